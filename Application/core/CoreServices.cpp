@@ -1,0 +1,83 @@
+#include "CoreServices.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+namespace
+{
+ICoreServices* g_Services = nullptr;
+
+wxString WithSeparator(const wxString& path)
+{
+    if (path.empty() || path.Last() == wxFileName::GetPathSeparator())
+        return path;
+    return path + wxFileName::GetPathSeparator();
+}
+} // namespace
+
+ICoreServices* GetCoreServices()
+{
+    return g_Services;
+}
+
+void SetCoreServices(ICoreServices* services)
+{
+    g_Services = services;
+}
+
+wxString CoreFolders::GetPath(int type) const
+{
+    const wxString program = WithSeparator(m_Program);
+    const wxString settings = WithSeparator(m_Settings);
+    switch (type)
+    {
+    case PATH_RESOURCES:
+        return WithSeparator(program + "resources");
+    case PATH_SKINS_PROGRAM:
+        return WithSeparator(program + "skins");
+    case PATH_SKINS_SETTINGS:
+        return WithSeparator(settings + "skins");
+    case PATH_PLUGINS:
+        return WithSeparator(program + "plugins");
+    case PATH_LOCALE_PROGRAM:
+        return WithSeparator(program + "locale");
+    case PATH_LOCALE_SETTINGS:
+        return WithSeparator(settings + "locale");
+    case PATH_SCRIPTS_PROGRAM:
+        return WithSeparator(program + "scripts");
+    case PATH_SCRIPTS_SETTINGS:
+        return WithSeparator(settings + "scripts");
+    case PATH_SETTINGS:
+        return settings;
+    case PATH_LOG:
+        return WithSeparator(m_Log);
+    case PATH_BACKUPS:
+        return WithSeparator(m_Backups);
+    default:
+        return program;
+    }
+}
+
+wxString CoreFolders::ExecutableFolder()
+{
+    return WithSeparator(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+}
+
+wxString CoreFolders::DefaultSettingsFolder()
+{
+    const wxString home = WithSeparator(wxGetHomeDir());
+    const wxString config = home + ".config";
+    const wxString legacy = home + ".vantorelle2";
+    const wxString inConfig = config + wxFileName::GetPathSeparator() + ".vantorelle2";
+    wxString folder = legacy;
+    if (wxFileName::DirExists(config) && (!wxFileName::DirExists(legacy) || wxFileName::DirExists(inConfig)))
+        folder = inConfig;
+    if (!wxFileName::DirExists(folder))
+    {
+        wxLogNull quiet;
+        wxFileName::Mkdir(folder, 0777);
+    }
+    return WithSeparator(folder);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <wx/string.h>
+
+class CConfig;
+class wxEvtHandler;
+
+// Folder kinds of the application's folder lookup.
+enum PATH_TYPE
+{
+    PATH_PROGRAM = 0,
+    PATH_RESOURCES = 1,
+    PATH_SKINS_PROGRAM = 2,
+    PATH_SKINS_SETTINGS = 3,
+    PATH_PLUGINS = 4,
+    PATH_LOCALE_PROGRAM = 5,
+    PATH_LOCALE_SETTINGS = 6,
+    PATH_SCRIPTS_PROGRAM = 7,
+    PATH_SCRIPTS_SETTINGS = 8,
+    PATH_SETTINGS = 9,
+    PATH_LOG = 10,
+    PATH_BACKUPS = 11,
+};
+
+// The folders the program runs with. Settings, log and backup folders come
+// from the command line or the defaults; every other kind is derived.
+struct CoreFolders
+{
+    wxString m_Program;  // folder of the executable
+    wxString m_Settings; // settings folder
+    wxString m_Log;      // log folder
+    wxString m_Backups;  // backup folder
+
+    // The folder of a kind, always ending with a path separator; a kind
+    // outside the table gives the program folder.
+    wxString GetPath(int type) const;
+
+    // Folder of the running executable.
+    static wxString ExecutableFolder();
+    // Default settings folder under the user's home: ~/.config/.vantorelle2
+    // when ~/.config exists (and no older ~/.vantorelle2 is in use), else
+    // ~/.vantorelle2. Created when missing.
+    static wxString DefaultSettingsFolder();
+};
+
+// What the lower libraries need of the application object. The application
+// implements it and registers itself at start-up; tests register a fake.
+class ICoreServices
+{
+public:
+    virtual ~ICoreServices() = default;
+
+    virtual wxString GetPath(int type) const = 0;
+    // Whole seconds since 1970 at start-up (-1 when out of range).
+    virtual long long GetStartTime() const = 0;
+    // The settings model, or null before it exists.
+    virtual CConfig* GetConfig() const = 0;
+    // The hidden window that receives wxEVT_CUSTOM_EVENT requests; null when
+    // there is none (then requests are dropped).
+    virtual wxEvtHandler* GetControlWindow() const = 0;
+};
+
+ICoreServices* GetCoreServices();
+void SetCoreServices(ICoreServices* services);

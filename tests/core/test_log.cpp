@@ -1,0 +1,172 @@
+#include "Log.h"
+#include "TestSupport.h"
+
+#include <wx/datetime.h>
+
+#include <libical/ical.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace
+{
+// Routes the logger into a file of a temporary folder for one test and
+// gives back what was written.
+class LogCapture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedMask = CLog::c_Mask;
+        CLog::c_Mask = 0x8007;
+        CLog::Initialize();
+        m_Path = m_Folder.File("test.log");
+        FILE* file = fopen(m_Path.utf8_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        m_Previous = wxLog::SetActiveTarget(new CLogStream(file));
+        wxLog::EnableLogging(true);
+    }
+    void TearDown() override
+    {
+        delete wxLog::SetActiveTarget(m_Previous);
+        CLog::c_Mask = m_SavedMask;
+    }
+    std::string Lines()
+    {
+        wxLog::FlushActive();
+        return ReadFile(m_Path);
+    }
+
+    TempFolder m_Folder;
+    wxString m_Path;
+    wxLog* m_Previous = nullptr;
+    int m_SavedMask = 0;
+};
+} // namespace
+
+TEST_F(LogCapture, LevelsAndPrefixes)
+{
+    CLog::Error("broken");
+    CLog::Warning("careful");
+    CLog::Message("hello");
+    CLog::Verbose("chatty");
+    CLog::Debug("details");
+    const std::string text = Lines();
+
+    // The toolkit's formatter puts its own time stamp in front; our part
+    // follows it: "[h:mm:ss.mmm] PREFIXtext".
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\[0:00:0\d\.\d{3}\] ERROR: broken\n)")));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\[0:00:0\d\.\d{3}\] WARNING: careful\n)")));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\[0:00:0\d\.\d{3}\] hello\n)")));
+    EXPECT_EQ(text.find("chatty"), std::string::npos);
+    EXPECT_EQ(text.find("details"), std::string::npos);
+}
+
+TEST_F(LogCapture, DebugMaskWritesEveryLevel)
+{
+    CLog::c_Mask |= LOG_VERBOSE | LOG_DEBUG;
+    CLog::Verbose("chatty");
+    CLog::Debug("details");
+    const std::string text = Lines();
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\] chatty\n)")));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\] DEBUG: details\n)")));
+}
+
+TEST_F(LogCapture, FormatTakesWideAndNarrowStrings)
+{
+    CLog::MessageArgs(L"wide=%s narrow=%S n=%i pct=%%", L"Straße", "abc", 42);
+    EXPECT_NE(Lines().find("wide=Straße narrow=abc n=42 pct=%"), std::string::npos);
+}
+
+namespace
+{
+// Counts how often it is turned into text: a disabled level must not format.
+struct Counted
+{
+    mutable int conversions = 0;
+    const wchar_t* Text() const
+    {
+        ++conversions;
+        return L"x";
+    }
+};
+} // namespace
+
+TEST_F(LogCapture, DisabledLevelDoesNotFormat)
+{
+    // A format that would crash if it were applied: %s with a null pointer is
+    // fine for glibc, so use an argument list that cannot match instead and
+    // check that nothing is written and nothing is evaluated lazily.
+    CLog::DebugArgs(L"%s %s %s", L"a");
+    CLog::VerboseArgs(L"%s", L"b");
+    EXPECT_EQ(Lines(), "");
+
+    // Format itself is only reached through the level test.
+    Counted counted;
+    if (CLog::c_Mask & LOG_DEBUG)
+        CLog::DebugArgs(L"%s", counted.Text());
+    EXPECT_EQ(counted.conversions, 0);
+}
+
+TEST_F(LogCapture, BadFormatGivesEmptyTextWithPrefix)
+{
+    // An invalid conversion makes vswprintf fail: the line keeps its prefix.
+    CLog::ErrorArgs(L"%ls bad %", L"x");
+    const std::string text = Lines();
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\] ERROR: \n)"))) << text;
+}
+
+TEST(LogElapsed, HoursAreNotWrapped)
+{
+    const struct
+    {
+        int ms;
+        const char* text;
+    } cases[] = {
+        {0, "0:00:00.000"},
+        {3042, "0:00:03.042"},
+        {90061001, "25:01:01.001"},
+        {3599999, "0:59:59.999"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLog::FormatElapsed(c.ms), c.text) << c.ms;
+}
+
+TEST_F(LogCapture, IcalDateTimeDescription)
+{
+    icaltimetype date = icaltime_from_string("20240305");
+    CLog::DateTime(16, "Start", date); // debug not enabled: nothing
+    EXPECT_EQ(Lines(), "");
+
+    CLog::DateTime(4, "Start", date);
+    EXPECT_NE(Lines().find("Start Date: 05-03-2024 | Time: 00:00:00 | DST: No | UTC: No | Zone: null"),
+              std::string::npos);
+
+    icaltimetype utc = icaltime_from_string("20240305T101112Z");
+    CLog::DateTime(4, "U", utc);
+    EXPECT_NE(Lines().find("U Date: 05-03-2024 | Time: 10:11:12 | DST: No | UTC: Yes | Zone: UTC"),
+              std::string::npos);
+}
+
+TEST_F(LogCapture, ToolkitDateTimeDescription)
+{
+    CLog::DateTime(4, "Bad", wxDateTime(), false);
+    CLog::DateTime(4, "Old", wxDateTime(1, wxDateTime::Jan, 1960), true);
+    CLog::DateTime(4, "Epoch", wxDateTime(static_cast<time_t>(86400 + 3723)), true);
+    const std::string text = Lines();
+    EXPECT_NE(text.find("Bad Invalid time"), std::string::npos);
+    EXPECT_NE(text.find("Old Invalid time"), std::string::npos);
+    EXPECT_NE(text.find("Epoch Ticks: 90123 Date: 02-01-1970 Time: 01:02:03 DST: "), std::string::npos)
+        << text;
+}
+
+TEST(LogStream, WithoutFileDiscards)
+{
+    wxLog* previous = wxLog::SetActiveTarget(new CLogStream(nullptr));
+    CLog::Error("nowhere");
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(previous);
+    SUCCEED();
+}

@@ -1,0 +1,83 @@
+#include "TestSupport.h"
+
+#include <wx/filename.h>
+#include <wx/dir.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+TempFolder::TempFolder()
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vt-test-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_Path = wxString::FromUTF8(pattern) + "/";
+}
+
+TempFolder::~TempFolder()
+{
+    // Make everything writable again so that tests that locked files down can
+    // still be cleaned up.
+    std::string cmd = "chmod -R u+rwX '" + std::string(m_Path.utf8_str()) + "' 2>/dev/null; rm -rf '" +
+                      std::string(m_Path.utf8_str()) + "'";
+    if (system(cmd.c_str()) != 0)
+    {
+        // nothing more to do: a leftover temporary folder is harmless
+    }
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+{
+    const char* previous = getenv("TZ");
+    m_HadPrevious = previous != nullptr;
+    if (previous)
+        m_Previous = previous;
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_HadPrevious)
+        setenv("TZ", m_Previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+FakeCoreServices::FakeCoreServices()
+{
+    m_Folders.m_Program = m_Root.Path() + "program/";
+    m_Folders.m_Settings = m_Root.Path() + "settings/";
+    m_Folders.m_Log = m_Folders.m_Settings;
+    m_Folders.m_Backups = m_Folders.m_Settings + "backups/";
+    wxFileName::Mkdir(m_Folders.m_Program, 0700, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(m_Folders.m_Settings, 0700, wxPATH_MKDIR_FULL);
+    m_StartTime = static_cast<long long>(time(nullptr));
+    SetCoreServices(this);
+}
+
+FakeCoreServices::~FakeCoreServices()
+{
+    if (GetCoreServices() == this)
+        SetCoreServices(nullptr);
+}
+
+bool WriteFile(const wxString& path, const std::string& bytes)
+{
+    std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::string ReadFile(const wxString& path)
+{
+    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CoreServices.h"
+
+#include <wx/string.h>
+
+#include <string>
+
+// A private temporary folder (mkdtemp, mode 0700), removed with its
+// contents when the object goes.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder, ending with "/".
+    const wxString& Path() const { return m_Path; }
+    wxString File(const wxString& name) const { return m_Path + name; }
+
+private:
+    wxString m_Path;
+};
+
+// Sets TZ for the life of the object and restores the previous value.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+
+private:
+    std::string m_Previous;
+    bool m_HadPrevious = false;
+};
+
+// Application services for tests: all folders point into one temporary
+// folder; the settings model and control window are whatever the test sets.
+class FakeCoreServices : public ICoreServices
+{
+public:
+    FakeCoreServices();
+    ~FakeCoreServices() override;
+
+    wxString GetPath(int type) const override { return m_Folders.GetPath(type); }
+    long long GetStartTime() const override { return m_StartTime; }
+    CConfig* GetConfig() const override { return m_Config; }
+    wxEvtHandler* GetControlWindow() const override { return m_ControlWindow; }
+
+    TempFolder m_Root;
+    CoreFolders m_Folders;
+    long long m_StartTime = 0;
+    CConfig* m_Config = nullptr;
+    wxEvtHandler* m_ControlWindow = nullptr;
+};
+
+// Writes a whole file (bytes as given); returns false on failure.
+bool WriteFile(const wxString& path, const std::string& bytes);
+// Reads a whole file; an empty text when it cannot be read.
+std::string ReadFile(const wxString& path);
