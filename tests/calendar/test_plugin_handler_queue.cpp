@@ -288,7 +288,7 @@ TEST(PluginHandlerQueue, ConcurrentQueueingAndDrainingLosesNoNewestEdit)
 {
     CPluginHandler handler(nullptr, L"Home", L"iCalendar Format");
     const int items = 8;
-    const int rounds = 400;
+    const int rounds = 3000;
     std::atomic<bool> done(false);
 
     std::map<std::string, std::vector<int>> seen;
