@@ -23,7 +23,7 @@ bool FillNonce(unsigned char* out, size_t length)
         const ssize_t n = getrandom(out + done, length - done, 0);
         if (n > 0)
             done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR)
+        else if (n == 0 || errno != EINTR)
             break;
     }
     if (done == length)
