@@ -55,7 +55,9 @@ public:
     void CreateOperation(bool online, ASYNC_OPERATION_TYPE type, const CIcalComponentArray& components);
     void PrependOperation(bool online, AsyncOperation* operation);
     // The front operation, or null. Unless peek is set it leaves the queue
-    // and the caller owns it; a peeked operation stays owned by the queue.
+    // and the caller owns it. A peeked operation stays in the queue, where a
+    // newer operation of the same item may replace and destroy it: look at
+    // it only while no other thread can queue.
     AsyncOperation* GetOperation(bool online, bool peek);
     bool HasOperation(bool online, ASYNC_OPERATION_TYPE type);
     size_t GetOperationCount(bool online);
