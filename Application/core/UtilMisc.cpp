@@ -2,6 +2,7 @@
 
 #include "CoreServices.h"
 #include "Log.h"
+#include "MathParser.h"
 
 #include "base64.h"
 
@@ -354,6 +355,23 @@ wxChar CUtil::GetFirstChar(const wxString& text)
         return static_cast<wxChar>(code);
     }
     return static_cast<wxChar>(text[0].GetValue());
+}
+
+void CUtil::ParseShowMonth(const wxString& text, int& month, bool& absolute)
+{
+    month = 0;
+    absolute = false;
+    if (text.empty())
+        return;
+    // A sign makes the value an offset from the displayed month, whatever
+    // the arithmetic after it gives.
+    const bool relative = text.StartsWith("+") || text.StartsWith("-");
+    const wxString expression = text.StartsWith("+") ? text.Mid(1) : text;
+    wxString value = wxString::Format("%i", CMathParser::Evaluate(expression));
+    if (relative && !value.StartsWith("-"))
+        value = "+" + value;
+    month = static_cast<int>(wxAtol(value));
+    absolute = month != 0 && !value.StartsWith("+") && !value.StartsWith("-");
 }
 
 wxString CUtil::WrapText(const wxString& text, int width)

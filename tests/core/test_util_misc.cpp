@@ -432,6 +432,43 @@ TEST(UtilMisc, FirstCharOfBitmapFontEntries)
     EXPECT_EQ(static_cast<int>(CUtil::GetFirstChar(wxString::FromUTF8("\xe2\x98\xba!"))), 0x263A);
 }
 
+TEST(UtilMisc, ShowMonthIsAnOffsetWhenSignedElseAMonthNumber)
+{
+    struct Case
+    {
+        const char* text;
+        int month;
+        bool absolute;
+    };
+    const Case cases[] = {
+        {"", 0, false},      {"+1", 1, false},     {"-2", -2, false}, {"+1+1", 2, false},
+        {"3*4", 12, true},   {"0", 0, false},      {"12", 12, true},  {"+0", 0, false},
+        {"-1-1", -2, false}, {"-(0-3)", 3, false}, {"1-1", 0, false}, {"(1+2)*2", 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        int month = 99;
+        bool absolute = !c.absolute;
+        CUtil::ParseShowMonth(c.text, month, absolute);
+        EXPECT_EQ(month, c.month) << c.text;
+        EXPECT_EQ(absolute, c.absolute) << c.text;
+    }
+}
+
+TEST(UtilMisc, ShowMonthOfMalformedTextIsTheDisplayedMonth)
+{
+    LogCapture log(0x8007);
+    const char* texts[] = {"abc", "+", "-", "1+*", "((", ")"};
+    for (const char* text : texts)
+    {
+        int month = 99;
+        bool absolute = true;
+        CUtil::ParseShowMonth(text, month, absolute);
+        EXPECT_EQ(month, 0) << text;
+        EXPECT_FALSE(absolute) << text;
+    }
+}
+
 TEST(UtilMisc, WrapTextBreaksAtBlanksElseInsideWords)
 {
     struct Case
