@@ -112,7 +112,10 @@ void CConfigSetting<T>::Clear(const wxString& section, const wxString& name)
         wxConfigBase* config = wxConfigBase::Get(false);
         const wxString sectionGroup = EncodeGroupName(section);
         const wxString nameGroup = EncodeGroupName(name);
-        if (config && IsUsableGroupName(sectionGroup) && IsUsableGroupName(nameGroup))
+        // Entering a group creates it, so an override that was never
+        // written is not looked for in the file.
+        if (config && IsUsableGroupName(sectionGroup) && IsUsableGroupName(nameGroup) &&
+            config->HasGroup("OverriddenSettings/" + sectionGroup + "/" + nameGroup))
         {
             config->SetPath("OverriddenSettings");
             config->SetPath(sectionGroup);

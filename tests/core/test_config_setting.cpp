@@ -207,6 +207,11 @@ TEST_F(SettingFile, ClearOfTheLastEntryRemovesItsGroup)
     Reopen();
     EXPECT_FALSE(m_File->HasGroup("/OverriddenSettings/S/W"));
 
+    // Clearing an override that only lived in memory leaves no trace in the file.
+    fontScale.Set("Memory", "Only", 1);
+    fontScale.Clear("Memory", "Only");
+    EXPECT_FALSE(m_File->HasGroup("/OverriddenSettings/Memory"));
+
     // Clearing what does not exist, or the default, changes nothing.
     windowScale.Clear("S", "W");
     windowScale.Set("", "", 70);
