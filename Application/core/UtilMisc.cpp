@@ -32,9 +32,9 @@ namespace
 const wxString c_SeedFileName = "randomseed";
 const size_t c_SeedSize = 4;
 
-const int c_VersionMajor = 2;
-const int c_VersionMinor = 20;
-const int c_VersionRelease = 1;
+const int c_VersionMajor = VT_VERSION_MAJOR;
+const int c_VersionMinor = VT_VERSION_MINOR;
+const int c_VersionRelease = VT_VERSION_PATCH;
 
 wxString SeedFilePath()
 {
