@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <ostream>
 #include <string>
 
 // A private temporary folder (mkdtemp, mode 0700), removed with its
@@ -60,3 +61,9 @@ public:
 bool WriteFile(const wxString& path, const std::string& bytes);
 // Reads a whole file; an empty text when it cannot be read.
 std::string ReadFile(const wxString& path);
+
+// Lets GoogleTest print toolkit texts in failure messages.
+inline void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_str() << '"';
+}
