@@ -7,6 +7,7 @@
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/msgdlg.h>
 #include <wx/filename.h>
 
 #include <cstdio>
@@ -22,6 +23,11 @@ public:
     long long GetStartTime() const override { return m_StartTime; }
     CConfig* GetConfig() const override { return nullptr; }
     wxEvtHandler* GetControlWindow() const override { return nullptr; }
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageBox(message, title, wxOK | wxICON_WARNING, parent);
+        return 5100;
+    }
 
     void OnInitCmdLine(wxCmdLineParser& parser) override
     {

@@ -4,6 +4,7 @@
 
 class CConfig;
 class wxEvtHandler;
+class wxWindow;
 
 // Folder kinds of the application's folder lookup.
 enum PATH_TYPE
@@ -58,6 +59,9 @@ public:
     // The hidden window that receives wxEVT_CUSTOM_EVENT requests; null when
     // there is none (then requests are dropped).
     virtual wxEvtHandler* GetControlWindow() const = 0;
+    // Shows the program's warning box modally: bold title, message and one
+    // "OK" button (5100). Both texts come translated. Returns the button's id.
+    virtual int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) = 0;
 };
 
 ICoreServices* GetCoreServices();

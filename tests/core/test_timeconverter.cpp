@@ -577,7 +577,15 @@ TEST(TimeZoneRegistry, AdditionsAndLookupsFromSeveralThreads)
 {
     Component calendar(OwnZoneCalendar("Head Office"));
     icalcomponent* vtimezone = icalcomponent_get_first_component(calendar.m_Comp, ICAL_VTIMEZONE_COMPONENT);
-    Component event(Event("DTSTART;TZID=/vendor/id/Europe/Helsinki:20240101T100000\r\n"));
+
+    // libical components keep iteration state: nothing is shared between
+    // the threads but the registry.
+    std::vector<icaltimezone*> zones;
+    for (int writer = 0; writer < 2; writer++)
+    {
+        zones.push_back(icaltimezone_new());
+        icaltimezone_set_component(zones.back(), icalcomponent_new_clone(vtimezone));
+    }
 
     std::atomic<bool> failed{false};
     std::vector<std::thread> threads;
@@ -585,8 +593,7 @@ TEST(TimeZoneRegistry, AdditionsAndLookupsFromSeveralThreads)
         threads.emplace_back(
             [&, writer]
             {
-                icaltimezone* zone = icaltimezone_new();
-                icaltimezone_set_component(zone, icalcomponent_new_clone(vtimezone));
+                icaltimezone* zone = zones[writer];
                 for (int i = 0; i < 200; i++)
                     CTimeConverter::AddTimeZone(wxString::Format("Thread Zone %d", (i * 7 + writer) % 250),
                                                 zone);
@@ -596,6 +603,7 @@ TEST(TimeZoneRegistry, AdditionsAndLookupsFromSeveralThreads)
         threads.emplace_back(
             [&]
             {
+                Component event(Event("DTSTART;TZID=/vendor/id/Europe/Helsinki:20240101T100000\r\n"));
                 icaltimezone* helsinki = CTimeConverter::FindTimeZone("Europe/Helsinki", false);
                 for (int i = 0; i < 500; i++)
                 {

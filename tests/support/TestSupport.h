@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 // A private temporary folder (mkdtemp, mode 0700), removed with its
 // contents when the object goes.
@@ -49,12 +50,19 @@ public:
     long long GetStartTime() const override { return m_StartTime; }
     CConfig* GetConfig() const override { return m_Config; }
     wxEvtHandler* GetControlWindow() const override { return m_ControlWindow; }
+    // Records the warning instead of showing it and answers "OK".
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        m_Warnings.push_back(title + "\n" + message);
+        return 5100;
+    }
 
     TempFolder m_Root;
     CoreFolders m_Folders;
     long long m_StartTime = 0;
     CConfig* m_Config = nullptr;
     wxEvtHandler* m_ControlWindow = nullptr;
+    std::vector<wxString> m_Warnings; // title and message joined by a line break
 };
 
 // Writes a whole file (bytes as given); returns false on failure.
