@@ -2,6 +2,7 @@
 #include "Util.h"
 
 #include "CalendarAccess.h"
+#include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
 #include "TimeConverter.h"
@@ -10,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/mstream.h>
+#include <wx/tokenzr.h>
 #include <wx/uri.h>
 #include <wx/zstream.h>
 
@@ -585,4 +587,60 @@ wxString CUtil::MakeFileURI(const wxString& fileName)
     path.Replace("?", "%3F");
     wxURI uri("file:" + path);
     return uri.BuildURI();
+}
+
+wxString CUtil::GetYearsFromStart(const CalendarComponent* component, const wxDateTime& date)
+{
+    ICalendarAccess* access = GetCalendarAccess();
+    icalcomponent* comp = access && component ? access->GetIcalComponent(component) : nullptr;
+    if (!comp || !date.IsValid())
+        return wxEmptyString;
+    ICoreServices* services = GetCoreServices();
+    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const wxString listText =
+        config ? config->m_AddYearsCategoryList.m_Value : wxString("Birthday;Anniversary");
+    const bool ordinal = config && config->m_AddYearsForCategories.m_Value == 1;
+
+    wxArrayString names, translated;
+    wxStringTokenizer tokens(listText, ";", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+    {
+        wxString name = tokens.GetNextToken();
+        names.Add(name.Lower());
+        translated.Add(wxGetTranslation(name).Lower());
+    }
+
+    bool qualifies = false;
+    wxArrayString categories;
+    GetAllProperties(comp, ICAL_CATEGORIES_PROPERTY, categories);
+    for (const wxString& category : categories)
+    {
+        wxString lower = category.Lower();
+        if (names.Index(lower) != wxNOT_FOUND || translated.Index(lower) != wxNOT_FOUND)
+            qualifies = true;
+    }
+    if (!qualifies)
+    {
+        for (CCalendarHandler* calendar : access->GetCalendars(component))
+            if (calendar && names.Index(access->GetVisualCategory(calendar).Lower()) != wxNOT_FOUND)
+                qualifies = true;
+    }
+    if (!qualifies)
+        return wxEmptyString;
+
+    icaltimetype time =
+        CTimeConverter::GetPropertyTime(icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY));
+    if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+        return wxEmptyString;
+    wxDateTime start = CTimeConverter::DateTimeFromIcalTime(time, CTimeConverter::FindTimeZone(component));
+    if (!start.IsValid())
+        return wxEmptyString;
+
+    const long long minutes = (date - start).GetValue().GetValue() / 60000;
+    if (minutes < 381600)
+        return wxEmptyString;
+    const int years = static_cast<int>((minutes / 1440 + 100) / 365);
+    if (ordinal)
+        return " (" + GetOrdinalNumber(years) + ")";
+    return wxString::Format(" (%i)", years);
 }
