@@ -4,6 +4,7 @@
 #include "ConfigFile.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "TimeConverter.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -94,6 +95,9 @@ public:
         CLog::Debug("Debugging enabled");
 
         m_Model->Load(false);
+        // Time zones come from the system's tzdata through libical. Loaded
+        // here, on the main thread, before any calendar worker can start.
+        CTimeConverter::Initialize();
         return true;
     }
 
@@ -107,6 +111,7 @@ public:
     {
         if (m_Model)
             m_Model->SetExiting(true);
+        CTimeConverter::Clear();
         wxConfigBase::Set(nullptr);
         delete m_Config; // writes the settings file
         m_Config = nullptr;

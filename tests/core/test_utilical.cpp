@@ -1,6 +1,7 @@
 #include "Util.h"
 
 #include "CapturedLog.h"
+#include "Config.h"
 #include "FakeCalendarAccess.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
@@ -569,4 +570,62 @@ TEST(IcalFiles, FileUrisRoundTrip)
         EXPECT_EQ(uri.find(' '), wxString::npos);
         EXPECT_EQ(CUtil::GetFileNameFromURI(uri).GetFullPath(), path);
     }
+}
+
+TEST_P(PropertiesInZone, YearsSinceTheStart)
+{
+    FakeCoreServices services;
+    CConfig config(false);
+    services.m_Config = &config;
+    FakeCalendarAccess access;
+    FakeCalendar plain;
+    FakeCalendar birthdays;
+    birthdays.m_VisualCategory = "Anniversary";
+
+    Component birthday("DTSTART;VALUE=DATE:20000310\r\nCATEGORIES:BIRTHDAY\r\n");
+    FakeItem item{birthday.m_Comp, {&plain}};
+    struct Case
+    {
+        wxDateTime shown;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {wxDateTime(10, wxDateTime::Mar, 2010), " (10)"},
+        {wxDateTime(10, wxDateTime::Mar, 2010, 18, 0), " (10)"},
+        {wxDateTime(30, wxDateTime::Nov, 2000), " (1)"},
+        {wxDateTime(29, wxDateTime::Nov, 2000, 23, 59), ""},
+        {wxDateTime(1, wxDateTime::Jan, 1999), ""},
+        {wxInvalidDateTime, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown.IsValid() ? c.shown.FormatISOCombined() : wxString("invalid"));
+        EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(item), c.shown), c.suffix);
+    }
+    config.m_AddYearsForCategories.m_Value = 1;
+    EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(item), wxDateTime(10, wxDateTime::Mar, 2010)),
+              " (10th)");
+    config.m_AddYearsForCategories.m_Value = 0;
+
+    // Other categories count only through the calendar's visual category.
+    Component party("DTSTART;VALUE=DATE:20000310\r\nCATEGORIES:Party\r\n");
+    FakeItem other{party.m_Comp, {&plain}};
+    EXPECT_EQ(
+        CUtil::GetYearsFromStart(FakeCalendarAccess::Item(other), wxDateTime(10, wxDateTime::Mar, 2010)), "");
+    FakeItem inBirthdays{party.m_Comp, {&plain, &birthdays}};
+    EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(inBirthdays),
+                                       wxDateTime(10, wxDateTime::Mar, 2010)),
+              " (10)");
+    config.m_AddYearsCategoryList.m_Value = "Party;;";
+    EXPECT_EQ(
+        CUtil::GetYearsFromStart(FakeCalendarAccess::Item(other), wxDateTime(10, wxDateTime::Mar, 2010)),
+        " (10)");
+    EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(item), wxDateTime(10, wxDateTime::Mar, 2010)),
+              "");
+
+    Component undated("CATEGORIES:Party\r\n");
+    FakeItem noStart{undated.m_Comp, {&plain}};
+    EXPECT_EQ(
+        CUtil::GetYearsFromStart(FakeCalendarAccess::Item(noStart), wxDateTime(10, wxDateTime::Mar, 2010)),
+        "");
 }
