@@ -26,12 +26,6 @@ public:
     long long GetStartTime() const override { return m_StartTime; }
     CConfig* GetConfig() const override { return m_Model; }
     wxEvtHandler* GetControlWindow() const override { return nullptr; }
-    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override
-    {
-        wxMessageBox(message, title, wxOK | wxICON_WARNING, parent);
-        return 5100;
-    }
-
     void OnInitCmdLine(wxCmdLineParser& parser) override
     {
         parser.SetSwitchChars("-");
@@ -121,6 +115,26 @@ public:
         wxLog::Suspend();
         delete wxLog::SetActiveTarget(new CLogStream(nullptr));
         return wxApp::OnExit();
+    }
+
+    // The toolkit's own boxes until the program's message box exists; the
+    // answers keep the program's button ids.
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxYES_NO | wxICON_QUESTION);
+        return box.ShowModal() == wxID_YES ? 5103 : 5104;
+    }
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxOK | wxICON_ERROR);
+        box.ShowModal();
+        return 5100;
+    }
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxOK | wxICON_WARNING);
+        box.ShowModal();
+        return 5100;
     }
 
 private:

@@ -59,8 +59,13 @@ public:
     // The hidden window that receives wxEVT_CUSTOM_EVENT requests; null when
     // there is none (then requests are dropped).
     virtual wxEvtHandler* GetControlWindow() const = 0;
-    // Shows the program's warning box modally: bold title, message and one
-    // "OK" button (5100). Both texts come translated. Returns the button's id.
+
+    // The program's modal message boxes; title and message come translated.
+    // A question offers "&Yes" (5103) and "&No" (5104), an error or a
+    // warning one "&OK" (5100). The parent may be null. Returns the id of the button pressed.
+    virtual int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) = 0;
+    virtual int ShowError(wxWindow* parent, const wxString& title, const wxString& message) = 0;
+    // A warning box with one "&OK" (5100).
     virtual int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) = 0;
 };
 

@@ -410,24 +410,26 @@ TEST(IcalReadOnly, MarkedItemsWarnUnlessSilent)
     FakeCoreServices services;
     Component event("X-VANTORELLE-READONLY:1\r\n");
     EXPECT_TRUE(CUtil::IsReadOnly(event.m_Comp, nullptr, true));
-    EXPECT_TRUE(services.m_Warnings.empty());
+    EXPECT_TRUE(services.m_Messages.empty());
     EXPECT_TRUE(CUtil::IsReadOnly(event.m_Comp, nullptr, false));
-    ASSERT_EQ(services.m_Warnings.size(), 1u);
-    EXPECT_EQ(services.m_Warnings[0],
-              "This is a read only event.\nIt's not possible to edit this event with Vantorelle.");
+    ASSERT_EQ(services.m_Messages.size(), 1u);
+    EXPECT_EQ(services.m_Messages[0].m_Kind, "warning");
+    EXPECT_EQ(services.m_Messages[0].m_Title, "This is a read only event.");
+    EXPECT_EQ(services.m_Messages[0].m_Message, "It's not possible to edit this event with Vantorelle.");
 
     Component task("X-VANTORELLE-READONLY:1\r\n", "VTODO");
     EXPECT_TRUE(CUtil::IsReadOnly(task.m_Comp, nullptr, false));
-    ASSERT_EQ(services.m_Warnings.size(), 2u);
-    EXPECT_EQ(services.m_Warnings[1],
-              "This is a read only task.\nIt's not possible to edit this task with Vantorelle.");
+    ASSERT_EQ(services.m_Messages.size(), 2u);
+    EXPECT_EQ(services.m_Messages[1].m_Kind, "warning");
+    EXPECT_EQ(services.m_Messages[1].m_Title, "This is a read only task.");
+    EXPECT_EQ(services.m_Messages[1].m_Message, "It's not possible to edit this task with Vantorelle.");
 
     Component writable("X-VANTORELLE-READONLY:0\r\n");
     EXPECT_FALSE(CUtil::IsReadOnly(writable.m_Comp, nullptr, false));
     Component plain("SUMMARY:x\r\n");
     EXPECT_FALSE(CUtil::IsReadOnly(plain.m_Comp, nullptr, false));
     EXPECT_FALSE(CUtil::IsReadOnly(nullptr, nullptr, false));
-    EXPECT_EQ(services.m_Warnings.size(), 2u);
+    EXPECT_EQ(services.m_Messages.size(), 2u);
 }
 
 TEST(IcalTexts, CleanTextRemovesLinkSyntax)

@@ -50,19 +50,26 @@ public:
     long long GetStartTime() const override { return m_StartTime; }
     CConfig* GetConfig() const override { return m_Config; }
     wxEvtHandler* GetControlWindow() const override { return m_ControlWindow; }
-    // Records the warning instead of showing it and answers "OK".
-    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override
+    // Message boxes never show: each is recorded and answered at once.
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
+
+    struct ShownMessage
     {
-        m_Warnings.push_back(title + "\n" + message);
-        return 5100;
-    }
+        wxString m_Kind; // "question", "error" or "warning"
+        wxString m_Title;
+        wxString m_Message;
+    };
+    std::vector<ShownMessage> m_Messages;
+    // The button a question box answers with (5103 Yes, 5104 No).
+    int m_QuestionAnswer = 5104;
 
     TempFolder m_Root;
     CoreFolders m_Folders;
     long long m_StartTime = 0;
     CConfig* m_Config = nullptr;
     wxEvtHandler* m_ControlWindow = nullptr;
-    std::vector<wxString> m_Warnings; // title and message joined by a line break
 };
 
 // Writes a whole file (bytes as given); returns false on failure.
