@@ -10,6 +10,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 #include <cstdio>
 
@@ -110,6 +111,20 @@ public:
         wxLog::Suspend();
         delete wxLog::SetActiveTarget(new CLogStream(nullptr));
         return wxApp::OnExit();
+    }
+
+    // The toolkit's own boxes until the program's message box exists; the
+    // answers keep the program's button ids.
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxYES_NO | wxICON_QUESTION);
+        return box.ShowModal() == wxID_YES ? 5103 : 5104;
+    }
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxOK | wxICON_ERROR);
+        box.ShowModal();
+        return 5100;
     }
 
 private:
