@@ -2,6 +2,7 @@
 
 #include "CoreServices.h"
 #include "Log.h"
+#include "Util.h"
 #include "Config.h"
 #include "WindowImplOSX.h"
 
@@ -413,30 +414,6 @@ void BlurPass(const unsigned char* in, unsigned char* out, int lines, int length
                 sum[c] += entering[c] - leaving[c];
         }
     }
-}
-
-// The display scale factor: 1 on this platform.
-double DisplayScale()
-{
-    return 1.0;
-}
-
-// A file path made fit for a location of the virtual file system: "%", "#"
-// and "?" mean something there, and spaces and non-ASCII characters must be
-// percent-encoded (UTF-8) to survive the location's URL decoding.
-wxString EncodePath(const wxString& path)
-{
-    wxString encoded;
-    const wxScopedCharBuffer utf8 = path.utf8_str();
-    for (size_t i = 0; i < utf8.length(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
-        if (c <= 0x20 || c >= 0x7F || c == '%' || c == '#' || c == '?')
-            encoded += wxString::Format("%%%02X", c);
-        else
-            encoded += wxUniChar(c);
-    }
-    return encoded;
 }
 
 // Names of built-in images that could not be loaded, so that a picture
@@ -941,7 +918,7 @@ void CImageTools::AddRectangle(const wxRect& rect, const wxColour& colour, wxBit
 
 void CImageTools::RescaleForDPI(wxImage& image)
 {
-    const double scale = DisplayScale();
+    const double scale = CUtil::GetDPIScale();
     if (scale == 1.0 || !image.IsOk())
         return;
     image.Rescale(static_cast<int>(image.GetWidth() * scale), static_cast<int>(image.GetHeight() * scale),
@@ -954,7 +931,7 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
     if (!services)
         return wxImage();
     const wxString prefix =
-        "file:" + EncodePath(services->GetPath(PATH_RESOURCES) + "resources.zrc") + "#zip:/res/";
+        "file:" + CUtil::EncodePath(services->GetPath(PATH_RESOURCES) + "resources.zrc") + "#zip:/res/";
     const bool dark = CWindowImplOSX::IsDarkMode();
     wxImage image;
     bool darkVariant = false;
