@@ -121,10 +121,10 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
         if (!icaltime_is_null_time(trigger.time))
         {
             // An absolute trigger fires once, at the time it states.
+            // The format has it in UTC; libical leaves the zone out.
             icaltimetype time = trigger.time;
-            icalparameter* tzid = icalproperty_get_first_parameter(triggerProp, ICAL_TZID_PARAMETER);
-            if (tzid && !time.zone && !time.is_date)
-                time.zone = StoreTime::GetPropertyTime(triggerProp).zone;
+            if (!time.zone && !time.is_date)
+                time.zone = icaltimezone_get_utc_timezone();
             wxDateTime when = StoreTime::DateTimeFromIcalTime(time, StoreTime::FindTimeZone(component));
             long long offset = when.IsValid() && base.IsValid() ? (when - base).GetSeconds().GetValue() : 0;
             alarm->m_Offset = static_cast<int32_t>(std::max(-2147483647LL, std::min(2147483647LL, offset)));
