@@ -52,6 +52,7 @@ struct CalendarComponentTimes
     wxLongLong m_SortKey; // DTSTART as the sort reads it; see m_HasSortKey
     bool m_HasSortKey = false;
     int m_SortMinutes = 0; // DTSTART's local time of day, for recurring items
+    wxString m_SortText;   // the brief text in lower case, for ties
 
     // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
     // ascending, exceptions removed. m_Whole: the list is the whole series.

@@ -62,6 +62,7 @@ CalendarComponentTimes& Times(CalendarComponent* component)
     times.m_AllDay = allDay;
     times.m_Task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
     times.m_Recurring = StoreProperty::HasRule(comp);
+    times.m_SortText = StoreProperty::GetBriefText(comp).Lower();
     icalproperty* dtstart = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
     if (dtstart)
     {
