@@ -519,6 +519,222 @@ TEST_F(QuickAddBase, EveryItemHasItsOwnIdentifier)
     EXPECT_NE(Value(first.m_Comp, ICAL_UID_PROPERTY), Value(second.m_Comp, ICAL_UID_PROPERTY));
 }
 
+#ifdef VT_HAVE_TEMPLATES
+// The user's "quickadd" templates: the model owns what is stored in it.
+class QuickAddTemplates : public QuickAddBase
+{
+protected:
+    ComponentTemplate* AddTemplate(bool isEvent)
+    {
+        auto* preset = new ComponentTemplate;
+        preset->Name = "QuickAdd";
+        (isEvent ? m_Config.m_EventTemplates : m_Config.m_TodoTemplates)["quickadd"] = preset;
+        return preset;
+    }
+
+    std::vector<icalcomponent*> Alarms(icalcomponent* comp)
+    {
+        std::vector<icalcomponent*> alarms;
+        for (icalcomponent* alarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT))
+            alarms.push_back(alarm);
+        return alarms;
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+};
+
+wxArrayInt Ints(std::initializer_list<int> values)
+{
+    wxArrayInt array;
+    for (int value : values)
+        array.Add(value);
+    return array;
+}
+
+wxArrayString Texts(std::initializer_list<const char*> values)
+{
+    wxArrayString array;
+    for (const char* value : values)
+        array.Add(value);
+    return array;
+}
+
+TEST_F(QuickAddTemplates, EventTakesTheTemplateFields)
+{
+    ComponentTemplate* preset = AddTemplate(true);
+    preset->Summary = "From the template";
+    preset->Location = "Room 1";
+    preset->Description = "Agenda";
+    preset->Busy = false;
+    preset->Sensitivity = 1;
+    preset->Categories = "Work;;Team";
+    preset->Calendars = "Office;Home";
+    preset->AlarmTime = Ints({15, 2, 1});
+    preset->AlarmChoise = Ints({0, 1, 2});
+    preset->AlarmFile = Texts({"", "/sounds/bell.wav", ""});
+    preset->AlarmMethod = Ints({1, 3});
+    preset->AlarmNoSound = Ints({0, 1});
+
+    wxDateTime today;
+    Item plain(Parse("tomorrow", today));
+    ASSERT_NE(plain.m_Comp, nullptr);
+    ExpectValidICalendar(plain.m_Comp);
+    EXPECT_EQ(Value(plain.m_Comp, ICAL_SUMMARY_PROPERTY), "From the template");
+    EXPECT_EQ(Value(plain.m_Comp, ICAL_LOCATION_PROPERTY), "Room 1");
+    EXPECT_EQ(Value(plain.m_Comp, ICAL_DESCRIPTION_PROPERTY), "Agenda");
+    EXPECT_EQ(Value(plain.m_Comp, ICAL_TRANSP_PROPERTY), "TRANSPARENT");
+    EXPECT_EQ(Value(plain.m_Comp, ICAL_CLASS_PROPERTY), "PRIVATE");
+    EXPECT_EQ(AllValues(plain.m_Comp, ICAL_CATEGORIES_PROPERTY), "Work,Team");
+    EXPECT_EQ(Joined(m_Calendars), "Office;Home");
+
+    const std::vector<icalcomponent*> alarms = Alarms(plain.m_Comp);
+    ASSERT_EQ(alarms.size(), 3u);
+    const char* triggers[] = {"-PT15M", "-PT2H", "-P1D"};
+    const char* types[] = {"email", "none", ""};
+    for (size_t i = 0; i < alarms.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Value(alarms[i], ICAL_ACTION_PROPERTY), "AUDIO");
+        EXPECT_EQ(Value(alarms[i], ICAL_TRIGGER_PROPERTY), triggers[i]);
+        EXPECT_EQ(std::string(CUtil::GetXProperty(alarms[i], "X-VANTORELLE-ALARM-TYPE").utf8_str()),
+                  types[i]);
+        EXPECT_EQ(CUtil::GetXProperty(alarms[i], "X-VANTORELLE-ALARM-NOSOUND"), i == 1 ? "1" : "");
+        EXPECT_EQ(Value(alarms[i], ICAL_ATTACH_PROPERTY), i == 1 ? "/sounds/bell.wav" : "");
+    }
+
+    // What the text names replaces the template's.
+    Item named(Parse("lunch #Private [Family] @cafe", today));
+    ASSERT_NE(named.m_Comp, nullptr);
+    EXPECT_EQ(Value(named.m_Comp, ICAL_SUMMARY_PROPERTY), "lunch");
+    EXPECT_EQ(Value(named.m_Comp, ICAL_LOCATION_PROPERTY), "cafe");
+    EXPECT_EQ(AllValues(named.m_Comp, ICAL_CATEGORIES_PROPERTY), "Private");
+    EXPECT_EQ(Joined(m_Calendars), "Family");
+    EXPECT_EQ(Alarms(named.m_Comp).size(), 3u);
+}
+
+TEST_F(QuickAddTemplates, AlarmListsOfDifferentLengthsGiveNoAlarms)
+{
+    ComponentTemplate* preset = AddTemplate(true);
+    preset->AlarmTime = Ints({15, 30});
+    preset->AlarmChoise = Ints({0, 0});
+    preset->AlarmFile = Texts({""});
+    wxDateTime today;
+    Item item(Parse("meeting", today));
+    ASSERT_NE(item.m_Comp, nullptr);
+    EXPECT_TRUE(Alarms(item.m_Comp).empty());
+}
+
+TEST_F(QuickAddTemplates, EachKindUsesItsOwnTemplate)
+{
+    AddTemplate(false)->Summary = "task template";
+    wxDateTime today;
+    Item event(Parse("tomorrow", today));
+    ASSERT_NE(event.m_Comp, nullptr);
+    EXPECT_EQ(Value(event.m_Comp, ICAL_SUMMARY_PROPERTY), "");
+    Item task(Parse("task tomorrow", today));
+    ASSERT_NE(task.m_Comp, nullptr);
+    EXPECT_EQ(Value(task.m_Comp, ICAL_SUMMARY_PROPERTY), "task template");
+}
+
+TEST_F(QuickAddTemplates, TaskTakesPriorityStatusAndDisplay)
+{
+    ComponentTemplate* preset = AddTemplate(false);
+    preset->ShowInCalendar = true;
+    const struct
+    {
+        int priority;
+        int status;
+        int progress;
+        const char* text;
+        const char* expectedPriority;
+        const char* expectedStatus;
+        const char* expectedPercent;
+    } cases[] = {
+        {3, 0, 0, "task a", "1", "NEEDS-ACTION", ""},    {2, 1, 40, "task a", "5", "IN-PROCESS", "40"},
+        {1, 1, 250, "task a", "9", "IN-PROCESS", "100"}, {0, 2, 0, "task a", "0", "COMPLETED", ""},
+        {0, 3, 0, "task a", "0", "CANCELLED", ""},       {3, 0, 0, "task a !3", "9", "NEEDS-ACTION", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.priority) + "/" + std::to_string(c.status));
+        preset->Priority = c.priority;
+        preset->Status = c.status;
+        preset->Progress = c.progress;
+        wxDateTime today;
+        Item item(Parse(c.text, today));
+        ASSERT_NE(item.m_Comp, nullptr);
+        ExpectValidICalendar(item.m_Comp);
+        EXPECT_EQ(Value(item.m_Comp, ICAL_PRIORITY_PROPERTY), c.expectedPriority);
+        EXPECT_EQ(Value(item.m_Comp, ICAL_STATUS_PROPERTY), c.expectedStatus);
+        EXPECT_EQ(Value(item.m_Comp, ICAL_PERCENTCOMPLETE_PROPERTY), c.expectedPercent);
+        EXPECT_EQ(CUtil::GetXProperty(item.m_Comp, "X-VANTORELLE-SHOWINCALENDAR"), "1");
+    }
+}
+
+// The rule's weekdays and dates are those DTSTART shows: quick-add times
+// are floating clock times, so no shift to UTC applies, whatever the zone.
+class QuickAddTemplateRules : public QuickAddBase, public testing::WithParamInterface<const char*>
+{
+protected:
+    ScopedTimeZone m_Zone{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Zones, QuickAddTemplateRules,
+                         testing::Values("Australia/Sydney", "Europe/Berlin", "Pacific/Honolulu"));
+
+TEST_P(QuickAddTemplateRules, RepeatingTemplateGivesARule)
+{
+    auto* preset = new ComponentTemplate;
+    m_Config.m_EventTemplates["quickadd"] = preset;
+    preset->Repeat = true;
+    // 2031-01-15 is a Wednesday, the third of its month.
+    const struct
+    {
+        int type;
+        int weekly;
+        int monthly;
+        int interval;
+        int end;
+        int times;
+        const char* text;
+        const char* rule;
+    } cases[] = {
+        {0, 0, 0, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=DAILY"},
+        {0, 0, 0, 0, 1, 5, "x 15.1.2031 at 8:00", "FREQ=DAILY;COUNT=5"},
+        {1, 0x0A, 0, 2, 0, 1, "x 15.1.2031 at 8:00", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE"},
+        {1, 0x41, 0, 1, 0, 1, "x 15.1.2031 at 23:30", "FREQ=WEEKLY;BYDAY=SU,SA"},
+        {1, 0x0A, 0, 1, 0, 1, "x 15.1.2031", "FREQ=WEEKLY;BYDAY=MO,WE"},
+        {2, 0, 0, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=MONTHLY"},
+        {2, 0, 1, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=MONTHLY;BYDAY=3WE"},
+        {2, 0, 2, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=MONTHLY;BYDAY=-1WE"},
+        {2, 0, 3, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1"},
+        {2, 0, 4, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1"},
+        {2, 0, 5, 1, 0, 1, "x 15.1.2031 at 8:00", "FREQ=MONTHLY;BYMONTHDAY=-1"},
+        {3, 0, 0, 1, 0, 1, "x 15.1.2031 at 23:30", "FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=1"},
+        // A rule in the text replaces the template's.
+        {1, 0x0A, 0, 1, 0, 1, "x 15.1.2031 every 3 days", "FREQ=DAILY;INTERVAL=3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " type " + std::to_string(c.type) + "/" +
+                     std::to_string(c.monthly));
+        preset->RepeatType = c.type;
+        preset->WeeklyDays = c.weekly;
+        preset->MonthlySelection = c.monthly;
+        preset->RepeatCount = c.interval;
+        preset->RepeatEnd = c.end;
+        preset->RepeatTimes = c.times;
+        wxDateTime today;
+        Item item(Parse(c.text, today));
+        ASSERT_NE(item.m_Comp, nullptr);
+        ExpectValidICalendar(item.m_Comp);
+        EXPECT_EQ(icalcomponent_count_properties(item.m_Comp, ICAL_RRULE_PROPERTY), 1);
+        EXPECT_EQ(Value(item.m_Comp, ICAL_RRULE_PROPERTY), c.rule);
+    }
+}
+#endif
+
 TEST(QuickAddTime, CreateTimeReadsTheTexts)
 {
     const struct
