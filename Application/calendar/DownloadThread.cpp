@@ -1,8 +1,10 @@
 #include "DownloadThread.h"
 
+#include "Config.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
 #include "Log.h"
+#include "PasswordManager.h"
 
 #include <wx/event.h>
 #include <wx/ffile.h>
@@ -41,6 +43,24 @@ int OnProgress(void* thread, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<wxThread*>(thread)->TestDestroy() ? 1 : 0;
 }
 } // namespace
+
+DownloadSettings DownloadSettings::FromConfig(const CConfig* config)
+{
+    DownloadSettings settings;
+    settings.m_StartupDelaySecs = 5;
+    settings.m_RestorePassword = [](const wxString& stored)
+    { return CPasswordManager::RestorePassword(stored, "Proxy"); };
+    if (config)
+    {
+        settings.m_ProxyServer = config->m_ProxyServer.m_Value;
+        settings.m_ProxyUser = config->m_ProxyUser.m_Value;
+        settings.m_ProxyPassword = config->m_ProxyPassword.m_Value;
+        settings.m_ProxyType = config->m_ProxyType.m_Value;
+        settings.m_RetryIfProxyFails = config->m_RetryIfProxyFails.m_Value;
+        settings.m_StartupDelaySecs = config->m_StartupDelaySecs.m_Value;
+    }
+    return settings;
+}
 
 CDownloadThread::CDownloadThread(wxEvtHandler* owner, const wxString& url, int callerData,
                                  const wxString& callerText1, const wxString& callerText2,

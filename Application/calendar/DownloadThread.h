@@ -6,12 +6,18 @@
 
 #include <functional>
 
+class CConfig;
 class wxEvtHandler;
 
 // What a download needs from the settings, copied by its creator on the
 // main thread so that the thread never reads the settings model.
 struct DownloadSettings
 {
+    // The proxy settings and the start-up delay of the settings model (the
+    // built-in defaults without one), the proxy password restored by the
+    // password store.
+    static DownloadSettings FromConfig(const CConfig* config);
+
     wxString m_ProxyServer;
     wxString m_ProxyUser;
     // In the password store's stored form; m_RestorePassword turns it into
