@@ -109,8 +109,8 @@ TEST_F(ConfigModel, CatalogueListsAreCompleteOrderedAndUnique)
             else
                 ADD_FAILURE() << "a per-window setting in the values list";
         }
-        EXPECT_EQ(objects.size(), 177u);
-        EXPECT_EQ(keys.size(), 177u);
+        EXPECT_EQ(objects.size(), 178u);
+        EXPECT_EQ(keys.size(), 178u);
         // First and last of each list, as the file's order depends on it.
         EXPECT_EQ(model.GetSettings().front(), &model.m_WeekendDays);
         EXPECT_EQ(model.GetSettings().back(), &model.m_FontFace);
