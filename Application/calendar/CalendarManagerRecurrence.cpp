@@ -324,15 +324,17 @@ bool DayPartsCanMatch(const icalrecurrencetype& rule, int fromYear)
     return false;
 }
 
-// Rules that libical can only walk second by second or minute by minute
-// through days that the rule skips; a single step may then take minutes.
+// Rules that libical can only walk second by second (or minute by minute)
+// through the days that the rule skips; a single step may then take minutes.
+// A minutely rule limited to weekdays skips at most six days, which is fine.
 bool IsTooSlow(const icalrecurrencetype& rule)
 {
-    if (rule.freq != ICAL_SECONDLY_RECURRENCE && rule.freq != ICAL_MINUTELY_RECURRENCE)
-        return false;
-    return IsBy(rule.by_month, ICAL_BY_MONTH_SIZE) || IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) ||
-           IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) || IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) ||
-           IsBy(rule.by_day, ICAL_BY_DAY_SIZE);
+    const bool longGaps =
+        IsBy(rule.by_month, ICAL_BY_MONTH_SIZE) || IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) ||
+        IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) || IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE);
+    if (rule.freq == ICAL_SECONDLY_RECURRENCE)
+        return longGaps || IsBy(rule.by_day, ICAL_BY_DAY_SIZE);
+    return rule.freq == ICAL_MINUTELY_RECURRENCE && longGaps;
 }
 
 int DayKey(const icaltimetype& time)
