@@ -1,5 +1,7 @@
 // Start-up of the program: folders, log file and settings file. The full
 // application object grows here as the shell is built.
+#include "Config.h"
+#include "ConfigFile.h"
 #include "CoreServices.h"
 #include "Log.h"
 
@@ -8,6 +10,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 #include <cstdio>
 
@@ -20,7 +23,7 @@ public:
 
     wxString GetPath(int type) const override { return m_Folders.GetPath(type); }
     long long GetStartTime() const override { return m_StartTime; }
-    CConfig* GetConfig() const override { return nullptr; }
+    CConfig* GetConfig() const override { return m_Model; }
     wxEvtHandler* GetControlWindow() const override { return nullptr; }
 
     void OnInitCmdLine(wxCmdLineParser& parser) override
@@ -51,7 +54,10 @@ public:
         if (parser.Found("config", &value) && !value.empty())
             m_Folders.m_Settings = value;
         else if (wxFileName::FileExists(m_Folders.m_Program + "vantorelle2.ini"))
+        {
             m_Folders.m_Settings = m_Folders.m_Program;
+            m_Portable = true;
+        }
         else
             m_Folders.m_Settings = CoreFolders::DefaultSettingsFolder();
         m_Folders.m_Settings = m_Folders.GetPath(PATH_SETTINGS);
@@ -71,13 +77,18 @@ public:
             return false;
         SetCoreServices(this);
 
-        m_Config = new wxFileConfig(wxEmptyString, wxEmptyString, GetPath(PATH_SETTINGS) + "vantorelle2.ini",
-                                    wxEmptyString, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+        const wxString settingsFile = GetPath(PATH_SETTINGS) + "vantorelle2.ini";
+        if (!CreateSettingsFile(settingsFile))
+            return false;
+        m_Config = new CConfigFile(settingsFile);
         wxConfigBase::Set(m_Config);
+        m_Model = new CConfig(m_Portable);
 
         OpenLog();
         CLog::MessageArgs(L"Vantorelle %i.%i.%i", VT_VERSION_MAJOR, VT_VERSION_MINOR, VT_VERSION_PATCH);
         CLog::Debug("Debugging enabled");
+
+        m_Model->Load(false);
         return true;
     }
 
@@ -89,16 +100,53 @@ public:
 
     int OnExit() override
     {
+        if (m_Model)
+            m_Model->SetExiting(true);
         wxConfigBase::Set(nullptr);
         delete m_Config; // writes the settings file
         m_Config = nullptr;
+        delete m_Model;
+        m_Model = nullptr;
         SetCoreServices(nullptr);
         wxLog::Suspend();
         delete wxLog::SetActiveTarget(new CLogStream(nullptr));
         return wxApp::OnExit();
     }
 
+    // The toolkit's own boxes until the program's message box exists; the
+    // answers keep the program's button ids.
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxYES_NO | wxICON_QUESTION);
+        return box.ShowModal() == wxID_YES ? 5103 : 5104;
+    }
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxOK | wxICON_ERROR);
+        box.ShowModal();
+        return 5100;
+    }
+
 private:
+    // The settings file must exist before the program goes on; a missing one
+    // is created empty (never truncating one that is there).
+    static bool CreateSettingsFile(const wxString& path)
+    {
+        if (wxFileName::FileExists(path))
+            return true;
+        const wxFileName name(path);
+        if (!name.DirExists())
+            wxFileName::Mkdir(name.GetPath(), 0700, wxPATH_MKDIR_FULL);
+        FILE* file = fopen(path.fn_str(), "ab");
+        if (file)
+            fclose(file);
+        if (wxFileName::FileExists(path))
+            return true;
+        fprintf(stderr, "Unable to create configuration file: %s\n",
+                static_cast<const char*>(path.utf8_str()));
+        return false;
+    }
+
     void OpenLog()
     {
         if (CLog::c_Mask == 0)
@@ -119,6 +167,9 @@ private:
     CoreFolders m_Folders;
     long long m_StartTime = static_cast<long long>(time(nullptr));
     wxFileConfig* m_Config = nullptr;
+    CConfig* m_Model = nullptr;
+    // The settings file is the one beside the program.
+    bool m_Portable = false;
 };
 } // namespace
 

@@ -10,6 +10,9 @@
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 #include <wx/hashset.h>
+#include <wx/buffer.h>
+#include <wx/dynarray.h>
+#include <wx/gdicmn.h>
 
 // Shared maps and sets of texts.
 WX_DECLARE_STRING_HASH_MAP(wxString, CStringMap);
@@ -51,10 +54,52 @@ enum eEffect
     EFFECT_BORDER = 2,
 };
 
+class wxBitmap;
+struct lua_State;
+
 class CUtil
 {
 public:
     // ---- keyword, list and colour texts (UtilTexts.cpp) ----
+
+    // Integers in decimal joined by "," without blanks.
+    static wxString CreateInts(const wxArrayInt& values);
+    // Reads a number at the start of every piece the way strtol does (blanks
+    // skipped, sign, digits up to the first other character, 0 without
+    // digits), so '1,,3' gives 1, 0, 3 and '7 px' gives 7.
+    static wxArrayInt ParseInts(const wxString& text, wxChar separator);
+    static wxString CreateStrings(const wxArrayString& values, wxChar separator);
+    // Splits at any of the separator characters (null: none). With separators
+    // other than white space, empty pieces inside the text are kept when asked,
+    // trailing ones never, and a text of separators only gives one empty piece.
+    static wxArrayString ParseStrings(const wxString& text, const wxChar* separators, bool keepEmpty);
+    // '"New York" "Paris"' -> 'New York;Paris'.
+    static wxString ConvertStringArray(const wxString& text);
+    // True when the text equals an entry, ignoring case.
+    static bool FindFromList(const wxString& text, const wxArrayString& list);
+
+    // Keywords are written in upper case and read in any case; an unknown one
+    // is logged as a warning and read as the default (TOP-LEFT, NONE, NORMAL,
+    // and NONE for resizing), an unknown value is written as an empty text.
+    static wxString CreateAlign(eAlign align);
+    static eAlign ParseAlign(const wxString& text);
+    static wxString CreateScaling(eScaling scaling);
+    static eScaling ParseScaling(const wxString& text);
+    static wxString CreateEffect(eEffect effect);
+    static eEffect ParseEffect(const wxString& text);
+    // Resize mode of a skin window: VERTICAL 0, HORIZONTAL 1, BOTH 2, NONE 3.
+    static int ParseResize(const wxString& text);
+
+    // "r,g,b,a" in decimal.
+    static wxString CreateColor(const wxColour& colour);
+    // "r,g,b,alpha" with the given number in the fourth place.
+    static wxString CreateColor(const wxColour& colour, int alpha);
+    // Missing numbers are 255, extra ones ignored, each cut to its low 8 bits:
+    // '255,0,0' is opaque red, '' opaque white.
+    static wxColour ParseColor(const wxString& text);
+    // Opaque colour from the first three numbers; the fourth (255 when
+    // missing) goes whole into alpha.
+    static wxColour ParseColor(const wxString& text, int& alpha);
 
     // ---- end of keyword, list and colour texts ----
 
@@ -68,13 +113,123 @@ public:
 
     // ---- actions and links (UtilAction.cpp) ----
 
+    // The types of this section and the next are named with their class
+    // keys so that the section needs no declarations above the class
+    // (Action.h, LinkItem.h, WindowKey.h and the toolkit's headers hold them).
+
+    // 'Name(a, 'b, c', "d")' -> a new Action that the caller owns. Arguments
+    // end at "," or ")" outside quotes; a pair of quotes around a whole
+    // argument is removed. Null for an empty text, and (logged) for a text
+    // without "(" or with a quote left open.
+    static struct Action* ParseAction(const wxString& text);
+    // "Name('a','b')"; arguments are not escaped, so one holding "'" does
+    // not read back. Empty for null.
+    static wxString ActionToString(const struct Action* action);
+    // A new copy (name and both lists), or null for null.
+    static struct Action* CopyAction(const struct Action* action);
+    // Opens a link from an item's text. Links come from calendar data, so
+    // only http, https and mailto links leave the program, and only files
+    // that exist and cannot run by themselves are opened. A path to a
+    // missing file in an existing folder may be created after asking.
+    static void ExecuteLink(const struct LinkItem* link);
+
     // ---- end of actions and links ----
 
     // ---- window ids and geometry (UtilGeometry.cpp) ----
 
+    // 'Name.N' -> "Name" and N when everything after the last "." is
+    // decimal digits; any other id is the name itself with number 0. The
+    // number may be null.
+    static void SplitWindowID(const wxString& id, wxString& name, int* number);
+    // 0 when both ids name the same skin window (instances and case aside).
+    static int CompareWindowID(const wxString& id1, const wxString& id2);
+    // WindowScale of the window in percent, halved when UseRetinaResolution
+    // is on.
+    static int GetWindowScale(const wxString& skinName, const wxString& windowID);
+    // Skin pixels to window pixels (or back with inverse), truncated toward
+    // zero. A null window scales by 100.
+    static class wxPoint GetScaledPosition(const class wxPoint& point, const class IWindowKey* window,
+                                           bool inverse);
+    // Scales the top-left and bottom-right pixels; the size follows them.
+    static class wxRect GetScaledRect(const class wxRect& rect, const class IWindowKey* window, bool inverse);
+    static double GetDPIScale();
+    // A top-left position for the rectangle that leaves at least
+    // min(width, minWidth) x min(height, minHeight) of it on a display,
+    // moving it as little as possible; its own position when enough of it is
+    // on some display already, or when KeepOnScreen is off and not forced.
+    static class wxPoint MapRectangleToScreen(const class wxRect& rect, int minWidth, int minHeight, bool force);
+    // The smallest left and top over all displays, neither above 0.
+    static class wxPoint GetScreenOffset();
+    // True when a and b differ by at most the tolerance (window edges touch).
+    static bool Compare(int a, int b, int tolerance);
+    // Restores a dialog's size, position, maximized state and stay-on-top
+    // style stored for (section, name); centred on the main display when
+    // nothing is stored. index shifts the window 20 pixels right and down
+    // per step, so that windows of one kind do not cover each other.
+    static void PlaceDialog(class wxTopLevelWindow* window, const wxString& section, const wxString& name,
+                            int index, const class wxSize& defaultSize, bool keepSize);
+    // Stores the window's geometry for (section, name) and saves at once;
+    // nothing for a minimized window.
+    static void SaveWindowPosition(const wxString& section, const wxString& name, class wxTopLevelWindow* window);
+
     // ---- end of window ids and geometry ----
 
     // ---- other utilities (UtilMisc.cpp) ----
+
+    // A new random (version 4) UUID in lower-case 8-4-4-4-12 form. Any thread.
+    static wxString CreateGUID();
+    // The 4 bytes of the password store's seed file "randomseed" in the
+    // settings folder; empty when the file is missing, unreadable or short.
+    static wxMemoryBuffer GetRandomSeed();
+    // Makes a new seed, replaces the seed file with it (owner-only) and returns
+    // it; empty, and no file, when it cannot be written.
+    static wxMemoryBuffer CreateRandomSeed();
+    // Base64 with "=" padding and no line breaks.
+    static wxString BufferToString(const wxMemoryBuffer& buffer);
+    // Base64 decoding of the text's UTF-8 bytes.
+    static wxMemoryBuffer StringToBuffer(const wxString& text);
+    // Toolkit image type by the last three (or four: "jpeg") characters of
+    // the name, any case; wxBITMAP_TYPE_ANY for the rest.
+    static wxBitmapType GetBitmapType(const wxString& name);
+    // Reads a number whatever the locale's decimal separator: a result of 0
+    // is read again with every "." turned into ",".
+    static double ToDouble(const wxString& text);
+    // "%g" with "." as the decimal separator whatever the locale.
+    static wxString FromDouble(double value);
+    // The leading decimal digits of the left-trimmed text; the default when
+    // it does not begin with a digit (a sign included).
+    static long ToLong(const wxString& text, long defaultValue);
+    // The settings file uses "/" as its group separator, so keys made from
+    // item data carry "_#FS#_" in its place.
+    static wxString EncodeForIni(const wxString& text);
+    static wxString DecodeForIni(const wxString& text);
+    // A file path percent-encoded for use in a virtual-file-system location.
+    static wxString EncodePath(const wxString& path);
+    // Appends "/" unless the path already ends in "/" or a backslash.
+    static void AddPathSeparator(wxString& path);
+    // Up to and including the last backslash, else the last "/"; empty when
+    // there is neither.
+    static wxString ExtractPath(const wxString& path);
+    static wxString GetExecutablePath();
+    // 'Hotkey_A_B' -> translation of 'A B'.
+    static wxString FixHotkeyString(const wxString& name);
+    // A menu icon from "res/icons/" of the resource archive, rescaled for the
+    // display; the invalid bitmap (and a warning) when it is missing or broken.
+    static wxBitmap ReadIcon(const wxString& name);
+    // The character a bitmap-font alphabet entry stands for: "U+263A" gives
+    // the code point, anything else its first character, "" gives 0.
+    static wxChar GetFirstChar(const wxString& text);
+    // Month setting of an item: "+n"/"-n" (any arithmetic) is an offset from
+    // the displayed month, any other non-zero value a month number.
+    static void ParseShowMonth(const wxString& text, int& month, bool& absolute);
+    // Breaks lines longer than width characters at their last blank, else
+    // inside the word.
+    static wxString WrapText(const wxString& text, int width);
+    // Logs the script stack at debug level, bottom first.
+    static void DumpLuaStack(lua_State* state);
+    static bool Is64Bit();
+    // "2.20.1"
+    static wxString GetVersionNumber();
 
     // ---- end of other utilities ----
 };

@@ -1,5 +1,6 @@
 #include "base64.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,8 @@ void decodeQuantum(unsigned char* out, const char* four)
 size_t Curl_base64_decode(const char* text, unsigned char** out)
 {
     *out = nullptr;
+    if (!text)
+        return 0;
     size_t length = 0;
     size_t padding = 0;
     while (text[length] && text[length] != '=')
@@ -77,8 +80,14 @@ size_t Curl_base64_decode(const char* text, unsigned char** out)
 size_t Curl_base64_encode(const char* data, size_t length, char** out)
 {
     *out = nullptr;
+    if (!data)
+        return 0;
     if (length == 0)
         length = strlen(data);
+    // A length whose text size does not fit in size_t is treated like running
+    // out of memory rather than wrapping to a small allocation.
+    if (length > (SIZE_MAX - 4) / 4)
+        return 0;
     char* text = static_cast<char*>(malloc(length * 4 / 3 + 4));
     if (!text)
         return 0;

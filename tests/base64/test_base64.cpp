@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -56,6 +57,15 @@ TEST(Base64, EncodeZeroLengthTakesTextLength)
     free(out);
 }
 
+// A length whose text size would wrap around must fail, not allocate a small
+// buffer and write past it. The data is never read in that case.
+TEST(Base64, EncodeRefusesLengthThatWouldOverflow)
+{
+    char* out = reinterpret_cast<char*>(1);
+    EXPECT_EQ(Curl_base64_encode("x", SIZE_MAX / 4 + 1, &out), 0u);
+    EXPECT_EQ(out, nullptr);
+}
+
 TEST(Base64, BinaryBytesRoundTrip)
 {
     std::string bytes;
@@ -66,7 +76,7 @@ TEST(Base64, BinaryBytesRoundTrip)
         const std::string part = bytes.substr(0, len);
         const std::string text = Encode(part);
         EXPECT_EQ(text.size(), (len + 2) / 3 * 4);
-        if (len > 1) // a lone byte encodes to "xx==", too short for the decoder
+        if (len > 0) // nothing encodes to "", which the decoder refuses as too short
         {
             EXPECT_EQ(Decode(text.c_str()), part) << len;
         }

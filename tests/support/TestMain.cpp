@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Run with UTF-8 character handling, as a desktop session does, so that
+    // narrow UTF-8 literals convert; numbers keep the "C" conventions.
+    setlocale(LC_CTYPE, "C.UTF-8");
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace
 {
 class TestApp : public wxApp
@@ -23,6 +25,9 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Run with UTF-8 character handling, as a desktop session does, so that
+    // narrow UTF-8 literals convert; numbers keep the "C" conventions.
+    setlocale(LC_CTYPE, "C.UTF-8");
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 2;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/dynarray.h>
+#include <wx/string.h>
+
+#include <vector>
+
+struct icalcomponent_impl;
+typedef struct icalcomponent_impl icalcomponent;
+class wxConfigBase;
+class wxWindow;
+
+// A batch of libical components handed to or from a calendar. Whether the
+// batch owns its components is said wherever one is built.
+typedef std::vector<icalcomponent*> CIcalComponentArray;
+
+// Kinds of CalendarHandlerSetting::type, as the options dialog and the
+// new-calendar wizard present them.
+enum eCalendarHandlerSettingType
+{
+    SETTING_INTEGER = 0,
+    SETTING_TEXT = 1,
+    SETTING_EMAIL = 2,
+    SETTING_FILE = 3,     // local file, shown with its full path and a browse button
+    SETTING_FILE_URL = 4, // URL of a file
+    SETTING_URL = 5,
+    SETTING_CHECKBOX = 6,
+    SETTING_PASSWORD = 7,
+    SETTING_CHOICE = 8,       // one of choices; intValue is the index
+    SETTING_VALUE_CHOICE = 9, // one of choices, each "value||label"; intValue is the index
+    SETTING_MULTI_CHOICE = 10,
+    SETTING_HIDDEN = 11,
+    SETTING_HEADING = 12,
+};
+
+// One setting that a handler shows in the options dialog and the wizard. A
+// handler's settings travel as an array of pointers ending with a null one.
+struct CalendarHandlerSetting
+{
+    wxString label; // already translated
+    int type = 0;
+    int intValue = 0;
+    wxString textValue;
+    wxArrayString choices;
+    wxArrayString selected;
+    bool boolValue = false;
+    bool showInWizard = false;
+};
+
+// One configured calendar: its name, the plug-in that serves it, its
+// options, and the operations the rest of the program reaches its storage
+// through. Most operations do nothing here; a plug-in's handler supplies them.
+class CCalendarHandler
+{
+public:
+    CCalendarHandler(wxConfigBase* config, const wchar_t* name, const wchar_t* pluginName);
+    virtual ~CCalendarHandler();
+
+    CCalendarHandler(const CCalendarHandler&) = delete;
+    CCalendarHandler& operator=(const CCalendarHandler&) = delete;
+
+    virtual CCalendarHandler* Duplicate();
+    // data: null from the settings file, the parent window from the wizard.
+    virtual void Initialize(void* data);
+    virtual void SetEnabled(bool enabled);
+    virtual wxString GetOfflineCopy();
+    virtual bool Read();
+    virtual bool Write(CIcalComponentArray& components);
+    virtual bool Remove(CIcalComponentArray& components);
+    virtual bool Import(CIcalComponentArray& components, const wxString& path);
+    virtual bool CanImport(const wxString& path);
+    virtual bool Export(const CIcalComponentArray& components, const wxString& path);
+    virtual bool SaveAttachment(const wxString& source, const wxString& target);
+    virtual wxString GetImportString();
+    virtual wxString GetExportString();
+    // A null-terminated array owned by the handler, or null.
+    virtual CalendarHandlerSetting** GetSettings(bool flag);
+    virtual void SetSettings(CalendarHandlerSetting** settings);
+    virtual void InitSettings(CalendarHandlerSetting** settings);
+    // True asks the options dialog to rebuild its calendar controls.
+    virtual bool SettingsChanged(CalendarHandlerSetting** settings, const wxString& name);
+    virtual wxString GetBackupFile();
+    virtual wxString GetWizardDescription();
+    virtual wxConfigBase* GetConfig();
+    virtual wxString GetSuggestedName();
+    // Label of an extra action button in the wizard; empty means none.
+    virtual wxString GetWizardButtonText();
+    virtual void SetAuthCode(const wxString& code);
+    virtual bool RunPreSettingsAction(bool flag, wxWindow* parent);
+    // Runs on the wizard's action thread.
+    virtual wxArrayInt RunSettingsAction(wxString& text);
+    // True when every bit of required is set in flags.
+    virtual bool IsValidCalendar(int flags, int required);
+    virtual void DuplicateData(CCalendarHandler* other);
+
+    wxConfigBase* m_Config; // not owned
+    wxString m_Name;
+    wxString m_PluginName;
+    bool m_Enabled = true;
+    bool m_ReadOnly = false;
+    wxString m_VisualCategory;
+    bool m_SuppressAlarms = false;
+    wxString m_DefaultAlarm;
+    // Minutes added to every item the calendar hands to the store.
+    int m_TimeOffset = 0;
+    wxString m_TimeZone;
+};

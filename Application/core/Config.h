@@ -1,0 +1,280 @@
+#pragma once
+
+#include "ConfigSetting.h"
+#include "ConfigValue.h"
+#include "Util.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <vector>
+
+// The settings model: one typed object per setting of the program, read
+// from and written to the settings file "vantorelle2.ini" (the toolkit's
+// global configuration), plus the collections kept in the file's other
+// groups. Main thread only.
+//
+// Every operation starts and ends with the configuration's root as the
+// current group; the configuration's current path is shared by all code.
+class CConfig
+{
+public:
+    // passwordEncodingDefault is the built-in default of
+    // UseCustomPasswordEncoding.
+    explicit CConfig(bool passwordEncodingDefault);
+    ~CConfig();
+    CConfig(const CConfig&) = delete;
+    CConfig& operator=(const CConfig&) = delete;
+
+    // Returns every setting to its built-in state and empties the
+    // collections; the custom task positions stay.
+    void Clear();
+
+    // Reads the whole settings file into the model. With keepHandlers true
+    // no calendar handlers are made.
+    void Load(bool keepHandlers);
+    // Reads every per-window setting from the current group for
+    // (section, name); an empty section reads the current defaults.
+    void ReadAll(const wxString& section, const wxString& name);
+    // With now true (and shut-down not begun) writes every setting and
+    // flushes the file; otherwise only counts a pending save, which the
+    // control window's timer performs once the count stops changing.
+    void Save(bool now);
+    // Writes the settings file to disk, trying once more after 500 ms.
+    void Flush();
+
+    // Progress of the settings refresh, kept in the file so that the next
+    // start can tell a refresh that crashed. Written and flushed at once.
+    void SetRefreshStep(int step);
+    int GetRefreshStep() const;
+
+    // The toolkit language id of the user-interface language.
+    int GetLanguage() const;
+    void SetLanguage(int language);
+
+    // Empties the settings file and the window layout file and marks the
+    // next start as a first run.
+    void ResetAllSettings();
+
+    int GetPendingSaves() const { return m_PendingSaves; }
+    // Set when shut-down begins; from then on Save only counts.
+    void SetExiting(bool exiting) { m_Exiting = exiting; }
+    bool IsExiting() const { return m_Exiting; }
+
+    // The per-window settings and the global values, in catalogue order.
+    const std::vector<CConfigBase*>& GetSettings() const { return m_Settings; }
+    const std::vector<CConfigBase*>& GetValues() const { return m_Values; }
+
+    // ---- per-window settings ----
+    CConfigSetting<int> m_WeekendDays;
+    CConfigSetting<int> m_WeekNumberDelta;
+    CConfigSetting<int> m_FirstWeekday;
+    CConfigSetting<int> m_SnapDistance;
+    CConfigSetting<int> m_CalendarWheelScroll;
+    CConfigSetting<int> m_ListWheelScroll;
+    CConfigSetting<bool> m_SnapCenter;
+    CConfigSetting<bool> m_ShowFullEventSummary;
+    CConfigSetting<bool> m_ShowFullTodoSummary;
+    CConfigSetting<int> m_SaveWindowPosition;
+    CConfigSetting<bool> m_AddYears;
+    CConfigSetting<bool> m_SmartWindows;
+    CConfigSetting<bool> m_ClickThrough;
+    CConfigSetting<bool> m_LockWindows;
+    CConfigSetting<bool> m_GrowUpwards;
+    CConfigSetting<bool> m_ShowUrlIcons;
+    CConfigSetting<bool> m_ShowEmptyListText;
+    CConfigSetting<bool> m_HideFromTaskbar;
+    CConfigSetting<int> m_ThumbnailSize;
+    CConfigSetting<int> m_CombineCalendarIcons;
+    CConfigSetting<int> m_DoubleClickCalendarAction;
+    CConfigSetting<bool> m_ShowTasksInCalendar;
+    CConfigSetting<bool> m_DisableTextFormatting;
+    CConfigSetting<bool> m_ShowTooltips;
+    CConfigSetting<bool> m_TooltipShowDescription;
+    CConfigSetting<bool> m_EventListShowStartTime;
+    CConfigSetting<bool> m_EventListShowEndTime;
+    CConfigSetting<bool> m_EventListShowLocation;
+    CConfigSetting<bool> m_EventListShowCalendar;
+    CConfigSetting<bool> m_EventListHideDismissed;
+    CConfigSetting<bool> m_EventListHidePastEvents;
+    CConfigSetting<bool> m_EventListAgeFromStartOfWeek;
+    CConfigSetting<int> m_EventListGroupMultidayEvents;
+    CConfigSetting<int> m_EventListShowFutureEvents;
+    CConfigSetting<int> m_EventListShowPastEvents;
+    CConfigSetting<int> m_TodoListShowComingTasks;
+    CConfigSetting<bool> m_TodoListShowDueTime;
+    CConfigSetting<bool> m_TodoListShowLocation;
+    CConfigSetting<bool> m_TodoListShowCalendar;
+    CConfigSetting<bool> m_TodoListShowTime;
+    CConfigSetting<wxString> m_EventListHeaderFormat;
+    CConfigSetting<wxString> m_TodoListHeaderFormat;
+    CConfigSetting<bool> m_AlarmShowStartTime;
+    CConfigSetting<bool> m_AlarmShowEndTime;
+    CConfigSetting<bool> m_AlarmShowLocation;
+    CConfigSetting<bool> m_AlarmShowCalendar;
+    CConfigSetting<bool> m_AlarmShowDueToEvent;
+    CConfigSetting<bool> m_AlarmSupportMozillaAlarms;
+    CConfigSetting<int> m_TransparencyType;
+    CConfigSetting<int> m_WindowPosition;
+    CConfigSetting<int> m_TooltipFadeDuration;
+    CConfigSetting<int> m_FadeDuration;
+    CConfigSetting<int> m_FadeDelay;
+    CConfigSetting<int> m_TransparencyNormal;
+    CConfigSetting<int> m_TransparencyMouseOver;
+    CConfigSetting<bool> m_TransparencyApplyToAll;
+    CConfigSetting<int> m_WindowScale;
+    CConfigSetting<bool> m_UseWindowNames;
+    CConfigSetting<bool> m_HideOnAeroPeek;
+    CConfigSetting<bool> m_WindowVisible;
+    CConfigSetting<int> m_WindowPositionX;
+    CConfigSetting<int> m_WindowPositionY;
+    CConfigSetting<int> m_WindowSizeX;
+    CConfigSetting<int> m_WindowSizeY;
+    CConfigSetting<bool> m_WindowMaximized;
+    CConfigSetting<wxString> m_DefaultPath;
+    CConfigSetting<int> m_TodoListSorting;
+    CConfigSetting<int> m_TodoListSorting2;
+    CConfigSetting<bool> m_TodoListReversePrimarySorting;
+    CConfigSetting<bool> m_TodoListReverseSecondarySorting;
+    CConfigSetting<bool> m_TodoListEmptyAtTop;
+    CConfigSetting<bool> m_TodoListHideCompleted;
+    CConfigSetting<bool> m_TodoListHideCanceled;
+    CConfigSetting<bool> m_TodoListHideComing;
+    CConfigSetting<bool> m_EventListReverseSorting;
+    CConfigSetting<bool> m_EventListShowEmptyDays;
+    CConfigSetting<bool> m_ScheduleShowDescriptions;
+    CConfigSetting<bool> m_ScheduleShowStartTime;
+    CConfigSetting<bool> m_ScheduleShowEndTime;
+    CConfigSetting<bool> m_ScheduleShowLocation;
+    CConfigSetting<bool> m_ScheduleShowCalendar;
+    CConfigSetting<bool> m_ScheduleMouseInteraction;
+    CConfigSetting<int> m_ScheduleStartHour;
+    CConfigSetting<int> m_ScheduleEndHour;
+    CConfigSetting<wxString> m_IncludedCalendars;
+    CConfigSetting<wxString> m_ExcludedCalendars;
+    CConfigSetting<wxString> m_IncludedCategories;
+    CConfigSetting<wxString> m_ExcludedCategories;
+    CConfigSetting<bool> m_AddSkinRectangles;
+    CConfigSetting<int> m_ScrollGroupPosition;
+    CConfigSetting<bool> m_DoNotShowDialogs;
+    CConfigSetting<wxString> m_TrayIconElement;
+    CConfigSetting<bool> m_ShowInAllDesktops;
+    CConfigSetting<int> m_FontScale;
+    CConfigSetting<wxString> m_FontFace;
+
+    // ---- global values ("GlobalSettings") ----
+    CConfigValue<bool> m_FirstRun;
+    CConfigValue<int> m_TimeSpanInEditor;
+    CConfigValue<int> m_MaxTooltipWidth;
+    CConfigValue<int> m_MaxAlarmWidth;
+    CConfigValue<int> m_CopyTransparencySleepTime;
+    CConfigValue<int> m_HideFromAlarmAfterDays;
+    CConfigValue<int> m_ShowFullMenus;
+    CConfigValue<bool> m_DisableShortcuts;
+    CConfigValue<bool> m_ReadSkinCategories;
+    CConfigValue<bool> m_ShowTrayIcon;
+    CConfigValue<bool> m_ShowDockIcon;
+    CConfigValue<bool> m_ShowTrayStatusIcons;
+    CConfigValue<int> m_ShowTrayTip;
+    CConfigValue<int> m_TrayContent;
+    CConfigValue<bool> m_EventsInTray;
+    CConfigValue<int> m_TrayShowDurationSecs;
+    CConfigValue<int> m_TooltipTodoItems;
+    CConfigValue<int> m_TooltipEventItems;
+    CConfigValue<int> m_TooltipShowDelay;
+    CConfigValue<bool> m_AdvancedSkin;
+    CConfigValue<int> m_AlarmDefaultSnoozeTime;
+    CConfigValue<bool> m_KeepAlarmOnTop;
+    CConfigValue<bool> m_DontShowAlarmOverFullscreenApp;
+    CConfigValue<wxString> m_DefaultEventTemplate;
+    CConfigValue<wxString> m_DefaultTodoTemplate;
+    CConfigValue<wxString> m_DefaultAlarmFile;
+    CConfigValue<int> m_LoopAlarmTime;
+    CConfigValue<int> m_DefaultAlarmTime;
+    CConfigValue<wxString> m_DefaultCategories;
+    CConfigValue<wxString> m_SnoozeTimes;
+    CConfigValue<wxString> m_SelectedCategories;
+    CConfigValue<wxString> m_SelectedCalendars;
+    CConfigValue<wxString> m_PreviousLocations;
+    CConfigValue<wxString> m_PreviousLocationsWithCount;
+    CConfigValue<int> m_PreviousLocationCount;
+    CConfigValue<int> m_PreviousLocationMode;
+    CConfigValue<int> m_DefaultEventDuration;
+    CConfigValue<int> m_DefaultSizeX;
+    CConfigValue<int> m_DefaultSizeY;
+    CConfigValue<wxString> m_TooltipFormat;
+    CConfigValue<wxString> m_TimeFormat;
+    CConfigValue<wxString> m_DateFormat;
+    CConfigValue<bool> m_UseTodayAndTomorrow;
+    CConfigValue<wxString> m_SkinLanguage;
+    CConfigValue<wxString> m_ProxyServer;
+    CConfigValue<wxString> m_ProxyUser;
+    CConfigValue<wxString> m_ProxyPassword;
+    CConfigValue<int> m_ProxyType;
+    CConfigValue<bool> m_RetryIfProxyFails;
+    CConfigValue<bool> m_KeepOnScreen;
+    CConfigValue<bool> m_BringFrontOnClick;
+    CConfigValue<int> m_AutomaticBackups;
+    CConfigValue<bool> m_ShowDeleteConfirmations;
+    CConfigValue<bool> m_CheckHiddenWindows;
+    CConfigValue<int> m_CheckForUpdates;
+    CConfigValue<bool> m_CreatePopupWindowsOnLinux;
+    CConfigValue<bool> m_AllowWindowFadingOnLinux;
+    CConfigValue<int> m_ResumeDelaySecs;
+    CConfigValue<int> m_StartupDelaySecs;
+    CConfigValue<int> m_BetaVersionCheck;
+    CConfigValue<bool> m_GoogleTasksCheck;
+    CConfigValue<bool> m_GoogleCalendarCheck;
+    CConfigValue<bool> m_SimultaneousTransfer;
+    CConfigValue<bool> m_KeepEditorOpenDuringUpdate;
+    CConfigValue<int> m_VisualCategoryMode;
+    CConfigValue<bool> m_StoreEnglishCategories;
+    CConfigValue<wxString> m_CustomCategoryIconPath;
+    CConfigValue<bool> m_UseAntialiasedFonts;
+    CConfigValue<int> m_AddYearsForCategories;
+    CConfigValue<wxString> m_AddYearsCategoryList;
+    CConfigValue<wxString> m_PreviousBackupPath;
+    CConfigValue<bool> m_UseCustomPasswordEncoding;
+    CConfigValue<int> m_ManagerActiveFilter;
+    CConfigValue<int> m_ManagerEventSortColumn;
+    CConfigValue<int> m_ManagerTodoSortColumn;
+    CConfigValue<bool> m_ManagerShowDescriptions;
+    CConfigValue<int> m_ScaleQuality;
+    CConfigValue<int> m_HTTPServerPort;
+    CConfigValue<bool> m_UseRetinaResolution;
+    CConfigValue<wxString> m_CustomizedEvent;
+    CConfigValue<wxString> m_CustomizedTodo;
+    CConfigValue<bool> m_ShowCustomizeTip;
+
+    // Names of the calendars found in the "Calendars" group by the last load.
+    wxArrayString m_CalendarNames;
+    // The category names of DefaultCategories.
+    CStringSet m_Categories;
+    // The "CustomTodoPositions" group; survives Clear.
+    CIndexMap m_CustomTodoPositions;
+    // Filled and read by the advanced-settings grid for itself.
+    wxArrayString m_GridList;
+
+private:
+    // The type comes from the setting alone, so that a text literal can
+    // stand for a wxString default.
+    template <typename T>
+    struct Deduced
+    {
+        using Type = T;
+    };
+    template <typename T>
+    void AddSetting(CConfigSetting<T>& setting, const wxString& key, const typename Deduced<T>::Type& value);
+    template <typename T>
+    void AddValue(CConfigValue<T>& value, const wxString& key, const typename Deduced<T>::Type& initial);
+    // Initialises every setting of the catalogue and fills both lists.
+    void InitCatalogue();
+    // Reads a millisecond entry of older files into its seconds value.
+    void ConvertLegacyMilliseconds(const wxString& oldKey, CConfigValue<int>& seconds);
+
+    std::vector<CConfigBase*> m_Settings;
+    std::vector<CConfigBase*> m_Values;
+    bool m_PasswordEncodingDefault;
+    bool m_Exiting = false;
+    int m_PendingSaves = 0;
+};

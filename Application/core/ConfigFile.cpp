@@ -1,0 +1,217 @@
+#include "ConfigFile.h"
+
+#include "Log.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+wxAssertHandler_t g_PreviousAssertHandler = nullptr;
+bool g_Unreadable = false;
+
+// The toolkit asserts on some damaged lines (an entry without a name) while
+// it parses; it has already logged the line, and a GUI assertion box would
+// stop the start-up, so parse problems are only logged.
+void QuietAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                 const wxString& msg)
+{
+    CLog::DebugArgs(L"Settings file parser: %s (%s)", static_cast<const wchar_t*>(cond.wc_str()),
+                    static_cast<const wchar_t*>(msg.wc_str()));
+}
+
+// Runs before the toolkit reads the file (it is the argument of the base
+// class constructor): notes whether the file can be read at all and
+// silences assertions until the constructor body restores them.
+const wxString& PrepareToOpen(const wxString& path)
+{
+    g_Unreadable = wxFileName::FileExists(path) && !wxFile::Access(path, wxFile::read);
+    g_PreviousAssertHandler = wxSetAssertHandler(QuietAssert);
+    return path;
+}
+
+bool IsReadOnly(const wxString& path)
+{
+    struct stat info;
+    if (stat(path.fn_str(), &info) != 0)
+        return false;
+    // Mode bits as well as access(): the owner's choice counts even for a
+    // user (such as root) that could write anyway.
+    return access(path.fn_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+} // namespace
+
+CConfigFile::CConfigFile(const wxString& path)
+    : wxFileConfig(wxEmptyString, wxEmptyString, PrepareToOpen(path), wxEmptyString,
+                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
+      m_Path(path), m_Unreadable(g_Unreadable)
+{
+    wxSetAssertHandler(g_PreviousAssertHandler);
+    g_PreviousAssertHandler = nullptr;
+    DisableAutoSave();
+    if (m_Unreadable)
+        CLog::ErrorArgs(L"The settings file \"%s\" cannot be read; it will not be overwritten.",
+                        static_cast<const wchar_t*>(path.wc_str()));
+}
+
+CConfigFile::~CConfigFile()
+{
+    Flush();
+}
+
+bool CConfigFile::Flush(bool)
+{
+    if (!m_Dirty)
+        return true;
+    const bool exists = wxFileName::FileExists(m_Path);
+    if (exists && m_Unreadable)
+        return false;
+    if (exists && IsReadOnly(m_Path))
+        return false;
+
+    wxMemoryOutputStream buffer;
+    if (!Save(buffer, wxConvUTF8))
+        return false;
+    const size_t size = buffer.GetLength();
+    std::string bytes(size, '\0');
+    if (size > 0)
+        buffer.CopyTo(bytes.data(), size);
+    if (!ReplaceFile(m_Path, bytes.data(), bytes.size()))
+        return false;
+    m_Dirty = false;
+    m_Unreadable = false;
+    return true;
+}
+
+bool CConfigFile::RenameEntry(const wxString& oldName, const wxString& newName)
+{
+    return MarkDirty(wxFileConfig::RenameEntry(oldName, newName));
+}
+
+bool CConfigFile::RenameGroup(const wxString& oldName, const wxString& newName)
+{
+    return MarkDirty(wxFileConfig::RenameGroup(oldName, newName));
+}
+
+bool CConfigFile::DeleteEntry(const wxString& key, bool groupIfEmptyAlso)
+{
+    return MarkDirty(wxFileConfig::DeleteEntry(key, groupIfEmptyAlso));
+}
+
+bool CConfigFile::DeleteGroup(const wxString& key)
+{
+    return MarkDirty(wxFileConfig::DeleteGroup(key));
+}
+
+bool CConfigFile::DeleteAll()
+{
+    const bool done = wxFileConfig::DeleteAll();
+    if (done)
+    {
+        m_Dirty = false;
+        m_Unreadable = false;
+    }
+    return done;
+}
+
+bool CConfigFile::DoWriteString(const wxString& key, const wxString& value)
+{
+    return MarkDirty(wxFileConfig::DoWriteString(key, value));
+}
+
+bool CConfigFile::DoWriteLong(const wxString& key, long value)
+{
+    return MarkDirty(wxFileConfig::DoWriteLong(key, value));
+}
+
+#if wxUSE_BASE64
+bool CConfigFile::DoWriteBinary(const wxString& key, const wxMemoryBuffer& buffer)
+{
+    return MarkDirty(wxFileConfig::DoWriteBinary(key, buffer));
+}
+#endif
+
+bool CConfigFile::ReplaceFile(const wxString& path, const void* data, size_t size)
+{
+    std::string target(path.fn_str());
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        // Replace the file the link points to, not the link.
+        char resolved[PATH_MAX];
+        if (realpath(target.c_str(), resolved))
+            target = resolved;
+    }
+    mode_t mode = 0600;
+    if (stat(target.c_str(), &info) == 0)
+        mode = info.st_mode & 07777;
+
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
+
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+    {
+        CLog::ErrorArgs(L"Unable to create a temporary file beside \"%s\": %S",
+                        static_cast<const wchar_t*>(path.wc_str()), strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, static_cast<const char*>(data), size);
+    ok = ok && fchmod(fd, mode) == 0;
+    ok = ok && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        CLog::ErrorArgs(L"Unable to write \"%s\": %S", static_cast<const wchar_t*>(path.wc_str()),
+                        strerror(error));
+        return false;
+    }
+    // Make the rename itself durable.
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderFd >= 0)
+    {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return true;
+}

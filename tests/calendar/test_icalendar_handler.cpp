@@ -1,0 +1,244 @@
+// The built-in iCalendar handler's identity and settings: where its settings
+// live in the settings file, what the dialogs see of them, and copies.
+#include "iCalendarHandler.h"
+
+#include "CalendarTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+
+#include <memory>
+
+namespace
+{
+class ICalendarHandlerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Path = m_Folder.File("vantorelle2.ini");
+        m_Config.reset(
+            new wxFileConfig(wxEmptyString, wxEmptyString, m_Path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    }
+    std::unique_ptr<CiCalendarHandler> Make(const wchar_t* name)
+    {
+        return std::unique_ptr<CiCalendarHandler>(
+            new CiCalendarHandler(m_Config.get(), name, L"iCalendar Format"));
+    }
+    void Store(CiCalendarHandler& handler, const wxString& file, bool monitor)
+    {
+        CalendarHandlerSetting** settings = handler.GetSettings(false);
+        settings[0]->textValue = file;
+        settings[1]->boolValue = monitor;
+        handler.SetSettings(settings);
+    }
+
+    TempFolder m_Folder;
+    wxString m_Path;
+    std::unique_ptr<wxFileConfig> m_Config;
+};
+} // namespace
+
+TEST_F(ICalendarHandlerTest, SettingsAreStoredUnderPluginAndCalendarName)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* group;
+    };
+    const Case cases[] = {
+        {L"Work", L"/iCalendar Format/Work"},
+        {L"", L"/iCalendar Format"},
+        {L"Caf\u00e9 & co", L"/iCalendar Format/Caf\u00e9 & co"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.name));
+        auto handler = Make(c.name);
+        Store(*handler, "/data/cal.ics", true);
+        EXPECT_EQ(m_Config->Read(wxString(c.group) + "/Filename", "missing"), "/data/cal.ics");
+        EXPECT_TRUE(m_Config->ReadBool(wxString(c.group) + "/Monitor", false));
+        EXPECT_EQ(m_Config->GetPath(), "");
+
+        auto reread = Make(c.name);
+        EXPECT_EQ(reread->m_Filename, "/data/cal.ics");
+        EXPECT_TRUE(reread->m_Monitor);
+    }
+}
+
+TEST_F(ICalendarHandlerTest, MissingSettingsReadAsDefaults)
+{
+    auto handler = Make(L"Fresh");
+    EXPECT_TRUE(handler->m_Filename.empty());
+    EXPECT_FALSE(handler->m_Monitor);
+    EXPECT_EQ(m_Config->GetPath(), "");
+}
+
+// The global configuration is shared without a lock by code that moves
+// through it with relative paths: a handler must leave it in the group it
+// found it in, whatever the calendar is called.
+TEST_F(ICalendarHandlerTest, ConfigurationIsLeftInTheGroupItWasIn)
+{
+    for (const wchar_t* name : {L"Work", L"Home/Office", L"a/b/c", L""})
+    {
+        SCOPED_TRACE(wxString(name));
+        for (const char* start : {"/", "/General"})
+        {
+            m_Config->SetPath(start);
+            const wxString before = m_Config->GetPath();
+            auto handler = Make(name);
+            EXPECT_EQ(m_Config->GetPath(), before);
+            Store(*handler, "/x.ics", false);
+            EXPECT_EQ(m_Config->GetPath(), before);
+            m_Config->SetPath("/");
+        }
+        EXPECT_EQ(m_Config->Read(wxString("/iCalendar Format/") + name + (*name ? "/" : "") + "Filename"),
+                  "/x.ics");
+    }
+    EXPECT_FALSE(m_Config->HasEntry("/General/Filename"));
+}
+
+TEST_F(ICalendarHandlerTest, TheWizardsDummyHandlerStoresNothing)
+{
+    auto handler = Make(L"Dummy");
+    Store(*handler, "/data/cal.ics", true);
+    EXPECT_EQ(handler->m_Filename, "/data/cal.ics");
+    EXPECT_FALSE(m_Config->HasEntry("/iCalendar Format/Dummy/Filename"));
+    EXPECT_FALSE(m_Config->HasEntry("/iCalendar Format/Dummy/Monitor"));
+    m_Config->Flush();
+    EXPECT_EQ(ReadFile(m_Path).find("Dummy"), std::string::npos);
+}
+
+TEST_F(ICalendarHandlerTest, SettingsShownToTheDialogs)
+{
+    auto handler = Make(L"Work");
+    handler->m_Filename = "/data/work.ics";
+    handler->m_Monitor = true;
+    CalendarHandlerSetting** settings = handler->GetSettings(false);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings[0], nullptr);
+    ASSERT_NE(settings[1], nullptr);
+    EXPECT_EQ(settings[2], nullptr);
+
+    EXPECT_EQ(settings[0]->label, "Filename");
+    EXPECT_EQ(settings[0]->type, 3);
+    EXPECT_EQ(settings[0]->textValue, "/data/work.ics");
+    EXPECT_TRUE(settings[0]->showInWizard);
+
+    EXPECT_EQ(settings[1]->label, "Monitor changes");
+    EXPECT_EQ(settings[1]->type, 6);
+    EXPECT_TRUE(settings[1]->boolValue);
+    EXPECT_FALSE(settings[1]->showInWizard);
+}
+
+TEST_F(ICalendarHandlerTest, SetSettingsWithNullOnlyWrites)
+{
+    auto handler = Make(L"Work");
+    handler->m_Filename = "/kept.ics";
+    handler->SetSettings(nullptr);
+    EXPECT_EQ(handler->m_Filename, "/kept.ics");
+    EXPECT_EQ(m_Config->Read("/iCalendar Format/Work/Filename"), "/kept.ics");
+}
+
+TEST_F(ICalendarHandlerTest, DuplicateCopiesOptionsAndSettingRecords)
+{
+    auto handler = Make(L"Work");
+    Store(*handler, "/data/work.ics", true);
+    handler->m_ReadOnly = true;
+    handler->m_TimeOffset = 30;
+    handler->m_Filename = "/unsaved.ics"; // not stored: the copy reads the stored one
+    CalendarHandlerSetting** settings = handler->GetSettings(false);
+    settings[1]->choices.Add("one");
+    settings[1]->selected.Add("one");
+    settings[1]->intValue = 4;
+
+    std::unique_ptr<CCalendarHandler> copy(handler->Duplicate());
+    CiCalendarHandler* ical = dynamic_cast<CiCalendarHandler*>(copy.get());
+    ASSERT_NE(ical, nullptr);
+    EXPECT_EQ(ical->m_Name, "Work");
+    EXPECT_EQ(ical->GetConfig(), m_Config.get());
+    EXPECT_TRUE(ical->m_ReadOnly);
+    EXPECT_EQ(ical->m_TimeOffset, 30);
+    EXPECT_EQ(ical->m_Filename, "/data/work.ics");
+    EXPECT_TRUE(ical->m_Monitor);
+    ASSERT_NE(ical->m_Settings[0], settings[0]);
+    EXPECT_EQ(ical->m_Settings[0]->textValue, "/unsaved.ics");
+    EXPECT_EQ(ical->m_Settings[1]->intValue, 4);
+    EXPECT_EQ(ical->m_Settings[1]->choices, settings[1]->choices);
+    EXPECT_EQ(ical->m_Settings[1]->selected, settings[1]->selected);
+    EXPECT_EQ(ical->m_Settings[2], nullptr);
+}
+
+TEST_F(ICalendarHandlerTest, TextsForWizardAndFileDialogs)
+{
+    auto handler = Make(L"Work");
+    struct Case
+    {
+        const char* file;
+        const char* suggested;
+    };
+    const Case cases[] = {
+        {"/home/me/calendars/Work calendar.ics", "Work calendar"},
+        {"Work calendar.ics", "Work calendar"},
+        {"/home/me/plain", "plain"},
+        {"/home/me/two.dots.ics", "two.dots"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        handler->m_Filename = c.file;
+        EXPECT_EQ(handler->GetSuggestedName(), c.suggested) << c.file;
+        EXPECT_EQ(handler->GetBackupFile(), c.file);
+    }
+    EXPECT_EQ(handler->GetImportString(), "iCalendar files (*.ics)|*.ics|vCalendar files (*.vcs)|*.vcs");
+    EXPECT_EQ(handler->GetExportString(), "iCalendar files (*.ics)|*.ics");
+    EXPECT_EQ(
+        handler->GetWizardDescription(),
+        "Choose a file for the calendar.\n\nYou can select an existing ics-file or type a new path name in "
+        "which case a new file will be created.");
+    EXPECT_TRUE(handler->GetWizardButtonText().empty());
+    EXPECT_TRUE(handler->GetOfflineCopy().empty());
+}
+
+TEST_F(ICalendarHandlerTest, DuplicateSettingsCopiesFileAndMonitor)
+{
+    auto handler = Make(L"Work");
+    handler->m_Filename = "cal/work.ics";
+    handler->m_Monitor = true;
+    std::unique_ptr<iCalendarSettings> settings(handler->DuplicateSettings());
+    EXPECT_EQ(settings->fileName, "cal/work.ics");
+    EXPECT_TRUE(settings->monitor);
+}
+
+TEST_F(ICalendarHandlerTest, UpdateXCalNameSetsTheCalendarsName)
+{
+    auto handler = Make(L"K\u00fcche");
+    struct Case
+    {
+        const char* calendar;
+        const char* expected; // X-WR-CALNAME afterwards; null: none
+    };
+    const Case cases[] = {
+        {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", "K\xC3\xBC"
+                                                                "che"},
+        {"BEGIN:VCALENDAR\r\nX-WR-CALNAME:Old\r\nEND:VCALENDAR\r\n", "K\xC3\xBC"
+                                                                     "che"},
+    };
+    for (const Case& c : cases)
+    {
+        icalcomponent* calendar = ParseComponent(c.calendar);
+        handler->UpdateXCalName(calendar);
+        EXPECT_EQ(icalcomponent_count_properties(calendar, ICAL_X_PROPERTY), 1);
+        EXPECT_EQ(CPluginHandler::GetXProperty(calendar, "X-WR-CALNAME"), wxString::FromUTF8(c.expected));
+        icalcomponent_free(calendar);
+    }
+
+    // A calendar without a name leaves the file's name alone.
+    auto unnamed = Make(L"");
+    icalcomponent* calendar = ParseComponent("BEGIN:VCALENDAR\r\nX-WR-CALNAME:Old\r\nEND:VCALENDAR\r\n");
+    unnamed->UpdateXCalName(calendar);
+    EXPECT_EQ(CPluginHandler::GetXProperty(calendar, "X-WR-CALNAME"), "Old");
+    icalcomponent_free(calendar);
+}
