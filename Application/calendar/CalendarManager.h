@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/datetime.h>
+#include <wx/string.h>
 
 #include <vector>
 
@@ -9,6 +10,50 @@ typedef struct icalcomponent_impl icalcomponent;
 struct _icaltimezone;
 typedef struct _icaltimezone icaltimezone;
 struct icalrecurrencetype;
+class CCalendarHandler;
+
+// The calendars (handlers) of one item or of one add call; not owned.
+typedef std::vector<CCalendarHandler*> CHandlerArray;
+
+// One alarm of an item.
+struct CalendarComponentAlarm
+{
+    wxDateTime m_AlarmTime; // next due time; invalid when no later alarm exists
+    int m_Offset = 0;       // seconds from the occurrence's start (due time for tasks); negative is before
+    wxString m_SoundFile;   // empty for the default sound
+    bool m_NoSound = false;
+};
+
+// One loaded event or task, owned by the store. Whoever deletes the record
+// frees m_Component first; the destructor does not.
+struct CalendarComponent
+{
+    CalendarComponent(icalcomponent* component, const CHandlerArray& calendars, int addFlags)
+        : m_Component(component), m_Calendars(calendars), m_AddFlags(addFlags)
+    {
+    }
+    ~CalendarComponent()
+    {
+        for (CalendarComponentAlarm* alarm : m_Alarms)
+            delete alarm;
+        m_Alarms.clear();
+        m_Calendars.clear();
+    }
+    CalendarComponent(const CalendarComponent&) = delete;
+    CalendarComponent& operator=(const CalendarComponent&) = delete;
+
+    icalcomponent* m_Component;
+    CHandlerArray m_Calendars;
+    int m_AddFlags;
+    std::vector<CalendarComponentAlarm*> m_Alarms; // owned
+    wxDateTime m_NextAlarmOccurrence;
+    wxDateTime m_OccurrenceStart;
+    long long m_Duration = 0; // milliseconds
+    wxDateTime m_FinalEnd;
+};
+
+// Items of a day bucket, the task list or a query result; not owned.
+typedef std::vector<CalendarComponent*> CComponentArray;
 
 // The component store of every loaded event and task.
 //
