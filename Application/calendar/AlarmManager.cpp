@@ -1,11 +1,11 @@
 #include "AlarmManager.h"
 
-#include "CalendarHandler.h"
 #include "CalendarManager.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
 #include "StateFile.h"
+#include "TimeConverter.h"
 
 #include <wx/fileconf.h>
 
@@ -32,113 +32,32 @@ bool MozillaAlarmsSupported()
     return config ? config->m_AlarmSupportMozillaAlarms.Get(wxEmptyString, wxEmptyString) : true;
 }
 
-// ---- iCalendar access and time conversion of the item ----
-// Small stand-ins that follow the program's iCalendar property access and
-// time-zone converter rules, for the few cases needed here.
-
-wxString Uid(icalcomponent* component)
-{
-    const char* uid = icalcomponent_get_uid(component);
-    wxString text = uid ? wxString::FromUTF8(uid) : wxString();
-    if (uid && text.empty())
-        text = wxString(uid, wxConvLocal);
-    return text.Trim(true);
-}
-
-icalproperty* FindXProperty(icalcomponent* component, const char* name)
-{
-    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_X_PROPERTY))
-    {
-        const char* xName = icalproperty_get_x_name(p);
-        if (xName && strcmp(xName, name) == 0)
-            return p;
-    }
-    return nullptr;
-}
-
 // The time written in the named property: its text parsed, or a date-time
 // value; libical's null time when there is none.
 icaltimetype XPropertyTime(icalcomponent* component, const char* name)
 {
-    icalproperty* property = FindXProperty(component, name);
-    if (!property)
-        return icaltime_null_time();
-    const char* text = icalproperty_get_x(property);
-    if (text && *text)
-        return icaltime_from_string(text);
-    icalvalue* value = icalproperty_get_value(property);
+    const wxString text = CUtil::GetXProperty(component, name);
+    if (!text.empty())
+        return icaltime_from_string(text.utf8_str().data());
+    icalproperty* property = CUtil::GetFirstXProperty(component, name);
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
     if (value && icalvalue_isa(value) == ICAL_DATETIME_VALUE)
         return icalvalue_get_datetime(value);
     return icaltime_null_time();
 }
 
-void RemoveXProperties(icalcomponent* component, const char* name, bool all)
+void RemoveFirstXProperty(icalcomponent* component, const char* name)
 {
-    while (icalproperty* property = FindXProperty(component, name))
+    if (icalproperty* property = CUtil::GetFirstXProperty(component, name))
     {
         icalcomponent_remove_property(component, property);
         icalproperty_free(property);
-        if (!all)
-            break;
     }
 }
 
-void SetXProperty(icalcomponent* component, const char* name, const char* value)
+wxString Uid(icalcomponent* component)
 {
-    RemoveXProperties(component, name, true);
-    icalproperty* property = icalproperty_new_x(value);
-    icalproperty_set_x_name(property, name);
-    icalcomponent_add_property(component, property);
-}
-
-icaltimezone* ZoneOfCalendars(CalendarComponent* component)
-{
-    for (CCalendarHandler* handler : component->m_Calendars)
-    {
-        if (!handler || handler->m_TimeZone.empty())
-            continue;
-        const wxCharBuffer name = handler->m_TimeZone.utf8_str();
-        if (icaltimezone* zone = icaltimezone_get_builtin_timezone(name.data()))
-            return zone;
-        return icaltimezone_get_builtin_timezone_from_tzid(name.data());
-    }
-    return nullptr;
-}
-
-wxDateTime DateTimeFromIcalTime(icaltimetype time, icaltimezone* zone)
-{
-    if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
-        return wxInvalidDateTime;
-    if (time.is_date)
-        return wxDateTime(time.day, wxDateTime::Month(time.month - 1), time.year);
-    if (zone && time.zone)
-        time = icaltime_convert_to_zone(time, zone);
-    if (zone || !time.zone)
-        return wxDateTime(time.day, wxDateTime::Month(time.month - 1), time.year, time.hour, time.minute,
-                          time.second);
-    return wxDateTime(
-        static_cast<time_t>(icaltime_as_timet_with_zone(time, const_cast<icaltimezone*>(time.zone))));
-}
-
-icaltimetype IcalTimeFromDateTime(const wxDateTime& time, icaltimezone* zone)
-{
-    if (!time.IsValid())
-        return icaltime_null_time();
-    if (zone)
-    {
-        const wxDateTime::Tm tm = time.GetTm();
-        icaltimetype result = icaltime_null_time();
-        result.year = tm.year;
-        result.month = tm.mon + 1;
-        result.day = tm.mday;
-        result.hour = tm.hour;
-        result.minute = tm.min;
-        result.second = tm.sec;
-        result.zone = zone;
-        return result;
-    }
-    return icaltime_from_timet_with_zone(time.GetTicks(), 0, icaltimezone_get_utc_timezone());
+    return CUtil::GetGUID(component).Trim(true);
 }
 
 } // namespace
@@ -205,9 +124,10 @@ wxDateTime CAlarmManager::GetAlarmDismissTime(CalendarComponent* component)
                 written = XPropertyTime(alarm, c_MozillaAck);
         }
     }
-    const wxDateTime own = icaltime_is_null_time(written)
-                               ? wxInvalidDateTime
-                               : DateTimeFromIcalTime(written, ZoneOfCalendars(component));
+    const wxDateTime own =
+        icaltime_is_null_time(written)
+            ? wxInvalidDateTime
+            : CTimeConverter::DateTimeFromIcalTime(written, CTimeConverter::FindTimeZone(component));
     const wxDateTime stored = GetAlarmTime(Uid(item), m_DismissTimes);
     if (!own.IsValid())
         return stored;
@@ -222,24 +142,20 @@ void CAlarmManager::SetAlarmDismissTime(const wxDateTime& time, icalcomponent* c
         return;
     if (!time.IsValid())
     {
-        RemoveXProperties(component, c_OwnAck, false);
-        RemoveXProperties(component, c_MozillaAck, false);
+        RemoveFirstXProperty(component, c_OwnAck);
+        RemoveFirstXProperty(component, c_MozillaAck);
     }
     else
     {
-        char* text = icaltime_as_ical_string_r(IcalTimeFromDateTime(time, zone));
-        SetXProperty(component, c_OwnAck, text);
+        char* rendered = icaltime_as_ical_string_r(CTimeConverter::IcalTimeFromDateTime(time, false, zone));
+        const wxString text = wxString::FromUTF8(rendered);
+        free(rendered);
+        CUtil::SetXProperty(component, c_OwnAck, text);
         if (MozillaAlarmsSupported())
-            SetXProperty(component, c_MozillaAck, text);
-        free(text);
+            CUtil::SetXProperty(component, c_MozillaAck, text);
     }
-    while (icalproperty* old = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
-    {
-        icalcomponent_remove_property(component, old);
-        icalproperty_free(old);
-    }
-    icalcomponent_add_property(component, icalproperty_new_lastmodified(icaltime_current_time_with_zone(
-                                              icaltimezone_get_utc_timezone())));
+    const wxDateTime now = wxDateTime::Now();
+    CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     SetAlarmTime(time, Uid(component), m_DismissTimes, c_DismissGroup);
 }
 

@@ -4,8 +4,7 @@
 #include "CalendarManager.h"
 
 #include "Log.h"
-
-#include <wx/tokenzr.h>
+#include "TimeConverter.h"
 
 #include <libical/ical.h>
 
@@ -25,11 +24,7 @@ const int c_MaxSteps = 100000;
 // Gregorian calendar repeats after 400 years.
 const int c_FeasibilityYears = 400;
 
-// ---- time conversion between libical and toolkit times ----
-// These follow the rules of the program's time-zone converter (DATE values are
-// local midnight; a display zone shows that zone's clock time; without one a
-// zoned time is an absolute instant and a floating one a local clock time).
-
+// Days since 1970-01-01 of a Gregorian date.
 long long DaysFromCivil(int y, int m, int d)
 {
     y -= m <= 2;
@@ -38,75 +33,6 @@ long long DaysFromCivil(int y, int m, int d)
     const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-wxDateTime LocalClock(int year, int month, int day, int hour, int minute, int second)
-{
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
-                      year, static_cast<wxDateTime::wxDateTime_t>(hour),
-                      static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second));
-}
-
-long long ClockSeconds(const icaltimetype& time)
-{
-    return DaysFromCivil(time.year, time.month, time.day) * 86400LL + time.hour * 3600 + time.minute * 60 +
-           time.second;
-}
-
-icaltimetype UtcFromSeconds(long long seconds)
-{
-    return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
-}
-
-// Seconds since 1970 of a time with a zone. A clock time that the zone skips
-// takes the offset before the gap and one that it repeats means the first of
-// the two instants (RFC 5545); libical's own conversion takes the later offset
-// in both cases.
-long long ZonedSeconds(const icaltimetype& time)
-{
-    icaltimezone* zone = const_cast<icaltimezone*>(time.zone);
-    const long long clock = ClockSeconds(time);
-    if (zone == icaltimezone_get_utc_timezone())
-        return clock;
-    long long candidates[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        // Offsets two days either side: no zone changes twice within them.
-        icaltimetype probe = UtcFromSeconds(clock + (i == 0 ? -2 : 2) * 86400LL);
-        int daylight = 0;
-        candidates[i] = clock - icaltimezone_get_utc_offset_of_utc_time(zone, &probe, &daylight);
-    }
-    long long result = 0;
-    bool found = false;
-    for (long long candidate : candidates)
-    {
-        icaltimetype back = icaltime_convert_to_zone(UtcFromSeconds(candidate), zone);
-        if (ClockSeconds(back) == clock && (!found || candidate < result))
-        {
-            result = candidate;
-            found = true;
-        }
-    }
-    return found ? result : candidates[0];
-}
-
-wxDateTime IcalToDateTime(icaltimetype time, icaltimezone* zone)
-{
-    if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
-        return wxInvalidDateTime;
-    if (time.is_date)
-        return LocalClock(time.year, time.month, time.day, 0, 0, 0);
-    if (zone)
-    {
-        // A floating time keeps its clock time.
-        if (time.zone)
-            time = icaltime_convert_to_zone(time, zone);
-        return LocalClock(time.year, time.month, time.day, time.hour, time.minute, time.second);
-    }
-    if (!time.zone)
-        return LocalClock(time.year, time.month, time.day, time.hour, time.minute, time.second);
-    return wxDateTime(wxLongLong(ZonedSeconds(time) * 1000));
 }
 
 // The date-time as a libical time of the same kind as reference: a DATE, a
@@ -136,71 +62,9 @@ icaltimetype DateTimeToIcalLike(const wxDateTime& time, const icaltimetype& refe
     return icaltime_convert_to_zone(result, const_cast<icaltimezone*>(reference.zone));
 }
 
-// The zone a TZID names: the calendar's own VTIMEZONE, a built-in tzid, a
-// location, or the location at the tail of a prefixed tzid.
-icaltimezone* ZoneFromTzid(icalcomponent* component, const char* tzid)
-{
-    if (!tzid || !*tzid)
-        return nullptr;
-    for (icalcomponent* parent = icalcomponent_get_parent(component); parent;
-         parent = icalcomponent_get_parent(parent))
-    {
-        if (icalcomponent_isa(parent) == ICAL_VCALENDAR_COMPONENT)
-        {
-            if (icaltimezone* zone = icalcomponent_get_timezone(parent, tzid))
-                return zone;
-            break;
-        }
-    }
-    if (icaltimezone* zone = icaltimezone_get_builtin_timezone_from_tzid(tzid))
-        return zone;
-    if (icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid))
-        return zone;
-    const wxArrayString parts = wxStringTokenize(wxString::FromUTF8(tzid), "/", wxTOKEN_STRTOK);
-    if (parts.size() < 2)
-        return nullptr;
-    const wxString location = parts[parts.size() - 2] + "/" + parts[parts.size() - 1];
-    return icaltimezone_get_builtin_timezone(location.utf8_str());
-}
-
-// libical may hand back an EXDATE or RDATE without the zone of its TZID
-// parameter (unlike DTSTART): every TZID-bearing time goes through here.
-icaltimetype WithTzid(icalcomponent* component, icalproperty* property, icaltimetype time)
-{
-    if (time.is_date || icaltime_is_utc(time))
-        return time;
-    if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
-    {
-        if (icaltimezone* zone = ZoneFromTzid(component, icalparameter_get_tzid(parameter)))
-            time.zone = zone;
-    }
-    return time;
-}
-
 icaltimetype PropertyTime(icalcomponent* component, icalproperty_kind kind)
 {
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    if (!property || !icalproperty_get_value(property))
-        return icaltime_null_time();
-    icaltimetype time = icaltime_null_time();
-    switch (kind)
-    {
-    case ICAL_DTSTART_PROPERTY:
-        time = icalproperty_get_dtstart(property);
-        break;
-    case ICAL_DTEND_PROPERTY:
-        time = icalproperty_get_dtend(property);
-        break;
-    case ICAL_DUE_PROPERTY:
-        time = icalproperty_get_due(property);
-        break;
-    case ICAL_COMPLETED_PROPERTY:
-        time = icalproperty_get_completed(property);
-        break;
-    default:
-        return icaltime_null_time();
-    }
-    return WithTzid(component, property, time);
+    return CTimeConverter::GetPropertyTime(icalcomponent_get_first_property(component, kind));
 }
 
 // The item's end: DUE of a task, DTEND of anything else, else start plus
@@ -385,7 +249,7 @@ public:
         if (icaltime_is_null_time(m_Base) && fallbackStart.IsValid())
             m_Base = DateTimeToIcalLike(fallbackStart, icaltime_null_time());
         m_AllDay = m_Base.is_date != 0;
-        m_BaseTime = IcalToDateTime(m_Base, nullptr);
+        m_BaseTime = CTimeConverter::DateTimeFromIcalTime(m_Base, nullptr);
         m_Zone = const_cast<icaltimezone*>(m_Base.zone);
         m_Clock = m_Base;
         m_Clock.zone = nullptr;
@@ -395,27 +259,34 @@ public:
         {
             if (!icalproperty_get_value(p))
                 continue;
-            icaltimetype time = WithTzid(component, p, icalproperty_get_exdate(p));
+            icaltimetype time = CTimeConverter::GetPropertyTime(p);
             if (icaltime_is_null_time(time))
                 continue;
             if (time.is_date || m_AllDay)
                 m_ExcludedDays.push_back(DayKey(time));
             else
-                m_ExcludedTimes.push_back(IcalToDateTime(time, nullptr));
+                m_ExcludedTimes.push_back(CTimeConverter::DateTimeFromIcalTime(time, nullptr));
         }
         for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY))
         {
             if (!icalproperty_get_value(p))
                 continue;
-            const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
-            icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-            time = WithTzid(component, p, time);
+            // A period counts by its start, in the zone of the property's TZID.
+            icaltimetype time = CTimeConverter::GetPropertyTime(p);
+            if (icaltime_is_null_time(time))
+            {
+                time = icalproperty_get_rdate(p).period.start;
+                icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+                if (tzid && !time.is_date && !time.zone)
+                    time.zone =
+                        CTimeConverter::FindTimeZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)), false);
+            }
             if (icaltime_is_null_time(time))
                 continue;
             if (m_AllDay && !time.is_date)
                 time.is_date = 1;
-            m_Added.push_back({time, IcalToDateTime(time, nullptr)});
+            m_Added.push_back({time, CTimeConverter::DateTimeFromIcalTime(time, nullptr)});
         }
         std::sort(m_Added.begin(), m_Added.end(),
                   [](const Occurrence& a, const Occurrence& b) { return a.m_Time < b.m_Time; });
@@ -455,8 +326,8 @@ public:
     {
         Shift length;
         length.m_Days = m_AllDay;
-        const wxDateTime start = IcalToDateTime(m_Start, nullptr);
-        const wxDateTime end = IcalToDateTime(m_End, nullptr);
+        const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(m_Start, nullptr);
+        const wxDateTime end = CTimeConverter::DateTimeFromIcalTime(m_End, nullptr);
         long long amount = 0;
         if (start.IsValid() && end.IsValid())
             amount = m_AllDay ? CCalendarManager::DifferenceInDays(start, end)
@@ -541,7 +412,7 @@ public:
         const Shift startShift = ShiftTo(m_BaseTime);
         std::vector<Shift> shifts{startShift};
         if (m_Task && !icaltime_is_null_time(m_Start) && !icaltime_is_null_time(m_End))
-            shifts.push_back(ShiftTo(IcalToDateTime(m_End, nullptr)));
+            shifts.push_back(ShiftTo(CTimeConverter::DateTimeFromIcalTime(m_End, nullptr)));
         for (const Shift& shift : shifts)
         {
             const wxDateTime first = First(shift, current, false);
@@ -653,7 +524,7 @@ private:
                     return Finish();
                 icaltimetype placed = clock;
                 placed.zone = m_Series.m_Zone;
-                result = {placed, IcalToDateTime(placed, nullptr)};
+                result = {placed, CTimeConverter::DateTimeFromIcalTime(placed, nullptr)};
                 if (AfterUntil(clock, result.m_Time))
                     return Finish();
                 if (!m_From.IsValid() || result.m_Time >= m_From)
@@ -677,7 +548,7 @@ private:
             if (until.is_date)
                 return DayKey(clock) > DayKey(until);
             if (until.zone)
-                return time > IcalToDateTime(until, nullptr);
+                return time > CTimeConverter::DateTimeFromIcalTime(until, nullptr);
             icaltimetype floating = clock;
             floating.is_date = 0;
             return icaltime_compare(floating, until) > 0;
@@ -836,8 +707,8 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* component, const wxDateTim
     {
         if (!icalproperty_get_value(p))
             continue;
-        const icaltimetype time = WithTzid(component, p, icalproperty_get_exdate(p));
-        const wxDateTime excluded = IcalToDateTime(time, nullptr);
+        const icaltimetype time = CTimeConverter::GetPropertyTime(p);
+        const wxDateTime excluded = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
         if (!excluded.IsValid())
             continue;
         if (time.is_date || allDay)
@@ -908,8 +779,8 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
     const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
     const icaltimetype startIcal = PropertyTime(component, ICAL_DTSTART_PROPERTY);
     const icaltimetype endIcal = EndTime(component, startIcal);
-    wxDateTime start = IcalToDateTime(startIcal, zone);
-    wxDateTime end = IcalToDateTime(endIcal, zone);
+    wxDateTime start = CTimeConverter::DateTimeFromIcalTime(startIcal, zone);
+    wxDateTime end = CTimeConverter::DateTimeFromIcalTime(endIcal, zone);
     const bool allDay = (!icaltime_is_null_time(startIcal) ? startIcal : endIcal).is_date != 0;
     const bool missing = !start.IsValid() || !end.IsValid();
     if (!start.IsValid())
@@ -941,7 +812,7 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
         return wxInvalidDateTime;
     if (!found)
         return end;
-    const wxDateTime lastStart = IcalToDateTime(last, zone);
+    const wxDateTime lastStart = CTimeConverter::DateTimeFromIcalTime(last, zone);
     if (allDay)
         return lastStart + wxDateSpan::Days(DifferenceInDays(start, end));
     return lastStart + (end - start);
@@ -954,19 +825,20 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltime
     const icaltimetype dueIcal = PropertyTime(component, ICAL_DUE_PROPERTY);
     if (icaltime_is_null_time(dueIcal))
         return wxInvalidDateTime;
-    const wxDateTime due = IcalToDateTime(dueIcal, zone);
-    const wxDateTime completed = IcalToDateTime(PropertyTime(component, ICAL_COMPLETED_PROPERTY), zone);
+    const wxDateTime due = CTimeConverter::DateTimeFromIcalTime(dueIcal, zone);
+    const wxDateTime completed =
+        CTimeConverter::DateTimeFromIcalTime(PropertyTime(component, ICAL_COMPLETED_PROPERTY), zone);
     if (!HasRule(component) || !completed.IsValid() || !due.IsValid())
         return due;
 
     // Occurrences are counted by their due times: the rule's instances moved by
     // DUE minus DTSTART, all in the display zone.
     const CSeries series(component, ComponentRule(component), wxInvalidDateTime);
-    const wxDateTime start = IcalToDateTime(series.StartIcal(), zone);
+    const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(series.StartIcal(), zone);
     const bool allDay = dueIcal.is_date != 0;
     const auto toDue = [&](const Occurrence& occurrence)
     {
-        const wxDateTime time = IcalToDateTime(occurrence.m_Ical, zone);
+        const wxDateTime time = CTimeConverter::DateTimeFromIcalTime(occurrence.m_Ical, zone);
         if (!start.IsValid())
             return time;
         if (allDay)

@@ -2,10 +2,12 @@
 // "alarms.ini".
 
 #include "AlarmManager.h"
+#include "CalendarAccess.h"
 #include "CalendarHandler.h"
 #include "CalendarManager.h"
 #include "Config.h"
 #include "TestSupport.h"
+#include "TimeConverter.h"
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
@@ -22,10 +24,42 @@
 namespace
 {
 
+// The calendar layer as the core's time helpers see it, over real records.
+class RecordAccess : public ICalendarAccess
+{
+public:
+    RecordAccess() : m_Previous(GetCalendarAccess()) { SetCalendarAccess(this); }
+    ~RecordAccess() override { SetCalendarAccess(m_Previous); }
+
+    icalcomponent* GetIcalComponent(const CalendarComponent* item) const override
+    {
+        return item ? item->m_Component : nullptr;
+    }
+    std::vector<CCalendarHandler*> GetCalendars(const CalendarComponent* item) const override
+    {
+        return item ? item->m_Calendars : std::vector<CCalendarHandler*>();
+    }
+    wxString GetTimeZone(const CCalendarHandler* calendar) const override { return calendar->m_TimeZone; }
+    wxString GetVisualCategory(const CCalendarHandler* calendar) const override
+    {
+        return calendar->m_VisualCategory;
+    }
+    bool IsEnabled(const CCalendarHandler* calendar) const override { return calendar->m_Enabled; }
+    bool IsReadOnly(const CCalendarHandler* calendar) const override { return calendar->m_ReadOnly; }
+    bool GetPluginFlags(const CCalendarHandler*, int&, int&) const override { return false; }
+
+private:
+    ICalendarAccess* m_Previous;
+};
+
 class AlarmManager : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_Path = m_Services.GetPath(PATH_SETTINGS) + "alarms.ini"; }
+    void SetUp() override
+    {
+        CTimeConverter::Initialize();
+        m_Path = m_Services.GetPath(PATH_SETTINGS) + "alarms.ini";
+    }
 
     void TearDown() override
     {
@@ -98,6 +132,7 @@ TEST_F(AlarmManager, DismissTimeIsTheLaterOfItemAndStore)
 
 TEST_F(AlarmManager, ItemTimeIsReadInTheZoneOfItsCalendar)
 {
+    RecordAccess access;
     CCalendarHandler calendar(nullptr, L"Work", L"iCalendar Format");
     calendar.m_TimeZone = "America/New_York";
     CAlarmManager manager;

@@ -2,6 +2,7 @@
 // beyond the plain occurrence list (lengths, anchors, exclusions, ends, bounds).
 
 #include "CalendarManager.h"
+#include "TimeConverter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ namespace
 class Recurrence : public ::testing::Test
 {
 protected:
+    void SetUp() override { CTimeConverter::Initialize(); }
+
     ScopedTimeZone m_Zone{"Europe/Berlin"};
 
     // A component from its property lines.

@@ -2,6 +2,7 @@
 // rrule as an independent implementation of RFC 5545.
 
 #include "CalendarManager.h"
+#include "TimeConverter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,7 @@ long long Seconds(const wxDateTime& time)
 TEST(RecurrenceOracle, TableMatchesDateutil)
 {
     ScopedTimeZone zone("Europe/Berlin");
+    CTimeConverter::Initialize();
     TempFolder folder;
     const std::vector<Expected> expected = RunOracle(folder);
     ASSERT_EQ(expected.size(), sizeof(c_Cases) / sizeof(c_Cases[0])) << "python3 with dateutil did not run";
