@@ -112,7 +112,8 @@ void WriteColumns(wxConfigBase* config, const std::vector<ManagerColumn*>& colum
         const wxString group = CConfigBase::EncodeGroupName(columns[i]->name);
         if (!CConfigBase::IsUsableGroupName(group))
         {
-            CLog::WarningArgs(L"The column \"%s\" cannot be stored", static_cast<const wchar_t*>(columns[i]->name.wc_str()));
+            CLog::WarningArgs(L"The column \"%s\" cannot be stored",
+                              static_cast<const wchar_t*>(columns[i]->name.wc_str()));
             continue;
         }
         config->SetPath(group);
@@ -234,9 +235,9 @@ void CConfig::SaveCalendars(const CCalendarArray& calendars)
     const wxArrayString plugins = factory ? factory->GetPluginNames() : wxArrayString();
     for (const wxString& name : m_CalendarNames)
     {
-        const bool kept = std::any_of(calendars.begin(), calendars.end(), [&name](const CalendarItem* row) {
-            return row && row->m_Name.CmpNoCase(name) == 0;
-        });
+        const bool kept =
+            std::any_of(calendars.begin(), calendars.end(),
+                        [&name](const CalendarItem* row) { return row && row->m_Name.CmpNoCase(name) == 0; });
         if (kept || !IsDeletableCalendarGroup(name))
             continue;
         for (const wxString& plugin : plugins)
@@ -258,9 +259,11 @@ void CConfig::SaveCalendars(const CCalendarArray& calendars)
             continue;
         config->SetPath(wxString::Format("Calendar%i", ++n));
         config->Write("Name", row->m_Name);
-        const wxString plugin = factory && row->m_Handler ? factory->GetPluginName(row->m_Handler) : wxString();
+        const wxString plugin =
+            factory && row->m_Handler ? factory->GetPluginName(row->m_Handler) : wxString();
         if (plugin.empty())
-            CLog::WarningArgs(L"The calendar \"%s\" has no plug-in", static_cast<const wchar_t*>(row->m_Name.wc_str()));
+            CLog::WarningArgs(L"The calendar \"%s\" has no plug-in",
+                              static_cast<const wchar_t*>(row->m_Name.wc_str()));
         config->Write("Plugin", plugin);
         config->Write("Enabled", row->m_Enabled);
         config->Write("ReadOnly", row->m_ReadOnly);
@@ -481,7 +484,8 @@ void CConfig::WriteVariable(const wxString& skin, const wxString& section, const
     if (group.empty() || key.empty())
     {
         CLog::WarningArgs(L"The variable \"%s\" of skin \"%s\" cannot be stored",
-                          static_cast<const wchar_t*>(name.wc_str()), static_cast<const wchar_t*>(skin.wc_str()));
+                          static_cast<const wchar_t*>(name.wc_str()),
+                          static_cast<const wchar_t*>(skin.wc_str()));
         return;
     }
     config->SetPath(group);
@@ -538,7 +542,9 @@ void CConfig::SetTodoListSorting(const wxString& section, const wxString& name, 
     (primary ? m_TodoListSorting : m_TodoListSorting2).Set(section, name, static_cast<int>(sorting));
 }
 
-eTodoListSorting CConfig::GetTodoListSorting(const wxString& section, const wxString& name, bool primary) const
+eTodoListSorting CConfig::GetTodoListSorting(const wxString& section, const wxString& name,
+                                             bool primary) const
 {
-    return static_cast<eTodoListSorting>((primary ? m_TodoListSorting : m_TodoListSorting2).Get(section, name));
+    return static_cast<eTodoListSorting>(
+        (primary ? m_TodoListSorting : m_TodoListSorting2).Get(section, name));
 }

@@ -128,7 +128,8 @@ void CConfig::WriteTemplate(const ComponentTemplate* t, bool isTodo)
     const wxString group = CConfigBase::EncodeGroupName(t->Name);
     if (!CConfigBase::IsUsableGroupName(group))
     {
-        CLog::WarningArgs(L"The template \"%s\" cannot be stored", static_cast<const wchar_t*>(t->Name.wc_str()));
+        CLog::WarningArgs(L"The template \"%s\" cannot be stored",
+                          static_cast<const wchar_t*>(t->Name.wc_str()));
         return;
     }
     config->SetPath("Templates");
