@@ -14,6 +14,15 @@
 #include <wx/dynarray.h>
 #include <wx/gdicmn.h>
 
+#include <libical/ical.h>
+
+#include <vector>
+
+struct CalendarComponent;
+class CCalendarHandler;
+class wxFileName;
+class wxWindow;
+
 // Shared maps and sets of texts.
 WX_DECLARE_STRING_HASH_MAP(wxString, CStringMap);
 WX_DECLARE_HASH_SET(wxString, wxStringHash, wxStringEqual, CStringSet);
@@ -56,6 +65,9 @@ enum eEffect
 
 class wxBitmap;
 struct lua_State;
+
+// Dates handed out by the property getters; the receiver owns them.
+typedef std::vector<wxDateTime*> CDateArray;
 
 class CUtil
 {
@@ -105,9 +117,110 @@ public:
 
     // ---- date and time texts (UtilDate.cpp) ----
 
+    // Dates are local date-times; the invalid date-time means no date.
+    // Weekdays count 0 = Sunday to 6 = Saturday, months 1 to 12.
+
+    // The time of day in the user's TimeFormat (default "%#H:%M").
+    static wxString FormatTime(const wxDateTime& date);
+    // The date in the user's DateFormat (default "%x"); with `relative` and
+    // UseTodayAndTomorrow on, "today", "tomorrow" or "yesterday" instead.
+    static wxString FormatDate(const wxDateTime& date, bool relative);
+    // A format text made safe for the toolkit's formatter: stray "%" doubled,
+    // the list codes %D, %HS, %HE, %HF dropped, never empty.
+    static wxString EncodeDateString(const wxString& format);
+    static wxString GetMonthName(int month, bool abbreviated);
+    static wxString GetWeekdayName(int weekday, bool abbreviated, bool firstLetter, bool translate);
+    // Weekend days by the default WeekendDays mask; its bit 0x80 makes the
+    // second Saturday of each month a weekend day too.
+    static bool IsWeekend(int weekday);
+    static bool IsWeekend(const wxDateTime& date);
+    // "1st", "22nd", "113th" by the translatable pattern and exceptions.
+    static wxString GetOrdinalNumber(int number);
+    // Replaces [days], [weeks], [months] and [years] (optionally "=YYYYMMDD")
+    // with counts from `date` (invalid: now); returns the text.
+    static wxString& ReplaceKeywords(wxString& text, const wxDateTime& date);
+    // A date from "YYYY" or "YYYYMMDD" (letters mean the current value).
+    static wxDateTime ExtractDate(const wxString& text, const wxDateTime& defaultDate);
+    // "2 days 3 hours 1 minute", optionally followed by the end in brackets.
+    static wxString FormatMinutesToString(int minutes, bool withDate);
+    // Sets hour and minute from a typed time such as "930", "9:30 pm".
+    static void ParseTime(wxDateTime& date, const wxString& text);
+    // Sets the date from the first date expression in the text ("24.12.",
+    // "12/24/2025", "tomorrow", "fri"); unchanged when there is none.
+    static void ParseDate(wxDateTime& date, const wxString& text);
+    static wxDateTime& ResetTime(wxDateTime& date);
+    // Whole calendar days keeping the local clock time.
+    static wxDateTime& AddDays(wxDateTime& date, int days);
+    static wxDateTime& SubtractDays(wxDateTime& date, int days);
+    // Julian Day Number of the date minus one; month 0-11.
+    static int GetTruncatedJDN(int day, int month, int year);
+    static int CaseInsensitiveCompare(const wxString& first, const wxString& second);
+
     // ---- end of date and time texts ----
 
     // ---- iCalendar property access (UtilIcal.cpp) ----
+
+    // Text goes to libical as UTF-8 and comes back through ConvertString;
+    // times go through CTimeConverter.
+
+    static bool HasProperty(icalcomponent* comp, icalproperty_kind kind);
+    // The first property's date or date-time in `zone` (null: local).
+    static bool GetProperty(icalcomponent* comp, icalproperty_kind kind, wxDateTime& value, icaltimezone* zone);
+    // Every valid date of the kind in file order (EXDATE); the caller owns
+    // the new dates; dates already in the array are not deleted.
+    static void GetAllProperties(icalcomponent* comp, icalproperty_kind kind, CDateArray& values,
+                                 icaltimezone* zone);
+    // Every text of the kind in file order (CATEGORIES: one per category).
+    static void GetAllProperties(icalcomponent* comp, icalproperty_kind kind, wxArrayString& values);
+    // An integer, or the enumeration number of CLASS, STATUS, TRANSP, ACTION;
+    // `value` is left alone when false.
+    static bool GetProperty(icalcomponent* comp, icalproperty_kind kind, int& value);
+    static bool GetProperty(icalcomponent* comp, icalproperty_kind kind, wxString& value);
+    // Each setter removes every property of the kind first.
+    static void SetProperty(icalcomponent* comp, icalproperty_kind kind, const wxString& value);
+    static void SetProperty(icalcomponent* comp, icalproperty_kind kind, const int* value);
+    static void SetProperty(icalcomponent* comp, icalproperty_kind kind, const wxDateTime* value, bool allDay,
+                            icaltimezone* zone);
+    static void SetProperty(icalcomponent* comp, icalproperty_kind kind, const wxArrayString& values);
+    static void RemoveProperty(icalcomponent* comp, icalproperty_kind kind);
+
+    // X- properties by their exact (case-sensitive) name.
+    static icalproperty* GetFirstXProperty(icalcomponent* comp, const wxString& name);
+    static wxString GetXProperty(icalcomponent* comp, const wxString& name);
+    static void SetXProperty(icalcomponent* comp, const wxString& name, const wxString& value);
+    static void RemoveXProperty(icalcomponent* comp, const wxString& name);
+
+    static wxString GetGUID(icalcomponent* comp);
+    // True when the property exists and renders to a non-empty text.
+    static bool TestProperty(icalproperty* prop);
+    // Shifts DTSTART and DTEND or DUE by a calendar's offset in minutes and
+    // moves plain BYDAY weekdays of the rule along with the start.
+    static void AddTimeOffset(icalcomponent* comp, int minutes);
+    // True for an item marked X-VANTORELLE-READONLY; unless `silent` the
+    // user is told first.
+    static bool IsReadOnly(icalcomponent* comp, wxWindow* parent, bool silent);
+    // The one-line text of lists, menus and logs.
+    static wxString GetBriefText(icalcomponent* comp, bool menu, bool clean);
+    // UTF-8, else the local encoding; empty for null.
+    static wxString ConvertString(const char* text);
+    // Removes the inline link syntax [[target]] and [[target][text]].
+    static wxString& CleanText(wxString& text, bool keepTarget);
+    static void DumpEvent(icalcomponent* comp);
+    // The component's text, zlib-compressed and Base64-encoded on one line.
+    static wxString ComponentAsCompressedText(icalcomponent* comp);
+
+    // Capability masks of a calendar's plug-in; bit 2 (write) is cleared for
+    // a read-only calendar.
+    static int GetHandlerEventFlags(const CCalendarHandler* calendar);
+    static int GetHandlerTaskFlags(const CCalendarHandler* calendar);
+    static int GetHandlerFlags(const CCalendarHandler* calendar, bool task);
+    // The mask that all enabled calendars of the item share; 0 for none.
+    static int GetHandlerFlags(const CalendarComponent* component);
+
+    static wxFileName GetFileNameFromURI(const wxString& uri);
+    static wxString MakeFileURI(const wxString& fileName);
+    // " (10)" or " (10th)" for birthdays and anniversaries, else empty.
+    static wxString GetYearsFromStart(const CalendarComponent* component, const wxDateTime& date);
 
     // ---- end of iCalendar property access ----
 

@@ -1,12 +1,17 @@
 #include "Util.h"
 
 #include "CoreServices.h"
+#include "ImageTools.h"
 #include "Log.h"
 #include "MathParser.h"
 
 #include "base64.h"
 
+#include <wx/bitmap.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/image.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
 #include <wx/uri.h>
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -32,9 +38,9 @@ namespace
 const wxString c_SeedFileName = "randomseed";
 const size_t c_SeedSize = 4;
 
-const int c_VersionMajor = 2;
-const int c_VersionMinor = 20;
-const int c_VersionRelease = 1;
+const int c_VersionMajor = VT_VERSION_MAJOR;
+const int c_VersionMinor = VT_VERSION_MINOR;
+const int c_VersionRelease = VT_VERSION_PATCH;
 
 wxString SeedFilePath()
 {
@@ -325,6 +331,34 @@ wxString CUtil::FixHotkeyString(const wxString& name)
     text.Replace("Hotkey_", wxEmptyString);
     text.Replace("_", " ");
     return wxGetTranslation(text);
+}
+
+wxBitmap CUtil::ReadIcon(const wxString& name)
+{
+    ICoreServices* services = GetCoreServices();
+    const wxString archive = services ? services->GetPath(PATH_RESOURCES) + "resources.zrc" : wxString();
+    const wxString location = "file:" + EncodePath(archive) + "#zip:/res/icons/" + name;
+    wxFileSystem fileSystem;
+    std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(location));
+    if (!file || !file->GetStream())
+    {
+        CLog::WarningArgs(L"Failed to load the icon: %s", static_cast<const wchar_t*>(name.wc_str()));
+        return wxBitmap();
+    }
+    wxImage image;
+    {
+        // The image handler reports broken data through the toolkit's log;
+        // the warning below says it once, in the program's words.
+        wxLogNull quiet;
+        image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG);
+    }
+    if (!image.IsOk())
+    {
+        CLog::WarningArgs(L"Failed to create the icon: %s", static_cast<const wchar_t*>(name.wc_str()));
+        return wxBitmap();
+    }
+    CImageTools::RescaleForDPI(image);
+    return wxBitmap(image, 32);
 }
 
 wxChar CUtil::GetFirstChar(const wxString& text)

@@ -79,6 +79,12 @@ int FakeCoreServices::ShowError(wxWindow*, const wxString& title, const wxString
     return 5100;
 }
 
+int FakeCoreServices::ShowWarning(wxWindow*, const wxString& title, const wxString& message)
+{
+    m_Messages.push_back({"warning", title, message});
+    return 5100;
+}
+
 bool WriteFile(const wxString& path, const std::string& bytes)
 {
     std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,11 @@ public:
     // Message boxes never show: each is recorded and answered at once.
     int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
 
     struct ShownMessage
     {
-        wxString m_Kind; // "question" or "error"
+        wxString m_Kind; // "question", "error" or "warning"
         wxString m_Title;
         wxString m_Message;
     };
@@ -74,3 +76,9 @@ public:
 bool WriteFile(const wxString& path, const std::string& bytes);
 // Reads a whole file; an empty text when it cannot be read.
 std::string ReadFile(const wxString& path);
+
+// Lets GoogleTest print toolkit texts in failure messages.
+inline void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_str() << '"';
+}
