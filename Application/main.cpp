@@ -4,11 +4,13 @@
 #include "ConfigFile.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "TimeConverter.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/msgdlg.h>
 #include <wx/filename.h>
 
 #include <cstdio>
@@ -24,7 +26,6 @@ public:
     long long GetStartTime() const override { return m_StartTime; }
     CConfig* GetConfig() const override { return m_Model; }
     wxEvtHandler* GetControlWindow() const override { return nullptr; }
-
     void OnInitCmdLine(wxCmdLineParser& parser) override
     {
         parser.SetSwitchChars("-");
@@ -88,6 +89,9 @@ public:
         CLog::Debug("Debugging enabled");
 
         m_Model->Load(false);
+        // Time zones come from the system's tzdata through libical. Loaded
+        // here, on the main thread, before any calendar worker can start.
+        CTimeConverter::Initialize();
         return true;
     }
 
@@ -101,6 +105,7 @@ public:
     {
         if (m_Model)
             m_Model->SetExiting(true);
+        CTimeConverter::Clear();
         wxConfigBase::Set(nullptr);
         delete m_Config; // writes the settings file
         m_Config = nullptr;
@@ -110,6 +115,26 @@ public:
         wxLog::Suspend();
         delete wxLog::SetActiveTarget(new CLogStream(nullptr));
         return wxApp::OnExit();
+    }
+
+    // The toolkit's own boxes until the program's message box exists; the
+    // answers keep the program's button ids.
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxYES_NO | wxICON_QUESTION);
+        return box.ShowModal() == wxID_YES ? 5103 : 5104;
+    }
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxOK | wxICON_ERROR);
+        box.ShowModal();
+        return 5100;
+    }
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageDialog box(parent, message, title, wxOK | wxICON_WARNING);
+        box.ShowModal();
+        return 5100;
     }
 
 private:

@@ -1,133 +1,23 @@
 #include "PluginInterface.h"
 
 #include "CalendarHandler.h"
-#include "ComponentStore.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
 #include "Log.h"
+#include "Util.h"
+#include "md5.h"
 
-#include <wx/hashmap.h>
-#include <wx/thread.h>
-
-#include <atomic>
-#include <cstdio>
 #include <ctime>
 
 namespace
 {
-std::atomic<IComponentStore*> g_Store{nullptr};
-
-// Time zones read from calendar files, by TZID. Registrations come from
-// worker threads while others look zones up; one mutex serialises both. A
-// registered zone stays until the process ends, so pointers handed out stay
-// valid.
-WX_DECLARE_STRING_HASH_MAP(icaltimezone*, CZoneMap);
-wxMutex g_ZoneMutex;
-CZoneMap g_Zones;
-
-icaltimezone* FindZone(const wxString& tzid)
-{
-    wxMutexLocker lock(g_ZoneMutex);
-    CZoneMap::iterator found = g_Zones.find(tzid);
-    return found == g_Zones.end() ? nullptr : found->second;
-}
-
-icaltimezone* ZoneOfProperty(icalcomponent* component, icalproperty_kind kind)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    if (!property)
-        return nullptr;
-    icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-    if (!tzid || !icalparameter_get_tzid(tzid))
-        return nullptr;
-    return FindZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)));
-}
-
 wxEvtHandler* ControlWindow()
 {
     ICoreServices* services = GetCoreServices();
     return services ? services->GetControlWindow() : nullptr;
 }
-
-// The one place where items leave for the component store.
-void HandToStore(icalcomponent* component, CCalendarHandler* handler, int flags)
-{
-    IComponentStore* store = g_Store.load();
-    if (!store)
-    {
-        CLog::Warning("No component store takes items; an item was dropped.");
-        icalcomponent_free(component);
-        return;
-    }
-    store->AddComponent(component, handler, flags);
-}
 } // namespace
-
-IComponentStore* GetComponentStore()
-{
-    return g_Store.load();
-}
-
-void SetComponentStore(IComponentStore* store)
-{
-    g_Store.store(store);
-}
-
-extern "C" void Vantorelle_AddComponent(icalcomponent* component, CCalendarHandler* handler, int flags)
-{
-    if (!component || !handler)
-        return;
-    HandToStore(component, handler, flags);
-}
-
-extern "C" void Vantorelle_RemoveComponent(icalcomponent* component, CCalendarHandler* handler)
-{
-    if (!component || !handler)
-        return;
-    // 2 overwrite, 4 delete.
-    HandToStore(component, handler, 6);
-}
-
-extern "C" void Vantorelle_AddTimeZone(icalcomponent* component)
-{
-    if (!component)
-        return;
-    icalproperty* property = icalcomponent_get_first_property(component, ICAL_TZID_PROPERTY);
-    const char* tzid = property ? icalproperty_get_tzid(property) : nullptr;
-    if (!tzid || !*tzid)
-    {
-        icalcomponent_free(component);
-        return;
-    }
-    const wxString key = wxString::FromUTF8(tzid);
-    wxMutexLocker lock(g_ZoneMutex);
-    if (g_Zones.find(key) != g_Zones.end())
-    {
-        icalcomponent_free(component);
-        return;
-    }
-    icaltimezone* zone = icaltimezone_new();
-    if (!icaltimezone_set_component(zone, component))
-    {
-        icaltimezone_free(zone, 1);
-        icalcomponent_free(component);
-        return;
-    }
-    g_Zones[key] = zone;
-}
-
-extern "C" icaltimezone* Vantorelle_CheckForTimeZone(icalcomponent* component)
-{
-    if (!component)
-        return nullptr;
-    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY})
-    {
-        if (icaltimezone* zone = ZoneOfProperty(component, kind))
-            return zone;
-    }
-    return nullptr;
-}
 
 extern "C" void Vantorelle_Log(unsigned int level, const wchar_t* text)
 {
@@ -213,15 +103,21 @@ extern "C" void Vantorelle_EventWritten(bool success, const wxString& calendar)
 
 extern "C" void Vantorelle_CreateGUID(wxString& guid)
 {
-    // The kernel's random UUID (version 4).
-    guid.clear();
-    if (FILE* file = fopen("/proc/sys/kernel/random/uuid", "r"))
-    {
-        char text[64] = {0};
-        if (fgets(text, sizeof text, file))
-            guid = wxString::FromAscii(text).Trim();
-        fclose(file);
-    }
+    guid = CUtil::CreateGUID();
+}
+
+extern "C" void Vantorelle_CalculateMD5(const unsigned char* data, int length, wxString& digest)
+{
+    _context_md5_t context;
+    MD5Init(&context);
+    if (data && length > 0)
+        MD5Update(&context, data, static_cast<unsigned int>(length));
+    unsigned char bytes[16];
+    MD5Final(bytes, &context);
+    digest.clear();
+    for (unsigned char byte : bytes)
+        digest += wxString::Format("%02X", byte);
+    digest.MakeLower();
 }
 
 wxString Vantorelle_UrlEncode(wxString text)

@@ -4,6 +4,7 @@
 
 class CConfig;
 class wxEvtHandler;
+class wxWindow;
 
 // Folder kinds of the application's folder lookup.
 enum PATH_TYPE
@@ -58,6 +59,14 @@ public:
     // The hidden window that receives wxEVT_CUSTOM_EVENT requests; null when
     // there is none (then requests are dropped).
     virtual wxEvtHandler* GetControlWindow() const = 0;
+
+    // The program's modal message boxes; title and message come translated.
+    // A question offers "&Yes" (5103) and "&No" (5104), an error or a
+    // warning one "&OK" (5100). The parent may be null. Returns the id of the button pressed.
+    virtual int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) = 0;
+    virtual int ShowError(wxWindow* parent, const wxString& title, const wxString& message) = 0;
+    // A warning box with one "&OK" (5100).
+    virtual int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) = 0;
 };
 
 ICoreServices* GetCoreServices();

@@ -2,11 +2,10 @@
 
 #include <wx/event.h>
 
-// The program's own command event. Worker threads, the plug-in interface and
-// scripts never touch windows: they post this event to the control window,
-// which carries the request out on the main thread in posting order. The id
-// names the request; the string, integer and extra-long fields carry its
-// arguments.
+// The program's own command event. Its id names the request (2000 and up),
+// its string, integer, extra-long and client-data fields carry the
+// arguments. Worker threads queue it to the control window or to the window
+// that asked for the work; it is handled on the main thread.
 wxDECLARE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
 
 enum eCustomEventId

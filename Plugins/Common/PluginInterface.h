@@ -28,6 +28,8 @@ extern "C"
     void Vantorelle_AddTimeZone(icalcomponent* component);
     // The registered zone named by the TZID of DTSTART, else DTEND, else DUE.
     icaltimezone* Vantorelle_CheckForTimeZone(icalcomponent* component);
+    // The registered zone of a tzid or location name.
+    icaltimezone* Vantorelle_FindTimeZone(const wxString& tzid);
 
     // Level bits: 1 error, 2 warning, 4 message, 8 verbose; any other value
     // logs at debug level. The text is logged as it is, never as a format.
@@ -56,6 +58,8 @@ extern "C"
     void Vantorelle_EventWritten(bool success, const wxString& calendar);
     // A new unique id text.
     void Vantorelle_CreateGUID(wxString& guid);
+    // The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
+    void Vantorelle_CalculateMD5(const unsigned char* data, int length, wxString& digest);
 }
 
 // Percent-encoding for URL parts: "%" first, then the reserved characters;

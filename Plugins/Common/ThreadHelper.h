@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginHandler.h"
+#include "TransferHelper.h"
 
 #include <wx/filename.h>
 #include <wx/thread.h>
@@ -20,8 +21,6 @@ enum eOperationResult : unsigned int
     OPERATION_RETRY = 0x80000002,
 };
 
-// Offline copy of a remote calendar; only handler types that keep one make
-// it. Declared here so that the loop's interface can name it.
 class COffline;
 
 // The reusable part of a calendar's worker thread: the loop that drains the
@@ -33,7 +32,7 @@ class COffline;
 // calendars never do their storage work at the same time. Lock order: the
 // critical section first, then a handler's queue mutex, the store's mutex
 // or the logger's lock; the main thread never takes the critical section.
-class CThreadHelper
+class CThreadHelper : public CTransferHelper
 {
 public:
     CThreadHelper();

@@ -67,6 +67,24 @@ FakeCoreServices::~FakeCoreServices()
         SetCoreServices(nullptr);
 }
 
+int FakeCoreServices::ShowQuestion(wxWindow*, const wxString& title, const wxString& message)
+{
+    m_Messages.push_back({"question", title, message});
+    return m_QuestionAnswer;
+}
+
+int FakeCoreServices::ShowError(wxWindow*, const wxString& title, const wxString& message)
+{
+    m_Messages.push_back({"error", title, message});
+    return 5100;
+}
+
+int FakeCoreServices::ShowWarning(wxWindow*, const wxString& title, const wxString& message)
+{
+    m_Messages.push_back({"warning", title, message});
+    return 5100;
+}
+
 bool WriteFile(const wxString& path, const std::string& bytes)
 {
     std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);

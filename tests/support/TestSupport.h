@@ -4,7 +4,9 @@
 
 #include <wx/string.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 // A private temporary folder (mkdtemp, mode 0700), removed with its
 // contents when the object goes.
@@ -48,6 +50,20 @@ public:
     long long GetStartTime() const override { return m_StartTime; }
     CConfig* GetConfig() const override { return m_Config; }
     wxEvtHandler* GetControlWindow() const override { return m_ControlWindow; }
+    // Message boxes never show: each is recorded and answered at once.
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
+
+    struct ShownMessage
+    {
+        wxString m_Kind; // "question", "error" or "warning"
+        wxString m_Title;
+        wxString m_Message;
+    };
+    std::vector<ShownMessage> m_Messages;
+    // The button a question box answers with (5103 Yes, 5104 No).
+    int m_QuestionAnswer = 5104;
 
     TempFolder m_Root;
     CoreFolders m_Folders;
@@ -60,3 +76,9 @@ public:
 bool WriteFile(const wxString& path, const std::string& bytes);
 // Reads a whole file; an empty text when it cannot be read.
 std::string ReadFile(const wxString& path);
+
+// Lets GoogleTest print toolkit texts in failure messages.
+inline void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_str() << '"';
+}

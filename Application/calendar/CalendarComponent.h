@@ -1,0 +1,97 @@
+#pragma once
+
+// The records and containers of the component store.
+
+#include "CalendarHandler.h"
+
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+struct CalendarComponent;
+
+// Arrays that do not own what they point to.
+typedef std::vector<CalendarComponent*> CComponentArray;
+typedef std::vector<CCalendarHandler*> CHandlerArray;
+
+// UID (compared exactly) to record; the store frees the records.
+WX_DECLARE_STRING_HASH_MAP(CalendarComponent*, CComponentMap);
+// Calendar name to handler; the store's map owns its handlers.
+WX_DECLARE_STRING_HASH_MAP(CCalendarHandler*, CHandlerMap);
+// The per-calendar batches of one flush or one bulk delete.
+WX_DECLARE_HASH_MAP(CCalendarHandler*, CIcalComponentArray*, wxPointerHash, wxPointerEqual,
+                    CHandlerComponentMap);
+
+// One alarm of an item.
+struct CalendarComponentAlarm
+{
+    wxDateTime m_AlarmTime; // next due time; invalid when no later alarm exists
+    int32_t m_Offset = 0;   // seconds from the occurrence's start (a task's due time)
+    wxString m_SoundFile;   // empty for the default sound
+    bool m_NoSound = false;
+};
+
+// What the store read of an item's times, kept so that day queries do not
+// convert times or expand recurrences again for every day. Valid while
+// m_Generation equals the store's generation; any change of the component
+// resets it.
+struct CalendarComponentTimes
+{
+    unsigned m_Generation = 0;
+    bool m_HasStart = false;
+    bool m_HasEnd = false;
+    bool m_AllDay = false;
+    bool m_Recurring = false;
+    bool m_Task = false;
+    wxLongLong m_Start; // local milliseconds since 1970
+    wxLongLong m_End;
+    wxLongLong m_SortKey; // DTSTART as the sort reads it; see m_HasSortKey
+    bool m_HasSortKey = false;
+    int m_SortMinutes = 0; // DTSTART's local time of day, for recurring items
+    wxString m_SortText;   // the brief text in lower case, for ties
+
+    // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
+    // ascending, exceptions removed. m_Whole: the list is the whole series.
+    std::vector<wxLongLong> m_Occurrences;
+    wxLongLong m_RangeStart;
+    wxLongLong m_RangeEnd;
+    bool m_HasRange = false;
+    bool m_Whole = false;
+};
+
+// One loaded event or task. The record takes over the libical component;
+// whoever deletes the record frees the component first.
+struct CalendarComponent
+{
+    CalendarComponent(icalcomponent* component, const CHandlerArray& calendars, int32_t addFlags);
+    ~CalendarComponent();
+    CalendarComponent(const CalendarComponent&) = delete;
+    CalendarComponent& operator=(const CalendarComponent&) = delete;
+
+    icalcomponent* m_Component;
+    CHandlerArray m_Calendars;
+    int32_t m_AddFlags;
+    std::vector<CalendarComponentAlarm*> m_Alarms; // owned
+    // Start (a task's due time) of the occurrence the earliest alarm belongs to.
+    wxDateTime m_NextAlarmOccurrence;
+    // Set by the last day test, for the callers that place the item.
+    wxDateTime m_OccurrenceStart;
+    int64_t m_Duration = 0; // milliseconds
+    // End of the last occurrence; invalid when there is none or the series never ends.
+    wxDateTime m_FinalEnd;
+
+    CalendarComponentTimes m_Times;
+};
+
+// A window's item filter; an empty list imposes nothing.
+struct ComponentFilter
+{
+    wxArrayString m_IncludedCalendars;
+    wxArrayString m_ExcludedCalendars;
+    wxArrayString m_IncludedCategories;
+    wxArrayString m_ExcludedCategories;
+};

@@ -1,0 +1,324 @@
+#include "CalendarManager.h"
+
+#include "Log.h"
+#include "PluginManager.h"
+#include "iCalendarHandler.h"
+#include "StoreServices.h"
+#include "StoreSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+void RemoveFirst(CComponentArray& array, CalendarComponent* component)
+{
+    CComponentArray::iterator found = std::find(array.begin(), array.end(), component);
+    if (found != array.end())
+        array.erase(found);
+}
+} // namespace
+
+CalendarComponent::CalendarComponent(icalcomponent* component, const CHandlerArray& calendars,
+                                     int32_t addFlags)
+    : m_Component(component), m_Calendars(calendars), m_AddFlags(addFlags)
+{
+}
+
+CalendarComponent::~CalendarComponent()
+{
+    for (CalendarComponentAlarm* alarm : m_Alarms)
+        delete alarm;
+    m_Alarms.clear();
+    m_Calendars.clear();
+}
+
+CCalendarManager::CCalendarManager()
+{
+    for (CComponentArray*& bucket : m_DayBuckets)
+        bucket = nullptr;
+}
+
+CCalendarManager::~CCalendarManager()
+{
+    Clear(wxString(), true);
+}
+
+void CCalendarManager::FreeRecord(CalendarComponent* component)
+{
+    if (!component)
+        return;
+    if (component->m_Component)
+        icalcomponent_free(component->m_Component);
+    delete component;
+}
+
+void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
+{
+    IStoreServices* services = GetStoreServices();
+    if (services)
+        services->NotifyLists(calendarName);
+
+    if (!calendarName.empty())
+    {
+        bool written = true;
+        FlushComponents(written);
+        CHandlerMap::iterator found = m_Handlers.find(calendarName);
+        CCalendarHandler* handler = found != m_Handlers.end() ? found->second : nullptr;
+        if (!handler)
+            CLog::WarningArgs(L"The handler for calendar \"%s\" was not found", calendarName.wc_str());
+        else
+        {
+            std::vector<wxString> gone;
+            for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
+            {
+                CalendarComponent* component = it->second;
+                CHandlerArray& calendars = component->m_Calendars;
+                CHandlerArray::iterator own = std::find(calendars.begin(), calendars.end(), handler);
+                if (own == calendars.end())
+                    continue;
+                if (calendars.size() == 1)
+                    gone.push_back(it->first);
+                else
+                    calendars.erase(own);
+            }
+            for (const wxString& uid : gone)
+                DropStored(uid, m_Components[uid]);
+        }
+    }
+    else
+    {
+        for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
+            FreeRecord(it->second);
+        m_Components.clear();
+        for (CComponentArray*& bucket : m_DayBuckets)
+        {
+            delete bucket;
+            bucket = nullptr;
+        }
+        m_Tasks.clear();
+        m_Exceptions.clear();
+        {
+            wxMutexLocker lock(m_Mutex);
+            for (CComponentMap::iterator it = m_PendingComponents.begin(); it != m_PendingComponents.end();
+                 ++it)
+                FreeRecord(it->second);
+            m_PendingComponents.clear();
+        }
+        if (deleteHandlers)
+        {
+            for (CHandlerMap::iterator it = m_Handlers.begin(); it != m_Handlers.end(); ++it)
+                delete it->second;
+            m_Handlers.clear();
+        }
+    }
+
+    if (services)
+    {
+        services->ExtractAlarmsFromComponents();
+        services->NotifyManager();
+    }
+}
+
+CCalendarHandler* CCalendarManager::CreateHandler(const wxString& calendarName, const wxString& pluginName)
+{
+    IStoreServices* services = GetStoreServices();
+    CPluginManager* plugins = services ? services->GetPluginManager() : nullptr;
+    CCalendarHandler* handler = plugins ? plugins->CreateCalendarHandler(pluginName, calendarName) : nullptr;
+    if (!handler)
+        return nullptr;
+    CHandlerMap::iterator previous = m_Handlers.find(calendarName);
+    if (previous != m_Handlers.end() && previous->second != handler)
+    {
+        // Items may still point at the old handler: take it out of their lists.
+        CCalendarHandler* old = previous->second;
+        for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
+        {
+            CHandlerArray& calendars = it->second->m_Calendars;
+            std::replace(calendars.begin(), calendars.end(), old, handler);
+        }
+        delete old;
+    }
+    m_Handlers[calendarName] = handler;
+    return handler;
+}
+
+CCalendarHandler* CCalendarManager::FindHandler(const wxString& calendarName)
+{
+    CHandlerMap::iterator found = m_Handlers.find(calendarName);
+    return found != m_Handlers.end() ? found->second : nullptr;
+}
+
+void CCalendarManager::DeleteHandler(const wxString& calendarName)
+{
+    CHandlerMap::iterator found = m_Handlers.find(calendarName);
+    if (found == m_Handlers.end())
+        return;
+    CCalendarHandler* handler = found->second;
+    m_Handlers.erase(found);
+    // No stored item may keep pointing at a deleted handler.
+    for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
+    {
+        CHandlerArray& calendars = it->second->m_Calendars;
+        calendars.erase(std::remove(calendars.begin(), calendars.end(), handler), calendars.end());
+    }
+    delete handler;
+}
+
+CalendarComponent* CCalendarManager::GetComponent(const wxString& uid)
+{
+    {
+        wxMutexLocker lock(m_Mutex);
+        CComponentMap::iterator pending = m_PendingComponents.find(uid);
+        if (pending != m_PendingComponents.end())
+            return pending->second;
+    }
+    CComponentMap::iterator stored = m_Components.find(uid);
+    return stored != m_Components.end() ? stored->second : nullptr;
+}
+
+void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return;
+    icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
+    if (kind == ICAL_VEVENT_COMPONENT)
+    {
+        for (CComponentArray* bucket : m_DayBuckets)
+        {
+            if (bucket)
+                RemoveFirst(*bucket, component);
+        }
+    }
+    else if (kind == ICAL_VTODO_COMPONENT)
+        RemoveFirst(m_Tasks, component);
+}
+
+void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* component)
+{
+    RemoveComponentFromManager(component);
+    m_Components.erase(uid);
+    for (std::map<wxString, std::set<wxString>>::iterator it = m_Exceptions.begin();
+         it != m_Exceptions.end();)
+    {
+        it->second.erase(uid);
+        if (it->second.empty() && m_Components.find(it->first) == m_Components.end())
+            it = m_Exceptions.erase(it);
+        else
+            ++it;
+    }
+    FreeRecord(component);
+}
+
+void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& first, int& last)
+{
+    first = 0;
+    last = 0;
+    wxDateTime start, end;
+    bool allDay = false;
+    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    if (!start.IsValid())
+        return;
+    // An end is exclusive: an item that ends at midnight does not touch the
+    // day that begins then.
+    if (end > start)
+        end -= wxTimeSpan::Milliseconds(1);
+    first = start.GetDayOfYear() - 1;
+    last = end.GetDayOfYear() - 1;
+    int startYear = start.GetYear();
+    int endYear = end.GetYear();
+    if (endYear > startYear && (last >= first || endYear - startYear >= 2))
+        last = (first + 365) % c_DayBuckets;
+
+    icalproperty* rule = icalcomponent_get_first_property(component->m_Component, ICAL_RRULE_PROPERTY);
+    if (rule && StoreProperty::HasRule(component->m_Component))
+    {
+        icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        if (recurrence.freq == ICAL_YEARLY_RECURRENCE)
+        {
+            if (first > 0)
+                first--;
+            if (last <= 364)
+                last++;
+        }
+        else
+            last = (first + 365) % c_DayBuckets;
+    }
+}
+
+int CCalendarManager::GetHandlerFlags(const CCalendarHandler* calendar, bool task)
+{
+    IStoreServices* services = GetStoreServices();
+    CPluginManager* plugins = services ? services->GetPluginManager() : nullptr;
+    if (!calendar || !plugins)
+        return 0;
+    int flags = task ? plugins->GetPluginTaskSupportFlags(calendar->m_PluginName)
+                     : plugins->GetPluginEventSupportFlags(calendar->m_PluginName);
+    if (calendar->m_ReadOnly)
+        flags &= ~static_cast<int>(CAPABILITY_WRITE);
+    return flags;
+}
+
+icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
+{
+    if (!component)
+        return nullptr;
+    icalcomponent* clone = icalcomponent_new_clone(component);
+    std::vector<icalproperty*> added;
+    for (icalproperty* prop = icalcomponent_get_first_property(clone, ICAL_ANY_PROPERTY); prop;
+         prop = icalcomponent_get_next_property(clone, ICAL_ANY_PROPERTY))
+    {
+        if (StoreProperty::FindXParameter(prop, StoreProperty::c_StoreMark))
+            added.push_back(prop);
+    }
+    for (icalproperty* prop : added)
+    {
+        icalcomponent_remove_property(clone, prop);
+        icalproperty_free(prop);
+    }
+    icalproperty* uid = icalcomponent_get_first_property(clone, ICAL_UID_PROPERTY);
+    icalparameter* original =
+        uid ? StoreProperty::FindXParameter(uid, StoreProperty::c_OriginalUid) : nullptr;
+    if (original)
+    {
+        std::string value = icalparameter_get_xvalue(original) ? icalparameter_get_xvalue(original) : "";
+        icalproperty_remove_parameter_by_ref(uid, original);
+        icalproperty_set_uid(uid, value.c_str());
+    }
+    return clone;
+}
+
+bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype& rule)
+{
+    if (!component || !StoreProperty::HasRule(component->m_Component))
+        return false;
+    icalcomponent* comp = component->m_Component;
+    rule = icalproperty_get_rrule(icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY));
+    if (rule.interval < 1)
+        rule.interval = 1;
+    if (rule.freq == ICAL_WEEKLY_RECURRENCE && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
+    {
+        icaltimetype dtstart = icalcomponent_get_dtstart(comp);
+        if (!icaltime_is_null_time(dtstart))
+        {
+            wxDateTime start = StoreTime::DateTimeFromIcalTime(dtstart, StoreTime::FindTimeZone(component));
+            if (start.IsValid())
+            {
+                wxDateTime::WeekDay weekDay =
+                    icaltime_is_utc(dtstart) ? start.GetWeekDay(wxDateTime::UTC) : start.GetWeekDay();
+                rule.by_day[0] = static_cast<short>(weekDay + 1);
+                rule.by_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+            }
+        }
+    }
+    else if (rule.freq == ICAL_YEARLY_RECURRENCE && rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX)
+    {
+        rule.freq = ICAL_MONTHLY_RECURRENCE;
+        rule.interval = static_cast<short>(rule.interval * 12);
+    }
+    return true;
+}

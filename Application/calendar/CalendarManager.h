@@ -1,0 +1,150 @@
+#pragma once
+
+#include "CalendarComponent.h"
+#include "CalendarHandler.h"
+
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <libical/ical.h>
+
+#include <map>
+#include <set>
+
+// The component store: every event and task loaded from every calendar, and
+// the owner of the calendar handlers.
+//
+// Threads: any thread may hand items in (AddComponent), which only fills the
+// pending map under m_Mutex. Everything else (the stored items, the day
+// buckets, the task list, the handler map) belongs to the main thread, which
+// reads it without the lock. A libical component is never shared between
+// threads outside the lock: a worker's component is its own until it is
+// pending, and the store hands clones to the calendars.
+class CCalendarManager
+{
+public:
+    enum
+    {
+        ADD_WRITE = 0x1,
+        ADD_OVERWRITE = 0x2,
+        ADD_DELETE = 0x4,
+        ADD_MOVE = 0x8,
+        ADD_KEEP_CALENDARS = 0x10,
+        ADD_DELETE_WITHOUT_REMOVE = 0x8000,
+    };
+    // Kinds of a day query.
+    enum
+    {
+        QUERY_ALL_TASKS = 1,
+        QUERY_EVENTS = 2,
+        QUERY_CALENDAR_TASKS = 4,
+    };
+    static const int c_DayBuckets = 366;
+
+    CCalendarManager();
+    ~CCalendarManager();
+    CCalendarManager(const CCalendarManager&) = delete;
+    CCalendarManager& operator=(const CCalendarManager&) = delete;
+
+    // ---- store model (CalendarManager.cpp) ----
+
+    // Drops the items of one calendar (all items for an empty name); with
+    // deleteHandlers and an empty name the handlers go as well.
+    void Clear(const wxString& calendarName, bool deleteHandlers);
+    CCalendarHandler* CreateHandler(const wxString& calendarName, const wxString& pluginName);
+    CCalendarHandler* FindHandler(const wxString& calendarName);
+    void DeleteHandler(const wxString& calendarName);
+    // A pending record wins over a stored one. The pointer is good on the
+    // main thread until the next flush.
+    CalendarComponent* GetComponent(const wxString& uid);
+    // Unlinks a stored record from the day buckets or the task list.
+    void RemoveComponentFromManager(CalendarComponent* component);
+    // First and last day bucket of a stored event (wrapping from 365 to 0).
+    static void GetSortedPositions(CalendarComponent* component, int& first, int& last);
+
+    // ---- adding, merging and flushing (CalendarManagerFlush.cpp) ----
+
+    // Takes the component over, also when it returns false. Any thread.
+    bool AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags);
+    // Merges the pending items; true when the store changed. written is false
+    // when a calendar refused a write. Main thread.
+    bool FlushComponents(bool& written);
+    bool HandleRecurrenceId(icalcomponent* component);
+    static bool MergeComponent(CalendarComponent* first, CalendarComponent* incoming, CHandlerArray& left);
+    bool DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
+                         bool withoutRemove);
+    bool DeleteComponent(icalcomponent* component, CCalendarHandler* calendar);
+    // Afterwards uids holds the UIDs that stayed.
+    bool DeleteComponents(wxArrayString& uids);
+    static bool IsMovable(icalcomponent* component);
+    void MoveToNextDay(const wxString& uid);
+
+    // The capability mask of a calendar for an item kind, bit 2 cleared for a
+    // read-only calendar; 0 without a plug-in registry.
+    static int GetHandlerFlags(const CCalendarHandler* calendar, bool task);
+    // A copy of the component as its calendar knows it: without what the
+    // store added in memory (the marks and exclusions of recurrence
+    // exceptions) and with an exception's own UID. The caller frees it.
+    static icalcomponent* CloneForCalendar(icalcomponent* component);
+    // The in-memory rule of a recurring item, read from its RRULE and
+    // normalised for the stepping operations: INTERVAL at least 1, a weekly
+    // rule without BYDAY gets the weekday of DTSTART, a yearly rule with
+    // BYDAY becomes monthly with twelve times the interval. The component
+    // itself keeps its rule as written. False without RRULE.
+    static bool GetRule(CalendarComponent* component, icalrecurrencetype& rule);
+
+    // ---- day queries and window filters (CalendarManagerQuery.cpp) ----
+
+    // Appends the items of the day (all tasks for an invalid day) that pass
+    // the filter, then sorts the whole result.
+    bool GetComponent(CComponentArray& result, const wxDateTime& day, int kinds,
+                      const ComponentFilter* filter);
+    static bool CheckComponent(const wxDateTime& dayStart, const wxDateTime& dayEnd,
+                               CalendarComponent* component);
+    // True when the filter hides the calendars.
+    static bool CheckFilter(const ComponentFilter* filter, const CHandlerArray& calendars);
+    // True when the filter lets the item through.
+    static bool CheckFilter(const ComponentFilter* filter, CalendarComponent* component);
+
+    // ---- alarms and task relations (CalendarManagerAlarms.cpp) ----
+
+    static void UpdateAlarm(CalendarComponent* component);
+    static wxDateTime GetNextAlarmTime(CalendarComponent* component, int offset);
+    static icalproperty_status GetComponentStatus(CalendarComponent* component);
+    static void SetComponentStatus(icalcomponent* component, icalproperty_status status, int percent,
+                                   const wxDateTime& time, icaltimezone* zone);
+    static wxDateTime CalculateTaskStartTime(CalendarComponent* component, const wxDateTime& unused);
+    bool HasSubTasks(const wxString& uid);
+    CComponentArray GetSubTasks(icalcomponent* component, bool recursive);
+    wxArrayString GetSubTaskGuids(const wxString& uid, bool recursive);
+
+    wxMutex m_Mutex{wxMUTEX_RECURSIVE}; // guards m_PendingComponents and m_Flushing
+    CComponentMap m_Components;
+    CComponentMap m_PendingComponents;
+    CComponentArray* m_DayBuckets[c_DayBuckets];
+    CComponentArray m_Tasks;
+    CHandlerMap m_Handlers;
+    bool m_Flushing = false;
+    int64_t m_LastAddTime = 0;
+
+private:
+    // Frees a stored record whose entry is gone from every map and list.
+    static void FreeRecord(CalendarComponent* component);
+    // Unlinks, frees and forgets a stored record.
+    void DropStored(const wxString& uid, CalendarComponent* component);
+    // Drops a deleted item with its snooze time and alarm window entry.
+    void DropDeleted(const wxString& uid, CalendarComponent* component);
+    void File(CalendarComponent* component);
+    // Recurrence exceptions: their masters get the marks and exclusions the
+    // exceptions need once both are stored, in whichever order they arrive.
+    void LinkExceptions(const std::set<wxString>& stored);
+    void ApplyException(CalendarComponent* master, CalendarComponent* exception);
+
+    // Master UID -> UIDs of its stored exceptions.
+    std::map<wxString, std::set<wxString>> m_Exceptions;
+};
+
+// Ascending order of day query results.
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b);

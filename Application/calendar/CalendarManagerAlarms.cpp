@@ -1,0 +1,410 @@
+#include "CalendarManager.h"
+
+#include "Config.h"
+#include "CoreServices.h"
+#include "Log.h"
+#include "OccurrenceExpander.h"
+#include "StoreServices.h"
+#include "StoreSupport.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+const long long c_DayMs = 86400000LL;
+// Windows of occurrences looked through for the next alarm or due time.
+const long long c_Window = 400 * c_DayMs;
+const int c_Windows = 30;
+
+bool IsTask(icalcomponent* comp)
+{
+    return comp && icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+}
+
+// The first occurrence start (of DTSTART's series, moved by `shift` to the
+// time the caller counts from) that is after `after` and not before `notBefore`.
+wxDateTime FirstOccurrenceAfter(CalendarComponent* component, wxLongLong after, wxLongLong notBefore,
+                                wxLongLong shift, bool inclusive)
+{
+    icaltimezone* zone = StoreTime::FindTimeZone(component);
+    wxLongLong from = std::max(after, notBefore) - shift - wxLongLong(c_DayMs);
+    for (int window = 0; window < c_Windows; window++)
+    {
+        std::vector<wxLongLong> starts;
+        bool whole = false;
+        wxLongLong to = from + wxLongLong(c_Window);
+        if (!COccurrenceExpander::Expand(component->m_Component, zone, from, to, starts, whole))
+            return wxInvalidDateTime;
+        for (const wxLongLong& start : starts)
+        {
+            wxLongLong moved = start + shift;
+            if ((inclusive ? moved >= after : moved > after) && moved >= notBefore)
+                return wxDateTime(moved);
+        }
+        if (whole)
+            return wxInvalidDateTime;
+        from = to;
+    }
+    return wxInvalidDateTime;
+}
+
+// Due time of a task moved past its completion: the first due time of the
+// series that is not before the end of the day the task was completed.
+wxDateTime DueTime(CalendarComponent* component)
+{
+    icalcomponent* comp = component->m_Component;
+    icaltimezone* zone = StoreTime::FindTimeZone(component);
+    bool allDay = false;
+    wxDateTime due = StoreTime::GetEndTime(comp, zone, allDay);
+    if (!due.IsValid() || !IsTask(comp))
+        return due;
+    icalproperty* completedProp = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
+    wxDateTime completed = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(completedProp), zone);
+    if (!StoreProperty::HasRule(comp) || !completed.IsValid())
+        return due;
+    wxDateTime start = StoreTime::GetStartTime(comp, zone, allDay);
+    wxLongLong shift = start.IsValid() ? due.GetValue() - start.GetValue() : wxLongLong(0);
+    wxLongLong limit = completed.GetValue() + wxLongLong(86399000);
+    wxDateTime next = FirstOccurrenceAfter(component, limit, due.GetValue(), shift, true);
+    if (!next.IsValid() && component->m_FinalEnd.IsValid())
+        return wxInvalidDateTime;
+    return next;
+}
+} // namespace
+
+void CCalendarManager::UpdateAlarm(CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return;
+    for (CalendarComponentAlarm* alarm : component->m_Alarms)
+        delete alarm;
+    component->m_Alarms.clear();
+    if (!component->m_Calendars.empty() &&
+        std::all_of(component->m_Calendars.begin(), component->m_Calendars.end(),
+                    [](CCalendarHandler* calendar) { return calendar && calendar->m_SuppressAlarms; }))
+        return;
+    component->m_NextAlarmOccurrence = wxInvalidDateTime;
+
+    icalcomponent* comp = component->m_Component;
+    bool task = IsTask(comp);
+    wxDateTime start, end;
+    bool allDay = false;
+    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    wxDateTime base = task ? end : start;
+
+    for (icalcomponent* valarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); valarm;
+         valarm = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT))
+    {
+        icalproperty* triggerProp = icalcomponent_get_first_property(valarm, ICAL_TRIGGER_PROPERTY);
+        if (!triggerProp)
+            continue;
+        icalproperty* actionProp = icalcomponent_get_first_property(valarm, ICAL_ACTION_PROPERTY);
+        wxString sound;
+        if (actionProp)
+        {
+            icalproperty_action action = icalproperty_get_action(actionProp);
+            if (action == ICAL_ACTION_X || action == ICAL_ACTION_NONE)
+                continue;
+            icalproperty* attach = icalcomponent_get_first_property(valarm, ICAL_ATTACH_PROPERTY);
+            if (action == ICAL_ACTION_AUDIO && attach)
+            {
+                icalattach* value = icalproperty_get_attach(attach);
+                if (value && icalattach_get_is_url(value))
+                    sound = StoreProperty::ConvertString(icalattach_get_url(value));
+            }
+        }
+
+        CalendarComponentAlarm* alarm = new CalendarComponentAlarm;
+        alarm->m_SoundFile = sound;
+        icaltriggertype trigger = icalproperty_get_trigger(triggerProp);
+        if (!icaltime_is_null_time(trigger.time))
+        {
+            // An absolute trigger fires once, at the time it states.
+            // The format has it in UTC; libical leaves the zone out.
+            icaltimetype time = trigger.time;
+            if (!time.zone && !time.is_date)
+                time.zone = icaltimezone_get_utc_timezone();
+            wxDateTime when = StoreTime::DateTimeFromIcalTime(time, StoreTime::FindTimeZone(component));
+            long long offset = when.IsValid() && base.IsValid() ? (when - base).GetSeconds().GetValue() : 0;
+            alarm->m_Offset = static_cast<int32_t>(std::max(-2147483647LL, std::min(2147483647LL, offset)));
+            IStoreServices* services = GetStoreServices();
+            wxDateTime dismiss = services ? services->GetAlarmDismissTime(component) : wxInvalidDateTime;
+            alarm->m_AlarmTime =
+                when.IsValid() && (!dismiss.IsValid() || when > dismiss) ? when : wxInvalidDateTime;
+            if (alarm->m_AlarmTime.IsValid() && base.IsValid() &&
+                (!component->m_NextAlarmOccurrence.IsValid() || component->m_NextAlarmOccurrence > base))
+                component->m_NextAlarmOccurrence = base;
+        }
+        else
+        {
+            int offset = icaldurationtype_as_int(trigger.duration);
+            icalparameter* related = icalproperty_get_first_parameter(triggerProp, ICAL_RELATED_PARAMETER);
+            bool fromEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
+            // Offsets count from the start (a task's due time); a trigger
+            // related to the other end is moved by the item's length.
+            if (start.IsValid() && end.IsValid())
+            {
+                long long length = (end - start).GetSeconds().GetValue();
+                if (!task && fromEnd)
+                    offset += static_cast<int>(length);
+                else if (task && !fromEnd && icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY))
+                    offset -= static_cast<int>(length);
+            }
+            alarm->m_Offset = offset;
+            alarm->m_AlarmTime = GetNextAlarmTime(component, offset);
+            if (alarm->m_AlarmTime.IsValid())
+            {
+                wxDateTime occurrence = alarm->m_AlarmTime - wxTimeSpan::Seconds(offset);
+                if (!component->m_NextAlarmOccurrence.IsValid() ||
+                    component->m_NextAlarmOccurrence > occurrence)
+                    component->m_NextAlarmOccurrence = occurrence;
+            }
+        }
+        alarm->m_NoSound = !StoreProperty::GetXProperty(valarm, "X-VANTORELLE-ALARM-NOSOUND").empty();
+        component->m_Alarms.push_back(alarm);
+    }
+
+    for (CCalendarHandler* calendar : component->m_Calendars)
+    {
+        if (!calendar || calendar->m_DefaultAlarm.empty())
+            continue;
+        long minutes = 0;
+        if (!calendar->m_DefaultAlarm.ToLong(&minutes))
+        {
+            CLog::Warning("Unable to parse the alarm: " + calendar->m_DefaultAlarm);
+            continue;
+        }
+        CalendarComponentAlarm* alarm = new CalendarComponentAlarm;
+        alarm->m_Offset = static_cast<int32_t>(minutes * 60);
+        alarm->m_AlarmTime = GetNextAlarmTime(component, alarm->m_Offset);
+        if (!component->m_NextAlarmOccurrence.IsValid() && alarm->m_AlarmTime.IsValid())
+            component->m_NextAlarmOccurrence = alarm->m_AlarmTime - wxTimeSpan::Minutes(minutes);
+        component->m_Alarms.push_back(alarm);
+    }
+}
+
+wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int offset)
+{
+    if (!component || !component->m_Component)
+        return wxInvalidDateTime;
+    icalcomponent* comp = component->m_Component;
+    bool task = IsTask(comp);
+    IStoreServices* services = GetStoreServices();
+    wxDateTime dismiss = services ? services->GetAlarmDismissTime(component) : wxInvalidDateTime;
+    ICoreServices* core = GetCoreServices();
+    CConfig* config = core ? core->GetConfig() : nullptr;
+    int days = config ? config->m_HideFromAlarmAfterDays.m_Value : 7;
+    wxDateTime lowest = wxDateTime::Now() - wxTimeSpan::Days(days);
+    if (!dismiss.IsValid() || (!task && dismiss < lowest))
+        dismiss = lowest;
+
+    wxDateTime start, end;
+    bool allDay = false;
+    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    wxDateTime base = task ? end : start;
+
+    if (!StoreProperty::HasRule(comp))
+    {
+        if (!base.IsValid())
+        {
+            CLog::Warning("Unable to define alarm because the component doesn't have the alarm time.");
+            return wxInvalidDateTime;
+        }
+        wxDateTime alarm = base + wxTimeSpan::Seconds(offset);
+        if (alarm > dismiss)
+            return alarm;
+        CLog::Debug("Alarm time was not set because it is before the ack time.");
+        CLog::DateTime(LOG_DEBUG, "Alarm", alarm, false);
+        CLog::DateTime(LOG_DEBUG, "Ack", dismiss, false);
+        return wxInvalidDateTime;
+    }
+    if (!base.IsValid())
+        return wxInvalidDateTime;
+    // The occurrences of the series, each moved to the time the offset
+    // counts from (a task's due time).
+    wxLongLong shift = task && start.IsValid() ? end.GetValue() - start.GetValue() : wxLongLong(0);
+    wxLongLong offsetMs = wxLongLong(static_cast<long long>(offset) * 1000);
+    wxDateTime occurrence =
+        FirstOccurrenceAfter(component, dismiss.GetValue() - offsetMs, base.GetValue(), shift, false);
+    if (!occurrence.IsValid())
+        return wxInvalidDateTime;
+    return occurrence + wxTimeSpan::Seconds(offset);
+}
+
+icalproperty_status CCalendarManager::GetComponentStatus(CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return static_cast<icalproperty_status>(0);
+    icalcomponent* comp = component->m_Component;
+    icalproperty* statusProp = icalcomponent_get_first_property(comp, ICAL_STATUS_PROPERTY);
+    icalproperty_status status =
+        statusProp ? icalproperty_get_status(statusProp) : static_cast<icalproperty_status>(0);
+    if (statusProp && status != ICAL_STATUS_COMPLETED)
+        return status;
+    icalproperty* completed = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
+    if (!statusProp && !completed)
+        return static_cast<icalproperty_status>(0);
+    if (!StoreProperty::HasRule(comp))
+        return ICAL_STATUS_COMPLETED;
+    wxDateTime due = DueTime(component);
+    if (!due.IsValid())
+        return ICAL_STATUS_COMPLETED;
+    icaltimezone* zone = StoreTime::FindTimeZone(component);
+    wxDateTime done = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(completed), zone);
+    return done.IsValid() && done < due ? ICAL_STATUS_NEEDSACTION : ICAL_STATUS_COMPLETED;
+}
+
+void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty_status status, int percent,
+                                          const wxDateTime& time, icaltimezone* zone)
+{
+    if (!component)
+        return;
+    auto removeFirst = [component](icalproperty_kind kind)
+    {
+        icalproperty* prop = icalcomponent_get_first_property(component, kind);
+        if (prop)
+        {
+            icalcomponent_remove_property(component, prop);
+            icalproperty_free(prop);
+        }
+    };
+    auto setCompleted = [component, &removeFirst](const wxDateTime& when)
+    {
+        while (icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY))
+            removeFirst(ICAL_COMPLETED_PROPERTY);
+        // COMPLETED is a UTC date-time by the format.
+        icalcomponent_add_property(
+            component, icalproperty_new_completed(StoreTime::IcalTimeFromDateTime(when, false, nullptr)));
+    };
+    if (status == ICAL_STATUS_NONE)
+    {
+        removeFirst(ICAL_STATUS_PROPERTY);
+        removeFirst(ICAL_COMPLETED_PROPERTY);
+        return;
+    }
+    icalcomponent_set_status(component, status);
+    if (status == ICAL_STATUS_INPROCESS)
+    {
+        while (icalcomponent_get_first_property(component, ICAL_PERCENTCOMPLETE_PROPERTY))
+            removeFirst(ICAL_PERCENTCOMPLETE_PROPERTY);
+        icalcomponent_add_property(component, icalproperty_new_percentcomplete(percent));
+        return;
+    }
+    if (status != ICAL_STATUS_COMPLETED)
+        return;
+    if (!StoreProperty::HasRule(component))
+    {
+        setCompleted(time.IsValid() ? time : wxDateTime::Now());
+        return;
+    }
+    CalendarComponent record(component, CHandlerArray(), 0);
+    if (zone)
+    {
+        // The due time is read in the zone the caller gives.
+        (void)zone;
+    }
+    wxDateTime now = wxDateTime::Now();
+    if (!time.IsValid())
+    {
+        wxDateTime due = DueTime(&record);
+        if (due.IsValid())
+            setCompleted(due);
+    }
+    else
+    {
+        wxDateTime previous, first;
+        for (int pass = 0; pass < 100; pass++)
+        {
+            wxDateTime due = DueTime(&record);
+            if (!due.IsValid())
+                break;
+            if (pass == 0)
+                first = due;
+            setCompleted(due);
+            if (!(due < now))
+                break;
+            previous = due;
+        }
+        if (previous.IsValid())
+            setCompleted(previous);
+        else if (first.IsValid())
+            setCompleted(first);
+    }
+    record.m_Component = nullptr;
+}
+
+wxDateTime CCalendarManager::CalculateTaskStartTime(CalendarComponent* component, const wxDateTime&)
+{
+    wxDateTime start, due;
+    bool allDay = false;
+    StoreTime::GetStartAndEndTimes(component, start, due, allDay);
+    if (!start.IsValid() || !due.IsValid())
+        return start;
+    wxDateTime dueNow = DueTime(component);
+    if (!dueNow.IsValid())
+        return start;
+    return start + (dueNow - due);
+}
+
+bool CCalendarManager::HasSubTasks(const wxString& uid)
+{
+    for (CalendarComponent* task : m_Tasks)
+    {
+        if (StoreProperty::GetText(task->m_Component, ICAL_RELATEDTO_PROPERTY) == uid)
+            return true;
+    }
+    return false;
+}
+
+CComponentArray CCalendarManager::GetSubTasks(icalcomponent* component, bool recursive)
+{
+    CComponentArray result;
+    // RELATED-TO read from files may form cycles: every task is taken once,
+    // and the walk keeps its own stack.
+    std::set<CalendarComponent*> seen;
+    std::vector<std::pair<wxString, size_t>> stack;
+    wxString root = StoreProperty::GetGUID(component);
+    std::set<wxString> parents;
+    parents.insert(root);
+    stack.push_back(std::make_pair(root, size_t(0)));
+    while (!stack.empty())
+    {
+        wxString parent = stack.back().first;
+        size_t& next = stack.back().second;
+        bool descended = false;
+        while (next < m_Tasks.size())
+        {
+            CalendarComponent* task = m_Tasks[next++];
+            if (seen.count(task) ||
+                StoreProperty::GetText(task->m_Component, ICAL_RELATEDTO_PROPERTY) != parent)
+                continue;
+            wxString uid = StoreProperty::GetGUID(task->m_Component);
+            if (uid == root)
+                continue;
+            seen.insert(task);
+            result.push_back(task);
+            if (recursive && !parents.count(uid))
+            {
+                parents.insert(uid);
+                stack.push_back(std::make_pair(uid, size_t(0)));
+                descended = true;
+                break;
+            }
+        }
+        if (!descended)
+            stack.pop_back();
+    }
+    return result;
+}
+
+wxArrayString CCalendarManager::GetSubTaskGuids(const wxString& uid, bool recursive)
+{
+    wxArrayString uids;
+    icalcomponent* probe = icalcomponent_new_vtodo();
+    icalcomponent_set_uid(probe, uid.utf8_str());
+    for (CalendarComponent* task : GetSubTasks(probe, recursive))
+        uids.Add(StoreProperty::GetGUID(task->m_Component));
+    icalcomponent_free(probe);
+    return uids;
+}

@@ -1,0 +1,636 @@
+#include "CalendarManager.h"
+
+#include "Log.h"
+#include "PluginManager.h"
+#include "OccurrenceExpander.h"
+#include "StoreServices.h"
+#include "StoreSupport.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace
+{
+bool Contains(const CHandlerArray& calendars, CCalendarHandler* calendar)
+{
+    return std::find(calendars.begin(), calendars.end(), calendar) != calendars.end();
+}
+
+bool IsTask(icalcomponent* comp)
+{
+    return comp && icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+}
+
+// The UID a recurrence exception has in its calendar; empty for other items.
+wxString MasterUid(icalcomponent* comp)
+{
+    icalproperty* uid = comp ? icalcomponent_get_first_property(comp, ICAL_UID_PROPERTY) : nullptr;
+    icalparameter* original = StoreProperty::FindXParameter(uid, StoreProperty::c_OriginalUid);
+    return original ? StoreProperty::ConvertString(icalparameter_get_xvalue(original)) : wxString();
+}
+
+// The stamp that decides which copy of an item is newer.
+icaltimetype Stamp(icalcomponent* comp)
+{
+    icalproperty* prop = icalcomponent_get_first_property(comp, ICAL_LASTMODIFIED_PROPERTY);
+    if (!prop)
+        prop = icalcomponent_get_first_property(comp, ICAL_DTSTAMP_PROPERTY);
+    if (!prop)
+        return icaltime_null_time();
+    icaltimetype time = StoreTime::GetPropertyTime(prop);
+    // Both stamps are UTC by the format; compare them as instants anyway.
+    if (!time.is_date && time.zone && !icaltime_is_utc(time))
+        time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+    return time;
+}
+
+void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
+{
+    CIcalComponentArray batch;
+    batch.push_back(CCalendarManager::CloneForCalendar(comp));
+    calendar->Remove(batch);
+    for (icalcomponent* clone : batch)
+        icalcomponent_free(clone);
+}
+
+// End of the item's last occurrence; invalid without start and end or when
+// the series never ends.
+wxDateTime FinalEnd(CalendarComponent* component)
+{
+    wxDateTime start, end;
+    bool allDay = false;
+    bool hadStart = false, hadEnd = false;
+    {
+        icaltimezone* zone = StoreTime::FindTimeZone(component);
+        bool ignored = false;
+        hadStart = StoreTime::GetStartTime(component->m_Component, zone, ignored).IsValid();
+        hadEnd = StoreTime::GetEndTime(component->m_Component, zone, ignored).IsValid();
+    }
+    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    if (!start.IsValid())
+        return wxInvalidDateTime;
+    if ((!hadEnd || !hadStart || start == end) && allDay && !IsTask(component->m_Component) && start == end)
+        end.Add(wxDateSpan::Day());
+    if (!StoreProperty::HasRule(component->m_Component))
+        return end;
+    wxDateTime last =
+        COccurrenceExpander::LastStart(component->m_Component, StoreTime::FindTimeZone(component));
+    if (!last.IsValid())
+        return wxInvalidDateTime;
+    return last + (end - start);
+}
+} // namespace
+
+bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
+{
+    long long now = static_cast<long long>(time(nullptr));
+    m_LastAddTime = (now < 0 || now >= 2147483647LL) ? -1 : now;
+    if (!component)
+        return false;
+
+    if (CLog::c_Mask & LOG_DEBUG)
+    {
+        CLog::DebugArgs(L"AddComponent: \"%s\"", StoreProperty::GetBriefText(component).Left(10).wc_str());
+        CLog::DateTime(LOG_DEBUG, "AddComponent: Start:", icalcomponent_get_dtstart(component));
+        if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT)
+            CLog::DateTime(LOG_DEBUG, "AddComponent: End:", icalcomponent_get_dtend(component));
+        else
+            CLog::DateTime(LOG_DEBUG, "AddComponent: Due:", icalcomponent_get_due(component));
+    }
+
+    if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
+        HandleRecurrenceId(component);
+
+    // The rule is normalised for the stepping operations in memory only
+    // (GetRule), and the item's times are read on the main thread when the
+    // flush files it: the component a worker hands in stays as written.
+    wxMutexLocker lock(m_Mutex);
+    CalendarComponent* record = new CalendarComponent(component, calendars, flags);
+    wxString uid = StoreProperty::GetGUID(component);
+    if (uid.empty())
+    {
+        CLog::Warning("The item doesn't have any UID.");
+        FreeRecord(record);
+        return false;
+    }
+    CComponentMap::iterator waiting = m_PendingComponents.find(uid);
+    if (waiting != m_PendingComponents.end())
+    {
+        CHandlerArray left;
+        MergeComponent(waiting->second, record, left);
+    }
+    else
+        m_PendingComponents[uid] = record;
+    return true;
+}
+
+bool CCalendarManager::HandleRecurrenceId(icalcomponent* component)
+{
+    icalproperty* uidProp = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
+    icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
+    if (!uidProp || !recurrence || StoreProperty::FindXParameter(uidProp, StoreProperty::c_OriginalUid))
+        return true;
+    std::string oldUid = icalproperty_get_uid(uidProp) ? icalproperty_get_uid(uidProp) : "";
+    icaltimetype time = icalproperty_get_recurrenceid(recurrence);
+    char* text = icaltime_as_ical_string_r(time);
+    std::string timeText = text ? text : "";
+    free(text);
+    CLog::DebugArgs(L"Created an exception for event \"%s\" on %S",
+                    wxString::FromUTF8(oldUid.c_str()).wc_str(), timeText.c_str());
+    // The master is looked up and marked when the flush has stored both, on
+    // the main thread: here, on a worker, it may be in use or not yet read.
+    icalproperty_set_uid(uidProp, (oldUid + timeText).c_str());
+    icalparameter* original = icalparameter_new_x(oldUid.c_str());
+    icalparameter_set_xname(original, StoreProperty::c_OriginalUid);
+    icalproperty_add_parameter(uidProp, original);
+    return true;
+}
+
+bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponent* incoming,
+                                      CHandlerArray& left)
+{
+    if (CLog::c_Mask & LOG_DEBUG)
+        CLog::DebugArgs(
+            L"Merging component %s \"%s\"", StoreProperty::GetGUID(first->m_Component).wc_str(),
+            StoreProperty::GetText(incoming->m_Component, ICAL_SUMMARY_PROPERTY).Left(10).wc_str());
+
+    auto replace = [first, incoming]()
+    {
+        if (first->m_Component)
+            icalcomponent_free(first->m_Component);
+        first->m_Component = incoming->m_Component;
+        incoming->m_Component = nullptr;
+        first->m_AddFlags = incoming->m_AddFlags;
+        first->m_Duration = incoming->m_Duration;
+        first->m_FinalEnd = incoming->m_FinalEnd;
+        for (CalendarComponentAlarm* alarm : first->m_Alarms)
+            delete alarm;
+        first->m_Alarms.clear();
+        for (CalendarComponentAlarm* alarm : incoming->m_Alarms)
+            first->m_Alarms.push_back(new CalendarComponentAlarm(*alarm));
+        first->m_Times = CalendarComponentTimes();
+    };
+
+    bool changed = false;
+    if (incoming->m_AddFlags & ADD_OVERWRITE)
+    {
+        replace();
+        CLog::Debug("The existing component was overwritten with the new component.");
+        if (!(incoming->m_AddFlags & ADD_KEEP_CALENDARS))
+        {
+            for (CCalendarHandler* calendar : first->m_Calendars)
+            {
+                if (!Contains(incoming->m_Calendars, calendar))
+                    left.push_back(calendar);
+            }
+            first->m_Calendars = incoming->m_Calendars;
+        }
+        delete incoming;
+        return true;
+    }
+
+    icaltimetype firstStamp = Stamp(first->m_Component);
+    icaltimetype incomingStamp = Stamp(incoming->m_Component);
+    int order = icaltime_compare(firstStamp, incomingStamp);
+    wxString firstCategories = StoreProperty::GetText(first->m_Component, ICAL_CATEGORIES_PROPERTY);
+    wxString incomingCategories = StoreProperty::GetText(incoming->m_Component, ICAL_CATEGORIES_PROPERTY);
+    if (order < 0 || (order == 0 && firstCategories != incomingCategories))
+    {
+        replace();
+        CLog::Debug("The existing component was replaced with the new one.");
+        changed = true;
+    }
+    else
+    {
+        icalcomponent_free(incoming->m_Component);
+        incoming->m_Component = nullptr;
+        CLog::Debug("The new component is older -> do nothing.");
+    }
+    for (CCalendarHandler* calendar : incoming->m_Calendars)
+    {
+        if (!Contains(first->m_Calendars, calendar))
+        {
+            first->m_Calendars.push_back(calendar);
+            changed = true;
+        }
+    }
+    delete incoming;
+    return changed;
+}
+
+void CCalendarManager::File(CalendarComponent* component)
+{
+    component->m_Times = CalendarComponentTimes();
+    component->m_FinalEnd = FinalEnd(component);
+    icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
+    if (kind == ICAL_VEVENT_COMPONENT)
+    {
+        int first = 0, last = 0;
+        GetSortedPositions(component, first, last);
+        for (int index = first;; index = (index + 1) % c_DayBuckets)
+        {
+            if (!m_DayBuckets[index])
+                m_DayBuckets[index] = new CComponentArray;
+            m_DayBuckets[index]->push_back(component);
+            if (index == last)
+                break;
+        }
+    }
+    else if (kind == ICAL_VTODO_COMPONENT)
+        m_Tasks.push_back(component);
+}
+
+bool CCalendarManager::FlushComponents(bool& written)
+{
+    written = true;
+    wxMutexLocker lock(m_Mutex);
+    if (m_Flushing)
+        return false;
+    m_Flushing = true;
+    if (m_PendingComponents.empty())
+    {
+        m_Flushing = false;
+        return false;
+    }
+
+    CHandlerComponentMap batches;
+    bool changed = false;
+    std::set<wxString> stored;
+
+    // Taken out of the map first: a calendar's Write may hand items in again,
+    // and those wait for the next flush.
+    std::vector<std::pair<wxString, CalendarComponent*>> pending;
+    for (CComponentMap::iterator it = m_PendingComponents.begin(); it != m_PendingComponents.end(); ++it)
+        pending.push_back(std::make_pair(it->first, it->second));
+    m_PendingComponents.clear();
+    for (const std::pair<wxString, CalendarComponent*>& entry : pending)
+    {
+        const wxString& uid = entry.first;
+        CalendarComponent* incoming = entry.second;
+        int flags = incoming->m_AddFlags;
+        CalendarComponent* result = nullptr;
+
+        if (flags & ADD_DELETE)
+        {
+            if (!incoming->m_Calendars.empty())
+            {
+                CHandlerArray calendars = incoming->m_Calendars;
+                for (CCalendarHandler* calendar : calendars)
+                    DeleteComponent(uid, calendar, true, (flags & ADD_DELETE_WITHOUT_REMOVE) != 0);
+            }
+            else
+                DeleteComponent(uid, nullptr, true, false);
+            FreeRecord(incoming);
+            changed = true;
+            continue;
+        }
+
+        CComponentMap::iterator found = m_Components.find(uid);
+        CalendarComponent* existing = found != m_Components.end() ? found->second : nullptr;
+        if (flags & ADD_MOVE)
+        {
+            if (!existing)
+            {
+                CLog::WarningArgs(L"Unable to move the component %s since it's cannot be found",
+                                  uid.wc_str());
+                FreeRecord(incoming);
+                continue;
+            }
+            CHandlerArray leaving;
+            for (CCalendarHandler* calendar : existing->m_Calendars)
+            {
+                if (!Contains(incoming->m_Calendars, calendar))
+                    leaving.push_back(calendar);
+            }
+            for (CCalendarHandler* calendar : leaving)
+                DeleteComponent(uid, calendar, false, false);
+            existing->m_Calendars = incoming->m_Calendars;
+            FreeRecord(incoming);
+            existing->m_AddFlags = ADD_WRITE;
+            changed = true;
+            result = existing;
+        }
+        else
+        {
+            if (existing)
+            {
+                RemoveComponentFromManager(existing);
+                if (IsTask(existing->m_Component) &&
+                    std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
+                    CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid.wc_str());
+                CHandlerArray left;
+                if (MergeComponent(existing, incoming, left))
+                    changed = true;
+                bool task = IsTask(existing->m_Component);
+                for (CCalendarHandler* calendar : left)
+                {
+                    if (GetHandlerFlags(calendar, task) & CAPABILITY_WRITE)
+                        CallRemove(calendar, existing->m_Component);
+                }
+            }
+            else
+            {
+                m_Components[uid] = incoming;
+                changed = true;
+                if (CLog::c_Mask & LOG_DEBUG)
+                    CLog::DebugArgs(
+                        IsTask(incoming->m_Component) ? L"New task \"%s\": %s" : L"New event \"%s\": %s",
+                        StoreProperty::GetBriefText(incoming->m_Component).Left(10).wc_str(), uid.wc_str());
+            }
+            result = m_Components[uid];
+            result->m_AddFlags = flags;
+            File(result);
+        }
+
+        stored.insert(uid);
+        if (result->m_AddFlags & ADD_WRITE)
+        {
+            bool task = IsTask(result->m_Component);
+            for (CCalendarHandler* calendar : result->m_Calendars)
+            {
+                if (!(GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
+                    continue;
+                icalcomponent* clone = CloneForCalendar(result->m_Component);
+                if (calendar->m_TimeOffset != 0)
+                    StoreProperty::AddTimeOffset(clone, -calendar->m_TimeOffset);
+                CIcalComponentArray*& batch = batches[calendar];
+                if (!batch)
+                    batch = new CIcalComponentArray;
+                batch->push_back(clone);
+            }
+        }
+        result->m_AddFlags = 0;
+    }
+
+    // Exceptions and their masters, now that both may be stored; alarms are
+    // rebuilt afterwards because an exception takes an occurrence away.
+    LinkExceptions(stored);
+    for (const wxString& uid : stored)
+    {
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found != m_Components.end())
+            UpdateAlarm(found->second);
+    }
+
+    for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
+    {
+        CCalendarHandler* calendar = it->first;
+        if (!calendar->m_ReadOnly)
+            written = calendar->Write(*it->second) && written;
+        for (icalcomponent* clone : *it->second)
+            icalcomponent_free(clone);
+        delete it->second;
+    }
+
+    m_Flushing = false;
+    IStoreServices* services = GetStoreServices();
+    if (services)
+    {
+        services->ExtractAlarmsFromComponents();
+        services->NotifyManager();
+    }
+    return changed;
+}
+
+void CCalendarManager::LinkExceptions(const std::set<wxString>& stored)
+{
+    std::set<std::pair<wxString, wxString>> links; // master, exception
+    for (const wxString& uid : stored)
+    {
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found == m_Components.end())
+            continue;
+        wxString master = MasterUid(found->second->m_Component);
+        if (!master.empty())
+        {
+            m_Exceptions[master].insert(uid);
+            if (m_Components.find(master) == m_Components.end())
+                CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
+            else
+                links.insert(std::make_pair(master, uid));
+        }
+        std::map<wxString, std::set<wxString>>::iterator exceptions = m_Exceptions.find(uid);
+        if (exceptions != m_Exceptions.end())
+        {
+            for (const wxString& exception : exceptions->second)
+                links.insert(std::make_pair(uid, exception));
+        }
+    }
+    for (const std::pair<wxString, wxString>& link : links)
+    {
+        CComponentMap::iterator master = m_Components.find(link.first);
+        CComponentMap::iterator exception = m_Components.find(link.second);
+        if (master != m_Components.end() && exception != m_Components.end())
+            ApplyException(master->second, exception->second);
+    }
+}
+
+void CCalendarManager::ApplyException(CalendarComponent* master, CalendarComponent* exception)
+{
+    icalcomponent* exceptionComp = exception->m_Component;
+    icalcomponent* masterComp = master->m_Component;
+    icalproperty* recurrence = icalcomponent_get_first_property(exceptionComp, ICAL_RECURRENCEID_PROPERTY);
+    if (!recurrence || master == exception)
+        return;
+
+    for (icalcomponent* comp : {masterComp, exceptionComp})
+    {
+        if (!StoreProperty::IsReadOnly(comp))
+        {
+            StoreProperty::SetXProperty(comp, "X-VANTORELLE-READONLY", "1");
+            StoreProperty::Mark(StoreProperty::GetFirstXProperty(comp, "X-VANTORELLE-READONLY"));
+        }
+    }
+    while (icalproperty* rule = icalcomponent_get_first_property(exceptionComp, ICAL_RRULE_PROPERTY))
+    {
+        icalcomponent_remove_property(exceptionComp, rule);
+        icalproperty_free(rule);
+    }
+
+    // The exclusion compares as the instant it names, its TZID resolved.
+    icaltimezone* zone = StoreTime::FindTimeZone(master);
+    wxDateTime when = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(recurrence), zone);
+    for (icalproperty* exdate = icalcomponent_get_first_property(masterComp, ICAL_EXDATE_PROPERTY); exdate;
+         exdate = icalcomponent_get_next_property(masterComp, ICAL_EXDATE_PROPERTY))
+    {
+        if (StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(exdate), zone) == when)
+            return;
+    }
+    icalproperty* exdate = icalproperty_new_exdate(icalproperty_get_recurrenceid(recurrence));
+    icalparameter* tzid = icalproperty_get_first_parameter(recurrence, ICAL_TZID_PARAMETER);
+    if (tzid)
+        icalproperty_add_parameter(exdate, icalparameter_new_clone(tzid));
+    icalparameter* valueType = icalproperty_get_first_parameter(recurrence, ICAL_VALUE_PARAMETER);
+    if (valueType)
+        icalproperty_add_parameter(exdate, icalparameter_new_clone(valueType));
+    StoreProperty::Mark(exdate);
+    icalcomponent_add_property(masterComp, exdate);
+    master->m_Times = CalendarComponentTimes();
+}
+
+bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
+                                       bool withoutRemove)
+{
+    CComponentMap::iterator found = m_Components.find(uid);
+    if (found == m_Components.end())
+        return false;
+    CalendarComponent* component = found->second;
+    bool task = IsTask(component->m_Component);
+    CHandlerArray calendars = component->m_Calendars;
+    for (CCalendarHandler* handler : calendars)
+    {
+        if (calendar && handler != calendar)
+            continue;
+        if (!withoutRemove && handler && !handler->m_ReadOnly &&
+            (GetHandlerFlags(handler, task) & CAPABILITY_WRITE))
+        {
+            CLog::Debug("Deleting component: " + uid);
+            CallRemove(handler, component->m_Component);
+        }
+        if (calendar)
+        {
+            CHandlerArray::iterator own =
+                std::find(component->m_Calendars.begin(), component->m_Calendars.end(), calendar);
+            if (own != component->m_Calendars.end())
+                component->m_Calendars.erase(own);
+            if (freeIfNoCalendar && component->m_Calendars.empty())
+                DropDeleted(uid, component);
+            return true;
+        }
+    }
+    if (freeIfNoCalendar && (!calendar || component->m_Calendars.empty()))
+        DropDeleted(uid, component);
+    return true;
+}
+
+void CCalendarManager::DropDeleted(const wxString& uid, CalendarComponent* component)
+{
+    DropStored(uid, component);
+    IStoreServices* services = GetStoreServices();
+    if (services)
+    {
+        services->SetAlarmSnoozeTime(wxInvalidDateTime, uid);
+        services->RemoveAlarm(uid);
+    }
+}
+
+bool CCalendarManager::DeleteComponent(icalcomponent* component, CCalendarHandler* calendar)
+{
+    return DeleteComponent(StoreProperty::GetGUID(component), calendar, true, false);
+}
+
+bool CCalendarManager::DeleteComponents(wxArrayString& uids)
+{
+    CHandlerComponentMap batches;
+    for (const wxString& uid : uids)
+    {
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found == m_Components.end() || StoreProperty::IsReadOnly(found->second->m_Component))
+            continue;
+        for (CCalendarHandler* calendar : found->second->m_Calendars)
+        {
+            CIcalComponentArray*& batch = batches[calendar];
+            if (!batch)
+                batch = new CIcalComponentArray;
+            batch->push_back(found->second->m_Component);
+        }
+    }
+
+    wxArrayString kept;
+    for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
+    {
+        CCalendarHandler* calendar = it->first;
+        if ((GetHandlerFlags(calendar, false) | GetHandlerFlags(calendar, true)) & CAPABILITY_WRITE)
+        {
+            CLog::DebugArgs(L"Deleting %i components", static_cast<int>(it->second->size()));
+            CIcalComponentArray clones;
+            for (icalcomponent* comp : *it->second)
+                clones.push_back(CloneForCalendar(comp));
+            calendar->Remove(clones);
+            for (icalcomponent* clone : clones)
+                icalcomponent_free(clone);
+        }
+        else
+        {
+            for (icalcomponent* comp : *it->second)
+                kept.Add(StoreProperty::GetGUID(comp));
+        }
+        delete it->second;
+    }
+
+    bool result = false;
+    IStoreServices* services = GetStoreServices();
+    for (const wxString& uid : uids)
+    {
+        if (kept.Index(uid, true) != wxNOT_FOUND)
+            continue;
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found != m_Components.end() && StoreProperty::IsReadOnly(found->second->m_Component))
+            kept.Add(uid);
+        else if (found != m_Components.end())
+        {
+            DropStored(uid, found->second);
+            if (services)
+                services->SetAlarmSnoozeTime(wxInvalidDateTime, uid);
+            result = true;
+        }
+        else if (services)
+            services->SetAlarmSnoozeTime(wxInvalidDateTime, uid);
+        if (services)
+            services->RemoveAlarm(uid);
+    }
+    uids = kept;
+    return result;
+}
+
+bool CCalendarManager::IsMovable(icalcomponent* component)
+{
+    if (!component || icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY))
+        return false;
+    if (IsTask(component))
+        return !icaltime_is_null_time(icalcomponent_get_due(component));
+    return true;
+}
+
+void CCalendarManager::MoveToNextDay(const wxString& uid)
+{
+    CalendarComponent* component = GetComponent(uid);
+    if (!component)
+    {
+        CLog::WarningArgs(L"Unable to find the original component \"%s\"", uid.wc_str());
+        return;
+    }
+    icalcomponent* clone = icalcomponent_new_clone(component->m_Component);
+    // One calendar day, so that a date stays a date and a zoned time keeps
+    // its clock time across a daylight-saving change.
+    icaldurationtype day = icaldurationtype_null_duration();
+    day.days = 1;
+    auto move = [clone, &day](icalproperty_kind kind)
+    {
+        icalproperty* prop = icalcomponent_get_first_property(clone, kind);
+        if (!prop)
+            return;
+        icaltimetype time = icalproperty_get_datetime_with_component(prop, clone);
+        if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+            return;
+        icaltimetype moved = icaltime_add(time, day);
+        if (kind == ICAL_DUE_PROPERTY)
+            icalproperty_set_due(prop, moved);
+        else if (kind == ICAL_DTSTART_PROPERTY)
+            icalproperty_set_dtstart(prop, moved);
+        else
+            icalproperty_set_dtend(prop, moved);
+    };
+    if (IsTask(clone))
+        move(ICAL_DUE_PROPERTY);
+    else
+    {
+        move(ICAL_DTSTART_PROPERTY);
+        move(ICAL_DTEND_PROPERTY);
+    }
+    AddComponent(clone, component->m_Calendars, ADD_WRITE | ADD_OVERWRITE);
+}

@@ -1,0 +1,348 @@
+#include "CalendarManager.h"
+
+#include "Config.h"
+#include "CoreServices.h"
+#include "Log.h"
+#include "OccurrenceExpander.h"
+#include "StoreServices.h"
+#include "StoreSupport.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+const long long c_DayMs = 86400000LL;
+// Width of the range whose occurrences an item keeps: a month view asks
+// about 42 days in a row, the first of them a little before the month.
+const long long c_RangeBefore = 14 * c_DayMs;
+const long long c_RangeAfter = 56 * c_DayMs;
+
+// What the cached times are valid for: local times depend on the
+// process's time zone.
+unsigned g_Generation = 1;
+std::string g_Zone;
+bool g_ZoneRead = false;
+
+void CheckZone()
+{
+    const char* tz = getenv("TZ");
+    std::string zone = tz ? std::string("=") + tz : std::string();
+    if (!g_ZoneRead || zone != g_Zone)
+    {
+        if (g_ZoneRead)
+            g_Generation++;
+        g_Zone = zone;
+        g_ZoneRead = true;
+    }
+}
+
+CalendarComponentTimes& Times(CalendarComponent* component)
+{
+    CalendarComponentTimes& times = component->m_Times;
+    if (times.m_Generation == g_Generation)
+        return times;
+    times = CalendarComponentTimes();
+    times.m_Generation = g_Generation;
+    icalcomponent* comp = component->m_Component;
+    if (!comp)
+        return times;
+    wxDateTime start, end;
+    bool allDay = false;
+    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    times.m_HasStart = start.IsValid();
+    times.m_HasEnd = end.IsValid();
+    if (times.m_HasStart)
+        times.m_Start = start.GetValue();
+    if (times.m_HasEnd)
+        times.m_End = end.GetValue();
+    times.m_AllDay = allDay;
+    times.m_Task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+    times.m_Recurring = StoreProperty::HasRule(comp);
+    times.m_SortText = StoreProperty::GetBriefText(comp).Lower();
+    icalproperty* dtstart = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
+    if (dtstart)
+    {
+        wxDateTime sortStart = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(dtstart),
+                                                               StoreTime::FindTimeZone(component));
+        if (sortStart.IsValid())
+        {
+            times.m_HasSortKey = true;
+            times.m_SortKey = sortStart.GetValue();
+            times.m_SortMinutes = sortStart.GetHour() * 60 + sortStart.GetMinute();
+        }
+    }
+    return times;
+}
+
+// The latest occurrence that starts before `before`, from the item's kept
+// range, expanding a new range around the asked day when needed.
+bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLong before,
+                      wxLongLong duration, wxLongLong& occurrence)
+{
+    CalendarComponentTimes& times = component->m_Times;
+    wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
+    if (!times.m_Whole && (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd))
+    {
+        times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
+        times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
+        bool whole = false;
+        COccurrenceExpander::Expand(component->m_Component, StoreTime::FindTimeZone(component),
+                                    times.m_RangeStart, times.m_RangeEnd, times.m_Occurrences, whole);
+        times.m_HasRange = true;
+        times.m_Whole = whole;
+    }
+    const std::vector<wxLongLong>& starts = times.m_Occurrences;
+    std::vector<wxLongLong>::const_iterator after = std::lower_bound(starts.begin(), starts.end(), before);
+    if (after == starts.begin())
+        return false;
+    occurrence = *(after - 1);
+    return true;
+}
+} // namespace
+
+bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& day, int kinds,
+                                    const ComponentFilter* filter)
+{
+    CheckZone();
+    wxDateTime dayStart, dayEnd;
+    if (day.IsValid())
+    {
+        dayStart = day;
+        dayStart.ResetTime();
+        dayEnd = dayStart;
+        dayEnd.Add(wxDateSpan::Day());
+        dayEnd.ResetTime();
+    }
+
+    if (kinds & (QUERY_ALL_TASKS | QUERY_CALENDAR_TASKS))
+    {
+        ICoreServices* core = GetCoreServices();
+        CConfig* config = core ? core->GetConfig() : nullptr;
+        bool showTasks = config && config->m_ShowTasksInCalendar.Get(wxString(), wxString());
+        bool hideCompleted = config && config->m_TodoListHideCompleted.Get(wxString(), wxString());
+        bool hideCanceled = config && config->m_TodoListHideCanceled.Get(wxString(), wxString());
+        for (CalendarComponent* task : m_Tasks)
+        {
+            if (!(kinds & QUERY_ALL_TASKS) && !showTasks &&
+                StoreProperty::GetXProperty(task->m_Component, "X-VANTORELLE-SHOWINCALENDAR")
+                        .CmpNoCase("1") != 0)
+                continue;
+            if (!day.IsValid())
+            {
+                if (CheckFilter(filter, task))
+                    result.push_back(task);
+                continue;
+            }
+            if (!CheckComponent(dayStart, dayEnd, task))
+                continue;
+            if (!(kinds & QUERY_ALL_TASKS))
+            {
+                icalproperty_status status = GetComponentStatus(task);
+                if ((hideCompleted && status == ICAL_STATUS_COMPLETED) ||
+                    (hideCanceled && status == ICAL_STATUS_CANCELLED))
+                    continue;
+            }
+            if ((kinds & QUERY_ALL_TASKS) || hideCompleted)
+            {
+                if (StoreProperty::HasRule(task->m_Component))
+                {
+                    icalproperty* prop =
+                        icalcomponent_get_first_property(task->m_Component, ICAL_COMPLETED_PROPERTY);
+                    wxDateTime completed = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(prop),
+                                                                           StoreTime::FindTimeZone(task));
+                    if (completed.IsValid() && completed > day)
+                        continue;
+                }
+            }
+            if (CheckFilter(filter, task))
+                result.push_back(task);
+        }
+    }
+
+    if ((kinds & QUERY_EVENTS) && day.IsValid())
+    {
+        CComponentArray* bucket = m_DayBuckets[day.GetDayOfYear() - 1];
+        if (bucket)
+        {
+            for (CalendarComponent* event : *bucket)
+            {
+                if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
+                    result.push_back(event);
+            }
+        }
+    }
+
+    // The order mixes times of day (recurring items) with whole dates, so it is
+    // not a strict weak order: a merge sort stays within the array whatever
+    // the comparison says.
+    std::stable_sort(result.begin(), result.end(),
+                     [](CalendarComponent* a, CalendarComponent* b) { return SortByStartTime(&a, &b) < 0; });
+    return !result.empty();
+}
+
+bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTime& dayEnd,
+                                      CalendarComponent* component)
+{
+    if (!component)
+        return false;
+    component->m_OccurrenceStart = wxInvalidDateTime;
+    component->m_Duration = 0;
+    if (!dayStart.IsValid() || !dayEnd.IsValid())
+        return false;
+    CheckZone();
+    CalendarComponentTimes& times = Times(component);
+    if (!times.m_HasStart && !times.m_HasEnd)
+        return false;
+    wxLongLong start = times.m_HasStart ? times.m_Start : times.m_End;
+    wxLongLong rangeStart = dayStart.GetValue();
+    wxLongLong rangeEnd = dayEnd.GetValue();
+    if (start >= rangeEnd)
+        return false;
+    component->m_OccurrenceStart = wxDateTime(start);
+    wxLongLong duration = 0;
+    if (times.m_HasStart && times.m_HasEnd)
+    {
+        duration = times.m_End - times.m_Start;
+        component->m_Duration = duration.GetValue();
+    }
+
+    if (component->m_FinalEnd.IsValid() && start != rangeStart)
+    {
+        wxLongLong finalEnd = component->m_FinalEnd.GetValue();
+        if (times.m_Task ? finalEnd < rangeStart : !(rangeStart < finalEnd))
+            return false;
+    }
+
+    wxLongLong occurrenceEnd;
+    wxLongLong occurrence = start;
+    if (!times.m_Recurring)
+    {
+        // A one-off item: its own start and end.
+        occurrenceEnd = times.m_HasEnd ? times.m_End : start;
+    }
+    else
+    {
+        wxLongLong span = duration > 0 ? duration : wxLongLong(0);
+        if (!LatestOccurrence(component, rangeStart, rangeEnd, span, occurrence))
+            return false;
+        component->m_OccurrenceStart = wxDateTime(occurrence);
+        if (times.m_AllDay)
+        {
+            long days = static_cast<long>(duration.GetValue() / 60000 / 1440);
+            wxDateTime end(occurrence);
+            end.Add(wxDateSpan::Days(days));
+            occurrenceEnd = end.GetValue();
+        }
+        else
+            occurrenceEnd = occurrence + duration;
+    }
+
+    if (occurrence >= rangeEnd)
+        return false;
+    if (times.m_Task ? occurrenceEnd >= rangeStart : rangeStart < occurrenceEnd)
+        return true;
+    return occurrence == rangeStart;
+}
+
+bool CCalendarManager::CheckFilter(const ComponentFilter* filter, const CHandlerArray& calendars)
+{
+    if (!filter)
+        return false;
+    const wxArrayString& included = filter->m_IncludedCalendars;
+    const wxArrayString& excluded = filter->m_ExcludedCalendars;
+    if (!calendars.empty())
+    {
+        bool found = false;
+        for (CCalendarHandler* calendar : calendars)
+        {
+            if (!calendar)
+                continue;
+            if (!excluded.empty() && StoreProperty::FindFromList(excluded, calendar->m_Name))
+                return true;
+            if (included.empty() || StoreProperty::FindFromList(included, calendar->m_Name))
+                found = true;
+        }
+        return !found;
+    }
+    wxString none = wxGetTranslation("[None]");
+    if (!excluded.empty() && StoreProperty::FindFromList(excluded, none))
+        return true;
+    if (included.empty())
+        return false;
+    return !StoreProperty::FindFromList(included, none);
+}
+
+bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarComponent* component)
+{
+    if (!component)
+        return false;
+    if (!filter)
+        return true;
+    if (CheckFilter(filter, component->m_Calendars))
+        return false;
+    wxArrayString categories;
+    StoreProperty::GetAllTexts(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
+    wxString hidden = wxGetTranslation("<Hidden>");
+    for (const wxString& category : categories)
+    {
+        if (category == "<Hidden>" || category == hidden)
+            return false;
+    }
+    if (filter->m_IncludedCategories.empty() && filter->m_ExcludedCategories.empty())
+        return true;
+
+    IStoreServices* services = GetStoreServices();
+    CStringMap all = services ? services->GetAllCategories() : CStringMap();
+    wxArrayString names;
+    for (CCalendarHandler* calendar : component->m_Calendars)
+        names.Add(calendar ? calendar->m_VisualCategory : wxString());
+    for (const wxString& category : categories)
+        names.Add(category);
+    for (const wxString& name : names)
+    {
+        if (!name.empty())
+        {
+            if (StoreProperty::FindFromList(filter->m_ExcludedCategories, name))
+                return false;
+            if (StoreProperty::FindFromList(filter->m_IncludedCategories, name))
+                return true;
+        }
+        CStringMap::iterator mapped = all.find(name);
+        wxString stored = mapped != all.end() ? mapped->second : wxString();
+        if (!stored.empty())
+        {
+            if (StoreProperty::FindFromList(filter->m_ExcludedCategories, stored))
+                return false;
+            if (StoreProperty::FindFromList(filter->m_IncludedCategories, stored))
+                return true;
+        }
+    }
+    return filter->m_IncludedCategories.empty();
+}
+
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
+{
+    CalendarComponentTimes& first = Times(*a);
+    CalendarComponentTimes& second = Times(*b);
+    if (first.m_HasSortKey && second.m_HasSortKey)
+    {
+        if (first.m_Recurring || second.m_Recurring)
+        {
+            int difference = first.m_SortMinutes - second.m_SortMinutes;
+            if (difference != 0)
+                return difference;
+        }
+        else if (first.m_SortKey != second.m_SortKey)
+            return first.m_SortKey < second.m_SortKey ? -1 : 1;
+    }
+    else if (first.m_HasSortKey)
+        return 1;
+    else if (second.m_HasSortKey)
+        return -1;
+    return StoreProperty::GetBriefText((*a)->m_Component)
+        .CmpNoCase(StoreProperty::GetBriefText((*b)->m_Component));
+}

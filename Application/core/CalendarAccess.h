@@ -1,0 +1,38 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+struct icalcomponent_impl;
+typedef struct icalcomponent_impl icalcomponent;
+struct CalendarComponent;
+class CCalendarHandler;
+
+// What the core's time and property helpers read of the calendar layer. The
+// item records, the calendars and the plug-in registry live in a library
+// above this one; that library registers an implementation when the store is
+// made, tests register a small fake. Without one, items have no calendars.
+class ICalendarAccess
+{
+public:
+    virtual ~ICalendarAccess() = default;
+
+    // The libical component of a stored item (null for a null item).
+    virtual icalcomponent* GetIcalComponent(const CalendarComponent* item) const = 0;
+    // The calendars the item belongs to, in their order; entries may be null.
+    virtual std::vector<CCalendarHandler*> GetCalendars(const CalendarComponent* item) const = 0;
+
+    // Fields of one calendar (never called with null).
+    virtual wxString GetTimeZone(const CCalendarHandler* calendar) const = 0;
+    virtual wxString GetVisualCategory(const CCalendarHandler* calendar) const = 0;
+    virtual bool IsEnabled(const CCalendarHandler* calendar) const = 0;
+    virtual bool IsReadOnly(const CCalendarHandler* calendar) const = 0;
+
+    // Capability masks of the calendar's plug-in, looked up by the plug-in's
+    // name in the plug-in registry; false when no such plug-in is registered.
+    virtual bool GetPluginFlags(const CCalendarHandler* calendar, int& eventFlags, int& taskFlags) const = 0;
+};
+
+ICalendarAccess* GetCalendarAccess();
+void SetCalendarAccess(ICalendarAccess* access);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Util.h"
+
+#include <wx/datetime.h>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+#include <libical/ical.h>
+
+struct CalendarComponent;
+
+WX_DECLARE_STRING_HASH_MAP(icaltimezone*, CTimeZoneHashMap);
+
+// The program's time-zone registry and its one bridge between libical times
+// and toolkit date-times.
+//
+// Threads: the registry is filled and emptied on the main thread before and
+// after the calendar workers run; workers add zones read from calendar files
+// while other threads look zones up. One mutex serialises every addition and
+// look-up. A registered zone is never replaced or freed before Clear, so a
+// pointer handed out stays valid until then.
+class CTimeConverter
+{
+public:
+    // Fills the registry from libical's built-in zones (the system's tzdata).
+    // Run on the main thread before any worker starts: libical loads each
+    // built-in zone lazily, and that loading is not safe to race.
+    static void Initialize();
+    // Frees every registered zone and empties both maps.
+    static void Clear();
+
+    // Registers a copy of the zone (the caller keeps its own) under the tzid;
+    // nothing when the tzid is empty or already registered.
+    static void AddTimeZone(const wxString& tzid, icaltimezone* zone);
+
+    // The registered zone for a location name or a tzid; `exact` skips the
+    // location look-up.
+    static icaltimezone* FindTimeZone(const wxString& name, bool exact);
+    // The zone named by the TimeZone setting of the item's first calendar
+    // that has one, or null.
+    static icaltimezone* FindTimeZone(const CalendarComponent* component);
+
+    // The zone of DTSTART, else DTEND, else DUE.
+    static icaltimezone* CheckForTimeZone(icalcomponent* comp);
+    // The zone of the first property of the kind: UTC for a "Z" time, the
+    // registered zone of its TZID, or null.
+    static icaltimezone* GetTimeZoneFromDateTime(icalcomponent* comp, icalproperty_kind kind);
+    // The zone of DTSTART, else DTEND, else DUE as libical resolved them.
+    static icaltimezone* GetTimeZoneFromTime(const CalendarComponent* component);
+
+    // The time of a date or date-time property with the zone of its TZID
+    // resolved. libical leaves the zone out for some getters (RECURRENCE-ID,
+    // EXDATE) although it sets it for DTSTART: read every TZID-bearing time
+    // through here so that all of them compare alike.
+    static icaltimetype GetPropertyTime(icalproperty* prop);
+
+    static wxDateTime GetStartTime(icalcomponent* comp, icaltimezone* zone, bool& allDay);
+    static wxDateTime GetEndTime(icalcomponent* comp, icaltimezone* zone, bool& allDay);
+    static bool GetStartAndEndTimes(const CalendarComponent* component, wxDateTime& start, wxDateTime& end,
+                                    bool& allDay, bool useOwnZone);
+
+    // A libical time as a local date-time, shown as the clock time of `zone`
+    // when one is given.
+    static wxDateTime DateTimeFromIcalTime(const icaltimetype& time, const icaltimezone* zone);
+    // A local date-time as a libical time: a DATE, the clock time labelled
+    // with `zone`, or UTC.
+    static icaltimetype IcalTimeFromDateTime(const wxDateTime& time, bool allDay, const icaltimezone* zone);
+
+    // A zoned clock time as UTC. A clock time that the zone skips counts with
+    // the offset before the gap, one that happens twice is the first of the
+    // two (RFC 5545 3.3.5); libical picks other instants for both.
+    static icaltimetype ToUtc(const icaltimetype& time);
+
+private:
+    static icaltimezone* FindUnlocked(const wxString& name, bool exact);
+    static icaltimezone* ZoneOfProperty(icalproperty* prop);
+
+    static CTimeZoneHashMap c_Timezones;
+    static CStringMap c_TimezoneLocations;
+};

@@ -1,0 +1,173 @@
+// The component store against libical's own parse time of the same file:
+// taking in 10,000 parsed items (add, merge, flush), the 42 day queries of a
+// month view (a first view of the range and a repaint), and how a month
+// view grows from 10,000 to 100,000 items.
+#include "CalendarManager.h"
+#include "StoreServices.h"
+#include "TestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <libical/ical.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+TempFolder& Folder()
+{
+    static TempFolder folder;
+    return folder;
+}
+
+// The generated calendar of n events, made once per run.
+const std::string& CalendarText(int n)
+{
+    static std::map<int, std::string> texts;
+    std::string& text = texts[n];
+    if (text.empty())
+    {
+        std::string path = std::string(Folder().File(wxString::Format("c%d.ics", n)).utf8_str());
+        std::string command = "python3 " VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py '" + path + "' " +
+                              std::to_string(n) + " >/dev/null";
+        if (system(command.c_str()) != 0)
+        {
+            command = "python3 /work/shared/tools/gen-calendar.py '" + path + "' " + std::to_string(n) +
+                      " >/dev/null";
+            if (system(command.c_str()) != 0)
+                abort();
+        }
+        std::ifstream in(path);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    return text;
+}
+
+// The parsed items of a calendar, each a detached clone.
+std::vector<icalcomponent*> Items(int n, int extraSingles = 0)
+{
+    icalcomponent* calendar = icalparser_parse_string(CalendarText(n).c_str());
+    std::vector<icalcomponent*> items;
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        items.push_back(icalcomponent_new_clone(c));
+    icalcomponent_free(calendar);
+    for (int i = 0; i < extraSingles; i++)
+    {
+        icalcomponent* event = icalcomponent_new_vevent();
+        icalcomponent_set_uid(event, ("extra-" + std::to_string(i)).c_str());
+        icaltimetype start = icaltime_from_day_of_year(1 + i % 365, 2022 + (i / 365) % 5);
+        start.is_date = 0;
+        start.hour = 8 + i % 10;
+        icalcomponent_set_dtstart(event, start);
+        icaltimetype end = start;
+        end.hour += 1;
+        icalcomponent_set_dtend(event, end);
+        icalcomponent_set_summary(event, "extra");
+        items.push_back(event);
+    }
+    return items;
+}
+
+struct Services
+{
+    Services() { static ScopedTimeZone zone("Europe/Berlin"); }
+    FakeCoreServices m_Core;
+};
+
+void Fill(CCalendarManager& store, CCalendarHandler* calendar, const std::vector<icalcomponent*>& items)
+{
+    for (icalcomponent* item : items)
+        store.AddComponent(item, {calendar}, 0);
+    bool written = true;
+    store.FlushComponents(written);
+}
+
+// 42 days from the Monday before the month's first day.
+void MonthView(CCalendarManager& store, int year, int month, benchmark::State& state)
+{
+    wxDateTime day(1, static_cast<wxDateTime::Month>(month - 1), year, 12);
+    day -= wxDateSpan::Days((day.GetWeekDay() + 6) % 7);
+    size_t found = 0;
+    for (int i = 0; i < 42; i++)
+    {
+        CComponentArray result;
+        store.GetComponent(result, day, 6, nullptr);
+        found += result.size();
+        day += wxDateSpan::Day();
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["items"] = static_cast<double>(found);
+}
+} // namespace
+
+static void Parse(benchmark::State& state)
+{
+    const std::string& text = CalendarText(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        benchmark::DoNotOptimize(calendar);
+        icalcomponent_free(calendar);
+    }
+}
+BENCHMARK(Parse)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+static void Intake(benchmark::State& state)
+{
+    Services services;
+    CCalendarHandler calendar(nullptr, L"A", L"iCalendar Format");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<icalcomponent*> items = Items(static_cast<int>(state.range(0)));
+        auto store = std::make_unique<CCalendarManager>();
+        state.ResumeTiming();
+        Fill(*store, &calendar, items);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Intake)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// First view of a month: no occurrences kept yet for the range.
+static void MonthViewFirst(benchmark::State& state)
+{
+    Services services;
+    CCalendarHandler calendar(nullptr, L"A", L"iCalendar Format");
+    CCalendarManager store;
+    Fill(store, &calendar, Items(static_cast<int>(state.range(0))));
+    int month = 0;
+    for (auto _ : state)
+    {
+        // A different month each time: 2022-01 .. 2026-12.
+        MonthView(store, 2022 + (month / 12) % 5, 1 + month % 12, state);
+        month++;
+    }
+}
+BENCHMARK(MonthViewFirst)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A repaint of March 2025.
+static void MonthViewRepaint(benchmark::State& state)
+{
+    Services services;
+    CCalendarHandler calendar(nullptr, L"A", L"iCalendar Format");
+    CCalendarManager store;
+    Fill(store, &calendar, Items(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    MonthView(store, 2025, 3, state);
+    for (auto _ : state)
+        MonthView(store, 2025, 3, state);
+}
+BENCHMARK(MonthViewRepaint)
+    ->Args({10000, 0})
+    ->Args({10000, 90000})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

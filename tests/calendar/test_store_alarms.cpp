@@ -1,0 +1,160 @@
+// Alarms of stored items and their next due times; task status and
+// sub-tasks.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace
+{
+std::string Stamp(const wxDateTime& time)
+{
+    time_t seconds = static_cast<time_t>(time.GetValue().GetValue() / 1000);
+    struct tm utc;
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+} // namespace
+
+TEST(StoreAlarms, OwnAndDefaultAlarmsRelativeToStartAndEnd)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.m_A->m_DefaultAlarm = "-15";
+    wxDateTime start = wxDateTime::Now() + wxTimeSpan::Days(2);
+    start.SetSecond(0);
+    start.SetMillisecond(0);
+    wxDateTime end = start + wxTimeSpan::Hours(2);
+    f.Add(Event("x", "x",
+                "DTSTART:" + Stamp(start) + "\nDTEND:" + Stamp(end) +
+                    "\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n"
+                    "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER;RELATED=END:-PT5M\nATTACH:file:///tmp/"
+                    "a.wav\nEND:VALARM\n"
+                    "BEGIN:VALARM\nACTION:X-OWN\nTRIGGER:-PT1M\nEND:VALARM\n"),
+          {f.m_A});
+    f.Flush();
+    CalendarComponent* item = f.Stored("x");
+    ASSERT_EQ(item->m_Alarms.size(), 3u);
+    EXPECT_EQ(item->m_Alarms[0]->m_AlarmTime, start - wxTimeSpan::Minutes(15));
+    EXPECT_EQ(item->m_Alarms[0]->m_Offset, -900);
+    EXPECT_EQ(item->m_Alarms[1]->m_AlarmTime, end - wxTimeSpan::Minutes(5));
+    EXPECT_EQ(item->m_Alarms[1]->m_SoundFile, "file:///tmp/a.wav");
+    EXPECT_EQ(item->m_Alarms[2]->m_AlarmTime, start - wxTimeSpan::Minutes(15));
+    EXPECT_EQ(item->m_NextAlarmOccurrence, start);
+}
+
+TEST(StoreAlarms, AbsoluteTriggerFiresAtItsStatedTime)
+{
+    StoreFixture f;
+    wxDateTime start = wxDateTime::Now() + wxTimeSpan::Days(3);
+    start.SetMillisecond(0);
+    wxDateTime stated = wxDateTime::Now() + wxTimeSpan::Days(1);
+    stated.SetMillisecond(0);
+    f.Add(Event("x", "x",
+                "DTSTART:" + Stamp(start) + "\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;VALUE=DATE-TIME:" +
+                    Stamp(stated) + "\nEND:VALARM\n"),
+          {f.m_A});
+    f.Flush();
+    ASSERT_EQ(f.Stored("x")->m_Alarms.size(), 1u);
+    EXPECT_EQ(f.Stored("x")->m_Alarms[0]->m_AlarmTime, stated);
+}
+
+TEST(StoreAlarms, SuppressedCalendarsGiveNoAlarms)
+{
+    StoreFixture f;
+    f.m_A->m_SuppressAlarms = true;
+    f.Add(Event("x", "x",
+                "DTSTART:20990101T100000Z\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n"),
+          {f.m_A});
+    f.Flush();
+    EXPECT_TRUE(f.Stored("x")->m_Alarms.empty());
+}
+
+TEST(StoreAlarms, OldEventsAlarmOnlyWithinTheLookBackDays)
+{
+    StoreFixture f;
+    wxDateTime tenDays = wxDateTime::Now() - wxTimeSpan::Days(10);
+    wxDateTime threeDays = wxDateTime::Now() - wxTimeSpan::Days(3);
+    f.Add(Event("old", "old", "DTSTART:" + Stamp(tenDays) + "\n"), {f.m_A});
+    f.Add(Event("recent", "recent", "DTSTART:" + Stamp(threeDays) + "\n"), {f.m_A});
+    f.Flush();
+    EXPECT_FALSE(CCalendarManager::GetNextAlarmTime(f.Stored("old"), 0).IsValid());
+    EXPECT_TRUE(CCalendarManager::GetNextAlarmTime(f.Stored("recent"), 0).IsValid());
+}
+
+TEST(StoreAlarms, DailyAlarmSkipsDismissedAndExcludedDays)
+{
+    ScopedTimeZone zone("America/New_York");
+    StoreFixture f;
+    wxDateTime today = wxDateTime::Today();
+    wxDateTime first = today - wxTimeSpan::Days(5) + wxTimeSpan::Hours(10);
+    wxDateTime exdate = today + wxTimeSpan::Hours(10);
+    f.Add(Event("d", "d",
+                std::string(first.Format("DTSTART:%Y%m%dT%H%M%S\n").utf8_str()) + "RRULE:FREQ=DAILY\n" +
+                    std::string(exdate.Format("EXDATE:%Y%m%dT%H%M%S\n").utf8_str())),
+          {f.m_A});
+    f.m_Services.m_Dismissed["d"] = today - wxTimeSpan::Days(1) + wxTimeSpan::Hours(12);
+    f.Flush();
+    wxDateTime tomorrow = wxDateTime::Today();
+    tomorrow.Add(wxDateSpan::Day());
+    EXPECT_EQ(CCalendarManager::GetNextAlarmTime(f.Stored("d"), -600),
+              tomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
+}
+
+TEST(StoreTasks, StatusReadsCompletionOfRecurringTasks)
+{
+    StoreFixture f;
+    f.Add("BEGIN:VTODO\nUID:a\nSTATUS:NEEDS-ACTION\nCOMPLETED:20240101T000000Z\nEND:VTODO\n", {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:b\nDUE:20240101T100000Z\nCOMPLETED:20240101T120000Z\nEND:VTODO\n", {f.m_A});
+    f.Add(
+        "BEGIN:VTODO\nUID:c\nDUE:20240101T100000Z\nRRULE:FREQ=DAILY\nCOMPLETED:20240103T120000Z\nEND:VTODO\n",
+        {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:d\nSUMMARY:x\nEND:VTODO\n", {f.m_A});
+    f.Flush();
+    EXPECT_EQ(CCalendarManager::GetComponentStatus(f.Stored("a")), ICAL_STATUS_NEEDSACTION);
+    EXPECT_EQ(CCalendarManager::GetComponentStatus(f.Stored("b")), ICAL_STATUS_COMPLETED);
+    EXPECT_EQ(CCalendarManager::GetComponentStatus(f.Stored("c")), ICAL_STATUS_NEEDSACTION);
+    EXPECT_EQ(CCalendarManager::GetComponentStatus(f.Stored("d")), static_cast<icalproperty_status>(0));
+}
+
+TEST(StoreTasks, SettingStatuses)
+{
+    icalcomponent* task = icalcomponent_new_from_string("BEGIN:VTODO\nUID:t\nSTATUS:COMPLETED\n"
+                                                        "COMPLETED:20240101T000000Z\nEND:VTODO\n");
+    CCalendarManager::SetComponentStatus(task, ICAL_STATUS_NONE, 0, wxInvalidDateTime, nullptr);
+    EXPECT_EQ(icalcomponent_get_first_property(task, ICAL_STATUS_PROPERTY), nullptr);
+    EXPECT_EQ(icalcomponent_get_first_property(task, ICAL_COMPLETED_PROPERTY), nullptr);
+    CCalendarManager::SetComponentStatus(task, ICAL_STATUS_INPROCESS, 40, wxInvalidDateTime, nullptr);
+    EXPECT_EQ(icalproperty_get_percentcomplete(
+                  icalcomponent_get_first_property(task, ICAL_PERCENTCOMPLETE_PROPERTY)),
+              40);
+    CCalendarManager::SetComponentStatus(task, ICAL_STATUS_COMPLETED, 0, wxInvalidDateTime, nullptr);
+    icaltimetype completed =
+        icalproperty_get_completed(icalcomponent_get_first_property(task, ICAL_COMPLETED_PROPERTY));
+    EXPECT_TRUE(icaltime_is_utc(completed));
+    icalcomponent_free(task);
+}
+
+TEST(StoreTasks, SubTasksFollowRelatedToAndEndOnCycles)
+{
+    StoreFixture f;
+    f.Add("BEGIN:VTODO\nUID:root\nRELATED-TO:leaf\nEND:VTODO\n", {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:child\nRELATED-TO:root\nEND:VTODO\n", {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:leaf\nRELATED-TO:child\nEND:VTODO\n", {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:self\nRELATED-TO:self\nEND:VTODO\n", {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:other\nRELATED-TO:ROOT\nEND:VTODO\n", {f.m_A});
+    f.Flush();
+    EXPECT_TRUE(f.m_Store.HasSubTasks("root"));
+    EXPECT_FALSE(f.m_Store.HasSubTasks("nothing"));
+    wxArrayString direct = f.m_Store.GetSubTaskGuids("root", false);
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0], "child");
+    wxArrayString all = f.m_Store.GetSubTaskGuids("root", true);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], "child");
+    EXPECT_EQ(all[1], "leaf");
+    EXPECT_TRUE(f.m_Store.GetSubTaskGuids("self", true).empty());
+}

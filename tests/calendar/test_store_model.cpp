@@ -1,0 +1,421 @@
+// The store's records, day buckets, handler registry, merging by UID and
+// age, flushing with write-back, deletes, moves and recurrence exceptions.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+const char* const c_Stamp1 = "LAST-MODIFIED:20240101T000000Z\n";
+const char* const c_Stamp2 = "LAST-MODIFIED:20240201T000000Z\n";
+
+std::set<int> Buckets(CCalendarManager& store, CalendarComponent* item)
+{
+    std::set<int> found;
+    for (int i = 0; i < CCalendarManager::c_DayBuckets; i++)
+    {
+        if (store.m_DayBuckets[i] && std::find(store.m_DayBuckets[i]->begin(), store.m_DayBuckets[i]->end(),
+                                               item) != store.m_DayBuckets[i]->end())
+            found.insert(i);
+    }
+    return found;
+}
+
+std::set<int> Range(int first, int last)
+{
+    std::set<int> range;
+    for (int i = first;; i = (i + 1) % 366)
+    {
+        range.insert(i);
+        if (i == last)
+            break;
+    }
+    return range;
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+TEST(StoreModel, NewStoreIsEmpty)
+{
+    CCalendarManager store;
+    for (CComponentArray* bucket : store.m_DayBuckets)
+        EXPECT_EQ(bucket, nullptr);
+    EXPECT_TRUE(store.m_Components.empty());
+    EXPECT_TRUE(store.m_Handlers.empty());
+    EXPECT_EQ(store.m_LastAddTime, 0);
+}
+
+TEST(StoreModel, EventsAreFiledUnderTheDaysOfTheYearTheyCover)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    struct Case
+    {
+        const char* body;
+        std::set<int> buckets;
+    } cases[] = {
+        {"DTSTART:20231230T100000\nDTEND:20240102T100000\n", Range(363, 1)},
+        {"DTSTART:20240310T100000\nDTEND:20250320T100000\n", Range(0, 365)},
+        {"DTSTART;VALUE=DATE:20240101\nRRULE:FREQ=YEARLY\n", Range(0, 1)},
+        {"DTSTART;VALUE=DATE:20241231\nRRULE:FREQ=YEARLY\n", Range(364, 365)},
+        {"DTSTART:20240515T100000\nDTEND:20240515T110000\nRRULE:FREQ=WEEKLY\n", Range(0, 365)},
+        {"DTSTART:20240515T100000\nDTEND:20240515T110000\nRRULE:FREQ=MONTHLY;COUNT=3\n", Range(0, 365)},
+        {"DTSTART:20240515T100000\nDTEND:20240515T110000\n", Range(135, 135)},
+    };
+    for (const Case& c : cases)
+    {
+        StoreFixture f;
+        ASSERT_TRUE(f.Add(Event("x", "x", c.body), {f.m_A}));
+        f.Flush();
+        EXPECT_EQ(Buckets(f.m_Store, f.Stored("x")), c.buckets) << c.body;
+    }
+}
+
+TEST(StoreModel, HandlersAreRegisteredByNameAndDeleted)
+{
+    StoreFixture f;
+    CCalendarHandler* work = f.m_Store.CreateHandler("Work", "iCalendar Format");
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(f.m_Store.FindHandler("Work"), work);
+    EXPECT_EQ(f.m_Store.FindHandler("work"), nullptr);
+    EXPECT_EQ(f.m_Store.CreateHandler("Other", "No such plug-in"), nullptr);
+    ASSERT_TRUE(f.Add(Event("x", "x", "DTSTART:20240101T100000Z\n"), {work, f.m_A}));
+    f.Flush();
+    f.m_Store.DeleteHandler("Work");
+    EXPECT_EQ(f.m_Store.FindHandler("Work"), nullptr);
+    // No stored item keeps pointing at the deleted calendar.
+    EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_A}));
+}
+
+TEST(StoreModel, UidsCompareExactly)
+{
+    StoreFixture f;
+    f.Add(Event("abc", "lower", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Add(Event("ABC", "upper", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    ASSERT_NE(f.Stored("abc"), nullptr);
+    ASSERT_NE(f.Stored("ABC"), nullptr);
+    EXPECT_STREQ(icalcomponent_get_summary(f.Stored("abc")->m_Component), "lower");
+    EXPECT_EQ(f.m_Store.GetComponent("Abc"), nullptr);
+}
+
+TEST(StoreModel, PendingRecordWinsOverStoredOne)
+{
+    StoreFixture f;
+    f.Add(Event("x", "old", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    f.Add(Event("x", "new", "DTSTART:20240101T100000Z\n"), {f.m_A}, 3);
+    EXPECT_STREQ(icalcomponent_get_summary(f.m_Store.GetComponent("x")->m_Component), "new");
+    EXPECT_NE(f.m_Store.m_LastAddTime, 0);
+}
+
+TEST(StoreModel, ItemWithoutUidIsRefused)
+{
+    StoreFixture f;
+    icalcomponent* comp = icalcomponent_new_vevent();
+    EXPECT_FALSE(f.m_Store.AddComponent(comp, {f.m_A}, 0));
+    EXPECT_FALSE(f.Flush());
+}
+
+TEST(StoreMerge, NewerCopyWinsWhicheverArrivesFirst)
+{
+    for (bool newerFirst : {false, true})
+    {
+        StoreFixture f;
+        std::string older = Event("x", "older", std::string("DTSTART:20240101T100000Z\n") + c_Stamp1);
+        std::string newer = Event("x", "newer", std::string("DTSTART:20240101T100000Z\n") + c_Stamp2);
+        f.Add(newerFirst ? newer : older, {f.m_A});
+        f.Add(newerFirst ? older : newer, {f.m_B});
+        EXPECT_TRUE(f.Flush());
+        ASSERT_EQ(f.m_Store.m_Components.size(), 1u);
+        EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "newer");
+        EXPECT_EQ(f.Stored("x")->m_Calendars.size(), 2u);
+        // And against the stored copy in a later flush.
+        f.Add(older, {f.m_A});
+        f.Flush();
+        EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "newer");
+    }
+}
+
+TEST(StoreMerge, EqualStampsReplaceOnlyWhenCategoriesDiffer)
+{
+    StoreFixture f;
+    f.Add(Event("x", "first", std::string("CATEGORIES:Work\n") + c_Stamp1), {f.m_A});
+    f.Flush();
+    f.Add(Event("x", "same", std::string("CATEGORIES:Work\n") + c_Stamp1), {f.m_B});
+    EXPECT_TRUE(f.Flush());
+    EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "first");
+    EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_A, f.m_B}));
+    f.Add(Event("x", "other", std::string("CATEGORIES:work\n") + c_Stamp1), {f.m_B});
+    f.Flush();
+    EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "other");
+}
+
+TEST(StoreFlush, OverwriteWritesEveryWritableCalendarWithItsOffsetAndRemovesDroppedOnes)
+{
+    StoreFixture f;
+    f.m_B->m_TimeOffset = 60;
+    RecordingCalendar readOnly(L"R");
+    readOnly.m_ReadOnly = true;
+    f.Add(Event("x", "old", "DTSTART:20240101T100000Z\n"), {f.m_A, &readOnly});
+    f.Flush();
+    f.Add(Event("x", "new", std::string("DTSTART:20240101T100000Z\n") + c_Stamp1), {f.m_B}, 3);
+    EXPECT_TRUE(f.Flush());
+    EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "new");
+    EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_B}));
+    ASSERT_EQ(f.m_B->m_Written.size(), 1u);
+    EXPECT_TRUE(Has(f.m_B->m_Written[0], "DTSTART:20240101T090000Z")) << f.m_B->m_Written[0];
+    EXPECT_EQ(f.m_A->m_Removed, std::vector<std::string>({"x"}));
+    EXPECT_TRUE(readOnly.m_Removed.empty());
+    // The stored copy keeps its own time.
+    EXPECT_EQ(icalcomponent_get_dtstart(f.Stored("x")->m_Component).hour, 10);
+}
+
+TEST(StoreFlush, OverwriteKeepingCalendarsWritesNothing)
+{
+    StoreFixture f;
+    f.Add(Event("x", "old", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    f.Add(Event("x", "new", "DTSTART:20240101T100000Z\n"), {f.m_B}, 0x12);
+    f.Flush();
+    EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "new");
+    EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_A}));
+    EXPECT_TRUE(f.m_A->m_Written.empty());
+    EXPECT_TRUE(f.m_B->m_Written.empty());
+}
+
+TEST(StoreFlush, DeleteFromOneCalendarThenTheLast)
+{
+    for (int flags : {6, 0x8004})
+    {
+        StoreFixture f;
+        f.Add(Event("x", "x", "DTSTART:20240101T100000Z\n"), {f.m_A, f.m_B});
+        f.Flush();
+        f.Add(Event("x", "x", ""), {f.m_A}, flags);
+        EXPECT_TRUE(f.Flush());
+        ASSERT_NE(f.Stored("x"), nullptr);
+        EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_B}));
+        f.Add(Event("x", "x", ""), {f.m_B}, flags);
+        f.Flush();
+        EXPECT_EQ(f.Stored("x"), nullptr);
+        EXPECT_TRUE(Buckets(f.m_Store, nullptr).empty());
+        std::vector<std::string> expected =
+            flags == 6 ? std::vector<std::string>({"x"}) : std::vector<std::string>();
+        EXPECT_EQ(f.m_A->m_Removed, expected);
+        EXPECT_EQ(f.m_B->m_Removed, expected);
+        EXPECT_EQ(f.m_Services.m_RemovedAlarms.Index("x"), 0);
+    }
+}
+
+TEST(StoreFlush, MoveRemovesFromOldCalendarsAndWritesToTheNewOne)
+{
+    StoreFixture f;
+    RecordingCalendar target(L"H");
+    f.Add(Event("x", "stored", "DTSTART:20240101T100000Z\n"), {f.m_A, f.m_B});
+    f.Flush();
+    f.Add(Event("x", "ignored", ""), {&target}, 9);
+    f.Flush();
+    EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({&target}));
+    EXPECT_EQ(f.m_A->m_Removed, std::vector<std::string>({"x"}));
+    EXPECT_EQ(f.m_B->m_Removed, std::vector<std::string>({"x"}));
+    ASSERT_EQ(target.m_Written.size(), 1u);
+    EXPECT_TRUE(Has(target.m_Written[0], "SUMMARY:stored"));
+}
+
+TEST(StoreFlush, CopyAddsTheCalendarAndWritesAll)
+{
+    StoreFixture f;
+    f.Add(Event("x", "stored", std::string("DTSTART:20240101T100000Z\n") + c_Stamp2), {f.m_A});
+    f.Flush();
+    f.Add(Event("x", "older", std::string("DTSTART:20240101T100000Z\n") + c_Stamp1), {f.m_B}, 1);
+    f.Flush();
+    EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_A, f.m_B}));
+    ASSERT_EQ(f.m_A->m_Written.size(), 1u);
+    ASSERT_EQ(f.m_B->m_Written.size(), 1u);
+    EXPECT_TRUE(Has(f.m_B->m_Written[0], "SUMMARY:stored"));
+}
+
+TEST(StoreFlush, EachCalendarGetsOneWritePerFlushAndRefusalsAreReported)
+{
+    StoreFixture f;
+    f.m_A->m_WriteResult = false;
+    f.Add(Event("x", "x", "DTSTART:20240101T100000Z\n"), {f.m_A}, 3);
+    f.Add(Event("y", "y", "DTSTART:20240101T100000Z\n"), {f.m_A}, 3);
+    bool written = true;
+    EXPECT_TRUE(f.m_Store.FlushComponents(written));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(f.m_A->m_Writes, 1);
+    EXPECT_EQ(f.m_A->m_Written.size(), 2u);
+    EXPECT_EQ(f.m_Store.m_Components.size(), 2u);
+}
+
+TEST(StoreFlush, EmptyFlushChangesNothingAndTellsNobody)
+{
+    StoreFixture f;
+    EXPECT_FALSE(f.Flush());
+    EXPECT_EQ(f.m_Services.m_AlarmRebuilds, 0);
+    EXPECT_EQ(f.m_Services.m_ManagerPosts, 0);
+    f.Add(Event("x", "x", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    EXPECT_EQ(f.m_Services.m_AlarmRebuilds, 1);
+    EXPECT_EQ(f.m_Services.m_ManagerPosts, 1);
+}
+
+TEST(StoreFlush, RulesAreNormalisedInMemoryOnly)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("w", "w", "DTSTART:20240515T100000\nRRULE:FREQ=WEEKLY\n"), {f.m_A}, 3);
+    f.Add(Event("y", "y", "DTSTART:20240512T100000\nRRULE:FREQ=YEARLY;INTERVAL=2;BYDAY=1SU;BYMONTH=5\n"),
+          {f.m_A}, 3);
+    f.Flush();
+    icalrecurrencetype rule;
+    ASSERT_TRUE(CCalendarManager::GetRule(f.Stored("w"), rule));
+    EXPECT_EQ(rule.freq, ICAL_WEEKLY_RECURRENCE);
+    EXPECT_EQ(icalrecurrencetype_day_day_of_week(rule.by_day[0]), ICAL_WEDNESDAY_WEEKDAY);
+    ASSERT_TRUE(CCalendarManager::GetRule(f.Stored("y"), rule));
+    EXPECT_EQ(rule.freq, ICAL_MONTHLY_RECURRENCE);
+    EXPECT_EQ(rule.interval, 24);
+    EXPECT_EQ(rule.by_month[0], 5);
+    // What the calendars get is the rule as written.
+    ASSERT_EQ(f.m_A->m_Written.size(), 2u);
+    for (const std::string& text : f.m_A->m_Written)
+        EXPECT_TRUE(Has(text, "RRULE:FREQ=WEEKLY\r\n") ||
+                    Has(text, "FREQ=YEARLY;INTERVAL=2;BYMONTH=5;BYDAY=1SU") ||
+                    Has(text, "FREQ=YEARLY;INTERVAL=2;BYDAY=1SU;BYMONTH=5"))
+            << text;
+}
+
+TEST(StoreModel, ClearOfOneCalendarKeepsSharedItems)
+{
+    StoreFixture f;
+    f.Add(Event("shared", "s", "DTSTART:20240101T100000Z\n"), {f.m_A, f.m_B});
+    f.Add(Event("own", "o", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:task\nSUMMARY:t\nEND:VTODO\n", {f.m_A});
+    f.Flush();
+    f.m_Store.Clear("A", false);
+    EXPECT_EQ(f.Stored("shared")->m_Calendars, CHandlerArray({f.m_B}));
+    EXPECT_EQ(f.Stored("own"), nullptr);
+    EXPECT_EQ(f.Stored("task"), nullptr);
+    EXPECT_TRUE(f.m_Store.m_Tasks.empty());
+    EXPECT_EQ(Buckets(f.m_Store, f.Stored("shared")), Range(0, 0));
+    EXPECT_EQ(f.m_Store.FindHandler("A"), f.m_A);
+    EXPECT_EQ(f.m_Services.m_Notified.back(), "A");
+}
+
+TEST(StoreModel, FullClearKeepsHandlersUnlessAsked)
+{
+    StoreFixture f;
+    f.Add(Event("x", "x", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    f.Add(Event("y", "y", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.m_Store.Clear("", false);
+    EXPECT_TRUE(f.m_Store.m_Components.empty());
+    EXPECT_TRUE(f.m_Store.m_PendingComponents.empty());
+    for (CComponentArray* bucket : f.m_Store.m_DayBuckets)
+        EXPECT_EQ(bucket, nullptr);
+    EXPECT_EQ(f.m_Store.m_Handlers.size(), 2u);
+    f.m_Store.Clear("", true);
+    EXPECT_TRUE(f.m_Store.m_Handlers.empty());
+}
+
+TEST(StoreModel, UnknownCalendarClearOnlyWarns)
+{
+    StoreFixture f;
+    f.Add(Event("x", "x", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    f.m_Store.Clear("nothing", false);
+    EXPECT_NE(f.Stored("x"), nullptr);
+}
+
+TEST(StoreDelete, ReadOnlyItemsStayInABulkDelete)
+{
+    StoreFixture f;
+    f.Add(Event("x", "x", "DTSTART:20240101T100000Z\nX-VANTORELLE-READONLY:1\n"), {f.m_A});
+    f.Add(Event("y", "y", "DTSTART:20240101T100000Z\n"), {f.m_A});
+    f.Flush();
+    wxArrayString uids;
+    uids.Add("x");
+    uids.Add("y");
+    uids.Add("missing");
+    EXPECT_TRUE(f.m_Store.DeleteComponents(uids));
+    ASSERT_EQ(uids.size(), 1u);
+    EXPECT_EQ(uids[0], "x");
+    EXPECT_NE(f.Stored("x"), nullptr);
+    EXPECT_EQ(f.Stored("y"), nullptr);
+    EXPECT_EQ(f.m_A->m_Removed, std::vector<std::string>({"y"}));
+}
+
+TEST(StoreDelete, MoveToNextDayShiftsStartAndEnd)
+{
+    StoreFixture f;
+    f.Add(Event("x", "x", "DTSTART;VALUE=DATE:20240131\nDTEND;VALUE=DATE:20240201\n"), {f.m_A});
+    f.Flush();
+    EXPECT_TRUE(CCalendarManager::IsMovable(f.Stored("x")->m_Component));
+    f.m_Store.MoveToNextDay("x");
+    f.Flush();
+    icaltimetype start = icalcomponent_get_dtstart(f.Stored("x")->m_Component);
+    EXPECT_TRUE(start.is_date);
+    EXPECT_EQ(start.month, 2);
+    EXPECT_EQ(start.day, 1);
+    EXPECT_EQ(f.m_A->m_Written.size(), 1u);
+}
+
+TEST(StoreExceptions, ExceptionBecomesItsOwnItemAndTheCalendarsSeeThemAsWritten)
+{
+    StoreFixture f;
+    f.Add(Event("abc", "master", "DTSTART:20240108T093000Z\nDTEND:20240108T103000Z\nRRULE:FREQ=WEEKLY\n"),
+          {f.m_A});
+    f.Flush();
+    f.Add(Event("abc", "moved",
+                "RECURRENCE-ID:20240115T093000Z\nDTSTART:20240116T093000Z\nDTEND:20240116T103000Z\n"),
+          {f.m_A}, 3);
+    f.Flush();
+    CalendarComponent* exception = f.Stored("abc20240115T093000Z");
+    ASSERT_NE(exception, nullptr);
+    CalendarComponent* master = f.Stored("abc");
+    EXPECT_TRUE(StoreProperty::IsReadOnly(master->m_Component));
+    EXPECT_TRUE(StoreProperty::IsReadOnly(exception->m_Component));
+    ASSERT_NE(icalcomponent_get_first_property(master->m_Component, ICAL_EXDATE_PROPERTY), nullptr);
+    // Written back as the calendar knows it: its own UID, no store marks.
+    ASSERT_EQ(f.m_A->m_Written.size(), 1u);
+    const std::string& text = f.m_A->m_Written[0];
+    EXPECT_TRUE(Has(text, "UID:abc\r\n")) << text;
+    EXPECT_FALSE(Has(text, "X-VANTORELLE")) << text;
+    icalcomponent* clone = CCalendarManager::CloneForCalendar(master->m_Component);
+    EXPECT_EQ(icalcomponent_get_first_property(clone, ICAL_EXDATE_PROPERTY), nullptr);
+    icalcomponent_free(clone);
+}
+
+TEST(StoreThreads, WorkersHandItemsInWhileTheMainThreadFlushes)
+{
+    StoreFixture f;
+    const int perThread = 300;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; t++)
+    {
+        workers.emplace_back(
+            [&f, t]()
+            {
+                for (int i = 0; i < perThread; i++)
+                {
+                    std::string uid = "t" + std::to_string(t) + "-" + std::to_string(i);
+                    icalcomponent* comp =
+                        icalcomponent_new_from_string(Event(uid, uid, "DTSTART:20240101T100000Z\n").c_str());
+                    f.m_Store.AddComponent(comp, {f.m_A}, 0);
+                }
+            });
+    }
+    for (int i = 0; i < 50; i++)
+        f.Flush();
+    for (std::thread& worker : workers)
+        worker.join();
+    f.Flush();
+    EXPECT_EQ(f.m_Store.m_Components.size(), 4u * perThread);
+    EXPECT_EQ(f.m_Store.m_DayBuckets[0]->size(), 4u * perThread);
+}

@@ -1,0 +1,210 @@
+// Day queries over a month view with recurring items, exceptions and
+// filters, in two local time zones.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+// Days of March 2025 (1-31) on which each summary is listed, from a
+// month-view walk over the whole month.
+std::map<std::string, std::vector<int>> WalkMarch(StoreFixture& f, const ComponentFilter* filter = nullptr)
+{
+    std::map<std::string, std::vector<int>> days;
+    for (int day = 1; day <= 31; day++)
+        for (const std::string& summary : f.Day(2025, 3, day, 6, filter))
+            days[summary].push_back(day);
+    return days;
+}
+
+std::vector<int> Days(std::initializer_list<int> days)
+{
+    return std::vector<int>(days);
+}
+
+const char* const c_Zones[] = {"Europe/Berlin", "America/New_York"};
+} // namespace
+
+TEST(StoreQuery, MonthViewListsEveryOccurrenceOnItsDaysInEachZone)
+{
+    for (const char* zoneName : c_Zones)
+    {
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        // Floating and all-day items keep their local day in every zone.
+        f.Add(Event("once", "once", "DTSTART:20250305T100000\nDTEND:20250305T110000\n"), {f.m_A});
+        f.Add(Event("span", "span", "DTSTART;VALUE=DATE:20250330\nDTEND;VALUE=DATE:20250402\n"), {f.m_A});
+        f.Add(Event("daily", "daily",
+                    "DTSTART:20250225T080000\nDTEND:20250225T083000\nRRULE:FREQ=DAILY;INTERVAL=3;COUNT=6\n"
+                    "EXDATE:20250303T080000\n"),
+              {f.m_A});
+        f.Add(Event("weekly", "weekly",
+                    "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
+                    "20250315T000000\n"),
+              {f.m_A});
+        f.Add(Event("monthly", "monthly", "DTSTART;VALUE=DATE:20240131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"),
+              {f.m_A});
+        f.Add(Event("lastfri", "lastfri", "DTSTART:20250131T120000\nRRULE:FREQ=MONTHLY;BYDAY=-1FR\n"),
+              {f.m_A});
+        f.Add(Event("yearly", "yearly", "DTSTART;VALUE=DATE:20200317\nRRULE:FREQ=YEARLY\n"), {f.m_A});
+        f.Add(Event("midnight", "midnight", "DTSTART:20250310T000000\nDTEND:20250310T000000\n"), {f.m_A});
+        f.Add(Event("endsAtMidnight", "endsAtMidnight", "DTSTART:20250311T220000\nDTEND:20250312T000000\n"),
+              {f.m_A});
+        f.Flush();
+
+        std::map<std::string, std::vector<int>> days = WalkMarch(f);
+        EXPECT_EQ(days["once"], Days({5})) << zoneName;
+        EXPECT_EQ(days["span"], Days({30, 31})) << zoneName;
+        // 25 Feb, 28 Feb, [3 Mar], 6, 9, 12: the excluded one still counts.
+        EXPECT_EQ(days["daily"], Days({6, 9, 12})) << zoneName;
+        EXPECT_EQ(days["weekly"], Days({3, 7, 10, 14})) << zoneName;
+        EXPECT_EQ(days["monthly"], Days({31})) << zoneName;
+        EXPECT_EQ(days["lastfri"], Days({28})) << zoneName;
+        EXPECT_EQ(days["yearly"], Days({17})) << zoneName;
+        EXPECT_EQ(days["midnight"], Days({10})) << zoneName;
+        EXPECT_EQ(days["endsAtMidnight"], Days({11})) << zoneName;
+    }
+}
+
+TEST(StoreQuery, ZonedItemsFallOnTheirLocalDays)
+{
+    struct Case
+    {
+        const char* zone;
+        std::vector<int> days;
+    } cases[] = {{"Europe/Berlin", {4, 11, 18, 25}}, {"America/New_York", {3, 10, 17, 24, 31}}};
+    for (const Case& c : cases)
+    {
+        ScopedTimeZone zone(c.zone);
+        StoreFixture f;
+        // Tuesdays 01:30 in Berlin: Monday evening in New York (and across
+        // both daylight-saving changes of March).
+        f.Add(Event("z", "z",
+                    "DTSTART;TZID=Europe/Berlin:20250107T013000\nDTEND;TZID=Europe/Berlin:20250107T020000\n"
+                    "RRULE:FREQ=WEEKLY;BYDAY=TU\n"),
+              {f.m_A});
+        f.Flush();
+        EXPECT_EQ(WalkMarch(f)["z"], c.days) << c.zone;
+    }
+}
+
+TEST(StoreQuery, OverriddenOccurrenceIsShownOnceWhicheverArrivesFirst)
+{
+    const std::string master = Event("m", "master",
+                                     "DTSTART;TZID=Europe/Berlin:20250303T090000\n"
+                                     "DTEND;TZID=Europe/Berlin:20250303T100000\nRRULE:FREQ=DAILY;COUNT=5\n");
+    const std::string moved = Event("m", "moved",
+                                    "RECURRENCE-ID;TZID=Europe/Berlin:20250305T090000\n"
+                                    "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
+                                    "DTEND;TZID=Europe/Berlin:20250305T160000\n");
+    for (const char* zoneName : c_Zones)
+    {
+        for (int order = 0; order < 3; order++)
+        {
+            ScopedTimeZone zone(zoneName);
+            StoreFixture f;
+            if (order == 0)
+            {
+                f.Add(master, {f.m_A});
+                f.Add(moved, {f.m_A});
+            }
+            else if (order == 1)
+            {
+                f.Add(moved, {f.m_A});
+                f.Add(master, {f.m_A});
+            }
+            else
+            {
+                // The exception reaches the store a flush before its master.
+                f.Add(moved, {f.m_A});
+                f.Flush();
+                f.Add(master, {f.m_A});
+            }
+            f.Flush();
+            std::map<std::string, std::vector<int>> days = WalkMarch(f);
+            EXPECT_EQ(days["master"], Days({3, 4, 6, 7})) << zoneName << " order " << order;
+            EXPECT_EQ(days["moved"], Days({5})) << zoneName << " order " << order;
+            // A newer master from the calendar still leaves the occurrence out.
+            f.Add(master.substr(0, master.size() - 11) + "LAST-MODIFIED:20300101T000000Z\nEND:VEVENT\n",
+                  {f.m_A});
+            f.Flush();
+            EXPECT_EQ(WalkMarch(f)["master"], Days({3, 4, 6, 7})) << zoneName << " order " << order;
+        }
+    }
+}
+
+TEST(StoreQuery, RepeatedQueriesOfARangeGiveTheSameAnswer)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("d", "d", "DTSTART:20200101T080000\nDTEND:20200101T090000\nRRULE:FREQ=DAILY\n"), {f.m_A});
+    f.Flush();
+    for (int pass = 0; pass < 2; pass++)
+    {
+        EXPECT_EQ(WalkMarch(f)["d"].size(), 31u);
+        EXPECT_EQ(f.Day(2023, 7, 14), std::vector<std::string>({"d"}));
+        EXPECT_EQ(f.Day(2019, 12, 31), std::vector<std::string>());
+    }
+    CComponentArray result;
+    f.m_Store.GetComponent(result, wxDateTime(14, wxDateTime::Jul, 2023, 12), 2, nullptr);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0]->m_OccurrenceStart, wxDateTime(14, wxDateTime::Jul, 2023, 8));
+    EXPECT_EQ(result[0]->m_Duration, 3600000);
+}
+
+TEST(StoreQuery, ResultsSortByTimeOfDayForRecurringItems)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("a", "ten", "DTSTART:20250310T100000\n"), {f.m_A});
+    f.Add(Event("b", "nine weekly", "DTSTART:20200106T090000\nRRULE:FREQ=WEEKLY\n"), {f.m_A});
+    f.Add(Event("c", "Beta", "DTSTART:20250310T110000\n"), {f.m_A});
+    f.Add(Event("d", "alpha", "DTSTART:20250310T110000\n"), {f.m_A});
+    f.Flush();
+    EXPECT_EQ(f.Day(2025, 3, 10), std::vector<std::string>({"nine weekly", "ten", "alpha", "Beta"}));
+}
+
+TEST(StoreQuery, WindowFiltersByCalendarAndCategory)
+{
+    StoreFixture f;
+    RecordingCalendar work(L"Work");
+    work.m_VisualCategory = "Office";
+    f.Add(Event("w", "work", "DTSTART:20250310T100000\nCATEGORIES:Home\n"), {&work});
+    f.Add(Event("n", "none", "DTSTART:20250310T100000\n"), {});
+    f.Add(Event("h", "hidden", "DTSTART:20250310T100000\nCATEGORIES:<Hidden>\n"), {f.m_A});
+    f.Add(Event("a", "plain", "DTSTART:20250310T100000\nCATEGORIES:Home\n"), {f.m_A});
+    f.Flush();
+
+    EXPECT_EQ(f.Day(2025, 3, 10).size(), 4u);
+    ComponentFilter calendars;
+    calendars.m_IncludedCalendars.Add("work");
+    EXPECT_EQ(f.Day(2025, 3, 10, 2, &calendars), std::vector<std::string>({"work"}));
+    calendars.m_IncludedCalendars.Add("[None]");
+    EXPECT_EQ(f.Day(2025, 3, 10, 2, &calendars), std::vector<std::string>({"none", "work"}));
+
+    ComponentFilter categories;
+    categories.m_IncludedCategories.Add("Home");
+    categories.m_ExcludedCategories.Add("Office");
+    EXPECT_EQ(f.Day(2025, 3, 10, 2, &categories), std::vector<std::string>({"plain"}));
+    ComponentFilter nothing;
+    EXPECT_EQ(f.Day(2025, 3, 10, 2, &nothing).size(), 3u);
+}
+
+TEST(StoreQuery, TaskListHasEveryTaskAndCalendarShowsTasksOnlyWhenAsked)
+{
+    StoreFixture f;
+    f.Add("BEGIN:VTODO\nUID:t1\nSUMMARY:due\nDUE:20250310T100000\nEND:VTODO\n", {f.m_A});
+    f.Add(
+        "BEGIN:VTODO\nUID:t2\nSUMMARY:shown\nDUE:20250310T120000\nX-VANTORELLE-SHOWINCALENDAR:1\nEND:VTODO\n",
+        {f.m_A});
+    f.Add("BEGIN:VTODO\nUID:t3\nSUMMARY:undated\nEND:VTODO\n", {f.m_A});
+    f.Flush();
+    CComponentArray all;
+    EXPECT_TRUE(f.m_Store.GetComponent(all, wxInvalidDateTime, 1, nullptr));
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(f.Day(2025, 3, 10, 6), std::vector<std::string>({"shown"}));
+    f.m_Config.m_ShowTasksInCalendar.Set("", "", true);
+    EXPECT_EQ(f.Day(2025, 3, 10, 6), std::vector<std::string>({"due", "shown"}));
+}

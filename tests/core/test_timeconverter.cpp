@@ -1,0 +1,640 @@
+#include "TimeConverter.h"
+
+#include "CapturedLog.h"
+#include "FakeCalendarAccess.h"
+#include "TestSupport.h"
+
+#include <libical/ical.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The registry is process-wide: fill it once for the whole program.
+class RegistryEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { CTimeConverter::Initialize(); }
+    void TearDown() override { CTimeConverter::Clear(); }
+};
+testing::Environment* const g_Registry = testing::AddGlobalTestEnvironment(new RegistryEnvironment);
+
+long long UtcSeconds(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    struct tm tm = {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return static_cast<long long>(timegm(&tm));
+}
+
+long long Seconds(const wxDateTime& time)
+{
+    return time.GetValue().GetValue() / 1000;
+}
+
+// An owned libical component parsed from lines joined with CRLF.
+struct Component
+{
+    explicit Component(const std::string& text) : m_Comp(icalparser_parse_string(text.c_str())) {}
+    ~Component()
+    {
+        if (m_Comp)
+            icalcomponent_free(m_Comp);
+    }
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    icalcomponent* m_Comp;
+};
+
+std::string Event(const std::string& body, const char* kind = "VEVENT")
+{
+    return std::string("BEGIN:") + kind + "\r\nUID:test\r\n" + body + "END:" + kind + "\r\n";
+}
+
+icaltimetype Zoned(const char* text, const char* tzid)
+{
+    icaltimetype time = icaltime_from_string(text);
+    time.zone = tzid ? CTimeConverter::FindTimeZone(tzid, false) : nullptr;
+    return time;
+}
+
+// A zone named only by a calendar file: New York's rules under a made-up
+// name, so that no built-in zone can stand in for it.
+std::string OwnZoneCalendar(const std::string& tzid)
+{
+    return std::string("BEGIN:VCALENDAR\r\n"
+                       "VERSION:2.0\r\n"
+                       "PRODID:-//test//test//EN\r\n"
+                       "BEGIN:VTIMEZONE\r\n"
+                       "TZID:") +
+           tzid +
+           "\r\n"
+           "BEGIN:DAYLIGHT\r\n"
+           "TZOFFSETFROM:-0500\r\n"
+           "TZOFFSETTO:-0400\r\n"
+           "DTSTART:20070311T020000\r\n"
+           "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+           "END:DAYLIGHT\r\n"
+           "BEGIN:STANDARD\r\n"
+           "TZOFFSETFROM:-0400\r\n"
+           "TZOFFSETTO:-0500\r\n"
+           "DTSTART:20071104T020000\r\n"
+           "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+           "END:STANDARD\r\n"
+           "END:VTIMEZONE\r\n"
+           "BEGIN:VEVENT\r\n"
+           "UID:own-zone\r\n"
+           "DTSTART;TZID=" +
+           tzid +
+           ":20240310T023000\r\n"
+           "DTEND;TZID=" +
+           tzid +
+           ":20241103T013000\r\n"
+           "END:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+}
+
+// Tests that must hold whatever the machine's zone: run in a northern and a
+// southern zone, whose daylight-saving changes fall in opposite halves of
+// the year.
+class ConverterInZone : public testing::TestWithParam<const char*>
+{
+protected:
+    ScopedTimeZone m_Zone{GetParam()};
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(LocalZones, ConverterInZone, testing::Values("Europe/Berlin", "Australia/Sydney"));
+
+TEST(TimeZoneRegistry, BuiltInZonesUsePlainLocationNames)
+{
+    icaltimezone* byLocation = CTimeConverter::FindTimeZone("Europe/Helsinki", false);
+    ASSERT_NE(byLocation, nullptr);
+    EXPECT_STREQ(icaltimezone_get_tzid(byLocation), "Europe/Helsinki");
+    EXPECT_EQ(CTimeConverter::FindTimeZone("Europe/Helsinki", true), byLocation);
+    // The zone's VTIMEZONE carries the same TZID, so what is written with it
+    // reads back to the same zone.
+    icalcomponent* vtimezone = icaltimezone_get_component(byLocation);
+    ASSERT_NE(vtimezone, nullptr);
+    icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+    ASSERT_NE(tzid, nullptr);
+    EXPECT_STREQ(icalproperty_get_tzid(tzid), "Europe/Helsinki");
+    EXPECT_NE(CTimeConverter::FindTimeZone("America/Argentina/Buenos_Aires", false), nullptr);
+    EXPECT_EQ(CTimeConverter::FindTimeZone("Nowhere/Special", false), nullptr);
+    EXPECT_EQ(CTimeConverter::FindTimeZone("", false), nullptr);
+}
+
+TEST(TimeZoneRegistry, ZoneOfDateProperty)
+{
+    struct Case
+    {
+        const char* line;
+        const char* zone;   // location of the expected zone, "UTC", or null
+        const char* logged; // expected debug line, or null
+    };
+    const Case cases[] = {
+        {"DTSTART;TZID=Europe/Helsinki:20240101T100000", "Europe/Helsinki", nullptr},
+        {"DTSTART;TZID=/freeassociation.sourceforge.net/Europe/Helsinki:20240101T100000", "Europe/Helsinki",
+         nullptr},
+        {"DTSTART;TZID=/vendor/id/Europe/Helsinki:20240101T100000", "Europe/Helsinki", nullptr},
+        {"DTSTART;TZID=/vendor/America/Argentina/Buenos_Aires:20240101T100000", nullptr,
+         "Unable to find timezone: /vendor/America/Argentina/Buenos_Aires"},
+        {"DTSTART;TZID=Nowhere:20240101T100000", nullptr,
+         "Unable to find timezone: Nowhere (not enough parts)"},
+        {"DTSTART;TZID=Mars/Olympus:20240101T100000", nullptr, "Unable to find timezone: Mars/Olympus"},
+        {"DTSTART:20240101T100000Z", "UTC", nullptr},
+        {"DTSTART:20240101T100000", nullptr, nullptr},
+        {"DTSTART;VALUE=DATE:20240101", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Component event(Event(std::string(c.line) + "\r\n"));
+        ASSERT_NE(event.m_Comp, nullptr);
+        CapturedLog log;
+        icaltimezone* zone = CTimeConverter::GetTimeZoneFromDateTime(event.m_Comp, ICAL_DTSTART_PROPERTY);
+        icaltimezone* expected = nullptr;
+        if (c.zone)
+            expected = std::string(c.zone) == "UTC" ? icaltimezone_get_utc_timezone()
+                                                    : CTimeConverter::FindTimeZone(c.zone, false);
+        EXPECT_EQ(zone, expected);
+        if (c.logged)
+        {
+            EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+        }
+        EXPECT_EQ(CTimeConverter::GetTimeZoneFromDateTime(event.m_Comp, ICAL_DUE_PROPERTY), nullptr);
+    }
+}
+
+TEST(TimeZoneRegistry, CheckForTimeZoneTakesStartThenEndThenDue)
+{
+    Component onlyEnd(Event("DTSTART:20240101T100000\r\nDTEND;TZID=Asia/Tokyo:20240101T120000\r\n"));
+    EXPECT_EQ(CTimeConverter::CheckForTimeZone(onlyEnd.m_Comp),
+              CTimeConverter::FindTimeZone("Asia/Tokyo", false));
+    Component task(Event("DUE;TZID=America/Sao_Paulo:20240101T120000\r\n", "VTODO"));
+    EXPECT_EQ(CTimeConverter::CheckForTimeZone(task.m_Comp),
+              CTimeConverter::FindTimeZone("America/Sao_Paulo", false));
+    Component both(
+        Event("DTSTART;TZID=Asia/Tokyo:20240101T100000\r\nDTEND;TZID=Europe/Paris:20240101T120000\r\n"));
+    EXPECT_EQ(CTimeConverter::CheckForTimeZone(both.m_Comp),
+              CTimeConverter::FindTimeZone("Asia/Tokyo", false));
+    Component none(Event("SUMMARY:x\r\n"));
+    EXPECT_EQ(CTimeConverter::CheckForTimeZone(none.m_Comp), nullptr);
+}
+
+TEST(TimeZoneRegistry, AddedZoneKeepsTheFirstRegistration)
+{
+    Component calendar(OwnZoneCalendar("Head Office"));
+    icalcomponent* vtimezone = icalcomponent_get_first_component(calendar.m_Comp, ICAL_VTIMEZONE_COMPONENT);
+    ASSERT_NE(vtimezone, nullptr);
+
+    icaltimezone* given = icaltimezone_new();
+    icaltimezone_set_component(given, icalcomponent_new_clone(vtimezone));
+    CTimeConverter::AddTimeZone("Registry Test Zone", given);
+    CTimeConverter::AddTimeZone("", given);
+    icaltimezone* registered = CTimeConverter::FindTimeZone("Registry Test Zone", true);
+    ASSERT_NE(registered, nullptr);
+    EXPECT_NE(registered, given);
+    // The registry keeps its own copy: the caller's zone may go.
+    icaltimezone_free(given, 1);
+
+    icaltimezone* other = icaltimezone_new();
+    icaltimezone_set_component(other, icalcomponent_new_clone(vtimezone));
+    CTimeConverter::AddTimeZone("Registry Test Zone", other);
+    icaltimezone_free(other, 1);
+    EXPECT_EQ(CTimeConverter::FindTimeZone("Registry Test Zone", true), registered);
+    ASSERT_NE(icaltimezone_get_component(registered), nullptr);
+    icaltimetype noon = icaltime_from_string("20240701T120000");
+    noon.zone = registered;
+    EXPECT_EQ(Seconds(CTimeConverter::DateTimeFromIcalTime(noon, nullptr)), UtcSeconds(2024, 7, 1, 16, 0));
+}
+
+TEST_P(ConverterInZone, ZonedAndUtcTimesBecomeTheRightInstant)
+{
+    struct Case
+    {
+        const char* time;
+        const char* zone;
+        long long utc;
+    };
+    const Case cases[] = {
+        {"20240115T120000", "Europe/Berlin", UtcSeconds(2024, 1, 15, 11, 0)},
+        {"20240715T120000", "Europe/Berlin", UtcSeconds(2024, 7, 15, 10, 0)},
+        // Skipped hour: the offset before the gap, so 03:30 summer time.
+        {"20240331T023000", "Europe/Berlin", UtcSeconds(2024, 3, 31, 1, 30)},
+        // Repeated hour: the first of the two, still summer time.
+        {"20241027T023000", "Europe/Berlin", UtcSeconds(2024, 10, 27, 0, 30)},
+        {"20241027T033000", "Europe/Berlin", UtcSeconds(2024, 10, 27, 2, 30)},
+        {"20241006T023000", "Australia/Sydney", UtcSeconds(2024, 10, 5, 16, 30)},
+        {"20240407T023000", "Australia/Sydney", UtcSeconds(2024, 4, 6, 15, 30)},
+        {"20240407T033000", "Australia/Sydney", UtcSeconds(2024, 4, 6, 17, 30)},
+        {"20240115T090000", "Australia/Sydney", UtcSeconds(2024, 1, 14, 22, 0)},
+        {"20241027T013000Z", nullptr, UtcSeconds(2024, 10, 27, 1, 30)},
+        {"20240331T010000Z", nullptr, UtcSeconds(2024, 3, 31, 1, 0)},
+        {"19500601T120000Z", nullptr, UtcSeconds(1950, 6, 1, 12, 0)},
+        {"20450601T120000Z", nullptr, UtcSeconds(2045, 6, 1, 12, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.time) + " " + (c.zone ? c.zone : ""));
+        icaltimetype time = c.zone ? Zoned(c.time, c.zone) : icaltime_from_string(c.time);
+        if (c.zone)
+        {
+            ASSERT_NE(time.zone, nullptr);
+        }
+        wxDateTime result = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        ASSERT_TRUE(result.IsValid());
+        EXPECT_EQ(Seconds(result), c.utc);
+        icaltimetype utc = CTimeConverter::ToUtc(time);
+        EXPECT_TRUE(icaltime_is_utc(utc));
+        EXPECT_EQ(icaltime_as_timet(utc), c.utc);
+    }
+}
+
+TEST_P(ConverterInZone, DisplayZoneShowsItsClockTime)
+{
+    struct Case
+    {
+        const char* time;
+        const char* zone; // zone of the time, null for UTC or floating
+        const char* display;
+        const char* shown; // local clock fields expected
+    };
+    const Case cases[] = {
+        {"20241027T003000Z", nullptr, "Europe/Berlin", "2024-10-27 02:30"},
+        {"20241027T013000Z", nullptr, "Europe/Berlin", "2024-10-27 02:30"},
+        {"20241027T023000Z", nullptr, "Europe/Berlin", "2024-10-27 03:30"},
+        {"20240406T153000Z", nullptr, "Australia/Sydney", "2024-04-07 02:30"},
+        {"20240406T163000Z", nullptr, "Australia/Sydney", "2024-04-07 02:30"},
+        // Sydney's first 02:30 on its last summer-time night is 15:30 UTC.
+        {"20240407T023000", "Australia/Sydney", "Europe/Berlin", "2024-04-06 17:30"},
+        {"20240331T023000", "Europe/Berlin", "America/New_York", "2024-03-30 21:30"},
+        {"20240331T023000", "Europe/Berlin", "Europe/Berlin", "2024-03-31 03:30"},
+        // A floating time keeps its clock time in any zone.
+        {"20240115T093000", nullptr, "Asia/Tokyo", "2024-01-15 09:30"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.time) + " in " + c.display);
+        icaltimetype time = c.zone ? Zoned(c.time, c.zone) : icaltime_from_string(c.time);
+        icaltimezone* display = CTimeConverter::FindTimeZone(c.display, false);
+        ASSERT_NE(display, nullptr);
+        wxDateTime shown = CTimeConverter::DateTimeFromIcalTime(time, display);
+        ASSERT_TRUE(shown.IsValid());
+        EXPECT_EQ(shown.Format("%Y-%m-%d %H:%M"), c.shown);
+    }
+}
+
+TEST_P(ConverterInZone, FloatingAndDateValuesUseTheLocalClock)
+{
+    const std::string local = GetParam();
+    struct Case
+    {
+        const char* zone;
+        const char* time;
+        long long utc;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "20240115T090000", UtcSeconds(2024, 1, 15, 8, 0)},
+        // The local clock skips 02:30: it means 03:30 summer time.
+        {"Europe/Berlin", "20240331T023000", UtcSeconds(2024, 3, 31, 1, 30)},
+        {"Europe/Berlin", "20241027T023000", UtcSeconds(2024, 10, 27, 0, 30)},
+        {"Europe/Berlin", "20240331", UtcSeconds(2024, 3, 30, 23, 0)},
+        {"Australia/Sydney", "20240115T090000", UtcSeconds(2024, 1, 14, 22, 0)},
+        {"Australia/Sydney", "20241006T023000", UtcSeconds(2024, 10, 5, 16, 30)},
+        {"Australia/Sydney", "20240407T023000", UtcSeconds(2024, 4, 6, 15, 30)},
+        {"Australia/Sydney", "20241006", UtcSeconds(2024, 10, 5, 14, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        if (local != c.zone)
+            continue;
+        SCOPED_TRACE(c.time);
+        wxDateTime result = CTimeConverter::DateTimeFromIcalTime(icaltime_from_string(c.time), nullptr);
+        ASSERT_TRUE(result.IsValid());
+        EXPECT_EQ(Seconds(result), c.utc);
+        // A display zone does not move a floating time or a date.
+        wxDateTime shown = CTimeConverter::DateTimeFromIcalTime(
+            icaltime_from_string(c.time), CTimeConverter::FindTimeZone("Asia/Tokyo", false));
+        EXPECT_EQ(Seconds(shown), c.utc);
+    }
+}
+
+TEST(TimeConverter, DateWhoseMidnightIsSkipped)
+{
+    // Brazil moved its clocks from 00:00 to 01:00 on 4 November 2018.
+    ScopedTimeZone zone("America/Sao_Paulo");
+    wxDateTime day = CTimeConverter::DateTimeFromIcalTime(icaltime_from_string("20181104"), nullptr);
+    ASSERT_TRUE(day.IsValid());
+    EXPECT_EQ(day.Format("%Y-%m-%d %H:%M"), "2018-11-04 01:00");
+    icaltimetype back = CTimeConverter::IcalTimeFromDateTime(day, true, nullptr);
+    EXPECT_STREQ(icaltime_as_ical_string(back), "20181104");
+}
+
+TEST_P(ConverterInZone, ZoneClockTimesRoundTrip)
+{
+    const char* zones[] = {"Europe/Berlin", "Australia/Sydney", "America/New_York"};
+    const char* times[] = {"20240330T233000", "20240331T033000", "20241027T013000", "20241027T033000",
+                           "20240406T230000", "20240407T013000", "20240407T040000", "20241006T033000",
+                           "20241231T235959", "20240229T120000"};
+    for (const char* zoneName : zones)
+    {
+        icaltimezone* zone = CTimeConverter::FindTimeZone(zoneName, false);
+        for (const char* text : times)
+        {
+            SCOPED_TRACE(std::string(zoneName) + " " + text);
+            icaltimetype time = icaltime_from_string(text);
+            time.zone = zone;
+            wxDateTime shown = CTimeConverter::DateTimeFromIcalTime(time, zone);
+            icaltimetype back = CTimeConverter::IcalTimeFromDateTime(shown, false, zone);
+            EXPECT_EQ(back.zone, zone);
+            EXPECT_FALSE(back.is_date);
+            EXPECT_STREQ(icaltime_as_ical_string(back), text);
+        }
+    }
+}
+
+TEST_P(ConverterInZone, LocalDateTimesBecomeUtcOrDates)
+{
+    // An instant without a zone is written as UTC, inside and outside the
+    // range of 32-bit seconds.
+    struct Case
+    {
+        long long utc;
+        const char* text;
+    };
+    const Case cases[] = {
+        {UtcSeconds(2024, 3, 31, 1, 30), "20240331T013000Z"},
+        {UtcSeconds(2024, 10, 27, 0, 30), "20241027T003000Z"},
+        {UtcSeconds(2040, 5, 6, 7, 8, 9), "20400506T070809Z"},
+        {UtcSeconds(1960, 1, 2, 3, 4, 5), "19600102T030405Z"},
+        {0, "19700101T000000Z"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        wxDateTime time(wxLongLong(c.utc * 1000 + 250));
+        icaltimetype result = CTimeConverter::IcalTimeFromDateTime(time, false, nullptr);
+        EXPECT_TRUE(icaltime_is_utc(result));
+        EXPECT_STREQ(icaltime_as_ical_string(result), c.text);
+        EXPECT_EQ(Seconds(CTimeConverter::DateTimeFromIcalTime(result, nullptr)), c.utc);
+    }
+
+    // The local day of a late evening, with no zone.
+    wxDateTime evening(5, wxDateTime::Mar, 2024, 23, 30);
+    icaltimetype date = CTimeConverter::IcalTimeFromDateTime(evening, true, nullptr);
+    EXPECT_TRUE(date.is_date);
+    EXPECT_EQ(date.zone, nullptr);
+    EXPECT_STREQ(icaltime_as_ical_string(date), "20240305");
+    wxDateTime midnight = CTimeConverter::DateTimeFromIcalTime(date, nullptr);
+    EXPECT_EQ(midnight.Format("%Y-%m-%d %H:%M:%S"), "2024-03-05 00:00:00");
+
+    // With a zone, the local clock fields are labelled, not converted.
+    icaltimezone* tokyo = CTimeConverter::FindTimeZone("Asia/Tokyo", false);
+    icaltimetype labelled = CTimeConverter::IcalTimeFromDateTime(evening, false, tokyo);
+    EXPECT_EQ(labelled.zone, tokyo);
+    EXPECT_STREQ(icaltime_as_ical_string(labelled), "20240305T233000");
+}
+
+TEST(TimeConverter, NoTimeStaysNoTime)
+{
+    EXPECT_FALSE(CTimeConverter::DateTimeFromIcalTime(icaltime_null_time(), nullptr).IsValid());
+    icaltimetype broken = icaltime_from_string("20241027T013000");
+    broken.month = 13;
+    EXPECT_FALSE(CTimeConverter::DateTimeFromIcalTime(broken, nullptr).IsValid());
+    EXPECT_TRUE(
+        icaltime_is_null_time(CTimeConverter::IcalTimeFromDateTime(wxInvalidDateTime, false, nullptr)));
+    EXPECT_TRUE(
+        icaltime_is_null_time(CTimeConverter::IcalTimeFromDateTime(wxInvalidDateTime, true, nullptr)));
+}
+
+TEST_P(ConverterInZone, ZoneDefinedOnlyByTheFile)
+{
+    // Each run registers the zone anew, under a name of its own.
+    const std::string tzid = std::string("Head Office ") + GetParam();
+    Component calendar(OwnZoneCalendar(tzid));
+    ASSERT_NE(calendar.m_Comp, nullptr);
+    icalcomponent* inFile = icalcomponent_get_first_component(calendar.m_Comp, ICAL_VEVENT_COMPONENT);
+    bool allDay = true;
+
+    // Inside its calendar libical finds the VTIMEZONE itself.
+    wxDateTime start = CTimeConverter::GetStartTime(inFile, nullptr, allDay);
+    EXPECT_FALSE(allDay);
+    EXPECT_EQ(Seconds(start), UtcSeconds(2024, 3, 10, 7, 30)); // skipped 02:30 at -05:00
+
+    // The store keeps items apart from their calendar: then only the
+    // registry can place the TZID, once the reader has registered it.
+    icalcomponent* item = icalcomponent_new_clone(inFile);
+    wxDateTime floating = CTimeConverter::GetStartTime(item, nullptr, allDay);
+    EXPECT_EQ(floating.Format("%Y-%m-%d %H:%M"), "2024-03-10 02:30");
+
+    icalcomponent* vtimezone = icalcomponent_get_first_component(calendar.m_Comp, ICAL_VTIMEZONE_COMPONENT);
+    icaltimezone* fromFile = icaltimezone_new();
+    icaltimezone_set_component(fromFile, icalcomponent_new_clone(vtimezone));
+    CTimeConverter::AddTimeZone(wxString::FromUTF8(tzid), fromFile);
+    icaltimezone_free(fromFile, 1);
+
+    EXPECT_EQ(Seconds(CTimeConverter::GetStartTime(item, nullptr, allDay)), UtcSeconds(2024, 3, 10, 7, 30));
+    // Repeated 01:30 on 3 November: the first, at -04:00.
+    EXPECT_EQ(Seconds(CTimeConverter::GetEndTime(item, nullptr, allDay)), UtcSeconds(2024, 11, 3, 5, 30));
+    EXPECT_EQ(CTimeConverter::CheckForTimeZone(item),
+              CTimeConverter::FindTimeZone(wxString::FromUTF8(tzid), true));
+    icalcomponent_free(item);
+}
+
+TEST_P(ConverterInZone, UnknownZoneIsReadAsFloating)
+{
+    Component event(Event("DTSTART;TZID=Mars/Olympus:20240115T093000\r\n"
+                          "DTEND;TZID=Mars/Olympus:20240115T103000\r\n"));
+    CapturedLog log;
+    bool allDay = true;
+    wxDateTime start = CTimeConverter::GetStartTime(event.m_Comp, nullptr, allDay);
+    ASSERT_TRUE(start.IsValid());
+    EXPECT_FALSE(allDay);
+    EXPECT_EQ(start.Format("%Y-%m-%d %H:%M"), "2024-01-15 09:30");
+    EXPECT_TRUE(log.Contains("Unable to find timezone: Mars/Olympus")) << log.All();
+    wxDateTime shown =
+        CTimeConverter::GetEndTime(event.m_Comp, CTimeConverter::FindTimeZone("Asia/Tokyo", false), allDay);
+    EXPECT_EQ(shown.Format("%H:%M"), "10:30");
+}
+
+TEST_P(ConverterInZone, RecurrenceIdAndExdateGetTheirZone)
+{
+    Component event(Event("DTSTART;TZID=Europe/Berlin:20241027T023000\r\n"
+                          "RRULE:FREQ=DAILY;COUNT=3\r\n"
+                          "EXDATE;TZID=Europe/Berlin:20241028T023000\r\n"
+                          "RECURRENCE-ID;TZID=Europe/Berlin:20241027T023000\r\n"));
+    icalproperty* rid = icalcomponent_get_first_property(event.m_Comp, ICAL_RECURRENCEID_PROPERTY);
+    icaltimetype recurrence = CTimeConverter::GetPropertyTime(rid);
+    ASSERT_NE(recurrence.zone, nullptr);
+    bool allDay = false;
+    EXPECT_EQ(CTimeConverter::DateTimeFromIcalTime(recurrence, nullptr),
+              CTimeConverter::GetStartTime(event.m_Comp, nullptr, allDay));
+    EXPECT_EQ(Seconds(CTimeConverter::DateTimeFromIcalTime(recurrence, nullptr)),
+              UtcSeconds(2024, 10, 27, 0, 30));
+
+    icalproperty* exdate = icalcomponent_get_first_property(event.m_Comp, ICAL_EXDATE_PROPERTY);
+    icaltimetype excluded = CTimeConverter::GetPropertyTime(exdate);
+    EXPECT_EQ(Seconds(CTimeConverter::DateTimeFromIcalTime(excluded, nullptr)),
+              UtcSeconds(2024, 10, 28, 1, 30));
+
+    EXPECT_TRUE(icaltime_is_null_time(CTimeConverter::GetPropertyTime(nullptr)));
+    icalproperty* rrule = icalcomponent_get_first_property(event.m_Comp, ICAL_RRULE_PROPERTY);
+    EXPECT_TRUE(icaltime_is_null_time(CTimeConverter::GetPropertyTime(rrule)));
+}
+
+TEST_P(ConverterInZone, StartAndEndOfItems)
+{
+    FakeCalendarAccess access;
+    FakeCalendar plain;
+    FakeCalendar newYork;
+    newYork.m_TimeZone = "America/New_York";
+
+    {
+        // All-day event without an end lasts its day.
+        Component event(Event("DTSTART;VALUE=DATE:20240305\r\n"));
+        FakeItem item{event.m_Comp, {&plain}};
+        wxDateTime start, end;
+        bool allDay = false;
+        EXPECT_TRUE(
+            CTimeConverter::GetStartAndEndTimes(FakeCalendarAccess::Item(item), start, end, allDay, false));
+        EXPECT_TRUE(allDay);
+        EXPECT_EQ(start.Format("%Y-%m-%d %H:%M"), "2024-03-05 00:00");
+        EXPECT_EQ(end.Format("%Y-%m-%d %H:%M"), "2024-03-06 00:00");
+    }
+    {
+        // A task with only DUE: no start is made up.
+        Component task(Event("DUE:20240305T100000Z\r\n", "VTODO"));
+        FakeItem item{task.m_Comp, {&plain}};
+        wxDateTime start, end;
+        bool allDay = true;
+        EXPECT_TRUE(
+            CTimeConverter::GetStartAndEndTimes(FakeCalendarAccess::Item(item), start, end, allDay, false));
+        EXPECT_FALSE(start.IsValid());
+        EXPECT_FALSE(allDay);
+        EXPECT_EQ(Seconds(end), UtcSeconds(2024, 3, 5, 10, 0));
+    }
+    {
+        Component nothing(Event("SUMMARY:none\r\n"));
+        FakeItem item{nothing.m_Comp, {}};
+        wxDateTime start, end;
+        bool allDay = true;
+        EXPECT_FALSE(
+            CTimeConverter::GetStartAndEndTimes(FakeCalendarAccess::Item(item), start, end, allDay, false));
+        EXPECT_TRUE(allDay);
+    }
+    {
+        // A calendar's zone shows its clock times; the editor's own-zone
+        // choice shows the item's; DURATION ends carry the start's zone.
+        Component event(Event("DTSTART;TZID=Europe/Berlin:20240715T180000\r\nDURATION:PT90M\r\n"));
+        FakeItem item{event.m_Comp, {&plain, &newYork}};
+        wxDateTime start, end;
+        bool allDay = true;
+        ASSERT_TRUE(
+            CTimeConverter::GetStartAndEndTimes(FakeCalendarAccess::Item(item), start, end, allDay, false));
+        EXPECT_FALSE(allDay);
+        EXPECT_EQ(start.Format("%Y-%m-%d %H:%M"), "2024-07-15 12:00");
+        EXPECT_EQ(end.Format("%Y-%m-%d %H:%M"), "2024-07-15 13:30");
+        EXPECT_EQ(CTimeConverter::FindTimeZone(FakeCalendarAccess::Item(item)),
+                  CTimeConverter::FindTimeZone("America/New_York", false));
+
+        ASSERT_TRUE(
+            CTimeConverter::GetStartAndEndTimes(FakeCalendarAccess::Item(item), start, end, allDay, true));
+        EXPECT_EQ(start.Format("%H:%M"), "18:00");
+        EXPECT_EQ(end.Format("%H:%M"), "19:30");
+    }
+    {
+        // A calendar zone that names nothing known: the machine's zone.
+        FakeCalendar unknown;
+        unknown.m_TimeZone = "Atlantis/Capital";
+        Component event(Event("DTSTART:20240715T100000Z\r\n"));
+        FakeItem item{event.m_Comp, {&unknown, &newYork}};
+        EXPECT_EQ(CTimeConverter::FindTimeZone(FakeCalendarAccess::Item(item)), nullptr);
+        wxDateTime start, end;
+        bool allDay = false;
+        ASSERT_TRUE(
+            CTimeConverter::GetStartAndEndTimes(FakeCalendarAccess::Item(item), start, end, allDay, false));
+        EXPECT_EQ(Seconds(start), UtcSeconds(2024, 7, 15, 10, 0));
+        EXPECT_EQ(Seconds(end), UtcSeconds(2024, 7, 15, 10, 0));
+        EXPECT_EQ(CTimeConverter::GetTimeZoneFromTime(FakeCalendarAccess::Item(item)),
+                  icaltimezone_get_utc_timezone());
+    }
+}
+
+// Calendar workers add zones while the main thread looks zones up. Run in
+// the sanitizer build to catch a registry that is changed under a reader.
+TEST(TimeZoneRegistry, AdditionsAndLookupsFromSeveralThreads)
+{
+    Component calendar(OwnZoneCalendar("Head Office"));
+    icalcomponent* vtimezone = icalcomponent_get_first_component(calendar.m_Comp, ICAL_VTIMEZONE_COMPONENT);
+
+    // libical components keep iteration state: nothing is shared between
+    // the threads but the registry.
+    std::vector<icaltimezone*> zones;
+    for (int writer = 0; writer < 2; writer++)
+    {
+        zones.push_back(icaltimezone_new());
+        icaltimezone_set_component(zones.back(), icalcomponent_new_clone(vtimezone));
+    }
+
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < 2; writer++)
+        threads.emplace_back(
+            [&, writer]
+            {
+                icaltimezone* zone = zones[writer];
+                for (int i = 0; i < 200; i++)
+                    CTimeConverter::AddTimeZone(wxString::Format("Thread Zone %d", (i * 7 + writer) % 250),
+                                                zone);
+                icaltimezone_free(zone, 1);
+            });
+    for (int reader = 0; reader < 2; reader++)
+        threads.emplace_back(
+            [&]
+            {
+                Component event(Event("DTSTART;TZID=/vendor/id/Europe/Helsinki:20240101T100000\r\n"));
+                icaltimezone* helsinki = CTimeConverter::FindTimeZone("Europe/Helsinki", false);
+                for (int i = 0; i < 500; i++)
+                {
+                    if (CTimeConverter::FindTimeZone("Europe/Helsinki", false) != helsinki ||
+                        CTimeConverter::GetTimeZoneFromDateTime(event.m_Comp, ICAL_DTSTART_PROPERTY) !=
+                            helsinki)
+                        failed = true;
+                    CTimeConverter::FindTimeZone(wxString::Format("Thread Zone %d", i % 250), true);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(failed);
+    EXPECT_NE(CTimeConverter::FindTimeZone("Thread Zone 7", true), nullptr);
+}
+
+// Reloading frees every registered zone and loads them again; under the
+// sanitizer build this shows that no zone is freed twice or kept dangling.
+TEST(TimeZoneRegistry, ReloadGivesAFreshRegistry)
+{
+    CTimeConverter::AddTimeZone("Only Until Reload", CTimeConverter::FindTimeZone("Asia/Tokyo", false));
+    ASSERT_NE(CTimeConverter::FindTimeZone("Only Until Reload", true), nullptr);
+    CTimeConverter::Initialize();
+    EXPECT_EQ(CTimeConverter::FindTimeZone("Only Until Reload", true), nullptr);
+    icaltimezone* berlin = CTimeConverter::FindTimeZone("Europe/Berlin", false);
+    ASSERT_NE(berlin, nullptr);
+    EXPECT_EQ(
+        Seconds(CTimeConverter::DateTimeFromIcalTime(Zoned("20240331T023000", "Europe/Berlin"), nullptr)),
+        UtcSeconds(2024, 3, 31, 1, 30));
+    CTimeConverter::Clear();
+    EXPECT_EQ(CTimeConverter::FindTimeZone("Europe/Berlin", false), nullptr);
+    CTimeConverter::Initialize();
+    EXPECT_NE(CTimeConverter::FindTimeZone("Europe/Berlin", false), nullptr);
+}
