@@ -2,6 +2,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
+#include <wx/hashmap.h>
 #include <wx/string.h>
 
 #include <vector>
@@ -14,6 +15,9 @@ class wxWindow;
 // A batch of libical components handed to or from a calendar. Whether the
 // batch owns its components is said wherever one is built.
 typedef std::vector<icalcomponent*> CIcalComponentArray;
+// Items by id text. Whether the map owns its components is said wherever
+// one is kept.
+WX_DECLARE_STRING_HASH_MAP(icalcomponent*, CIcalComponentMap);
 
 // Kinds of CalendarHandlerSetting::type, as the options dialog and the
 // new-calendar wizard present them.
@@ -93,6 +97,11 @@ public:
     // True when every bit of required is set in flags.
     virtual bool IsValidCalendar(int flags, int required);
     virtual void DuplicateData(CCalendarHandler* other);
+    // Asks the handler's threads to finish their queued writes and stop,
+    // without waiting; deleting the handler waits for them. Whoever drops
+    // several handlers calls this on all of them first, so that they stop
+    // together rather than one after the other.
+    virtual void RequestStop();
 
     wxConfigBase* m_Config; // not owned
     wxString m_Name;
