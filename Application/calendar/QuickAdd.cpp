@@ -6,10 +6,7 @@
 #include "TimeConverter.h"
 #include "Util.h"
 
-#if __has_include("ComponentTemplate.h")
 #include "ComponentTemplate.h"
-#define VT_HAVE_TEMPLATES 1
-#endif
 
 #include <wx/regex.h>
 
@@ -654,20 +651,15 @@ icalcomponent* CQuickAdd::CreateComponentFromTemplate(bool isEvent, const wxDate
 
 const ComponentTemplate* CQuickAdd::FindTemplate(bool isEvent)
 {
-#ifdef VT_HAVE_TEMPLATES
     CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
     if (!config)
         return nullptr;
     const CTemplateMap& templates = isEvent ? config->m_EventTemplates : config->m_TodoTemplates;
+    // The maps are keyed by the lower-cased template name.
     CTemplateMap::const_iterator found = templates.find("quickadd");
     return found != templates.end() ? found->second : nullptr;
-#else
-    (void)isEvent;
-    return nullptr;
-#endif
 }
 
-#ifdef VT_HAVE_TEMPLATES
 namespace
 {
 // A relative trigger before the start; null when the offset does not fit
@@ -796,12 +788,12 @@ wxArrayString SplitList(const wxString& text)
     return pieces;
 }
 } // namespace
-#endif
 
 void CQuickAdd::ApplyTemplate(icalcomponent* comp, const ComponentTemplate& preset, bool isEvent,
                               const wxDateTime& start, bool allDay, wxArrayString& calendars)
 {
-#ifdef VT_HAVE_TEMPLATES
+    // Quick-add times are floating, so all-day and timed starts give their
+    // rule the same local weekdays and dates.
     (void)allDay;
     CUtil::SetProperty(comp, ICAL_SUMMARY_PROPERTY, preset.Summary);
     CUtil::SetProperty(comp, ICAL_LOCATION_PROPERTY, preset.Location);
@@ -854,12 +846,4 @@ void CQuickAdd::ApplyTemplate(icalcomponent* comp, const ComponentTemplate& pres
     if (preset.Repeat)
         icalcomponent_add_property(comp, icalproperty_new_rrule(MakeRule(preset, start)));
     calendars = SplitList(preset.Calendars);
-#else
-    (void)comp;
-    (void)preset;
-    (void)isEvent;
-    (void)start;
-    (void)allDay;
-    (void)calendars;
-#endif
 }

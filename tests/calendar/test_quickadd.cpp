@@ -9,10 +9,7 @@
 #include "ConfigFile.h"
 #include "TestSupport.h"
 
-#if __has_include("ComponentTemplate.h")
 #include "ComponentTemplate.h"
-#define VT_HAVE_TEMPLATES 1
-#endif
 
 #include <wx/config.h>
 #include <wx/intl.h>
@@ -519,7 +516,6 @@ TEST_F(QuickAddBase, EveryItemHasItsOwnIdentifier)
     EXPECT_NE(Value(first.m_Comp, ICAL_UID_PROPERTY), Value(second.m_Comp, ICAL_UID_PROPERTY));
 }
 
-#ifdef VT_HAVE_TEMPLATES
 // The user's "quickadd" templates: the model owns what is stored in it.
 class QuickAddTemplates : public QuickAddBase
 {
@@ -733,7 +729,6 @@ TEST_P(QuickAddTemplateRules, RepeatingTemplateGivesARule)
         EXPECT_EQ(Value(item.m_Comp, ICAL_RRULE_PROPERTY), c.rule);
     }
 }
-#endif
 
 TEST(QuickAddTime, CreateTimeReadsTheTexts)
 {
