@@ -412,7 +412,7 @@ TEST_F(SignIn, ASecondSignInGetsAListenerForItsOwnState)
     EXPECT_EQ(m_Window.m_Events[0].m_String, "new");
 }
 
-TEST_F(SignIn, TheURLsOwnStateAndFragmentAreKeptInPlace)
+TEST_F(SignIn, AStateInTheURLIsReplacedByOursAndTheFragmentStaysLast)
 {
     struct Case
     {
