@@ -1,9 +1,9 @@
 #include "Config.h"
 
-#include "ConfigFile.h"
 #include "CoreServices.h"
 #include "ExpansionOff.h"
 #include "Log.h"
+#include "SafeFile.h"
 
 #include <wx/config.h>
 #include <wx/intl.h>
@@ -227,8 +227,14 @@ void CConfig::ResetAllSettings()
     if (ICoreServices* services = GetCoreServices())
     {
         const wxString folder = services->GetPath(PATH_SETTINGS);
-        CConfigFile::ReplaceFile(folder + "vantorelle2.ini", "", 0);
-        CConfigFile::ReplaceFile(folder + "windows.ini", "", 0);
+        for (const char* name : {"vantorelle2.ini", "windows.ini"})
+        {
+            const wxString path = folder + name;
+            wxString error;
+            if (!CSafeFile::Replace(path, "", 0, CSafeFile::Options(), error))
+                CLog::ErrorArgs(L"Unable to write \"%s\": %s", static_cast<const wchar_t*>(path.wc_str()),
+                                static_cast<const wchar_t*>(error.wc_str()));
+        }
     }
     m_FirstRun.m_Value = true;
 }

@@ -1,16 +1,12 @@
 #include "ConfigFile.h"
 
 #include "Log.h"
+#include "SafeFile.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,23 +45,6 @@ bool IsReadOnly(const wxString& path)
     // user (such as root) that could write anyway.
     return access(path.fn_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 } // namespace
 
 CConfigFile::CConfigFile(const wxString& path)
@@ -103,8 +82,13 @@ bool CConfigFile::Flush(bool)
     std::string bytes(size, '\0');
     if (size > 0)
         buffer.CopyTo(bytes.data(), size);
-    if (!ReplaceFile(m_Path, bytes.data(), bytes.size()))
+    wxString error;
+    if (!CSafeFile::Replace(m_Path, bytes.data(), bytes.size(), CSafeFile::Options(), error))
+    {
+        CLog::ErrorArgs(L"Unable to write \"%s\": %s", static_cast<const wchar_t*>(m_Path.wc_str()),
+                        static_cast<const wchar_t*>(error.wc_str()));
         return false;
+    }
     m_Dirty = false;
     m_Unreadable = false;
     return true;
@@ -157,61 +141,3 @@ bool CConfigFile::DoWriteBinary(const wxString& key, const wxMemoryBuffer& buffe
     return MarkDirty(wxFileConfig::DoWriteBinary(key, buffer));
 }
 #endif
-
-bool CConfigFile::ReplaceFile(const wxString& path, const void* data, size_t size)
-{
-    std::string target(path.fn_str());
-    struct stat info;
-    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    {
-        // Replace the file the link points to, not the link.
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved))
-            target = resolved;
-    }
-    mode_t mode = 0600;
-    if (stat(target.c_str(), &info) == 0)
-        mode = info.st_mode & 07777;
-
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-    {
-        CLog::ErrorArgs(L"Unable to create a temporary file beside \"%s\": %S",
-                        static_cast<const wchar_t*>(path.wc_str()), strerror(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, static_cast<const char*>(data), size);
-    ok = ok && fchmod(fd, mode) == 0;
-    ok = ok && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
-    {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-    {
-        unlink(temporary.c_str());
-        CLog::ErrorArgs(L"Unable to write \"%s\": %S", static_cast<const wchar_t*>(path.wc_str()),
-                        strerror(error));
-        return false;
-    }
-    // Make the rename itself durable.
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folderFd >= 0)
-    {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return true;
-}

@@ -3,8 +3,6 @@
 #include <wx/fileconf.h>
 #include <wx/string.h>
 
-#include <cstddef>
-
 // The settings file as the toolkit's file configuration, written safely.
 //
 // The toolkit's own flush may leave a half-written file behind when the
@@ -35,12 +33,6 @@ public:
 
     const wxString& GetFilePath() const { return m_Path; }
     bool HasUnsavedChanges() const { return m_Dirty; }
-
-    // Replaces the contents of a file (a symbolic link is followed) by
-    // writing a temporary file beside it, syncing it and renaming it over
-    // the old one; the old file keeps its permissions. On any failure the
-    // old file stays untouched and false is returned.
-    static bool ReplaceFile(const wxString& path, const void* data, size_t size);
 
 protected:
     bool DoWriteString(const wxString& key, const wxString& value) override;

@@ -1,9 +1,9 @@
 #include "iCalendarHandler.h"
 
-#include "ConfigFile.h"
 #include "Log.h"
 #include "MonitorThread.h"
 #include "PluginInterface.h"
+#include "SafeFile.h"
 #include "iCalendarThread.h"
 
 #include <wx/config.h>
@@ -438,12 +438,15 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
     }
 
     char* text = icalcomponent_as_ical_string_r(calendar);
-    const bool ok = text && CConfigFile::ReplaceFile(target, text, strlen(text));
+    wxString error = "the calendar could not be put into text";
+    const bool ok = text && CSafeFile::Replace(target, text, strlen(text), CSafeFile::Options(), error);
     if (text)
         icalmemory_free_buffer(text);
     icalcomponent_free(calendar);
     if (!ok)
     {
+        CLog::ErrorArgs(L"Unable to write \"%s\": %s", static_cast<const wchar_t*>(target.wc_str()),
+                        static_cast<const wchar_t*>(error.wc_str()));
         Vantorelle_Message(message, 0x204, true);
         return false;
     }

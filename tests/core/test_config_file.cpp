@@ -231,15 +231,3 @@ TEST(ConfigFile, AnUnchangedFileIsNotRewritten)
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(ReadFile(path), "[A]\nB = 1\n");
 }
-
-TEST(ConfigFile, ReplaceFileFailsWithoutTouchingAnything)
-{
-    TempFolder folder;
-    // No folder to put the temporary file in.
-    EXPECT_FALSE(CConfigFile::ReplaceFile(folder.File("missing/vantorelle2.ini"), "x", 1));
-    // The target is a folder: the rename fails and the temporary file goes.
-    ASSERT_TRUE(wxFileName::Mkdir(folder.File("taken"), 0700));
-    EXPECT_FALSE(CConfigFile::ReplaceFile(folder.File("taken"), "x", 1));
-    EXPECT_TRUE(wxFileName::DirExists(folder.File("taken")));
-    EXPECT_EQ(CountFiles(folder.Path()), 0);
-}
