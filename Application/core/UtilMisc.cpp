@@ -4,6 +4,7 @@
 #include "ImageTools.h"
 #include "Log.h"
 #include "MathParser.h"
+#include "SafeFile.h"
 
 #include "base64.h"
 
@@ -18,7 +19,6 @@
 
 #include <lua.hpp>
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +29,7 @@
 #include <random>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -106,43 +104,6 @@ wxString RandomUuid()
                             bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
                             bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
 }
-
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* pos = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t written = write(fd, pos, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        pos += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Replaces the file through a temporary file of the same folder, so that a
-// failed write never leaves a truncated seed behind. The seed is key
-// material: the file is readable by its owner only.
-bool ReplaceSecretFile(const wxString& path, const void* data, size_t size)
-{
-    std::string target(path.utf8_str());
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
-}
 } // namespace
 
 wxString CUtil::CreateGUID()
@@ -180,9 +141,16 @@ wxMemoryBuffer CUtil::CreateRandomSeed()
     // entropy source rather than from a generator seeded with the clock.
     std::random_device device;
     const uint32_t value = device();
-    if (!ReplaceSecretFile(path, &value, c_SeedSize))
+    // The seed is key material: the file is readable by its owner only,
+    // whatever mode an older copy had.
+    CSafeFile::Options options;
+    options.newMode = S_IRUSR | S_IWUSR;
+    options.keepMode = false;
+    wxString error;
+    if (!CSafeFile::Replace(path, &value, c_SeedSize, options, error))
     {
-        CLog::WarningArgs(L"Unable to write the file %s", static_cast<const wchar_t*>(path.wc_str()));
+        CLog::WarningArgs(L"Unable to write the file %s: %s", static_cast<const wchar_t*>(path.wc_str()),
+                          static_cast<const wchar_t*>(error.wc_str()));
         return buffer;
     }
     buffer.AppendData(&value, c_SeedSize);
