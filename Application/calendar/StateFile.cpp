@@ -1,19 +1,15 @@
 #include "StateFile.h"
 
 #include "Log.h"
+#include "SafeFile.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
+#include <wx/file.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -80,26 +76,20 @@ wxFileConfig* CStateFile::Open(const wxString& path)
 
 bool CStateFile::Save(wxFileConfig& config, const wxString& path)
 {
-    const wxCharBuffer target = path.fn_str();
-    std::string temp = std::string(target.data()) + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0)
+    wxMemoryOutputStream buffer;
+    wxString error;
+    if (!config.Save(buffer))
+        error = "the settings could not be put into text";
+    else
     {
-        CLog::ErrorArgs(L"Unable to write the file %s: %S", path.wc_str(), strerror(errno));
-        return false;
+        const size_t size = buffer.GetLength();
+        std::string bytes(size, '\0');
+        if (size > 0)
+            buffer.CopyTo(bytes.data(), size);
+        if (CSafeFile::Replace(path, bytes.data(), bytes.size(), CSafeFile::Options(), error))
+            return true;
     }
-    bool written;
-    {
-        wxFile file(fd);
-        wxFileOutputStream stream(file);
-        written = config.Save(stream) && stream.Close();
-        written = written && fsync(fd) == 0;
-        file.Detach();
-    }
-    written = close(fd) == 0 && written;
-    if (written && rename(temp.c_str(), target.data()) == 0)
-        return true;
-    CLog::ErrorArgs(L"Unable to write the file %s: %S", path.wc_str(), strerror(errno));
-    unlink(temp.c_str());
+    CLog::ErrorArgs(L"Unable to write the file %s: %s", static_cast<const wchar_t*>(path.wc_str()),
+                    static_cast<const wchar_t*>(error.wc_str()));
     return false;
 }
