@@ -3,20 +3,17 @@
 #include "Log.h"
 #include "PluginHandler.h"
 #include "PluginInterface.h"
+#include "SafeFile.h"
 
 #include <libical/icalss.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -44,74 +41,6 @@ icaltimetype ChangeTime(icalcomponent* component)
     if (stamp && icalproperty_get_value(stamp))
         return icalproperty_get_dtstamp(stamp);
     return icaltime_null_time();
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Replaces the file through a temporary file of the same folder: until the
-// rename the old copy stays whole, so a failed write (full disk, a folder
-// that cannot be created) never costs the pending changes kept in it.
-// Returns the failure's errno, 0 on success.
-int ReplaceFile(const std::string& path, const std::string& text)
-{
-    std::string target = path;
-    // Replace what a link points at, not the link.
-    if (char* resolved = realpath(path.c_str(), nullptr))
-    {
-        target = resolved;
-        free(resolved);
-    }
-    mode_t mode = 0644;
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0)
-        mode = info.st_mode & 07777;
-
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return errno;
-    bool ok = WriteAll(fd, text.data(), text.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
-    {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-    {
-        unlink(temporary.c_str());
-        return error ? error : EIO;
-    }
-    // Make the rename itself durable.
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folderFd >= 0)
-    {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return 0;
 }
 } // namespace
 
@@ -338,15 +267,21 @@ bool COffline::SaveChanges(bool skipCompletedTasks)
     }
 
     char* text = icalcomponent_as_ical_string_r(calendar);
-    const int error = ReplaceFile(std::string(path.utf8_str().data()), text ? text : "");
+    // Until the rename the old copy stays whole, so a failed write (full
+    // disk, a folder that cannot be created) never costs the pending changes
+    // kept in it.
+    CSafeFile::Options options;
+    options.newMode = 0644;
+    wxString error;
+    const bool written = CSafeFile::Replace(path, text ? text : "", text ? strlen(text) : 0, options, error);
     icalmemory_free_buffer(text);
     icalcomponent_free(calendar);
 
-    if (error != 0)
+    if (!written)
     {
         // The changes stay marked: they are still only in memory.
-        Log(LOG_ERROR, L"Unable to write offline file \"%s\": %S", static_cast<const wchar_t*>(path.wc_str()),
-            strerror(error));
+        Log(LOG_ERROR, L"Unable to write offline file \"%s\": %s", static_cast<const wchar_t*>(path.wc_str()),
+            static_cast<const wchar_t*>(error.wc_str()));
         return false;
     }
     m_Changed = false;

@@ -3,6 +3,7 @@
 #include "CalendarFileText.h"
 #include "Log.h"
 #include "PluginInterface.h"
+#include "SafeFile.h"
 #include "iCalendarHandler.h"
 
 #include <wx/filefn.h>
@@ -12,9 +13,6 @@
 #include <wx/uri.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,21 +52,6 @@ bool ReadWholeFile(const std::string& path, std::string& text)
         text.append(buffer, static_cast<size_t>(got));
     }
     close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t done = write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
     return true;
 }
 
@@ -328,62 +311,19 @@ void CiCalendarThread::PostError(const wxString& text)
     Vantorelle_Message(_("Write error!") + "\n" + text, 0x204, true);
 }
 
-bool CiCalendarThread::ReplaceFile(const wxString& path, const std::string& text, bool exists,
-                                   wxString& error)
+bool CiCalendarThread::ReplaceFile(const wxString& path, const std::string& text, wxString& error)
 {
-    std::string target(path.fn_str());
-    struct stat info;
-    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    {
-        // A linked calendar: replace the file the link points to, keep the link.
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved))
-            target = resolved;
-    }
-    mode_t mode = 0644;
-    if (exists && stat(target.c_str(), &info) == 0)
-        mode = info.st_mode & 07777;
-    const std::string working = target + "-bak";
-
-    const int fd = open(working.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-    {
-        error = wxString::FromUTF8(strerror(errno));
+    // The working copy has the calendar's name with "-bak" appended: when
+    // only the rename fails, the new data stays there for the user.
+    CSafeFile::Options options;
+    options.fixedSuffix = "-bak";
+    options.newMode = 0644;
+    if (!CSafeFile::Replace(path, text.data(), text.size(), options, error))
         return false;
-    }
-    bool ok = WriteAll(fd, text.data(), text.size());
-    ok = ok && fchmod(fd, mode) == 0;
-    // The data must be on disk before the rename makes it the calendar.
-    ok = ok && fsync(fd) == 0;
-    int code = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
-    {
-        ok = false;
-        code = errno;
-    }
-    if (!ok)
-    {
-        // A working file cut short holds nothing worth keeping.
-        unlink(working.c_str());
-        error = wxString::FromUTF8(strerror(code ? code : EIO));
-        return false;
-    }
-    if (rename(working.c_str(), target.c_str()) != 0)
-    {
-        // The working file keeps the new data for the user to recover.
-        error = wxString::FromUTF8(strerror(errno));
-        return false;
-    }
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0)
-    {
-        fsync(folderFd);
-        close(folderFd);
-    }
+    // The modification time is the moment of the replacement (a link is
+    // followed); the access time stays.
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-    utimensat(AT_FDCWD, target.c_str(), times, 0);
+    utimensat(AT_FDCWD, path.fn_str(), times, 0);
     return true;
 }
 
@@ -617,7 +557,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
 
     m_Handler->LogArgs(LOG_DEBUG, L"Writing data to backup file: %s", W(path + "-bak"));
     wxString error;
-    const bool replaced = ReplaceFile(path, file.Join(), exists, error);
+    const bool replaced = ReplaceFile(path, file.Join(), error);
     if (replaced)
     {
         m_Handler->Log(LOG_DEBUG, L"All is ok");

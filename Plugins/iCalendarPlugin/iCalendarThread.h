@@ -59,9 +59,9 @@ private:
     // Posts "Write error!" and the text to the user.
     void PostError(const wxString& text);
     // Writes the text to the working file, syncs it and renames it over the
-    // calendar file; false (logged) when anything fails, the calendar file
-    // then being untouched.
-    bool ReplaceFile(const wxString& path, const std::string& text, bool exists, wxString& error);
+    // calendar file; false with the reason in error when anything fails, the
+    // calendar file then being untouched.
+    bool ReplaceFile(const wxString& path, const std::string& text, wxString& error);
 
     CiCalendarHandler* m_Handler;
     iCalendarSettings* m_FileSettings;
