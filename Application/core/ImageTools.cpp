@@ -444,6 +444,28 @@ bool LoadLocation(const wxString& location, wxImage& image)
     delete file;
     return true;
 }
+
+// One debug line per row; each pixel as red, green, blue and alpha through
+// the format.
+void LogPixels(const wxBitmap& bitmap, const char* format)
+{
+    if (!bitmap.IsOk())
+        return;
+    wxAlphaPixelData data(Unconst(bitmap));
+    const Pixels p(data);
+    if (!p.Ok())
+        return;
+    for (int y = 0; y < p.height; ++y)
+    {
+        wxString line;
+        for (int x = 0; x < p.width; ++x)
+        {
+            const unsigned char* s = p.At(x, y);
+            line += wxString::Format(format, s[R], s[G], s[B], s[A]);
+        }
+        CLog::Debug(line);
+    }
+}
 } // namespace
 
 void CImageTools::DrawAlphaPoint(unsigned char* dst, const unsigned char* src)
@@ -985,40 +1007,10 @@ wxBitmap CImageTools::LoadBitmapFromResources(const wxString& name, bool invertI
 
 void CImageTools::DumpToLog(const wxBitmap& bitmap)
 {
-    if (!bitmap.IsOk())
-        return;
-    wxAlphaPixelData data(Unconst(bitmap));
-    const Pixels p(data);
-    if (!p.Ok())
-        return;
-    for (int y = 0; y < p.height; ++y)
-    {
-        wxString line;
-        for (int x = 0; x < p.width; ++x)
-        {
-            const unsigned char* s = p.At(x, y);
-            line += wxString::Format("%02X %02X %02X %02X  ", s[R], s[G], s[B], s[A]);
-        }
-        CLog::Debug(line);
-    }
+    LogPixels(bitmap, "%02X %02X %02X %02X  ");
 }
 
 void CImageTools::DumpBitmap(const wxBitmap& bitmap)
 {
-    if (!bitmap.IsOk())
-        return;
-    wxAlphaPixelData data(Unconst(bitmap));
-    const Pixels p(data);
-    if (!p.Ok())
-        return;
-    for (int y = 0; y < p.height; ++y)
-    {
-        wxString line;
-        for (int x = 0; x < p.width; ++x)
-        {
-            const unsigned char* s = p.At(x, y);
-            line += wxString::Format("%02X%02X%02X%02X ", s[R], s[G], s[B], s[A]);
-        }
-        CLog::Debug(line);
-    }
+    LogPixels(bitmap, "%02X%02X%02X%02X ");
 }
