@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColorAdjustment.h"
+
 #include <wx/colour.h>
 #include <wx/string.h>
 
@@ -27,9 +29,5 @@ private:
     wxString m_ID;
     wxColour m_Color;
     wxColour m_EffectiveColor;
-    double m_Hue = 0;
-    double m_Saturation = 0;
-    double m_Value = 0;
-    double m_Brightness = 0;
-    double m_Contrast = 0;
+    CColorAdjustment m_Adjustment;
 };

@@ -94,21 +94,11 @@ void CElementBitmap::Set(const wxString& key, const wxString& value)
         m_File = value;
     else if (key.CmpNoCase("opacity") == 0)
         m_Opacity = ToWhole(value);
-    else if (key.CmpNoCase("hue") == 0)
-        m_Hue = CUtil::ToDouble(value);
-    else if (key.CmpNoCase("saturation") == 0)
-        m_Saturation = CUtil::ToDouble(value);
-    else if (key.CmpNoCase("value") == 0)
-        m_Value = CUtil::ToDouble(value);
-    else if (key.CmpNoCase("brightness") == 0)
-        m_Brightness = CUtil::ToDouble(value);
-    else if (key.CmpNoCase("contrast") == 0)
-        m_Contrast = CUtil::ToDouble(value);
     else if (key.CmpNoCase("frames") == 0)
         m_FrameCount = ToWhole(value);
     else if (key.CmpNoCase("rotate") == 0)
         m_Rotate = CUtil::ToDouble(value);
-    else
+    else if (!m_Adjustment.Set(key, value))
     {
         CElement::Set(key, value);
         return;
@@ -122,16 +112,9 @@ wxString CElementBitmap::Get(const wxString& key)
         return m_File;
     if (key.CmpNoCase("opacity") == 0)
         return wxString::Format("%i", m_Opacity);
-    if (key.CmpNoCase("hue") == 0)
-        return wxString::Format("%f", m_Hue);
-    if (key.CmpNoCase("saturation") == 0)
-        return wxString::Format("%f", m_Saturation);
-    if (key.CmpNoCase("value") == 0)
-        return wxString::Format("%f", m_Value);
-    if (key.CmpNoCase("brightness") == 0)
-        return wxString::Format("%f", m_Brightness);
-    if (key.CmpNoCase("contrast") == 0)
-        return wxString::Format("%f", m_Contrast);
+    wxString text;
+    if (m_Adjustment.Get(key, text))
+        return text;
     if (key.CmpNoCase("frames") == 0)
         return wxString::Format("%i", m_FrameCount);
     if (key.CmpNoCase("rotate") == 0)
@@ -240,7 +223,7 @@ bool CElementBitmap::Load()
         image.InitAlpha();
     if (m_Opacity != 100)
         CImageTools::MultiplyAlpha(m_Opacity / 100.0, image);
-    CImageTools::ChangeImage(image, m_Hue, m_Saturation, m_Value, m_Brightness, m_Contrast);
+    m_Adjustment.Apply(image);
 
     if (!CutFrames(image))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorAdjustment.h"
 #include "Element.h"
 
 #include <wx/bitmap.h>
@@ -49,11 +50,7 @@ protected:
     bool m_IgnoreFirstFrame = false;
     wxString m_File;
     int m_Opacity = 100;
-    double m_Hue = 0;
-    double m_Saturation = 0;
-    double m_Value = 0;
-    double m_Brightness = 0;
-    double m_Contrast = 0;
+    CColorAdjustment m_Adjustment;
     int m_FrameCount = 1;
     double m_Rotate = 0;
 
