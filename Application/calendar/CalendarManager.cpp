@@ -238,7 +238,18 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
     if (rule && StoreProperty::HasRule(component->m_Component))
     {
         icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        if (recurrence.freq == ICAL_YEARLY_RECURRENCE)
+        // Only a plain yearly rule stays on DTSTART's day: any BY part other
+        // than DTSTART's own month may move it to other days of the year.
+        bool plainYearly = recurrence.freq == ICAL_YEARLY_RECURRENCE &&
+                           recurrence.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           (recurrence.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX ||
+                            (recurrence.by_month[0] == start.GetMonth() + 1 &&
+                             recurrence.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX));
+        if (plainYearly)
         {
             if (first > 0)
                 first--;
@@ -320,5 +331,15 @@ bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype&
         rule.freq = ICAL_MONTHLY_RECURRENCE;
         rule.interval = static_cast<short>(rule.interval * 12);
     }
+    return true;
+}
+
+bool CCalendarManager::GetOwnRule(icalcomponent* component, icalrecurrencetype& rule)
+{
+    if (!component || !StoreProperty::HasRule(component))
+        return false;
+    rule = icalproperty_get_rrule(icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY));
+    if (rule.interval < 1)
+        rule.interval = 1;
     return true;
 }

@@ -95,6 +95,9 @@ public:
     // BYDAY becomes monthly with twelve times the interval. The component
     // itself keeps its rule as written. False without RRULE.
     static bool GetRule(CalendarComponent* component, icalrecurrencetype& rule);
+    // The rule as the item states it (INTERVAL at least 1), which the
+    // occurrence operations expand as RFC 5545 defines it. False without RRULE.
+    static bool GetOwnRule(icalcomponent* component, icalrecurrencetype& rule);
 
     // ---- day queries and window filters (CalendarManagerQuery.cpp) ----
 

@@ -3,7 +3,6 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
-#include "OccurrenceExpander.h"
 #include "StoreServices.h"
 #include "StoreSupport.h"
 
@@ -22,54 +21,39 @@ bool IsTask(icalcomponent* comp)
     return comp && icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
 }
 
-// The first occurrence start (of DTSTART's series, moved by `shift` to the
-// time the caller counts from) that is after `after` and not before `notBefore`.
-wxDateTime FirstOccurrenceAfter(CalendarComponent* component, wxLongLong after, wxLongLong notBefore,
-                                wxLongLong shift, bool inclusive)
+// The first occurrence (of the series anchored at `anchor`: the start, or a
+// task's due time) that is after `after` and not before `notBefore`.
+wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& anchor, wxLongLong after,
+                                wxLongLong notBefore, bool inclusive)
 {
-    icaltimezone* zone = StoreTime::FindTimeZone(component);
-    wxLongLong from = std::max(after, notBefore) - shift - wxLongLong(c_DayMs);
+    icalrecurrencetype rule;
+    if (!CCalendarManager::GetOwnRule(component->m_Component, rule) || !anchor.IsValid())
+        return wxInvalidDateTime;
+    wxLongLong from = std::max(after, notBefore) - wxLongLong(c_DayMs);
     for (int window = 0; window < c_Windows; window++)
     {
-        std::vector<wxLongLong> starts;
-        bool whole = false;
+        // Past the end of the series nothing more comes.
+        if (component->m_FinalEnd.IsValid() && from > component->m_FinalEnd.GetValue())
+            break;
+        std::vector<wxDateTime> starts;
         wxLongLong to = from + wxLongLong(c_Window);
-        if (!COccurrenceExpander::Expand(component->m_Component, zone, from, to, starts, whole))
-            return wxInvalidDateTime;
-        for (const wxLongLong& start : starts)
+        CCalendarManager::CalculateOccurrences(component->m_Component, rule, anchor, wxDateTime(from),
+                                               wxDateTime(to), starts);
+        for (const wxDateTime& start : starts)
         {
-            wxLongLong moved = start + shift;
+            wxLongLong moved = start.GetValue();
             if ((inclusive ? moved >= after : moved > after) && moved >= notBefore)
-                return wxDateTime(moved);
+                return start;
         }
-        if (whole)
-            return wxInvalidDateTime;
         from = to;
     }
     return wxInvalidDateTime;
 }
 
-// Due time of a task moved past its completion: the first due time of the
-// series that is not before the end of the day the task was completed.
+// Due time of a task moved past its completion.
 wxDateTime DueTime(CalendarComponent* component)
 {
-    icalcomponent* comp = component->m_Component;
-    icaltimezone* zone = StoreTime::FindTimeZone(component);
-    bool allDay = false;
-    wxDateTime due = StoreTime::GetEndTime(comp, zone, allDay);
-    if (!due.IsValid() || !IsTask(comp))
-        return due;
-    icalproperty* completedProp = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
-    wxDateTime completed = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(completedProp), zone);
-    if (!StoreProperty::HasRule(comp) || !completed.IsValid())
-        return due;
-    wxDateTime start = StoreTime::GetStartTime(comp, zone, allDay);
-    wxLongLong shift = start.IsValid() ? due.GetValue() - start.GetValue() : wxLongLong(0);
-    wxLongLong limit = completed.GetValue() + wxLongLong(86399000);
-    wxDateTime next = FirstOccurrenceAfter(component, limit, due.GetValue(), shift, true);
-    if (!next.IsValid() && component->m_FinalEnd.IsValid())
-        return wxInvalidDateTime;
-    return next;
+    return CCalendarManager::CalculateDueTime(component->m_Component, StoreTime::FindTimeZone(component));
 }
 } // namespace
 
@@ -221,12 +205,11 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     }
     if (!base.IsValid())
         return wxInvalidDateTime;
-    // The occurrences of the series, each moved to the time the offset
-    // counts from (a task's due time).
-    wxLongLong shift = task && start.IsValid() ? end.GetValue() - start.GetValue() : wxLongLong(0);
+    // The occurrences of the series, counted from the time the offset counts
+    // from (a task's due time).
     wxLongLong offsetMs = wxLongLong(static_cast<long long>(offset) * 1000);
     wxDateTime occurrence =
-        FirstOccurrenceAfter(component, dismiss.GetValue() - offsetMs, base.GetValue(), shift, false);
+        FirstOccurrenceAfter(component, base, dismiss.GetValue() - offsetMs, base.GetValue(), false);
     if (!occurrence.IsValid())
         return wxInvalidDateTime;
     return occurrence + wxTimeSpan::Seconds(offset);

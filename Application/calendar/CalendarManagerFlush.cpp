@@ -2,7 +2,6 @@
 
 #include "Log.h"
 #include "PluginManager.h"
-#include "OccurrenceExpander.h"
 #include "StoreServices.h"
 #include "StoreSupport.h"
 
@@ -53,36 +52,6 @@ void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
         icalcomponent_free(clone);
 }
 
-// End of the item's last occurrence; invalid without start and end or when
-// the series never ends.
-wxDateTime FinalEnd(CalendarComponent* component)
-{
-    wxDateTime start, end;
-    bool allDay = false;
-    bool hadStart = false, hadEnd = false;
-    {
-        icaltimezone* zone = StoreTime::FindTimeZone(component);
-        bool ignored = false;
-        hadStart = StoreTime::GetStartTime(component->m_Component, zone, ignored).IsValid();
-        hadEnd = StoreTime::GetEndTime(component->m_Component, zone, ignored).IsValid();
-    }
-    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
-    if (!start.IsValid())
-        start = end;
-    if (!end.IsValid())
-        end = start;
-    if (!start.IsValid())
-        return wxInvalidDateTime;
-    if ((!hadEnd || !hadStart || start == end) && allDay && !IsTask(component->m_Component) && start == end)
-        end.Add(wxDateSpan::Day());
-    if (!StoreProperty::HasRule(component->m_Component))
-        return end;
-    wxDateTime last =
-        COccurrenceExpander::LastStart(component->m_Component, StoreTime::FindTimeZone(component));
-    if (!last.IsValid())
-        return wxInvalidDateTime;
-    return last + (end - start);
-}
 } // namespace
 
 bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
@@ -225,7 +194,7 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
 void CCalendarManager::File(CalendarComponent* component)
 {
     component->m_Times = CalendarComponentTimes();
-    component->m_FinalEnd = FinalEnd(component);
+    component->m_FinalEnd = CalculateEndTime(component->m_Component, StoreTime::FindTimeZone(component));
     icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
     if (kind == ICAL_VEVENT_COMPONENT)
     {

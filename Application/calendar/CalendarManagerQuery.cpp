@@ -3,7 +3,6 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
-#include "OccurrenceExpander.h"
 #include "StoreServices.h"
 #include "StoreSupport.h"
 
@@ -85,15 +84,23 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
 {
     CalendarComponentTimes& times = component->m_Times;
     wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
-    if (!times.m_Whole && (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd))
+    if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
     {
         times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
         times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
-        bool whole = false;
-        COccurrenceExpander::Expand(component->m_Component, StoreTime::FindTimeZone(component),
-                                    times.m_RangeStart, times.m_RangeEnd, times.m_Occurrences, whole);
+        times.m_Occurrences.clear();
+        icalrecurrencetype rule;
+        if (CCalendarManager::GetOwnRule(component->m_Component, rule))
+        {
+            std::vector<wxDateTime> starts;
+            CCalendarManager::CalculateOccurrences(
+                component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
+                wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts);
+            times.m_Occurrences.reserve(starts.size());
+            for (const wxDateTime& start : starts)
+                times.m_Occurrences.push_back(start.GetValue());
+        }
         times.m_HasRange = true;
-        times.m_Whole = whole;
     }
     const std::vector<wxLongLong>& starts = times.m_Occurrences;
     std::vector<wxLongLong>::const_iterator after = std::lower_bound(starts.begin(), starts.end(), before);
