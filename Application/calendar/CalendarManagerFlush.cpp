@@ -452,6 +452,16 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     if (found == m_Components.end())
         return false;
     CalendarComponent* component = found->second;
+    // A calendar removes a series whole, its exceptions with it: the store
+    // lets them go together.
+    std::map<wxString, std::set<wxString>>::iterator series = m_Exceptions.find(uid);
+    if (series != m_Exceptions.end())
+    {
+        const std::set<wxString> exceptions = series->second;
+        for (const wxString& exception : exceptions)
+            if (exception != uid)
+                DeleteComponent(exception, calendar, freeIfNoCalendar, true);
+    }
     bool task = IsTask(component->m_Component);
     CHandlerArray calendars = component->m_Calendars;
     for (CCalendarHandler* handler : calendars)
