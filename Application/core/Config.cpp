@@ -2,27 +2,13 @@
 
 #include "ConfigFile.h"
 #include "CoreServices.h"
+#include "ExpansionOff.h"
 #include "Log.h"
 
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
-
-namespace
-{
-// Switches the configuration's environment-variable expansion off for the
-// life of the object: format texts keep "$name" exactly as written.
-class ExpansionOff
-{
-public:
-    explicit ExpansionOff(wxConfigBase* config) : m_Config(config) { m_Config->SetExpandEnvVars(false); }
-    ~ExpansionOff() { m_Config->SetExpandEnvVars(true); }
-
-private:
-    wxConfigBase* m_Config;
-};
-} // namespace
 
 CConfig::CConfig(bool passwordEncodingDefault) : m_PasswordEncodingDefault(passwordEncodingDefault)
 {
@@ -42,10 +28,7 @@ void CConfig::Clear()
     m_GridList.Clear();
     m_CalendarNames.Clear();
     m_Categories.clear();
-    // ---- collections of the other groups ----
-    // The active skin windows, hotkeys, snooze times, templates and manager
-    // columns are freed and emptied here once those records exist.
-    // ---- end of collections of the other groups ----
+    ClearCollections();
 
     // m_CustomTodoPositions is left alone: positions read by an earlier load
     // stay until a later load overwrites them.
@@ -59,7 +42,7 @@ void CConfig::ReadAll(const wxString& section, const wxString& name)
     wxConfigBase* config = wxConfigBase::Get(false);
     if (!config)
         return;
-    ExpansionOff off(config);
+    CExpansionOff off(config);
     m_EventListHeaderFormat.Read(section, name);
     m_TodoListHeaderFormat.Read(section, name);
 }
@@ -102,21 +85,21 @@ void CConfig::Load(bool keepHandlers)
     ConvertLegacyMilliseconds("ResumeDelay", m_ResumeDelaySecs);
     ConvertLegacyMilliseconds("StartupDelay", m_StartupDelaySecs);
     {
-        ExpansionOff off(config);
+        CExpansionOff off(config);
         m_DateFormat.Read();
         m_TimeFormat.Read();
         m_TooltipFormat.Read();
     }
     config->SetPath("..");
 
-    // ---- groups of calendars, hotkeys, skins, positions, templates, columns ----
-    // Read here, in this order, once their readers exist: "Calendars" (and,
-    // unless keepHandlers is true, the calendars' handlers through the
-    // component store), "Hotkeys", "ActiveSkins", "CustomTodoPositions", the
-    // category set from DefaultCategories, the snooze times from
-    // SnoozeTimes, "Templates" and "ManagerColumns".
-    (void)keepHandlers;
-    // ---- end of the other groups ----
+    ReadCalendars(keepHandlers);
+    ReadHotkeys();
+    ReadActiveSkins();
+    ReadCustomTodoPositions();
+    FillCategories();
+    ParseSnoozeTimes();
+    ReadTemplates();
+    ReadManagerColumns();
 
     m_PendingSaves = 0;
 }

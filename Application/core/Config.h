@@ -1,13 +1,64 @@
 #pragma once
 
+#include "CalendarItem.h"
+#include "ComponentTemplate.h"
 #include "ConfigSetting.h"
 #include "ConfigValue.h"
 #include "Util.h"
 
 #include <wx/arrstr.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <vector>
+
+// One global hot key ("Hotkeys" group).
+struct HotkeyDefinition
+{
+    int KeyCode = 0;
+    int Modifier = 0;
+    wxString Function;
+};
+typedef std::vector<HotkeyDefinition*> CHotkeyArray;
+
+// One active skin window ("ActiveSkins" group).
+struct SkinConfig
+{
+    wxString Skin; // the skin's name
+    wxString Name; // the window's id in the skin
+};
+typedef std::vector<SkinConfig*> CSkinConfigArray;
+
+// One snooze choice of the alarm list; a relative one counts back from the
+// item's start or due time ("before target").
+struct SnoozeTime
+{
+    int minutes = 0;
+    bool relative = false;
+};
+
+// One column of the manager's event or task list ("ManagerColumns" group).
+struct ManagerColumn
+{
+    wxString name;
+    int Size = 0;
+    int Type = 0;
+    int Pos = 0;
+};
+
+// Sort and grouping keys of a task list (TodoListSorting, TodoListSorting2).
+enum eTodoListSorting
+{
+    TODO_SORT_ALPHABETICAL = 0,
+    TODO_SORT_CATEGORY = 1,
+    TODO_SORT_DUE_DATE = 2,
+    TODO_SORT_START_DATE = 3,
+    TODO_SORT_STATUS = 4,
+    TODO_SORT_PRIORITY = 5,
+    TODO_SORT_LOCATION = 6,
+    TODO_SORT_CALENDAR = 7,
+    TODO_SORT_CUSTOM = 8,
+};
 
 // The settings model: one typed object per setting of the program, read
 // from and written to the settings file "vantorelle2.ini" (the toolkit's
@@ -64,6 +115,65 @@ public:
     // The per-window settings and the global values, in catalogue order.
     const std::vector<CConfigBase*>& GetSettings() const { return m_Settings; }
     const std::vector<CConfigBase*>& GetValues() const { return m_Values; }
+
+    // ---- calendars, hot keys, skins, positions, categories, columns ----
+
+    // Sets "Enabled" of the first configured calendar whose name matches
+    // exactly; the search ends at the first calendar group without a name.
+    void EnableCalendar(const wxString& name, bool enable);
+    // Rewrites the "Calendars" group from the rows, and deletes the
+    // plug-in groups of calendars that were loaded but are no longer in the
+    // rows. The calendar names stay as loaded until the next Load.
+    void SaveCalendars(const CCalendarArray& calendars);
+    // Rewrites the "Hotkeys" group; the model's list stays as loaded.
+    void SaveHotkeys(const CHotkeyArray& hotkeys);
+    // Rewrites the "ActiveSkins" group, takes copies of the records as the
+    // model's list and flushes.
+    void SaveActiveSkins(const CSkinConfigArray& skins);
+    // The task's custom sort position (scaled by 2^24), -1 when it has none.
+    long long GetCustomTodoPosition(const wxString& uid) const;
+    CStringSet& GetCategories() { return m_Categories; }
+    void AddCategory(const wxString& category);
+    // Rewrites the "ManagerColumns" group; "Pos" is written as the column's
+    // index in its list.
+    void WriteManagerColumns();
+    // A skin variable's stored value ("" when none); section may be empty.
+    // Neither flushes.
+    wxString ReadVariable(const wxString& skin, const wxString& section, const wxString& name) const;
+    void WriteVariable(const wxString& skin, const wxString& section, const wxString& name,
+                       const wxString& value);
+
+    // Remembered geometry of dialogs and windows; (-1, -1) when none.
+    void SetDialogPosition(const wxString& section, const wxString& name, const wxPoint& position);
+    wxPoint GetDialogPosition(const wxString& section, const wxString& name) const;
+    void SetDialogSize(const wxString& section, const wxString& name, const wxSize& size);
+    wxSize GetDialogSize(const wxString& section, const wxString& name) const;
+
+    // Default folders of the file pickers, by kind ("AlarmFile",
+    // "Attachment", "CalendarFile"). SetDefaultPaths fills in the user's
+    // music and documents folders where the user chose none.
+    void SetDefaultPaths();
+    void SetDefaultPath(const wxString& kind, const wxString& folder);
+    wxString GetDefaultPath(const wxString& kind) const;
+
+    void SetTodoListSorting(const wxString& section, const wxString& name, eTodoListSorting sorting,
+                            bool primary);
+    eTodoListSorting GetTodoListSorting(const wxString& section, const wxString& name, bool primary) const;
+
+    // ---- event and task templates ----
+
+    // Reads the template in the current group; the caller owns the result.
+    ComponentTemplate* ReadTemplate();
+    // Writes the template to Templates/Todo (or Event)/<Name>; not flushed.
+    void WriteTemplate(const ComponentTemplate* componentTemplate, bool isTodo);
+    // Takes ownership, replaces a template of the same name (any case) and
+    // writes it.
+    void AddTemplate(ComponentTemplate* componentTemplate, bool isTodo);
+    // Removes the template (name in any case) from memory and the file, and
+    // flushes.
+    void DeleteTemplate(const wxString& name, bool isTodo);
+    // The templates' names, sorted by plain text comparison.
+    wxArrayString GetTemplateArray(bool isTodo) const;
 
     // ---- per-window settings ----
     CConfigSetting<int> m_WeekendDays;
@@ -254,6 +364,17 @@ public:
     CIndexMap m_CustomTodoPositions;
     // Filled and read by the advanced-settings grid for itself.
     wxArrayString m_GridList;
+    // The "ActiveSkins" group, in file order.
+    CSkinConfigArray m_ActiveSkins;
+    // The "Hotkeys" group, in file order.
+    CHotkeyArray m_Hotkeys;
+    // SnoozeTimes parsed, in order.
+    std::vector<SnoozeTime*> m_SnoozeTimeList;
+    CTemplateMap m_EventTemplates;
+    CTemplateMap m_TodoTemplates;
+    // The manager's columns, ordered by their stored Pos.
+    std::vector<ManagerColumn*> m_EventColumns;
+    std::vector<ManagerColumn*> m_TodoColumns;
 
 private:
     // The type comes from the setting alone, so that a text literal can
@@ -271,6 +392,18 @@ private:
     void InitCatalogue();
     // Reads a millisecond entry of older files into its seconds value.
     void ConvertLegacyMilliseconds(const wxString& oldKey, CConfigValue<int>& seconds);
+
+    // Readers of the other groups, in the order Load calls them.
+    void ReadCalendars(bool keepHandlers);
+    void ReadHotkeys();
+    void ReadActiveSkins();
+    void ReadCustomTodoPositions();
+    void FillCategories();
+    void ParseSnoozeTimes();
+    void ReadTemplates();
+    void ReadManagerColumns();
+    // Frees the records of the other groups and empties their collections.
+    void ClearCollections();
 
     std::vector<CConfigBase*> m_Settings;
     std::vector<CConfigBase*> m_Values;

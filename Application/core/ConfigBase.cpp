@@ -18,3 +18,8 @@ wxString CConfigBase::DecodeGroupName(const wxString& name)
     decoded.Replace(c_SlashToken, "/");
     return decoded;
 }
+
+bool CConfigBase::IsUsableGroupName(const wxString& encodedName)
+{
+    return !encodedName.empty() && encodedName != "." && encodedName != "..";
+}

@@ -21,6 +21,10 @@ public:
     // file, where "/" separates levels: it is stored as "_#FS#_".
     static wxString EncodeGroupName(const wxString& name);
     static wxString DecodeGroupName(const wxString& name);
+    // False for an encoded name that the path syntax reads as this group,
+    // the parent or the root ("", ".", ".."): such a level cannot be entered
+    // by name, and entering it would write into another group.
+    static bool IsUsableGroupName(const wxString& encodedName);
 
 protected:
     // The model owns its settings as plain members and never deletes one

@@ -35,13 +35,6 @@ void WriteEntry(wxConfigBase* config, const wxString& key, const wxString& value
 {
     config->Write(key, value);
 }
-
-// A group level that the path syntax would read as "this group" or "the
-// parent" cannot be entered by name.
-bool IsUsableGroupName(const wxString& name)
-{
-    return !name.empty() && name != "." && name != "..";
-}
 } // namespace
 
 template <typename T>

@@ -217,9 +217,8 @@ void CUtil::PlaceDialog(wxTopLevelWindow* window, const wxString& section, const
     if (!config || !window)
         return;
 
-    const wxSize size(config->m_WindowSizeX.Get(section, name), config->m_WindowSizeY.Get(section, name));
-    const wxPoint position(config->m_WindowPositionX.Get(section, name),
-                           config->m_WindowPositionY.Get(section, name));
+    const wxSize size = config->GetDialogSize(section, name);
+    const wxPoint position = config->GetDialogPosition(section, name);
     const bool maximized = config->m_WindowMaximized.Get(section, name);
 
     // A size with either part missing cannot be applied: such a window opens
@@ -263,12 +262,8 @@ void CUtil::SaveWindowPosition(const wxString& section, const wxString& name, wx
     }
     else
     {
-        const wxPoint position = window->GetPosition();
-        const wxSize size = window->GetSize();
-        config->m_WindowPositionX.Set(section, name, position.x);
-        config->m_WindowPositionY.Set(section, name, position.y);
-        config->m_WindowSizeX.Set(section, name, size.x);
-        config->m_WindowSizeY.Set(section, name, size.y);
+        config->SetDialogPosition(section, name, window->GetPosition());
+        config->SetDialogSize(section, name, window->GetSize());
         config->m_WindowMaximized.Set(section, name, false);
     }
     config->Save(true);
