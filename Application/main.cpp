@@ -4,6 +4,7 @@
 #include "ConfigFile.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "PasswordManager.h"
 #include "TimeConverter.h"
 
 #include <wx/app.h>
@@ -89,6 +90,9 @@ public:
         CLog::Debug("Debugging enabled");
 
         m_Model->Load(false);
+        // Worker threads decode stored passwords; they get the key from here,
+        // never from the settings model itself.
+        CPasswordManager::SetMachineID(m_Model->m_MachineID.m_Value);
         // Time zones come from the system's tzdata through libical. Loaded
         // here, on the main thread, before any calendar worker can start.
         CTimeConverter::Initialize();

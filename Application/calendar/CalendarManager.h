@@ -12,6 +12,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 // The component store: every event and task loaded from every calendar, and
 // the owner of the calendar handlers.
@@ -119,6 +120,46 @@ public:
     bool HasSubTasks(const wxString& uid);
     CComponentArray GetSubTasks(icalcomponent* component, bool recursive);
     wxArrayString GetSubTaskGuids(const wxString& uid, bool recursive);
+
+    // ---- recurrence stepping (CalendarManagerRecurrence.cpp) ----
+    // Occurrences are those of RFC 5545: the RRULE expanded by libical's
+    // iterator (corrected where it departs from the RFC), plus RDATE, minus
+    // EXDATE. An occurrence is named by its start; the series is anchored at
+    // the "start" a caller hands in, so a task's occurrences can be counted by
+    // their due times as well as by their starts. Nothing is cached here: an
+    // item that shows a range expands it once (CalculateOccurrences) and keeps
+    // the result for that range.
+
+    // End of the item's last occurrence in the display zone (may be null);
+    // invalid when the series never ends.
+    static wxDateTime CalculateEndTime(icalcomponent* component, icaltimezone* zone);
+    // The first occurrence of the series anchored at start that is not over at
+    // date: for an event one that ends after date (or starts exactly at it),
+    // for a task one whose end is not before date. Invalid when none is left.
+    static wxDateTime CalculateNearestDate(icalcomponent* component, const icalrecurrencetype& rule,
+                                           const wxDateTime& start, const wxDateTime& date);
+    // The occurrence after current (same anchoring as current); invalid when
+    // there is none. The rule's own WKST and DTSTART's value type decide what
+    // startWeekday and allDay stand for.
+    static wxDateTime CalculateNextDate(icalcomponent* component, const icalrecurrencetype& rule,
+                                        const wxDateTime& current, int startWeekday, bool allDay);
+    // The first occurrence, from the given one on, that is not before now.
+    static wxDateTime CalculateNextDateFromToday(icalcomponent* component, const icalrecurrencetype& rule,
+                                                 const wxDateTime& occurrence, bool allDay);
+    // Whether an EXDATE names this occurrence: the same instant for a
+    // date-time EXDATE, the same local day for a date EXDATE or an all-day item.
+    static bool IsExceptionDate(icalcomponent* component, const wxDateTime& date);
+    // Whole calendar days from a to b (a day of 23 or 25 hours counts as one).
+    static int DifferenceInDays(const wxDateTime& a, const wxDateTime& b);
+    // Due time of a task; for a completed recurring task the due time of the
+    // first occurrence at or after the end of the completion day.
+    static wxDateTime CalculateDueTime(icalcomponent* component, icaltimezone* zone);
+    // Every occurrence of the series anchored at start that touches
+    // [rangeStart, rangeEnd), appended in ascending order. False when the
+    // expansion was cut short by its step limit.
+    static bool CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
+                                     const wxDateTime& start, const wxDateTime& rangeStart,
+                                     const wxDateTime& rangeEnd, std::vector<wxDateTime>& result);
 
     wxMutex m_Mutex{wxMUTEX_RECURSIVE}; // guards m_PendingComponents and m_Flushing
     CComponentMap m_Components;

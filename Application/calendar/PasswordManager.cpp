@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-const char* const CPasswordManager::c_DefaultMachineID = "VtKeyMid";
+const char* const CPasswordManager::c_DefaultMachineID = CConfig::c_DefaultMachineID;
 
 namespace
 {

@@ -70,6 +70,9 @@ enum eTodoListSorting
 class CConfig
 {
 public:
+    // Default of the "MachineID" setting: eight ASCII letters.
+    static const char* const c_DefaultMachineID;
+
     // passwordEncodingDefault is the built-in default of
     // UseCustomPasswordEncoding.
     explicit CConfig(bool passwordEncodingDefault);
@@ -351,6 +354,8 @@ public:
     CConfigValue<bool> m_ManagerShowDescriptions;
     CConfigValue<int> m_ScaleQuality;
     CConfigValue<int> m_HTTPServerPort;
+    // Key of the oldest stored password form (no prefix); read only.
+    CConfigValue<wxString> m_MachineID;
     CConfigValue<bool> m_UseRetinaResolution;
     CConfigValue<wxString> m_CustomizedEvent;
     CConfigValue<wxString> m_CustomizedTodo;

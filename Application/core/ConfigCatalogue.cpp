@@ -2,6 +2,8 @@
 // order in which the settings file is read and written.
 #include "Config.h"
 
+const char* const CConfig::c_DefaultMachineID = "VtKeyMid";
+
 template <typename T>
 void CConfig::AddSetting(CConfigSetting<T>& setting, const wxString& key,
                          const typename Deduced<T>::Type& value)
@@ -199,6 +201,7 @@ void CConfig::InitCatalogue()
     AddValue(m_ManagerShowDescriptions, "ManagerShowDescriptions", true);
     AddValue(m_ScaleQuality, "ScaleQuality", 1);
     AddValue(m_HTTPServerPort, "HTTPServerPort", 35423);
+    AddValue(m_MachineID, "MachineID", c_DefaultMachineID);
     AddValue(m_UseRetinaResolution, "UseRetinaResolution", false);
     AddValue(m_CustomizedEvent, "CustomizedEvent", wxEmptyString);
     AddValue(m_CustomizedTodo, "CustomizedTodo", wxEmptyString);

@@ -1,0 +1,198 @@
+#include "AlarmManager.h"
+
+#include "CalendarManager.h"
+#include "Config.h"
+#include "CoreServices.h"
+#include "Log.h"
+#include "StateFile.h"
+#include "TimeConverter.h"
+
+#include <wx/fileconf.h>
+
+#include <libical/ical.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+const char* const c_SnoozeGroup = "AlarmSnoozeTimes";
+const char* const c_DismissGroup = "AlarmDismissTimes";
+const char* const c_OwnAck = "X-VANTORELLE-LASTALARMACK";
+const char* const c_MozillaAck = "X-MOZ-LASTACK";
+
+// The largest stored value taken as a time (the end of year 9999); a damaged
+// file may hold anything.
+const long c_LatestSeconds = 253402300799L;
+
+bool MozillaAlarmsSupported()
+{
+    ICoreServices* services = GetCoreServices();
+    CConfig* config = services ? services->GetConfig() : nullptr;
+    return config ? config->m_AlarmSupportMozillaAlarms.Get(wxEmptyString, wxEmptyString) : true;
+}
+
+// The time written in the named property: its text parsed, or a date-time
+// value; libical's null time when there is none.
+icaltimetype XPropertyTime(icalcomponent* component, const char* name)
+{
+    const wxString text = CUtil::GetXProperty(component, name);
+    if (!text.empty())
+        return icaltime_from_string(text.utf8_str().data());
+    icalproperty* property = CUtil::GetFirstXProperty(component, name);
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
+    if (value && icalvalue_isa(value) == ICAL_DATETIME_VALUE)
+        return icalvalue_get_datetime(value);
+    return icaltime_null_time();
+}
+
+void RemoveFirstXProperty(icalcomponent* component, const char* name)
+{
+    if (icalproperty* property = CUtil::GetFirstXProperty(component, name))
+    {
+        icalcomponent_remove_property(component, property);
+        icalproperty_free(property);
+    }
+}
+
+wxString Uid(icalcomponent* component)
+{
+    return CUtil::GetGUID(component).Trim(true);
+}
+
+} // namespace
+
+CAlarmManager::CAlarmManager() : m_DismissTimes(100), m_SnoozeTimes(100) {}
+
+CAlarmManager::~CAlarmManager()
+{
+    Clear();
+}
+
+void CAlarmManager::Clear()
+{
+    m_DismissTimes.clear();
+    m_SnoozeTimes.clear();
+    delete m_File;
+    m_File = nullptr;
+}
+
+void CAlarmManager::ReloadAlarms()
+{
+    Clear();
+    ICoreServices* services = GetCoreServices();
+    if (!services)
+        return;
+    m_Path = services->GetPath(PATH_SETTINGS) + "alarms.ini";
+    CLog::MessageArgs(L"Alarms file: %s", m_Path.wc_str());
+    m_File = CStateFile::Open(m_Path);
+    ReadGroup(c_SnoozeGroup, m_SnoozeTimes);
+    ReadGroup(c_DismissGroup, m_DismissTimes);
+}
+
+void CAlarmManager::ReadGroup(const wxString& group, CDateTimeMap& map)
+{
+    if (!m_File->HasGroup(group))
+        return;
+    m_File->SetPath("/" + group);
+    wxString key;
+    long index = 0;
+    for (bool more = m_File->GetFirstEntry(key, index); more; more = m_File->GetNextEntry(key, index))
+    {
+        long seconds = 0;
+        if (!m_File->Read(key, &seconds))
+            seconds = 0;
+        map[CUtil::DecodeForIni(key)] = seconds < 1 || seconds > c_LatestSeconds
+                                            ? wxInvalidDateTime
+                                            : wxDateTime(wxLongLong(seconds) * 1000);
+    }
+    m_File->SetPath("/");
+}
+
+wxDateTime CAlarmManager::GetAlarmDismissTime(CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return wxInvalidDateTime;
+    icalcomponent* item = component->m_Component;
+    icaltimetype written = XPropertyTime(item, c_OwnAck);
+    if (icaltime_is_null_time(written) && MozillaAlarmsSupported())
+    {
+        written = XPropertyTime(item, c_MozillaAck);
+        if (icaltime_is_null_time(written))
+        {
+            if (icalcomponent* alarm = icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT))
+                written = XPropertyTime(alarm, c_MozillaAck);
+        }
+    }
+    const wxDateTime own =
+        icaltime_is_null_time(written)
+            ? wxInvalidDateTime
+            : CTimeConverter::DateTimeFromIcalTime(written, CTimeConverter::FindTimeZone(component));
+    const wxDateTime stored = GetAlarmTime(Uid(item), m_DismissTimes);
+    if (!own.IsValid())
+        return stored;
+    if (!stored.IsValid())
+        return own;
+    return own > stored ? own : stored;
+}
+
+void CAlarmManager::SetAlarmDismissTime(const wxDateTime& time, icalcomponent* component, icaltimezone* zone)
+{
+    if (!component)
+        return;
+    if (!time.IsValid())
+    {
+        RemoveFirstXProperty(component, c_OwnAck);
+        RemoveFirstXProperty(component, c_MozillaAck);
+    }
+    else
+    {
+        char* rendered = icaltime_as_ical_string_r(CTimeConverter::IcalTimeFromDateTime(time, false, zone));
+        const wxString text = wxString::FromUTF8(rendered);
+        free(rendered);
+        CUtil::SetXProperty(component, c_OwnAck, text);
+        if (MozillaAlarmsSupported())
+            CUtil::SetXProperty(component, c_MozillaAck, text);
+    }
+    const wxDateTime now = wxDateTime::Now();
+    CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
+    SetAlarmTime(time, Uid(component), m_DismissTimes, c_DismissGroup);
+}
+
+wxDateTime CAlarmManager::GetAlarmSnoozeTime(const wxString& uid)
+{
+    return GetAlarmTime(uid, m_SnoozeTimes);
+}
+
+void CAlarmManager::SetAlarmSnoozeTime(const wxDateTime& time, const wxString& uid)
+{
+    SetAlarmTime(time, uid, m_SnoozeTimes, c_SnoozeGroup);
+}
+
+wxDateTime CAlarmManager::GetAlarmTime(const wxString& uid, CDateTimeMap& map)
+{
+    CDateTimeMap::const_iterator it = map.find(uid);
+    return it == map.end() ? wxInvalidDateTime : it->second;
+}
+
+void CAlarmManager::SetAlarmTime(const wxDateTime& time, const wxString& uid, CDateTimeMap& map,
+                                 const wxString& group)
+{
+    map[uid] = time;
+    // Before the first reload there is no file yet: memory only. The
+    // configuration cannot hold an entry without a name.
+    if (!m_File || uid.empty())
+        return;
+    m_File->SetPath("/" + group);
+    const wxString key = CUtil::EncodeForIni(uid);
+    if (!time.IsValid())
+        m_File->DeleteEntry(key, true);
+    else
+    {
+        // Whole seconds since 1970; times before 1970 read back as no time.
+        const wxLongLong seconds = time.GetValue() / 1000;
+        m_File->Write(key, seconds < 0 ? -1L : static_cast<long>(seconds.GetValue()));
+    }
+    m_File->SetPath("/");
+    CStateFile::Save(*m_File, m_Path);
+}

@@ -1,0 +1,908 @@
+// Recurrence of events and tasks: the occurrence set of RFC 5545, computed with
+// libical's rule iterator, and the stepping operations built on it.
+
+#include "CalendarManager.h"
+
+#include "Log.h"
+#include "TimeConverter.h"
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+// Upper bound of iterator steps for one expansion. libical's iterator may walk
+// a very long way for a rule that matches rarely; whatever needs more steps is
+// treated as cut off.
+const int c_MaxSteps = 100000;
+
+// Years searched for a day that satisfies the day-level parts of a rule; the
+// Gregorian calendar repeats after 400 years.
+const int c_FeasibilityYears = 400;
+
+// Days since 1970-01-01 of a Gregorian date.
+long long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// The date-time as a libical time of the same kind as reference: a DATE, a
+// floating clock time, or a time in reference's zone.
+icaltimetype DateTimeToIcalLike(const wxDateTime& time, const icaltimetype& reference)
+{
+    icaltimetype result = icaltime_null_time();
+    if (reference.is_date || !reference.zone)
+    {
+        const wxDateTime::Tm tm = time.GetTm();
+        result.year = tm.year;
+        result.month = tm.mon + 1;
+        result.day = tm.mday;
+        if (reference.is_date)
+        {
+            result.is_date = 1;
+            return result;
+        }
+        result.hour = tm.hour;
+        result.minute = tm.min;
+        result.second = tm.sec;
+        return result;
+    }
+    const wxLongLong ms = time.GetValue();
+    const time_t seconds = static_cast<time_t>((ms / 1000).GetValue() - (ms % 1000 < 0 ? 1 : 0));
+    result = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
+    return icaltime_convert_to_zone(result, const_cast<icaltimezone*>(reference.zone));
+}
+
+icaltimetype PropertyTime(icalcomponent* component, icalproperty_kind kind)
+{
+    return CTimeConverter::GetPropertyTime(icalcomponent_get_first_property(component, kind));
+}
+
+// The item's end: DUE of a task, DTEND of anything else, else start plus
+// DURATION; null when there is none.
+icaltimetype EndTime(icalcomponent* component, const icaltimetype& start)
+{
+    const bool task = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+    icaltimetype end = PropertyTime(component, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY);
+    if (!icaltime_is_null_time(end))
+        return end;
+    icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY);
+    if (duration && icalproperty_get_value(duration) && !icaltime_is_null_time(start))
+        return icaltime_add(start, icalproperty_get_duration(duration));
+    return icaltime_null_time();
+}
+
+bool HasRule(icalcomponent* component)
+{
+    icalproperty* property = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    if (!property)
+        return false;
+    icalvalue* value = icalproperty_get_value(property);
+    return value && icalvalue_isa(value) != ICAL_NO_VALUE;
+}
+
+// ---- the occurrence set ----
+
+// One occurrence: its start as libical time (in DTSTART's zone for rule
+// occurrences) and as date-time without display zone.
+struct Occurrence
+{
+    icaltimetype m_Ical;
+    wxDateTime m_Time;
+};
+
+// A shift that moves a series from its DTSTART to a caller's anchor: whole
+// days for all-day items (so local midnight stays local midnight), else
+// milliseconds.
+struct Shift
+{
+    bool m_Days = false;
+    long long m_Amount = 0;
+
+    wxDateTime Apply(const wxDateTime& time, int sign = 1) const
+    {
+        if (!time.IsValid() || m_Amount == 0)
+            return time;
+        if (m_Days)
+            return time + wxDateSpan::Days(static_cast<int>(sign * m_Amount));
+        return time + wxTimeSpan::Milliseconds(sign * m_Amount);
+    }
+};
+
+bool IsBy(const short* values, int size)
+{
+    return size > 0 && values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool Holds(const short* values, int size, int value)
+{
+    for (int i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    {
+        if (values[i] == value)
+            return true;
+    }
+    return false;
+}
+
+bool IsLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// Whether some day satisfies BYMONTH, BYMONTHDAY, BYYEARDAY and the weekdays of
+// BYDAY at once. libical's iterator does not notice an impossible combination
+// (such as the 30th of February) and then steps for centuries.
+bool DayPartsCanMatch(const icalrecurrencetype& rule, int fromYear)
+{
+    const bool byMonth = IsBy(rule.by_month, ICAL_BY_MONTH_SIZE);
+    const bool byMonthDay = IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+    const bool byYearDay = IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE);
+    const bool byDay = IsBy(rule.by_day, ICAL_BY_DAY_SIZE);
+    if (!byMonth && !byMonthDay && !byYearDay && !byDay)
+        return true;
+    bool weekdays[8] = {false};
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        weekdays[icalrecurrencetype_day_day_of_week(rule.by_day[i]) % 8] = true;
+    static const int daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // Weekday of 1 January of fromYear, 0 = Sunday.
+    int weekday = static_cast<int>(((DaysFromCivil(fromYear, 1, 1) % 7) + 7 + 4) % 7);
+    for (int year = fromYear; year < fromYear + c_FeasibilityYears; ++year)
+    {
+        const int yearLength = IsLeap(year) ? 366 : 365;
+        int yearDay = 0;
+        for (int month = 1; month <= 12; ++month)
+        {
+            const int length = daysInMonth[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+            bool monthOk = true;
+            if (byMonth)
+            {
+                monthOk = false;
+                for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+                    monthOk = monthOk || icalrecurrencetype_month_month(rule.by_month[i]) == month;
+            }
+            for (int day = 1; day <= length; ++day, ++yearDay, weekday = (weekday + 1) % 7)
+            {
+                if (!monthOk)
+                    continue;
+                if (byMonthDay && !Holds(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, day) &&
+                    !Holds(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, day - length - 1))
+                    continue;
+                if (byYearDay && !Holds(rule.by_year_day, ICAL_BY_YEARDAY_SIZE, yearDay + 1) &&
+                    !Holds(rule.by_year_day, ICAL_BY_YEARDAY_SIZE, yearDay - yearLength))
+                    continue;
+                if (byDay && !weekdays[weekday + 1])
+                    continue;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Rules that libical can only walk second by second (or minute by minute)
+// through the days that the rule skips; a single step may then take minutes.
+// A minutely rule limited to weekdays skips at most six days, which is fine.
+bool IsTooSlow(const icalrecurrencetype& rule)
+{
+    const bool longGaps =
+        IsBy(rule.by_month, ICAL_BY_MONTH_SIZE) || IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) ||
+        IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) || IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE);
+    if (rule.freq == ICAL_SECONDLY_RECURRENCE)
+        return longGaps || IsBy(rule.by_day, ICAL_BY_DAY_SIZE);
+    return rule.freq == ICAL_MINUTELY_RECURRENCE && longGaps;
+}
+
+int DayKey(const icaltimetype& time)
+{
+    return time.year * 10000 + time.month * 100 + time.day;
+}
+
+std::vector<int> Values(const short* values, int size)
+{
+    std::vector<int> result;
+    for (int i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        result.push_back(values[i]);
+    return result;
+}
+
+void ClearBy(short* values, int size)
+{
+    for (int i = 0; i < size; ++i)
+        values[i] = ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// The recurrence set of one item.
+//
+// libical 3.0's iterator departs from RFC 5545 in ways that the set corrects
+// around it:
+// - after a time that falls into a daylight-saving gap it keeps the shifted
+//   clock time for every later occurrence: the rule is expanded on floating
+//   clock times and each occurrence is placed in DTSTART's zone afterwards
+//   (so UNTIL is applied here, against the placed times);
+// - it ignores BYSETPOS for DAILY, WEEKLY and shorter frequencies, and
+//   negative BYMONTHDAY for DAILY and shorter ones: both are applied here,
+//   and then COUNT too, since it counts what they leave;
+// - a YEARLY rule with BYMONTHDAY and no BYMONTH stays in DTSTART's month:
+//   it is given all twelve months, which the RFC implies.
+class CSeries
+{
+public:
+    CSeries(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& fallbackStart)
+        : m_Rule(rule)
+    {
+        if (m_Rule.interval < 1)
+            m_Rule.interval = 1;
+        m_Task = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+        m_Start = PropertyTime(component, ICAL_DTSTART_PROPERTY);
+        m_End = EndTime(component, m_Start);
+        // A task without DTSTART recurs from its due time.
+        m_Base = icaltime_is_null_time(m_Start) ? m_End : m_Start;
+        if (icaltime_is_null_time(m_Base) && fallbackStart.IsValid())
+            m_Base = DateTimeToIcalLike(fallbackStart, icaltime_null_time());
+        m_AllDay = m_Base.is_date != 0;
+        m_BaseTime = CTimeConverter::DateTimeFromIcalTime(m_Base, nullptr);
+        m_Zone = const_cast<icaltimezone*>(m_Base.zone);
+        m_Clock = m_Base;
+        m_Clock.zone = nullptr;
+
+        for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+        {
+            if (!icalproperty_get_value(p))
+                continue;
+            icaltimetype time = CTimeConverter::GetPropertyTime(p);
+            if (icaltime_is_null_time(time))
+                continue;
+            if (time.is_date || m_AllDay)
+                m_ExcludedDays.push_back(DayKey(time));
+            else
+                m_ExcludedTimes.push_back(CTimeConverter::DateTimeFromIcalTime(time, nullptr));
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY))
+        {
+            if (!icalproperty_get_value(p))
+                continue;
+            // A period counts by its start, in the zone of the property's TZID.
+            icaltimetype time = CTimeConverter::GetPropertyTime(p);
+            if (icaltime_is_null_time(time))
+            {
+                time = icalproperty_get_rdate(p).period.start;
+                icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+                if (tzid && !time.is_date && !time.zone)
+                    time.zone =
+                        CTimeConverter::FindTimeZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)), false);
+            }
+            if (icaltime_is_null_time(time))
+                continue;
+            if (m_AllDay && !time.is_date)
+                time.is_date = 1;
+            m_Added.push_back({time, CTimeConverter::DateTimeFromIcalTime(time, nullptr)});
+        }
+        std::sort(m_Added.begin(), m_Added.end(),
+                  [](const Occurrence& a, const Occurrence& b) { return a.m_Time < b.m_Time; });
+
+        m_RuleUsable = m_Rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
+        if (m_RuleUsable && (IsTooSlow(m_Rule) || !DayPartsCanMatch(m_Rule, m_Base.year)))
+        {
+            CLog::DebugArgs(L"Recurrence rule not expanded: %S", icalrecurrencetype_as_string(&m_Rule));
+            m_RuleUsable = false;
+        }
+        PrepareIteratorRule();
+    }
+
+    bool IsValid() const { return m_BaseTime.IsValid(); }
+    bool IsAllDay() const { return m_AllDay; }
+    bool IsTask() const { return m_Task; }
+    const wxDateTime& BaseTime() const { return m_BaseTime; }
+    const icaltimetype& StartIcal() const { return m_Start; }
+
+    // Moves a series from DTSTART to the anchor.
+    Shift ShiftTo(const wxDateTime& anchor) const
+    {
+        Shift shift;
+        shift.m_Days = m_AllDay;
+        if (!anchor.IsValid() || !m_BaseTime.IsValid())
+            return shift;
+        if (m_AllDay)
+            shift.m_Amount = CCalendarManager::DifferenceInDays(m_BaseTime, anchor);
+        else
+            shift.m_Amount = (anchor - m_BaseTime).GetMilliseconds().GetValue();
+        return shift;
+    }
+
+    // Distance from an occurrence's anchored time to its end: the item's
+    // length less the anchor's shift, never negative (days for all-day items).
+    Shift Length(const Shift& anchor) const
+    {
+        Shift length;
+        length.m_Days = m_AllDay;
+        const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(m_Start, nullptr);
+        const wxDateTime end = CTimeConverter::DateTimeFromIcalTime(m_End, nullptr);
+        long long amount = 0;
+        if (start.IsValid() && end.IsValid())
+            amount = m_AllDay ? CCalendarManager::DifferenceInDays(start, end)
+                              : (end - start).GetMilliseconds().GetValue();
+        else if (!m_Task && m_AllDay)
+            amount = 1;
+        length.m_Amount = std::max(0LL, amount - anchor.m_Amount);
+        return length;
+    }
+
+    bool IsExcluded(const Occurrence& occurrence) const
+    {
+        if (std::find(m_ExcludedDays.begin(), m_ExcludedDays.end(), DayKey(occurrence.m_Ical)) !=
+            m_ExcludedDays.end())
+            return true;
+        return std::find(m_ExcludedTimes.begin(), m_ExcludedTimes.end(), occurrence.m_Time) !=
+               m_ExcludedTimes.end();
+    }
+
+    // Calls visit with every occurrence that starts at or after from (no
+    // display zone), in ascending order, until visit returns false. Returns
+    // false when the step limit cut the expansion short.
+    template <class Visit>
+    bool Expand(const wxDateTime& from, Visit visit) const
+    {
+        CRuleStream rules(*this, from);
+        size_t added = 0;
+        while (added < m_Added.size() && from.IsValid() && m_Added[added].m_Time < from)
+            ++added;
+
+        Occurrence next;
+        bool haveNext = rules.Next(next);
+        wxDateTime last = wxInvalidDateTime;
+        for (;;)
+        {
+            Occurrence current;
+            if (haveNext && (added >= m_Added.size() || next.m_Time <= m_Added[added].m_Time))
+            {
+                current = next;
+                haveNext = rules.Next(next);
+            }
+            else if (added < m_Added.size())
+                current = m_Added[added++];
+            else
+                break;
+            // An RDATE that repeats a rule occurrence counts once.
+            if (last.IsValid() && current.m_Time == last)
+                continue;
+            last = current.m_Time;
+            if (IsExcluded(current))
+                continue;
+            if (!visit(current))
+                break;
+        }
+        return rules.IsComplete();
+    }
+
+    // First occurrence, moved by shift, at or after bound (after it when
+    // strict); invalid when none.
+    wxDateTime First(const Shift& shift, const wxDateTime& bound, bool strict) const
+    {
+        wxDateTime result = wxInvalidDateTime;
+        // Start a day early: the shift and daylight-saving changes move
+        // occurrences against the bound.
+        const wxDateTime from = shift.Apply(bound, -1) - wxDateSpan::Days(1);
+        Expand(from,
+               [&](const Occurrence& occurrence)
+               {
+                   const wxDateTime time = shift.Apply(occurrence.m_Time);
+                   if (time < bound || (strict && time == bound))
+                       return true;
+                   result = time;
+                   return false;
+               });
+        return result;
+    }
+
+    // The shift under which current is an occurrence: DTSTART's, or for a task
+    // with DTSTART and DUE also DUE's. DTSTART's when neither fits.
+    Shift MatchShift(const wxDateTime& current) const
+    {
+        const Shift startShift = ShiftTo(m_BaseTime);
+        std::vector<Shift> shifts{startShift};
+        if (m_Task && !icaltime_is_null_time(m_Start) && !icaltime_is_null_time(m_End))
+            shifts.push_back(ShiftTo(CTimeConverter::DateTimeFromIcalTime(m_End, nullptr)));
+        for (const Shift& shift : shifts)
+        {
+            const wxDateTime first = First(shift, current, false);
+            if (first.IsValid() && (first == current || (m_AllDay && first.IsSameDate(current))))
+                return shift;
+        }
+        return startShift;
+    }
+
+private:
+    // The rule handed to libical and the parts applied here instead.
+    void PrepareIteratorRule()
+    {
+        m_IteratorRule = m_Rule;
+        m_IteratorRule.until = icaltime_null_time();
+        const bool shortFrequency = m_Rule.freq <= ICAL_WEEKLY_RECURRENCE;
+        if (shortFrequency && IsBy(m_Rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+        {
+            m_SetPositions = Values(m_Rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+            ClearBy(m_IteratorRule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+        }
+        if (m_Rule.freq <= ICAL_DAILY_RECURRENCE && IsBy(m_Rule.by_month_day, ICAL_BY_MONTHDAY_SIZE))
+        {
+            m_MonthDays = Values(m_Rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+            ClearBy(m_IteratorRule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+        }
+        if (!m_SetPositions.empty() || !m_MonthDays.empty())
+        {
+            m_Count = m_Rule.count;
+            m_IteratorRule.count = 0;
+        }
+        if (m_Rule.freq == ICAL_YEARLY_RECURRENCE && IsBy(m_Rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) &&
+            !IsBy(m_Rule.by_month, ICAL_BY_MONTH_SIZE) && !IsBy(m_Rule.by_week_no, ICAL_BY_WEEKNO_SIZE) &&
+            !IsBy(m_Rule.by_year_day, ICAL_BY_YEARDAY_SIZE))
+        {
+            for (int month = 1; month <= 12; ++month)
+                m_IteratorRule.by_month[month - 1] = static_cast<short>(month);
+        }
+    }
+
+    // The period a BYSETPOS position counts in, for the short frequencies.
+    long long PeriodKey(const icaltimetype& time) const
+    {
+        const long long day = DaysFromCivil(time.year, time.month, time.day);
+        switch (m_Rule.freq)
+        {
+        case ICAL_WEEKLY_RECURRENCE:
+        {
+            const int weekday = static_cast<int>(((day % 7) + 7 + 4) % 7) + 1; // 1 = Sunday
+            const int weekStart =
+                m_Rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : m_Rule.week_start;
+            return day - (weekday - weekStart + 7) % 7;
+        }
+        case ICAL_DAILY_RECURRENCE:
+            return day;
+        case ICAL_HOURLY_RECURRENCE:
+            return day * 24 + time.hour;
+        case ICAL_MINUTELY_RECURRENCE:
+            return (day * 24 + time.hour) * 60 + time.minute;
+        default:
+            return ((day * 24 + time.hour) * 60 + time.minute) * 60 + time.second;
+        }
+    }
+
+    // The rule's occurrences in order, with the corrections applied.
+    class CRuleStream
+    {
+    public:
+        CRuleStream(const CSeries& series, const wxDateTime& from) : m_Series(series), m_From(from)
+        {
+            if (!series.m_RuleUsable)
+                return;
+            m_Iterator = icalrecur_iterator_new(series.m_IteratorRule, series.m_Clock);
+            if (!m_Iterator)
+            {
+                CLog::DebugArgs(
+                    L"Recurrence rule not expanded: %S",
+                    icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&series.m_Rule)));
+                return;
+            }
+            // Starting near the wanted range saves most of the walk, but a
+            // count needs the whole walk (libical refuses it then). A week
+            // before, so that the BYSETPOS period around from is complete.
+            if (series.m_Rule.count == 0 && from.IsValid() && from > series.m_BaseTime)
+            {
+                icaltimetype start = DateTimeToIcalLike(from - wxDateSpan::Days(8), series.m_Base);
+                start.zone = nullptr;
+                icalrecur_iterator_set_start(m_Iterator, start);
+            }
+        }
+        ~CRuleStream()
+        {
+            if (m_Iterator)
+                icalrecur_iterator_free(m_Iterator);
+        }
+        CRuleStream(const CRuleStream&) = delete;
+        CRuleStream& operator=(const CRuleStream&) = delete;
+
+        bool IsComplete() const { return m_Complete; }
+
+        bool Next(Occurrence& result)
+        {
+            for (;;)
+            {
+                icaltimetype clock;
+                if (!Selected(clock))
+                    return false;
+                if (m_Series.m_Count > 0 && ++m_Counted > m_Series.m_Count)
+                    return Finish();
+                icaltimetype placed = clock;
+                placed.zone = m_Series.m_Zone;
+                result = {placed, CTimeConverter::DateTimeFromIcalTime(placed, nullptr)};
+                if (AfterUntil(clock, result.m_Time))
+                    return Finish();
+                if (!m_From.IsValid() || result.m_Time >= m_From)
+                    return true;
+            }
+        }
+
+    private:
+        bool Finish()
+        {
+            m_Done = true;
+            m_Ready.clear();
+            return false;
+        }
+
+        bool AfterUntil(const icaltimetype& clock, const wxDateTime& time) const
+        {
+            const icaltimetype& until = m_Series.m_Rule.until;
+            if (icaltime_is_null_time(until))
+                return false;
+            if (until.is_date)
+                return DayKey(clock) > DayKey(until);
+            if (until.zone)
+                return time > CTimeConverter::DateTimeFromIcalTime(until, nullptr);
+            icaltimetype floating = clock;
+            floating.is_date = 0;
+            return icaltime_compare(floating, until) > 0;
+        }
+
+        // The next raw occurrence that passes the month days.
+        bool Raw(icaltimetype& result)
+        {
+            while (!m_Done && m_Iterator)
+            {
+                if (++m_Steps > c_MaxSteps)
+                {
+                    m_Complete = false;
+                    CLog::DebugArgs(
+                        L"Recurrence expansion stopped after %i steps: %S", c_MaxSteps,
+                        icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&m_Series.m_Rule)));
+                    return Finish();
+                }
+                result = icalrecur_iterator_next(m_Iterator);
+                if (icaltime_is_null_time(result))
+                    return Finish();
+                if (MonthDayMatches(result))
+                    return true;
+            }
+            return false;
+        }
+
+        bool MonthDayMatches(const icaltimetype& time) const
+        {
+            if (m_Series.m_MonthDays.empty())
+                return true;
+            const int length = icaltime_days_in_month(time.month, time.year);
+            for (int day : m_Series.m_MonthDays)
+            {
+                if (day == time.day || day == time.day - length - 1)
+                    return true;
+            }
+            return false;
+        }
+
+        // The next occurrence after BYSETPOS: whole periods are gathered and
+        // the positions picked from each.
+        bool Selected(icaltimetype& result)
+        {
+            if (m_Series.m_SetPositions.empty())
+                return Raw(result);
+            while (m_Ready.empty())
+            {
+                std::vector<icaltimetype> period;
+                if (m_HaveLookahead)
+                {
+                    period.push_back(m_Lookahead);
+                    m_HaveLookahead = false;
+                }
+                else
+                {
+                    icaltimetype first;
+                    if (!Raw(first))
+                        return false;
+                    period.push_back(first);
+                }
+                const long long key = m_Series.PeriodKey(period.front());
+                icaltimetype next;
+                while (Raw(next))
+                {
+                    if (m_Series.PeriodKey(next) != key)
+                    {
+                        m_Lookahead = next;
+                        m_HaveLookahead = true;
+                        break;
+                    }
+                    period.push_back(next);
+                }
+                std::vector<int> picked;
+                const int size = static_cast<int>(period.size());
+                for (int position : m_Series.m_SetPositions)
+                {
+                    const int index = position > 0 ? position - 1 : size + position;
+                    if (index >= 0 && index < size)
+                        picked.push_back(index);
+                }
+                std::sort(picked.begin(), picked.end());
+                picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+                for (int index : picked)
+                    m_Ready.push_back(period[index]);
+                if (m_Ready.empty() && !m_HaveLookahead)
+                    return false;
+            }
+            result = m_Ready.front();
+            m_Ready.erase(m_Ready.begin());
+            return true;
+        }
+
+        const CSeries& m_Series;
+        wxDateTime m_From;
+        icalrecur_iterator* m_Iterator = nullptr;
+        bool m_Done = false;
+        bool m_Complete = true;
+        int m_Steps = 0;
+        int m_Counted = 0;
+        std::vector<icaltimetype> m_Ready;
+        icaltimetype m_Lookahead = icaltime_null_time();
+        bool m_HaveLookahead = false;
+    };
+
+    icalrecurrencetype m_Rule;
+    icalrecurrencetype m_IteratorRule;
+    std::vector<int> m_SetPositions;
+    std::vector<int> m_MonthDays;
+    int m_Count = 0;
+    bool m_Task = false;
+    bool m_AllDay = false;
+    bool m_RuleUsable = false;
+    icaltimetype m_Start;
+    icaltimetype m_End;
+    icaltimetype m_Base;
+    icaltimetype m_Clock;
+    icaltimezone* m_Zone = nullptr;
+    wxDateTime m_BaseTime;
+    std::vector<int> m_ExcludedDays;
+    std::vector<wxDateTime> m_ExcludedTimes;
+    std::vector<Occurrence> m_Added;
+};
+
+icalrecurrencetype ComponentRule(icalcomponent* component)
+{
+    icalproperty* property = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    icalrecurrencetype rule = icalproperty_get_rrule(property);
+    if (rule.interval < 1)
+        rule.interval = 1;
+    return rule;
+}
+
+} // namespace
+
+int CCalendarManager::DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
+{
+    if (!a.IsValid() || !b.IsValid())
+        return 0;
+    wxDateTime from = a;
+    wxDateTime to = b;
+    from.ResetTime();
+    to.ResetTime();
+    const long long milliseconds = (to - from).GetMilliseconds().GetValue();
+    return static_cast<int>(std::floor(static_cast<double>(milliseconds / 86400) / 1000.0 + 0.5));
+}
+
+bool CCalendarManager::IsExceptionDate(icalcomponent* component, const wxDateTime& date)
+{
+    if (!component || !date.IsValid())
+        return false;
+    const icaltimetype start = PropertyTime(component, ICAL_DTSTART_PROPERTY);
+    const bool allDay = start.is_date != 0;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+    {
+        if (!icalproperty_get_value(p))
+            continue;
+        const icaltimetype time = CTimeConverter::GetPropertyTime(p);
+        const wxDateTime excluded = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (!excluded.IsValid())
+            continue;
+        if (time.is_date || allDay)
+        {
+            if (time.year == date.GetYear() && time.month == date.GetMonth() + 1 && time.day == date.GetDay())
+                return true;
+        }
+        else if (excluded == date)
+            return true;
+    }
+    return false;
+}
+
+wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* component, const icalrecurrencetype& rule,
+                                                  const wxDateTime& start, const wxDateTime& date)
+{
+    if (!component || !date.IsValid())
+        return wxInvalidDateTime;
+    const CSeries series(component, rule, start);
+    if (!series.IsValid())
+        return wxInvalidDateTime;
+    const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
+    const Shift length = series.Length(shift);
+    wxDateTime result = wxInvalidDateTime;
+    const wxDateTime from = length.Apply(shift.Apply(date, -1), -1) - wxDateSpan::Days(1);
+    series.Expand(from,
+                  [&](const Occurrence& occurrence)
+                  {
+                      const wxDateTime time = shift.Apply(occurrence.m_Time);
+                      const wxDateTime end = length.Apply(time);
+                      const bool touches = series.IsTask() ? end >= date : (end > date || time == date);
+                      if (!touches)
+                          return true;
+                      result = time;
+                      return false;
+                  });
+    return result;
+}
+
+wxDateTime CCalendarManager::CalculateNextDate(icalcomponent* component, const icalrecurrencetype& rule,
+                                               const wxDateTime& current, int startWeekday, bool allDay)
+{
+    if (!component || !current.IsValid())
+        return wxInvalidDateTime;
+    const CSeries series(component, rule, current);
+    if (!series.IsValid())
+        return wxInvalidDateTime;
+    return series.First(series.MatchShift(current), current, true);
+}
+
+wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* component,
+                                                        const icalrecurrencetype& rule,
+                                                        const wxDateTime& occurrence, bool allDay)
+{
+    if (!component || !occurrence.IsValid())
+        return wxInvalidDateTime;
+    const CSeries series(component, rule, occurrence);
+    if (!series.IsValid())
+        return wxInvalidDateTime;
+    const wxDateTime now = wxDateTime::Now();
+    return series.First(series.MatchShift(occurrence), occurrence < now ? now : occurrence, false);
+}
+
+wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltimezone* zone)
+{
+    if (!component)
+        return wxInvalidDateTime;
+    const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+    const icaltimetype startIcal = PropertyTime(component, ICAL_DTSTART_PROPERTY);
+    const icaltimetype endIcal = EndTime(component, startIcal);
+    wxDateTime start = CTimeConverter::DateTimeFromIcalTime(startIcal, zone);
+    wxDateTime end = CTimeConverter::DateTimeFromIcalTime(endIcal, zone);
+    const bool allDay = (!icaltime_is_null_time(startIcal) ? startIcal : endIcal).is_date != 0;
+    const bool missing = !start.IsValid() || !end.IsValid();
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    if (!start.IsValid())
+        return wxInvalidDateTime;
+    if ((missing || start == end) && allDay && event)
+        end += wxDateSpan::Day();
+    if (!HasRule(component))
+        return end;
+
+    const icalrecurrencetype rule = ComponentRule(component);
+    if (rule.count == 0 && icaltime_is_null_time(rule.until))
+        return wxInvalidDateTime;
+
+    const CSeries series(component, rule, wxInvalidDateTime);
+    bool found = false;
+    icaltimetype last = icaltime_null_time();
+    const bool complete = series.Expand(wxInvalidDateTime,
+                                        [&](const Occurrence& occurrence)
+                                        {
+                                            found = true;
+                                            last = occurrence.m_Ical;
+                                            return true;
+                                        });
+    if (!complete)
+        return wxInvalidDateTime;
+    if (!found)
+        return end;
+    const wxDateTime lastStart = CTimeConverter::DateTimeFromIcalTime(last, zone);
+    if (allDay)
+        return lastStart + wxDateSpan::Days(DifferenceInDays(start, end));
+    return lastStart + (end - start);
+}
+
+wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltimezone* zone)
+{
+    if (!component)
+        return wxInvalidDateTime;
+    const icaltimetype dueIcal = PropertyTime(component, ICAL_DUE_PROPERTY);
+    if (icaltime_is_null_time(dueIcal))
+        return wxInvalidDateTime;
+    const wxDateTime due = CTimeConverter::DateTimeFromIcalTime(dueIcal, zone);
+    const wxDateTime completed =
+        CTimeConverter::DateTimeFromIcalTime(PropertyTime(component, ICAL_COMPLETED_PROPERTY), zone);
+    if (!HasRule(component) || !completed.IsValid() || !due.IsValid())
+        return due;
+
+    // Occurrences are counted by their due times: the rule's instances moved by
+    // DUE minus DTSTART, all in the display zone.
+    const CSeries series(component, ComponentRule(component), wxInvalidDateTime);
+    const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(series.StartIcal(), zone);
+    const bool allDay = dueIcal.is_date != 0;
+    const auto toDue = [&](const Occurrence& occurrence)
+    {
+        const wxDateTime time = CTimeConverter::DateTimeFromIcalTime(occurrence.m_Ical, zone);
+        if (!start.IsValid())
+            return time;
+        if (allDay)
+            return time + wxDateSpan::Days(DifferenceInDays(start, due));
+        return time + (due - start);
+    };
+    const wxDateTime limit = completed + wxTimeSpan::Milliseconds(86399000);
+
+    wxDateTime result = wxInvalidDateTime;
+    wxDateTime last = wxInvalidDateTime;
+    // The display zone and the distance from DTSTART to DUE move due times
+    // against the expansion's own times: start the walk well before.
+    wxDateTime from = limit - wxDateSpan::Days(2);
+    if (start.IsValid())
+        from -= due - start;
+    series.Expand(from,
+                  [&](const Occurrence& occurrence)
+                  {
+                      const wxDateTime time = toDue(occurrence);
+                      if (time < limit)
+                      {
+                          last = time;
+                          return true;
+                      }
+                      result = time;
+                      return false;
+                  });
+    if (result.IsValid())
+        return result;
+    if (!last.IsValid())
+    {
+        // The series ended before the walk's start: its last occurrence.
+        series.Expand(wxInvalidDateTime,
+                      [&](const Occurrence& occurrence)
+                      {
+                          last = toDue(occurrence);
+                          return true;
+                      });
+    }
+    return last.IsValid() ? last : due;
+}
+
+bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
+                                            const wxDateTime& start, const wxDateTime& rangeStart,
+                                            const wxDateTime& rangeEnd, std::vector<wxDateTime>& result)
+{
+    if (!component || !rangeStart.IsValid() || !rangeEnd.IsValid())
+        return true;
+    const CSeries series(component, rule, start);
+    if (!series.IsValid())
+        return true;
+    const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
+    const Shift length = series.Length(shift);
+    const wxDateTime from = length.Apply(shift.Apply(rangeStart, -1), -1) - wxDateSpan::Days(1);
+    return series.Expand(from,
+                         [&](const Occurrence& occurrence)
+                         {
+                             const wxDateTime time = shift.Apply(occurrence.m_Time);
+                             if (time >= rangeEnd)
+                                 return false;
+                             const wxDateTime end = length.Apply(time);
+                             if (series.IsTask() ? end >= rangeStart
+                                                 : (end > rangeStart || time == rangeStart))
+                                 result.push_back(time);
+                             return true;
+                         });
+}
