@@ -140,6 +140,11 @@ public:
         box.ShowModal();
         return 5100;
     }
+    int ShowMessage(wxWindow* parent, const wxString& title, const wxString& message) override
+    {
+        wxMessageBox(message, title, wxOK | wxCENTRE, parent);
+        return 5100;
+    }
 
 private:
     // The settings file must exist before the program goes on; a missing one

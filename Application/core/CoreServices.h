@@ -67,6 +67,8 @@ public:
     virtual int ShowError(wxWindow* parent, const wxString& title, const wxString& message) = 0;
     // A warning box with one "&OK" (5100).
     virtual int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) = 0;
+    // The toolkit's plain message box: one OK button (5100), centred text.
+    virtual int ShowMessage(wxWindow* parent, const wxString& title, const wxString& message) = 0;
 };
 
 ICoreServices* GetCoreServices();

@@ -85,6 +85,12 @@ int FakeCoreServices::ShowWarning(wxWindow*, const wxString& title, const wxStri
     return 5100;
 }
 
+int FakeCoreServices::ShowMessage(wxWindow*, const wxString& title, const wxString& message)
+{
+    m_Messages.push_back({"message", title, message});
+    return 5100;
+}
+
 bool WriteFile(const wxString& path, const std::string& bytes)
 {
     std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);

@@ -54,10 +54,11 @@ public:
     int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowMessage(wxWindow* parent, const wxString& title, const wxString& message) override;
 
     struct ShownMessage
     {
-        wxString m_Kind; // "question", "error" or "warning"
+        wxString m_Kind; // "question", "error", "warning" or "message"
         wxString m_Title;
         wxString m_Message;
     };
