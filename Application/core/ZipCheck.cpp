@@ -1,6 +1,7 @@
 #include "ZipCheck.h"
 
 #include <wx/ffile.h>
+#include <wx/log.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
@@ -69,6 +70,8 @@ bool CZipCheck::IsSafeEntryName(const wxString& name)
 
 bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
 {
+    // Failures are reported through problem, in the caller's words.
+    wxLogNull quiet;
     wxFFile file(path, "rb");
     if (!file.IsOpened())
         return Fail(problem, "the file cannot be opened");
@@ -77,8 +80,8 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
         return Fail(problem, "the file is no zip archive");
 
     // Find the end record from the back of the file.
-    const size_t tail =
-        static_cast<size_t>(std::min<wxFileOffset>(length, static_cast<wxFileOffset>(c_EndSize + c_MaxCommentSize)));
+    const size_t tail = static_cast<size_t>(
+        std::min<wxFileOffset>(length, static_cast<wxFileOffset>(c_EndSize + c_MaxCommentSize)));
     std::vector<unsigned char> buffer(tail);
     if (!file.Seek(length - static_cast<wxFileOffset>(tail)) || file.Read(buffer.data(), tail) != tail)
         return Fail(problem, "the file cannot be read");

@@ -217,15 +217,16 @@ bool CSkinManager::ScanFolder(const wxString& folder, wxArrayString& visiting)
         }
         else if (isFolder && wxFileExists(JoinPath(path, "skin.xml")))
         {
-            AddSkin(wxFileName(path).GetName(), JoinPath(path, "skin.xml"), L"Found uncompressed skin: %s", false);
+            AddSkin(wxFileName(path).GetName(), JoinPath(path, "skin.xml"), L"Found uncompressed skin: %s",
+                    false);
             found = true;
         }
         else if (isFolder)
         {
             const wxArrayString inis = ListFolder(path, "*.ini", wxDIR_FILES | wxDIR_HIDDEN);
             for (const wxString& ini : inis)
-                AddSkin(wxFileName(path).GetFullName() + ":" + ini, JoinPath(path, ini), L"Found legacy skin: %s",
-                        false);
+                AddSkin(wxFileName(path).GetFullName() + ":" + ini, JoinPath(path, ini),
+                        L"Found legacy skin: %s", false);
             if (!inis.empty() || ScanFolder(path, visiting))
                 found = true;
             else
@@ -326,7 +327,8 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
         {
             for (const wchar_t* special : {L"Alarm", L"Tooltip", L"TrayIcon", L"Today"})
                 working.push_back({fallbackSkin, special});
-            const wxArrayString& windows = info->defaultWindows.empty() ? info->windows : info->defaultWindows;
+            const wxArrayString& windows =
+                info->defaultWindows.empty() ? info->windows : info->defaultWindows;
             for (const wxString& window : windows)
                 working.push_back({fallbackSkin, window});
             CSkinConfigArray saved;
@@ -464,11 +466,12 @@ SkinInfo* CSkinManager::CheckSkinInfo(const wxString& path, const wxString& name
     const long size = FileSize(path);
     if (cachedSize != size || cachedModified != modified)
     {
-        CLog::DebugArgs((wxString("Skin \"") + name +
-                         "\": The size (%i) and modified (%i) don't match with the cached values (%i and %i).")
-                            .wc_str(),
-                        static_cast<int>(size), static_cast<int>(modified), static_cast<int>(cachedSize),
-                        static_cast<int>(cachedModified));
+        CLog::DebugArgs(
+            (wxString("Skin \"") + name +
+             "\": The size (%i) and modified (%i) don't match with the cached values (%i and %i).")
+                .wc_str(),
+            static_cast<int>(size), static_cast<int>(modified), static_cast<int>(cachedSize),
+            static_cast<int>(cachedModified));
         return nullptr;
     }
     CLog::DebugArgs(L"Skin \"%s\": The size (%i) and modified (%i) match with the cached values.", W(name),
@@ -495,7 +498,8 @@ SkinInfo* CSkinManager::CheckSkinInfo(const wxString& path, const wxString& name
         wxArrayString sections;
         wxString section;
         long cookie = 0;
-        for (bool more = cache.GetFirstGroup(section, cookie); more; more = cache.GetNextGroup(section, cookie))
+        for (bool more = cache.GetFirstGroup(section, cookie); more;
+             more = cache.GetNextGroup(section, cookie))
             sections.Add(section);
         for (const wxString& sectionGroup : sections)
         {

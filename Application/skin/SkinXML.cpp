@@ -100,7 +100,8 @@ wxString CSkinXML::GetFullPath(const wxString& file) const
 {
     if (m_Packaged)
         return "file:" + CUtil::EncodePath(m_SkinFile) + "#zip:/" + m_PackageFolder + file;
-    return CUtil::EncodePath(wxFileName(m_SkinFile).GetPath(wxPATH_GET_VOLUME)) + "/" + CUtil::EncodePath(file);
+    return CUtil::EncodePath(wxFileName(m_SkinFile).GetPath(wxPATH_GET_VOLUME)) + "/" +
+           CUtil::EncodePath(file);
 }
 
 bool CSkinXML::CheckPackage()
@@ -458,7 +459,8 @@ std::vector<int> CSkinXML::GetPropertyValueArray(wxXmlNode* node, const wxString
     std::vector<int> numbers;
     const wxArrayString items = CUtil::ParseStrings(value, L",", false);
     for (const wxString& item : items)
-        numbers.push_back(CMathParser::Evaluate(CheckForConditional(ReplaceVariables(item, m_VariableSection))));
+        numbers.push_back(
+            CMathParser::Evaluate(CheckForConditional(ReplaceVariables(item, m_VariableSection))));
     return numbers;
 }
 
@@ -475,8 +477,9 @@ void CSkinXML::ReadVariables(wxXmlNode* node)
         const wxString name = GetPropertyValue(child, "name", wxEmptyString, false);
         if (name.Contains("/"))
         {
-            CLog::ErrorArgs(L"Variable \"%s\" cannot be created because its name contains an illegal character.",
-                            W(name));
+            CLog::ErrorArgs(
+                L"Variable \"%s\" cannot be created because its name contains an illegal character.",
+                W(name));
             continue;
         }
         const wxString defaultValue = GetPropertyValue(child, "default", wxEmptyString, false);
@@ -581,8 +584,8 @@ SkinInfo* CSkinXML::GetSkinInfo()
                 const wxString content = entry->GetChildren()->GetContent();
                 if (content.empty())
                     continue;
-                info->history +=
-                    "<li><b>" + entry->GetAttribute("value", wxEmptyString) + "</b> - " + FixString(content) + "</li>";
+                info->history += "<li><b>" + entry->GetAttribute("value", wxEmptyString) + "</b> - " +
+                                 FixString(content) + "</li>";
             }
         const wxString screenshot = text("screenshot");
         if (!screenshot.empty())
