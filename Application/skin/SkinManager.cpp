@@ -38,6 +38,7 @@ const wchar_t* const c_GlobalSection = L"<GLOBAL>";
 wxArrayString ListFolder(const wxString& folder, const wxString& pattern, int flags)
 {
     wxArrayString names;
+    wxLogNull quiet;
     wxDir dir(folder);
     if (!dir.IsOpened())
         return names;
@@ -188,12 +189,11 @@ void CSkinManager::AddSkin(const wxString& name, const wxString& path, const wxS
 bool CSkinManager::ScanFolder(const wxString& folder, wxArrayString& visiting)
 {
     CLog::DebugArgs(L"Scanning folder for skins: %s", W(folder));
-    wxLogNull quiet;
-    if (!wxDirExists(folder))
-        return false;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return false;
+    {
+        wxLogNull quiet;
+        if (!wxDirExists(folder) || !wxDir(folder).IsOpened())
+            return false;
+    }
     // A link back to a folder above would make the scan endless.
     const wxString real = wxFileName(folder).GetAbsolutePath();
     char* resolved = realpath(folder.fn_str(), nullptr);
