@@ -140,3 +140,5 @@ void CCalendarHandler::DuplicateData(CCalendarHandler* other)
     m_TimeOffset = other->m_TimeOffset;
     m_TimeZone = other->m_TimeZone;
 }
+
+void CCalendarHandler::RequestStop() {}

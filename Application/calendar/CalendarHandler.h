@@ -97,6 +97,11 @@ public:
     // True when every bit of required is set in flags.
     virtual bool IsValidCalendar(int flags, int required);
     virtual void DuplicateData(CCalendarHandler* other);
+    // Asks the handler's threads to finish their queued writes and stop,
+    // without waiting; deleting the handler waits for them. Whoever drops
+    // several handlers calls this on all of them first, so that they stop
+    // together rather than one after the other.
+    virtual void RequestStop();
 
     wxConfigBase* m_Config; // not owned
     wxString m_Name;

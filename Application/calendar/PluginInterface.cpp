@@ -1,6 +1,23 @@
 #include "PluginInterface.h"
 
+#include "CalendarHandler.h"
+#include "Config.h"
+#include "CoreServices.h"
+#include "CustomEvent.h"
 #include "Log.h"
+#include "Util.h"
+#include "md5.h"
+
+#include <ctime>
+
+namespace
+{
+wxEvtHandler* ControlWindow()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetControlWindow() : nullptr;
+}
+} // namespace
 
 extern "C" void Vantorelle_Log(unsigned int level, const wchar_t* text)
 {
@@ -23,4 +40,100 @@ extern "C" void Vantorelle_Log(unsigned int level, const wchar_t* text)
         CLog::Debug(line);
         break;
     }
+}
+
+extern "C" unsigned int Vantorelle_GetLogLevel()
+{
+    return static_cast<unsigned int>(CLog::c_Mask);
+}
+
+extern "C" int Vantorelle_Message(const wxString& text, long style, bool asynchronous)
+{
+    if (!asynchronous)
+    {
+        // A modal box needs the program's message box, which the shell
+        // provides; plug-in code here only posts.
+        CLog::WarningArgs(L"A message could not be shown: %s", static_cast<const wchar_t*>(text.wc_str()));
+        return 0;
+    }
+    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_SHOW_MESSAGE, text, 0, style);
+    return 0;
+}
+
+extern "C" void Vantorelle_ReloadComponents(const wxString& calendar)
+{
+    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_RELOAD_COMPONENTS, calendar);
+}
+
+extern "C" wxString* Vantorelle_GetPath(int type)
+{
+    // One string per thread: a worker's result is never overwritten by the
+    // main thread's next call while the worker still reads it.
+    thread_local wxString path;
+    ICoreServices* services = GetCoreServices();
+    path = services ? services->GetPath(type) : wxString();
+    return &path;
+}
+
+extern "C" void Vantorelle_WriteSetting(const wxString& section, const wxString& key, const wxString& value)
+{
+    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_WRITE_SETTING, section + ";" + key + ";" + value);
+}
+
+extern "C" void Vantorelle_SetTrayStatus(int status, const wxString& calendar)
+{
+    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_UPDATE_STATUS, calendar, status);
+}
+
+extern "C" bool Vantorelle_HasStartupDelayPassed()
+{
+    ICoreServices* services = GetCoreServices();
+    if (!services)
+        return false;
+    long long delay = 0;
+    if (CConfig* config = services->GetConfig())
+        delay = config->m_StartupDelaySecs.m_Value;
+    return static_cast<long long>(time(nullptr)) >= services->GetStartTime() + delay;
+}
+
+extern "C" void Vantorelle_EventWritten(bool success, const wxString& calendar)
+{
+    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_EVENT_WRITTEN, calendar, 0, success ? 1 : 0);
+}
+
+extern "C" void Vantorelle_CreateGUID(wxString& guid)
+{
+    guid = CUtil::CreateGUID();
+}
+
+extern "C" void Vantorelle_CalculateMD5(const unsigned char* data, int length, wxString& digest)
+{
+    _context_md5_t context;
+    MD5Init(&context);
+    if (data && length > 0)
+        MD5Update(&context, data, static_cast<unsigned int>(length));
+    unsigned char bytes[16];
+    MD5Final(bytes, &context);
+    digest.clear();
+    for (unsigned char byte : bytes)
+        digest += wxString::Format("%02X", byte);
+    digest.MakeLower();
+}
+
+wxString Vantorelle_UrlEncode(wxString text)
+{
+    text.Replace("%", "%25");
+    static const struct
+    {
+        const char* character;
+        const char* code;
+    } c_Codes[] = {
+        {":", "%3A"}, {"/", "%2F"}, {"?", "%3F"}, {"#", "%23"},  {"[", "%5B"},  {"]", "%5D"}, {"@", "%40"},
+        {"!", "%21"}, {"$", "%24"}, {"'", "%27"}, {"(", "%28"},  {")", "%29"},  {"*", "%2A"}, {"+", "%2B"},
+        {",", "%2C"}, {";", "%3B"}, {"=", "%3D"}, {"&", "%26"},  {"\"", "%22"}, {"<", "%3C"}, {">", "%3E"},
+        {"{", "%7B"}, {"}", "%7D"}, {"|", "%7C"}, {"\\", "%5C"}, {"^", "%5E"},  {"`", "%60"},
+    };
+    for (const auto& code : c_Codes)
+        text.Replace(code.character, code.code);
+    return text;
 }

@@ -1,10 +1,21 @@
 #include "iCalendarHandler.h"
 
+#include "ConfigFile.h"
+#include "Log.h"
+#include "MonitorThread.h"
+#include "PluginInterface.h"
+#include "iCalendarThread.h"
+
 #include <wx/config.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -23,6 +34,7 @@ CiCalendarHandler::CiCalendarHandler(wxConfigBase* config, const wchar_t* name, 
 
 CiCalendarHandler::~CiCalendarHandler()
 {
+    StopThreads();
     delete m_Settings[0];
     delete m_Settings[1];
     m_Settings[0] = m_Settings[1] = nullptr;
@@ -149,4 +161,310 @@ void CiCalendarHandler::UpdateXCalName(icalcomponent* calendar)
     }
     if (icalproperty_get_value(property))
         icalproperty_set_x(property, m_Name.utf8_str().data());
+}
+
+void CiCalendarHandler::Initialize(void*)
+{
+    m_Initialized = true;
+    if (!m_Enabled)
+        return;
+    StartWorker();
+    if (m_Monitor)
+        StartMonitor();
+}
+
+void CiCalendarHandler::StartWorker()
+{
+    if (m_Thread)
+        return;
+    CiCalendarThread* thread = new CiCalendarThread(this, DuplicateSettings());
+    wxThreadError error = thread->Create();
+    if (error == wxTHREAD_NO_ERROR)
+        error = thread->Run();
+    if (error != wxTHREAD_NO_ERROR)
+    {
+        LogArgs(LOG_ERROR, L"Unable to start the iCalendar thread (%i)", static_cast<int>(error));
+        delete thread;
+        return;
+    }
+    m_Thread = thread;
+}
+
+void CiCalendarHandler::StartMonitor()
+{
+    {
+        wxMutexLocker lock(m_MonitorMutex);
+        if (m_MonitorThread)
+            return;
+    }
+    iCalendarSettings* settings = DuplicateSettings();
+    wxFileName file(m_Filename);
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, *Vantorelle_GetPath(9));
+    settings->fileName = file.GetFullPath();
+
+    CMonitorThread* thread = new CMonitorThread(this, settings);
+    wxThreadError error = thread->Create();
+    if (error == wxTHREAD_NO_ERROR)
+        error = thread->Run();
+    if (error != wxTHREAD_NO_ERROR)
+    {
+        LogArgs(LOG_ERROR, L"Unable to start the monitor thread (%i)", static_cast<int>(error));
+        delete thread;
+        return;
+    }
+    wxMutexLocker lock(m_MonitorMutex);
+    m_MonitorThread = thread;
+}
+
+void CiCalendarHandler::PauseMonitor()
+{
+    wxMutexLocker lock(m_MonitorMutex);
+    if (m_MonitorThread)
+        m_MonitorThread->Disable();
+}
+
+void CiCalendarHandler::ResumeMonitor()
+{
+    wxMutexLocker lock(m_MonitorMutex);
+    if (m_MonitorThread)
+        m_MonitorThread->Enable();
+}
+
+void CiCalendarHandler::RequestStop()
+{
+    if (m_Thread)
+        m_Thread->RequestQuit();
+    wxMutexLocker lock(m_MonitorMutex);
+    if (m_MonitorThread)
+        m_MonitorThread->RequestQuit();
+}
+
+void CiCalendarHandler::StopThreads()
+{
+    RequestStop();
+    if (m_Thread)
+    {
+        // Waits for the writes still queued; the monitor keeps being paused
+        // around them until the worker has left.
+        m_Thread->QuitThread(m_Thread);
+        delete m_Thread;
+        m_Thread = nullptr;
+    }
+    CMonitorThread* monitor = nullptr;
+    {
+        wxMutexLocker lock(m_MonitorMutex);
+        monitor = m_MonitorThread;
+        m_MonitorThread = nullptr;
+    }
+    if (monitor)
+    {
+        monitor->QuitThread();
+        delete monitor;
+    }
+}
+
+void CiCalendarHandler::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled;
+    if (!enabled)
+    {
+        StopThreads();
+        Vantorelle_SetTrayStatus(0, m_Name);
+        return;
+    }
+    if (!m_Initialized)
+        return;
+    // A calendar enabled again needs its worker as much as its monitor:
+    // without one its edits would only pile up in the queue.
+    StartWorker();
+    if (m_Monitor)
+        StartMonitor();
+}
+
+bool CiCalendarHandler::Write(CIcalComponentArray& components)
+{
+    if (m_ReadOnly)
+    {
+        if (!components.empty())
+        {
+            Log(LOG_WARNING, L"The calendar is read-only; the items were not written.");
+            Vantorelle_EventWritten(false, m_Name);
+        }
+        return false;
+    }
+    return CPluginHandler::Write(components);
+}
+
+bool CiCalendarHandler::Remove(CIcalComponentArray& components)
+{
+    if (m_ReadOnly)
+    {
+        if (!components.empty())
+        {
+            Log(LOG_WARNING, L"The calendar is read-only; the items were not removed.");
+            Vantorelle_EventWritten(false, m_Name);
+        }
+        return false;
+    }
+    return CPluginHandler::Remove(components);
+}
+
+bool CiCalendarHandler::CanImport(const wxString& path)
+{
+    const wxString suffix = path.Right(3).Lower();
+    if (suffix == "ics" || suffix == "vcs")
+        return true;
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return false;
+    wxString text;
+    if (!file.ReadAll(&text, wxConvAuto()))
+        return false;
+    return text.Contains("BEGIN:VCALENDAR");
+}
+
+bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& path)
+{
+    wxFFile file(path, "rb");
+    std::string text;
+    if (file.IsOpened())
+    {
+        const wxFileOffset length = file.Length();
+        if (length > 0)
+        {
+            text.resize(static_cast<size_t>(length));
+            text.resize(file.Read(&text[0], text.size()));
+        }
+    }
+    if (!file.IsOpened() || file.Error())
+    {
+        LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.",
+                static_cast<const wchar_t*>(path.wc_str()));
+        return false;
+    }
+    file.Close();
+    const char* start = text.c_str();
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        start += 3;
+    icalcomponent* root = *start ? icalparser_parse_string(start) : nullptr;
+
+    std::vector<icalcomponent*> tops;
+    if (root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
+    {
+        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+            tops.push_back(c);
+    }
+    else if (root)
+        tops.push_back(root);
+
+    for (icalcomponent* calendar : tops)
+    {
+        if (icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
+            continue;
+        CIcalComponentArray exceptions;
+        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+        {
+            const icalcomponent_kind kind = icalcomponent_isa(c);
+            if (kind == ICAL_VTIMEZONE_COMPONENT)
+            {
+                Vantorelle_AddTimeZone(icalcomponent_new_clone(c));
+                continue;
+            }
+            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT)
+                continue;
+            const char* uid = icalcomponent_get_uid(c);
+            if (!uid || !*uid)
+            {
+                Log(LOG_ERROR, L"The item doesn't contain UID so a new one will be created.");
+                wxString guid;
+                Vantorelle_CreateGUID(guid);
+                icalcomponent_set_uid(c, guid.utf8_str().data());
+            }
+            icalcomponent* clone = icalcomponent_new_clone(c);
+            if (icalcomponent_get_first_property(clone, ICAL_RECURRENCEID_PROPERTY))
+                exceptions.push_back(clone);
+            else
+                components.push_back(clone);
+        }
+        components.insert(components.end(), exceptions.begin(), exceptions.end());
+    }
+    if (root)
+        icalcomponent_free(root);
+    return true;
+}
+
+bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxString& path)
+{
+    wxFileName file(path);
+    if (!file.HasExt())
+        file.SetExt("ics");
+    const wxString target = file.GetFullPath();
+    const wxString message =
+        _("Write error!") + "\n" + wxString::Format(_("Unable to open file \"%s\" for writing."), path);
+    if (file.FileExists() && !file.IsFileWritable())
+    {
+        Vantorelle_Message(message, 0x204, true);
+        return false;
+    }
+
+    icalcomponent* calendar = icalcomponent_new_vcalendar();
+    icalcomponent_add_property(
+        calendar, icalproperty_new_prodid(
+                      wxString::Format("-//Vantorelle/iCalendarPlugin V%i.%i//EN", 1, 15).utf8_str().data()));
+    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar, icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    UpdateXCalName(calendar);
+
+    std::set<icaltimezone*> written;
+    for (icalcomponent* component : components)
+    {
+        if (!component)
+            continue;
+        if (icaltimezone* zone = Vantorelle_CheckForTimeZone(component))
+        {
+            if (written.insert(zone).second)
+            {
+                if (icalcomponent* zoneComponent = icaltimezone_get_component(zone))
+                    icalcomponent_add_component(calendar, icalcomponent_new_clone(zoneComponent));
+            }
+        }
+        icalcomponent* copy = icalcomponent_new_clone(component);
+        if (icaltime_is_null_time(icalcomponent_get_dtstamp(copy)))
+            icalcomponent_set_dtstamp(copy, icaltime_current_time_with_zone(nullptr));
+        RemoveProperty(copy, ICAL_X_PROPERTY);
+        icalcomponent_add_component(calendar, copy);
+    }
+
+    char* text = icalcomponent_as_ical_string_r(calendar);
+    const bool ok = text && CConfigFile::ReplaceFile(target, text, strlen(text));
+    if (text)
+        icalmemory_free_buffer(text);
+    icalcomponent_free(calendar);
+    if (!ok)
+    {
+        Vantorelle_Message(message, 0x204, true);
+        return false;
+    }
+    return true;
+}
+
+bool CiCalendarHandler::SaveAttachment(const wxString& source, const wxString& target)
+{
+    if (source.empty() || !wxFileName::FileExists(source))
+        return true;
+    wxFileName from(source);
+    wxFileName to(target);
+    from.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    to.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    if (from.SameAs(to))
+        return true;
+    if (!wxCopyFile(source, target, true))
+    {
+        Log(LOG_WARNING,
+            (wxString("Failed to copy ") + from.GetFullPath() + " to " + to.GetFullPath()).wc_str());
+        return false;
+    }
+    return true;
 }

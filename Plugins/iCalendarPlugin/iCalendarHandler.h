@@ -2,6 +2,11 @@
 
 #include "PluginHandler.h"
 
+#include <wx/thread.h>
+
+class CiCalendarThread;
+class CMonitorThread;
+
 // The copy of a calendar's file settings that a thread of the handler keeps.
 struct iCalendarSettings
 {
@@ -12,13 +17,34 @@ struct iCalendarSettings
 // The built-in handler "iCalendar Format": a calendar kept in one local
 // iCalendar file. Its own settings live in the settings file under the group
 // named after the plug-in and, inside it, the group named after the calendar.
+//
+// Threads: every operation runs on the main thread. The worker reaches the
+// handler through its queue, its name and log functions, its last-read time
+// and the monitor pause; the monitor through its name and log functions.
 class CiCalendarHandler : public CPluginHandler
 {
 public:
     CiCalendarHandler(wxConfigBase* config, const wchar_t* name, const wchar_t* pluginName);
+    // Lets the worker carry out the writes still queued, then stops both
+    // threads.
     ~CiCalendarHandler() override;
 
     CCalendarHandler* Duplicate() override;
+    // Starts the worker (and the monitor when asked for) of an enabled
+    // calendar.
+    void Initialize(void* data) override;
+    void SetEnabled(bool enabled) override;
+    // A read-only calendar refuses writes and removals (and tells the
+    // editors so); otherwise they are queued.
+    bool Write(CIcalComponentArray& components) override;
+    bool Remove(CIcalComponentArray& components) override;
+    bool CanImport(const wxString& path) override;
+    // Fills the array with copies (the caller owns them), masters before
+    // their exceptions.
+    bool Import(CIcalComponentArray& components, const wxString& path) override;
+    bool Export(const CIcalComponentArray& components, const wxString& path) override;
+    bool SaveAttachment(const wxString& source, const wxString& target) override;
+    void RequestStop() override;
     wxString GetImportString() override;
     wxString GetExportString() override;
     CalendarHandlerSetting** GetSettings(bool flag) override;
@@ -35,13 +61,29 @@ public:
     // the name, so the worker may call it.
     void UpdateXCalName(icalcomponent* calendar);
 
+    void StartMonitor();
+    // Called by the worker around its own changes of the file, so that they
+    // are not taken for outside changes.
+    void PauseMonitor();
+    void ResumeMonitor();
+    // Asks the threads to stop, then waits for them and deletes them.
+    void StopThreads();
+
     // Two records and the null pointer that ends the array.
     CalendarHandlerSetting* m_Settings[3];
     // As configured: a relative name is relative to the settings folder.
     wxString m_Filename;
     bool m_Monitor = false;
+    CMonitorThread* m_MonitorThread = nullptr;
+    CiCalendarThread* m_Thread = nullptr;
+    bool m_Initialized = false;
 
 private:
+    void StartWorker();
+    // Guards m_MonitorThread against the worker's pause and resume while the
+    // main thread starts or stops the monitor.
+    wxMutex m_MonitorMutex;
+
     // Moves the configuration into this calendar's group and gives the group
     // it was in, to be restored with SetPath.
     wxString EnterSettingsGroup();

@@ -1,0 +1,19 @@
+#pragma once
+
+struct icalcomponent_impl;
+typedef struct icalcomponent_impl icalcomponent;
+class CCalendarHandler;
+
+// What the plug-in interface hands to the component store: the store's
+// pending queue, filled from calendar worker threads under the store's own
+// lock. The store registers itself when it is made; tests register a sink.
+class IComponentStore
+{
+public:
+    virtual ~IComponentStore() = default;
+    // Takes the component over. flags: the store's add flags.
+    virtual void AddComponent(icalcomponent* component, CCalendarHandler* calendar, int flags) = 0;
+};
+
+IComponentStore* GetComponentStore();
+void SetComponentStore(IComponentStore* store);

@@ -1,0 +1,55 @@
+// The exports that hand items to the component store. Kept apart from the
+// other exports: a program may bring its own store intake (tests do).
+#include "PluginInterface.h"
+
+#include "CalendarHandler.h"
+#include "ComponentStore.h"
+#include "Log.h"
+#include "Util.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<IComponentStore*> g_Store{nullptr};
+
+// The one place where items leave for the component store.
+void HandToStore(icalcomponent* component, CCalendarHandler* handler, int flags)
+{
+    IComponentStore* store = g_Store.load();
+    if (!store)
+    {
+        CLog::Warning("No component store takes items; an item was dropped.");
+        icalcomponent_free(component);
+        return;
+    }
+    store->AddComponent(component, handler, flags);
+}
+} // namespace
+
+IComponentStore* GetComponentStore()
+{
+    return g_Store.load();
+}
+
+void SetComponentStore(IComponentStore* store)
+{
+    g_Store.store(store);
+}
+
+extern "C" void Vantorelle_AddComponent(icalcomponent* component, CCalendarHandler* handler, int flags)
+{
+    if (!component || !handler)
+        return;
+    if (handler->m_TimeOffset != 0)
+        CUtil::AddTimeOffset(component, handler->m_TimeOffset);
+    HandToStore(component, handler, flags);
+}
+
+extern "C" void Vantorelle_RemoveComponent(icalcomponent* component, CCalendarHandler* handler)
+{
+    if (!component || !handler)
+        return;
+    // 2 overwrite, 4 delete.
+    HandToStore(component, handler, 6);
+}

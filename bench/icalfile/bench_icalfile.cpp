@@ -1,0 +1,162 @@
+// Reading and writing back calendar files through the iCalendar handler's
+// worker, against the iCalendar library's own parse (and serialisation) of
+// the same file in the same run. Files come from the shared generator.
+#include "ComponentStore.h"
+#include "PluginInterface.h"
+#include "iCalendarHandler.h"
+#include "iCalendarThread.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/init.h>
+
+#include <libical/ical.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// Frees what the reader hands over, as a store would take it.
+class FreeingStore : public IComponentStore
+{
+public:
+    void AddComponent(icalcomponent* component, CCalendarHandler*, int) override
+    {
+        ++m_Count;
+        icalcomponent_free(component);
+    }
+    long m_Count = 0;
+};
+
+std::string g_Folder;
+
+std::string CalendarFile(int events)
+{
+    static std::map<int, std::string> files;
+    auto found = files.find(events);
+    if (found != files.end())
+        return found->second;
+    const std::string path = g_Folder + "/calendar-" + std::to_string(events) + ".ics";
+    // The generator lives in the shared folder beside the checkout (or is
+    // named by VT_GEN_CALENDAR).
+    std::string generator = getenv("VT_GEN_CALENDAR") ? getenv("VT_GEN_CALENDAR") : "";
+    for (const char* candidate : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
+                                  VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
+    {
+        if (generator.empty() && access(candidate, R_OK) == 0)
+            generator = candidate;
+    }
+    const std::string run =
+        "python3 '" + generator + "' '" + path + "' " + std::to_string(events) + " > /dev/null";
+    if (system(run.c_str()) != 0)
+        fprintf(stderr, "cannot generate %s\n", path.c_str());
+    files[events] = path;
+    return path;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void LibicalParse(benchmark::State& state)
+{
+    const std::string text = ReadAll(CalendarFile(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+    {
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        benchmark::DoNotOptimize(root);
+        icalcomponent_free(root);
+    }
+}
+
+void HandlerRead(benchmark::State& state)
+{
+    const std::string path = CalendarFile(static_cast<int>(state.range(0)));
+    FreeingStore store;
+    SetComponentStore(&store);
+    CiCalendarHandler handler(nullptr, L"Bench", L"iCalendar Format");
+    handler.m_Filename = wxString::FromUTF8(path);
+    CiCalendarThread thread(&handler, handler.DuplicateSettings());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(thread.ReadItems(nullptr, icaltime_null_time(), false));
+    SetComponentStore(nullptr);
+    state.counters["items"] = static_cast<double>(store.m_Count) / static_cast<double>(state.iterations());
+}
+
+void LibicalParseAndSerialise(benchmark::State& state)
+{
+    const std::string text = ReadAll(CalendarFile(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+    {
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        char* out = icalcomponent_as_ical_string_r(root);
+        benchmark::DoNotOptimize(out);
+        icalmemory_free_buffer(out);
+        icalcomponent_free(root);
+    }
+}
+
+void HandlerWriteOneItem(benchmark::State& state)
+{
+    const std::string source = CalendarFile(static_cast<int>(state.range(0)));
+    const std::string path = g_Folder + "/write-" + std::to_string(state.range(0)) + ".ics";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << ReadAll(source);
+    }
+    // One item of the file, changed as an editor would.
+    icalcomponent* root = icalparser_parse_string(ReadAll(path).c_str());
+    icalcomponent* calendar = icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT
+                                  ? root
+                                  : icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+    icalcomponent* item = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+    for (int i = 0; i < 100 && item; ++i)
+        item = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT);
+    icalcomponent* changed = icalcomponent_new_clone(item);
+    icalcomponent_free(root);
+
+    FreeingStore store;
+    SetComponentStore(&store);
+    CiCalendarHandler handler(nullptr, L"Bench", L"iCalendar Format");
+    handler.m_Filename = wxString::FromUTF8(path);
+    CiCalendarThread thread(&handler, handler.DuplicateSettings());
+    int round = 0;
+    for (auto _ : state)
+    {
+        icalcomponent_set_summary(changed, round++ % 2 ? "Changed once" : "Changed twice");
+        CIcalComponentArray batch{changed};
+        benchmark::DoNotOptimize(thread.WriteItems(batch, nullptr));
+    }
+    SetComponentStore(nullptr);
+    icalcomponent_free(changed);
+}
+} // namespace
+
+BENCHMARK(LibicalParse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandlerRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibicalParseAndSerialise)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandlerWriteOneItem)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    char folder[] = "/tmp/vt-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    g_Folder = folder;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const std::string cleanup = "rm -rf '" + g_Folder + "'";
+    return system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,440 @@
+// A calendar kept in an iCalendar file, end to end: the handler's worker
+// reads the file into the store, merges edits back into it, the monitor
+// notices other programs' changes, and no failure or crash leaves a broken
+// or silently unwritten calendar.
+#include "CalendarFileSupport.h"
+#include "CalendarTestSupport.h"
+#include "PluginInterface.h"
+#include "TestSupport.h"
+#include "iCalendarHandler.h"
+#include "iCalendarThread.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <csignal>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const c_Name = "Work";
+
+std::string Fixture(const char* name)
+{
+    return ReadFile(wxString(VT_TEST_DATA) + "/calendar/" + name);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The text of one component block of the file, BEGIN to END, found by a
+// line inside it.
+std::string BlockWith(const std::string& text, const std::string& line)
+{
+    const size_t at = text.find(line);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t begin = text.rfind("BEGIN:V", at);
+    const size_t end = text.find("END:VEVENT", at);
+    return text.substr(begin, end - begin);
+}
+
+icalcomponent* Event(const char* uid, const char* summary)
+{
+    icalcomponent* event = MakeEvent(uid, summary);
+    icalcomponent_set_dtstart(event, icaltime_from_string("20250310T100000Z"));
+    icalcomponent_set_dtend(event, icaltime_from_string("20250310T110000Z"));
+    return event;
+}
+
+class CalendarFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Services.m_ControlWindow = &m_Receiver;
+        m_Folder = m_Services.m_Root.Path() + "calendars/";
+        wxFileName::Mkdir(m_Folder, 0700);
+        m_Path = m_Folder + "work.ics";
+        ASSERT_TRUE(WriteFile(m_Path, Fixture("mixed.ics")));
+    }
+
+    std::unique_ptr<CiCalendarHandler> Start(bool monitor = false)
+    {
+        std::unique_ptr<CiCalendarHandler> handler(
+            new CiCalendarHandler(nullptr, L"Work", L"iCalendar Format"));
+        handler->m_Filename = m_Path;
+        handler->m_Monitor = monitor;
+        handler->Initialize(nullptr);
+        return handler;
+    }
+
+    // Queues a write of one item (the handler takes a copy) and waits for
+    // the write report.
+    bool WriteAndWait(CiCalendarHandler& handler, icalcomponent* item, long* success = nullptr)
+    {
+        const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+        CIcalComponentArray batch{item};
+        handler.Write(batch);
+        icalcomponent_free(item);
+        const bool reported =
+            WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > before; });
+        if (reported && success)
+            *success = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong;
+        return reported;
+    }
+
+    void ReadAll(CiCalendarHandler& handler, size_t expected)
+    {
+        handler.Read();
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return m_Store.Count() >= expected; }));
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    FakeCoreServices m_Services;
+    TestReceiver m_Receiver;
+    TestStore m_Store;
+    wxString m_Folder;
+    wxString m_Path;
+};
+} // namespace
+
+TEST_F(CalendarFilesTest, ReadsEventsTasksZonesAndHandsMastersBeforeExceptions)
+{
+    auto handler = Start();
+    ReadAll(*handler, 5);
+
+    const std::vector<std::string> expected = {"series-1", "utf8-1", "task-1", "allday-1",
+                                               "series-1+exception"};
+    EXPECT_EQ(m_Store.Uids(), expected);
+    for (int flags : m_Store.m_Flags)
+        EXPECT_EQ(flags, 0);
+
+    icalcomponent* text = m_Store.Find("utf8-1");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(wxString::FromUTF8(icalcomponent_get_summary(text)),
+              wxString::FromUTF8("Café in Zürich – 東京"));
+    EXPECT_EQ(
+        std::string(icalcomponent_get_description(text)),
+        "A long description that the writer of this file folded over several lines, as RFC 5545 asks for "
+        "lines longer than seventy-five octets.");
+    EXPECT_EQ(icalcomponent_isa(m_Store.Find("task-1")), ICAL_VTODO_COMPONENT);
+
+    // The file's VTIMEZONE was registered: the series resolves its zone.
+    icaltimezone* zone = Vantorelle_CheckForTimeZone(m_Store.Find("series-1"));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_STREQ(icaltimezone_get_tzid(zone), "Europe/Berlin");
+
+    EXPECT_FALSE(m_Receiver.Of(CUSTOM_EVENT_UPDATE_STATUS).empty());
+}
+
+TEST_F(CalendarFilesTest, AnEditReachesTheFileAndEverythingElseStaysAsItWas)
+{
+    const std::string before = ReadFile(m_Path);
+    auto handler = Start();
+    ReadAll(*handler, 5);
+
+    icalcomponent* task = icalcomponent_new_clone(m_Store.Find("task-1"));
+    icalcomponent_set_summary(task, "Write the final report");
+    long success = 0;
+    ASSERT_TRUE(WriteAndWait(*handler, task, &success));
+    EXPECT_EQ(success, 1);
+
+    const std::string after = ReadFile(m_Path);
+    EXPECT_NE(after.find("SUMMARY:Write the final report"), std::string::npos);
+    EXPECT_EQ(after.find("SUMMARY:Write the report\r\n"), std::string::npos);
+    // Items the user did not touch are written back byte for byte: the
+    // property no library knows, the folding, DURATION, the other program's
+    // header and the zone.
+    for (const char* line : {"UID:utf8-1", "UID:allday-1", "DURATION:PT15M", "Stand-up (moved)"})
+        EXPECT_EQ(BlockWith(after, line), BlockWith(before, line)) << line;
+    EXPECT_NE(after.find("FOO;BAR=1:a property no reader knows\r\n"), std::string::npos);
+    EXPECT_NE(after.find("PRODID:-//Someone Else//Their Calendar 1.0//EN\r\n"), std::string::npos);
+    EXPECT_EQ(Occurrences(after, "BEGIN:VTIMEZONE"), 1u);
+    EXPECT_NE(after.find("X-WR-CALNAME:Work\r\n"), std::string::npos);
+    EXPECT_FALSE(wxFileName::FileExists(m_Path + "-bak"));
+
+    // Reading the file again gives the same items, the edit included.
+    handler.reset();
+    m_Store.Clear();
+    auto again = Start();
+    ReadAll(*again, 5);
+    EXPECT_EQ(m_Store.Count(), 5u);
+    EXPECT_STREQ(icalcomponent_get_summary(m_Store.Find("task-1")), "Write the final report");
+    EXPECT_STREQ(icalcomponent_get_summary(m_Store.Find("series-1", true)), "Stand-up (moved)");
+}
+
+TEST_F(CalendarFilesTest, MergesItemsByExactUidAndRecurrenceId)
+{
+    auto handler = Start();
+    // New items whose UIDs differ only in case are two items.
+    ASSERT_TRUE(WriteAndWait(*handler, Event("Case-1", "upper")));
+    ASSERT_TRUE(WriteAndWait(*handler, Event("case-1", "lower")));
+    // A master whose exception comes first in the file replaces the master
+    // only.
+    icalcomponent* master = ParseComponent("BEGIN:VEVENT\r\nUID:series-1\r\nDTSTAMP:20250102T000000Z\r\n"
+                                           "DTSTART;TZID=Europe/Berlin:20250303T093000\r\nDURATION:PT15M\r\n"
+                                           "RRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\nSUMMARY:Stand-up later\r\n"
+                                           "END:VEVENT\r\n");
+    ASSERT_TRUE(WriteAndWait(*handler, master));
+
+    const std::string text = ReadFile(m_Path);
+    EXPECT_NE(text.find("SUMMARY:upper"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:lower"), std::string::npos);
+    EXPECT_EQ(Occurrences(text, "UID:series-1"), 2u);
+    EXPECT_NE(text.find("SUMMARY:Stand-up (moved)"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:Stand-up later"), std::string::npos);
+    EXPECT_EQ(text.find("SUMMARY:Stand-up\r\n"), std::string::npos);
+}
+
+TEST_F(CalendarFilesTest, RemovingASeriesRemovesItsExceptionsToo)
+{
+    auto handler = Start();
+    CIcalComponentArray batch{MakeEvent("series-1")};
+    handler->Remove(batch);
+    icalcomponent_free(batch[0]);
+    ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).empty(); }));
+    const std::string text = ReadFile(m_Path);
+    EXPECT_EQ(text.find("series-1"), std::string::npos);
+    EXPECT_NE(text.find("UID:utf8-1"), std::string::npos);
+}
+
+TEST_F(CalendarFilesTest, ReadOnlyItemsAndCalendarsAreRefused)
+{
+    const std::string before = ReadFile(m_Path);
+    auto handler = Start();
+
+    icalcomponent* locked = Event("locked-1", "locked");
+    CPluginHandler::SetComponentAsReadOnly(locked);
+    long success = 1;
+    ASSERT_TRUE(WriteAndWait(*handler, locked, &success));
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(ReadFile(m_Path), before);
+
+    handler->m_ReadOnly = true;
+    CIcalComponentArray batch{Event("new-1", "new")};
+    EXPECT_FALSE(handler->Write(batch));
+    EXPECT_FALSE(handler->Remove(batch));
+    icalcomponent_free(batch[0]);
+    EXPECT_EQ(handler->GetOperationCount(true), 0u);
+    ASSERT_TRUE(WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() == 3; }));
+    for (const TestReceiver::Request& r : m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN))
+        EXPECT_EQ(r.extraLong, 0);
+    EXPECT_EQ(ReadFile(m_Path), before);
+}
+
+TEST_F(CalendarFilesTest, QuittingRightAfterAnEditStillWritesIt)
+{
+    auto handler = Start(true);
+    CIcalComponentArray batch{Event("last-1", "written at quit"), Event("last-2", "also")};
+    handler->Write(batch);
+    for (icalcomponent* c : batch)
+        icalcomponent_free(c);
+    handler.reset();
+    const std::string text = ReadFile(m_Path);
+    EXPECT_NE(text.find("SUMMARY:written at quit"), std::string::npos);
+    EXPECT_NE(text.find("UID:last-2"), std::string::npos);
+}
+
+TEST_F(CalendarFilesTest, TheMonitorNoticesOtherProgramsButNotOurOwnWrites)
+{
+    auto handler = Start(true);
+    wxMilliSleep(1500);
+
+    // Our own write is no outside change.
+    ASSERT_TRUE(WriteAndWait(*handler, Event("own-1", "own")));
+    wxMilliSleep(2500);
+    m_Receiver.Process();
+    EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS).empty());
+
+    // Another process rewrites the file.
+    const std::string command = "cp '" + std::string(wxString(VT_TEST_DATA).utf8_str()) +
+                                "/calendar/mixed.ics' '" + std::string(m_Path.utf8_str()) + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    ASSERT_TRUE(WaitFor(
+        m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS).empty(); }, 5000));
+    EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS)[0].text, c_Name);
+}
+
+TEST_F(CalendarFilesTest, FailedWritesAreReportedKeptForRetryAndLeaveTheFileAlone)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const wxString& path, const wxString& folder)> spoil;
+    };
+    const Case cases[] = {
+        {"read-only file", [](const wxString& path, const wxString&) { chmod(path.fn_str(), 0444); }},
+        {"vanished folder",
+         [](const wxString&, const wxString& folder)
+         {
+             const wxString moved = folder.BeforeLast('/') + "-gone";
+             rename(folder.BeforeLast('/').fn_str(), moved.fn_str());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFile(m_Path, Fixture("mixed.ics")));
+        chmod(m_Path.fn_str(), 0644);
+        const std::string before = ReadFile(m_Path);
+        m_Receiver.Process();
+        m_Receiver.Clear();
+        auto handler = Start();
+        c.spoil(m_Path, m_Folder);
+
+        long success = 1;
+        ASSERT_TRUE(WriteAndWait(*handler, Event("lost-1", "must not vanish"), &success));
+        EXPECT_EQ(success, 0);
+        EXPECT_EQ(handler->GetOperationCount(true), 1u);
+        EXPECT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
+        handler.reset();
+
+        const wxString moved = m_Folder.BeforeLast('/') + "-gone";
+        if (wxFileName::DirExists(moved))
+        {
+            EXPECT_FALSE(wxFileName::DirExists(m_Folder));
+            rename(moved.fn_str(), m_Folder.BeforeLast('/').fn_str());
+        }
+        EXPECT_EQ(ReadFile(m_Path), before);
+        EXPECT_FALSE(wxFileName::FileExists(m_Path + "-bak"));
+    }
+}
+
+TEST_F(CalendarFilesTest, AFullDiskEndsInAReportedFailureWithTheFileUnchanged)
+{
+    const std::string before = ReadFile(m_Path);
+    CiCalendarHandler handler(nullptr, L"Work", L"iCalendar Format");
+    handler.m_Filename = m_Path;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // The file may not grow beyond the old calendar's size: the working
+        // copy cannot be written whole.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {static_cast<rlim_t>(before.size() / 2),
+                               static_cast<rlim_t>(before.size() / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        iCalendarSettings* settings = handler.DuplicateSettings();
+        CiCalendarThread thread(&handler, settings);
+        CIcalComponentArray batch{Event("big-1", "does not fit")};
+        const unsigned int result = thread.WriteItems(batch, nullptr);
+        m_Receiver.Process();
+        const auto written = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
+        const bool reported = written.size() == 1 && written[0].extraLong == 0;
+        _exit(result == OPERATION_RETRY && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(m_Path), before);
+    EXPECT_FALSE(wxFileName::FileExists(m_Path + "-bak"));
+}
+
+TEST_F(CalendarFilesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    // A calendar big enough that a write takes a while.
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "BEGIN:VEVENT\r\nUID:bulk-" + std::to_string(i) +
+                "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250310T100000Z\r\nSUMMARY:Bulk item number " +
+                std::to_string(i) + "\r\nDESCRIPTION:Some text to give the file weight\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, text));
+
+    CiCalendarHandler handler(nullptr, L"Work", L"iCalendar Format");
+    handler.m_Filename = m_Path;
+    CiCalendarThread writer(&handler, handler.DuplicateSettings());
+    auto write = [&](const char* summary)
+    {
+        CIcalComponentArray batch{Event("moving-1", summary)};
+        const unsigned int result = writer.WriteItems(batch, nullptr);
+        icalcomponent_free(batch[0]);
+        return result;
+    };
+    // Every state the file can be in: before the first write, and after a
+    // write of either summary.
+    const std::string initial = ReadFile(m_Path);
+    ASSERT_EQ(write("A"), OPERATION_OK);
+    const std::string stateA = ReadFile(m_Path);
+    ASSERT_EQ(write("B"), OPERATION_OK);
+    const std::string stateB = ReadFile(m_Path);
+    ASSERT_NE(stateA, stateB);
+
+    std::mt19937 random(42);
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            for (int i = 0;; ++i)
+                write(i % 2 ? "A" : "B");
+        }
+        wxMilliSleep(5 + random() % 60);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        const std::string now = ReadFile(m_Path);
+        EXPECT_TRUE(now == stateA || now == stateB || now == initial);
+        icalcomponent* parsed = icalparser_parse_string(now.c_str());
+        ASSERT_NE(parsed, nullptr);
+        EXPECT_EQ(icalcomponent_count_components(parsed, ICAL_VEVENT_COMPONENT), 3001);
+        icalcomponent_free(parsed);
+    }
+}
+
+TEST_F(CalendarFilesTest, AttachmentCopiesStayInsideTheAttachmentFolder)
+{
+    for (const char* uid : {"../../escape", "a/b", "..", "plain"})
+    {
+        const wxString name = CiCalendarThread::AttachmentFileName("plan.pdf", uid);
+        EXPECT_FALSE(name.Contains("/")) << uid;
+        EXPECT_FALSE(name.Contains("..")) << uid;
+    }
+
+    const wxString source = m_Services.m_Root.Path() + "plan.txt";
+    ASSERT_TRUE(WriteFile(source, "the plan"));
+    auto handler = Start();
+    icalcomponent* item = Event("../../outside", "with attachment");
+    CPluginHandler::SetProperty(item, ICAL_ATTACH_PROPERTY, "file:" + source);
+    long success = 0;
+    ASSERT_TRUE(WriteAndWait(*handler, item, &success));
+    EXPECT_EQ(success, 1);
+
+    wxArrayString copies;
+    wxDir::GetAllFiles(m_Path + "-attachments", &copies);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0].StartsWith(m_Path + "-attachments/"));
+    EXPECT_EQ(ReadFile(copies[0]), "the plan");
+    // The item with its new reference went back to the store.
+    ASSERT_EQ(m_Store.m_Flags.size(), 1u);
+    EXPECT_EQ(m_Store.m_Flags[0], 18);
+    wxString reference;
+    CPluginHandler::GetProperty(m_Store.m_Items[0], ICAL_ATTACH_PROPERTY, reference);
+    EXPECT_TRUE(reference.StartsWith("file:" + m_Path + "-attachments/"));
+
+    // A link is no file of ours: it is written as it is.
+    icalcomponent* linked = Event("linked-1", "link");
+    CPluginHandler::SetProperty(linked, ICAL_ATTACH_PROPERTY, "https://example.org/a.pdf");
+    ASSERT_TRUE(WriteAndWait(*handler, linked, &success));
+    EXPECT_EQ(success, 1);
+    EXPECT_NE(ReadFile(m_Path).find("ATTACH:https://example.org/a.pdf"), std::string::npos);
+}
