@@ -1,5 +1,6 @@
 #include "SkinXML.h"
 
+#include "CategorySettings.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -464,6 +465,30 @@ std::vector<int> CSkinXML::GetPropertyValueArray(wxXmlNode* node, const wxString
     return numbers;
 }
 
+wxString CSkinXML::GetCategoryPropertyValue(wxXmlNode* node, const wxString& name,
+                                            const wxString& defaultValue, bool evaluate,
+                                            const wxString& category)
+{
+    wxString value = GetPropertyValue(node, name, defaultValue, false);
+    if (!category.empty())
+    {
+        const wxArrayString parts = wxSplit(value, '#', '\0');
+        if (parts.size() >= 3)
+        {
+            ICategorySettings* store = GetCategorySettings();
+            for (size_t i = 1; i + 1 < parts.size(); ++i)
+            {
+                const wxString setting =
+                    store ? store->GetValue(m_Name, category, parts[i], nullptr) : wxString();
+                value.Replace("#" + parts[i] + "#", setting);
+            }
+        }
+    }
+    if (evaluate && value.length() >= 2)
+        return wxString::Format("%i", CMathParser::Evaluate(value));
+    return value;
+}
+
 // ---- variables and themes ----
 
 void CSkinXML::ReadVariables(wxXmlNode* node)
@@ -513,8 +538,34 @@ void CSkinXML::ReadThemes(wxXmlNode* node)
 
 void CSkinXML::ReadCategories(bool templatesOnly)
 {
-    // Category appearances and per-category settings need the category
-    // store and the appearance reader.
+    ICategorySettings* store = GetCategorySettings();
+    for (wxXmlNode* node : m_CategoryNodes)
+    {
+        if (node->GetType() != wxXML_ELEMENT_NODE || !node->GetName().IsSameAs("template", false))
+            continue;
+        if (store)
+            store->ClearCategorySettings(m_Name);
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+        {
+            if (child->GetType() != wxXML_ELEMENT_NODE || !child->GetName().IsSameAs("setting", false))
+                continue;
+            const wxString name = GetPropertyValue(child, "name", wxEmptyString, false);
+            if (name.empty())
+                continue;
+            CustomCategorySetting* setting = new CustomCategorySetting;
+            setting->name = name;
+            setting->type = GetPropertyValue(child, "type", "text", false);
+            setting->defaultValue = GetPropertyValue(child, "default", wxEmptyString, false);
+            setting->values = GetPropertyValue(child, "values", wxEmptyString, false);
+            setting->description = GetPropertyValue(child, "description", wxEmptyString, false);
+            setting->path = GetPropertyValue(child, "path", wxEmptyString, false);
+            CUtil::AddPathSeparator(setting->path);
+            if (store)
+                store->AddCategorySetting(m_Name, setting);
+            else
+                delete setting;
+        }
+    }
 }
 
 // ---- windows ----

@@ -78,6 +78,11 @@ public:
     // one number, because the split comes first.
     std::vector<int> GetPropertyValueArray(wxXmlNode* node, const wxString& name,
                                            const wxString& defaultValue);
+    // GetPropertyValue without evaluation; then, for a category, every
+    // "#key#" token takes the category's value of that setting; then the
+    // evaluation as above.
+    wxString GetCategoryPropertyValue(wxXmlNode* node, const wxString& name, const wxString& defaultValue,
+                                      bool evaluate, const wxString& category);
 
     // ---- declarations read during the walk ----
 
