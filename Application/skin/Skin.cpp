@@ -1,5 +1,7 @@
 #include "Skin.h"
 
+#include "Color.h"
+#include "Element.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -32,6 +34,10 @@ CSkin::CSkin(const wxString& name) : m_Name(name) {}
 CSkin::~CSkin()
 {
     DeleteVariableMap(m_Variables);
+    for (CElementMap::iterator it = m_Elements.begin(); it != m_Elements.end(); ++it)
+        delete it->second;
+    for (CColorMap::iterator it = m_Colors.begin(); it != m_Colors.end(); ++it)
+        delete it->second;
 }
 
 const Variable* CSkin::FindVariable(const wxString& section, const wxString& name) const

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Appearance.h"
 #include "Variable.h"
+
+#include <wx/buffer.h>
+#include <wx/colour.h>
+#include <wx/hashmap.h>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -11,13 +16,21 @@ class CWindowContainer;
 class CWindowTooltip;
 struct SkinInfo;
 struct lua_State;
+class CColor;
+class CElement;
+
+// Element id to element, colour id to colour (ids compared exactly); the
+// skin owns both.
+WX_DECLARE_STRING_HASH_MAP(CElement*, CElementMap);
+WX_DECLARE_STRING_HASH_MAP(CColor*, CColorMap);
 
 // A loaded skin: the base of the two skin readers. One instance per active
 // skin, made by the skin manager and owned by the loaded skin set; main
 // thread only.
 //
-// This part of the class holds the skin's name and its declared variables
-// and runs the value pipeline through which every number, coordinate and
+// The class holds the skin's name, its category appearances, its elements
+// and named colours (SkinElements.cpp) and its declared variables, and
+// runs the value pipeline through which every number, coordinate and
 // condition text of a skin passes before use:
 //   1. ReplaceVariables: "%name%" references (window section, then the
 //      global one) and the "#SCALE#" token;
@@ -50,6 +63,37 @@ public:
     virtual wxArrayString* GetLanguages() { return nullptr; }
     virtual wxString GetSkinName() const { return m_Name; }
     virtual void LoadScripts(lua_State* state) = 0;
+
+    // Adds the built-in elements every skin has; a skin element of the same
+    // id, added before, stays.
+    virtual bool ReadElements();
+    virtual bool ReadColors();
+
+    // ---- elements and colours (SkinElements.cpp) ----
+
+    virtual bool CheckElement(const wxString& id);
+    // Null (with a warning unless the id is empty) when there is none.
+    virtual CElement* GetElement(const wxString& id);
+    // The skin takes the element in every case: after a false result it is
+    // deleted. Without overwrite an existing element of the id stays.
+    virtual bool AddElement(CElement* element, bool overwrite);
+    // A bitmap element from image bytes (type by the file name), replacing
+    // an element of the same id.
+    virtual void CreateElement(const wxMemoryBuffer& data, const wxString& fileName, const wxString& id);
+    // Replaces a colour of the same id.
+    virtual bool AddColor(CColor* color);
+    // The named colour's value; any other text is read as a colour text.
+    virtual wxColour GetColor(const wxString& id);
+    // Attributes of an element or, failing that, of a named colour.
+    virtual void Set(const wxString& id, const wxString& key, const wxString& value);
+    virtual wxString Get(const wxString& id, const wxString& key);
+
+    // Adds the two menu-bar icon elements and returns the id of the large one.
+    wxString CreateDefaultTray();
+
+    // ---- end of elements and colours ----
+
+    CAppearanceContainer& GetCategoryAppearances() { return m_CategoryAppearances; }
 
     // Declares a variable; a later declaration of the same section and name
     // replaces the earlier one.
@@ -93,6 +137,9 @@ public:
 protected:
     wxString m_Name;
     CVariableMapMap m_Variables;
+    CAppearanceContainer m_CategoryAppearances;
+    CElementMap m_Elements;
+    CColorMap m_Colors;
 
 private:
     // The declared variable, or null; never creates map entries.

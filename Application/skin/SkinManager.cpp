@@ -355,8 +355,13 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
             {
                 if (!reader->LoadSkin(false))
                     CLog::ErrorArgs(L"Loading of skin \"%s\" failed.", W(entry.Skin));
+                else if (!reader->ReadElements())
+                    CLog::ErrorArgs(L"Reading elements of skin \"%s\" failed.", W(entry.Skin));
                 else
+                {
+                    reader->ReadColors();
                     ok = true;
+                }
             }
             if (ok)
                 CLog::DebugArgs(L"Skin \"%s\" read ok.", W(entry.Skin));
@@ -403,6 +408,29 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
         }
         else if (CWindowContainer* window = skin->CreateWindow(entry.Name))
             set->m_Windows.push_back(window);
+    }
+
+    if (!trayDone)
+    {
+        // The skin of the first entry, so that the choice does not depend on
+        // the map's order.
+        CSkin* skin = nullptr;
+        for (const SkinConfig& entry : working)
+        {
+            const CSkinMap::const_iterator found = set->m_Skins.find(entry.Skin);
+            if (found != set->m_Skins.end())
+            {
+                skin = found->second;
+                break;
+            }
+        }
+        if (skin && services)
+        {
+            const wxString element = skin->CreateDefaultTray();
+            for (int i = 0; i < 2; ++i)
+                if (CTrayIcon* icon = services->GetTrayIcon(i))
+                    services->BindTrayIcon(*icon, skin, element);
+        }
     }
 
     if (set->m_Windows.empty())

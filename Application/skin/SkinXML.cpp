@@ -1,6 +1,6 @@
 #include "SkinXML.h"
 
-#include "CategorySettings.h"
+#include "CategoryManager.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -53,6 +53,12 @@ private:
 // A package's documents and scripts are read whole into memory; nothing of
 // a skin comes near this size.
 const size_t c_MaxFileSize = static_cast<size_t>(CZipCheck::c_MaxEntrySize);
+
+CCategoryManager* GetCategoryStore()
+{
+    ICategoryServices* services = GetCategoryServices();
+    return services ? services->GetCategoryManager() : nullptr;
+}
 
 void RemoveChildren(wxXmlNode* node)
 {
@@ -475,7 +481,7 @@ wxString CSkinXML::GetCategoryPropertyValue(wxXmlNode* node, const wxString& nam
         const wxArrayString parts = wxSplit(value, '#', '\0');
         if (parts.size() >= 3)
         {
-            ICategorySettings* store = GetCategorySettings();
+            CCategoryManager* store = GetCategoryStore();
             for (size_t i = 1; i + 1 < parts.size(); ++i)
             {
                 const wxString setting =
@@ -533,38 +539,6 @@ void CSkinXML::ReadThemes(wxXmlNode* node)
         const wxString window = GetPropertyValue(child, "window", wxEmptyString, false);
         if (!name.empty())
             SetThemeVariableValue(window, name, defaultValue);
-    }
-}
-
-void CSkinXML::ReadCategories(bool templatesOnly)
-{
-    ICategorySettings* store = GetCategorySettings();
-    for (wxXmlNode* node : m_CategoryNodes)
-    {
-        if (node->GetType() != wxXML_ELEMENT_NODE || !node->GetName().IsSameAs("template", false))
-            continue;
-        if (store)
-            store->ClearCategorySettings(m_Name);
-        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-        {
-            if (child->GetType() != wxXML_ELEMENT_NODE || !child->GetName().IsSameAs("setting", false))
-                continue;
-            const wxString name = GetPropertyValue(child, "name", wxEmptyString, false);
-            if (name.empty())
-                continue;
-            CustomCategorySetting* setting = new CustomCategorySetting;
-            setting->name = name;
-            setting->type = GetPropertyValue(child, "type", "text", false);
-            setting->defaultValue = GetPropertyValue(child, "default", wxEmptyString, false);
-            setting->values = GetPropertyValue(child, "values", wxEmptyString, false);
-            setting->description = GetPropertyValue(child, "description", wxEmptyString, false);
-            setting->path = GetPropertyValue(child, "path", wxEmptyString, false);
-            CUtil::AddPathSeparator(setting->path);
-            if (store)
-                store->AddCategorySetting(m_Name, setting);
-            else
-                delete setting;
-        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+class CElementBitmap;
 class wxFSFile;
 class wxInputStream;
 
@@ -83,6 +84,24 @@ public:
     // evaluation as above.
     wxString GetCategoryPropertyValue(wxXmlNode* node, const wxString& name, const wxString& defaultValue,
                                       bool evaluate, const wxString& category);
+
+    // ---- elements, colours and appearance records ----
+
+    // The elements of every "elements" definition, in document order (the
+    // first of an id stays), then the program's built-in ones. Always true.
+    bool ReadElements() override;
+    // Opacity and the five colour filters of a "bitmap" or "bitmapfont".
+    void ReadImageFilter(CElementBitmap* element, wxXmlNode* node);
+    // The colours of every "colors" definition (the last of an id wins).
+    // Always true.
+    bool ReadColors() override;
+    // New records from the "appearance" children of parent, in document
+    // order; the caller owns them. Records without an element are dropped
+    // (with a warning) unless keepWithoutElement is set.
+    CAppearanceItemArray ParseAppearance(wxXmlNode* parent, const wxString& category,
+                                         const wxString& windowDefault, bool keepWithoutElement);
+    // The four text effect attributes of the node into the record.
+    void ParseFontEffect(wxXmlNode* node, AppearanceItem* item, const wxString& category);
 
     // ---- declarations read during the walk ----
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CategoryManager.h"
 #include "Config.h"
 #include "ConfigFile.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <lua.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,6 +94,46 @@ private:
     FakeCoreServices& m_Services;
     std::unique_ptr<CConfigFile> m_File;
     CConfig m_Model;
+};
+
+// The category store over "categories.ini" in the fake services' settings
+// folder, registered as the application registers it.
+class TestCategories : public ICategoryServices
+{
+public:
+    TestCategories()
+    {
+        SetCategoryServices(this);
+        m_Manager.ReloadCustomCategories();
+    }
+    ~TestCategories() override { SetCategoryServices(nullptr); }
+    CCategoryManager* GetCategoryManager() const override
+    {
+        return const_cast<CCategoryManager*>(&m_Manager);
+    }
+    bool GetLoadedSkins(wxArrayString&) const override { return false; }
+    wxArrayString GetAppearanceCategories(const wxString&) const override { return wxArrayString(); }
+
+    // Stores one value in "categories.ini" and reads the file again, so
+    // that the category becomes one of the user's own. Reading drops the
+    // settings that skins declared.
+    void Store(const wxString& skin, const wxString& category, const wxString& key, const wxString& value)
+    {
+        m_Values[(skin + "/" + category).ToStdString()][key.ToStdString()] = value.ToStdString();
+        std::string text;
+        for (const auto& group : m_Values)
+        {
+            text += "[" + group.first + "]\n";
+            for (const auto& entry : group.second)
+                text += entry.first + "=" + entry.second + "\n";
+        }
+        const ICoreServices* services = GetCoreServices();
+        WriteFile(services->GetPath(PATH_SETTINGS) + "categories.ini", text);
+        m_Manager.ReloadCustomCategories();
+    }
+
+    CCategoryManager m_Manager;
+    std::map<std::string, std::map<std::string, std::string>> m_Values;
 };
 
 // A Lua state with the standard libraries.

@@ -1,78 +1,47 @@
-// Per-category values in attribute values and the per-category settings
-// that a skin's category templates declare.
+// Per-category values in attribute values, the per-category settings that
+// a skin's category templates declare, and the category appearances and
+// icon elements built from them.
 #include "CapturedLog.h"
-#include "CategorySettings.h"
+#include "ElementBitmap.h"
 #include "SkinTestSupport.h"
 #include "SkinXML.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 
 namespace
 {
-// The category store: declared settings per skin and stored values per
-// skin, category and key.
-class FakeCategories : public ICategorySettings
-{
-public:
-    FakeCategories() { SetCategorySettings(this); }
-    ~FakeCategories() override
-    {
-        SetCategorySettings(nullptr);
-        for (auto& skin : m_Declared)
-            ClearCategorySettings(skin.first);
-    }
-
-    void AddCategorySetting(const wxString& skin, CustomCategorySetting* setting) override
-    {
-        m_Declared[skin].push_back(setting);
-    }
-    void ClearCategorySettings(const wxString& skin) override
-    {
-        ++m_Clears;
-        for (CustomCategorySetting* setting : m_Declared[skin])
-            delete setting;
-        m_Declared[skin].clear();
-    }
-    wxArrayString GetCustomCategories(const wxString& skin) override { return m_Categories; }
-    wxString GetValue(const wxString& skin, const wxString& category, const wxString& key,
-                      const wxString* defaultValue) override
-    {
-        const auto found = m_Values.find((skin + "/" + category + "/" + key).ToStdString());
-        if (found != m_Values.end())
-            return found->second;
-        if (defaultValue)
-            return *defaultValue;
-        for (const CustomCategorySetting* setting : m_Declared[skin])
-            if (setting->name == key)
-                return setting->defaultValue;
-        return wxString();
-    }
-
-    std::map<wxString, std::vector<CustomCategorySetting*>> m_Declared;
-    std::map<std::string, wxString> m_Values;
-    wxArrayString m_Categories;
-    int m_Clears = 0;
-};
-
 class SkinCategories : public testing::Test
 {
 protected:
+    SkinCategories() : m_Settings(m_Services) {}
+
+    std::unique_ptr<CSkinXML> Folder(const SkinFiles& files)
+    {
+        const wxString folder = m_Services.GetPath(PATH_SKINS_SETTINGS) + "Blue";
+        EXPECT_TRUE(WriteSkinFolder(folder, files));
+        return std::make_unique<CSkinXML>(folder + "/skin.xml", "Blue", false);
+    }
+    const CCustomCategorySettingArray& Declared()
+    {
+        return m_Categories.m_Manager.GetAllCategorySettings("Blue");
+    }
+
     FakeCoreServices m_Services;
-    FakeCategories m_Store;
+    TestSettings m_Settings;
+    TestCategories m_Categories;
 };
 } // namespace
 
 TEST_F(SkinCategories, CategoryTokensTakeTheCategorysValues)
 {
     CSkinXML skin("/nowhere/skin.xml", "Blue", false);
-    m_Store.m_Declared["Blue"].push_back(
-        new CustomCategorySetting{"iconcolor", "color", "9,9,9", "", "", "/"});
-    m_Store.m_Values["Blue/Birthday/iconcolor"] = "255,0,0";
-    m_Store.m_Values["Blue/Birthday/size"] = "4";
-    m_Store.m_Values["Blue/Birthday/icon"] = "cake.png";
+    m_Categories.Store("Blue", "Birthday", "iconcolor", "255,0,0");
+    m_Categories.Store("Blue", "Birthday", "size", "4");
+    m_Categories.Store("Blue", "Birthday", "icon", "cake.png");
+    m_Categories.m_Manager.AddCategorySetting(
+        "Blue", new CustomCategorySetting{"iconcolor", "color", "9,9,9", "", "", "/"});
     wxXmlNode node(wxXML_ELEMENT_NODE, "appearance");
     struct Case
     {
@@ -103,55 +72,90 @@ TEST_F(SkinCategories, CategoryTokensTakeTheCategorysValues)
 
 TEST_F(SkinCategories, TemplatesDeclareSettingsAfterEveryDocument)
 {
-    const wxString folder = m_Services.GetPath(PATH_SKINS_SETTINGS) + "Blue";
-    ASSERT_TRUE(WriteSkinFolder(folder, {
-                                            {"skin.xml", R"(<skin version="1"><categories>
-  <template>
-    <setting name="first"/>
-  </template>
+    std::unique_ptr<CSkinXML> skin = Folder({
+        {"skin.xml", R"(<skin version="1"><categories>
+  <template><setting name="first"/></template>
   <Template>
     <Setting name="iconcolor" default="1,2,3" values="a;b" description="Colour" path="icons"/>
     <setting name="plain" type="number"/>
     <setting default="nameless"/>
     <other name="ignored"/>
   </Template>
-  <category id="Work"><appearance element="e"/></category>
 </categories></skin>)"},
-                                            {"z.addon.xml", R"(<skin version="1"><categories>
+        {"z.addon.xml", R"(<skin version="1"><categories>
   <template><setting name="fromaddon" path="/abs/"/></template>
 </categories></skin>)"},
-                                        }));
-    CSkinXML skin(folder + "/skin.xml", "Blue", false);
-    ASSERT_TRUE(skin.LoadSkin(true));
-    // skin.xml's two templates, then the add-on's after its file (with
-    // skin.xml's again before it).
-    EXPECT_EQ(m_Store.m_Clears, 2 + 3);
-    const std::vector<CustomCategorySetting*>& declared = m_Store.m_Declared["Blue"];
-    ASSERT_EQ(declared.size(), 1u);
-    EXPECT_EQ(declared[0]->name, "fromaddon");
-    EXPECT_EQ(declared[0]->type, "text");
-    EXPECT_EQ(declared[0]->path, "/abs/");
+    });
+    // After skin.xml alone: the second template's settings.
+    ASSERT_TRUE(skin->LoadSkin(true, "skin.xml"));
+    ASSERT_EQ(Declared().size(), 2u);
+    EXPECT_EQ(Declared()[0]->name, "iconcolor");
+    EXPECT_EQ(Declared()[0]->type, "text");
+    EXPECT_EQ(Declared()[0]->defaultValue, "1,2,3");
+    EXPECT_EQ(Declared()[0]->values, "a;b");
+    EXPECT_EQ(Declared()[0]->description, "Colour");
+    EXPECT_EQ(Declared()[0]->path, "icons/");
+    EXPECT_EQ(Declared()[1]->type, "number");
+    EXPECT_EQ(Declared()[1]->path, "/");
+    // After the add-on: the last template in load order.
+    ASSERT_TRUE(skin->LoadSkin(true, "z.addon.xml"));
+    ASSERT_EQ(Declared().size(), 1u);
+    EXPECT_EQ(Declared()[0]->name, "fromaddon");
+    EXPECT_EQ(Declared()[0]->path, "/abs/");
 }
 
-TEST_F(SkinCategories, SettingFieldsOfATemplate)
+TEST_F(SkinCategories, AppearancesAndIconsAreBuiltAtTheRefresh)
 {
-    const wxString folder = m_Services.GetPath(PATH_SKINS_SETTINGS) + "Blue";
-    ASSERT_TRUE(WriteSkinFolder(folder, {{"skin.xml", R"(<skin version="1"><categories><template>
-    <Setting name="iconcolor" default="1,2,3" values="a;b" description="Colour" path="icons"/>
-    <setting name="plain" type="number"/>
-    <setting default="nameless"/>
-    <other name="ignored"/>
-</template></categories></skin>)"}}));
-    CSkinXML skin(folder + "/skin.xml", "Blue", false);
-    ASSERT_TRUE(skin.LoadSkin(false));
-    const std::vector<CustomCategorySetting*>& declared = m_Store.m_Declared["Blue"];
-    ASSERT_EQ(declared.size(), 2u);
-    EXPECT_EQ(declared[0]->name, "iconcolor");
-    EXPECT_EQ(declared[0]->type, "text");
-    EXPECT_EQ(declared[0]->defaultValue, "1,2,3");
-    EXPECT_EQ(declared[0]->values, "a;b");
-    EXPECT_EQ(declared[0]->description, "Colour");
-    EXPECT_EQ(declared[0]->path, "icons/");
-    EXPECT_EQ(declared[1]->type, "number");
-    EXPECT_EQ(declared[1]->path, "/");
+    m_Settings.Model().m_CustomCategoryIconPath.m_Value = "/user/icons";
+    m_Categories.Store("Blue", "Birthday", "icon", "cake.png");
+    m_Categories.Store("Blue", "Holiday", "icon", "#zip:/sun.png");
+    m_Categories.Store("Blue", "Work", "icon", "own.png");
+    m_Categories.Store("Blue", "Empty", "icon", "");
+    std::unique_ptr<CSkinXML> skin = Folder({
+        {"skin.xml", R"(<skin version="1">
+<elements><bitmap id="own.png" file="mine.png"/></elements>
+<categories>
+  <category id="Meeting"><appearance element="m" priority="3"/><appearance color="1,1,1"/></category>
+  <category id="Nothing"><appearance/></category>
+  <template>
+    <setting name="icon" type="image"/>
+    <appearance element="#icon#" target="64" color="#missing#"/>
+  </template>
+</categories></skin>)"},
+        {"cake.png", "not really a png"},
+    });
+    ASSERT_TRUE(skin->LoadSkin(false));
+    ASSERT_TRUE(skin->ReadElements());
+    EXPECT_TRUE(skin->GetCategoryAppearances().FindCategory("Meeting").empty())
+        << "nothing but settings before the refresh";
+    EXPECT_FALSE(skin->CheckElement("cake.png"));
+
+    CapturedLog log;
+    skin->ReadCategories(false);
+    const CAppearanceItemArray meeting = skin->GetCategoryAppearances().FindCategory("Meeting");
+    ASSERT_EQ(meeting.size(), 1u);
+    EXPECT_EQ(meeting[0]->priority, 3);
+    EXPECT_TRUE(log.Contains("The appearance node for \"category\" () doesn't have any element."));
+    EXPECT_TRUE(skin->GetCategoryAppearances().FindCategory("Nothing").empty());
+
+    const CAppearanceItemArray birthday = skin->GetCategoryAppearances().FindCategory("Birthday");
+    ASSERT_EQ(birthday.size(), 1u);
+    EXPECT_EQ(birthday[0]->element, "cake.png");
+    EXPECT_EQ(birthday[0]->target, 64);
+    EXPECT_EQ(birthday[0]->color, "");
+    const CAppearanceItemArray empty = skin->GetCategoryAppearances().FindCategory("Empty");
+    ASSERT_EQ(empty.size(), 1u) << "kept without an element";
+    EXPECT_EQ(empty[0]->element, "");
+
+    // Icons: next to the skin, else in the user's folder; inside the package
+    // with "#zip:"; an element the skin has is not replaced.
+    EXPECT_EQ(skin->GetElement("cake.png")->Get("file"),
+              m_Services.GetPath(PATH_SKINS_SETTINGS) + "Blue/cake.png");
+    EXPECT_EQ(skin->GetElement("#zip:/sun.png")->Get("file"),
+              "file:" + CUtil::EncodePath(skin->GetSkinFile()) + "#zip:/sun.png");
+    EXPECT_EQ(skin->GetElement("own.png")->Get("file"), skin->GetFullPath("mine.png"));
+
+    m_Categories.Store("Blue", "Travel", "icon", "plane.png");
+    skin->ReadCategories(false);
+    EXPECT_EQ(skin->GetElement("plane.png")->Get("file"), "/user/icons/plane.png");
 }

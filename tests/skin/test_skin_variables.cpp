@@ -2,6 +2,7 @@
 // user's stored values, "%name%" references, "#SCALE#", the one-level
 // conditional and integer evaluation.
 #include "Config.h"
+#include "ElementTestSupport.h"
 #include "ConfigFile.h"
 #include "MathParser.h"
 #include "Skin.h"
@@ -16,21 +17,6 @@
 
 namespace
 {
-// The reader-specific operations do nothing here.
-class TestSkin : public CSkin
-{
-public:
-    explicit TestSkin(const wxString& name) : CSkin(name) {}
-    bool LoadSkin(bool) override { return true; }
-    void ReadCategories(bool) override {}
-    CWindowContainer* CreateWindow(const wxString&) override { return nullptr; }
-    CWindowTooltip* CreateTooltip() override { return nullptr; }
-    void InitializeTrayIcon(CTrayIcon&) override {}
-    CWindowAlarm* CreateAlarm() override { return nullptr; }
-    SkinInfo* GetSkinInfo() override { return nullptr; }
-    void LoadScripts(lua_State*) override {}
-};
-
 class SkinVariables : public testing::Test
 {
 protected:

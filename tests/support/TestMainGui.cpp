@@ -1,6 +1,7 @@
 // Test main for programs that draw or make windows: starts the full toolkit
 // on the display in $DISPLAY (the test command runs them under Xvfb).
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/image.h>
 
 #include <wx/debug.h>
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 2;
+    // Errors logged outside a test's own capture go to stderr; the toolkit's
+    // GUI target would show them in a message box at exit and wait.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,0 +1,263 @@
+// The category side of CAppearanceContainer: how a skin's records by
+// category name become the look of one event or task.
+
+#include "Appearance.h"
+
+#include "CalendarComponent.h"
+#include "Config.h"
+#include "CoreServices.h"
+#include "TimeConverter.h"
+
+#include <wx/intl.h>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int GetVisualCategoryMode()
+{
+    const ICoreServices* services = GetCoreServices();
+    const CConfig* config = services ? services->GetConfig() : nullptr;
+    return config ? config->m_VisualCategoryMode.m_Value : 0;
+}
+
+// Whole calendar days from a to b, both taken at midnight, so that a day of
+// 23 or 25 hours counts as one (the store's rule for item lengths).
+int DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
+{
+    wxDateTime from = a;
+    wxDateTime to = b;
+    CUtil::ResetTime(from);
+    CUtil::ResetTime(to);
+    const wxLongLong milliseconds = to.GetValue() - from.GetValue();
+    return static_cast<int>(std::floor((milliseconds / 86400).ToDouble() / 1000.0 + 0.5));
+}
+
+bool ByLayer(const AppearanceItem* a, const AppearanceItem* b)
+{
+    if (a->layer != b->layer)
+        return a->layer < b->layer;
+    return a->priority < b->priority;
+}
+
+bool Matches(const AppearanceItem* item, int mask)
+{
+    return (item->target & mask) != 0;
+}
+} // namespace
+
+CAppearanceItemArray CAppearanceContainer::CreateCategoryAppearance(const CalendarComponent* component,
+                                                                    int mask, const wxString& windowId) const
+{
+    CAppearanceItemArray result;
+    if (!component || !component->m_Component)
+        return result;
+    switch (GetVisualCategoryMode())
+    {
+    case 2:
+        if (!GetVisualCategory(component, result, mask, windowId))
+            GetCategory(component, result, mask, windowId);
+        break;
+    case 1:
+        if (GetVisualCategory(component, result, mask, windowId))
+        {
+            // The calendar's look, with the always-shown records (icons,
+            // badges) of the item's own categories.
+            CAppearanceItemArray kept;
+            for (AppearanceItem* item : result)
+            {
+                if (item->showalways == 1)
+                    delete item;
+                else
+                    kept.push_back(item);
+            }
+            result.swap(kept);
+            CAppearanceItemArray own;
+            if (GetCategory(component, own, mask, windowId))
+            {
+                for (size_t i = own.size(); i-- > 0;)
+                {
+                    if (own[i]->showalways == 1)
+                    {
+                        result.push_back(own[i]);
+                        own[i] = nullptr;
+                    }
+                }
+            }
+            DeleteItems(own);
+        }
+        else
+            GetCategory(component, result, mask, windowId);
+        break;
+    default:
+        if (!GetCategory(component, result, mask, windowId))
+            GetVisualCategory(component, result, mask, windowId);
+        break;
+    }
+    AdjustPriorities(component, result);
+    return result;
+}
+
+bool CAppearanceContainer::GetVisualCategory(const CalendarComponent* component, CAppearanceItemArray& result,
+                                             int mask, const wxString& windowId) const
+{
+    if (!component || component->m_Calendars.empty())
+        return false;
+    bool found = false;
+    for (const CCalendarHandler* calendar : component->m_Calendars)
+    {
+        if (!calendar || calendar->m_VisualCategory.empty())
+            continue;
+        found = true;
+        CAppearanceItemArray list = FindCategory(calendar->m_VisualCategory);
+        if (list.empty())
+            continue;
+        const CAppearanceItemArray filtered = FilterForWindow(list, windowId, mask);
+        CAppearanceItemArray combined = CombineAppearances(&result, &filtered, mask);
+        DeleteItems(result);
+        result.swap(combined);
+    }
+    return found;
+}
+
+bool CAppearanceContainer::GetCategory(const CalendarComponent* component, CAppearanceItemArray& result,
+                                       int mask, const wxString& windowId) const
+{
+    if (!component || !component->m_Component)
+        return false;
+    bool found = false;
+    for (icalproperty* prop =
+             icalcomponent_get_first_property(component->m_Component, ICAL_CATEGORIES_PROPERTY);
+         prop; prop = icalcomponent_get_next_property(component->m_Component, ICAL_CATEGORIES_PROPERTY))
+    {
+        CAppearanceItemArray list = FindCategory(CUtil::ConvertString(icalproperty_get_categories(prop)));
+        if (list.empty())
+            continue;
+        found = true;
+        const CAppearanceItemArray filtered = FilterForWindow(list, windowId, mask);
+        CAppearanceItemArray combined = CombineAppearances(&result, &filtered, mask);
+        DeleteItems(result);
+        result.swap(combined);
+    }
+    return found;
+}
+
+CAppearanceItemArray CAppearanceContainer::FindCategory(const wxString& name) const
+{
+    CAppearanceIndexMap::const_iterator it = m_Names.find(name);
+    if (it == m_Names.end())
+    {
+        // A skin that names "Birthday" also serves the translated word and
+        // any spelling that differs only in case.
+        for (it = m_Names.begin(); it != m_Names.end(); ++it)
+            if (wxGetTranslation(it->first).CmpNoCase(name) == 0)
+                break;
+    }
+    if (it == m_Names.end() || it->second < 0 || it->second >= static_cast<int>(m_Lists.size()))
+        return CAppearanceItemArray();
+    return *m_Lists[it->second];
+}
+
+CAppearanceItemArray CAppearanceContainer::FilterForWindow(CAppearanceItemArray& list,
+                                                           const wxString& windowId, int mask)
+{
+    wxString baseName;
+    CUtil::SplitWindowID(windowId, baseName, nullptr);
+    const wxString tiers[] = {windowId, baseName, wxString()};
+    CAppearanceItemArray result;
+    for (const wxString& window : tiers)
+    {
+        for (size_t i = list.size(); i-- > 0;)
+        {
+            if (list[i]->window == window && Matches(list[i], mask))
+            {
+                result.push_back(list[i]);
+                list.erase(list.begin() + i);
+            }
+        }
+        if (!result.empty())
+            break;
+    }
+    return result;
+}
+
+CAppearanceItemArray CAppearanceContainer::CombineAppearances(const CAppearanceItemArray* list1,
+                                                              const CAppearanceItemArray* list2, int mask)
+{
+    CAppearanceItemArray result;
+    if (list1)
+        for (const AppearanceItem* item : *list1)
+            CombineAppearance(result, item, mask);
+    if (list2)
+        for (const AppearanceItem* item : *list2)
+            CombineAppearance(result, item, mask);
+    std::stable_sort(result.begin(), result.end(), ByLayer);
+    return result;
+}
+
+void CAppearanceContainer::CombineAppearance(CAppearanceItemArray& result, const AppearanceItem* item,
+                                             int mask)
+{
+    if (!item || !Matches(item, mask) || !item->visible)
+        return;
+    if (item->showalways)
+    {
+        result.push_back(new AppearanceItem(*item));
+        return;
+    }
+    for (AppearanceItem*& present : result)
+    {
+        if (present->layer != item->layer || present->showalways)
+            continue;
+        if (present->priority < item->priority)
+        {
+            delete present;
+            present = new AppearanceItem(*item);
+        }
+        return;
+    }
+    result.push_back(new AppearanceItem(*item));
+}
+
+void CAppearanceContainer::AdjustPriorities(const CalendarComponent* component, CAppearanceItemArray& list)
+{
+    if (!component || !component->m_Component)
+        return;
+    int weight = 50;
+    icalproperty* rule = icalcomponent_get_first_property(component->m_Component, ICAL_RRULE_PROPERTY);
+    if (rule && icalproperty_get_value(rule))
+    {
+        switch (icalproperty_get_rrule(rule).freq)
+        {
+        case ICAL_DAILY_RECURRENCE:
+            weight = 10;
+            break;
+        case ICAL_WEEKLY_RECURRENCE:
+            weight = 20;
+            break;
+        case ICAL_MONTHLY_RECURRENCE:
+            weight = 30;
+            break;
+        case ICAL_YEARLY_RECURRENCE:
+            weight = 40;
+            break;
+        default:
+            break;
+        }
+    }
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false) && start.IsValid() &&
+        end.IsValid())
+    {
+        const int days = DifferenceInDays(start, end);
+        if (days >= 2)
+            weight -= days;
+    }
+    for (AppearanceItem* item : list)
+        item->priority += weight;
+}
