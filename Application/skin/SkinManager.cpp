@@ -412,13 +412,13 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
 
     if (!trayDone)
     {
-        // The skin of the first entry, so that the choice does not depend on
-        // the map's order.
+        // The first loaded skin of the list, so that the choice does not
+        // depend on the map's order.
         CSkin* skin = nullptr;
         for (const SkinConfig& entry : working)
         {
             const CSkinMap::const_iterator found = set->m_Skins.find(entry.Skin);
-            if (found != set->m_Skins.end())
+            if (found != set->m_Skins.end() && found->second)
             {
                 skin = found->second;
                 break;

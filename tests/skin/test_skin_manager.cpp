@@ -6,6 +6,8 @@
 #include "SkinData.h"
 #include "SkinInfo.h"
 #include "SkinManager.h"
+#include "SkinServices.h"
+#include "Skin.h"
 #include "SkinTestSupport.h"
 
 #include <wx/fileconf.h>
@@ -438,4 +440,57 @@ TEST_F(SkinManager, HotkeyFunctions)
     EXPECT_EQ(names, wxArrayString(
                          4, std::array<wxString, 4>{"Hotkey_", "Hotkey_A", "Hotkey_b", "Hotkey_c"}.data()));
     EXPECT_EQ(lua_gettop(lua.Get()), 1) << "the stack is left as it was";
+}
+
+namespace
+{
+// The application's two tray icons, seen only as addresses.
+class FakeSkinServices : public ISkinServices
+{
+public:
+    FakeSkinServices() { SetSkinServices(this); }
+    ~FakeSkinServices() override { SetSkinServices(nullptr); }
+    CTrayIcon* GetTrayIcon(int index) override { return reinterpret_cast<CTrayIcon*>(&m_Icons[index]); }
+    void BindTrayIcon(CTrayIcon& icon, CSkin* skin, const wxString& elementId) override
+    {
+        m_Bound.push_back({reinterpret_cast<char*>(&icon) - m_Icons, skin->GetSkinName(), elementId,
+                           skin->CheckElement(elementId)});
+    }
+    void DestroyWindow(CWindowTooltip*) override {}
+    void DestroyWindow(CWindowAlarm*) override {}
+    void DestroyWindow(CWindowContainer*) override {}
+
+    struct Bound
+    {
+        long m_Icon;
+        wxString m_Skin;
+        wxString m_Element;
+        bool m_ElementExists;
+    };
+    std::vector<Bound> m_Bound;
+    char m_Icons[2] = {};
+};
+} // namespace
+
+TEST_F(SkinManager, TrayIconsShowTheDefaultElementWithoutATrayIconEntry)
+{
+    TestSettings settings(m_Services);
+    FakeSkinServices skinServices;
+    ASSERT_TRUE(WriteSkinFolder(m_Program + "Alpha", {{"skin.xml", SkinXml("<window id=\"Main\"/>")}}));
+    ASSERT_TRUE(WriteSkinFolder(m_Program + "Beta", {{"skin.xml", SkinXml("<window id=\"Main\"/>")}}));
+    ASSERT_TRUE(m_Manager.RescanSkins());
+
+    std::unique_ptr<SkinData> set(m_Manager.LoadSkin(Active({{"Gone", "Main"}, {"Beta", "Main"}, {"Alpha", "Main"}})));
+    ASSERT_EQ(skinServices.m_Bound.size(), 2u);
+    for (long i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(skinServices.m_Bound[i].m_Icon, i);
+        EXPECT_EQ(skinServices.m_Bound[i].m_Skin, "Beta") << "the first loaded skin of the list";
+        EXPECT_EQ(skinServices.m_Bound[i].m_Element, "default.trayicon.large");
+        EXPECT_TRUE(skinServices.m_Bound[i].m_ElementExists);
+    }
+
+    skinServices.m_Bound.clear();
+    set.reset(m_Manager.LoadSkin(Active({{"Alpha", "TrayIcon"}, {"Alpha", "Main"}})));
+    EXPECT_TRUE(skinServices.m_Bound.empty()) << "the skin's own tray icon definition decides";
 }
