@@ -485,7 +485,14 @@ SkinInfo* CSkinManager::CheckSkinInfo(const wxString& path, const wxString& name
     if (cachePath.empty())
         return nullptr;
 
-    CConfigFile cache(cachePath);
+    std::unique_ptr<CConfigFile> opened;
+    {
+        // The cache is the program's own: a damaged line costs a new
+        // description, not a message for the user.
+        wxLogNull quiet;
+        opened = std::make_unique<CConfigFile>(cachePath);
+    }
+    CConfigFile& cache = *opened;
     cache.SetExpandEnvVars(false);
     const wxString group = "/" + name;
     const long cachedModified = cache.ReadLong(group + "/filemodified", 0);
@@ -576,7 +583,12 @@ void CSkinManager::CacheSkinInfo(const wxString& path, const wxString& name, Ski
     }
     CLog::MessageArgs(L"Caching skin %s to file: %s", W(name), W(cachePath));
 
-    CConfigFile cache(cachePath);
+    std::unique_ptr<CConfigFile> opened;
+    {
+        wxLogNull quiet;
+        opened = std::make_unique<CConfigFile>(cachePath);
+    }
+    CConfigFile& cache = *opened;
     cache.SetExpandEnvVars(false);
     const wxString group = "/" + name;
     cache.DeleteGroup(group);

@@ -480,7 +480,8 @@ TEST_F(SkinManager, TrayIconsShowTheDefaultElementWithoutATrayIconEntry)
     ASSERT_TRUE(WriteSkinFolder(m_Program + "Beta", {{"skin.xml", SkinXml("<window id=\"Main\"/>")}}));
     ASSERT_TRUE(m_Manager.RescanSkins());
 
-    std::unique_ptr<SkinData> set(m_Manager.LoadSkin(Active({{"Gone", "Main"}, {"Beta", "Main"}, {"Alpha", "Main"}})));
+    std::unique_ptr<SkinData> set(
+        m_Manager.LoadSkin(Active({{"Gone", "Main"}, {"Beta", "Main"}, {"Alpha", "Main"}})));
     ASSERT_EQ(skinServices.m_Bound.size(), 2u);
     for (long i = 0; i < 2; ++i)
     {
@@ -493,4 +494,20 @@ TEST_F(SkinManager, TrayIconsShowTheDefaultElementWithoutATrayIconEntry)
     skinServices.m_Bound.clear();
     set.reset(m_Manager.LoadSkin(Active({{"Alpha", "TrayIcon"}, {"Alpha", "Main"}})));
     EXPECT_TRUE(skinServices.m_Bound.empty()) << "the skin's own tray icon definition decides";
+}
+
+TEST_F(SkinManager, MalformedCacheIsRebuilt)
+{
+    ASSERT_TRUE(WriteFile(CachePath(), "[Blue\nfilemodified\n=oops\n[]\n\x01\x02 binary\n"));
+    ASSERT_TRUE(WriteSkinPackage(m_Settings + "Blue.vtskin", {{"skin.xml", SkinXml("<window id=\"A\"/>")}}));
+    ASSERT_TRUE(m_Manager.RescanSkins());
+    CapturedLog log;
+    std::unique_ptr<SkinInfo> first(m_Manager.GetSkinInfo("Blue"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(log.Contains("expected")) << "no toolkit error box for the program's own file";
+    log.Reset();
+    std::unique_ptr<SkinInfo> second(m_Manager.GetSkinInfo("Blue"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(log.Contains("match with the cached values.")) << log.All();
+    EXPECT_EQ(second->windows, first->windows);
 }
