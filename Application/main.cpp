@@ -11,6 +11,7 @@
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/filename.h>
 
@@ -140,10 +141,41 @@ public:
         box.ShowModal();
         return 5100;
     }
-    int ShowMessage(wxWindow* parent, const wxString& title, const wxString& message) override
+
+    int ShowMessage(wxWindow* parent, long style, const wxString& text) override
     {
-        wxMessageBox(message, title, wxOK | wxCENTRE, parent);
-        return 5100;
+        const wxString title = text.BeforeFirst('\n');
+        const wxString message = text.AfterFirst('\n');
+        long buttons = style & (wxOK | wxYES_NO | wxCANCEL);
+        // The toolkit's box takes either OK or Yes and No, and needs one.
+        if ((buttons & wxYES_NO) != wxYES_NO)
+            buttons = (buttons & wxCANCEL) | wxOK;
+        else
+            buttons &= ~wxOK;
+        wxMessageDialog box(parent, message, title, buttons | (style & wxICON_MASK));
+        switch (box.ShowModal())
+        {
+        case wxID_YES:
+            return 5103;
+        case wxID_NO:
+            return 5104;
+        case wxID_CANCEL:
+            return 5101;
+        default:
+            return 5100;
+        }
+    }
+    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override
+    {
+        wxFileDialog dialog(parent);
+        dialog.SetWindowStyle(style);
+        dialog.SetWildcard(wildcard);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        // With several files the toolkit has no single path to give.
+        if (!(style & wxFD_MULTIPLE))
+            path = dialog.GetPath();
+        return true;
     }
 
 private:

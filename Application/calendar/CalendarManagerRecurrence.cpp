@@ -686,14 +686,7 @@ icalrecurrencetype ComponentRule(icalcomponent* component)
 
 int CCalendarManager::DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
 {
-    if (!a.IsValid() || !b.IsValid())
-        return 0;
-    wxDateTime from = a;
-    wxDateTime to = b;
-    from.ResetTime();
-    to.ResetTime();
-    const long long milliseconds = (to - from).GetMilliseconds().GetValue();
-    return static_cast<int>(std::floor(static_cast<double>(milliseconds / 86400) / 1000.0 + 0.5));
+    return CUtil::DifferenceInDays(a, b);
 }
 
 bool CCalendarManager::IsExceptionDate(icalcomponent* component, const wxDateTime& date)

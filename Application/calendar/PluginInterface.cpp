@@ -47,19 +47,6 @@ extern "C" unsigned int Vantorelle_GetLogLevel()
     return static_cast<unsigned int>(CLog::c_Mask);
 }
 
-extern "C" int Vantorelle_Message(const wxString& text, long style, bool asynchronous)
-{
-    if (!asynchronous)
-    {
-        // A modal box needs the program's message box, which the shell
-        // provides; plug-in code here only posts.
-        CLog::WarningArgs(L"A message could not be shown: %s", static_cast<const wchar_t*>(text.wc_str()));
-        return 0;
-    }
-    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_SHOW_MESSAGE, text, 0, style);
-    return 0;
-}
-
 extern "C" void Vantorelle_ReloadComponents(const wxString& calendar)
 {
     PostCustomEvent(ControlWindow(), CUSTOM_EVENT_RELOAD_COMPONENTS, calendar);

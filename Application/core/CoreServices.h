@@ -67,8 +67,16 @@ public:
     virtual int ShowError(wxWindow* parent, const wxString& title, const wxString& message) = 0;
     // A warning box with one "&OK" (5100).
     virtual int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) = 0;
-    // The toolkit's plain message box: one OK button (5100), centred text.
-    virtual int ShowMessage(wxWindow* parent, const wxString& title, const wxString& message) = 0;
+    // The program's message box made from message-box style bits (the
+    // toolkit's wxOK, wxYES, wxNO and wxCANCEL buttons and its icon bits)
+    // and a text whose first line is the title and the rest the message;
+    // shown modally. Returns 5100 OK, 5101 Cancel, 5103 Yes or 5104 No.
+    virtual int ShowMessage(wxWindow* parent, long style, const wxString& text) = 0;
+    // A modal file dialog with the toolkit's file-dialog style bits and
+    // wildcard (empty: every file). True when the user confirmed; then
+    // `path` holds the chosen file, except with wxFD_MULTIPLE, where it stays
+    // empty.
+    virtual bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) = 0;
 };
 
 ICoreServices* GetCoreServices();

@@ -156,6 +156,10 @@ public:
     static int GetTruncatedJDN(int day, int month, int year);
     static int CaseInsensitiveCompare(const wxString& first, const wxString& second);
 
+    // Whole calendar days from a to b, both taken at midnight, so that a day
+    // of 23 or 25 hours counts as one; 0 when either is invalid.
+    static int DifferenceInDays(const wxDateTime& a, const wxDateTime& b);
+
     // ---- end of date and time texts ----
 
     // ---- iCalendar property access (UtilIcal.cpp) ----

@@ -62,17 +62,6 @@ wxString FormatWith(const wxDateTime& date, wxString format)
     return date.Format(CUtil::EncodeDateString(format));
 }
 
-// Whole days from one date to another, both taken at midnight; rounded so
-// that a day of 23 or 25 hours still counts as one.
-long DifferenceInDays(const wxDateTime& from, const wxDateTime& to)
-{
-    wxDateTime start = from;
-    wxDateTime end = to;
-    start.ResetTime();
-    end.ResetTime();
-    return static_cast<long>(std::lround((end - start).GetSeconds().ToDouble() / 86400.0));
-}
-
 bool ParseNumber(const wxString& text, long& number)
 {
     return !text.empty() && text.ToLong(&number);
@@ -252,7 +241,7 @@ wxString& CUtil::ReplaceKeywords(wxString& text, const wxDateTime& date)
         if (!reference.IsValid())
             known = false;
         else if (lower.StartsWith("days"))
-            count = DifferenceInDays(given, reference);
+            count = CUtil::DifferenceInDays(given, reference);
         else if (lower.StartsWith("weeks"))
             count = DifferenceInDays(given, reference) / 7;
         else if (lower.StartsWith("months"))
@@ -511,4 +500,15 @@ int CUtil::GetTruncatedJDN(int day, int month, int year)
 int CUtil::CaseInsensitiveCompare(const wxString& first, const wxString& second)
 {
     return first.CmpNoCase(second);
+}
+
+int CUtil::DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
+{
+    if (!a.IsValid() || !b.IsValid())
+        return 0;
+    wxDateTime from = a;
+    wxDateTime to = b;
+    from.ResetTime();
+    to.ResetTime();
+    return static_cast<int>(std::lround((to - from).GetSeconds().ToDouble() / 86400.0));
 }

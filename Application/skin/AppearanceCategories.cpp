@@ -24,18 +24,6 @@ int GetVisualCategoryMode()
     return config ? config->m_VisualCategoryMode.m_Value : 0;
 }
 
-// Whole calendar days from a to b, both taken at midnight, so that a day of
-// 23 or 25 hours counts as one (the store's rule for item lengths).
-int DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
-{
-    wxDateTime from = a;
-    wxDateTime to = b;
-    CUtil::ResetTime(from);
-    CUtil::ResetTime(to);
-    const wxLongLong milliseconds = to.GetValue() - from.GetValue();
-    return static_cast<int>(std::floor((milliseconds / 86400).ToDouble() / 1000.0 + 0.5));
-}
-
 bool ByLayer(const AppearanceItem* a, const AppearanceItem* b)
 {
     if (a->layer != b->layer)
@@ -254,7 +242,7 @@ void CAppearanceContainer::AdjustPriorities(const CalendarComponent* component, 
     if (CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false) && start.IsValid() &&
         end.IsValid())
     {
-        const int days = DifferenceInDays(start, end);
+        const int days = CUtil::DifferenceInDays(start, end);
         if (days >= 2)
             weight -= days;
     }

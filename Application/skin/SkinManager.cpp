@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 
 #include <lua.hpp>
@@ -111,7 +112,7 @@ bool CanCache(const wxString& name, const SkinInfo* info)
 void ShowMessage(const wxString& message)
 {
     if (ICoreServices* services = GetCoreServices())
-        services->ShowMessage(nullptr, "Vantorelle", wxGetTranslation(message));
+        services->ShowMessage(nullptr, wxOK | wxCENTRE, "Vantorelle\n" + wxGetTranslation(message));
 }
 
 CConfig* GetModel()

@@ -7,11 +7,30 @@
 // window as a wxEVT_CUSTOM_EVENT, and items only go to the store's pending
 // queue.
 
+#include <wx/buffer.h>
 #include <wx/string.h>
 
 #include <libical/ical.h>
 
+#include <cstdint>
+
 class CCalendarHandler;
+class CStringMap;
+class wxWindow;
+
+// The network settings handed to plug-ins; user and password are
+// URL-encoded, the password in its stored form (see Vantorelle_Decode).
+struct NetworkParameters
+{
+    wxString m_Server;
+    wxString m_User;
+    wxString m_Password;
+    // 0 HTTP, 1 SOCKS4, 2 SOCKS5.
+    int32_t m_ProxyType = 0;
+    bool m_RetryIfProxyFails = false;
+    // The port of the sign-in listener.
+    int32_t m_HTTPServerPort = 0;
+};
 
 extern "C"
 {
@@ -36,9 +55,23 @@ extern "C"
     void Vantorelle_Log(unsigned int level, const wchar_t* text);
     unsigned int Vantorelle_GetLogLevel();
 
-    // Asynchronous only here: posts the text (first line the title) with the
-    // message-box style bits to the control window and returns 0.
+    // The text's first line is the title, the rest the message; the style
+    // holds the toolkit's message-box button and icon bits. Asynchronous:
+    // posts both to the control window and returns 0. Synchronous: shows the
+    // program's message box modally and returns the button pressed (5100
+    // OK, 5101 Cancel, 5103 Yes, 5104 No), 0 when nothing could be shown;
+    // from a worker thread the main thread shows it while the caller waits.
     int Vantorelle_Message(const wxString& text, long style, bool asynchronous);
+    // A modal file dialog with the toolkit's file-dialog style bits and a
+    // wildcard (null: every file). Confirmed: a new string that the caller
+    // deletes, holding the chosen path (empty with wxFD_MULTIPLE).
+    // Cancelled: null. Shown by the main thread.
+    wxString* Vantorelle_ShowFileDialog(wxWindow* parent, long style, const wchar_t* wildcard);
+    // Opens the sign-in URL in the browser, with a listener on 127.0.0.1
+    // (the HTTPServerPort setting) that hands the code to `parent` as
+    // command event 2020. An error box tells the user when the listener
+    // cannot start. Run by the main thread.
+    void Vantorelle_Authenticate(const wxString& url, wxWindow* parent);
 
     // Asks the main thread to reload the calendar (merged when requests come
     // within 500 ms).
@@ -60,6 +93,22 @@ extern "C"
     void Vantorelle_CreateGUID(wxString& guid);
     // The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
     void Vantorelle_CalculateMD5(const unsigned char* data, int length, wxString& digest);
+
+    // The buffer shares the machine id that keys stored passwords without
+    // a prefix; returns it.
+    wxMemoryBuffer& Vantorelle_GetMachineID(wxMemoryBuffer& buffer);
+    // Replaces a non-empty password with its stored form for the account;
+    // returns the password's length, 0 when nothing was stored (then the
+    // text is empty).
+    long Vantorelle_Encode(wxString& password, const wxString& account);
+    // Replaces a non-empty stored form with the password; returns the stored
+    // form's length.
+    long Vantorelle_Decode(wxString& stored, const wxString& account);
+    // Fills the record and the SimultaneousTransfer setting, each when
+    // given; nothing without settings.
+    void Vantorelle_GetNetworkParameters(NetworkParameters* parameters, bool* simultaneousTransfer);
+    // Every category: translated display name to stored name.
+    void Vantorelle_GetAllCategories(CStringMap& categories);
 }
 
 // Percent-encoding for URL parts: "%" first, then the reserved characters;

@@ -352,8 +352,9 @@ TEST_F(SkinManager, ActiveListFallbacks)
         {
             ASSERT_EQ(m_Services.m_Messages.size(), 1u) << c.m_What;
             EXPECT_EQ(m_Services.m_Messages[0].m_Kind, "message");
-            EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Vantorelle");
-            EXPECT_EQ(m_Services.m_Messages[0].m_Message, c.m_Message) << c.m_What;
+            EXPECT_EQ(m_Services.m_Messages[0].m_Message, wxString("Vantorelle\n") + c.m_Message) << c.m_What;
+            EXPECT_EQ(m_Services.m_Messages[0].m_Style, wxOK | wxCENTRE);
+            EXPECT_EQ(m_Services.m_Messages[0].m_Parent, nullptr);
         }
         else
             EXPECT_TRUE(m_Services.m_Messages.empty()) << c.m_What;

@@ -67,28 +67,37 @@ FakeCoreServices::~FakeCoreServices()
         SetCoreServices(nullptr);
 }
 
-int FakeCoreServices::ShowQuestion(wxWindow*, const wxString& title, const wxString& message)
+int FakeCoreServices::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"question", title, message});
+    m_Messages.push_back({"question", title, message, 0, parent});
     return m_QuestionAnswer;
 }
 
-int FakeCoreServices::ShowError(wxWindow*, const wxString& title, const wxString& message)
+int FakeCoreServices::ShowError(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"error", title, message});
+    m_Messages.push_back({"error", title, message, 0, parent});
     return 5100;
 }
 
-int FakeCoreServices::ShowWarning(wxWindow*, const wxString& title, const wxString& message)
+int FakeCoreServices::ShowWarning(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"warning", title, message});
+    m_Messages.push_back({"warning", title, message, 0, parent});
     return 5100;
 }
 
-int FakeCoreServices::ShowMessage(wxWindow*, const wxString& title, const wxString& message)
+int FakeCoreServices::ShowMessage(wxWindow* parent, long style, const wxString& text)
 {
-    m_Messages.push_back({"message", title, message});
-    return 5100;
+    m_Messages.push_back({"message", wxString(), text, style, parent});
+    return m_MessageAnswer;
+}
+
+bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
+{
+    m_Messages.push_back({"file", wxString(), wildcard, style, parent});
+    if (!m_FileConfirmed)
+        return false;
+    path = m_FilePath;
+    return true;
 }
 
 bool WriteFile(const wxString& path, const std::string& bytes)

@@ -54,17 +54,29 @@ public:
     int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
-    int ShowMessage(wxWindow* parent, const wxString& title, const wxString& message) override;
+    // Recorded with kind "message" (the text whole in m_Message, the style in
+    // m_Style) and answered with m_MessageAnswer.
+    int ShowMessage(wxWindow* parent, long style, const wxString& text) override;
+    // Recorded with kind "file" (the wildcard in m_Message, the style in
+    // m_Style); confirmed with m_FilePath when m_FileConfirmed.
+    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
 
     struct ShownMessage
     {
-        wxString m_Kind; // "question", "error", "warning" or "message"
+        wxString m_Kind; // "question", "error" or "warning"
         wxString m_Title;
         wxString m_Message;
+        long m_Style = 0;
+        wxWindow* m_Parent = nullptr;
     };
     std::vector<ShownMessage> m_Messages;
     // The button a question box answers with (5103 Yes, 5104 No).
     int m_QuestionAnswer = 5104;
+    // The button a message box answers with.
+    int m_MessageAnswer = 5100;
+    // What a file dialog answers.
+    bool m_FileConfirmed = false;
+    wxString m_FilePath;
 
     TempFolder m_Root;
     CoreFolders m_Folders;
