@@ -148,6 +148,8 @@ void CSkinXML::FindPackageFolder()
 wxArrayString CSkinXML::ListPackageFolder() const
 {
     wxArrayString names;
+    // A damaged archive gives fewer names, not a toolkit error box.
+    wxLogNull quiet;
     wxFFileInputStream file(m_SkinFile);
     if (!file.IsOk())
         return names;
