@@ -2,6 +2,7 @@
 // application object grows here as the shell is built.
 #include "AlarmManager.h"
 #include "CalendarManager.h"
+#include "CategoryManager.h"
 #include "Config.h"
 #include "ConfigFile.h"
 #include "CoreServices.h"
@@ -27,7 +28,7 @@
 
 namespace
 {
-class CVantorelleApp : public wxApp, public ICoreServices
+class CVantorelleApp : public wxApp, public ICoreServices, public ICategoryServices
 {
 public:
     CVantorelleApp() { CLog::Initialize(); }
@@ -109,10 +110,18 @@ public:
         // Worker threads decode stored passwords; they get the key from here,
         // never from the settings model itself.
         CPasswordManager::SetMachineID(m_Model->m_MachineID.m_Value);
+        // The state files, in the order the skins rely on.
+        m_Categories->ReloadCustomCategories();
         m_Alarms->ReloadAlarms();
         m_Tasks->ReloadTaskStates();
         return true;
     }
+
+    // No skin set is loaded yet: the category list is the user's own plus
+    // what the category store holds.
+    CCategoryManager* GetCategoryManager() const override { return m_Categories; }
+    bool GetLoadedSkins(wxArrayString&) const override { return false; }
+    wxArrayString GetAppearanceCategories(const wxString&) const override { return wxArrayString(); }
 
     int OnRun() override
     {
@@ -202,6 +211,7 @@ private:
     {
         m_Plugins = new CPluginManager;
         m_Store = new CCalendarManager;
+        m_Categories = new CCategoryManager;
         m_Alarms = new CAlarmManager;
         m_Tasks = new CTaskManager;
         m_Access = new CStoreCalendarAccess(m_Plugins);
@@ -212,6 +222,7 @@ private:
         SetCalendarHandlerFactory(m_Factory);
         SetComponentStore(m_Intake);
         SetStoreServices(m_StoreServices);
+        SetCategoryServices(this);
     }
 
     void DeleteServices()
@@ -239,6 +250,9 @@ private:
         SetCalendarAccess(nullptr);
         delete m_Plugins;
         m_Plugins = nullptr;
+        SetCategoryServices(nullptr);
+        delete m_Categories;
+        m_Categories = nullptr;
         delete m_Alarms;
         m_Alarms = nullptr;
         delete m_Tasks;
@@ -296,6 +310,7 @@ private:
     CPluginManager* m_Plugins = nullptr;
     CCalendarManager* m_Store = nullptr;
     CAlarmManager* m_Alarms = nullptr;
+    CCategoryManager* m_Categories = nullptr;
     CTaskManager* m_Tasks = nullptr;
     CStoreCalendarAccess* m_Access = nullptr;
     CStoreHandlerFactory* m_Factory = nullptr;

@@ -1,5 +1,7 @@
 #include "StoreServicesAdapter.h"
 
+#include "CategoryManager.h"
+
 #include "AlarmManager.h"
 #include "CustomEvent.h"
 
@@ -33,5 +35,5 @@ void CStoreServicesAdapter::SetAlarmSnoozeTime(const wxDateTime& time, const wxS
 
 CStringMap CStoreServicesAdapter::GetAllCategories()
 {
-    return CStringMap();
+    return CCategoryManager::GetAllCategories();
 }
