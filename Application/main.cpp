@@ -1,10 +1,19 @@
 // Start-up of the program: folders, log file and settings file. The full
 // application object grows here as the shell is built.
+#include "AlarmManager.h"
+#include "CalendarManager.h"
+#include "CategoryManager.h"
 #include "Config.h"
 #include "ConfigFile.h"
 #include "CoreServices.h"
 #include "Log.h"
 #include "PasswordManager.h"
+#include "PluginManager.h"
+#include "StoreCalendarAccess.h"
+#include "StoreComponentIntake.h"
+#include "StoreHandlerFactory.h"
+#include "StoreServicesAdapter.h"
+#include "TaskManager.h"
 #include "TimeConverter.h"
 
 #include <wx/app.h>
@@ -19,7 +28,7 @@
 
 namespace
 {
-class CVantorelleApp : public wxApp, public ICoreServices
+class CVantorelleApp : public wxApp, public ICoreServices, public ICategoryServices
 {
 public:
     CVantorelleApp() { CLog::Initialize(); }
@@ -90,15 +99,29 @@ public:
         CLog::MessageArgs(L"Vantorelle %i.%i.%i", VT_VERSION_MAJOR, VT_VERSION_MINOR, VT_VERSION_PATCH);
         CLog::Debug("Debugging enabled");
 
+        // Time zones come from the system's tzdata through libical. Loaded
+        // here, on the main thread, before any calendar worker can start.
+        CTimeConverter::Initialize();
+        CreateServices();
+
+        // Loading the settings creates and starts the calendars' handlers.
+        m_Plugins->RescanPlugins();
         m_Model->Load(false);
         // Worker threads decode stored passwords; they get the key from here,
         // never from the settings model itself.
         CPasswordManager::SetMachineID(m_Model->m_MachineID.m_Value);
-        // Time zones come from the system's tzdata through libical. Loaded
-        // here, on the main thread, before any calendar worker can start.
-        CTimeConverter::Initialize();
+        // The state files, in the order the skins rely on.
+        m_Categories->ReloadCustomCategories();
+        m_Alarms->ReloadAlarms();
+        m_Tasks->ReloadTaskStates();
         return true;
     }
+
+    // No skin set is loaded yet: the category list is the user's own plus
+    // what the category store holds.
+    CCategoryManager* GetCategoryManager() const override { return m_Categories; }
+    bool GetLoadedSkins(wxArrayString&) const override { return false; }
+    wxArrayString GetAppearanceCategories(const wxString&) const override { return wxArrayString(); }
 
     int OnRun() override
     {
@@ -110,6 +133,7 @@ public:
     {
         if (m_Model)
             m_Model->SetExiting(true);
+        DeleteServices();
         CTimeConverter::Clear();
         wxConfigBase::Set(nullptr);
         delete m_Config; // writes the settings file
@@ -179,6 +203,70 @@ public:
     }
 
 private:
+    // The calendar data layer in the order the layers above rely on: the
+    // plug-in registry, the component store, the alarm and task state; then
+    // the narrow interfaces through which the core and the plug-in exports
+    // reach them.
+    void CreateServices()
+    {
+        m_Plugins = new CPluginManager;
+        m_Store = new CCalendarManager;
+        m_Categories = new CCategoryManager;
+        m_Alarms = new CAlarmManager;
+        m_Tasks = new CTaskManager;
+        m_Access = new CStoreCalendarAccess(m_Plugins);
+        m_Factory = new CStoreHandlerFactory(m_Store, m_Plugins);
+        m_Intake = new CStoreComponentIntake(m_Store);
+        m_StoreServices = new CStoreServicesAdapter(m_Plugins, m_Alarms);
+        SetCalendarAccess(m_Access);
+        SetCalendarHandlerFactory(m_Factory);
+        SetComponentStore(m_Intake);
+        SetStoreServices(m_StoreServices);
+        SetCategoryServices(this);
+    }
+
+    void DeleteServices()
+    {
+        if (m_Store)
+        {
+            // Writes still waiting in the store go to their calendars first.
+            bool written = true;
+            m_Store->FlushComponents(written);
+            // Every worker is asked to stop before any is waited for, so that
+            // the calendars finish their queued writes side by side; deleting
+            // the handlers then waits for each (bounded).
+            for (CHandlerMap::iterator it = m_Store->m_Handlers.begin(); it != m_Store->m_Handlers.end();
+                 ++it)
+                if (it->second)
+                    it->second->RequestStop();
+        }
+        // No worker hands in items once its handler is gone; the store stops
+        // taking them before it goes.
+        SetComponentStore(nullptr);
+        delete m_Store;
+        m_Store = nullptr;
+        SetCalendarHandlerFactory(nullptr);
+        SetStoreServices(nullptr);
+        SetCalendarAccess(nullptr);
+        delete m_Plugins;
+        m_Plugins = nullptr;
+        SetCategoryServices(nullptr);
+        delete m_Categories;
+        m_Categories = nullptr;
+        delete m_Alarms;
+        m_Alarms = nullptr;
+        delete m_Tasks;
+        m_Tasks = nullptr;
+        delete m_StoreServices;
+        m_StoreServices = nullptr;
+        delete m_Intake;
+        m_Intake = nullptr;
+        delete m_Factory;
+        m_Factory = nullptr;
+        delete m_Access;
+        m_Access = nullptr;
+    }
+
     // The settings file must exist before the program goes on; a missing one
     // is created empty (never truncating one that is there).
     static bool CreateSettingsFile(const wxString& path)
@@ -219,6 +307,15 @@ private:
     long long m_StartTime = static_cast<long long>(time(nullptr));
     wxFileConfig* m_Config = nullptr;
     CConfig* m_Model = nullptr;
+    CPluginManager* m_Plugins = nullptr;
+    CCalendarManager* m_Store = nullptr;
+    CAlarmManager* m_Alarms = nullptr;
+    CCategoryManager* m_Categories = nullptr;
+    CTaskManager* m_Tasks = nullptr;
+    CStoreCalendarAccess* m_Access = nullptr;
+    CStoreHandlerFactory* m_Factory = nullptr;
+    CStoreComponentIntake* m_Intake = nullptr;
+    CStoreServicesAdapter* m_StoreServices = nullptr;
     // The settings file is the one beside the program.
     bool m_Portable = false;
 };

@@ -55,12 +55,11 @@ struct CalendarComponentTimes
     wxString m_SortText;   // the brief text in lower case, for ties
 
     // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
-    // ascending, exceptions removed. m_Whole: the list is the whole series.
+    // ascending, exceptions removed.
     std::vector<wxLongLong> m_Occurrences;
     wxLongLong m_RangeStart;
     wxLongLong m_RangeEnd;
     bool m_HasRange = false;
-    bool m_Whole = false;
 };
 
 // One loaded event or task. The record takes over the libical component;

@@ -4,7 +4,8 @@
 #include "PluginManager.h"
 #include "iCalendarHandler.h"
 #include "StoreServices.h"
-#include "StoreSupport.h"
+#include "TimeConverter.h"
+#include "Util.h"
 
 #include <algorithm>
 #include <cstring>
@@ -216,7 +217,7 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
     last = 0;
     wxDateTime start, end;
     bool allDay = false;
-    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
     if (!start.IsValid())
         start = end;
     if (!end.IsValid())
@@ -235,10 +236,21 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
         last = (first + 365) % c_DayBuckets;
 
     icalproperty* rule = icalcomponent_get_first_property(component->m_Component, ICAL_RRULE_PROPERTY);
-    if (rule && StoreProperty::HasRule(component->m_Component))
+    if (rule && CCalendarManager::HasRecurrence(component->m_Component))
     {
         icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        if (recurrence.freq == ICAL_YEARLY_RECURRENCE)
+        // Only a plain yearly rule stays on DTSTART's day: any BY part other
+        // than DTSTART's own month may move it to other days of the year.
+        bool plainYearly = recurrence.freq == ICAL_YEARLY_RECURRENCE &&
+                           recurrence.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           recurrence.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+                           (recurrence.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX ||
+                            (recurrence.by_month[0] == start.GetMonth() + 1 &&
+                             recurrence.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX));
+        if (plainYearly)
         {
             if (first > 0)
                 first--;
@@ -250,19 +262,6 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
     }
 }
 
-int CCalendarManager::GetHandlerFlags(const CCalendarHandler* calendar, bool task)
-{
-    IStoreServices* services = GetStoreServices();
-    CPluginManager* plugins = services ? services->GetPluginManager() : nullptr;
-    if (!calendar || !plugins)
-        return 0;
-    int flags = task ? plugins->GetPluginTaskSupportFlags(calendar->m_PluginName)
-                     : plugins->GetPluginEventSupportFlags(calendar->m_PluginName);
-    if (calendar->m_ReadOnly)
-        flags &= ~static_cast<int>(CAPABILITY_WRITE);
-    return flags;
-}
-
 icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
 {
     if (!component)
@@ -272,7 +271,7 @@ icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
     for (icalproperty* prop = icalcomponent_get_first_property(clone, ICAL_ANY_PROPERTY); prop;
          prop = icalcomponent_get_next_property(clone, ICAL_ANY_PROPERTY))
     {
-        if (StoreProperty::FindXParameter(prop, StoreProperty::c_StoreMark))
+        if (CCalendarManager::FindXParameter(prop, CCalendarManager::c_StoreMark))
             added.push_back(prop);
     }
     for (icalproperty* prop : added)
@@ -282,7 +281,7 @@ icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
     }
     icalproperty* uid = icalcomponent_get_first_property(clone, ICAL_UID_PROPERTY);
     icalparameter* original =
-        uid ? StoreProperty::FindXParameter(uid, StoreProperty::c_OriginalUid) : nullptr;
+        uid ? CCalendarManager::FindXParameter(uid, CCalendarManager::c_OriginalUid) : nullptr;
     if (original)
     {
         std::string value = icalparameter_get_xvalue(original) ? icalparameter_get_xvalue(original) : "";
@@ -294,7 +293,7 @@ icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
 
 bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype& rule)
 {
-    if (!component || !StoreProperty::HasRule(component->m_Component))
+    if (!component || !CCalendarManager::HasRecurrence(component->m_Component))
         return false;
     icalcomponent* comp = component->m_Component;
     rule = icalproperty_get_rrule(icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY));
@@ -305,7 +304,8 @@ bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype&
         icaltimetype dtstart = icalcomponent_get_dtstart(comp);
         if (!icaltime_is_null_time(dtstart))
         {
-            wxDateTime start = StoreTime::DateTimeFromIcalTime(dtstart, StoreTime::FindTimeZone(component));
+            wxDateTime start =
+                CTimeConverter::DateTimeFromIcalTime(dtstart, CTimeConverter::FindTimeZone(component));
             if (start.IsValid())
             {
                 wxDateTime::WeekDay weekDay =
@@ -321,4 +321,53 @@ bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype&
         rule.interval = static_cast<short>(rule.interval * 12);
     }
     return true;
+}
+
+bool CCalendarManager::GetOwnRule(icalcomponent* component, icalrecurrencetype& rule)
+{
+    if (!component || !CCalendarManager::HasRecurrence(component))
+        return false;
+    rule = icalproperty_get_rrule(icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY));
+    if (rule.interval < 1)
+        rule.interval = 1;
+    return true;
+}
+
+bool CCalendarManager::HasRecurrence(icalcomponent* component)
+{
+    icalproperty* prop =
+        component ? icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY) : nullptr;
+    icalvalue* value = prop ? icalproperty_get_value(prop) : nullptr;
+    return value && icalvalue_isa(value) != ICAL_NO_VALUE;
+}
+
+wxString CCalendarManager::PropertyText(icalcomponent* component, icalproperty_kind kind)
+{
+    wxString text;
+    CUtil::GetProperty(component, kind, text);
+    return text;
+}
+
+const char* const CCalendarManager::c_StoreMark = "X-VANTORELLE-STORE";
+const char* const CCalendarManager::c_OriginalUid = "X-VANTORELLE-UID";
+
+icalparameter* CCalendarManager::FindXParameter(icalproperty* prop, const char* name)
+{
+    for (icalparameter* param = prop ? icalproperty_get_first_parameter(prop, ICAL_X_PARAMETER) : nullptr;
+         param; param = icalproperty_get_next_parameter(prop, ICAL_X_PARAMETER))
+    {
+        const char* xName = icalparameter_get_xname(param);
+        if (xName && strcmp(xName, name) == 0)
+            return param;
+    }
+    return nullptr;
+}
+
+void CCalendarManager::MarkAsStoreOwn(icalproperty* prop)
+{
+    if (!prop)
+        return;
+    icalparameter* param = icalparameter_new_x("1");
+    icalparameter_set_xname(param, c_StoreMark);
+    icalproperty_add_parameter(prop, param);
 }

@@ -82,9 +82,6 @@ public:
     static bool IsMovable(icalcomponent* component);
     void MoveToNextDay(const wxString& uid);
 
-    // The capability mask of a calendar for an item kind, bit 2 cleared for a
-    // read-only calendar; 0 without a plug-in registry.
-    static int GetHandlerFlags(const CCalendarHandler* calendar, bool task);
     // A copy of the component as its calendar knows it: without what the
     // store added in memory (the marks and exclusions of recurrence
     // exceptions) and with an exception's own UID. The caller frees it.
@@ -95,6 +92,22 @@ public:
     // BYDAY becomes monthly with twelve times the interval. The component
     // itself keeps its rule as written. False without RRULE.
     static bool GetRule(CalendarComponent* component, icalrecurrencetype& rule);
+    // The rule as the item states it (INTERVAL at least 1), which the
+    // occurrence operations expand as RFC 5545 defines it. False without RRULE.
+    static bool GetOwnRule(icalcomponent* component, icalrecurrencetype& rule);
+    // An RRULE property whose value is not libical's no-value kind.
+    static bool HasRecurrence(icalcomponent* component);
+    // The first property of the kind as text; empty when there is none.
+    static wxString PropertyText(icalcomponent* component, icalproperty_kind kind);
+
+    // What the store adds to a component in memory only (the exclusions and
+    // read-only marks of recurrence exceptions) carries this parameter;
+    // clones for the calendars leave such properties out.
+    static const char* const c_StoreMark;
+    // On the UID of a recurrence exception: the UID it has in its calendar.
+    static const char* const c_OriginalUid;
+    static icalparameter* FindXParameter(icalproperty* prop, const char* name);
+    static void MarkAsStoreOwn(icalproperty* prop);
 
     // ---- day queries and window filters (CalendarManagerQuery.cpp) ----
 

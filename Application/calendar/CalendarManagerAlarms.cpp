@@ -3,9 +3,9 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
-#include "OccurrenceExpander.h"
 #include "StoreServices.h"
-#include "StoreSupport.h"
+#include "TimeConverter.h"
+#include "Util.h"
 
 #include <algorithm>
 #include <set>
@@ -22,54 +22,40 @@ bool IsTask(icalcomponent* comp)
     return comp && icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
 }
 
-// The first occurrence start (of DTSTART's series, moved by `shift` to the
-// time the caller counts from) that is after `after` and not before `notBefore`.
-wxDateTime FirstOccurrenceAfter(CalendarComponent* component, wxLongLong after, wxLongLong notBefore,
-                                wxLongLong shift, bool inclusive)
+// The first occurrence (of the series anchored at `anchor`: the start, or a
+// task's due time) that is after `after` and not before `notBefore`.
+wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& anchor, wxLongLong after,
+                                wxLongLong notBefore, bool inclusive)
 {
-    icaltimezone* zone = StoreTime::FindTimeZone(component);
-    wxLongLong from = std::max(after, notBefore) - shift - wxLongLong(c_DayMs);
+    icalrecurrencetype rule;
+    if (!CCalendarManager::GetOwnRule(component->m_Component, rule) || !anchor.IsValid())
+        return wxInvalidDateTime;
+    wxLongLong from = std::max(after, notBefore) - wxLongLong(c_DayMs);
     for (int window = 0; window < c_Windows; window++)
     {
-        std::vector<wxLongLong> starts;
-        bool whole = false;
+        // Past the end of the series nothing more comes.
+        if (component->m_FinalEnd.IsValid() && from > component->m_FinalEnd.GetValue())
+            break;
+        std::vector<wxDateTime> starts;
         wxLongLong to = from + wxLongLong(c_Window);
-        if (!COccurrenceExpander::Expand(component->m_Component, zone, from, to, starts, whole))
-            return wxInvalidDateTime;
-        for (const wxLongLong& start : starts)
+        CCalendarManager::CalculateOccurrences(component->m_Component, rule, anchor, wxDateTime(from),
+                                               wxDateTime(to), starts);
+        for (const wxDateTime& start : starts)
         {
-            wxLongLong moved = start + shift;
+            wxLongLong moved = start.GetValue();
             if ((inclusive ? moved >= after : moved > after) && moved >= notBefore)
-                return wxDateTime(moved);
+                return start;
         }
-        if (whole)
-            return wxInvalidDateTime;
         from = to;
     }
     return wxInvalidDateTime;
 }
 
-// Due time of a task moved past its completion: the first due time of the
-// series that is not before the end of the day the task was completed.
+// Due time of a task moved past its completion.
 wxDateTime DueTime(CalendarComponent* component)
 {
-    icalcomponent* comp = component->m_Component;
-    icaltimezone* zone = StoreTime::FindTimeZone(component);
-    bool allDay = false;
-    wxDateTime due = StoreTime::GetEndTime(comp, zone, allDay);
-    if (!due.IsValid() || !IsTask(comp))
-        return due;
-    icalproperty* completedProp = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
-    wxDateTime completed = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(completedProp), zone);
-    if (!StoreProperty::HasRule(comp) || !completed.IsValid())
-        return due;
-    wxDateTime start = StoreTime::GetStartTime(comp, zone, allDay);
-    wxLongLong shift = start.IsValid() ? due.GetValue() - start.GetValue() : wxLongLong(0);
-    wxLongLong limit = completed.GetValue() + wxLongLong(86399000);
-    wxDateTime next = FirstOccurrenceAfter(component, limit, due.GetValue(), shift, true);
-    if (!next.IsValid() && component->m_FinalEnd.IsValid())
-        return wxInvalidDateTime;
-    return next;
+    return CCalendarManager::CalculateDueTime(component->m_Component,
+                                              CTimeConverter::FindTimeZone(component));
 }
 } // namespace
 
@@ -90,7 +76,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
     bool task = IsTask(comp);
     wxDateTime start, end;
     bool allDay = false;
-    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
     wxDateTime base = task ? end : start;
 
     for (icalcomponent* valarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); valarm;
@@ -111,7 +97,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
             {
                 icalattach* value = icalproperty_get_attach(attach);
                 if (value && icalattach_get_is_url(value))
-                    sound = StoreProperty::ConvertString(icalattach_get_url(value));
+                    sound = CUtil::ConvertString(icalattach_get_url(value));
             }
         }
 
@@ -125,7 +111,8 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
             icaltimetype time = trigger.time;
             if (!time.zone && !time.is_date)
                 time.zone = icaltimezone_get_utc_timezone();
-            wxDateTime when = StoreTime::DateTimeFromIcalTime(time, StoreTime::FindTimeZone(component));
+            wxDateTime when =
+                CTimeConverter::DateTimeFromIcalTime(time, CTimeConverter::FindTimeZone(component));
             long long offset = when.IsValid() && base.IsValid() ? (when - base).GetSeconds().GetValue() : 0;
             alarm->m_Offset = static_cast<int32_t>(std::max(-2147483647LL, std::min(2147483647LL, offset)));
             IStoreServices* services = GetStoreServices();
@@ -161,7 +148,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
                     component->m_NextAlarmOccurrence = occurrence;
             }
         }
-        alarm->m_NoSound = !StoreProperty::GetXProperty(valarm, "X-VANTORELLE-ALARM-NOSOUND").empty();
+        alarm->m_NoSound = !CUtil::GetXProperty(valarm, "X-VANTORELLE-ALARM-NOSOUND").empty();
         component->m_Alarms.push_back(alarm);
     }
 
@@ -201,10 +188,10 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
 
     wxDateTime start, end;
     bool allDay = false;
-    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
     wxDateTime base = task ? end : start;
 
-    if (!StoreProperty::HasRule(comp))
+    if (!CCalendarManager::HasRecurrence(comp))
     {
         if (!base.IsValid())
         {
@@ -221,12 +208,11 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     }
     if (!base.IsValid())
         return wxInvalidDateTime;
-    // The occurrences of the series, each moved to the time the offset
-    // counts from (a task's due time).
-    wxLongLong shift = task && start.IsValid() ? end.GetValue() - start.GetValue() : wxLongLong(0);
+    // The occurrences of the series, counted from the time the offset counts
+    // from (a task's due time).
     wxLongLong offsetMs = wxLongLong(static_cast<long long>(offset) * 1000);
     wxDateTime occurrence =
-        FirstOccurrenceAfter(component, dismiss.GetValue() - offsetMs, base.GetValue(), shift, false);
+        FirstOccurrenceAfter(component, base, dismiss.GetValue() - offsetMs, base.GetValue(), false);
     if (!occurrence.IsValid())
         return wxInvalidDateTime;
     return occurrence + wxTimeSpan::Seconds(offset);
@@ -245,13 +231,13 @@ icalproperty_status CCalendarManager::GetComponentStatus(CalendarComponent* comp
     icalproperty* completed = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
     if (!statusProp && !completed)
         return static_cast<icalproperty_status>(0);
-    if (!StoreProperty::HasRule(comp))
+    if (!CCalendarManager::HasRecurrence(comp))
         return ICAL_STATUS_COMPLETED;
     wxDateTime due = DueTime(component);
     if (!due.IsValid())
         return ICAL_STATUS_COMPLETED;
-    icaltimezone* zone = StoreTime::FindTimeZone(component);
-    wxDateTime done = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(completed), zone);
+    icaltimezone* zone = CTimeConverter::FindTimeZone(component);
+    wxDateTime done = CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(completed), zone);
     return done.IsValid() && done < due ? ICAL_STATUS_NEEDSACTION : ICAL_STATUS_COMPLETED;
 }
 
@@ -274,8 +260,8 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
         while (icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY))
             removeFirst(ICAL_COMPLETED_PROPERTY);
         // COMPLETED is a UTC date-time by the format.
-        icalcomponent_add_property(
-            component, icalproperty_new_completed(StoreTime::IcalTimeFromDateTime(when, false, nullptr)));
+        icalcomponent_add_property(component, icalproperty_new_completed(CTimeConverter::IcalTimeFromDateTime(
+                                                  when, false, nullptr)));
     };
     if (status == ICAL_STATUS_NONE)
     {
@@ -293,7 +279,7 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
     }
     if (status != ICAL_STATUS_COMPLETED)
         return;
-    if (!StoreProperty::HasRule(component))
+    if (!CCalendarManager::HasRecurrence(component))
     {
         setCompleted(time.IsValid() ? time : wxDateTime::Now());
         return;
@@ -338,7 +324,7 @@ wxDateTime CCalendarManager::CalculateTaskStartTime(CalendarComponent* component
 {
     wxDateTime start, due;
     bool allDay = false;
-    StoreTime::GetStartAndEndTimes(component, start, due, allDay);
+    CTimeConverter::GetStartAndEndTimes(component, start, due, allDay, false);
     if (!start.IsValid() || !due.IsValid())
         return start;
     wxDateTime dueNow = DueTime(component);
@@ -351,7 +337,7 @@ bool CCalendarManager::HasSubTasks(const wxString& uid)
 {
     for (CalendarComponent* task : m_Tasks)
     {
-        if (StoreProperty::GetText(task->m_Component, ICAL_RELATEDTO_PROPERTY) == uid)
+        if (CCalendarManager::PropertyText(task->m_Component, ICAL_RELATEDTO_PROPERTY) == uid)
             return true;
     }
     return false;
@@ -364,7 +350,7 @@ CComponentArray CCalendarManager::GetSubTasks(icalcomponent* component, bool rec
     // and the walk keeps its own stack.
     std::set<CalendarComponent*> seen;
     std::vector<std::pair<wxString, size_t>> stack;
-    wxString root = StoreProperty::GetGUID(component);
+    wxString root = CUtil::GetGUID(component);
     std::set<wxString> parents;
     parents.insert(root);
     stack.push_back(std::make_pair(root, size_t(0)));
@@ -377,9 +363,9 @@ CComponentArray CCalendarManager::GetSubTasks(icalcomponent* component, bool rec
         {
             CalendarComponent* task = m_Tasks[next++];
             if (seen.count(task) ||
-                StoreProperty::GetText(task->m_Component, ICAL_RELATEDTO_PROPERTY) != parent)
+                CCalendarManager::PropertyText(task->m_Component, ICAL_RELATEDTO_PROPERTY) != parent)
                 continue;
-            wxString uid = StoreProperty::GetGUID(task->m_Component);
+            wxString uid = CUtil::GetGUID(task->m_Component);
             if (uid == root)
                 continue;
             seen.insert(task);
@@ -404,7 +390,7 @@ wxArrayString CCalendarManager::GetSubTaskGuids(const wxString& uid, bool recurs
     icalcomponent* probe = icalcomponent_new_vtodo();
     icalcomponent_set_uid(probe, uid.utf8_str());
     for (CalendarComponent* task : GetSubTasks(probe, recursive))
-        uids.Add(StoreProperty::GetGUID(task->m_Component));
+        uids.Add(CUtil::GetGUID(task->m_Component));
     icalcomponent_free(probe);
     return uids;
 }

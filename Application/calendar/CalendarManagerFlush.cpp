@@ -2,9 +2,9 @@
 
 #include "Log.h"
 #include "PluginManager.h"
-#include "OccurrenceExpander.h"
 #include "StoreServices.h"
-#include "StoreSupport.h"
+#include "TimeConverter.h"
+#include "Util.h"
 
 #include <algorithm>
 #include <ctime>
@@ -25,8 +25,8 @@ bool IsTask(icalcomponent* comp)
 wxString MasterUid(icalcomponent* comp)
 {
     icalproperty* uid = comp ? icalcomponent_get_first_property(comp, ICAL_UID_PROPERTY) : nullptr;
-    icalparameter* original = StoreProperty::FindXParameter(uid, StoreProperty::c_OriginalUid);
-    return original ? StoreProperty::ConvertString(icalparameter_get_xvalue(original)) : wxString();
+    icalparameter* original = CCalendarManager::FindXParameter(uid, CCalendarManager::c_OriginalUid);
+    return original ? CUtil::ConvertString(icalparameter_get_xvalue(original)) : wxString();
 }
 
 // The stamp that decides which copy of an item is newer.
@@ -37,7 +37,7 @@ icaltimetype Stamp(icalcomponent* comp)
         prop = icalcomponent_get_first_property(comp, ICAL_DTSTAMP_PROPERTY);
     if (!prop)
         return icaltime_null_time();
-    icaltimetype time = StoreTime::GetPropertyTime(prop);
+    icaltimetype time = CTimeConverter::GetPropertyTime(prop);
     // Both stamps are UTC by the format; compare them as instants anyway.
     if (!time.is_date && time.zone && !icaltime_is_utc(time))
         time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
@@ -53,36 +53,6 @@ void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
         icalcomponent_free(clone);
 }
 
-// End of the item's last occurrence; invalid without start and end or when
-// the series never ends.
-wxDateTime FinalEnd(CalendarComponent* component)
-{
-    wxDateTime start, end;
-    bool allDay = false;
-    bool hadStart = false, hadEnd = false;
-    {
-        icaltimezone* zone = StoreTime::FindTimeZone(component);
-        bool ignored = false;
-        hadStart = StoreTime::GetStartTime(component->m_Component, zone, ignored).IsValid();
-        hadEnd = StoreTime::GetEndTime(component->m_Component, zone, ignored).IsValid();
-    }
-    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
-    if (!start.IsValid())
-        start = end;
-    if (!end.IsValid())
-        end = start;
-    if (!start.IsValid())
-        return wxInvalidDateTime;
-    if ((!hadEnd || !hadStart || start == end) && allDay && !IsTask(component->m_Component) && start == end)
-        end.Add(wxDateSpan::Day());
-    if (!StoreProperty::HasRule(component->m_Component))
-        return end;
-    wxDateTime last =
-        COccurrenceExpander::LastStart(component->m_Component, StoreTime::FindTimeZone(component));
-    if (!last.IsValid())
-        return wxInvalidDateTime;
-    return last + (end - start);
-}
 } // namespace
 
 bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
@@ -94,7 +64,8 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
 
     if (CLog::c_Mask & LOG_DEBUG)
     {
-        CLog::DebugArgs(L"AddComponent: \"%s\"", StoreProperty::GetBriefText(component).Left(10).wc_str());
+        CLog::DebugArgs(L"AddComponent: \"%s\"",
+                        CUtil::GetBriefText(component, false, true).Left(10).wc_str());
         CLog::DateTime(LOG_DEBUG, "AddComponent: Start:", icalcomponent_get_dtstart(component));
         if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT)
             CLog::DateTime(LOG_DEBUG, "AddComponent: End:", icalcomponent_get_dtend(component));
@@ -110,7 +81,7 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
     // flush files it: the component a worker hands in stays as written.
     wxMutexLocker lock(m_Mutex);
     CalendarComponent* record = new CalendarComponent(component, calendars, flags);
-    wxString uid = StoreProperty::GetGUID(component);
+    wxString uid = CUtil::GetGUID(component);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");
@@ -132,7 +103,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* component)
 {
     icalproperty* uidProp = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
     icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
-    if (!uidProp || !recurrence || StoreProperty::FindXParameter(uidProp, StoreProperty::c_OriginalUid))
+    if (!uidProp || !recurrence || CCalendarManager::FindXParameter(uidProp, CCalendarManager::c_OriginalUid))
         return true;
     std::string oldUid = icalproperty_get_uid(uidProp) ? icalproperty_get_uid(uidProp) : "";
     icaltimetype time = icalproperty_get_recurrenceid(recurrence);
@@ -145,7 +116,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* component)
     // the main thread: here, on a worker, it may be in use or not yet read.
     icalproperty_set_uid(uidProp, (oldUid + timeText).c_str());
     icalparameter* original = icalparameter_new_x(oldUid.c_str());
-    icalparameter_set_xname(original, StoreProperty::c_OriginalUid);
+    icalparameter_set_xname(original, CCalendarManager::c_OriginalUid);
     icalproperty_add_parameter(uidProp, original);
     return true;
 }
@@ -155,8 +126,8 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
 {
     if (CLog::c_Mask & LOG_DEBUG)
         CLog::DebugArgs(
-            L"Merging component %s \"%s\"", StoreProperty::GetGUID(first->m_Component).wc_str(),
-            StoreProperty::GetText(incoming->m_Component, ICAL_SUMMARY_PROPERTY).Left(10).wc_str());
+            L"Merging component %s \"%s\"", CUtil::GetGUID(first->m_Component).wc_str(),
+            CCalendarManager::PropertyText(incoming->m_Component, ICAL_SUMMARY_PROPERTY).Left(10).wc_str());
 
     auto replace = [first, incoming]()
     {
@@ -196,8 +167,9 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
     icaltimetype firstStamp = Stamp(first->m_Component);
     icaltimetype incomingStamp = Stamp(incoming->m_Component);
     int order = icaltime_compare(firstStamp, incomingStamp);
-    wxString firstCategories = StoreProperty::GetText(first->m_Component, ICAL_CATEGORIES_PROPERTY);
-    wxString incomingCategories = StoreProperty::GetText(incoming->m_Component, ICAL_CATEGORIES_PROPERTY);
+    wxString firstCategories = CCalendarManager::PropertyText(first->m_Component, ICAL_CATEGORIES_PROPERTY);
+    wxString incomingCategories =
+        CCalendarManager::PropertyText(incoming->m_Component, ICAL_CATEGORIES_PROPERTY);
     if (order < 0 || (order == 0 && firstCategories != incomingCategories))
     {
         replace();
@@ -225,7 +197,7 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
 void CCalendarManager::File(CalendarComponent* component)
 {
     component->m_Times = CalendarComponentTimes();
-    component->m_FinalEnd = FinalEnd(component);
+    component->m_FinalEnd = CalculateEndTime(component->m_Component, CTimeConverter::FindTimeZone(component));
     icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
     if (kind == ICAL_VEVENT_COMPONENT)
     {
@@ -328,7 +300,7 @@ bool CCalendarManager::FlushComponents(bool& written)
                 bool task = IsTask(existing->m_Component);
                 for (CCalendarHandler* calendar : left)
                 {
-                    if (GetHandlerFlags(calendar, task) & CAPABILITY_WRITE)
+                    if (CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE)
                         CallRemove(calendar, existing->m_Component);
                 }
             }
@@ -337,9 +309,10 @@ bool CCalendarManager::FlushComponents(bool& written)
                 m_Components[uid] = incoming;
                 changed = true;
                 if (CLog::c_Mask & LOG_DEBUG)
-                    CLog::DebugArgs(
-                        IsTask(incoming->m_Component) ? L"New task \"%s\": %s" : L"New event \"%s\": %s",
-                        StoreProperty::GetBriefText(incoming->m_Component).Left(10).wc_str(), uid.wc_str());
+                    CLog::DebugArgs(IsTask(incoming->m_Component) ? L"New task \"%s\": %s"
+                                                                  : L"New event \"%s\": %s",
+                                    CUtil::GetBriefText(incoming->m_Component, false, true).Left(10).wc_str(),
+                                    uid.wc_str());
             }
             result = m_Components[uid];
             result->m_AddFlags = flags;
@@ -352,11 +325,11 @@ bool CCalendarManager::FlushComponents(bool& written)
             bool task = IsTask(result->m_Component);
             for (CCalendarHandler* calendar : result->m_Calendars)
             {
-                if (!(GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
+                if (!(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
                     continue;
                 icalcomponent* clone = CloneForCalendar(result->m_Component);
                 if (calendar->m_TimeOffset != 0)
-                    StoreProperty::AddTimeOffset(clone, -calendar->m_TimeOffset);
+                    CUtil::AddTimeOffset(clone, -calendar->m_TimeOffset);
                 CIcalComponentArray*& batch = batches[calendar];
                 if (!batch)
                     batch = new CIcalComponentArray;
@@ -439,10 +412,10 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
 
     for (icalcomponent* comp : {masterComp, exceptionComp})
     {
-        if (!StoreProperty::IsReadOnly(comp))
+        if (!CUtil::IsReadOnly(comp, nullptr, true))
         {
-            StoreProperty::SetXProperty(comp, "X-VANTORELLE-READONLY", "1");
-            StoreProperty::Mark(StoreProperty::GetFirstXProperty(comp, "X-VANTORELLE-READONLY"));
+            CUtil::SetXProperty(comp, "X-VANTORELLE-READONLY", "1");
+            CCalendarManager::MarkAsStoreOwn(CUtil::GetFirstXProperty(comp, "X-VANTORELLE-READONLY"));
         }
     }
     while (icalproperty* rule = icalcomponent_get_first_property(exceptionComp, ICAL_RRULE_PROPERTY))
@@ -452,12 +425,12 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
     }
 
     // The exclusion compares as the instant it names, its TZID resolved.
-    icaltimezone* zone = StoreTime::FindTimeZone(master);
-    wxDateTime when = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(recurrence), zone);
+    icaltimezone* zone = CTimeConverter::FindTimeZone(master);
+    wxDateTime when = CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(recurrence), zone);
     for (icalproperty* exdate = icalcomponent_get_first_property(masterComp, ICAL_EXDATE_PROPERTY); exdate;
          exdate = icalcomponent_get_next_property(masterComp, ICAL_EXDATE_PROPERTY))
     {
-        if (StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(exdate), zone) == when)
+        if (CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(exdate), zone) == when)
             return;
     }
     icalproperty* exdate = icalproperty_new_exdate(icalproperty_get_recurrenceid(recurrence));
@@ -467,7 +440,7 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
     icalparameter* valueType = icalproperty_get_first_parameter(recurrence, ICAL_VALUE_PARAMETER);
     if (valueType)
         icalproperty_add_parameter(exdate, icalparameter_new_clone(valueType));
-    StoreProperty::Mark(exdate);
+    CCalendarManager::MarkAsStoreOwn(exdate);
     icalcomponent_add_property(masterComp, exdate);
     master->m_Times = CalendarComponentTimes();
 }
@@ -479,6 +452,16 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     if (found == m_Components.end())
         return false;
     CalendarComponent* component = found->second;
+    // A calendar removes a series whole, its exceptions with it: the store
+    // lets them go together.
+    std::map<wxString, std::set<wxString>>::iterator series = m_Exceptions.find(uid);
+    if (series != m_Exceptions.end())
+    {
+        const std::set<wxString> exceptions = series->second;
+        for (const wxString& exception : exceptions)
+            if (exception != uid)
+                DeleteComponent(exception, calendar, freeIfNoCalendar, true);
+    }
     bool task = IsTask(component->m_Component);
     CHandlerArray calendars = component->m_Calendars;
     for (CCalendarHandler* handler : calendars)
@@ -486,7 +469,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
         if (calendar && handler != calendar)
             continue;
         if (!withoutRemove && handler && !handler->m_ReadOnly &&
-            (GetHandlerFlags(handler, task) & CAPABILITY_WRITE))
+            (CUtil::GetHandlerFlags(handler, task) & CAPABILITY_WRITE))
         {
             CLog::Debug("Deleting component: " + uid);
             CallRemove(handler, component->m_Component);
@@ -520,7 +503,7 @@ void CCalendarManager::DropDeleted(const wxString& uid, CalendarComponent* compo
 
 bool CCalendarManager::DeleteComponent(icalcomponent* component, CCalendarHandler* calendar)
 {
-    return DeleteComponent(StoreProperty::GetGUID(component), calendar, true, false);
+    return DeleteComponent(CUtil::GetGUID(component), calendar, true, false);
 }
 
 bool CCalendarManager::DeleteComponents(wxArrayString& uids)
@@ -529,7 +512,7 @@ bool CCalendarManager::DeleteComponents(wxArrayString& uids)
     for (const wxString& uid : uids)
     {
         CComponentMap::iterator found = m_Components.find(uid);
-        if (found == m_Components.end() || StoreProperty::IsReadOnly(found->second->m_Component))
+        if (found == m_Components.end() || CUtil::IsReadOnly(found->second->m_Component, nullptr, true))
             continue;
         for (CCalendarHandler* calendar : found->second->m_Calendars)
         {
@@ -544,7 +527,8 @@ bool CCalendarManager::DeleteComponents(wxArrayString& uids)
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
         CCalendarHandler* calendar = it->first;
-        if ((GetHandlerFlags(calendar, false) | GetHandlerFlags(calendar, true)) & CAPABILITY_WRITE)
+        if ((CUtil::GetHandlerFlags(calendar, false) | CUtil::GetHandlerFlags(calendar, true)) &
+            CAPABILITY_WRITE)
         {
             CLog::DebugArgs(L"Deleting %i components", static_cast<int>(it->second->size()));
             CIcalComponentArray clones;
@@ -557,7 +541,7 @@ bool CCalendarManager::DeleteComponents(wxArrayString& uids)
         else
         {
             for (icalcomponent* comp : *it->second)
-                kept.Add(StoreProperty::GetGUID(comp));
+                kept.Add(CUtil::GetGUID(comp));
         }
         delete it->second;
     }
@@ -569,7 +553,7 @@ bool CCalendarManager::DeleteComponents(wxArrayString& uids)
         if (kept.Index(uid, true) != wxNOT_FOUND)
             continue;
         CComponentMap::iterator found = m_Components.find(uid);
-        if (found != m_Components.end() && StoreProperty::IsReadOnly(found->second->m_Component))
+        if (found != m_Components.end() && CUtil::IsReadOnly(found->second->m_Component, nullptr, true))
             kept.Add(uid);
         else if (found != m_Components.end())
         {

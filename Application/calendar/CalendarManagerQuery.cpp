@@ -3,9 +3,9 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
-#include "OccurrenceExpander.h"
 #include "StoreServices.h"
-#include "StoreSupport.h"
+#include "TimeConverter.h"
+#include "Util.h"
 
 #include <wx/intl.h>
 
@@ -52,7 +52,7 @@ CalendarComponentTimes& Times(CalendarComponent* component)
         return times;
     wxDateTime start, end;
     bool allDay = false;
-    StoreTime::GetStartAndEndTimes(component, start, end, allDay);
+    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
     times.m_HasStart = start.IsValid();
     times.m_HasEnd = end.IsValid();
     if (times.m_HasStart)
@@ -61,13 +61,13 @@ CalendarComponentTimes& Times(CalendarComponent* component)
         times.m_End = end.GetValue();
     times.m_AllDay = allDay;
     times.m_Task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
-    times.m_Recurring = StoreProperty::HasRule(comp);
-    times.m_SortText = StoreProperty::GetBriefText(comp).Lower();
+    times.m_Recurring = CCalendarManager::HasRecurrence(comp);
+    times.m_SortText = CUtil::GetBriefText(comp, false, true).Lower();
     icalproperty* dtstart = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
     if (dtstart)
     {
-        wxDateTime sortStart = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(dtstart),
-                                                               StoreTime::FindTimeZone(component));
+        wxDateTime sortStart = CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(dtstart),
+                                                                    CTimeConverter::FindTimeZone(component));
         if (sortStart.IsValid())
         {
             times.m_HasSortKey = true;
@@ -85,15 +85,23 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
 {
     CalendarComponentTimes& times = component->m_Times;
     wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
-    if (!times.m_Whole && (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd))
+    if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
     {
         times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
         times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
-        bool whole = false;
-        COccurrenceExpander::Expand(component->m_Component, StoreTime::FindTimeZone(component),
-                                    times.m_RangeStart, times.m_RangeEnd, times.m_Occurrences, whole);
+        times.m_Occurrences.clear();
+        icalrecurrencetype rule;
+        if (CCalendarManager::GetOwnRule(component->m_Component, rule))
+        {
+            std::vector<wxDateTime> starts;
+            CCalendarManager::CalculateOccurrences(
+                component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
+                wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts);
+            times.m_Occurrences.reserve(starts.size());
+            for (const wxDateTime& start : starts)
+                times.m_Occurrences.push_back(start.GetValue());
+        }
         times.m_HasRange = true;
-        times.m_Whole = whole;
     }
     const std::vector<wxLongLong>& starts = times.m_Occurrences;
     std::vector<wxLongLong>::const_iterator after = std::lower_bound(starts.begin(), starts.end(), before);
@@ -128,8 +136,7 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         for (CalendarComponent* task : m_Tasks)
         {
             if (!(kinds & QUERY_ALL_TASKS) && !showTasks &&
-                StoreProperty::GetXProperty(task->m_Component, "X-VANTORELLE-SHOWINCALENDAR")
-                        .CmpNoCase("1") != 0)
+                CUtil::GetXProperty(task->m_Component, "X-VANTORELLE-SHOWINCALENDAR").CmpNoCase("1") != 0)
                 continue;
             if (!day.IsValid())
             {
@@ -148,12 +155,12 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
             }
             if ((kinds & QUERY_ALL_TASKS) || hideCompleted)
             {
-                if (StoreProperty::HasRule(task->m_Component))
+                if (CCalendarManager::HasRecurrence(task->m_Component))
                 {
                     icalproperty* prop =
                         icalcomponent_get_first_property(task->m_Component, ICAL_COMPLETED_PROPERTY);
-                    wxDateTime completed = StoreTime::DateTimeFromIcalTime(StoreTime::GetPropertyTime(prop),
-                                                                           StoreTime::FindTimeZone(task));
+                    wxDateTime completed = CTimeConverter::DateTimeFromIcalTime(
+                        CTimeConverter::GetPropertyTime(prop), CTimeConverter::FindTimeZone(task));
                     if (completed.IsValid() && completed > day)
                         continue;
                 }
@@ -261,19 +268,19 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, const CHandler
         {
             if (!calendar)
                 continue;
-            if (!excluded.empty() && StoreProperty::FindFromList(excluded, calendar->m_Name))
+            if (!excluded.empty() && CUtil::FindFromList(calendar->m_Name, excluded))
                 return true;
-            if (included.empty() || StoreProperty::FindFromList(included, calendar->m_Name))
+            if (included.empty() || CUtil::FindFromList(calendar->m_Name, included))
                 found = true;
         }
         return !found;
     }
     wxString none = wxGetTranslation("[None]");
-    if (!excluded.empty() && StoreProperty::FindFromList(excluded, none))
+    if (!excluded.empty() && CUtil::FindFromList(none, excluded))
         return true;
     if (included.empty())
         return false;
-    return !StoreProperty::FindFromList(included, none);
+    return !CUtil::FindFromList(none, included);
 }
 
 bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarComponent* component)
@@ -285,7 +292,7 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
     if (CheckFilter(filter, component->m_Calendars))
         return false;
     wxArrayString categories;
-    StoreProperty::GetAllTexts(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
+    CUtil::GetAllProperties(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
     wxString hidden = wxGetTranslation("<Hidden>");
     for (const wxString& category : categories)
     {
@@ -306,18 +313,18 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
     {
         if (!name.empty())
         {
-            if (StoreProperty::FindFromList(filter->m_ExcludedCategories, name))
+            if (CUtil::FindFromList(name, filter->m_ExcludedCategories))
                 return false;
-            if (StoreProperty::FindFromList(filter->m_IncludedCategories, name))
+            if (CUtil::FindFromList(name, filter->m_IncludedCategories))
                 return true;
         }
         CStringMap::iterator mapped = all.find(name);
         wxString stored = mapped != all.end() ? mapped->second : wxString();
         if (!stored.empty())
         {
-            if (StoreProperty::FindFromList(filter->m_ExcludedCategories, stored))
+            if (CUtil::FindFromList(stored, filter->m_ExcludedCategories))
                 return false;
-            if (StoreProperty::FindFromList(filter->m_IncludedCategories, stored))
+            if (CUtil::FindFromList(stored, filter->m_IncludedCategories))
                 return true;
         }
     }
@@ -343,6 +350,6 @@ int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
         return 1;
     else if (second.m_HasSortKey)
         return -1;
-    return StoreProperty::GetBriefText((*a)->m_Component)
-        .CmpNoCase(StoreProperty::GetBriefText((*b)->m_Component));
+    // The brief texts ignoring case, kept in lower case with the times.
+    return first.m_SortText.compare(second.m_SortText);
 }

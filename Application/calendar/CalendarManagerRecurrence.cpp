@@ -794,13 +794,32 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
     const CSeries series(component, rule, wxInvalidDateTime);
     bool found = false;
     icaltimetype last = icaltime_null_time();
-    const bool complete = series.Expand(wxInvalidDateTime,
-                                        [&](const Occurrence& occurrence)
-                                        {
-                                            found = true;
-                                            last = occurrence.m_Ical;
-                                            return true;
-                                        });
+    const auto keepLast = [&](const Occurrence& occurrence)
+    {
+        found = true;
+        last = occurrence.m_Ical;
+        return true;
+    };
+    bool complete = false;
+    // A series that ends by UNTIL has its last occurrence shortly before
+    // UNTIL: the walk starts there (libical allows that without COUNT) and
+    // goes back further only when that stretch holds no occurrence.
+    const wxDateTime until =
+        rule.count == 0 ? CTimeConverter::DateTimeFromIcalTime(rule.until, nullptr) : wxInvalidDateTime;
+    if (until.IsValid())
+    {
+        for (int days : {40, 800, 8000})
+        {
+            const wxDateTime from = until - wxDateSpan::Days(days);
+            if (from <= series.BaseTime())
+                break;
+            complete = series.Expand(from, keepLast);
+            if (found || !complete)
+                break;
+        }
+    }
+    if (!found)
+        complete = series.Expand(wxInvalidDateTime, keepLast);
     if (!complete)
         return wxInvalidDateTime;
     if (!found)

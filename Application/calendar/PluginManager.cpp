@@ -57,6 +57,14 @@ PluginDescription* CPluginManager::FindPlugin(const wxString& pluginName)
     return nullptr;
 }
 
+wxArrayString CPluginManager::GetPluginNames() const
+{
+    wxArrayString names;
+    for (const PluginDescription* description : m_Plugins)
+        names.Add(description->name);
+    return names;
+}
+
 int CPluginManager::GetPluginEventSupportFlags(const wxString& pluginName)
 {
     const PluginDescription* description = FindPlugin(pluginName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -53,6 +54,8 @@ public:
     // Names compare exactly (case matters). The pointer is valid until the
     // next Clear or rescan.
     PluginDescription* FindPlugin(const wxString& pluginName);
+    // The names of the known plug-ins, in registry order.
+    wxArrayString GetPluginNames() const;
     int GetPluginEventSupportFlags(const wxString& pluginName);
     int GetPluginTaskSupportFlags(const wxString& pluginName);
     // A new handler on the toolkit's global configuration, owned by the

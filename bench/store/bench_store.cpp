@@ -3,7 +3,10 @@
 // month view (a first view of the range and a repaint), and how a month
 // view grows from 10,000 to 100,000 items.
 #include "CalendarManager.h"
+#include "PluginManager.h"
+#include "StoreCalendarAccess.h"
 #include "StoreServices.h"
+#include "TimeConverter.h"
 #include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -74,10 +77,21 @@ std::vector<icalcomponent*> Items(int n, int extraSingles = 0)
     return items;
 }
 
+// The zones and the calendar layer as the program sets them up.
 struct Services
 {
-    Services() { static ScopedTimeZone zone("Europe/Berlin"); }
+    Services()
+    {
+        static ScopedTimeZone zone("Europe/Berlin");
+        static bool zones = (CTimeConverter::Initialize(), true);
+        (void)zones;
+        m_Plugins.RescanPlugins();
+        SetCalendarAccess(&m_Access);
+    }
+    ~Services() { SetCalendarAccess(nullptr); }
     FakeCoreServices m_Core;
+    CPluginManager m_Plugins;
+    CStoreCalendarAccess m_Access{&m_Plugins};
 };
 
 void Fill(CCalendarManager& store, CCalendarHandler* calendar, const std::vector<icalcomponent*>& items)

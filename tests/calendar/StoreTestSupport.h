@@ -7,7 +7,7 @@
 #include "Config.h"
 #include "PluginManager.h"
 #include "StoreServices.h"
-#include "StoreSupport.h"
+#include "StoreCalendarAccess.h"
 #include "TestSupport.h"
 
 #include <libical/ical.h>
@@ -80,6 +80,7 @@ struct StoreFixture
     StoreFixture()
     {
         m_Core.m_Config = &m_Config;
+        SetCalendarAccess(&m_Access);
         m_A = new RecordingCalendar(L"A");
         m_B = new RecordingCalendar(L"B");
         m_Store.m_Handlers["A"] = m_A;
@@ -117,9 +118,12 @@ struct StoreFixture
         return summaries;
     }
 
+    ~StoreFixture() { SetCalendarAccess(nullptr); }
+
     FakeCoreServices m_Core;
     CConfig m_Config{false};
     FakeStoreServices m_Services;
+    CStoreCalendarAccess m_Access{&m_Services.m_Plugins};
     CCalendarManager m_Store;
     RecordingCalendar* m_A;
     RecordingCalendar* m_B;

@@ -379,8 +379,8 @@ TEST(StoreExceptions, ExceptionBecomesItsOwnItemAndTheCalendarsSeeThemAsWritten)
     CalendarComponent* exception = f.Stored("abc20240115T093000Z");
     ASSERT_NE(exception, nullptr);
     CalendarComponent* master = f.Stored("abc");
-    EXPECT_TRUE(StoreProperty::IsReadOnly(master->m_Component));
-    EXPECT_TRUE(StoreProperty::IsReadOnly(exception->m_Component));
+    EXPECT_TRUE(CUtil::IsReadOnly(master->m_Component, nullptr, true));
+    EXPECT_TRUE(CUtil::IsReadOnly(exception->m_Component, nullptr, true));
     ASSERT_NE(icalcomponent_get_first_property(master->m_Component, ICAL_EXDATE_PROPERTY), nullptr);
     // Written back as the calendar knows it: its own UID, no store marks.
     ASSERT_EQ(f.m_A->m_Written.size(), 1u);

@@ -208,3 +208,24 @@ TEST(StoreQuery, TaskListHasEveryTaskAndCalendarShowsTasksOnlyWhenAsked)
     f.m_Config.m_ShowTasksInCalendar.Set("", "", true);
     EXPECT_EQ(f.Day(2025, 3, 10, 6), std::vector<std::string>({"due", "shown"}));
 }
+
+// Rules whose occurrences need the parts of RFC 5545 that libical's iterator
+// leaves out (BYSETPOS of daily and weekly rules, negative BYMONTHDAY of a
+// daily rule, month days of a yearly rule without BYMONTH): the month view
+// shows the occurrences the RFC defines.
+TEST(StoreQuery, MonthViewFollowsTheRfcWhereTheLibraryIteratorDoesNot)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("lastDay", "lastDay", "DTSTART:20250101T090000\nRRULE:FREQ=DAILY;BYMONTHDAY=-1\n"), {f.m_A});
+    f.Add(Event("lastWorkday", "lastWorkday",
+                "DTSTART:20250106T090000\nRRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\n"),
+          {f.m_A});
+    f.Add(Event("tenth", "tenth", "DTSTART;VALUE=DATE:20250110\nRRULE:FREQ=YEARLY;BYMONTHDAY=10\n"), {f.m_A});
+    f.Flush();
+
+    std::map<std::string, std::vector<int>> days = WalkMarch(f);
+    EXPECT_EQ(days["lastDay"], Days({31}));
+    EXPECT_EQ(days["lastWorkday"], Days({7, 14, 21, 28}));
+    EXPECT_EQ(days["tenth"], Days({10}));
+}

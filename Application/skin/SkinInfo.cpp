@@ -1,0 +1,8 @@
+#include "SkinInfo.h"
+
+#include "Skin.h"
+
+SkinInfo::~SkinInfo()
+{
+    CSkin::DeleteVariableMap(variables);
+}

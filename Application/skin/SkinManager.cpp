@@ -1,0 +1,678 @@
+#include "SkinManager.h"
+
+#include "ConfigFile.h"
+#include "CoreServices.h"
+#include "Log.h"
+#include "Skin.h"
+#include "SkinData.h"
+#include "SkinInfo.h"
+#include "SkinServices.h"
+#include "SkinXML.h"
+#include "Util.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+
+#include <lua.hpp>
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+namespace
+{
+const wchar_t* W(const wxString& text)
+{
+    return text.wc_str();
+}
+
+// The group of the global variables in the cache file.
+const wchar_t* const c_GlobalSection = L"<GLOBAL>";
+
+wxArrayString ListFolder(const wxString& folder, const wxString& pattern, int flags)
+{
+    wxArrayString names;
+    wxLogNull quiet;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return names;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, pattern, flags); more; more = dir.GetNext(&name))
+        names.Add(name);
+    // The platform lists in no defined order; skins and scripts are taken
+    // in the same order on every run.
+    names.Sort();
+    return names;
+}
+
+wxString JoinPath(const wxString& folder, const wxString& name)
+{
+    wxString path = folder;
+    if (!path.EndsWith("/"))
+        path += "/";
+    return path + name;
+}
+
+bool EndsWithNoCase(const wxString& text, const wxString& ending)
+{
+    return text.length() >= ending.length() && text.Right(ending.length()).IsSameAs(ending, false);
+}
+
+// Modification time in whole seconds since 1970, or -1 when it cannot be read
+// or does not fit the cache file's field.
+long FileModified(const wxString& path)
+{
+    struct stat info;
+    if (stat(path.fn_str(), &info) != 0)
+        return -1;
+    if (info.st_mtime < 0 || info.st_mtime >= 2147483647)
+        return -1;
+    return static_cast<long>(info.st_mtime);
+}
+
+// The file's size, lower 32 bits.
+long FileSize(const wxString& path)
+{
+    struct stat info;
+    if (stat(path.fn_str(), &info) != 0)
+        return 0;
+    return static_cast<long>(static_cast<uint32_t>(info.st_size));
+}
+
+// The configuration takes "/" as a group separator and "." and ".." as
+// steps through the groups, so such a name would land in another group of
+// the file (another skin's, for instance).
+bool IsSafeGroupName(const wxString& name)
+{
+    return !name.empty() && !name.Contains("/") && name != "." && name != "..";
+}
+
+bool CanCache(const wxString& name, const SkinInfo* info)
+{
+    if (!IsSafeGroupName(name))
+        return false;
+    for (const auto& section : info->variables)
+    {
+        if (!section.first.empty() && (!IsSafeGroupName(section.first) || section.first == c_GlobalSection))
+            return false;
+        for (const auto& variable : section.second)
+            if (!IsSafeGroupName(variable.first))
+                return false;
+    }
+    return true;
+}
+
+void ShowMessage(const wxString& message)
+{
+    if (ICoreServices* services = GetCoreServices())
+        services->ShowMessage(nullptr, wxOK | wxCENTRE, "Vantorelle\n" + wxGetTranslation(message));
+}
+
+CConfig* GetModel()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetConfig() : nullptr;
+}
+
+void RunScriptFile(lua_State* state, const wxString& path, const wxString& name)
+{
+    // Text chunks only: precompiled chunks can break the interpreter.
+    if (luaL_loadfilex(state, path.fn_str(), "t") != LUA_OK)
+    {
+        const char* message = lua_tostring(state, -1);
+        CLog::ErrorArgs(L"Unable to load script \"%s\"\n%hs", W(name), message ? message : "");
+        lua_pop(state, 1);
+        return;
+    }
+    if (lua_pcall(state, 0, 0, 0) != LUA_OK)
+    {
+        const char* message = lua_tostring(state, -1);
+        CLog::ErrorArgs(L"Unable to parse script \"%s\": %hs", W(name), message ? message : "");
+        lua_pop(state, 1);
+    }
+}
+} // namespace
+
+// ---- finding skins ----
+
+bool CSkinManager::RescanSkins()
+{
+    wxStopWatch watch;
+    m_Names.clear();
+    m_Paths.clear();
+    bool found = false;
+    if (ICoreServices* services = GetCoreServices())
+    {
+        const bool program = RescanSkins(services->GetPath(PATH_SKINS_PROGRAM));
+        const bool settings = RescanSkins(services->GetPath(PATH_SKINS_SETTINGS));
+        found = program || settings;
+    }
+    CLog::DebugArgs(L"Rescanning the skins took %i ms", static_cast<int>(watch.Time()));
+    return found;
+}
+
+bool CSkinManager::RescanSkins(const wxString& folder)
+{
+    wxArrayString visiting;
+    return ScanFolder(folder, visiting);
+}
+
+void CSkinManager::AddSkin(const wxString& name, const wxString& path, const wxString& foundText,
+                           bool onlyWhenNewer)
+{
+    const int index = m_Names.Index(name, true);
+    if (index == wxNOT_FOUND)
+    {
+        CLog::DebugArgs(foundText.wc_str(), W(onlyWhenNewer ? wxFileName(path).GetFullName() : path));
+        m_Names.Add(name);
+        m_Paths.Add(path);
+        return;
+    }
+    CLog::DebugArgs(L"The skin is already in the list: %s", W(name));
+    if (onlyWhenNewer)
+    {
+        wxLogNull quiet;
+        const wxDateTime listed = wxFileName(m_Paths[index]).GetModificationTime();
+        const wxDateTime found = wxFileName(path).GetModificationTime();
+        if (!(found.IsValid() && (!listed.IsValid() || found.IsLaterThan(listed))))
+            return;
+    }
+    m_Paths[index] = path;
+}
+
+bool CSkinManager::ScanFolder(const wxString& folder, wxArrayString& visiting)
+{
+    CLog::DebugArgs(L"Scanning folder for skins: %s", W(folder));
+    {
+        wxLogNull quiet;
+        if (!wxDirExists(folder) || !wxDir(folder).IsOpened())
+            return false;
+    }
+    // A link back to a folder above would make the scan endless.
+    const wxString real = wxFileName(folder).GetAbsolutePath();
+    char* resolved = realpath(folder.fn_str(), nullptr);
+    const wxString key = resolved ? wxString(resolved, wxConvFile) : real;
+    free(resolved);
+    if (visiting.Index(key) != wxNOT_FOUND)
+        return false;
+    visiting.Add(key);
+
+    bool found = false;
+    const wxString absolute = wxFileName::DirName(folder).GetAbsolutePath();
+    const wxArrayString entries = ListFolder(folder, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    for (const wxString& entry : entries)
+    {
+        const wxString path = JoinPath(absolute, entry);
+        const bool isFolder = wxDirExists(path);
+        if (!isFolder && wxFileName(path).GetExt().IsSameAs("vtskin", false))
+        {
+            AddSkin(wxFileName(path).GetName(), path, L"Found skin: %s", true);
+            found = true;
+        }
+        else if (isFolder && wxFileExists(JoinPath(path, "skin.xml")))
+        {
+            AddSkin(wxFileName(path).GetName(), JoinPath(path, "skin.xml"), L"Found uncompressed skin: %s",
+                    false);
+            found = true;
+        }
+        else if (isFolder)
+        {
+            const wxArrayString inis = ListFolder(path, "*.ini", wxDIR_FILES | wxDIR_HIDDEN);
+            for (const wxString& ini : inis)
+                AddSkin(wxFileName(path).GetFullName() + ":" + ini, JoinPath(path, ini),
+                        L"Found legacy skin: %s", false);
+            if (!inis.empty() || ScanFolder(path, visiting))
+                found = true;
+            else
+                CLog::ErrorArgs(L"File/folder \"%s\" is not a Vantorelle skin.", W(path));
+        }
+        else
+            CLog::ErrorArgs(L"File/folder \"%s\" is not a Vantorelle skin.", W(path));
+    }
+    visiting.RemoveAt(visiting.size() - 1);
+    return found;
+}
+
+wxString CSkinManager::GetSkinPath(const wxString& name) const
+{
+    const int index = m_Names.Index(name, true);
+    return index == wxNOT_FOUND ? wxString() : m_Paths[index];
+}
+
+CSkin* CSkinManager::CreateSkin(const wxString& path, const wxString& name)
+{
+    if (EndsWithNoCase(path, "vtskin"))
+        return new CSkinXML(path, name, true);
+    if (EndsWithNoCase(path, "xml"))
+        return new CSkinXML(path, name, false);
+    // Older INI skins have a reader of their own.
+    return nullptr;
+}
+
+bool CSkinManager::DeleteSkin(const wxString& name)
+{
+    const int index = m_Names.Index(name, true);
+    if (index == wxNOT_FOUND)
+        return false;
+    CLog::DebugArgs(L"Deleting: %s", W(m_Paths[index]));
+    wxLogNull quiet;
+    return wxRemoveFile(m_Paths[index]);
+}
+
+// ---- the loaded skin set ----
+
+SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
+{
+    wxStopWatch watch;
+    std::vector<SkinConfig> working;
+    bool fallback = false;
+    wxString fallbackSkin = m_Names.empty() ? wxString() : m_Names[0];
+
+    const SkinConfig* firstInstalled = nullptr;
+    for (const SkinConfig* entry : active)
+        if (entry && m_Names.Index(entry->Skin, true) != wxNOT_FOUND)
+        {
+            firstInstalled = entry;
+            break;
+        }
+
+    if (active.empty())
+    {
+        ShowMessage("Unable to find active skins.\nClick OK to load the first available skin.");
+        fallback = true;
+    }
+    else if (!firstInstalled)
+    {
+        ShowMessage("The skin doesn't exist.\nClick OK to load the first available skin.");
+        fallback = true;
+    }
+    else
+    {
+        CConfig* config = GetModel();
+        const bool showTrayIcon = config ? config->m_ShowTrayIcon.m_Value : true;
+        bool real = false;
+        for (const SkinConfig* entry : active)
+        {
+            if (!entry)
+                continue;
+            if (entry->Name == "TrayIcon")
+                real = real || showTrayIcon;
+            else if (entry->Name != "Tooltip" && entry->Name != "Alarm")
+                real = true;
+        }
+        if (!real)
+        {
+            ShowMessage("The skin doesn't have any active windows.\nThe default windows are used instead.");
+            fallback = true;
+            fallbackSkin = firstInstalled->Skin;
+        }
+        else
+            for (const SkinConfig* entry : active)
+                if (entry)
+                    working.push_back(*entry);
+    }
+
+    if (fallback)
+    {
+        if (m_Names.empty())
+            return nullptr;
+        std::unique_ptr<SkinInfo> info(GetSkinInfo(fallbackSkin));
+        if (info)
+        {
+            for (const wchar_t* special : {L"Alarm", L"Tooltip", L"TrayIcon", L"Today"})
+                working.push_back({fallbackSkin, special});
+            const wxArrayString& windows =
+                info->defaultWindows.empty() ? info->windows : info->defaultWindows;
+            for (const wxString& window : windows)
+                working.push_back({fallbackSkin, window});
+            CSkinConfigArray saved;
+            for (SkinConfig& entry : working)
+                saved.push_back(&entry);
+            if (CConfig* config = GetModel())
+                config->SaveActiveSkins(saved);
+        }
+    }
+
+    SkinData* set = new SkinData;
+    ISkinServices* services = GetSkinServices();
+    bool trayDone = false;
+    for (const SkinConfig& entry : working)
+    {
+        if (set->m_Skins.find(entry.Skin) == set->m_Skins.end())
+        {
+            CSkin* reader = nullptr;
+            const wxString path = GetSkinPath(entry.Skin);
+            if (!path.empty())
+                reader = CreateSkin(path, entry.Skin);
+            bool ok = false;
+            if (reader)
+            {
+                if (!reader->LoadSkin(false))
+                    CLog::ErrorArgs(L"Loading of skin \"%s\" failed.", W(entry.Skin));
+                else if (!reader->ReadElements())
+                    CLog::ErrorArgs(L"Reading elements of skin \"%s\" failed.", W(entry.Skin));
+                else
+                {
+                    reader->ReadColors();
+                    ok = true;
+                }
+            }
+            if (ok)
+                CLog::DebugArgs(L"Skin \"%s\" read ok.", W(entry.Skin));
+            else
+            {
+                CLog::ErrorArgs(L"Initialization of skin \"%s\" failed.", W(entry.Skin));
+                delete reader;
+                reader = nullptr;
+            }
+            set->m_Skins[entry.Skin] = reader;
+        }
+        CSkin* skin = set->m_Skins[entry.Skin];
+        if (!skin)
+            continue;
+
+        CLog::DebugArgs(L"Creating window \"%s\".", W(entry.Name));
+        if (entry.Name == "Alarm")
+        {
+            CWindowAlarm* window = skin->CreateAlarm();
+            if (set->m_Alarm && services)
+                services->DestroyWindow(set->m_Alarm);
+            set->m_Alarm = window;
+        }
+        else if (entry.Name == "Today")
+        {
+            CWindowContainer* window = skin->CreateToday();
+            if (set->m_Today && services)
+                services->DestroyWindow(set->m_Today);
+            set->m_Today = window;
+        }
+        else if (entry.Name == "Tooltip")
+        {
+            CWindowTooltip* window = skin->CreateTooltip();
+            if (set->m_Tooltip && services)
+                services->DestroyWindow(set->m_Tooltip);
+            set->m_Tooltip = window;
+        }
+        else if (entry.Name == "TrayIcon")
+        {
+            for (int i = 0; i < 2; ++i)
+                if (CTrayIcon* icon = services ? services->GetTrayIcon(i) : nullptr)
+                    skin->InitializeTrayIcon(*icon);
+            trayDone = true;
+        }
+        else if (CWindowContainer* window = skin->CreateWindow(entry.Name))
+            set->m_Windows.push_back(window);
+    }
+
+    if (!trayDone)
+    {
+        // The first loaded skin of the list, so that the choice does not
+        // depend on the map's order.
+        CSkin* skin = nullptr;
+        for (const SkinConfig& entry : working)
+        {
+            const CSkinMap::const_iterator found = set->m_Skins.find(entry.Skin);
+            if (found != set->m_Skins.end() && found->second)
+            {
+                skin = found->second;
+                break;
+            }
+        }
+        if (skin && services)
+        {
+            const wxString element = skin->CreateDefaultTray();
+            for (int i = 0; i < 2; ++i)
+                if (CTrayIcon* icon = services->GetTrayIcon(i))
+                    services->BindTrayIcon(*icon, skin, element);
+        }
+    }
+
+    if (set->m_Windows.empty())
+    {
+        CLog::Error("The skin doesn't contain any windows.");
+        delete set;
+        set = nullptr;
+    }
+    CLog::DebugArgs(L"Loading the skin took %i ms", static_cast<int>(watch.Time()));
+    return set;
+}
+
+// ---- descriptions ----
+
+wxString CSkinManager::GetCachePath()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetPath(PATH_SETTINGS) + "skincache.ini" : wxString();
+}
+
+SkinInfo* CSkinManager::GetSkinInfo(const wxString& name)
+{
+    CLog::DebugArgs(L"Info for skin: %s", W(name));
+    const int index = m_Names.Index(name, true);
+    if (index == wxNOT_FOUND)
+    {
+        CLog::WarningArgs(L"Unable to find skin: %s", W(name));
+        return nullptr;
+    }
+    const wxString path = m_Paths[index];
+    if (SkinInfo* cached = CheckSkinInfo(path, name))
+        return cached;
+    std::unique_ptr<CSkin> reader(CreateSkin(path, name));
+    if (!reader)
+        return nullptr;
+    if (!reader->LoadSkin(true))
+    {
+        CLog::WarningArgs(L"Loading the skin %s failed.", W(name));
+        return nullptr;
+    }
+    SkinInfo* info = reader->GetSkinInfo();
+    if (info)
+        CacheSkinInfo(path, name, info);
+    return info;
+}
+
+SkinInfo* CSkinManager::CheckSkinInfo(const wxString& path, const wxString& name)
+{
+    if (!EndsWithNoCase(path, "vtskin") || !IsSafeGroupName(name))
+        return nullptr;
+    const wxString cachePath = GetCachePath();
+    if (cachePath.empty())
+        return nullptr;
+
+    std::unique_ptr<CConfigFile> opened;
+    {
+        // The cache is the program's own: a damaged line costs a new
+        // description, not a message for the user.
+        wxLogNull quiet;
+        opened = std::make_unique<CConfigFile>(cachePath);
+    }
+    CConfigFile& cache = *opened;
+    cache.SetExpandEnvVars(false);
+    const wxString group = "/" + name;
+    const long cachedModified = cache.ReadLong(group + "/filemodified", 0);
+    const long cachedSize = cache.ReadLong(group + "/filesize", 0);
+    const long modified = FileModified(path);
+    const long size = FileSize(path);
+    if (cachedSize != size || cachedModified != modified)
+    {
+        CLog::DebugArgs(
+            (wxString("Skin \"") + name +
+             "\": The size (%i) and modified (%i) don't match with the cached values (%i and %i).")
+                .wc_str(),
+            static_cast<int>(size), static_cast<int>(modified), static_cast<int>(cachedSize),
+            static_cast<int>(cachedModified));
+        return nullptr;
+    }
+    CLog::DebugArgs(L"Skin \"%s\": The size (%i) and modified (%i) match with the cached values.", W(name),
+                    static_cast<int>(size), static_cast<int>(modified));
+
+    SkinInfo* info = new SkinInfo;
+    cache.SetPath(group);
+    info->version = cache.Read("version", wxEmptyString);
+    info->author = cache.Read("author", wxEmptyString);
+    info->email = cache.Read("email", wxEmptyString);
+    info->homepage = cache.Read("homepage", wxEmptyString);
+    info->screenshot = cache.Read("screenshot", wxEmptyString);
+    info->comment = cache.Read("comment", wxEmptyString);
+    info->history = cache.Read("history", wxEmptyString);
+    info->windows = CUtil::ParseStrings(cache.Read("windows", wxEmptyString), L";", false);
+    info->defaultWindows = CUtil::ParseStrings(cache.Read("defaultWindows", wxEmptyString), L";", false);
+    info->installedAddons = CUtil::ParseStrings(cache.Read("installedAddons", wxEmptyString), L";", false);
+    info->trayIconElements = CUtil::ParseStrings(cache.Read("trayIconElements", wxEmptyString), L";", false);
+    info->support = static_cast<int>(cache.ReadLong("support", 0));
+
+    if (cache.HasGroup("Variables"))
+    {
+        cache.SetPath(group + "/Variables");
+        wxArrayString sections;
+        wxString section;
+        long cookie = 0;
+        for (bool more = cache.GetFirstGroup(section, cookie); more;
+             more = cache.GetNextGroup(section, cookie))
+            sections.Add(section);
+        for (const wxString& sectionGroup : sections)
+        {
+            cache.SetPath(group + "/Variables/" + sectionGroup);
+            wxArrayString names;
+            wxString name;
+            long inner = 0;
+            for (bool more = cache.GetFirstGroup(name, inner); more; more = cache.GetNextGroup(name, inner))
+                names.Add(name);
+            const wxString key = sectionGroup == c_GlobalSection ? wxString() : sectionGroup;
+            for (const wxString& variableName : names)
+            {
+                cache.SetPath(group + "/Variables/" + sectionGroup + "/" + variableName);
+                Variable* variable = new Variable;
+                variable->hidden = cache.ReadBool("hidden", false);
+                variable->skin = cache.Read("skin", wxEmptyString);
+                variable->window = cache.Read("window", wxEmptyString);
+                variable->name = cache.Read("name", wxEmptyString);
+                variable->defaultValue = cache.Read("defaultValue", wxEmptyString);
+                variable->value = cache.Read("value", wxEmptyString);
+                variable->values = cache.Read("values", wxEmptyString);
+                variable->description = cache.Read("description", wxEmptyString);
+                variable->type = cache.Read("type", wxEmptyString);
+                Variable*& slot = info->variables[key][variableName];
+                delete slot;
+                slot = variable;
+            }
+        }
+    }
+    cache.SetPath("/");
+    return info;
+}
+
+void CSkinManager::CacheSkinInfo(const wxString& path, const wxString& name, SkinInfo* info)
+{
+    if (!info || !EndsWithNoCase(path, "vtskin"))
+        return;
+    const wxString cachePath = GetCachePath();
+    if (cachePath.empty())
+        return;
+    if (!CanCache(name, info))
+    {
+        // Described anew each time instead.
+        CLog::WarningArgs(L"The description of skin %s cannot be cached.", W(name));
+        return;
+    }
+    CLog::MessageArgs(L"Caching skin %s to file: %s", W(name), W(cachePath));
+
+    std::unique_ptr<CConfigFile> opened;
+    {
+        wxLogNull quiet;
+        opened = std::make_unique<CConfigFile>(cachePath);
+    }
+    CConfigFile& cache = *opened;
+    cache.SetExpandEnvVars(false);
+    const wxString group = "/" + name;
+    cache.DeleteGroup(group);
+    cache.SetPath(group);
+    cache.Write("filemodified", FileModified(path));
+    cache.Write("filesize", FileSize(path));
+    cache.Write("version", info->version);
+    cache.Write("author", info->author);
+    cache.Write("email", info->email);
+    cache.Write("homepage", info->homepage);
+    cache.Write("screenshot", info->screenshot);
+    cache.Write("comment", info->comment);
+    cache.Write("history", info->history);
+    cache.Write("windows", CUtil::CreateStrings(info->windows, ';'));
+    cache.Write("defaultWindows", CUtil::CreateStrings(info->defaultWindows, ';'));
+    cache.Write("installedAddons", CUtil::CreateStrings(info->installedAddons, ';'));
+    cache.Write("trayIconElements", CUtil::CreateStrings(info->trayIconElements, ';'));
+    cache.Write("support", static_cast<long>(info->support));
+
+    for (const auto& section : info->variables)
+    {
+        const wxString sectionGroup = section.first.empty() ? wxString(c_GlobalSection) : section.first;
+        for (const auto& entry : section.second)
+        {
+            const Variable* variable = entry.second;
+            if (!variable)
+                continue;
+            cache.SetPath(group + "/Variables/" + sectionGroup + "/" + entry.first);
+            cache.Write("hidden", variable->hidden);
+            cache.Write("skin", variable->skin);
+            cache.Write("window", variable->window);
+            cache.Write("name", variable->name);
+            cache.Write("defaultValue", variable->defaultValue);
+            cache.Write("value", variable->value);
+            cache.Write("values", variable->values);
+            cache.Write("description", variable->description);
+            cache.Write("type", variable->type);
+        }
+    }
+    cache.SetPath("/");
+    if (!cache.Flush())
+        CLog::ErrorArgs(L"Unable to write the file: %s", W(cachePath));
+}
+
+// ---- scripts ----
+
+bool CSkinManager::ReadCommonScripts(lua_State* state, const wxString& folder)
+{
+    {
+        wxLogNull quiet;
+        if (!wxDirExists(folder) || !wxDir(folder).IsOpened())
+            return false;
+    }
+    CLog::DebugArgs(L"Scanning folder for scripts: %s", W(folder));
+    const wxArrayString files = ListFolder(folder, wxEmptyString, wxDIR_FILES);
+    for (const wxString& file : files)
+    {
+        if (!file.EndsWith(".lua"))
+            continue;
+        CLog::DebugArgs(L"Found file: %s", W(file));
+        RunScriptFile(state, JoinPath(wxFileName::DirName(folder).GetAbsolutePath(), file), file);
+    }
+    return true;
+}
+
+wxArrayString CSkinManager::GetHotkeyFunctions(lua_State* state)
+{
+    wxArrayString names;
+    lua_pushglobaltable(state);
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0)
+    {
+        // lua_tostring on a number key would change the key under lua_next.
+        if (lua_type(state, -2) == LUA_TSTRING)
+        {
+            size_t length = 0;
+            const char* key = lua_tolstring(state, -2, &length);
+            if (length >= 7 && strncmp(key, "Hotkey_", 7) == 0)
+                names.Add(wxString::FromUTF8(key, length));
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    names.Sort();
+    return names;
+}

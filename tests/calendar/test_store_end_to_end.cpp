@@ -1,0 +1,241 @@
+// One calendar file, the whole way: the settings create the built-in handler
+// through the store, its worker reads the file into the real store, day
+// queries show the items, edits and deletions made through the store reach
+// the file, and another program's rewrite of the file is followed.
+#include "CalendarFileSupport.h"
+#include "CalendarManager.h"
+#include "Config.h"
+#include "ConfigFile.h"
+#include "PluginManager.h"
+#include "StoreCalendarAccess.h"
+#include "StoreComponentIntake.h"
+#include "StoreHandlerFactory.h"
+#include "StoreServicesAdapter.h"
+#include "TestSupport.h"
+#include "TimeConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/config.h>
+#include <wx/filename.h>
+
+#include <libical/ical.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace
+{
+std::string Fixture(const char* name)
+{
+    return ReadFile(wxString(VT_TEST_DATA) + "/calendar/" + name);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class StoreEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CTimeConverter::Initialize();
+        m_Services.m_ControlWindow = &m_Receiver;
+        m_Services.m_Config = nullptr;
+        m_Path = m_Services.m_Root.Path() + "work.ics";
+        ASSERT_TRUE(WriteFile(m_Path, Fixture("mixed.ics")));
+
+        const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
+        ASSERT_TRUE(WriteFile(settings, "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Work\n"
+                                        "Plugin=iCalendar Format\nEnabled=1\n"
+                                        "[iCalendar Format/Work]\nFilename=" +
+                                            std::string(m_Path.utf8_str()) + "\nMonitor=1\n"));
+        m_File = std::make_unique<CConfigFile>(settings);
+        wxConfigBase::Set(m_File.get());
+        m_Model = std::make_unique<CConfig>(false);
+        m_Services.m_Config = m_Model.get();
+
+        m_Plugins.RescanPlugins();
+        SetCalendarAccess(&m_Access);
+        SetCalendarHandlerFactory(&m_Factory);
+        SetComponentStore(&m_Intake);
+        SetStoreServices(&m_StoreServices);
+        // Loading the settings creates, registers and starts the handler.
+        m_Model->Load(false);
+        m_Handler = m_Store.FindHandler("Work");
+    }
+
+    void TearDown() override
+    {
+        // As the program quits: every worker asked to stop, then the store
+        // deletes the handlers (waiting for their queued work).
+        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
+            it->second->RequestStop();
+        m_Store.Clear(wxString(), true);
+        SetComponentStore(nullptr);
+        SetStoreServices(nullptr);
+        SetCalendarHandlerFactory(nullptr);
+        SetCalendarAccess(nullptr);
+        m_Services.m_Config = nullptr;
+        m_Model.reset();
+        wxConfigBase::Set(nullptr);
+        m_File.reset();
+        CTimeConverter::Clear();
+    }
+
+    size_t Pending()
+    {
+        wxMutexLocker lock(m_Store.m_Mutex);
+        return m_Store.m_PendingComponents.size();
+    }
+
+    // What the control window does when a calendar is (re)loaded: drop its
+    // items, read the file, merge what the worker handed over.
+    void Reload(size_t expected)
+    {
+        m_Store.Clear("Work", false);
+        ASSERT_TRUE(m_Handler->Read());
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return Pending() >= expected; }));
+        bool written = true;
+        m_Store.FlushComponents(written);
+    }
+
+    // Waits for the next write report of the calendar; gives its success.
+    bool NextWriteReport(size_t before)
+    {
+        if (!WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > before; }))
+            return false;
+        return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong == 1;
+    }
+
+    std::vector<std::string> Day(int year, int month, int day, int kinds = 6)
+    {
+        CComponentArray result;
+        m_Store.GetComponent(result,
+                             wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
+                                        static_cast<wxDateTime::Month>(month - 1), year, 12),
+                             kinds, nullptr);
+        std::vector<std::string> summaries;
+        for (CalendarComponent* item : result)
+            summaries.push_back(icalcomponent_get_summary(item->m_Component));
+        return summaries;
+    }
+
+    // UID to summary of every stored item.
+    std::map<std::string, std::string> Items()
+    {
+        std::map<std::string, std::string> items;
+        for (CComponentMap::iterator it = m_Store.m_Components.begin(); it != m_Store.m_Components.end();
+             ++it)
+        {
+            const char* summary = icalcomponent_get_summary(it->second->m_Component);
+            items[std::string(it->first.utf8_str())] = summary ? summary : "";
+        }
+        return items;
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    FakeCoreServices m_Services;
+    TestReceiver m_Receiver;
+    std::unique_ptr<CConfigFile> m_File;
+    std::unique_ptr<CConfig> m_Model;
+    CPluginManager m_Plugins;
+    CCalendarManager m_Store;
+    CStoreCalendarAccess m_Access{&m_Plugins};
+    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
+    CStoreComponentIntake m_Intake{&m_Store};
+    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
+    CCalendarHandler* m_Handler = nullptr;
+    wxString m_Path;
+};
+} // namespace
+
+TEST_F(StoreEndToEnd, FileReadEditedDeletedAndFollowedThroughTheStore)
+{
+    ASSERT_NE(m_Handler, nullptr);
+    EXPECT_EQ(m_Handler->m_PluginName, "iCalendar Format");
+    Reload(5);
+
+    // The exception stands first in the file; its occurrence is shown once,
+    // moved, and the series goes on around it.
+    EXPECT_EQ(Day(2025, 3, 10), std::vector<std::string>{"Stand-up"});
+    EXPECT_EQ(Day(2025, 3, 12), std::vector<std::string>{"Stand-up (moved)"});
+    EXPECT_EQ(Day(2025, 3, 19), std::vector<std::string>{"Stand-up"});
+    EXPECT_EQ(Day(2025, 3, 20), (std::vector<std::string>{"Café in Zürich – 東京"}));
+    EXPECT_EQ(Day(2025, 4, 1), std::vector<std::string>{"Holiday"});
+    EXPECT_EQ(Day(2025, 3, 25, 1), std::vector<std::string>{"Write the report"});
+    const std::map<std::string, std::string> read = Items();
+    ASSERT_EQ(read.size(), 5u);
+    CalendarComponent* utf8 = m_Store.GetComponent("utf8-1");
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(std::string(icalcomponent_get_description(utf8->m_Component)),
+              "A long description that the writer of this file folded over several lines, as RFC 5545 asks "
+              "for lines longer than seventy-five octets.");
+
+    // An edit through the store reaches the file; what was not edited stays.
+    size_t reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    icalcomponent* edit = icalcomponent_new_clone(utf8->m_Component);
+    icalcomponent_set_summary(edit, "Café moved to Bern");
+    EXPECT_TRUE(m_Store.AddComponent(edit, {m_Handler},
+                                     CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE));
+    bool written = false;
+    EXPECT_TRUE(m_Store.FlushComponents(written));
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(NextWriteReport(reports));
+    std::string text = ReadFile(m_Path);
+    EXPECT_EQ(Occurrences(text, "SUMMARY:Café moved to Bern"), 1u);
+    EXPECT_EQ(Occurrences(text, "Zürich"), 0u);
+    EXPECT_EQ(Occurrences(text, "RECURRENCE-ID"), 1u);
+    EXPECT_EQ(Occurrences(text, "X-CUSTOM-THING:kept"), 1u);
+    EXPECT_EQ(Occurrences(text, "ATTACH:https://example.org/agenda.pdf"), 1u);
+    // The store's own marks of the series never reach the file.
+    EXPECT_EQ(Occurrences(text, "X-VANTORELLE"), 0u);
+
+    std::map<std::string, std::string> expected = read;
+    expected["utf8-1"] = "Café moved to Bern";
+    Reload(5);
+    EXPECT_EQ(Items(), expected);
+    EXPECT_EQ(Day(2025, 3, 12), std::vector<std::string>{"Stand-up (moved)"});
+
+    // Deleting the series (as a script does) removes it with its exception,
+    // from the file and from the store.
+    reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    icalcomponent* series = icalcomponent_new_vevent();
+    icalcomponent_set_uid(series, "series-1");
+    EXPECT_TRUE(m_Store.AddComponent(series, {m_Handler},
+                                     CCalendarManager::ADD_OVERWRITE | CCalendarManager::ADD_DELETE));
+    EXPECT_TRUE(m_Store.FlushComponents(written));
+    ASSERT_TRUE(NextWriteReport(reports));
+    text = ReadFile(m_Path);
+    EXPECT_EQ(Occurrences(text, "series-1"), 0u);
+    EXPECT_EQ(Occurrences(text, "UID:"), 3u);
+    EXPECT_TRUE(Day(2025, 3, 12).empty());
+    EXPECT_TRUE(Day(2025, 3, 10).empty());
+    EXPECT_EQ(Items().size(), 3u);
+
+    // Another program replaces the file; the monitor asks for a reload
+    // within seconds, and the reload shows the new content.
+    m_Receiver.Clear();
+    const std::string other = std::string(m_Services.m_Root.Path().utf8_str()) + "other.ics";
+    ASSERT_TRUE(
+        WriteFile(wxString::FromUTF8(other.c_str()),
+                  "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\nUID:new-1\r\n"
+                  "DTSTAMP:20250101T000000Z\r\nDTSTART:20250314T080000Z\r\nSUMMARY:From elsewhere\r\n"
+                  "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    const std::string command = "mv '" + other + "' '" + std::string(m_Path.utf8_str()) + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    ASSERT_TRUE(WaitFor(
+        m_Receiver, [&] { return !m_Receiver.Of(2004).empty(); }, 8000));
+    EXPECT_EQ(m_Receiver.Of(2004).front().text, "Work");
+    Reload(1);
+    EXPECT_EQ(Items(), (std::map<std::string, std::string>{{"new-1", "From elsewhere"}}));
+    EXPECT_EQ(Day(2025, 3, 14), std::vector<std::string>{"From elsewhere"});
+    EXPECT_TRUE(Day(2025, 3, 20).empty());
+}
