@@ -77,7 +77,12 @@ bool CSafeFile::Replace(const wxString& path, const void* data, size_t size, con
     else
     {
         working = target + std::string(options.fixedSuffix.fn_str());
-        fd = open(working.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        // A link left at the working name would send the data elsewhere:
+        // remove the link itself and never follow one.
+        struct stat linkInfo;
+        if (lstat(working.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+            unlink(working.c_str());
+        fd = open(working.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
         {
             error = "cannot create " + Quoted(working) + ": " + Reason(errno);

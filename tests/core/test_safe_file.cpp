@@ -119,6 +119,21 @@ TEST(SafeFile, AStaleWorkingFileOfAFixedNameIsOverwritten)
     EXPECT_FALSE(wxFileName::FileExists(path + "-bak"));
 }
 
+TEST(SafeFile, ALinkAtTheFixedWorkingNameIsNeverFollowed)
+{
+    TempFolder folder;
+    const wxString path = folder.File("calendar.ics");
+    const wxString elsewhere = folder.File("elsewhere.txt");
+    ASSERT_TRUE(WriteFile(path, c_Old));
+    ASSERT_TRUE(WriteFile(elsewhere, "untouched"));
+    ASSERT_EQ(symlink(elsewhere.fn_str(), (path + "-bak").fn_str()), 0);
+
+    wxString error;
+    ASSERT_TRUE(CSafeFile::Replace(path, c_New.data(), c_New.size(), MakeOptions("-bak", 0644, true), error));
+    EXPECT_EQ(ReadFile(path), c_New);
+    EXPECT_EQ(ReadFile(elsewhere), "untouched");
+}
+
 TEST(SafeFile, AFailureLeavesTheOldStateAndSaysWhy)
 {
     TempFolder folder;
