@@ -169,7 +169,8 @@ public:
 
     static bool HasProperty(icalcomponent* comp, icalproperty_kind kind);
     // The first property's date or date-time in `zone` (null: local).
-    static bool GetProperty(icalcomponent* comp, icalproperty_kind kind, wxDateTime& value, icaltimezone* zone);
+    static bool GetProperty(icalcomponent* comp, icalproperty_kind kind, wxDateTime& value,
+                            icaltimezone* zone);
     // Every valid date of the kind in file order (EXDATE); the caller owns
     // the new dates; dates already in the array are not deleted.
     static void GetAllProperties(icalcomponent* comp, icalproperty_kind kind, CDateArray& values,
@@ -274,7 +275,8 @@ public:
     // min(width, minWidth) x min(height, minHeight) of it on a display,
     // moving it as little as possible; its own position when enough of it is
     // on some display already, or when KeepOnScreen is off and not forced.
-    static class wxPoint MapRectangleToScreen(const class wxRect& rect, int minWidth, int minHeight, bool force);
+    static class wxPoint MapRectangleToScreen(const class wxRect& rect, int minWidth, int minHeight,
+                                              bool force);
     // The smallest left and top over all displays, neither above 0.
     static class wxPoint GetScreenOffset();
     // True when a and b differ by at most the tolerance (window edges touch).
@@ -287,7 +289,8 @@ public:
                             int index, const class wxSize& defaultSize, bool keepSize);
     // Stores the window's geometry for (section, name) and saves at once;
     // nothing for a minimized window.
-    static void SaveWindowPosition(const wxString& section, const wxString& name, class wxTopLevelWindow* window);
+    static void SaveWindowPosition(const wxString& section, const wxString& name,
+                                   class wxTopLevelWindow* window);
 
     // ---- end of window ids and geometry ----
 
