@@ -34,7 +34,8 @@ wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& 
     for (int window = 0; window < c_Windows; window++)
     {
         // Past the end of the series nothing more comes.
-        if (component->m_FinalEnd.IsValid() && from > component->m_FinalEnd.GetValue())
+        const wxDateTime& finalEnd = CCalendarManager::FinalEnd(component);
+        if (finalEnd.IsValid() && from > finalEnd.GetValue())
             break;
         std::vector<wxDateTime> starts;
         wxLongLong to = from + wxLongLong(c_Window);
