@@ -80,8 +80,12 @@ struct CalendarComponent
     // Set by the last day test, for the callers that place the item.
     wxDateTime m_OccurrenceStart;
     int64_t m_Duration = 0; // milliseconds
-    // End of the last occurrence; invalid when there is none or the series never ends.
+    // End of the last occurrence; invalid when there is none or the series
+    // never ends. Working it out walks a whole COUNT series, so it is left
+    // until a query or an alarm needs it (CCalendarManager::FinalEnd) and
+    // kept until the item is filed again.
     wxDateTime m_FinalEnd;
+    bool m_FinalEndKnown = false;
 
     CalendarComponentTimes m_Times;
 };

@@ -146,6 +146,9 @@ public:
     // End of the item's last occurrence in the display zone (may be null);
     // invalid when the series never ends.
     static wxDateTime CalculateEndTime(icalcomponent* component, icaltimezone* zone);
+    // CalculateEndTime of a stored item in its calendar's zone, worked out on
+    // first use and kept on the record.
+    static const wxDateTime& FinalEnd(CalendarComponent* component);
     // The first occurrence of the series anchored at start that is not over at
     // date: for an event one that ends after date (or starts exactly at it),
     // for a task one whose end is not before date. Invalid when none is left.

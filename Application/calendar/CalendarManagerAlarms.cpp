@@ -31,10 +31,26 @@ wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& 
     if (!CCalendarManager::GetOwnRule(component->m_Component, rule) || !anchor.IsValid())
         return wxInvalidDateTime;
     wxLongLong from = std::max(after, notBefore) - wxLongLong(c_DayMs);
+    // No occurrence starts after UNTIL, and without RDATE nothing else adds
+    // one: a series over by then needs neither its end worked out nor its
+    // windows expanded. Two days cover a date UNTIL in any zone.
+    if (rule.count == 0 && !icaltime_is_null_time(rule.until) &&
+        !icalcomponent_get_first_property(component->m_Component, ICAL_RDATE_PROPERTY))
+    {
+        icaltimetype until = rule.until;
+        if (until.is_date || !until.zone)
+            until.zone = icaltimezone_get_utc_timezone();
+        until.is_date = 0;
+        wxLongLong untilMs =
+            wxLongLong(static_cast<long long>(icaltime_as_timet_with_zone(until, until.zone)) * 1000);
+        if (untilMs + wxLongLong(2 * c_DayMs) < from)
+            return wxInvalidDateTime;
+    }
     for (int window = 0; window < c_Windows; window++)
     {
         // Past the end of the series nothing more comes.
-        if (component->m_FinalEnd.IsValid() && from > component->m_FinalEnd.GetValue())
+        const wxDateTime& finalEnd = CCalendarManager::FinalEnd(component);
+        if (finalEnd.IsValid() && from > finalEnd.GetValue())
             break;
         std::vector<wxDateTime> starts;
         wxLongLong to = from + wxLongLong(c_Window);
@@ -73,6 +89,12 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
     component->m_NextAlarmOccurrence = wxInvalidDateTime;
 
     icalcomponent* comp = component->m_Component;
+    // Most items have no alarm at all: reading their times (a zone lookup
+    // each) would be wasted.
+    if (!icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT) &&
+        std::all_of(component->m_Calendars.begin(), component->m_Calendars.end(),
+                    [](CCalendarHandler* calendar) { return !calendar || calendar->m_DefaultAlarm.empty(); }))
+        return;
     bool task = IsTask(comp);
     wxDateTime start, end;
     bool allDay = false;

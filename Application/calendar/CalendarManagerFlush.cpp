@@ -138,6 +138,7 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
         first->m_AddFlags = incoming->m_AddFlags;
         first->m_Duration = incoming->m_Duration;
         first->m_FinalEnd = incoming->m_FinalEnd;
+        first->m_FinalEndKnown = incoming->m_FinalEndKnown;
         for (CalendarComponentAlarm* alarm : first->m_Alarms)
             delete alarm;
         first->m_Alarms.clear();
@@ -197,7 +198,8 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
 void CCalendarManager::File(CalendarComponent* component)
 {
     component->m_Times = CalendarComponentTimes();
-    component->m_FinalEnd = CalculateEndTime(component->m_Component, CTimeConverter::FindTimeZone(component));
+    component->m_FinalEnd = wxInvalidDateTime;
+    component->m_FinalEndKnown = false;
     icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
     if (kind == ICAL_VEVENT_COMPONENT)
     {

@@ -217,13 +217,6 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
         component->m_Duration = duration.GetValue();
     }
 
-    if (component->m_FinalEnd.IsValid() && start != rangeStart)
-    {
-        wxLongLong finalEnd = component->m_FinalEnd.GetValue();
-        if (times.m_Task ? finalEnd < rangeStart : !(rangeStart < finalEnd))
-            return false;
-    }
-
     wxLongLong occurrenceEnd;
     wxLongLong occurrence = start;
     if (!times.m_Recurring)
@@ -250,9 +243,23 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
 
     if (occurrence >= rangeEnd)
         return false;
-    if (times.m_Task ? occurrenceEnd >= rangeStart : rangeStart < occurrenceEnd)
-        return true;
-    return occurrence == rangeStart;
+    if (!(times.m_Task ? occurrenceEnd >= rangeStart : rangeStart < occurrenceEnd) &&
+        occurrence != rangeStart)
+        return false;
+
+    // The end of the whole series is asked last: it is costly the first time,
+    // and only an item that would otherwise show on the day needs it.
+    if (start != rangeStart)
+    {
+        const wxDateTime& finalEnd = FinalEnd(component);
+        if (finalEnd.IsValid() &&
+            (times.m_Task ? finalEnd.GetValue() < rangeStart : !(rangeStart < finalEnd.GetValue())))
+        {
+            component->m_OccurrenceStart = wxDateTime(start);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CCalendarManager::CheckFilter(const ComponentFilter* filter, const CHandlerArray& calendars)

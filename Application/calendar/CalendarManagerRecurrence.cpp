@@ -830,6 +830,17 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
     return lastStart + (end - start);
 }
 
+const wxDateTime& CCalendarManager::FinalEnd(CalendarComponent* component)
+{
+    if (!component->m_FinalEndKnown)
+    {
+        component->m_FinalEnd =
+            CalculateEndTime(component->m_Component, CTimeConverter::FindTimeZone(component));
+        component->m_FinalEndKnown = true;
+    }
+    return component->m_FinalEnd;
+}
+
 wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltimezone* zone)
 {
     if (!component)

@@ -104,6 +104,46 @@ TEST(StoreAlarms, DailyAlarmSkipsDismissedAndExcludedDays)
               tomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
 }
 
+// A series that ended long ago gives no alarm, unless an RDATE or the
+// days near a date UNTIL still hold an occurrence to come.
+TEST(StoreAlarms, EndedSeriesAlarmOnlyForOccurrencesStillToCome)
+{
+    ScopedTimeZone zone("Pacific/Auckland");
+    wxDateTime today = wxDateTime::Today();
+    wxDateTime later = today + wxTimeSpan::Days(3) + wxTimeSpan::Hours(9);
+    wxDateTime lastDay = today - wxDateSpan::Days(6);
+    wxDateTime firstDay = today - wxDateSpan::Days(10);
+    const std::string start = "DTSTART:20200106T090000\n";
+    const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        wxDateTime expected;
+    } cases[] = {
+        {"until", start + "RRULE:FREQ=DAILY;UNTIL=20200301T000000Z\n", wxInvalidDateTime},
+        {"count", start + "RRULE:FREQ=WEEKLY;COUNT=20\n", wxInvalidDateTime},
+        {"rdate",
+         start + "RRULE:FREQ=DAILY;UNTIL=20200301T000000Z\n" +
+             std::string(later.Format("RDATE:%Y%m%dT%H%M%S\n").utf8_str()),
+         later - wxTimeSpan::Minutes(10)},
+        {"date-until",
+         std::string(firstDay.Format("DTSTART;VALUE=DATE:%Y%m%d\n").utf8_str()) +
+             std::string(lastDay.Format("RRULE:FREQ=DAILY;UNTIL=%Y%m%d\n").utf8_str()),
+         lastDay - wxTimeSpan::Minutes(10)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        f.Add(Event(c.name, c.name, c.body + alarm), {f.m_A});
+        f.Flush();
+        CalendarComponent* item = f.Stored(c.name);
+        ASSERT_EQ(item->m_Alarms.size(), 1u);
+        EXPECT_EQ(item->m_Alarms[0]->m_AlarmTime, c.expected);
+    }
+}
+
 TEST(StoreTasks, StatusReadsCompletionOfRecurringTasks)
 {
     StoreFixture f;
