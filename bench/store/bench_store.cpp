@@ -38,8 +38,8 @@ const std::string& CalendarText(int n)
                               std::to_string(n) + " >/dev/null";
         if (system(command.c_str()) != 0)
         {
-            command = "python3 /work/shared/tools/gen-calendar.py '" + path + "' " + std::to_string(n) +
-                      " >/dev/null";
+            command = "python3 '" VT_SOURCE_DIR "/../shared/tools/gen-calendar.py' '" + path + "' " +
+                      std::to_string(n) + " >/dev/null";
             if (system(command.c_str()) != 0)
                 abort();
         }
@@ -149,6 +149,30 @@ static void Intake(benchmark::State& state)
     }
 }
 BENCHMARK(Intake)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What the main thread spends merging items that a calendar's worker has
+// handed in: the longest stall while a calendar loads, as the control
+// window's tick flushes everything pending in one go.
+static void MainThreadFlush(benchmark::State& state)
+{
+    Services services;
+    CCalendarHandler calendar(nullptr, L"A", L"iCalendar Format");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<icalcomponent*> items = Items(static_cast<int>(state.range(0)));
+        auto store = std::make_unique<CCalendarManager>();
+        for (icalcomponent* item : items)
+            store->AddComponent(item, {&calendar}, 0);
+        bool written = true;
+        state.ResumeTiming();
+        store->FlushComponents(written);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(MainThreadFlush)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // First view of a month: no occurrences kept yet for the range.
 static void MonthViewFirst(benchmark::State& state)
