@@ -1,3 +1,4 @@
+#include "Util.h"
 #include "Config.h"
 
 #include "CoreServices.h"
@@ -71,7 +72,7 @@ void CConfig::Load(bool keepHandlers)
              moreNames = config->GetNextGroup(name, nameIndex))
         {
             config->SetPath(name);
-            ReadAll(CConfigBase::DecodeGroupName(section), CConfigBase::DecodeGroupName(name));
+            ReadAll(CUtil::DecodeForIni(section), CUtil::DecodeForIni(name));
             config->SetPath("..");
         }
         config->SetPath("..");

@@ -18,10 +18,8 @@ public:
     virtual void Write() = 0;
 
     // A section or a window name becomes one group level of the settings
-    // file, where "/" separates levels: it is stored as "_#FS#_".
-    static wxString EncodeGroupName(const wxString& name);
-    static wxString DecodeGroupName(const wxString& name);
-    // False for an encoded name that the path syntax reads as this group,
+    // file, where "/" separates levels: it is stored with "_#FS#_" in place
+    // of "/" (CUtil::EncodeForIni). False for an encoded name that the path syntax reads as this group,
     // the parent or the root ("", ".", ".."): such a level cannot be entered
     // by name, and entering it would write into another group.
     static bool IsUsableGroupName(const wxString& encodedName);

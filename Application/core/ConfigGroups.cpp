@@ -7,6 +7,7 @@
 // group levels or entry names; "/" in them is stored as "_#FS#_", and texts
 // are read with environment-variable expansion off, so that they come back
 // exactly as they were written.
+#include "Util.h"
 #include "Config.h"
 
 #include "CalendarHandlerFactory.h"
@@ -69,13 +70,13 @@ bool IsDeletableCalendarGroup(const wxString& calendarName)
 // a group.
 wxString VariableGroup(const wxString& skin, const wxString& section)
 {
-    const wxString skinGroup = CConfigBase::EncodeGroupName(skin);
+    const wxString skinGroup = CUtil::EncodeForIni(skin);
     if (!CConfigBase::IsUsableGroupName(skinGroup))
         return wxEmptyString;
     wxString path = "Variables/" + skinGroup;
     if (!section.empty())
     {
-        const wxString sectionGroup = CConfigBase::EncodeGroupName(section);
+        const wxString sectionGroup = CUtil::EncodeForIni(section);
         if (!CConfigBase::IsUsableGroupName(sectionGroup))
             return wxEmptyString;
         path += "/" + sectionGroup;
@@ -93,7 +94,7 @@ void ReadColumns(wxConfigBase* config, std::vector<ManagerColumn*>& columns)
     {
         config->SetPath(group);
         ManagerColumn* column = new ManagerColumn;
-        column->name = CConfigBase::DecodeGroupName(group);
+        column->name = CUtil::DecodeForIni(group);
         column->Size = ReadInt(config, "Size", 0);
         column->Type = ReadInt(config, "Type", 0);
         column->Pos = ReadInt(config, "Pos", 0);
@@ -109,7 +110,7 @@ void WriteColumns(wxConfigBase* config, const std::vector<ManagerColumn*>& colum
 {
     for (size_t i = 0; i < columns.size(); ++i)
     {
-        const wxString group = CConfigBase::EncodeGroupName(columns[i]->name);
+        const wxString group = CUtil::EncodeForIni(columns[i]->name);
         if (!CConfigBase::IsUsableGroupName(group))
         {
             CLog::WarningArgs(L"The column \"%s\" cannot be stored",
@@ -381,8 +382,7 @@ void CConfig::ReadCustomTodoPositions()
     wxString key;
     long index = 0;
     for (bool more = config->GetFirstEntry(key, index); more; more = config->GetNextEntry(key, index))
-        m_CustomTodoPositions[CConfigBase::DecodeGroupName(key)] =
-            LeadingInteger(config->Read(key, wxEmptyString));
+        m_CustomTodoPositions[CUtil::DecodeForIni(key)] = LeadingInteger(config->Read(key, wxEmptyString));
     config->SetPath("/");
 }
 
@@ -462,7 +462,7 @@ wxString CConfig::ReadVariable(const wxString& skin, const wxString& section, co
 {
     wxConfigBase* config = Settings();
     const wxString group = VariableGroup(skin, section);
-    const wxString key = CConfigBase::EncodeGroupName(name);
+    const wxString key = CUtil::EncodeForIni(name);
     // Looked for by path, so that reading never creates groups.
     if (!config || group.empty() || key.empty() || !config->HasEntry(group + "/" + key))
         return wxEmptyString;
@@ -478,7 +478,7 @@ void CConfig::WriteVariable(const wxString& skin, const wxString& section, const
 {
     wxConfigBase* config = Settings();
     const wxString group = VariableGroup(skin, section);
-    const wxString key = CConfigBase::EncodeGroupName(name);
+    const wxString key = CUtil::EncodeForIni(name);
     if (!config)
         return;
     if (group.empty() || key.empty())

@@ -1,3 +1,4 @@
+#include "Util.h"
 #include "ConfigSetting.h"
 
 #include <wx/config.h>
@@ -103,8 +104,8 @@ void CConfigSetting<T>::Clear(const wxString& section, const wxString& name)
         if (it->m_Section != section || it->m_Name != name)
             continue;
         wxConfigBase* config = wxConfigBase::Get(false);
-        const wxString sectionGroup = EncodeGroupName(section);
-        const wxString nameGroup = EncodeGroupName(name);
+        const wxString sectionGroup = CUtil::EncodeForIni(section);
+        const wxString nameGroup = CUtil::EncodeForIni(name);
         // Entering a group creates it, so an override that was never
         // written is not looked for in the file.
         if (config && IsUsableGroupName(sectionGroup) && IsUsableGroupName(nameGroup) &&
@@ -156,8 +157,8 @@ void CConfigSetting<T>::Write()
     {
         // An override for every skin (empty section) has no group it could
         // be read back from; it lives in memory only.
-        const wxString sectionGroup = EncodeGroupName(node.m_Section);
-        const wxString nameGroup = EncodeGroupName(node.m_Name);
+        const wxString sectionGroup = CUtil::EncodeForIni(node.m_Section);
+        const wxString nameGroup = CUtil::EncodeForIni(node.m_Name);
         if (!IsUsableGroupName(sectionGroup) || !IsUsableGroupName(nameGroup))
             continue;
         config->SetPath(sectionGroup);

@@ -2,6 +2,7 @@
 // Templates/Event and Templates/Todo, named by the template's name ("/"
 // stored as "_#FS#_"). Group names match without regard to case in the
 // file configuration, and the maps are keyed by the lower-cased name.
+#include "Util.h"
 #include "Config.h"
 
 #include "ExpansionOff.h"
@@ -56,7 +57,7 @@ void CConfig::ReadTemplates()
             config->SetPath("..");
             // Two groups whose names differ only in case cannot both exist
             // in the file; the later one would win all the same.
-            const wxString key = CConfigBase::DecodeGroupName(group).Lower();
+            const wxString key = CUtil::DecodeForIni(group).Lower();
             CTemplateMap::iterator existing = templates.find(key);
             if (existing != templates.end())
                 delete existing->second;
@@ -125,7 +126,7 @@ void CConfig::WriteTemplate(const ComponentTemplate* t, bool isTodo)
     wxConfigBase* config = wxConfigBase::Get(false);
     if (!config || !t)
         return;
-    const wxString group = CConfigBase::EncodeGroupName(t->Name);
+    const wxString group = CUtil::EncodeForIni(t->Name);
     if (!CConfigBase::IsUsableGroupName(group))
     {
         CLog::WarningArgs(L"The template \"%s\" cannot be stored",
@@ -208,7 +209,7 @@ void CConfig::DeleteTemplate(const wxString& name, bool isTodo)
     wxConfigBase* config = wxConfigBase::Get(false);
     if (!config)
         return;
-    const wxString group = CConfigBase::EncodeGroupName(key);
+    const wxString group = CUtil::EncodeForIni(key);
     const wxString path = wxString("Templates/") + KindGroup(isTodo) + "/" + group;
     if (CConfigBase::IsUsableGroupName(group) && config->HasGroup(path))
         config->DeleteGroup(path);

@@ -1,4 +1,5 @@
 // Resolution of per-window settings and their layout in the settings file.
+#include "Util.h"
 #include "ConfigFile.h"
 #include "ConfigSetting.h"
 #include "ConfigValue.h"
@@ -249,7 +250,7 @@ TEST_F(SettingFile, NamesWithSlashesAndIniCharactersRoundTrip)
         for (bool next = m_File->GetFirstGroup(name, j); next; next = m_File->GetNextGroup(name, j))
         {
             m_File->SetPath(name);
-            back.Read(CConfigBase::DecodeGroupName(section), CConfigBase::DecodeGroupName(name));
+            back.Read(CUtil::DecodeForIni(section), CUtil::DecodeForIni(name));
             m_File->SetPath("..");
         }
         m_File->SetPath("..");
