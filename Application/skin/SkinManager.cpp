@@ -86,6 +86,20 @@ long FileSize(const wxString& path)
     return static_cast<long>(static_cast<uint32_t>(info.st_size));
 }
 
+// Opens the description cache. It is the program's own: a damaged line
+// costs a new description, not a message for the user; texts are kept
+// exactly as written.
+std::unique_ptr<CConfigFile> OpenCache(const wxString& cachePath)
+{
+    std::unique_ptr<CConfigFile> cache;
+    {
+        wxLogNull quiet;
+        cache = std::make_unique<CConfigFile>(cachePath);
+    }
+    cache->SetExpandEnvVars(false);
+    return cache;
+}
+
 // The configuration takes "/" as a group separator and "." and ".." as
 // steps through the groups, so such a name would land in another group of
 // the file (another skin's, for instance).
@@ -486,15 +500,8 @@ SkinInfo* CSkinManager::CheckSkinInfo(const wxString& path, const wxString& name
     if (cachePath.empty())
         return nullptr;
 
-    std::unique_ptr<CConfigFile> opened;
-    {
-        // The cache is the program's own: a damaged line costs a new
-        // description, not a message for the user.
-        wxLogNull quiet;
-        opened = std::make_unique<CConfigFile>(cachePath);
-    }
+    std::unique_ptr<CConfigFile> opened = OpenCache(cachePath);
     CConfigFile& cache = *opened;
-    cache.SetExpandEnvVars(false);
     const wxString group = "/" + name;
     const long cachedModified = cache.ReadLong(group + "/filemodified", 0);
     const long cachedSize = cache.ReadLong(group + "/filesize", 0);
@@ -584,13 +591,8 @@ void CSkinManager::CacheSkinInfo(const wxString& path, const wxString& name, Ski
     }
     CLog::MessageArgs(L"Caching skin %s to file: %s", W(name), W(cachePath));
 
-    std::unique_ptr<CConfigFile> opened;
-    {
-        wxLogNull quiet;
-        opened = std::make_unique<CConfigFile>(cachePath);
-    }
+    std::unique_ptr<CConfigFile> opened = OpenCache(cachePath);
     CConfigFile& cache = *opened;
-    cache.SetExpandEnvVars(false);
     const wxString group = "/" + name;
     cache.DeleteGroup(group);
     cache.SetPath(group);
