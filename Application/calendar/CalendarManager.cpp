@@ -301,7 +301,8 @@ bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype&
         rule.interval = 1;
     if (rule.freq == ICAL_WEEKLY_RECURRENCE && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
     {
-        icaltimetype dtstart = icalcomponent_get_dtstart(comp);
+        icaltimetype dtstart =
+            CTimeConverter::GetPropertyTime(icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY));
         if (!icaltime_is_null_time(dtstart))
         {
             wxDateTime start =

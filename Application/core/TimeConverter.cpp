@@ -7,7 +7,10 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
+#include <string>
 
 CTimeZoneHashMap CTimeConverter::c_Timezones(100);
 CStringMap CTimeConverter::c_TimezoneLocations(100);
@@ -46,6 +49,102 @@ int OffsetAt(icaltimezone* zone, long long utcSeconds)
     return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &isDaylight);
 }
 
+// Bumped when the registry is emptied: a zone pointer cached before may
+// then name a freed zone, or a new zone at the same address.
+std::atomic<unsigned> g_ZoneGeneration{1};
+
+long long FloorDiv(long long a, long long b)
+{
+    long long q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Offsets of a zone that hold for a whole day, per thread. Zones change their
+// offset a few times a year: when the offset two days before a day equals the
+// one three days after it, it holds throughout that day, and a conversion is
+// a subtraction. Days around a change take the exact path.
+struct DayOffset
+{
+    const icaltimezone* m_Zone = nullptr;
+    long long m_Day = 0;
+    unsigned m_Generation = 0;
+    bool m_Uniform = false;
+    int m_Offset = 0;
+};
+const int c_OffsetCacheSize = 512;
+
+bool UniformOffset(DayOffset* cache, icaltimezone* zone, long long day, int& offset)
+{
+    const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
+    const size_t slot =
+        (static_cast<size_t>(day) * 31u + (reinterpret_cast<uintptr_t>(zone) >> 4)) % c_OffsetCacheSize;
+    DayOffset& entry = cache[slot];
+    if (entry.m_Zone != zone || entry.m_Day != day || entry.m_Generation != generation)
+    {
+        const int before = OffsetAt(zone, day * c_SecondsPerDay - 2 * c_SecondsPerDay);
+        const int after = OffsetAt(zone, day * c_SecondsPerDay + 3 * c_SecondsPerDay);
+        entry.m_Zone = zone;
+        entry.m_Day = day;
+        entry.m_Generation = generation;
+        entry.m_Uniform = before == after;
+        entry.m_Offset = before;
+    }
+    offset = entry.m_Offset;
+    return entry.m_Uniform;
+}
+
+// Keyed by the day of the zone's clock time; by the day of the UTC instant.
+thread_local DayOffset t_ClockOffsets[c_OffsetCacheSize];
+thread_local DayOffset t_UtcOffsets[c_OffsetCacheSize];
+
+// Seconds since 1970 of a zoned clock time (see CTimeConverter::ToUtc).
+long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
+{
+    int offset = 0;
+    if (UniformOffset(t_ClockOffsets, zone, FloorDiv(clock, c_SecondsPerDay), offset))
+        return clock - offset;
+    // Zones change their offset at most once within a day either side.
+    int before = OffsetAt(zone, clock - c_SecondsPerDay);
+    int after = OffsetAt(zone, clock + c_SecondsPerDay);
+    bool beforeHolds = OffsetAt(zone, clock - before) == before;
+    bool afterHolds = OffsetAt(zone, clock - after) == after;
+    if (beforeHolds && afterHolds)
+        return std::min(clock - before, clock - after); // repeated: the first
+    if (afterHolds)
+        return clock - after;
+    return clock - before; // also a skipped clock time: the offset before the gap
+}
+
+// The clock time of a UTC instant in a zone, as seconds read as UTC.
+long long UtcToClockSeconds(icaltimezone* zone, long long utc)
+{
+    int offset = 0;
+    if (UniformOffset(t_UtcOffsets, zone, FloorDiv(utc, c_SecondsPerDay), offset))
+        return utc + offset;
+    return utc + OffsetAt(zone, utc);
+}
+
+// Clock fields of seconds read as UTC.
+void FieldsFromSeconds(long long seconds, int& year, int& month, int& day, int& hour, int& minute,
+                       int& second)
+{
+    long long days = FloorDiv(seconds, c_SecondsPerDay);
+    long long rest = seconds - days * c_SecondsPerDay;
+    hour = static_cast<int>(rest / 3600);
+    minute = static_cast<int>(rest / 60 % 60);
+    second = static_cast<int>(rest % 60);
+    // Gregorian date of a day count since 1970-01-01.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
 // A local date-time with the given clock fields; the toolkit resolves a
 // clock time that the machine's zone skips or repeats.
 wxDateTime LocalFromFields(int year, int month, int day, int hour, int minute, int second)
@@ -58,13 +157,6 @@ wxDateTime LocalFromFields(int year, int month, int day, int hour, int minute, i
                       year, static_cast<wxDateTime::wxDateTime_t>(hour),
                       static_cast<wxDateTime::wxDateTime_t>(minute),
                       static_cast<wxDateTime::wxDateTime_t>(second > 59 ? 59 : second));
-}
-
-// A UTC libical time as the absolute instant.
-wxDateTime InstantFromUtc(const icaltimetype& utc)
-{
-    long long seconds = FieldSeconds(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
-    return wxDateTime(wxLongLong(seconds * 1000));
 }
 
 bool IsTimeValue(icalvalue* value)
@@ -138,6 +230,7 @@ void CTimeConverter::Initialize()
 void CTimeConverter::Clear()
 {
     std::lock_guard<std::mutex> lock(RegistryLock());
+    g_ZoneGeneration++;
     for (CTimeZoneHashMap::iterator it = c_Timezones.begin(); it != c_Timezones.end(); ++it)
         icaltimezone_free(it->second, 1);
     c_Timezones.clear();
@@ -279,28 +372,86 @@ icaltimezone* CTimeConverter::GetTimeZoneFromTime(const CalendarComponent* compo
     return nullptr;
 }
 
+icaltimezone* CTimeConverter::RegisteredZoneOfTzid(const char* tzid)
+{
+    // Items name a handful of zones over and over: each thread keeps the last
+    // few look-ups.
+    struct Entry
+    {
+        std::string m_Tzid;
+        icaltimezone* m_Zone = nullptr;
+        unsigned m_Generation = 0;
+    };
+    static const int c_Entries = 8;
+    thread_local Entry entries[c_Entries];
+    thread_local int next = 0;
+    const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
+    for (Entry& entry : entries)
+    {
+        if (entry.m_Generation == generation && entry.m_Tzid == tzid)
+            return entry.m_Zone;
+    }
+    icaltimezone* zone = FindTimeZone(wxString::FromUTF8(tzid), true);
+    Entry& entry = entries[next];
+    next = (next + 1) % c_Entries;
+    entry.m_Tzid = tzid;
+    entry.m_Zone = zone;
+    entry.m_Generation = generation;
+    return zone;
+}
+
 icaltimetype CTimeConverter::GetPropertyTime(icalproperty* prop)
 {
-    if (!prop || !IsTimeValue(icalproperty_get_value(prop)))
+    if (!prop)
         return icaltime_null_time();
+    icalvalue* value = icalproperty_get_value(prop);
+    if (!IsTimeValue(value))
+        return icaltime_null_time();
+    icalparameter* param = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER);
+    icalcomponent* parent = icalproperty_get_parent(prop);
+    if (param && !(parent && icalcomponent_get_parent(parent)))
+    {
+        // An item on its own (as the store keeps them) has no VTIMEZONE to
+        // look in: the registry holds every zone it can name. libical would
+        // search its built-in list name by name for every read.
+        const char* tzid = icalparameter_get_tzid(param);
+        icaltimetype time = icalvalue_get_datetime(value);
+        if (time.is_date || icaltime_is_utc(time))
+            return time;
+        time.zone = tzid ? RegisteredZoneOfTzid(tzid) : nullptr;
+        if (time.zone)
+            return time;
+    }
     // libical looks the TZID up in the enclosing calendar's VTIMEZONEs and
     // its built-in zones; what it cannot place, the registry may know.
-    icaltimetype time = icalproperty_get_datetime_with_component(prop, icalproperty_get_parent(prop));
+    icaltimetype time = icalproperty_get_datetime_with_component(prop, parent);
     if (!time.is_date && !time.zone)
         time.zone = ZoneOfProperty(prop);
     return time;
+}
+
+icaltimetype CTimeConverter::GetEndProperty(icalcomponent* comp, icalproperty_kind kind)
+{
+    icalproperty* end = icalcomponent_get_first_property(comp, kind);
+    if (end)
+        return GetPropertyTime(end);
+    // Without an end of its own an item lasts its DURATION from DTSTART.
+    icalproperty* duration = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY);
+    if (!duration)
+        return icaltime_null_time();
+    icaltimetype start = GetPropertyTime(icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY));
+    return icaltime_add(start, icalproperty_get_value(duration) ? icalproperty_get_duration(duration)
+                                                                : icaldurationtype_null_duration());
 }
 
 wxDateTime CTimeConverter::GetStartTime(icalcomponent* comp, icaltimezone* zone, bool& allDay)
 {
     if (!comp)
         return wxInvalidDateTime;
-    icaltimetype time = icalcomponent_get_dtstart(comp);
+    icaltimetype time = GetPropertyTime(icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY));
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
         return wxInvalidDateTime;
     allDay = time.is_date != 0;
-    if (!time.is_date && !time.zone)
-        time.zone = GetTimeZoneFromDateTime(comp, ICAL_DTSTART_PROPERTY);
     return DateTimeFromIcalTime(time, zone);
 }
 
@@ -309,7 +460,7 @@ wxDateTime CTimeConverter::GetEndTime(icalcomponent* comp, icaltimezone* zone, b
     if (!comp)
         return wxInvalidDateTime;
     bool task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
-    icaltimetype time = task ? icalcomponent_get_due(comp) : icalcomponent_get_dtend(comp);
+    icaltimetype time = GetEndProperty(comp, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY);
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
         return wxInvalidDateTime;
     allDay = time.is_date != 0;
@@ -358,23 +509,8 @@ icaltimetype CTimeConverter::ToUtc(const icaltimetype& time)
 {
     if (time.is_date || !time.zone || icaltime_is_utc(time) || icaltime_is_null_time(time))
         return time;
-    icaltimezone* zone = const_cast<icaltimezone*>(time.zone);
-
     long long clock = FieldSeconds(time.year, time.month, time.day, time.hour, time.minute, time.second);
-    // Zones change their offset at most once within a day either side.
-    int before = OffsetAt(zone, clock - c_SecondsPerDay);
-    int after = OffsetAt(zone, clock + c_SecondsPerDay);
-    bool beforeHolds = OffsetAt(zone, clock - before) == before;
-    bool afterHolds = OffsetAt(zone, clock - after) == after;
-
-    long long utc;
-    if (beforeHolds && afterHolds)
-        utc = std::min(clock - before, clock - after); // repeated: the first
-    else if (afterHolds)
-        utc = clock - after;
-    else
-        utc = clock - before; // also a skipped clock time: the offset before the gap
-    return UtcFromSeconds(utc);
+    return UtcFromSeconds(ClockToUtcSeconds(const_cast<icaltimezone*>(time.zone), clock));
 }
 
 wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& time, const icaltimezone* zone)
@@ -385,16 +521,17 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& time, const 
         return LocalFromFields(time.year, time.month, time.day, 0, 0, 0);
 
     bool floating = !time.zone;
-    if (zone)
-    {
-        icaltimetype shown = time;
-        if (!floating)
-            shown = icaltime_convert_to_zone(ToUtc(time), const_cast<icaltimezone*>(zone));
-        return LocalFromFields(shown.year, shown.month, shown.day, shown.hour, shown.minute, shown.second);
-    }
-    if (!floating)
-        return InstantFromUtc(ToUtc(time));
-    return LocalFromFields(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    if (floating)
+        return LocalFromFields(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    long long utc = FieldSeconds(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    if (!icaltime_is_utc(time))
+        utc = ClockToUtcSeconds(const_cast<icaltimezone*>(time.zone), utc);
+    if (!zone)
+        return wxDateTime(wxLongLong(utc * 1000));
+    int year, month, day, hour, minute, second;
+    FieldsFromSeconds(UtcToClockSeconds(const_cast<icaltimezone*>(zone), utc), year, month, day, hour, minute,
+                      second);
+    return LocalFromFields(year, month, day, hour, minute, second);
 }
 
 icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& time, bool allDay,

@@ -54,6 +54,9 @@ public:
     // EXDATE) although it sets it for DTSTART: read every TZID-bearing time
     // through here so that all of them compare alike.
     static icaltimetype GetPropertyTime(icalproperty* prop);
+    // DTEND or DUE (the kind given) through GetPropertyTime, else DTSTART
+    // plus DURATION, else null.
+    static icaltimetype GetEndProperty(icalcomponent* comp, icalproperty_kind kind);
 
     static wxDateTime GetStartTime(icalcomponent* comp, icaltimezone* zone, bool& allDay);
     static wxDateTime GetEndTime(icalcomponent* comp, icaltimezone* zone, bool& allDay);
@@ -75,6 +78,8 @@ public:
 private:
     static icaltimezone* FindUnlocked(const wxString& name, bool exact);
     static icaltimezone* ZoneOfProperty(icalproperty* prop);
+    // The registered zone of exactly this tzid, or null.
+    static icaltimezone* RegisteredZoneOfTzid(const char* tzid);
 
     static CTimeZoneHashMap c_Timezones;
     static CStringMap c_TimezoneLocations;

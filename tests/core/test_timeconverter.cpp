@@ -638,3 +638,72 @@ TEST(TimeZoneRegistry, ReloadGivesAFreshRegistry)
     CTimeConverter::Initialize();
     EXPECT_NE(CTimeConverter::FindTimeZone("Europe/Berlin", false), nullptr);
 }
+
+// Every half hour of whole years, in zones with one-hour, half-hour and no
+// daylight saving, against the C library's own conversion: zoned clock times
+// to instants (clock times that are skipped or happen twice are left to the
+// cases above) and instants to the clock of a display zone. Conversions keep
+// per-day offsets, so the sweep crosses every change of offset and the days
+// around it.
+TEST(TimeConverter, WholeYearsAgreeWithTheCLibrary)
+{
+    struct Sample
+    {
+        long long m_Clock; // the zone's clock fields read as UTC
+        long long m_Utc;
+    };
+    const char* const zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
+                                 "America/Santiago"};
+    const long long first = UtcSeconds(2023, 12, 25, 0, 0);
+    const long long last = UtcSeconds(2025, 1, 5, 0, 0);
+    for (const char* zoneName : zones)
+    {
+        SCOPED_TRACE(zoneName);
+        std::vector<Sample> samples;
+        {
+            ScopedTimeZone zone(zoneName);
+            for (long long utc = first; utc < last; utc += 1800)
+            {
+                time_t t = static_cast<time_t>(utc);
+                struct tm local = {};
+                localtime_r(&t, &local);
+                samples.push_back({static_cast<long long>(timegm(&local)), utc});
+            }
+        }
+        ScopedTimeZone utcZone("UTC");
+        icaltimezone* zone = CTimeConverter::FindTimeZone(zoneName, false);
+        ASSERT_NE(zone, nullptr);
+        int mismatches = 0;
+        for (size_t i = 0; i < samples.size() && mismatches < 5; i++)
+        {
+            const Sample& sample = samples[i];
+            // Instant -> clock time of the display zone.
+            icaltimetype utc = icaltime_from_timet_with_zone(static_cast<time_t>(sample.m_Utc), 0,
+                                                             icaltimezone_get_utc_timezone());
+            wxDateTime shown = CTimeConverter::DateTimeFromIcalTime(utc, zone);
+            if (Seconds(shown) != sample.m_Clock)
+            {
+                ADD_FAILURE() << "instant " << sample.m_Utc << " shown as " << Seconds(shown) << ", expected "
+                              << sample.m_Clock;
+                mismatches++;
+            }
+            // Clock time -> instant, where the clock time happens exactly once.
+            int seen = 0;
+            for (size_t j = (i > 10 ? i - 10 : 0); j < std::min(samples.size(), i + 10); j++)
+                seen += samples[j].m_Clock == sample.m_Clock;
+            if (seen != 1)
+                continue;
+            icaltimetype clock =
+                icaltime_from_timet_with_zone(static_cast<time_t>(sample.m_Clock), 0, nullptr);
+            clock.zone = zone;
+            wxDateTime instant = CTimeConverter::DateTimeFromIcalTime(clock, nullptr);
+            if (Seconds(instant) != sample.m_Utc)
+            {
+                ADD_FAILURE() << "clock " << sample.m_Clock << " became " << Seconds(instant) << ", expected "
+                              << sample.m_Utc;
+                mismatches++;
+            }
+            EXPECT_EQ(icaltime_as_timet(CTimeConverter::ToUtc(clock)), sample.m_Utc);
+        }
+    }
+}
