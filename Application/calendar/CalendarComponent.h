@@ -88,6 +88,10 @@ struct CalendarComponent
     bool m_FinalEndKnown = false;
 
     CalendarComponentTimes m_Times;
+    // The day buckets an event was filed in, so that unlinking it need not
+    // search all of them; -1 when it is not filed.
+    int m_FirstBucket = -1;
+    int m_LastBucket = -1;
 };
 
 // A window's item filter; an empty list imposes nothing.

@@ -8,6 +8,7 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstring>
 
 namespace
@@ -83,8 +84,7 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
                 else
                     calendars.erase(own);
             }
-            for (const wxString& uid : gone)
-                DropStored(uid, m_Components[uid]);
+            DropStoredMany(gone);
         }
     }
     else
@@ -97,6 +97,8 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
             delete bucket;
             bucket = nullptr;
         }
+        for (std::vector<BucketRange>& ranges : m_BucketRanges)
+            ranges.clear();
         m_Tasks.clear();
         m_Exceptions.clear();
         {
@@ -185,45 +187,120 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
     icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
     if (kind == ICAL_VEVENT_COMPONENT)
     {
-        for (CComponentArray* bucket : m_DayBuckets)
+        auto unlink = [this, component](int index)
         {
-            if (bucket)
-                RemoveFirst(*bucket, component);
+            CComponentArray* bucket = m_DayBuckets[index];
+            if (!bucket)
+                return;
+            CComponentArray::iterator found = std::find(bucket->begin(), bucket->end(), component);
+            if (found == bucket->end())
+                return;
+            m_BucketRanges[index].erase(m_BucketRanges[index].begin() + (found - bucket->begin()));
+            bucket->erase(found);
+        };
+        if (component->m_FirstBucket >= 0)
+        {
+            for (int index = component->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
+            {
+                unlink(index);
+                if (index == component->m_LastBucket)
+                    break;
+            }
         }
+        else
+        {
+            for (int index = 0; index < c_DayBuckets; index++)
+                unlink(index);
+        }
+        component->m_FirstBucket = component->m_LastBucket = -1;
     }
     else if (kind == ICAL_VTODO_COMPONENT)
         RemoveFirst(m_Tasks, component);
+}
+
+void CCalendarManager::ForgetException(const wxString& uid, icalcomponent* component)
+{
+    // An exception is listed under its master only; a master's own entry goes
+    // when it has no exception left and is not stored.
+    auto forget = [this](const wxString& master, const wxString& exception)
+    {
+        std::map<wxString, std::set<wxString>>::iterator it = m_Exceptions.find(master);
+        if (it == m_Exceptions.end())
+            return;
+        if (!exception.empty())
+            it->second.erase(exception);
+        if (it->second.empty() && m_Components.find(master) == m_Components.end())
+            m_Exceptions.erase(it);
+    };
+    wxString master = MasterUidOf(component);
+    if (!master.empty())
+        forget(master, uid);
+    forget(uid, wxString());
 }
 
 void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* component)
 {
     RemoveComponentFromManager(component);
     m_Components.erase(uid);
-    for (std::map<wxString, std::set<wxString>>::iterator it = m_Exceptions.begin();
-         it != m_Exceptions.end();)
-    {
-        it->second.erase(uid);
-        if (it->second.empty() && m_Components.find(it->first) == m_Components.end())
-            it = m_Exceptions.erase(it);
-        else
-            ++it;
-    }
+    ForgetException(uid, component ? component->m_Component : nullptr);
     FreeRecord(component);
+}
+
+void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
+{
+    std::unordered_set<CalendarComponent*> dropped;
+    for (const wxString& uid : uids)
+    {
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found != m_Components.end() && found->second)
+            dropped.insert(found->second);
+    }
+    if (dropped.empty())
+        return;
+    // One pass over every bucket: unlinking the items one by one would
+    // search each bucket once per item.
+    for (int index = 0; index < c_DayBuckets; index++)
+    {
+        CComponentArray* bucket = m_DayBuckets[index];
+        if (!bucket)
+            continue;
+        std::vector<BucketRange>& ranges = m_BucketRanges[index];
+        size_t kept = 0;
+        for (size_t i = 0; i < bucket->size(); i++)
+        {
+            if (dropped.count((*bucket)[i]))
+                continue;
+            (*bucket)[kept] = (*bucket)[i];
+            ranges[kept] = ranges[i];
+            kept++;
+        }
+        bucket->resize(kept);
+        ranges.resize(kept);
+    }
+    m_Tasks.erase(std::remove_if(m_Tasks.begin(), m_Tasks.end(),
+                                 [&dropped](CalendarComponent* task) { return dropped.count(task) != 0; }),
+                  m_Tasks.end());
+    for (const wxString& uid : uids)
+    {
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found == m_Components.end())
+            continue;
+        CalendarComponent* component = found->second;
+        m_Components.erase(found);
+        ForgetException(uid, component ? component->m_Component : nullptr);
+        FreeRecord(component);
+    }
 }
 
 void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& first, int& last)
 {
     first = 0;
     last = 0;
-    wxDateTime start, end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
-    if (!start.IsValid())
-        start = end;
-    if (!end.IsValid())
-        end = start;
-    if (!start.IsValid())
+    const CalendarComponentTimes& times = GetTimes(component);
+    if (!times.m_HasStart && !times.m_HasEnd)
         return;
+    wxDateTime start(times.m_HasStart ? times.m_Start : times.m_End);
+    wxDateTime end(times.m_HasEnd ? times.m_End : times.m_Start);
     // An end is exclusive: an item that ends at midnight does not touch the
     // day that begins then.
     if (end > start)

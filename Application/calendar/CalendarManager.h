@@ -107,6 +107,9 @@ public:
     // On the UID of a recurrence exception: the UID it has in its calendar.
     static const char* const c_OriginalUid;
     static icalparameter* FindXParameter(icalproperty* prop, const char* name);
+    // The UID of the series a recurrence exception belongs to; empty for
+    // anything else.
+    static wxString MasterUidOf(icalcomponent* component);
     static void MarkAsStoreOwn(icalproperty* prop);
 
     // ---- day queries and window filters (CalendarManagerQuery.cpp) ----
@@ -117,6 +120,9 @@ public:
                       const ComponentFilter* filter);
     static bool CheckComponent(const wxDateTime& dayStart, const wxDateTime& dayEnd,
                                CalendarComponent* component);
+    // The item's start, end, sort key and kept occurrences, read once for the
+    // process's time zone.
+    static CalendarComponentTimes& GetTimes(CalendarComponent* component);
     // True when the filter hides the calendars.
     static bool CheckFilter(const ComponentFilter* filter, const CHandlerArray& calendars);
     // True when the filter lets the item through.
@@ -194,6 +200,21 @@ private:
     // Drops a deleted item with its snooze time and alarm window entry.
     void DropDeleted(const wxString& uid, CalendarComponent* component);
     void File(CalendarComponent* component);
+    // Unlinks and frees many stored records in one pass over the buckets.
+    void DropStoredMany(const std::vector<wxString>& uids);
+    // Forgets a dropped UID among the recurrence exceptions.
+    void ForgetException(const wxString& uid, icalcomponent* component);
+
+    // Beside each bucket entry: the instants (milliseconds since 1970) out of
+    // which the event cannot touch a day, so that a day query passes over
+    // most events without reading their records.
+    struct BucketRange
+    {
+        int64_t m_From;
+        int64_t m_To;
+    };
+    static BucketRange GetBucketRange(CalendarComponent* component);
+    std::vector<BucketRange> m_BucketRanges[c_DayBuckets];
     // Recurrence exceptions: their masters get the marks and exclusions the
     // exceptions need once both are stored, in whichever order they arrive.
     void LinkExceptions(const std::set<wxString>& stored);

@@ -22,12 +22,6 @@ bool IsTask(icalcomponent* comp)
 }
 
 // The UID a recurrence exception has in its calendar; empty for other items.
-wxString MasterUid(icalcomponent* comp)
-{
-    icalproperty* uid = comp ? icalcomponent_get_first_property(comp, ICAL_UID_PROPERTY) : nullptr;
-    icalparameter* original = CCalendarManager::FindXParameter(uid, CCalendarManager::c_OriginalUid);
-    return original ? CUtil::ConvertString(icalparameter_get_xvalue(original)) : wxString();
-}
 
 // The stamp that decides which copy of an item is newer.
 icaltimetype Stamp(icalcomponent* comp)
@@ -54,6 +48,13 @@ void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
 }
 
 } // namespace
+
+wxString CCalendarManager::MasterUidOf(icalcomponent* comp)
+{
+    icalproperty* uid = comp ? icalcomponent_get_first_property(comp, ICAL_UID_PROPERTY) : nullptr;
+    icalparameter* original = CCalendarManager::FindXParameter(uid, CCalendarManager::c_OriginalUid);
+    return original ? CUtil::ConvertString(icalparameter_get_xvalue(original)) : wxString();
+}
 
 bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
 {
@@ -205,11 +206,15 @@ void CCalendarManager::File(CalendarComponent* component)
     {
         int first = 0, last = 0;
         GetSortedPositions(component, first, last);
+        component->m_FirstBucket = first;
+        component->m_LastBucket = last;
+        const BucketRange range = GetBucketRange(component);
         for (int index = first;; index = (index + 1) % c_DayBuckets)
         {
             if (!m_DayBuckets[index])
                 m_DayBuckets[index] = new CComponentArray;
             m_DayBuckets[index]->push_back(component);
+            m_BucketRanges[index].push_back(range);
             if (index == last)
                 break;
         }
@@ -292,10 +297,10 @@ bool CCalendarManager::FlushComponents(bool& written)
         {
             if (existing)
             {
-                RemoveComponentFromManager(existing);
                 if (IsTask(existing->m_Component) &&
                     std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
                     CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid.wc_str());
+                RemoveComponentFromManager(existing);
                 CHandlerArray left;
                 if (MergeComponent(existing, incoming, left))
                     changed = true;
@@ -379,7 +384,7 @@ void CCalendarManager::LinkExceptions(const std::set<wxString>& stored)
         CComponentMap::iterator found = m_Components.find(uid);
         if (found == m_Components.end())
             continue;
-        wxString master = MasterUid(found->second->m_Component);
+        wxString master = CCalendarManager::MasterUidOf(found->second->m_Component);
         if (!master.empty())
         {
             m_Exceptions[master].insert(uid);

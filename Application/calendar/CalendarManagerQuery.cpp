@@ -40,7 +40,7 @@ void CheckZone()
     }
 }
 
-CalendarComponentTimes& Times(CalendarComponent* component)
+CalendarComponentTimes& ReadTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = component->m_Times;
     if (times.m_Generation == g_Generation)
@@ -112,6 +112,40 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
 }
 } // namespace
 
+CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
+{
+    return ReadTimes(component);
+}
+
+CCalendarManager::BucketRange CCalendarManager::GetBucketRange(CalendarComponent* component)
+{
+    // Wide enough for the largest difference between two time zones, so that
+    // a floating time read in another zone later still falls inside.
+    const int64_t slack = 3 * c_DayMs;
+    BucketRange range{INT64_MIN, INT64_MAX};
+    CalendarComponentTimes& times = GetTimes(component);
+    if (!times.m_HasStart && !times.m_HasEnd)
+        return range;
+    const int64_t start = (times.m_HasStart ? times.m_Start : times.m_End).GetValue();
+    const int64_t end = times.m_HasEnd ? times.m_End.GetValue() : start;
+    range.m_From = start - slack;
+    range.m_To = std::max(start, end) + slack;
+    if (!times.m_Recurring)
+        return range;
+    // A series that ends by UNTIL ends with its last occurrence before it;
+    // one that counts its occurrences or adds dates of its own is taken as
+    // open, the day test finds its end.
+    range.m_To = INT64_MAX;
+    icalrecurrencetype rule;
+    if (!GetOwnRule(component->m_Component, rule) || rule.count > 0 || icaltime_is_null_time(rule.until) ||
+        icalcomponent_get_first_property(component->m_Component, ICAL_RDATE_PROPERTY))
+        return range;
+    const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule.until, nullptr);
+    if (until.IsValid())
+        range.m_To = until.GetValue().GetValue() + std::max<int64_t>(end - start, 0) + c_DayMs + slack;
+    return range;
+}
+
 bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& day, int kinds,
                                     const ComponentFilter* filter)
 {
@@ -172,11 +206,19 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
 
     if ((kinds & QUERY_EVENTS) && day.IsValid())
     {
-        CComponentArray* bucket = m_DayBuckets[day.GetDayOfYear() - 1];
+        const int index = day.GetDayOfYear() - 1;
+        CComponentArray* bucket = m_DayBuckets[index];
         if (bucket)
         {
-            for (CalendarComponent* event : *bucket)
+            const std::vector<BucketRange>& ranges = m_BucketRanges[index];
+            const bool ranged = ranges.size() == bucket->size();
+            const int64_t from = dayStart.GetValue().GetValue();
+            const int64_t to = dayEnd.GetValue().GetValue();
+            for (size_t i = 0; i < bucket->size(); i++)
             {
+                if (ranged && (ranges[i].m_From >= to || ranges[i].m_To < from))
+                    continue;
+                CalendarComponent* event = (*bucket)[i];
                 if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
                     result.push_back(event);
             }
@@ -201,7 +243,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     if (!dayStart.IsValid() || !dayEnd.IsValid())
         return false;
     CheckZone();
-    CalendarComponentTimes& times = Times(component);
+    CalendarComponentTimes& times = ReadTimes(component);
     if (!times.m_HasStart && !times.m_HasEnd)
         return false;
     wxLongLong start = times.m_HasStart ? times.m_Start : times.m_End;
@@ -340,8 +382,8 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
 
 int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
 {
-    CalendarComponentTimes& first = Times(*a);
-    CalendarComponentTimes& second = Times(*b);
+    CalendarComponentTimes& first = ReadTimes(*a);
+    CalendarComponentTimes& second = ReadTimes(*b);
     if (first.m_HasSortKey && second.m_HasSortKey)
     {
         if (first.m_Recurring || second.m_Recurring)

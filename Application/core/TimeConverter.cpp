@@ -59,32 +59,34 @@ long long FloorDiv(long long a, long long b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Offsets of a zone that hold for a whole day, per thread. Zones change their
-// offset a few times a year: when the offset two days before a day equals the
-// one three days after it, it holds throughout that day, and a conversion is
-// a subtraction. Days around a change take the exact path.
-struct DayOffset
+// Offsets of a zone that hold for a whole week, per thread. Zones change
+// their offset a few times a year: when the offset two days before a week
+// equals the one two days after it, it holds throughout that week, and a
+// conversion is a subtraction. Weeks around a change take the exact path.
+struct BlockOffset
 {
     const icaltimezone* m_Zone = nullptr;
-    long long m_Day = 0;
+    long long m_Block = 0;
     unsigned m_Generation = 0;
     bool m_Uniform = false;
     int m_Offset = 0;
 };
-const int c_OffsetCacheSize = 512;
+const int c_OffsetCacheSize = 1024;
+const long long c_BlockSeconds = 7 * c_SecondsPerDay;
 
-bool UniformOffset(DayOffset* cache, icaltimezone* zone, long long day, int& offset)
+bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, int& offset)
 {
+    const long long block = FloorDiv(seconds, c_BlockSeconds);
     const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
     const size_t slot =
-        (static_cast<size_t>(day) * 31u + (reinterpret_cast<uintptr_t>(zone) >> 4)) % c_OffsetCacheSize;
-    DayOffset& entry = cache[slot];
-    if (entry.m_Zone != zone || entry.m_Day != day || entry.m_Generation != generation)
+        (static_cast<size_t>(block) * 31u + (reinterpret_cast<uintptr_t>(zone) >> 4)) % c_OffsetCacheSize;
+    BlockOffset& entry = cache[slot];
+    if (entry.m_Zone != zone || entry.m_Block != block || entry.m_Generation != generation)
     {
-        const int before = OffsetAt(zone, day * c_SecondsPerDay - 2 * c_SecondsPerDay);
-        const int after = OffsetAt(zone, day * c_SecondsPerDay + 3 * c_SecondsPerDay);
+        const int before = OffsetAt(zone, block * c_BlockSeconds - 2 * c_SecondsPerDay);
+        const int after = OffsetAt(zone, (block + 1) * c_BlockSeconds + 2 * c_SecondsPerDay);
         entry.m_Zone = zone;
-        entry.m_Day = day;
+        entry.m_Block = block;
         entry.m_Generation = generation;
         entry.m_Uniform = before == after;
         entry.m_Offset = before;
@@ -93,15 +95,15 @@ bool UniformOffset(DayOffset* cache, icaltimezone* zone, long long day, int& off
     return entry.m_Uniform;
 }
 
-// Keyed by the day of the zone's clock time; by the day of the UTC instant.
-thread_local DayOffset t_ClockOffsets[c_OffsetCacheSize];
-thread_local DayOffset t_UtcOffsets[c_OffsetCacheSize];
+// Keyed by the zone's clock time; by the UTC instant.
+thread_local BlockOffset t_ClockOffsets[c_OffsetCacheSize];
+thread_local BlockOffset t_UtcOffsets[c_OffsetCacheSize];
 
 // Seconds since 1970 of a zoned clock time (see CTimeConverter::ToUtc).
 long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 {
     int offset = 0;
-    if (UniformOffset(t_ClockOffsets, zone, FloorDiv(clock, c_SecondsPerDay), offset))
+    if (UniformOffset(t_ClockOffsets, zone, clock, offset))
         return clock - offset;
     // Zones change their offset at most once within a day either side.
     int before = OffsetAt(zone, clock - c_SecondsPerDay);
@@ -119,7 +121,7 @@ long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 long long UtcToClockSeconds(icaltimezone* zone, long long utc)
 {
     int offset = 0;
-    if (UniformOffset(t_UtcOffsets, zone, FloorDiv(utc, c_SecondsPerDay), offset))
+    if (UniformOffset(t_UtcOffsets, zone, utc, offset))
         return utc + offset;
     return utc + OffsetAt(zone, utc);
 }

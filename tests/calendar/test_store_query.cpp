@@ -229,3 +229,71 @@ TEST(StoreQuery, MonthViewFollowsTheRfcWhereTheLibraryIteratorDoesNot)
     EXPECT_EQ(days["lastWorkday"], Days({7, 14, 21, 28}));
     EXPECT_EQ(days["tenth"], Days({10}));
 }
+
+// The day query passes over events by the range they were filed with: every
+// kind of series end (UNTIL as date, floating, UTC and zoned time, a count,
+// extra dates) and items that run past midnight must still be listed exactly
+// on the days the day test gives for them, also after one calendar's items
+// are dropped, in zones on either side of UTC.
+TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
+{
+    const char* const zones[] = {"Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati"};
+    for (const char* zoneName : zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        const std::vector<std::pair<std::string, std::string>> items = {
+            {"untilDate", "DTSTART;VALUE=DATE:20250301\nRRULE:FREQ=DAILY;UNTIL=20250315\n"},
+            {"untilFloating", "DTSTART:20250301T230000\nDTEND:20250302T013000\n"
+                              "RRULE:FREQ=DAILY;INTERVAL=2;UNTIL=20250320T230000\n"},
+            {"untilUtc", "DTSTART:20250227T233000Z\nDTEND:20250228T020000Z\n"
+                         "RRULE:FREQ=WEEKLY;UNTIL=20250320T233000Z\n"},
+            {"untilZoned", "DTSTART;TZID=Asia/Tokyo:20250302T080000\nDTEND;TZID=Asia/Tokyo:20250303T090000\n"
+                           "RRULE:FREQ=DAILY;INTERVAL=3;UNTIL=20250325T000000Z\n"},
+            {"untilLong", "DTSTART;VALUE=DATE:20250225\nDTEND;VALUE=DATE:20250302\n"
+                          "RRULE:FREQ=WEEKLY;UNTIL=20250318\n"},
+            {"counted", "DTSTART:20250228T220000\nDTEND:20250301T010000\nRRULE:FREQ=DAILY;COUNT=9\n"},
+            {"extraDate", "DTSTART:20250301T100000\nDTEND:20250301T110000\nRRULE:FREQ=DAILY;UNTIL=20250303\n"
+                          "RDATE:20250327T100000\n"},
+            {"open", "DTSTART;TZID=America/New_York:20250305T210000\nRRULE:FREQ=WEEKLY;BYDAY=WE,SA\n"},
+            {"once", "DTSTART;TZID=Australia/Sydney:20250331T070000\n"
+                     "DTEND;TZID=Australia/Sydney:20250331T090000\n"},
+            {"onceUtc", "DTSTART:20250315T230000Z\nDTEND:20250316T003000Z\n"},
+            {"zeroAtMidnight", "DTSTART:20250312T000000\nDTEND:20250312T000000\n"},
+        };
+        for (const auto& item : items)
+            f.Add(Event(item.first, item.first, item.second), {f.m_A});
+        f.Add(Event("otherCalendar", "otherCalendar", "DTSTART:20250310T120000\nRRULE:FREQ=DAILY;COUNT=30\n"),
+              {f.m_B});
+        f.Flush();
+
+        auto compare = [&f](const char* stage)
+        {
+            SCOPED_TRACE(stage);
+            for (wxDateTime day(20, wxDateTime::Feb, 2025, 12);
+                 day < wxDateTime(8, wxDateTime::Apr, 2025, 12); day += wxDateSpan::Day())
+            {
+                wxDateTime dayStart = day;
+                dayStart.ResetTime();
+                wxDateTime dayEnd = dayStart + wxDateSpan::Day();
+                dayEnd.ResetTime();
+                std::vector<std::string> expected;
+                for (CComponentMap::iterator it = f.m_Store.m_Components.begin();
+                     it != f.m_Store.m_Components.end(); ++it)
+                {
+                    if (CCalendarManager::CheckComponent(dayStart, dayEnd, it->second))
+                        expected.push_back(icalcomponent_get_summary(it->second->m_Component));
+                }
+                std::vector<std::string> listed =
+                    f.Day(day.GetYear(), day.GetMonth() + 1, day.GetDay(), CCalendarManager::QUERY_EVENTS);
+                std::sort(expected.begin(), expected.end());
+                std::sort(listed.begin(), listed.end());
+                EXPECT_EQ(listed, expected) << day.FormatISODate();
+            }
+        };
+        compare("all calendars");
+        f.m_Store.Clear(f.m_B->m_Name, false);
+        compare("after one calendar was cleared");
+    }
+}

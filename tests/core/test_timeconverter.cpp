@@ -643,7 +643,7 @@ TEST(TimeZoneRegistry, ReloadGivesAFreshRegistry)
 // daylight saving, against the C library's own conversion: zoned clock times
 // to instants (clock times that are skipped or happen twice are left to the
 // cases above) and instants to the clock of a display zone. Conversions keep
-// per-day offsets, so the sweep crosses every change of offset and the days
+// per-week offsets, so the sweep crosses every change of offset and the days
 // around it.
 TEST(TimeConverter, WholeYearsAgreeWithTheCLibrary)
 {
