@@ -27,8 +27,20 @@ unsigned g_Generation = 1;
 std::string g_Zone;
 bool g_ZoneRead = false;
 
+// Set while a day query runs: it reads the zone once for all its items.
+bool g_ZoneFixed = false;
+
+struct ZoneFixedScope
+{
+    ZoneFixedScope() : m_Outer(g_ZoneFixed) { g_ZoneFixed = true; }
+    ~ZoneFixedScope() { g_ZoneFixed = m_Outer; }
+    bool m_Outer;
+};
+
 void CheckZone()
 {
+    if (g_ZoneFixed)
+        return;
     const char* tz = getenv("TZ");
     std::string zone = tz ? std::string("=") + tz : std::string();
     if (!g_ZoneRead || zone != g_Zone)
@@ -62,6 +74,19 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
     times.m_AllDay = allDay;
     times.m_Task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
     times.m_Recurring = CCalendarManager::HasRecurrence(comp);
+    return times;
+}
+
+// ReadTimes and the order keys of a sort, read when an item is first sorted.
+CalendarComponentTimes& SortTimes(CalendarComponent* component)
+{
+    CalendarComponentTimes& times = ReadTimes(component);
+    if (times.m_HasSortText)
+        return times;
+    times.m_HasSortText = true;
+    icalcomponent* comp = component->m_Component;
+    if (!comp)
+        return times;
     times.m_SortText = CUtil::GetBriefText(comp, false, true).Lower();
     icalproperty* dtstart = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
     if (dtstart)
@@ -76,6 +101,47 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
         }
     }
     return times;
+}
+
+// What the result order reads of an item.
+struct SortEntry
+{
+    explicit SortEntry(CalendarComponent* item) : m_Item(item)
+    {
+        const CalendarComponentTimes& times = SortTimes(item);
+        m_HasKey = times.m_HasSortKey;
+        m_Recurring = times.m_Recurring;
+        m_Minutes = times.m_SortMinutes;
+        m_Key = times.m_SortKey.GetValue();
+        m_Text = &times.m_SortText;
+    }
+    CalendarComponent* m_Item;
+    bool m_HasKey;
+    bool m_Recurring;
+    int m_Minutes;
+    int64_t m_Key;
+    const wxString* m_Text;
+};
+
+int CompareSortEntries(const SortEntry& first, const SortEntry& second)
+{
+    if (first.m_HasKey && second.m_HasKey)
+    {
+        if (first.m_Recurring || second.m_Recurring)
+        {
+            int difference = first.m_Minutes - second.m_Minutes;
+            if (difference != 0)
+                return difference;
+        }
+        else if (first.m_Key != second.m_Key)
+            return first.m_Key < second.m_Key ? -1 : 1;
+    }
+    else if (first.m_HasKey)
+        return 1;
+    else if (second.m_HasKey)
+        return -1;
+    // The brief texts ignoring case, kept in lower case with the times.
+    return first.m_Text->compare(*second.m_Text);
 }
 
 // The latest occurrence that starts before `before`, from the item's kept
@@ -150,6 +216,7 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
                                     const ComponentFilter* filter)
 {
     CheckZone();
+    ZoneFixedScope zoneFixed;
     wxDateTime dayStart, dayEnd;
     if (day.IsValid())
     {
@@ -228,8 +295,15 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
     // The order mixes times of day (recurring items) with whole dates, so it is
     // not a strict weak order: a merge sort stays within the array whatever
     // the comparison says.
-    std::stable_sort(result.begin(), result.end(),
-                     [](CalendarComponent* a, CalendarComponent* b) { return SortByStartTime(&a, &b) < 0; });
+    // The keys are gathered first: a sort reads each item's keys many times.
+    std::vector<SortEntry> entries;
+    entries.reserve(result.size());
+    for (CalendarComponent* item : result)
+        entries.push_back(SortEntry(item));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SortEntry& a, const SortEntry& b) { return CompareSortEntries(a, b) < 0; });
+    for (size_t i = 0; i < entries.size(); i++)
+        result[i] = entries[i].m_Item;
     return !result.empty();
 }
 
@@ -382,23 +456,5 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
 
 int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
 {
-    CalendarComponentTimes& first = ReadTimes(*a);
-    CalendarComponentTimes& second = ReadTimes(*b);
-    if (first.m_HasSortKey && second.m_HasSortKey)
-    {
-        if (first.m_Recurring || second.m_Recurring)
-        {
-            int difference = first.m_SortMinutes - second.m_SortMinutes;
-            if (difference != 0)
-                return difference;
-        }
-        else if (first.m_SortKey != second.m_SortKey)
-            return first.m_SortKey < second.m_SortKey ? -1 : 1;
-    }
-    else if (first.m_HasSortKey)
-        return 1;
-    else if (second.m_HasSortKey)
-        return -1;
-    // The brief texts ignoring case, kept in lower case with the times.
-    return first.m_SortText.compare(second.m_SortText);
+    return CompareSortEntries(SortEntry(*a), SortEntry(*b));
 }
