@@ -4,6 +4,10 @@
 
 #include "RuleStepper.h"
 
+#include "CalendarManager.h"
+#include "TestSupport.h"
+#include "TimeConverter.h"
+
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
@@ -293,6 +297,73 @@ TEST(RuleStepper, EndsWhenNothingMatches)
         icaltimetype next;
         EXPECT_FALSE(stepper.Next(next)) << text << " gave " << Text(next);
     }
+}
+
+// The store's expansion (zones, daylight-saving changes, UNTIL, EXDATE, the
+// parts applied around the iterator, the jump near a range) is the same
+// whichever steps the rule.
+TEST(RuleStepper, StoreGivesTheSameOccurrencesAsWithLibical)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    CTimeConverter::Initialize();
+    const struct
+    {
+        const char* start;
+        const char* rule;
+        const char* extra;
+    } cases[] = {
+        {";TZID=Europe/Berlin:20240103T023000", "FREQ=DAILY", ""},
+        {";TZID=Europe/Berlin:20240103T100000", "FREQ=WEEKLY;BYDAY=MO,WE,FR;UNTIL=20260301T090000Z", ""},
+        {";TZID=Europe/Berlin:20240103T100000", "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=2;COUNT=30", ""},
+        {";TZID=Europe/Berlin:20240131T180000", "FREQ=MONTHLY;BYMONTHDAY=31,-1",
+         "EXDATE;TZID=Europe/Berlin:20240430T180000\r\n"},
+        {";TZID=America/New_York:20240311T020000", "FREQ=MONTHLY;BYDAY=2MO,-1FR;COUNT=40", ""},
+        {";VALUE=DATE:20240229", "FREQ=YEARLY", ""},
+        {";VALUE=DATE:20240101", "FREQ=DAILY;INTERVAL=3;BYMONTHDAY=-1,1,15", ""},
+        {";VALUE=DATE:20240116", "FREQ=YEARLY;BYMONTH=3,10;BYDAY=-1SU;UNTIL=20340101",
+         "EXDATE;VALUE=DATE:20250330\r\n"},
+        {":20240105T090000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH;WKST=SU", "RDATE:20240106T120000\r\n"},
+        {":20240113T090000", "FREQ=YEARLY;BYMONTHDAY=13", ""},
+        {":20240101T120000Z", "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=1,2,3,4,5,6,7,13", ""},
+    };
+    const wxDateTime windows[][2] = {
+        {wxDateTime(1, wxDateTime::Jan, 2024), wxDateTime(1, wxDateTime::Apr, 2024)},
+        {wxDateTime(20, wxDateTime::Mar, 2025), wxDateTime(5, wxDateTime::Nov, 2025)},
+        {wxDateTime(1, wxDateTime::Oct, 2031), wxDateTime(1, wxDateTime::Apr, 2033)},
+    };
+    // Windows after a series' end stay empty; most are not.
+    size_t filled = 0;
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string("BEGIN:VEVENT\r\nUID:stepper\r\nDTSTART") + c.start +
+                                 "\r\nRRULE:" + c.rule + "\r\n" + c.extra + "END:VEVENT\r\n";
+        icalcomponent* event = icalcomponent_new_from_string(text.c_str());
+        ASSERT_NE(event, nullptr) << text;
+        const icalrecurrencetype rule =
+            icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+        const wxDateTime start =
+            CTimeConverter::DateTimeFromIcalTime(icalcomponent_get_dtstart(event), nullptr);
+        for (const auto& window : windows)
+        {
+            std::vector<wxDateTime> occurrences[2];
+            wxDateTime nearest[2];
+            for (int stepper = 0; stepper < 2; ++stepper)
+            {
+                CRuleStepper::SetEnabled(stepper == 1);
+                EXPECT_TRUE(CCalendarManager::CalculateOccurrences(event, rule, start, window[0], window[1],
+                                                                   occurrences[stepper]));
+                nearest[stepper] = CCalendarManager::CalculateNearestDate(event, rule, start, window[1]);
+            }
+            CRuleStepper::SetEnabled(true);
+            filled += occurrences[1].empty() ? 0 : 1;
+            EXPECT_EQ(occurrences[0], occurrences[1])
+                << c.start << " " << c.rule << " in " << window[0].FormatISODate();
+            EXPECT_EQ(nearest[0], nearest[1])
+                << c.start << " " << c.rule << " after " << window[1].FormatISODate();
+        }
+        icalcomponent_free(event);
+    }
+    EXPECT_GT(filled, std::size(cases) * std::size(windows) * 2 / 3);
 }
 
 } // namespace
