@@ -1,15 +1,19 @@
 // Recurrence of events and tasks: the occurrence set of RFC 5545, computed with
-// libical's rule iterator, and the stepping operations built on it.
+// libical's rule iterator (or, for the common rule shapes, the rule stepper
+// that gives the same sequence much faster), and the stepping operations built
+// on it.
 
 #include "CalendarManager.h"
 
 #include "Log.h"
+#include "RuleStepper.h"
 #include "TimeConverter.h"
 
 #include <libical/ical.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -485,6 +489,23 @@ private:
         {
             if (!series.m_RuleUsable)
                 return;
+            // Starting near the wanted range saves most of the walk, but a
+            // count needs the whole walk (libical refuses it then). A week
+            // before, so that the BYSETPOS period around from is complete.
+            const bool jump = series.m_Rule.count == 0 && from.IsValid() && from > series.m_BaseTime;
+            icaltimetype start = icaltime_null_time();
+            if (jump)
+            {
+                start = DateTimeToIcalLike(from - wxDateSpan::Days(8), series.m_Base);
+                start.zone = nullptr;
+            }
+            if (CRuleStepper::Supports(series.m_IteratorRule))
+            {
+                m_Stepper.emplace(series.m_IteratorRule, series.m_Clock);
+                if (jump)
+                    m_Stepper->SetStart(start);
+                return;
+            }
             m_Iterator = icalrecur_iterator_new(series.m_IteratorRule, series.m_Clock);
             if (!m_Iterator)
             {
@@ -493,15 +514,8 @@ private:
                     icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&series.m_Rule)));
                 return;
             }
-            // Starting near the wanted range saves most of the walk, but a
-            // count needs the whole walk (libical refuses it then). A week
-            // before, so that the BYSETPOS period around from is complete.
-            if (series.m_Rule.count == 0 && from.IsValid() && from > series.m_BaseTime)
-            {
-                icaltimetype start = DateTimeToIcalLike(from - wxDateSpan::Days(8), series.m_Base);
-                start.zone = nullptr;
+            if (jump)
                 icalrecur_iterator_set_start(m_Iterator, start);
-            }
         }
         ~CRuleStream()
         {
@@ -557,7 +571,7 @@ private:
         // The next raw occurrence that passes the month days.
         bool Raw(icaltimetype& result)
         {
-            while (!m_Done && m_Iterator)
+            while (!m_Done && (m_Iterator || m_Stepper))
             {
                 if (++m_Steps > c_MaxSteps)
                 {
@@ -567,9 +581,17 @@ private:
                         icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&m_Series.m_Rule)));
                     return Finish();
                 }
-                result = icalrecur_iterator_next(m_Iterator);
-                if (icaltime_is_null_time(result))
-                    return Finish();
+                if (m_Stepper)
+                {
+                    if (!m_Stepper->Next(result))
+                        return Finish();
+                }
+                else
+                {
+                    result = icalrecur_iterator_next(m_Iterator);
+                    if (icaltime_is_null_time(result))
+                        return Finish();
+                }
                 if (MonthDayMatches(result))
                     return true;
             }
@@ -645,6 +667,8 @@ private:
         const CSeries& m_Series;
         wxDateTime m_From;
         icalrecur_iterator* m_Iterator = nullptr;
+        // Takes the iterator's place for the rule shapes it expands.
+        std::optional<CRuleStepper> m_Stepper;
         bool m_Done = false;
         bool m_Complete = true;
         int m_Steps = 0;

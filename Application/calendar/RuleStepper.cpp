@@ -1,0 +1,399 @@
+// Rule expansion in days since 1970-01-01; see RuleStepper.h.
+
+#include "RuleStepper.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+
+std::atomic<bool> c_Enabled{true};
+
+// libical's iterator ends at the first occurrence after this year.
+const int c_LastYear = 2582;
+
+// A rule that matched nothing for a whole Gregorian cycle (146097 days) and
+// one more period never matches again.
+const long long c_CycleDays = 146097 + 366;
+
+long long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long days, int& y, int& m, int& d)
+{
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+// 0 = Sunday.
+int Weekday(long long days)
+{
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+int MonthLength(int year, int month)
+{
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+long long FloorDiv(long long a, long long b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+bool IsBy(const short* values, int size)
+{
+    return size > 0 && values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Every present value within [low, high] and not 0.
+bool AllWithin(const short* values, int size, int low, int high)
+{
+    for (int i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    {
+        if (values[i] == 0 || values[i] < low || values[i] > high)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CRuleStepper::SetEnabled(bool enabled)
+{
+    c_Enabled = enabled;
+}
+
+bool CRuleStepper::Supports(const icalrecurrencetype& rule)
+{
+    if (!c_Enabled)
+        return false;
+    if (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE &&
+        rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
+        return false;
+    if (rule.interval < 1 || rule.count < 0 || !icaltime_is_null_time(rule.until))
+        return false;
+    if (rule.rscale && rule.rscale[0] && strcasecmp(rule.rscale, "GREGORIAN") != 0)
+        return false;
+    if (rule.skip != ICAL_SKIP_OMIT)
+        return false;
+    if (IsBy(rule.by_second, ICAL_BY_SECOND_SIZE) || IsBy(rule.by_minute, ICAL_BY_MINUTE_SIZE) ||
+        IsBy(rule.by_hour, ICAL_BY_HOUR_SIZE) || IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) ||
+        IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) || IsBy(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+        return false;
+    // Leap months of other calendars are flagged above 12.
+    if (!AllWithin(rule.by_month, ICAL_BY_MONTH_SIZE, 1, 12) ||
+        !AllWithin(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, -31, 31))
+        return false;
+    const bool byMonth = IsBy(rule.by_month, ICAL_BY_MONTH_SIZE);
+    const bool byMonthDay = IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+    const bool byDay = IsBy(rule.by_day, ICAL_BY_DAY_SIZE);
+    bool ordinals = false;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    {
+        const int weekday = icalrecurrencetype_day_day_of_week(rule.by_day[i]);
+        const int position = icalrecurrencetype_day_position(rule.by_day[i]);
+        if (weekday < ICAL_SUNDAY_WEEKDAY || weekday > ICAL_SATURDAY_WEEKDAY || position < -5 || position > 5)
+            return false;
+        ordinals = ordinals || position != 0;
+    }
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+    case ICAL_WEEKLY_RECURRENCE:
+        // With a week start other than Monday or Sunday, libical lays the
+        // weeks of a longer interval out in ways that follow no rule.
+        if (rule.interval > 1 && rule.week_start != ICAL_NO_WEEKDAY &&
+            rule.week_start != ICAL_MONDAY_WEEKDAY && rule.week_start != ICAL_SUNDAY_WEEKDAY)
+            return false;
+        return !byMonthDay && !ordinals;
+    case ICAL_MONTHLY_RECURRENCE:
+        return true;
+    default:
+        // Without BYMONTH, libical keeps BYMONTHDAY to DTSTART's month and
+        // counts BYDAY positions within the year.
+        return byMonth || (!byMonthDay && !byDay);
+    }
+}
+
+CRuleStepper::CRuleStepper(const icalrecurrencetype& rule, const icaltimetype& clockStart)
+    : m_Start(clockStart), m_Freq(rule.freq), m_Interval(rule.interval < 1 ? 1 : rule.interval),
+      m_Count(rule.count)
+{
+    m_Start.zone = nullptr;
+    if (m_Start.is_date)
+        m_Start.hour = m_Start.minute = m_Start.second = 0;
+    m_StartDay = DaysFromCivil(m_Start.year, m_Start.month, m_Start.day);
+    m_StartSeconds = m_Start.is_date ? 0 : (m_Start.hour * 60 + m_Start.minute) * 60 + m_Start.second;
+    m_FromDay = m_StartDay;
+    m_FromSeconds = m_StartSeconds;
+    m_FromIsDate = m_Start.is_date != 0;
+    m_WeekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : static_cast<int>(rule.week_start) - 1;
+
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        m_Months |= 1u << rule.by_month[i];
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    {
+        const int day = rule.by_month_day[i];
+        if (day > 0)
+            m_MonthDaysFromStart |= 1u << day;
+        else
+            m_MonthDaysFromEnd |= 1u << -day;
+        m_HasMonthDays = true;
+    }
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    {
+        const int weekday = icalrecurrencetype_day_day_of_week(rule.by_day[i]) - 1;
+        const int position = icalrecurrencetype_day_position(rule.by_day[i]);
+        if (position == 0)
+            m_Weekdays |= 1u << weekday;
+        else if (m_OrdinalCount < ICAL_BY_DAY_SIZE)
+        {
+            m_Ordinals[m_OrdinalCount][0] = static_cast<signed char>(weekday);
+            m_Ordinals[m_OrdinalCount][1] = static_cast<signed char>(position);
+            ++m_OrdinalCount;
+        }
+        m_HasDays = true;
+    }
+    // The parts that DTSTART implies when the rule leaves them out.
+    if (m_Freq == ICAL_WEEKLY_RECURRENCE && !m_HasDays)
+    {
+        m_Weekdays = 1u << Weekday(m_StartDay);
+        m_HasDays = true;
+    }
+    if ((m_Freq == ICAL_MONTHLY_RECURRENCE || m_Freq == ICAL_YEARLY_RECURRENCE) && !m_HasDays &&
+        !m_HasMonthDays)
+    {
+        m_MonthDaysFromStart = 1u << m_Start.day;
+        m_HasMonthDays = true;
+    }
+    if (m_Freq == ICAL_YEARLY_RECURRENCE && m_Months == 0)
+        m_Months = 1u << m_Start.month;
+    if (m_Months == 0)
+        m_Months = 0x1FFE;
+    m_LastHit = m_StartDay;
+}
+
+bool CRuleStepper::SetStart(const icaltimetype& from)
+{
+    if (m_Count > 0)
+        return false;
+    const long long day = DaysFromCivil(from.year, from.month, from.day);
+    const int seconds = from.is_date ? 0 : (from.hour * 60 + from.minute) * 60 + from.second;
+    m_DayCount = m_DayIndex = 0;
+    m_Done = false;
+    m_Emitted = 0;
+    if (day < m_StartDay || (day == m_StartDay && seconds <= m_StartSeconds))
+    {
+        m_FromDay = m_StartDay;
+        m_FromSeconds = m_StartSeconds;
+        m_FromIsDate = m_Start.is_date != 0;
+        m_Period = 0;
+        m_LastHit = m_StartDay;
+        return true;
+    }
+    m_FromDay = day;
+    m_FromSeconds = seconds;
+    m_FromIsDate = from.is_date != 0;
+    int year, month, dayOfMonth;
+    CivilFromDays(day, year, month, dayOfMonth);
+    switch (m_Freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        m_Period = FloorDiv(day - m_StartDay, m_Interval);
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        const long long firstWeek = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7;
+        m_Period = FloorDiv(FloorDiv(day - firstWeek, 7), m_Interval);
+        break;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        m_Period = FloorDiv((year - m_Start.year) * 12LL + month - m_Start.month, m_Interval);
+        break;
+    default:
+        m_Period = FloorDiv(year - m_Start.year, m_Interval);
+        break;
+    }
+    m_LastHit = day;
+    return true;
+}
+
+// The days of a month that the day parts of the rule select, as bit d for
+// day d; days the month lacks are left out.
+uint32_t CRuleStepper::MonthDays(int year, int month) const
+{
+    const int length = MonthLength(year, month);
+    const uint32_t valid = (length == 31 ? 0xFFFFFFFFu : (1u << (length + 1)) - 1) & ~1u;
+    uint32_t monthDays = m_MonthDaysFromStart;
+    for (uint32_t fromEnd = m_MonthDaysFromEnd; fromEnd;)
+    {
+        const int back = __builtin_ctz(fromEnd);
+        fromEnd &= fromEnd - 1;
+        if (back <= length)
+            monthDays |= 1u << (length + 1 - back);
+    }
+    monthDays &= valid;
+    if (!m_HasDays)
+        return monthDays;
+
+    // Day 1 and every seventh day after it.
+    const uint32_t everyWeek = (1u << 1) | (1u << 8) | (1u << 15) | (1u << 22) | (1u << 29);
+    const int firstWeekday = Weekday(DaysFromCivil(year, month, 1));
+    uint32_t days = 0;
+    for (int weekday = 0; weekday < 7; ++weekday)
+    {
+        if (m_Weekdays & (1u << weekday))
+            days |= everyWeek << ((weekday - firstWeekday + 7) % 7);
+    }
+    for (int i = 0; i < m_OrdinalCount; ++i)
+    {
+        const int weekday = m_Ordinals[i][0];
+        const int position = m_Ordinals[i][1];
+        int day;
+        if (position > 0)
+            day = 1 + (weekday - firstWeekday + 7) % 7 + 7 * (position - 1);
+        else
+        {
+            const int lastWeekday = (firstWeekday + length - 1) % 7;
+            day = length - (lastWeekday - weekday + 7) % 7 + 7 * (position + 1);
+        }
+        if (day >= 1 && day <= length)
+            days |= 1u << day;
+    }
+    days &= valid;
+    return m_HasMonthDays ? days & monthDays : days;
+}
+
+void CRuleStepper::AddMonth(int year, int month)
+{
+    const long long first = DaysFromCivil(year, month, 1) - 1;
+    for (uint32_t days = MonthDays(year, month); days; days &= days - 1)
+        m_Days[m_DayCount++] = first + __builtin_ctz(days);
+}
+
+// Gathers the selected days of the current period in order and moves to the
+// next period. False when the cycle passed without a match.
+bool CRuleStepper::FillPeriod()
+{
+    m_DayCount = m_DayIndex = 0;
+    const long long step = m_Period * m_Interval;
+    long long periodStart;
+    switch (m_Freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+    {
+        periodStart = m_StartDay + step;
+        int year, month, day;
+        CivilFromDays(periodStart, year, month, day);
+        if ((m_Months & (1u << month)) && (!m_HasDays || (m_Weekdays & (1u << Weekday(periodStart)))))
+            m_Days[m_DayCount++] = periodStart;
+        break;
+    }
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        periodStart = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7 + step * 7;
+        for (int i = 0; i < 7; ++i)
+        {
+            const long long day = periodStart + i;
+            if (!(m_Weekdays & (1u << Weekday(day))))
+                continue;
+            int year, month, dayOfMonth;
+            CivilFromDays(day, year, month, dayOfMonth);
+            if (m_Months & (1u << month))
+                m_Days[m_DayCount++] = day;
+        }
+        break;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+    {
+        const long long index = m_Start.year * 12LL + m_Start.month - 1 + step;
+        const int year = static_cast<int>(FloorDiv(index, 12));
+        const int month = static_cast<int>(index - year * 12LL) + 1;
+        periodStart = DaysFromCivil(year, month, 1);
+        if (m_Months & (1u << month))
+            AddMonth(year, month);
+        break;
+    }
+    default:
+    {
+        const int year = static_cast<int>(m_Start.year + step);
+        periodStart = DaysFromCivil(year, 1, 1);
+        for (int month = 1; month <= 12; ++month)
+        {
+            if (m_Months & (1u << month))
+                AddMonth(year, month);
+        }
+        break;
+    }
+    }
+    ++m_Period;
+    if (periodStart > DaysFromCivil(c_LastYear, 12, 31))
+        return false;
+    if (m_DayCount > 0)
+        m_LastHit = periodStart;
+    return periodStart - m_LastHit <= c_CycleDays;
+}
+
+// Whether an occurrence on day is at or after the lower bound, compared as
+// icaltime_compare does: on the same day a DATE comes before a date-time.
+bool CRuleStepper::Reaches(long long day) const
+{
+    if (day != m_FromDay)
+        return day > m_FromDay;
+    if (m_FromIsDate)
+        return true;
+    if (m_Start.is_date)
+        return false;
+    return m_StartSeconds >= m_FromSeconds;
+}
+
+bool CRuleStepper::Next(icaltimetype& result)
+{
+    if (m_Done || (m_Count > 0 && m_Emitted >= m_Count))
+        return false;
+    for (;;)
+    {
+        while (m_DayIndex < m_DayCount)
+        {
+            const long long day = m_Days[m_DayIndex++];
+            if (!Reaches(day))
+                continue;
+            int year, month, dayOfMonth;
+            CivilFromDays(day, year, month, dayOfMonth);
+            if (year > c_LastYear)
+            {
+                m_Done = true;
+                return false;
+            }
+            result = m_Start;
+            result.year = year;
+            result.month = month;
+            result.day = dayOfMonth;
+            ++m_Emitted;
+            return true;
+        }
+        if (!FillPeriod())
+        {
+            m_Done = true;
+            return false;
+        }
+    }
+}
