@@ -41,9 +41,19 @@ icaltimetype UtcFromSeconds(long long seconds)
     return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
 }
 
+// libical works a zone's changes out up to 2037 at most, and every question
+// about a later year makes it work them all out again from the zone's first
+// rule, only to stop at 2037 once more. From 1901 to 2099 the calendar
+// repeats every 28 years (weekdays and leap years alike), so the rules of a
+// zone put its changes on the same dates 28 years earlier.
+const long long c_CoveredUntil = 2114380800LL; // 2037-01-01T00:00:00Z
+const long long c_RepeatSeconds = (28LL * 365 + 7) * 86400;
+
 // The zone's UTC offset in seconds at a UTC instant.
 int OffsetAt(icaltimezone* zone, long long utcSeconds)
 {
+    if (utcSeconds >= c_CoveredUntil)
+        utcSeconds -= ((utcSeconds - c_CoveredUntil) / c_RepeatSeconds + 1) * c_RepeatSeconds;
     icaltimetype utc = UtcFromSeconds(utcSeconds);
     int isDaylight = 0;
     return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &isDaylight);

@@ -239,6 +239,11 @@ TEST_P(ConverterInZone, ZonedAndUtcTimesBecomeTheRightInstant)
         {"20240407T023000", "Australia/Sydney", UtcSeconds(2024, 4, 6, 15, 30)},
         {"20240407T033000", "Australia/Sydney", UtcSeconds(2024, 4, 6, 17, 30)},
         {"20240115T090000", "Australia/Sydney", UtcSeconds(2024, 1, 14, 22, 0)},
+        // Beyond 2037 the zones' rules still hold: summer and winter time.
+        {"20450701T120000", "Europe/Berlin", UtcSeconds(2045, 7, 1, 10, 0)},
+        {"20451201T120000", "Europe/Berlin", UtcSeconds(2045, 12, 1, 11, 0)},
+        {"20680325T023000", "Europe/Berlin", UtcSeconds(2068, 3, 25, 1, 30)},
+        {"20900115T090000", "Australia/Sydney", UtcSeconds(2090, 1, 14, 22, 0)},
         {"20241027T013000Z", nullptr, UtcSeconds(2024, 10, 27, 1, 30)},
         {"20240331T010000Z", nullptr, UtcSeconds(2024, 3, 31, 1, 0)},
         {"19500601T120000Z", nullptr, UtcSeconds(1950, 6, 1, 12, 0)},
