@@ -243,6 +243,7 @@ TEST_P(ConverterInZone, ZonedAndUtcTimesBecomeTheRightInstant)
         {"20450701T120000", "Europe/Berlin", UtcSeconds(2045, 7, 1, 10, 0)},
         {"20451201T120000", "Europe/Berlin", UtcSeconds(2045, 12, 1, 11, 0)},
         {"20680325T023000", "Europe/Berlin", UtcSeconds(2068, 3, 25, 1, 30)},
+        {"20680326T120000", "Europe/Berlin", UtcSeconds(2068, 3, 26, 10, 0)},
         {"20900115T090000", "Australia/Sydney", UtcSeconds(2090, 1, 14, 22, 0)},
         {"20241027T013000Z", nullptr, UtcSeconds(2024, 10, 27, 1, 30)},
         {"20240331T010000Z", nullptr, UtcSeconds(2024, 3, 31, 1, 0)},
