@@ -13,6 +13,13 @@
 
 namespace
 {
+int DayOfYear(const wxDateTime::Tm& tm)
+{
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (tm.year % 4 == 0 && tm.year % 100 != 0) || tm.year % 400 == 0;
+    return before[tm.mon] + tm.mday + (leap && tm.mon > wxDateTime::Feb ? 1 : 0);
+}
+
 void RemoveFirst(CComponentArray& array, CalendarComponent* component)
 {
     CComponentArray::iterator found = std::find(array.begin(), array.end(), component);
@@ -305,10 +312,13 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
     // day that begins then.
     if (end > start)
         end -= wxTimeSpan::Milliseconds(1);
-    first = start.GetDayOfYear() - 1;
-    last = end.GetDayOfYear() - 1;
-    int startYear = start.GetYear();
-    int endYear = end.GetYear();
+    // One reading of the local clock for each of the two.
+    const wxDateTime::Tm startTm = start.GetTm();
+    const wxDateTime::Tm endTm = end.GetTm();
+    first = DayOfYear(startTm) - 1;
+    last = DayOfYear(endTm) - 1;
+    int startYear = startTm.year;
+    int endYear = endTm.year;
     if (endYear > startYear && (last >= first || endYear - startYear >= 2))
         last = (first + 365) % c_DayBuckets;
 
@@ -325,7 +335,7 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
                            recurrence.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
                            recurrence.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX &&
                            (recurrence.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX ||
-                            (recurrence.by_month[0] == start.GetMonth() + 1 &&
+                            (recurrence.by_month[0] == startTm.mon + 1 &&
                              recurrence.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX));
         if (plainYearly)
         {

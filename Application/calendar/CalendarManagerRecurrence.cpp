@@ -12,6 +12,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -37,6 +38,13 @@ long long DaysFromCivil(int y, int m, int d)
     const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// Seconds since 1970 of a time's clock fields read as UTC.
+long long ClockSeconds(const icaltimetype& time)
+{
+    return DaysFromCivil(time.year, time.month, time.day) * 86400 + time.hour * 3600 + time.minute * 60 +
+           time.second;
 }
 
 // The date-time as a libical time of the same kind as reference: a DATE, a
@@ -487,6 +495,14 @@ private:
     public:
         CRuleStream(const CSeries& series, const wxDateTime& from) : m_Series(series), m_From(from)
         {
+            // Clock times (fields read as UTC) this far before from lie before
+            // it in any zone; those before UNTIL's clock by as much cannot be
+            // after it.
+            const long long margin = 2 * 86400;
+            if (from.IsValid())
+                m_SkipBefore = (from.GetValue() / 1000).GetValue() - margin;
+            const icaltimetype& until = series.m_Rule.until;
+            m_UntilClear = icaltime_is_null_time(until) ? LLONG_MAX : ClockSeconds(until) - margin;
             if (!series.m_RuleUsable)
                 return;
             // Starting near the wanted range saves most of the walk, but a
@@ -536,6 +552,11 @@ private:
                     return false;
                 if (m_Series.m_Count > 0 && ++m_Counted > m_Series.m_Count)
                     return Finish();
+                // Walking up to from (a count cannot jump there): the many
+                // occurrences clearly before it need no conversion.
+                const long long clockSeconds = ClockSeconds(clock);
+                if (clockSeconds < m_SkipBefore && clockSeconds < m_UntilClear)
+                    continue;
                 icaltimetype placed = clock;
                 placed.zone = m_Series.m_Zone;
                 result = {placed, CTimeConverter::DateTimeFromIcalTime(placed, nullptr)};
@@ -666,6 +687,8 @@ private:
 
         const CSeries& m_Series;
         wxDateTime m_From;
+        long long m_SkipBefore = LLONG_MIN;
+        long long m_UntilClear = LLONG_MAX;
         icalrecur_iterator* m_Iterator = nullptr;
         // Takes the iterator's place for the rule shapes it expands.
         std::optional<CRuleStepper> m_Stepper;

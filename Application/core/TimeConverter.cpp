@@ -46,7 +46,7 @@ icaltimetype UtcFromSeconds(long long seconds)
 // rule, only to stop at 2037 once more. From 1901 to 2099 the calendar
 // repeats every 28 years (weekdays and leap years alike), so the rules of a
 // zone put its changes on the same dates 28 years earlier.
-const long long c_CoveredUntil = 2114380800LL; // 2037-01-01T00:00:00Z
+const long long c_CoveredUntil = 1924992000LL; // 2031-01-01T00:00:00Z, within what libical keeps
 const long long c_RepeatSeconds = (28LL * 365 + 7) * 86400;
 
 // The zone's UTC offset in seconds at a UTC instant.
