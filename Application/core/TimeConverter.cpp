@@ -41,11 +41,11 @@ icaltimetype UtcFromSeconds(long long seconds)
     return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
 }
 
-// libical works a zone's changes out up to 2037 at most, and every question
-// about a later year makes it work them all out again from the zone's first
-// rule, only to stop at 2037 once more. From 1901 to 2099 the calendar
-// repeats every 28 years (weekdays and leap years alike), so the rules of a
-// zone put its changes on the same dates 28 years earlier.
+// libical works a zone's changes out a few years ahead (never beyond 2037),
+// and a question about a later year makes it work them all out again from
+// the zone's first rule. From 1901 to 2099 the calendar repeats every 28
+// years (weekdays and leap years alike), so the rules of a zone put its
+// changes on the same dates 28 years earlier: later instants are asked there.
 const long long c_CoveredUntil = 1924992000LL; // 2031-01-01T00:00:00Z, within what libical keeps
 const long long c_RepeatSeconds = (28LL * 365 + 7) * 86400;
 
