@@ -13,11 +13,11 @@
 
 namespace
 {
-int DayOfYear(const wxDateTime::Tm& tm)
+int DayOfYear(int year, int month, int day)
 {
     static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const bool leap = (tm.year % 4 == 0 && tm.year % 100 != 0) || tm.year % 400 == 0;
-    return before[tm.mon] + tm.mday + (leap && tm.mon > wxDateTime::Feb ? 1 : 0);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return before[month - 1] + day + (leap && month > 2 ? 1 : 0);
 }
 
 void RemoveFirst(CComponentArray& array, CalendarComponent* component)
@@ -313,12 +313,11 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
     if (end > start)
         end -= wxTimeSpan::Milliseconds(1);
     // One reading of the local clock for each of the two.
-    const wxDateTime::Tm startTm = start.GetTm();
-    const wxDateTime::Tm endTm = end.GetTm();
-    first = DayOfYear(startTm) - 1;
-    last = DayOfYear(endTm) - 1;
-    int startYear = startTm.year;
-    int endYear = endTm.year;
+    int startYear, startMonth, startDay, endYear, endMonth, endDay, hour, minute, second;
+    CTimeConverter::GetLocalFields(start, startYear, startMonth, startDay, hour, minute, second);
+    CTimeConverter::GetLocalFields(end, endYear, endMonth, endDay, hour, minute, second);
+    first = DayOfYear(startYear, startMonth, startDay) - 1;
+    last = DayOfYear(endYear, endMonth, endDay) - 1;
     if (endYear > startYear && (last >= first || endYear - startYear >= 2))
         last = (first + 365) % c_DayBuckets;
 
@@ -328,15 +327,14 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
         icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
         // Only a plain yearly rule stays on DTSTART's day: any BY part other
         // than DTSTART's own month may move it to other days of the year.
-        bool plainYearly = recurrence.freq == ICAL_YEARLY_RECURRENCE &&
-                           recurrence.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-                           recurrence.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-                           recurrence.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-                           recurrence.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-                           recurrence.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-                           (recurrence.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX ||
-                            (recurrence.by_month[0] == startTm.mon + 1 &&
-                             recurrence.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX));
+        bool plainYearly =
+            recurrence.freq == ICAL_YEARLY_RECURRENCE && recurrence.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+            recurrence.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+            recurrence.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+            recurrence.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+            recurrence.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+            (recurrence.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX ||
+             (recurrence.by_month[0] == startMonth && recurrence.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX));
         if (plainYearly)
         {
             if (first > 0)

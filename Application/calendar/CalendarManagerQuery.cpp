@@ -46,7 +46,10 @@ void CheckZone()
     if (!g_ZoneRead || zone != g_Zone)
     {
         if (g_ZoneRead)
+        {
             g_Generation++;
+            CTimeConverter::LocalZoneChanged();
+        }
         g_Zone = zone;
         g_ZoneRead = true;
     }

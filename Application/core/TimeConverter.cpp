@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -52,6 +53,14 @@ const long long c_RepeatSeconds = (28LL * 365 + 7) * 86400;
 // The zone's UTC offset in seconds at a UTC instant.
 int OffsetAt(icaltimezone* zone, long long utcSeconds)
 {
+    if (!zone)
+    {
+        // The process's own zone, as the C library and the toolkit read it.
+        time_t t = static_cast<time_t>(utcSeconds);
+        struct tm local = {};
+        localtime_r(&t, &local);
+        return static_cast<int>(local.tm_gmtoff);
+    }
     if (utcSeconds >= c_CoveredUntil)
         utcSeconds -= ((utcSeconds - c_CoveredUntil) / c_RepeatSeconds + 1) * c_RepeatSeconds;
     icaltimetype utc = UtcFromSeconds(utcSeconds);
@@ -105,15 +114,30 @@ bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, in
     return entry.m_Uniform;
 }
 
-// Keyed by the zone's clock time; by the UTC instant.
-thread_local BlockOffset t_ClockOffsets[c_OffsetCacheSize];
-thread_local BlockOffset t_UtcOffsets[c_OffsetCacheSize];
+// Keyed by the zone's clock time (0) or by the UTC instant (1); a null zone
+// stands for the process's own zone. On the heap: threads with small stacks
+// (the listener's) hold their thread-local storage on the stack.
+BlockOffset* OffsetCache(int which)
+{
+    thread_local std::unique_ptr<BlockOffset[]> caches;
+    if (!caches)
+        caches.reset(new BlockOffset[2 * c_OffsetCacheSize]);
+    return caches.get() + which * c_OffsetCacheSize;
+}
+
+// Years in which a local conversion takes the cached offsets. The toolkit
+// asks the C library only from 1970 to 2037 and uses the zone's standard
+// offset outside them; its own conversion covers those years.
+bool CachedLocalYear(int year)
+{
+    return year >= 1971 && year <= 2036;
+}
 
 // Seconds since 1970 of a zoned clock time (see CTimeConverter::ToUtc).
 long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 {
     int offset = 0;
-    if (UniformOffset(t_ClockOffsets, zone, clock, offset))
+    if (UniformOffset(OffsetCache(0), zone, clock, offset))
         return clock - offset;
     // Zones change their offset at most once within a day either side.
     int before = OffsetAt(zone, clock - c_SecondsPerDay);
@@ -131,7 +155,7 @@ long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 long long UtcToClockSeconds(icaltimezone* zone, long long utc)
 {
     int offset = 0;
-    if (UniformOffset(t_UtcOffsets, zone, utc, offset))
+    if (UniformOffset(OffsetCache(1), zone, utc, offset))
         return utc + offset;
     return utc + OffsetAt(zone, utc);
 }
@@ -165,6 +189,15 @@ wxDateTime LocalFromFields(int year, int month, int day, int hour, int minute, i
         day > wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month - 1), year) || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
         return wxInvalidDateTime;
+    if (second > 59)
+        second = 59;
+    if (CachedLocalYear(year))
+    {
+        const long long clock = FieldSeconds(year, month, day, hour, minute, second);
+        int offset = 0;
+        if (UniformOffset(OffsetCache(0), nullptr, clock, offset))
+            return wxDateTime(wxLongLong((clock - offset) * 1000));
+    }
     return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
                       year, static_cast<wxDateTime::wxDateTime_t>(hour),
                       static_cast<wxDateTime::wxDateTime_t>(minute),
@@ -515,6 +548,31 @@ bool CTimeConverter::GetStartAndEndTimes(const CalendarComponent* component, wxD
         }
     }
     return start.IsValid() || end.IsValid();
+}
+
+void CTimeConverter::LocalZoneChanged()
+{
+    g_ZoneGeneration++;
+}
+
+void CTimeConverter::GetLocalFields(const wxDateTime& time, int& year, int& month, int& day, int& hour,
+                                    int& minute, int& second)
+{
+    const long long utc = FloorDiv(time.GetValue().GetValue(), 1000);
+    int offset = 0;
+    if (UniformOffset(OffsetCache(1), nullptr, utc, offset))
+    {
+        FieldsFromSeconds(utc + offset, year, month, day, hour, minute, second);
+        if (CachedLocalYear(year))
+            return;
+    }
+    const wxDateTime::Tm tm = time.GetTm();
+    year = tm.year;
+    month = tm.mon + 1;
+    day = tm.mday;
+    hour = tm.hour;
+    minute = tm.min;
+    second = tm.sec;
 }
 
 icaltimetype CTimeConverter::ToUtc(const icaltimetype& time)

@@ -75,6 +75,14 @@ public:
     // two (RFC 5545 3.3.5); libical picks other instants for both.
     static icaltimetype ToUtc(const icaltimetype& time);
 
+    // Conversions keep the offsets of the process's time zone: whoever
+    // changes TZ while the program runs calls this afterwards.
+    static void LocalZoneChanged();
+    // The local clock fields of a date-time (month 1-12), as the toolkit
+    // reads them, without its per-call look-up of the zone.
+    static void GetLocalFields(const wxDateTime& time, int& year, int& month, int& day, int& hour,
+                               int& minute, int& second);
+
 private:
     static icaltimezone* FindUnlocked(const wxString& name, bool exact);
     static icaltimezone* ZoneOfProperty(icalproperty* prop);

@@ -713,3 +713,49 @@ TEST(TimeConverter, WholeYearsAgreeWithTheCLibrary)
         }
     }
 }
+
+// Local conversions keep the offsets of the process's zone: every half hour
+// of whole years, floating clock times and the local fields of instants agree
+// with the toolkit's own conversion, in zones switched one after the other
+// (what was kept for one zone must not serve the next).
+TEST(TimeConverter, LocalConversionsAgreeWithTheToolkitAcrossZoneChanges)
+{
+    const char* const zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Europe/Berlin",
+                                 "UTC"};
+    for (const char* zoneName : zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        int mismatches = 0;
+        for (long long utc = UtcSeconds(2023, 12, 25, 0, 0);
+             utc < UtcSeconds(2025, 1, 5, 0, 0) && mismatches < 5; utc += 1800)
+        {
+            const wxDateTime instant(wxLongLong(utc * 1000));
+            const wxDateTime::Tm tm = instant.GetTm();
+            int year, month, day, hour, minute, second;
+            CTimeConverter::GetLocalFields(instant, year, month, day, hour, minute, second);
+            if (year != tm.year || month != tm.mon + 1 || day != tm.mday || hour != tm.hour ||
+                minute != tm.min)
+            {
+                ADD_FAILURE() << "fields of " << utc << ": " << year << "-" << month << "-" << day << " "
+                              << hour << ":" << minute;
+                mismatches++;
+            }
+            icaltimetype floating = icaltime_null_time();
+            floating.year = tm.year;
+            floating.month = tm.mon + 1;
+            floating.day = tm.mday;
+            floating.hour = tm.hour;
+            floating.minute = tm.min;
+            const wxDateTime expected(tm.mday, tm.mon, tm.year, tm.hour, tm.min, 0);
+            const wxDateTime read = CTimeConverter::DateTimeFromIcalTime(floating, nullptr);
+            if (read != expected)
+            {
+                ADD_FAILURE() << "floating " << tm.year << "-" << tm.mon + 1 << "-" << tm.mday << " "
+                              << tm.hour << ":" << tm.min << " became " << Seconds(read) << ", toolkit "
+                              << Seconds(expected);
+                mismatches++;
+            }
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "TimeConverter.h"
+
 #include <wx/filename.h>
 #include <wx/dir.h>
 
@@ -38,6 +40,7 @@ ScopedTimeZone::ScopedTimeZone(const char* zone)
         m_Previous = previous;
     setenv("TZ", zone, 1);
     tzset();
+    CTimeConverter::LocalZoneChanged();
 }
 
 ScopedTimeZone::~ScopedTimeZone()
@@ -47,6 +50,7 @@ ScopedTimeZone::~ScopedTimeZone()
     else
         unsetenv("TZ");
     tzset();
+    CTimeConverter::LocalZoneChanged();
 }
 
 FakeCoreServices::FakeCoreServices()

@@ -26,7 +26,8 @@ private:
     wxString m_Path;
 };
 
-// Sets TZ for the life of the object and restores the previous value.
+// Sets TZ for the life of the object and restores the previous value; the
+// time conversions are told, as the program would tell them.
 class ScopedTimeZone
 {
 public:
