@@ -238,7 +238,7 @@ bool CCalendarManager::FlushComponents(bool& written)
 
     CHandlerComponentMap batches;
     bool changed = false;
-    std::set<wxString> stored;
+    std::vector<wxString> stored; // each pending UID once
 
     // Taken out of the map first: a calendar's Write may hand items in again,
     // and those wait for the next flush.
@@ -326,7 +326,7 @@ bool CCalendarManager::FlushComponents(bool& written)
             File(result);
         }
 
-        stored.insert(uid);
+        stored.push_back(uid);
         if (result->m_AddFlags & ADD_WRITE)
         {
             bool task = IsTask(result->m_Component);
@@ -376,7 +376,7 @@ bool CCalendarManager::FlushComponents(bool& written)
     return changed;
 }
 
-void CCalendarManager::LinkExceptions(const std::set<wxString>& stored)
+void CCalendarManager::LinkExceptions(const std::vector<wxString>& stored)
 {
     std::set<std::pair<wxString, wxString>> links; // master, exception
     for (const wxString& uid : stored)
@@ -384,7 +384,11 @@ void CCalendarManager::LinkExceptions(const std::set<wxString>& stored)
         CComponentMap::iterator found = m_Components.find(uid);
         if (found == m_Components.end())
             continue;
-        wxString master = CCalendarManager::MasterUidOf(found->second->m_Component);
+        // Only an exception carries its master's UID (beside its RECURRENCE-ID).
+        icalcomponent* comp = found->second->m_Component;
+        wxString master = comp && icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY)
+                              ? CCalendarManager::MasterUidOf(comp)
+                              : wxString();
         if (!master.empty())
         {
             m_Exceptions[master].insert(uid);
@@ -393,7 +397,8 @@ void CCalendarManager::LinkExceptions(const std::set<wxString>& stored)
             else
                 links.insert(std::make_pair(master, uid));
         }
-        std::map<wxString, std::set<wxString>>::iterator exceptions = m_Exceptions.find(uid);
+        std::map<wxString, std::set<wxString>>::iterator exceptions =
+            m_Exceptions.empty() ? m_Exceptions.end() : m_Exceptions.find(uid);
         if (exceptions != m_Exceptions.end())
         {
             for (const wxString& exception : exceptions->second)

@@ -363,9 +363,9 @@ public:
     // display zone), in ascending order, until visit returns false. Returns
     // false when the step limit cut the expansion short.
     template <class Visit>
-    bool Expand(const wxDateTime& from, Visit visit) const
+    bool Expand(const wxDateTime& from, Visit visit, bool needTimes = true) const
     {
-        CRuleStream rules(*this, from);
+        CRuleStream rules(*this, from, needTimes || !m_Added.empty() || !m_ExcludedTimes.empty());
         size_t added = 0;
         while (added < m_Added.size() && from.IsValid() && m_Added[added].m_Time < from)
             ++added;
@@ -493,7 +493,11 @@ private:
     class CRuleStream
     {
     public:
-        CRuleStream(const CSeries& series, const wxDateTime& from) : m_Series(series), m_From(from)
+        // Without needTimes (and without from or UNTIL) occurrences carry
+        // their libical time only.
+        CRuleStream(const CSeries& series, const wxDateTime& from, bool needTimes)
+            : m_Series(series), m_From(from),
+              m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(series.m_Rule.until))
         {
             // Clock times (fields read as UTC) this far before from lie before
             // it in any zone; those before UNTIL's clock by as much cannot be
@@ -559,6 +563,11 @@ private:
                     continue;
                 icaltimetype placed = clock;
                 placed.zone = m_Series.m_Zone;
+                if (!m_NeedTimes)
+                {
+                    result = {placed, wxInvalidDateTime};
+                    return true;
+                }
                 result = {placed, CTimeConverter::DateTimeFromIcalTime(placed, nullptr)};
                 if (AfterUntil(clock, result.m_Time))
                     return Finish();
@@ -687,6 +696,7 @@ private:
 
         const CSeries& m_Series;
         wxDateTime m_From;
+        bool m_NeedTimes;
         long long m_SkipBefore = LLONG_MIN;
         long long m_UntilClear = LLONG_MAX;
         icalrecur_iterator* m_Iterator = nullptr;
@@ -866,7 +876,7 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
         }
     }
     if (!found)
-        complete = series.Expand(wxInvalidDateTime, keepLast);
+        complete = series.Expand(wxInvalidDateTime, keepLast, false);
     if (!complete)
         return wxInvalidDateTime;
     if (!found)

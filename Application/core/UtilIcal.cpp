@@ -418,6 +418,12 @@ wxString CUtil::ConvertString(const char* text)
 {
     if (!text)
         return wxEmptyString;
+    // Most texts (UIDs above all) are plain ASCII: no decoder needed.
+    const char* end = text;
+    while (*end && !(*end & 0x80))
+        ++end;
+    if (!*end)
+        return wxString::FromAscii(text, end - text);
     wxString result = wxString::FromUTF8(text);
     if (result.empty() && *text)
     {
