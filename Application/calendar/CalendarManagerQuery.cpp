@@ -352,9 +352,8 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
         if (times.m_AllDay)
         {
             long days = static_cast<long>(duration.GetValue() / 60000 / 1440);
-            wxDateTime end(occurrence);
-            end.Add(wxDateSpan::Days(days));
-            occurrenceEnd = end.GetValue();
+            occurrenceEnd =
+                CTimeConverter::AddLocalDays(wxDateTime(occurrence), static_cast<int>(days)).GetValue();
         }
         else
             occurrenceEnd = occurrence + duration;

@@ -125,7 +125,7 @@ struct Shift
         if (!time.IsValid() || m_Amount == 0)
             return time;
         if (m_Days)
-            return time + wxDateSpan::Days(static_cast<int>(sign * m_Amount));
+            return CTimeConverter::AddLocalDays(time, static_cast<int>(sign * m_Amount));
         return time + wxTimeSpan::Milliseconds(sign * m_Amount);
     }
 };

@@ -575,6 +575,25 @@ void CTimeConverter::GetLocalFields(const wxDateTime& time, int& year, int& mont
     second = tm.sec;
 }
 
+wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
+{
+    if (!time.IsValid())
+        return time;
+    int year, month, day, hour, minute, second;
+    GetLocalFields(time, year, month, day, hour, minute, second);
+    const long long moved =
+        FloorDiv(FieldSeconds(year, month, day, hour, minute, second), c_SecondsPerDay) + days;
+    int newYear, newMonth, newDay, h, m, sec;
+    FieldsFromSeconds(moved * c_SecondsPerDay, newYear, newMonth, newDay, h, m, sec);
+    if (!CachedLocalYear(year) || !CachedLocalYear(newYear))
+        return time + wxDateSpan::Days(days);
+    const wxDateTime result = LocalFromFields(newYear, newMonth, newDay, hour, minute, second);
+    if (!result.IsValid())
+        return time + wxDateSpan::Days(days);
+    const long long ms = time.GetValue().GetValue();
+    return result + wxTimeSpan::Milliseconds(ms - FloorDiv(ms, 1000) * 1000);
+}
+
 icaltimetype CTimeConverter::ToUtc(const icaltimetype& time)
 {
     if (time.is_date || !time.zone || icaltime_is_utc(time) || icaltime_is_null_time(time))

@@ -78,6 +78,9 @@ public:
     // Conversions keep the offsets of the process's time zone: whoever
     // changes TZ while the program runs calls this afterwards.
     static void LocalZoneChanged();
+    // The same local clock time whole calendar days later (earlier for a
+    // negative count), as adding a wxDateSpan of days gives it.
+    static wxDateTime AddLocalDays(const wxDateTime& time, int days);
     // The local clock fields of a date-time (month 1-12), as the toolkit
     // reads them, without its per-call look-up of the zone.
     static void GetLocalFields(const wxDateTime& time, int& year, int& month, int& day, int& hour,

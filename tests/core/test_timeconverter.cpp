@@ -759,3 +759,34 @@ TEST(TimeConverter, LocalConversionsAgreeWithTheToolkitAcrossZoneChanges)
         }
     }
 }
+
+// Whole days later and earlier, at the same local clock time, as the toolkit
+// adds them: across daylight-saving changes, month and year ends, with
+// milliseconds, in zones switched one after the other.
+TEST(TimeConverter, AddingLocalDaysAgreesWithTheToolkit)
+{
+    const char* const zones[] = {"Europe/Berlin", "Australia/Lord_Howe", "America/Santiago"};
+    const int counts[] = {1, -1, 7, 30, -45, 366, 0};
+    for (const char* zoneName : zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        int mismatches = 0;
+        for (long long utc = UtcSeconds(2023, 12, 20, 0, 0);
+             utc < UtcSeconds(2025, 1, 10, 0, 0) && mismatches < 5; utc += 3 * 3600 + 1234)
+        {
+            const wxDateTime time(wxLongLong(utc * 1000 + 250));
+            for (int days : counts)
+            {
+                const wxDateTime expected = time + wxDateSpan::Days(days);
+                const wxDateTime added = CTimeConverter::AddLocalDays(time, days);
+                if (added != expected)
+                {
+                    ADD_FAILURE() << utc << " + " << days << " days: " << added.GetValue().GetValue()
+                                  << ", toolkit " << expected.GetValue().GetValue();
+                    mismatches++;
+                }
+            }
+        }
+    }
+}
