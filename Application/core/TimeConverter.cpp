@@ -90,15 +90,16 @@ struct BlockOffset
     bool m_Uniform = false;
     int m_Offset = 0;
 };
-const int c_OffsetCacheSize = 1024;
+const int c_OffsetCacheSize = 4096; // a few zones over a few decades
 const long long c_BlockSeconds = 7 * c_SecondsPerDay;
 
 bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, int& offset)
 {
     const long long block = FloorDiv(seconds, c_BlockSeconds);
     const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
-    const size_t slot =
-        (static_cast<size_t>(block) * 31u + (reinterpret_cast<uintptr_t>(zone) >> 4)) % c_OffsetCacheSize;
+    const uint64_t key = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zone)) * 0xC2B2AE3D27D4EB4Full;
+    const size_t slot = static_cast<size_t>(key >> 52) % c_OffsetCacheSize;
     BlockOffset& entry = cache[slot];
     if (entry.m_Zone != zone || entry.m_Block != block || entry.m_Generation != generation)
     {

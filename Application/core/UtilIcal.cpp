@@ -16,6 +16,7 @@
 #include <wx/zstream.h>
 
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -423,7 +424,7 @@ wxString CUtil::ConvertString(const char* text)
     while (*end && !(*end & 0x80))
         ++end;
     if (!*end)
-        return wxString::FromAscii(text, end - text);
+        return wxString(std::wstring(text, end));
     wxString result = wxString::FromUTF8(text);
     if (result.empty() && *text)
     {
