@@ -8,6 +8,7 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 
 namespace
@@ -96,10 +97,10 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
                     [](CCalendarHandler* calendar) { return !calendar || calendar->m_DefaultAlarm.empty(); }))
         return;
     bool task = IsTask(comp);
-    wxDateTime start, end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
-    wxDateTime base = task ? end : start;
+    const CalendarComponentTimes& times = GetTimes(component);
+    const wxDateTime start = times.m_HasStart ? wxDateTime(times.m_Start) : wxInvalidDateTime;
+    const wxDateTime end = times.m_HasEnd ? wxDateTime(times.m_End) : wxInvalidDateTime;
+    const wxDateTime base = task ? end : start;
 
     for (icalcomponent* valarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); valarm;
          valarm = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT))
@@ -204,16 +205,15 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     ICoreServices* core = GetCoreServices();
     CConfig* config = core ? core->GetConfig() : nullptr;
     int days = config ? config->m_HideFromAlarmAfterDays.m_Value : 7;
-    wxDateTime lowest = wxDateTime::Now() - wxTimeSpan::Days(days);
+    wxDateTime lowest = wxDateTime(time(nullptr)) - wxTimeSpan::Days(days);
     if (!dismiss.IsValid() || (!task && dismiss < lowest))
         dismiss = lowest;
 
-    wxDateTime start, end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
-    wxDateTime base = task ? end : start;
+    const CalendarComponentTimes& times = GetTimes(component);
+    const bool known = task ? times.m_HasEnd : times.m_HasStart;
+    const wxDateTime base = known ? wxDateTime(task ? times.m_End : times.m_Start) : wxInvalidDateTime;
 
-    if (!CCalendarManager::HasRecurrence(comp))
+    if (!times.m_Recurring)
     {
         if (!base.IsValid())
         {
@@ -223,9 +223,12 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
         wxDateTime alarm = base + wxTimeSpan::Seconds(offset);
         if (alarm > dismiss)
             return alarm;
-        CLog::Debug("Alarm time was not set because it is before the ack time.");
-        CLog::DateTime(LOG_DEBUG, "Alarm", alarm, false);
-        CLog::DateTime(LOG_DEBUG, "Ack", dismiss, false);
+        if (CLog::c_Mask & LOG_DEBUG)
+        {
+            CLog::Debug("Alarm time was not set because it is before the ack time.");
+            CLog::DateTime(LOG_DEBUG, "Alarm", alarm, false);
+            CLog::DateTime(LOG_DEBUG, "Ack", dismiss, false);
+        }
         return wxInvalidDateTime;
     }
     if (!base.IsValid())
