@@ -217,7 +217,7 @@ private:
     std::vector<BucketRange> m_BucketRanges[c_DayBuckets];
     // Recurrence exceptions: their masters get the marks and exclusions the
     // exceptions need once both are stored, in whichever order they arrive.
-    void LinkExceptions(const std::vector<wxString>& stored);
+    void LinkExceptions(const std::vector<std::pair<const wxString*, CalendarComponent*>>& stored);
     void ApplyException(CalendarComponent* master, CalendarComponent* exception);
 
     // Master UID -> UIDs of its stored exceptions.

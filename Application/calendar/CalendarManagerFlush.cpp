@@ -89,14 +89,12 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
         FreeRecord(record);
         return false;
     }
-    CComponentMap::iterator waiting = m_PendingComponents.find(uid);
-    if (waiting != m_PendingComponents.end())
+    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(CComponentMap::value_type(uid, record));
+    if (!waiting.second)
     {
         CHandlerArray left;
-        MergeComponent(waiting->second, record, left);
+        MergeComponent(waiting.first->second, record, left);
     }
-    else
-        m_PendingComponents[uid] = record;
     return true;
 }
 
@@ -238,7 +236,9 @@ bool CCalendarManager::FlushComponents(bool& written)
 
     CHandlerComponentMap batches;
     bool changed = false;
-    std::vector<wxString> stored; // each pending UID once
+    // Each pending UID once (the texts are those of `pending`) with the
+    // record it is stored as: nothing in this flush frees one of them.
+    std::vector<std::pair<const wxString*, CalendarComponent*>> stored;
 
     // Taken out of the map first: a calendar's Write may hand items in again,
     // and those wait for the next flush.
@@ -313,7 +313,8 @@ bool CCalendarManager::FlushComponents(bool& written)
             }
             else
             {
-                m_Components[uid] = incoming;
+                m_Components.insert(CComponentMap::value_type(uid, incoming));
+                existing = incoming;
                 changed = true;
                 if (CLog::c_Mask & LOG_DEBUG)
                     CLog::DebugArgs(IsTask(incoming->m_Component) ? L"New task \"%s\": %s"
@@ -321,12 +322,12 @@ bool CCalendarManager::FlushComponents(bool& written)
                                     CUtil::GetBriefText(incoming->m_Component, false, true).Left(10).wc_str(),
                                     uid.wc_str());
             }
-            result = m_Components[uid];
+            result = existing;
             result->m_AddFlags = flags;
             File(result);
         }
 
-        stored.push_back(uid);
+        stored.push_back(std::make_pair(&uid, result));
         if (result->m_AddFlags & ADD_WRITE)
         {
             bool task = IsTask(result->m_Component);
@@ -349,12 +350,8 @@ bool CCalendarManager::FlushComponents(bool& written)
     // Exceptions and their masters, now that both may be stored; alarms are
     // rebuilt afterwards because an exception takes an occurrence away.
     LinkExceptions(stored);
-    for (const wxString& uid : stored)
-    {
-        CComponentMap::iterator found = m_Components.find(uid);
-        if (found != m_Components.end())
-            UpdateAlarm(found->second);
-    }
+    for (const std::pair<const wxString*, CalendarComponent*>& entry : stored)
+        UpdateAlarm(entry.second);
 
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
@@ -376,16 +373,15 @@ bool CCalendarManager::FlushComponents(bool& written)
     return changed;
 }
 
-void CCalendarManager::LinkExceptions(const std::vector<wxString>& stored)
+void CCalendarManager::LinkExceptions(
+    const std::vector<std::pair<const wxString*, CalendarComponent*>>& stored)
 {
     std::set<std::pair<wxString, wxString>> links; // master, exception
-    for (const wxString& uid : stored)
+    for (const std::pair<const wxString*, CalendarComponent*>& entry : stored)
     {
-        CComponentMap::iterator found = m_Components.find(uid);
-        if (found == m_Components.end())
-            continue;
+        const wxString& uid = *entry.first;
         // Only an exception carries its master's UID (beside its RECURRENCE-ID).
-        icalcomponent* comp = found->second->m_Component;
+        icalcomponent* comp = entry.second->m_Component;
         wxString master = comp && icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY)
                               ? CCalendarManager::MasterUidOf(comp)
                               : wxString();
