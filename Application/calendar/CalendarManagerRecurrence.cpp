@@ -404,7 +404,7 @@ public:
         wxDateTime result = wxInvalidDateTime;
         // Start a day early: the shift and daylight-saving changes move
         // occurrences against the bound.
-        const wxDateTime from = shift.Apply(bound, -1) - wxDateSpan::Days(1);
+        const wxDateTime from = CTimeConverter::AddLocalDays(shift.Apply(bound, -1), -1);
         Expand(from,
                [&](const Occurrence& occurrence)
                {
@@ -516,7 +516,7 @@ private:
             icaltimetype start = icaltime_null_time();
             if (jump)
             {
-                start = DateTimeToIcalLike(from - wxDateSpan::Days(8), series.m_Base);
+                start = DateTimeToIcalLike(CTimeConverter::AddLocalDays(from, -8), series.m_Base);
                 start.zone = nullptr;
             }
             if (CRuleStepper::Supports(series.m_IteratorRule))
@@ -783,7 +783,7 @@ wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* component, cons
     const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
     const Shift length = series.Length(shift);
     wxDateTime result = wxInvalidDateTime;
-    const wxDateTime from = length.Apply(shift.Apply(date, -1), -1) - wxDateSpan::Days(1);
+    const wxDateTime from = CTimeConverter::AddLocalDays(length.Apply(shift.Apply(date, -1), -1), -1);
     series.Expand(from,
                   [&](const Occurrence& occurrence)
                   {
@@ -972,7 +972,7 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
         return true;
     const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
     const Shift length = series.Length(shift);
-    const wxDateTime from = length.Apply(shift.Apply(rangeStart, -1), -1) - wxDateSpan::Days(1);
+    const wxDateTime from = CTimeConverter::AddLocalDays(length.Apply(shift.Apply(rangeStart, -1), -1), -1);
     return series.Expand(from,
                          [&](const Occurrence& occurrence)
                          {
