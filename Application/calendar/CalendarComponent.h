@@ -52,8 +52,9 @@ struct CalendarComponentTimes
     wxLongLong m_SortKey; // DTSTART as the sort reads it; see m_HasSortKey
     bool m_HasSortKey = false;
     int m_SortMinutes = 0;      // DTSTART's local time of day, for recurring items
+    bool m_HasSortKeys = false; // the sort key and minutes above are read
     wxString m_SortText;        // the brief text in lower case, for ties
-    bool m_HasSortText = false; // the three sort keys above are read
+    bool m_HasSortText = false; // read when a tie first needs it
 
     // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
     // ascending, exceptions removed.

@@ -80,17 +80,16 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
     return times;
 }
 
-// ReadTimes and the order keys of a sort, read when an item is first sorted.
+// ReadTimes and the time keys of a sort, read when an item is first sorted.
 CalendarComponentTimes& SortTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = ReadTimes(component);
-    if (times.m_HasSortText)
+    if (times.m_HasSortKeys)
         return times;
-    times.m_HasSortText = true;
+    times.m_HasSortKeys = true;
     icalcomponent* comp = component->m_Component;
     if (!comp)
         return times;
-    times.m_SortText = CUtil::GetBriefText(comp, false, true).Lower();
     icalproperty* dtstart = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
     if (dtstart)
     {
@@ -106,6 +105,19 @@ CalendarComponentTimes& SortTimes(CalendarComponent* component)
     return times;
 }
 
+// The brief text in lower case, read when two items first tie.
+const wxString& SortText(CalendarComponent* component)
+{
+    CalendarComponentTimes& times = ReadTimes(component);
+    if (!times.m_HasSortText)
+    {
+        times.m_HasSortText = true;
+        if (component->m_Component)
+            times.m_SortText = CUtil::GetBriefText(component->m_Component, false, true).Lower();
+    }
+    return times.m_SortText;
+}
+
 // What the result order reads of an item.
 struct SortEntry
 {
@@ -116,14 +128,12 @@ struct SortEntry
         m_Recurring = times.m_Recurring;
         m_Minutes = times.m_SortMinutes;
         m_Key = times.m_SortKey.GetValue();
-        m_Text = &times.m_SortText;
     }
     CalendarComponent* m_Item;
     bool m_HasKey;
     bool m_Recurring;
     int m_Minutes;
     int64_t m_Key;
-    const wxString* m_Text;
 };
 
 int CompareSortEntries(const SortEntry& first, const SortEntry& second)
@@ -144,7 +154,7 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     else if (second.m_HasKey)
         return -1;
     // The brief texts ignoring case, kept in lower case with the times.
-    return first.m_Text->compare(*second.m_Text);
+    return SortText(first.m_Item).compare(SortText(second.m_Item));
 }
 
 // The latest occurrence that starts before `before`, from the item's kept
