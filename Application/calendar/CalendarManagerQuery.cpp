@@ -158,9 +158,10 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
 }
 
 // The latest occurrence that starts before `before`, from the item's kept
-// range, expanding a new range around the asked day when needed.
+// range, expanding a new range around the asked day when needed; `more` tells
+// whether the series goes on at or after `before`.
 bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLong before,
-                      wxLongLong duration, wxLongLong& occurrence)
+                      wxLongLong duration, wxLongLong& occurrence, bool& more)
 {
     CalendarComponentTimes& times = component->m_Times;
     wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
@@ -187,6 +188,7 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
     if (after == starts.begin())
         return false;
     occurrence = *(after - 1);
+    more = after != starts.end();
     return true;
 }
 } // namespace
@@ -348,6 +350,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
 
     wxLongLong occurrenceEnd;
     wxLongLong occurrence = start;
+    bool goesOn = false;
     if (!times.m_Recurring)
     {
         // A one-off item: its own start and end.
@@ -356,7 +359,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     else
     {
         wxLongLong span = duration > 0 ? duration : wxLongLong(0);
-        if (!LatestOccurrence(component, rangeStart, rangeEnd, span, occurrence))
+        if (!LatestOccurrence(component, rangeStart, rangeEnd, span, occurrence, goesOn))
             return false;
         component->m_OccurrenceStart = wxDateTime(occurrence);
         if (times.m_AllDay)
@@ -376,8 +379,9 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
         return false;
 
     // The end of the whole series is asked last: it is costly the first time,
-    // and only an item that would otherwise show on the day needs it.
-    if (start != rangeStart)
+    // and only an item that would otherwise show on the day needs it. A
+    // series with an occurrence after the day cannot have ended before it.
+    if (start != rangeStart && !goesOn)
     {
         const wxDateTime& finalEnd = FinalEnd(component);
         if (finalEnd.IsValid() &&
