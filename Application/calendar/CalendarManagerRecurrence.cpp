@@ -54,18 +54,13 @@ icaltimetype DateTimeToIcalLike(const wxDateTime& time, const icaltimetype& refe
     icaltimetype result = icaltime_null_time();
     if (reference.is_date || !reference.zone)
     {
-        const wxDateTime::Tm tm = time.GetTm();
-        result.year = tm.year;
-        result.month = tm.mon + 1;
-        result.day = tm.mday;
+        CTimeConverter::GetLocalFields(time, result.year, result.month, result.day, result.hour,
+                                       result.minute, result.second);
         if (reference.is_date)
         {
             result.is_date = 1;
-            return result;
+            result.hour = result.minute = result.second = 0;
         }
-        result.hour = tm.hour;
-        result.minute = tm.min;
-        result.second = tm.sec;
         return result;
     }
     const wxLongLong ms = time.GetValue();

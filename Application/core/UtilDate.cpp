@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "TimeConverter.h"
 
 #include <wx/intl.h>
 #include <wx/regex.h>
@@ -506,9 +507,12 @@ int CUtil::DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
 {
     if (!a.IsValid() || !b.IsValid())
         return 0;
-    wxDateTime from = a;
-    wxDateTime to = b;
-    from.ResetTime();
-    to.ResetTime();
-    return static_cast<int>(std::lround((to - from).GetSeconds().ToDouble() / 86400.0));
+    // Whole calendar days between the two local dates: a day of 23 or 25
+    // hours counts as one.
+    int year, month, day, hour, minute, second;
+    CTimeConverter::GetLocalFields(a, year, month, day, hour, minute, second);
+    const long long from = static_cast<long long>(GetTruncatedJDN(day, month - 1, year));
+    CTimeConverter::GetLocalFields(b, year, month, day, hour, minute, second);
+    const long long to = static_cast<long long>(GetTruncatedJDN(day, month - 1, year));
+    return static_cast<int>(to - from);
 }
