@@ -2,6 +2,8 @@
 // age, flushing with write-back, deletes, moves and recurrence exceptions.
 #include "StoreTestSupport.h"
 
+#include "CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -140,6 +142,22 @@ TEST(StoreMerge, NewerCopyWinsWhicheverArrivesFirst)
         f.Flush();
         EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "newer");
     }
+}
+
+// A stored task that a newer copy replaces is found in the task list before
+// it leaves it: no warning, and the list holds the task once.
+TEST(StoreMerge, MergedTaskIsFoundInTheTaskList)
+{
+    StoreFixture f;
+    const std::string body = "DUE:20240105T100000Z\n";
+    f.Add("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:old\r\n" + body + c_Stamp1 + "END:VTODO\r\n", {f.m_A});
+    f.Flush();
+    CapturedLog log;
+    f.Add("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:new\r\n" + body + c_Stamp2 + "END:VTODO\r\n", {f.m_A});
+    EXPECT_TRUE(f.Flush());
+    EXPECT_FALSE(log.Contains("was not found from the sorted array"));
+    ASSERT_EQ(f.m_Store.m_Tasks.size(), 1u);
+    EXPECT_STREQ(icalcomponent_get_summary(f.m_Store.m_Tasks[0]->m_Component), "new");
 }
 
 TEST(StoreMerge, EqualStampsReplaceOnlyWhenCategoriesDiffer)
