@@ -15,9 +15,7 @@ namespace
 {
 int DayOfYear(int year, int month, int day)
 {
-    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return before[month - 1] + day + (leap && month > 2 ? 1 : 0);
+    return static_cast<int>(CUtil::DaysFromCivil(year, month, day) - CUtil::DaysFromCivil(year, 1, 1)) + 1;
 }
 
 void RemoveFirst(CComponentArray& array, CalendarComponent* component)

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "RuleStepper.h"
 #include "TimeConverter.h"
+#include "Util.h"
 
 #include <libical/ical.h>
 
@@ -29,22 +30,11 @@ const int c_MaxSteps = 100000;
 // Gregorian calendar repeats after 400 years.
 const int c_FeasibilityYears = 400;
 
-// Days since 1970-01-01 of a Gregorian date.
-long long DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
 // Seconds since 1970 of a time's clock fields read as UTC.
 long long ClockSeconds(const icaltimetype& time)
 {
-    return DaysFromCivil(time.year, time.month, time.day) * 86400 + time.hour * 3600 + time.minute * 60 +
-           time.second;
+    return CUtil::DaysFromCivil(time.year, time.month, time.day) * 86400 + time.hour * 3600 +
+           time.minute * 60 + time.second;
 }
 
 // The date-time as a libical time of the same kind as reference: a DATE, a
@@ -161,7 +151,7 @@ bool DayPartsCanMatch(const icalrecurrencetype& rule, int fromYear)
         weekdays[icalrecurrencetype_day_day_of_week(rule.by_day[i]) % 8] = true;
     static const int daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     // Weekday of 1 January of fromYear, 0 = Sunday.
-    int weekday = static_cast<int>(((DaysFromCivil(fromYear, 1, 1) % 7) + 7 + 4) % 7);
+    int weekday = static_cast<int>(((CUtil::DaysFromCivil(fromYear, 1, 1) % 7) + 7 + 4) % 7);
     for (int year = fromYear; year < fromYear + c_FeasibilityYears; ++year)
     {
         const int yearLength = IsLeap(year) ? 366 : 365;
@@ -463,7 +453,7 @@ private:
     // The period a BYSETPOS position counts in, for the short frequencies.
     long long PeriodKey(const icaltimetype& time) const
     {
-        const long long day = DaysFromCivil(time.year, time.month, time.day);
+        const long long day = CUtil::DaysFromCivil(time.year, time.month, time.day);
         switch (m_Rule.freq)
         {
         case ICAL_WEEKLY_RECURRENCE:

@@ -2,6 +2,8 @@
 
 #include "RuleStepper.h"
 
+#include "Util.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -17,29 +19,6 @@ const int c_LastYear = 2582;
 // one more period never matches again.
 const long long c_CycleDays = 146097 + 366;
 
-long long DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long days, int& y, int& m, int& d)
-{
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 // 0 = Sunday.
 int Weekday(long long days)
 {
@@ -51,11 +30,6 @@ int MonthLength(int year, int month)
     static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return lengths[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-long long FloorDiv(long long a, long long b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 bool IsBy(const short* values, int size)
@@ -140,7 +114,7 @@ CRuleStepper::CRuleStepper(const icalrecurrencetype& rule, const icaltimetype& c
     m_Start.zone = nullptr;
     if (m_Start.is_date)
         m_Start.hour = m_Start.minute = m_Start.second = 0;
-    m_StartDay = DaysFromCivil(m_Start.year, m_Start.month, m_Start.day);
+    m_StartDay = CUtil::DaysFromCivil(m_Start.year, m_Start.month, m_Start.day);
     m_StartSeconds = m_Start.is_date ? 0 : (m_Start.hour * 60 + m_Start.minute) * 60 + m_Start.second;
     m_FromDay = m_StartDay;
     m_FromSeconds = m_StartSeconds;
@@ -195,7 +169,7 @@ bool CRuleStepper::SetStart(const icaltimetype& from)
 {
     if (m_Count > 0)
         return false;
-    const long long day = DaysFromCivil(from.year, from.month, from.day);
+    const long long day = CUtil::DaysFromCivil(from.year, from.month, from.day);
     const int seconds = from.is_date ? 0 : (from.hour * 60 + from.minute) * 60 + from.second;
     m_DayCount = m_DayIndex = 0;
     m_Done = false;
@@ -213,23 +187,23 @@ bool CRuleStepper::SetStart(const icaltimetype& from)
     m_FromSeconds = seconds;
     m_FromIsDate = from.is_date != 0;
     int year, month, dayOfMonth;
-    CivilFromDays(day, year, month, dayOfMonth);
+    CUtil::CivilFromDays(day, year, month, dayOfMonth);
     switch (m_Freq)
     {
     case ICAL_DAILY_RECURRENCE:
-        m_Period = FloorDiv(day - m_StartDay, m_Interval);
+        m_Period = CUtil::FloorDiv(day - m_StartDay, m_Interval);
         break;
     case ICAL_WEEKLY_RECURRENCE:
     {
         const long long firstWeek = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7;
-        m_Period = FloorDiv(FloorDiv(day - firstWeek, 7), m_Interval);
+        m_Period = CUtil::FloorDiv(CUtil::FloorDiv(day - firstWeek, 7), m_Interval);
         break;
     }
     case ICAL_MONTHLY_RECURRENCE:
-        m_Period = FloorDiv((year - m_Start.year) * 12LL + month - m_Start.month, m_Interval);
+        m_Period = CUtil::FloorDiv((year - m_Start.year) * 12LL + month - m_Start.month, m_Interval);
         break;
     default:
-        m_Period = FloorDiv(year - m_Start.year, m_Interval);
+        m_Period = CUtil::FloorDiv(year - m_Start.year, m_Interval);
         break;
     }
     m_LastHit = day;
@@ -256,7 +230,7 @@ uint32_t CRuleStepper::MonthDays(int year, int month) const
 
     // Day 1 and every seventh day after it.
     const uint32_t everyWeek = (1u << 1) | (1u << 8) | (1u << 15) | (1u << 22) | (1u << 29);
-    const int firstWeekday = Weekday(DaysFromCivil(year, month, 1));
+    const int firstWeekday = Weekday(CUtil::DaysFromCivil(year, month, 1));
     uint32_t days = 0;
     for (int weekday = 0; weekday < 7; ++weekday)
     {
@@ -284,7 +258,7 @@ uint32_t CRuleStepper::MonthDays(int year, int month) const
 
 void CRuleStepper::AddMonth(int year, int month)
 {
-    const long long first = DaysFromCivil(year, month, 1) - 1;
+    const long long first = CUtil::DaysFromCivil(year, month, 1) - 1;
     for (uint32_t days = MonthDays(year, month); days; days &= days - 1)
         m_Days[m_DayCount++] = first + __builtin_ctz(days);
 }
@@ -302,7 +276,7 @@ bool CRuleStepper::FillPeriod()
     {
         periodStart = m_StartDay + step;
         int year, month, day;
-        CivilFromDays(periodStart, year, month, day);
+        CUtil::CivilFromDays(periodStart, year, month, day);
         if ((m_Months & (1u << month)) && (!m_HasDays || (m_Weekdays & (1u << Weekday(periodStart)))))
             m_Days[m_DayCount++] = periodStart;
         break;
@@ -316,7 +290,7 @@ bool CRuleStepper::FillPeriod()
             if (!(m_Weekdays & (1u << Weekday(day))))
                 continue;
             int year, month, dayOfMonth;
-            CivilFromDays(day, year, month, dayOfMonth);
+            CUtil::CivilFromDays(day, year, month, dayOfMonth);
             if (m_Months & (1u << month))
                 m_Days[m_DayCount++] = day;
         }
@@ -325,9 +299,9 @@ bool CRuleStepper::FillPeriod()
     case ICAL_MONTHLY_RECURRENCE:
     {
         const long long index = m_Start.year * 12LL + m_Start.month - 1 + step;
-        const int year = static_cast<int>(FloorDiv(index, 12));
+        const int year = static_cast<int>(CUtil::FloorDiv(index, 12));
         const int month = static_cast<int>(index - year * 12LL) + 1;
-        periodStart = DaysFromCivil(year, month, 1);
+        periodStart = CUtil::DaysFromCivil(year, month, 1);
         if (m_Months & (1u << month))
             AddMonth(year, month);
         break;
@@ -335,7 +309,7 @@ bool CRuleStepper::FillPeriod()
     default:
     {
         const int year = static_cast<int>(m_Start.year + step);
-        periodStart = DaysFromCivil(year, 1, 1);
+        periodStart = CUtil::DaysFromCivil(year, 1, 1);
         for (int month = 1; month <= 12; ++month)
         {
             if (m_Months & (1u << month))
@@ -345,7 +319,7 @@ bool CRuleStepper::FillPeriod()
     }
     }
     ++m_Period;
-    if (periodStart > DaysFromCivil(c_LastYear, 12, 31))
+    if (periodStart > CUtil::DaysFromCivil(c_LastYear, 12, 31))
         return false;
     if (m_DayCount > 0)
         m_LastHit = periodStart;
@@ -377,7 +351,7 @@ bool CRuleStepper::Next(icaltimetype& result)
             if (!Reaches(day))
                 continue;
             int year, month, dayOfMonth;
-            CivilFromDays(day, year, month, dayOfMonth);
+            CUtil::CivilFromDays(day, year, month, dayOfMonth);
             if (year > c_LastYear)
             {
                 m_Done = true;

@@ -72,12 +72,6 @@ int OffsetAt(icaltimezone* zone, long long utcSeconds)
 // then name a freed zone, or a new zone at the same address.
 std::atomic<unsigned> g_ZoneGeneration{1};
 
-long long FloorDiv(long long a, long long b)
-{
-    long long q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // Offsets of a zone that hold for a whole week, per thread. Zones change
 // their offset a few times a year: when the offset two days before a week
 // equals the one two days after it, it holds throughout that week, and a
@@ -95,7 +89,7 @@ const long long c_BlockSeconds = 7 * c_SecondsPerDay;
 
 bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, int& offset)
 {
-    const long long block = FloorDiv(seconds, c_BlockSeconds);
+    const long long block = CUtil::FloorDiv(seconds, c_BlockSeconds);
     const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
     const uint64_t key = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull ^
                          static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zone)) * 0xC2B2AE3D27D4EB4Full;
@@ -165,21 +159,12 @@ long long UtcToClockSeconds(icaltimezone* zone, long long utc)
 void FieldsFromSeconds(long long seconds, int& year, int& month, int& day, int& hour, int& minute,
                        int& second)
 {
-    long long days = FloorDiv(seconds, c_SecondsPerDay);
+    long long days = CUtil::FloorDiv(seconds, c_SecondsPerDay);
     long long rest = seconds - days * c_SecondsPerDay;
     hour = static_cast<int>(rest / 3600);
     minute = static_cast<int>(rest / 60 % 60);
     second = static_cast<int>(rest % 60);
-    // Gregorian date of a day count since 1970-01-01.
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    CUtil::CivilFromDays(days, year, month, day);
 }
 
 // A local date-time with the given clock fields; the toolkit resolves a
@@ -559,7 +544,7 @@ void CTimeConverter::LocalZoneChanged()
 void CTimeConverter::GetLocalFields(const wxDateTime& time, int& year, int& month, int& day, int& hour,
                                     int& minute, int& second)
 {
-    const long long utc = FloorDiv(time.GetValue().GetValue(), 1000);
+    const long long utc = CUtil::FloorDiv(time.GetValue().GetValue(), 1000);
     int offset = 0;
     if (UniformOffset(OffsetCache(1), nullptr, utc, offset))
     {
@@ -583,7 +568,7 @@ wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
     int year, month, day, hour, minute, second;
     GetLocalFields(time, year, month, day, hour, minute, second);
     const long long moved =
-        FloorDiv(FieldSeconds(year, month, day, hour, minute, second), c_SecondsPerDay) + days;
+        CUtil::FloorDiv(FieldSeconds(year, month, day, hour, minute, second), c_SecondsPerDay) + days;
     int newYear, newMonth, newDay, h, m, sec;
     FieldsFromSeconds(moved * c_SecondsPerDay, newYear, newMonth, newDay, h, m, sec);
     if (!CachedLocalYear(year) || !CachedLocalYear(newYear))
@@ -592,7 +577,7 @@ wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
     if (!result.IsValid())
         return time + wxDateSpan::Days(days);
     const long long ms = time.GetValue().GetValue();
-    return result + wxTimeSpan::Milliseconds(ms - FloorDiv(ms, 1000) * 1000);
+    return result + wxTimeSpan::Milliseconds(ms - CUtil::FloorDiv(ms, 1000) * 1000);
 }
 
 icaltimetype CTimeConverter::ToUtc(const icaltimetype& time)

@@ -154,6 +154,11 @@ public:
     static wxDateTime& SubtractDays(wxDateTime& date, int days);
     // Julian Day Number of the date minus one; month 0-11.
     static int GetTruncatedJDN(int day, int month, int year);
+    // Days since 1970-01-01 of a Gregorian date (month 1-12), and back.
+    static long long DaysFromCivil(int year, int month, int day);
+    static void CivilFromDays(long long days, int& year, int& month, int& day);
+    // Division that rounds towards minus infinity.
+    static long long FloorDiv(long long a, long long b);
     static int CaseInsensitiveCompare(const wxString& first, const wxString& second);
 
     // Whole calendar days from a to b, both taken at midnight, so that a day
