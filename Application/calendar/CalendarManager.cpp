@@ -62,6 +62,7 @@ void CCalendarManager::FreeRecord(CalendarComponent* component)
 
 void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
 {
+    FileWaiting();
     IStoreServices* services = GetStoreServices();
     if (services)
         services->NotifyLists(calendarName);
@@ -112,6 +113,7 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
                  ++it)
                 FreeRecord(it->second);
             m_PendingComponents.clear();
+            m_PendingOrder.clear();
         }
         if (deleteHandlers)
         {
@@ -187,6 +189,7 @@ CalendarComponent* CCalendarManager::GetComponent(const wxString& uid)
 
 void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
 {
+    FileWaiting();
     if (!component || !component->m_Component)
         return;
     icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
@@ -229,7 +232,7 @@ void CCalendarManager::ForgetException(const wxString& uid, icalcomponent* compo
     // when it has no exception left and is not stored.
     auto forget = [this](const wxString& master, const wxString& exception)
     {
-        std::map<wxString, std::set<wxString>>::iterator it = m_Exceptions.find(master);
+        CExceptionMap::iterator it = m_Exceptions.find(master);
         if (it == m_Exceptions.end())
             return;
         if (!exception.empty())
@@ -253,6 +256,7 @@ void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* compon
 
 void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
 {
+    FileWaiting();
     std::unordered_set<CalendarComponent*> dropped;
     for (const wxString& uid : uids)
     {

@@ -215,13 +215,32 @@ private:
     };
     static BucketRange GetBucketRange(CalendarComponent* component);
     std::vector<BucketRange> m_BucketRanges[c_DayBuckets];
+    // The events a flush has filed but not yet put into the buckets. They go
+    // in bucket by bucket, in the order they were filed: appending a series
+    // to all 366 buckets one event at a time costs a cache miss per bucket.
+    struct Filing
+    {
+        CalendarComponent* m_Item;
+        BucketRange m_Range;
+    };
+    std::vector<Filing> m_Filings;
+    void FileWaiting();
     // Recurrence exceptions: their masters get the marks and exclusions the
     // exceptions need once both are stored, in whichever order they arrive.
-    void LinkExceptions(const std::vector<std::pair<const wxString*, CalendarComponent*>>& stored);
+    struct StoredEntry
+    {
+        const wxString* m_Uid;
+        wxString m_Master; // the master's UID of a recurrence exception
+    };
+    void LinkExceptions(const std::vector<StoredEntry>& stored);
     void ApplyException(CalendarComponent* master, CalendarComponent* exception);
 
     // Master UID -> UIDs of its stored exceptions.
-    std::map<wxString, std::set<wxString>> m_Exceptions;
+    typedef std::unordered_map<wxString, std::set<wxString>, ComponentUidHash> CExceptionMap;
+    CExceptionMap m_Exceptions;
+    // The pending entries in the order they were handed in: a flush files
+    // them in that order, which is also the order they lie in memory.
+    std::vector<CComponentMap::value_type*> m_PendingOrder;
 };
 
 // Ascending order of day query results.

@@ -90,7 +90,9 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
         return false;
     }
     CComponentMap::Insert_Result waiting = m_PendingComponents.insert(CComponentMap::value_type(uid, record));
-    if (!waiting.second)
+    if (waiting.second)
+        m_PendingOrder.push_back(&*waiting.first);
+    else
     {
         CHandlerArray left;
         MergeComponent(waiting.first->second, record, left);
@@ -206,19 +208,77 @@ void CCalendarManager::File(CalendarComponent* component)
         GetSortedPositions(component, first, last);
         component->m_FirstBucket = first;
         component->m_LastBucket = last;
-        const BucketRange range = GetBucketRange(component);
-        for (int index = first;; index = (index + 1) % c_DayBuckets)
-        {
-            if (!m_DayBuckets[index])
-                m_DayBuckets[index] = new CComponentArray;
-            m_DayBuckets[index]->push_back(component);
-            m_BucketRanges[index].push_back(range);
-            if (index == last)
-                break;
-        }
+        m_Filings.push_back(Filing{component, GetBucketRange(component)});
     }
     else if (kind == ICAL_VTODO_COMPONENT)
         m_Tasks.push_back(component);
+}
+
+void CCalendarManager::FileWaiting()
+{
+    if (m_Filings.empty())
+        return;
+    const size_t count = m_Filings.size();
+    auto spansAll = [](const CalendarComponent* item)
+    { return (item->m_LastBucket + 1) % c_DayBuckets == item->m_FirstBucket; };
+    auto eachBucket = [](const CalendarComponent* item, auto&& visit)
+    {
+        for (int index = item->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
+        {
+            visit(index);
+            if (index == item->m_LastBucket)
+                break;
+        }
+    };
+
+    // The filings of every bucket, by their position among the waiting
+    // ones: those in all buckets once, the others in one array grouped by
+    // bucket.
+    std::vector<uint32_t> everywhere;
+    std::vector<uint32_t> offsets(c_DayBuckets + 1, 0);
+    for (size_t i = 0; i < count; i++)
+    {
+        const CalendarComponent* item = m_Filings[i].m_Item;
+        if (spansAll(item))
+            everywhere.push_back(static_cast<uint32_t>(i));
+        else
+            eachBucket(item, [&offsets](int index) { offsets[index + 1]++; });
+    }
+    for (int index = 0; index < c_DayBuckets; index++)
+        offsets[index + 1] += offsets[index];
+    std::vector<uint32_t> some(offsets[c_DayBuckets]);
+    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
+    for (size_t i = 0; i < count; i++)
+    {
+        const CalendarComponent* item = m_Filings[i].m_Item;
+        if (!spansAll(item))
+            eachBucket(item, [&](int index) { some[next[index]++] = static_cast<uint32_t>(i); });
+    }
+
+    for (int index = 0; index < c_DayBuckets; index++)
+    {
+        const uint32_t* own = some.data() + offsets[index];
+        const uint32_t* ownEnd = some.data() + offsets[index + 1];
+        const size_t adding = everywhere.size() + static_cast<size_t>(ownEnd - own);
+        if (adding == 0)
+            continue;
+        if (!m_DayBuckets[index])
+            m_DayBuckets[index] = new CComponentArray;
+        CComponentArray& bucket = *m_DayBuckets[index];
+        std::vector<BucketRange>& ranges = m_BucketRanges[index];
+        if (bucket.capacity() < bucket.size() + adding)
+            bucket.reserve(std::max(bucket.size() + adding, 2 * bucket.capacity()));
+        if (ranges.capacity() < ranges.size() + adding)
+            ranges.reserve(std::max(ranges.size() + adding, 2 * ranges.capacity()));
+        std::vector<uint32_t>::const_iterator all = everywhere.begin();
+        while (all != everywhere.end() || own != ownEnd)
+        {
+            uint32_t i = (own == ownEnd || (all != everywhere.end() && *all < *own)) ? *all++ : *own++;
+            bucket.push_back(m_Filings[i].m_Item);
+            ranges.push_back(m_Filings[i].m_Range);
+        }
+    }
+    m_Filings.clear();
 }
 
 bool CCalendarManager::FlushComponents(bool& written)
@@ -236,22 +296,34 @@ bool CCalendarManager::FlushComponents(bool& written)
 
     CHandlerComponentMap batches;
     bool changed = false;
-    // Each pending UID once (the texts are those of `pending`) with the
-    // record it is stored as: nothing in this flush frees one of them.
-    std::vector<std::pair<const wxString*, CalendarComponent*>> stored;
+    // Each stored UID once (the texts are those of `pending`, kept until the
+    // end) and, for a recurrence exception, its master's UID.
+    std::vector<StoredEntry> stored;
 
     // Taken out of the map first: a calendar's Write may hand items in again,
     // and those wait for the next flush.
-    std::vector<std::pair<wxString, CalendarComponent*>> pending;
-    for (CComponentMap::iterator it = m_PendingComponents.begin(); it != m_PendingComponents.end(); ++it)
-        pending.push_back(std::make_pair(it->first, it->second));
-    m_PendingComponents.clear();
-    for (const std::pair<wxString, CalendarComponent*>& entry : pending)
+    CComponentMap pending;
+    pending.swap(m_PendingComponents);
+    std::vector<CComponentMap::value_type*> order;
+    order.swap(m_PendingOrder);
+    if (order.size() != pending.size())
     {
-        const wxString& uid = entry.first;
-        CalendarComponent* incoming = entry.second;
+        // Entries put in the map past AddComponent: the map's own order.
+        order.clear();
+        for (CComponentMap::value_type& entry : pending)
+            order.push_back(&entry);
+    }
+    stored.reserve(order.size());
+    m_Components.reserve(m_Components.size() + order.size());
+    for (const CComponentMap::value_type* entry : order)
+    {
+        const wxString& uid = entry->first;
+        CalendarComponent* incoming = entry->second;
         int flags = incoming->m_AddFlags;
         CalendarComponent* result = nullptr;
+
+        if (flags & (ADD_DELETE | ADD_MOVE))
+            FileWaiting(); // what follows may unlink stored events
 
         if (flags & ADD_DELETE)
         {
@@ -297,6 +369,7 @@ bool CCalendarManager::FlushComponents(bool& written)
         {
             if (existing)
             {
+                FileWaiting();
                 if (IsTask(existing->m_Component) &&
                     std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
                     CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid.wc_str());
@@ -327,7 +400,14 @@ bool CCalendarManager::FlushComponents(bool& written)
             File(result);
         }
 
-        stored.push_back(std::make_pair(&uid, result));
+        // Everything that reads the item's properties is done here, while
+        // they are still in the cache: a flush of a whole calendar would
+        // otherwise fetch every item from memory once for each step.
+        icalcomponent* comp = result->m_Component;
+        stored.push_back(StoredEntry{&uid, wxString()});
+        if (comp && icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY))
+            stored.back().m_Master = CCalendarManager::MasterUidOf(comp);
+        UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
             bool task = IsTask(result->m_Component);
@@ -347,11 +427,11 @@ bool CCalendarManager::FlushComponents(bool& written)
         result->m_AddFlags = 0;
     }
 
-    // Exceptions and their masters, now that both may be stored; alarms are
-    // rebuilt afterwards because an exception takes an occurrence away.
+    FileWaiting();
+
+    // Exceptions and their masters, now that both may be stored; the alarms
+    // of both are worked out again, as an exception takes an occurrence away.
     LinkExceptions(stored);
-    for (const std::pair<const wxString*, CalendarComponent*>& entry : stored)
-        UpdateAlarm(entry.second);
 
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
@@ -373,18 +453,14 @@ bool CCalendarManager::FlushComponents(bool& written)
     return changed;
 }
 
-void CCalendarManager::LinkExceptions(
-    const std::vector<std::pair<const wxString*, CalendarComponent*>>& stored)
+void CCalendarManager::LinkExceptions(const std::vector<StoredEntry>& stored)
 {
     std::set<std::pair<wxString, wxString>> links; // master, exception
-    for (const std::pair<const wxString*, CalendarComponent*>& entry : stored)
+    for (const StoredEntry& entry : stored)
     {
-        const wxString& uid = *entry.first;
+        const wxString& uid = *entry.m_Uid;
         // Only an exception carries its master's UID (beside its RECURRENCE-ID).
-        icalcomponent* comp = entry.second->m_Component;
-        wxString master = comp && icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY)
-                              ? CCalendarManager::MasterUidOf(comp)
-                              : wxString();
+        const wxString& master = entry.m_Master;
         if (!master.empty())
         {
             m_Exceptions[master].insert(uid);
@@ -393,7 +469,7 @@ void CCalendarManager::LinkExceptions(
             else
                 links.insert(std::make_pair(master, uid));
         }
-        std::map<wxString, std::set<wxString>>::iterator exceptions =
+        CExceptionMap::iterator exceptions =
             m_Exceptions.empty() ? m_Exceptions.end() : m_Exceptions.find(uid);
         if (exceptions != m_Exceptions.end())
         {
@@ -401,13 +477,20 @@ void CCalendarManager::LinkExceptions(
                 links.insert(std::make_pair(uid, exception));
         }
     }
+    std::set<CalendarComponent*> changed;
     for (const std::pair<wxString, wxString>& link : links)
     {
         CComponentMap::iterator master = m_Components.find(link.first);
         CComponentMap::iterator exception = m_Components.find(link.second);
         if (master != m_Components.end() && exception != m_Components.end())
+        {
             ApplyException(master->second, exception->second);
+            changed.insert(master->second);
+            changed.insert(exception->second);
+        }
     }
+    for (CalendarComponent* component : changed)
+        UpdateAlarm(component);
 }
 
 void CCalendarManager::ApplyException(CalendarComponent* master, CalendarComponent* exception)
@@ -462,7 +545,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     CalendarComponent* component = found->second;
     // A calendar removes a series whole, its exceptions with it: the store
     // lets them go together.
-    std::map<wxString, std::set<wxString>>::iterator series = m_Exceptions.find(uid);
+    CExceptionMap::iterator series = m_Exceptions.find(uid);
     if (series != m_Exceptions.end())
     {
         const std::set<wxString> exceptions = series->second;
