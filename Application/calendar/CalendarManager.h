@@ -227,12 +227,8 @@ private:
     void FileWaiting();
     // Recurrence exceptions: their masters get the marks and exclusions the
     // exceptions need once both are stored, in whichever order they arrive.
-    struct StoredEntry
-    {
-        const wxString* m_Uid;
-        wxString m_Master; // the master's UID of a recurrence exception
-    };
-    void LinkExceptions(const std::vector<StoredEntry>& stored);
+    void LinkExceptions(const std::vector<std::pair<wxString, wxString>>& arrived,
+                        std::set<std::pair<wxString, wxString>>& links);
     void ApplyException(CalendarComponent* master, CalendarComponent* exception);
 
     // Master UID -> UIDs of its stored exceptions.

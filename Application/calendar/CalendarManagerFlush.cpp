@@ -296,9 +296,10 @@ bool CCalendarManager::FlushComponents(bool& written)
 
     CHandlerComponentMap batches;
     bool changed = false;
-    // Each stored UID once (the texts are those of `pending`, kept until the
-    // end) and, for a recurrence exception, its master's UID.
-    std::vector<StoredEntry> stored;
+    // The recurrence exceptions stored now (master's UID, exception's UID),
+    // and the pairs of master and exception to link once all are stored.
+    std::vector<std::pair<wxString, wxString>> arrived;
+    std::set<std::pair<wxString, wxString>> links;
 
     // Taken out of the map first: a calendar's Write may hand items in again,
     // and those wait for the next flush.
@@ -313,7 +314,6 @@ bool CCalendarManager::FlushComponents(bool& written)
         for (CComponentMap::value_type& entry : pending)
             order.push_back(&entry);
     }
-    stored.reserve(order.size());
     m_Components.reserve(m_Components.size() + order.size());
     for (const CComponentMap::value_type* entry : order)
     {
@@ -386,7 +386,8 @@ bool CCalendarManager::FlushComponents(bool& written)
             }
             else
             {
-                m_Components.insert(CComponentMap::value_type(uid, incoming));
+                // The pending entry itself moves over, UID text and all.
+                m_Components.insert(pending.extract(uid));
                 existing = incoming;
                 changed = true;
                 if (CLog::c_Mask & LOG_DEBUG)
@@ -404,9 +405,21 @@ bool CCalendarManager::FlushComponents(bool& written)
         // they are still in the cache: a flush of a whole calendar would
         // otherwise fetch every item from memory once for each step.
         icalcomponent* comp = result->m_Component;
-        stored.push_back(StoredEntry{&uid, wxString()});
         if (comp && icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY))
-            stored.back().m_Master = CCalendarManager::MasterUidOf(comp);
+        {
+            wxString master = CCalendarManager::MasterUidOf(comp);
+            if (!master.empty())
+                arrived.push_back(std::make_pair(master, uid));
+        }
+        if (!m_Exceptions.empty())
+        {
+            CExceptionMap::iterator exceptions = m_Exceptions.find(uid);
+            if (exceptions != m_Exceptions.end())
+            {
+                for (const wxString& exception : exceptions->second)
+                    links.insert(std::make_pair(uid, exception));
+            }
+        }
         UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
@@ -431,7 +444,7 @@ bool CCalendarManager::FlushComponents(bool& written)
 
     // Exceptions and their masters, now that both may be stored; the alarms
     // of both are worked out again, as an exception takes an occurrence away.
-    LinkExceptions(stored);
+    LinkExceptions(arrived, links);
 
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
@@ -453,29 +466,17 @@ bool CCalendarManager::FlushComponents(bool& written)
     return changed;
 }
 
-void CCalendarManager::LinkExceptions(const std::vector<StoredEntry>& stored)
+void CCalendarManager::LinkExceptions(const std::vector<std::pair<wxString, wxString>>& arrived,
+                                      std::set<std::pair<wxString, wxString>>& links)
 {
-    std::set<std::pair<wxString, wxString>> links; // master, exception
-    for (const StoredEntry& entry : stored)
+    for (const std::pair<wxString, wxString>& exception : arrived)
     {
-        const wxString& uid = *entry.m_Uid;
-        // Only an exception carries its master's UID (beside its RECURRENCE-ID).
-        const wxString& master = entry.m_Master;
-        if (!master.empty())
-        {
-            m_Exceptions[master].insert(uid);
-            if (m_Components.find(master) == m_Components.end())
-                CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
-            else
-                links.insert(std::make_pair(master, uid));
-        }
-        CExceptionMap::iterator exceptions =
-            m_Exceptions.empty() ? m_Exceptions.end() : m_Exceptions.find(uid);
-        if (exceptions != m_Exceptions.end())
-        {
-            for (const wxString& exception : exceptions->second)
-                links.insert(std::make_pair(uid, exception));
-        }
+        const wxString& master = exception.first;
+        m_Exceptions[master].insert(exception.second);
+        if (m_Components.find(master) == m_Components.end())
+            CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
+        else
+            links.insert(exception);
     }
     std::set<CalendarComponent*> changed;
     for (const std::pair<wxString, wxString>& link : links)
