@@ -9,6 +9,8 @@
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+#include <libical/ical.h>
+
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +65,9 @@ struct CalendarComponentTimes
     bool m_AllDay = false;
     bool m_Recurring = false;
     bool m_Task = false;
+    icalcomponent_kind m_Kind = ICAL_NO_COMPONENT;
+    bool m_HasRecurrenceId = false; // a recurrence exception
+    bool m_HasAlarm = false;        // has a VALARM of its own
     wxLongLong m_Start; // local milliseconds since 1970
     wxLongLong m_End;
     wxLongLong m_SortKey; // DTSTART as the sort reads it; see m_HasSortKey
@@ -71,6 +76,15 @@ struct CalendarComponentTimes
     bool m_HasSortKeys = false; // the sort key and minutes above are read
     wxString m_SortText;        // the brief text in lower case, for ties
     bool m_HasSortText = false; // read when a tie first needs it
+
+    // Where the store files an event: its first and last day bucket, and
+    // the instants out of which it cannot touch a day.
+    bool m_HasPositions = false;
+    int m_FirstDay = 0;
+    int m_LastDay = 0;
+    bool m_HasBucketRange = false;
+    int64_t m_BucketFrom = 0;
+    int64_t m_BucketTo = 0;
 
     // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
     // ascending, exceptions removed.

@@ -303,9 +303,33 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
 
 void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& first, int& last)
 {
+    CalendarComponentTimes& times = GetTimes(component);
+    if (!times.m_HasPositions)
+    {
+        ReadSortedPositions(component, times, times.m_FirstDay, times.m_LastDay);
+        times.m_HasPositions = true;
+    }
+    first = times.m_FirstDay;
+    last = times.m_LastDay;
+}
+
+void CCalendarManager::PrepareFiling(CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return;
+    const CalendarComponentTimes& times = GetTimes(component);
+    if (times.m_Kind != ICAL_VEVENT_COMPONENT)
+        return;
+    int first = 0, last = 0;
+    GetSortedPositions(component, first, last);
+    GetBucketRange(component);
+}
+
+void CCalendarManager::ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,
+                                           int& first, int& last)
+{
     first = 0;
     last = 0;
-    const CalendarComponentTimes& times = GetTimes(component);
     if (!times.m_HasStart && !times.m_HasEnd)
         return;
     wxDateTime start(times.m_HasStart ? times.m_Start : times.m_End);

@@ -199,7 +199,9 @@ private:
     void DropStored(const wxString& uid, CalendarComponent* component);
     // Drops a deleted item with its snooze time and alarm window entry.
     void DropDeleted(const wxString& uid, CalendarComponent* component);
-    void File(CalendarComponent* component);
+    // Files a stored record; `fresh` for a new record whose kept times are
+    // those of its component.
+    void File(CalendarComponent* component, bool fresh);
     // Unlinks and frees many stored records in one pass over the buckets.
     void DropStoredMany(const std::vector<wxString>& uids);
     // Forgets a dropped UID among the recurrence exceptions.
@@ -214,6 +216,12 @@ private:
         int64_t m_To;
     };
     static BucketRange GetBucketRange(CalendarComponent* component);
+    static BucketRange ReadBucketRange(CalendarComponent* component, const CalendarComponentTimes& times);
+    // Reads what filing a new item needs while the thread that hands it in
+    // has its properties in the cache.
+    static void PrepareFiling(CalendarComponent* component);
+    static void ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times, int& first,
+                                    int& last);
     std::vector<BucketRange> m_BucketRanges[c_DayBuckets];
     // The events a flush has filed but not yet put into the buckets. They go
     // in bucket by bucket, in the order they were filed: appending a series

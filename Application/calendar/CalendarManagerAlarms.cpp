@@ -92,7 +92,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
     icalcomponent* comp = component->m_Component;
     // Most items have no alarm at all: reading their times (a zone lookup
     // each) would be wasted.
-    if (!icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT) &&
+    if (!GetTimes(component).m_HasAlarm &&
         std::all_of(component->m_Calendars.begin(), component->m_Calendars.end(),
                     [](CCalendarHandler* calendar) { return !calendar || calendar->m_DefaultAlarm.empty(); }))
         return;

@@ -78,10 +78,13 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
         HandleRecurrenceId(component);
 
     // The rule is normalised for the stepping operations in memory only
-    // (GetRule), and the item's times are read on the main thread when the
-    // flush files it: the component a worker hands in stays as written.
-    wxMutexLocker lock(m_Mutex);
+    // (GetRule): the component a worker hands in stays as written. What
+    // filing the item needs is read here, while its properties are in the
+    // cache; the flush would have to fetch each of them from memory again.
     CalendarComponent* record = new CalendarComponent(component, calendars, flags);
+    if (!(flags & (ADD_DELETE | ADD_MOVE)))
+        PrepareFiling(record);
+    wxMutexLocker lock(m_Mutex);
     wxString uid = CUtil::GetGUID(component);
     if (uid.empty())
     {
@@ -196,12 +199,13 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
     return changed;
 }
 
-void CCalendarManager::File(CalendarComponent* component)
+void CCalendarManager::File(CalendarComponent* component, bool fresh)
 {
-    component->m_Times = CalendarComponentTimes();
+    if (!fresh)
+        component->m_Times = CalendarComponentTimes();
     component->m_FinalEnd = wxInvalidDateTime;
     component->m_FinalEndKnown = false;
-    icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
+    icalcomponent_kind kind = GetTimes(component).m_Kind;
     if (kind == ICAL_VEVENT_COMPONENT)
     {
         int first = 0, last = 0;
@@ -342,6 +346,7 @@ bool CCalendarManager::FlushComponents(bool& written)
 
         CComponentMap::iterator found = m_Components.find(uid);
         CalendarComponent* existing = found != m_Components.end() ? found->second : nullptr;
+        const bool fresh = !existing;
         if (flags & ADD_MOVE)
         {
             if (!existing)
@@ -398,14 +403,14 @@ bool CCalendarManager::FlushComponents(bool& written)
             }
             result = existing;
             result->m_AddFlags = flags;
-            File(result);
+            File(result, fresh);
         }
 
         // Everything that reads the item's properties is done here, while
         // they are still in the cache: a flush of a whole calendar would
         // otherwise fetch every item from memory once for each step.
         icalcomponent* comp = result->m_Component;
-        if (comp && icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY))
+        if (comp && GetTimes(result).m_HasRecurrenceId)
         {
             wxString master = CCalendarManager::MasterUidOf(comp);
             if (!master.empty())
@@ -514,6 +519,7 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
     {
         icalcomponent_remove_property(exceptionComp, rule);
         icalproperty_free(rule);
+        exception->m_Times = CalendarComponentTimes();
     }
 
     // The exclusion compares as the instant it names, its TZID resolved.

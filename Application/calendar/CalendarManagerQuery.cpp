@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +24,8 @@ const long long c_RangeAfter = 56 * c_DayMs;
 
 // What the cached times are valid for: local times depend on the
 // process's time zone.
-unsigned g_Generation = 1;
+// Read by the threads that hand items in as well.
+std::atomic<unsigned> g_Generation{1};
 std::string g_Zone;
 bool g_ZoneRead = false;
 
@@ -58,10 +60,11 @@ void CheckZone()
 CalendarComponentTimes& ReadTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = component->m_Times;
-    if (times.m_Generation == g_Generation)
+    const unsigned generation = g_Generation.load(std::memory_order_relaxed);
+    if (times.m_Generation == generation)
         return times;
     times = CalendarComponentTimes();
-    times.m_Generation = g_Generation;
+    times.m_Generation = generation;
     icalcomponent* comp = component->m_Component;
     if (!comp)
         return times;
@@ -75,8 +78,11 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
     if (times.m_HasEnd)
         times.m_End = end.GetValue();
     times.m_AllDay = allDay;
-    times.m_Task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+    times.m_Kind = icalcomponent_isa(comp);
+    times.m_Task = times.m_Kind == ICAL_VTODO_COMPONENT;
     times.m_Recurring = CCalendarManager::HasRecurrence(comp);
+    times.m_HasRecurrenceId = icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    times.m_HasAlarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT) != nullptr;
     return times;
 }
 
@@ -200,11 +206,23 @@ CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
 
 CCalendarManager::BucketRange CCalendarManager::GetBucketRange(CalendarComponent* component)
 {
+    CalendarComponentTimes& times = GetTimes(component);
+    if (times.m_HasBucketRange)
+        return BucketRange{times.m_BucketFrom, times.m_BucketTo};
+    const BucketRange range = ReadBucketRange(component, times);
+    times.m_HasBucketRange = true;
+    times.m_BucketFrom = range.m_From;
+    times.m_BucketTo = range.m_To;
+    return range;
+}
+
+CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponent* component,
+                                                                const CalendarComponentTimes& times)
+{
     // Wide enough for the largest difference between two time zones, so that
     // a floating time read in another zone later still falls inside.
     const int64_t slack = 3 * c_DayMs;
     BucketRange range{INT64_MIN, INT64_MAX};
-    CalendarComponentTimes& times = GetTimes(component);
     if (!times.m_HasStart && !times.m_HasEnd)
         return range;
     const int64_t start = (times.m_HasStart ? times.m_Start : times.m_End).GetValue();

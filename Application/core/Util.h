@@ -194,11 +194,16 @@ public:
     static void SetProperty(icalcomponent* comp, icalproperty_kind kind, const wxArrayString& values);
     static void RemoveProperty(icalcomponent* comp, icalproperty_kind kind);
 
-    // X- properties by their exact (case-sensitive) name.
+    // X- properties by their exact (case-sensitive) name, given as text or
+    // as UTF-8 (the names the program itself uses, without a conversion).
     static icalproperty* GetFirstXProperty(icalcomponent* comp, const wxString& name);
+    static icalproperty* GetFirstXProperty(icalcomponent* comp, const char* name);
     static wxString GetXProperty(icalcomponent* comp, const wxString& name);
+    static wxString GetXProperty(icalcomponent* comp, const char* name);
     static void SetXProperty(icalcomponent* comp, const wxString& name, const wxString& value);
+    static void SetXProperty(icalcomponent* comp, const char* name, const wxString& value);
     static void RemoveXProperty(icalcomponent* comp, const wxString& name);
+    static void RemoveXProperty(icalcomponent* comp, const char* name);
 
     static wxString GetGUID(icalcomponent* comp);
     // True when the property exists and renders to a non-empty text.

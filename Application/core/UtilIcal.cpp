@@ -70,17 +70,17 @@ int ShiftTime(icalcomponent* comp, icalproperty_kind kind, int minutes)
     return (icaltime_day_of_week(time) - before + 7) % 7;
 }
 
-std::vector<icalproperty*> XProperties(icalcomponent* comp, const wxString& name)
+// Every X- property of that name.
+std::vector<icalproperty*> XProperties(icalcomponent* comp, const char* name)
 {
     std::vector<icalproperty*> found;
-    if (!comp)
+    if (!comp || !name)
         return found;
-    wxScopedCharBuffer wanted = name.utf8_str();
     for (icalproperty* prop = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); prop;
          prop = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY))
     {
         const char* xname = icalproperty_get_x_name(prop);
-        if (xname && strcmp(xname, wanted.data()) == 0)
+        if (xname && strcmp(xname, name) == 0)
             found.push_back(prop);
     }
     return found;
@@ -298,11 +298,29 @@ void CUtil::RemoveProperty(icalcomponent* comp, icalproperty_kind kind)
 
 icalproperty* CUtil::GetFirstXProperty(icalcomponent* comp, const wxString& name)
 {
-    std::vector<icalproperty*> found = XProperties(comp, name);
-    return found.empty() ? nullptr : found.front();
+    return GetFirstXProperty(comp, name.utf8_str().data());
+}
+
+icalproperty* CUtil::GetFirstXProperty(icalcomponent* comp, const char* name)
+{
+    if (!comp || !name)
+        return nullptr;
+    for (icalproperty* prop = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); prop;
+         prop = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY))
+    {
+        const char* xname = icalproperty_get_x_name(prop);
+        if (xname && strcmp(xname, name) == 0)
+            return prop;
+    }
+    return nullptr;
 }
 
 wxString CUtil::GetXProperty(icalcomponent* comp, const wxString& name)
+{
+    return GetXProperty(comp, name.utf8_str().data());
+}
+
+wxString CUtil::GetXProperty(icalcomponent* comp, const char* name)
 {
     icalproperty* prop = GetFirstXProperty(comp, name);
     return prop ? ValueText(prop) : wxString();
@@ -310,17 +328,27 @@ wxString CUtil::GetXProperty(icalcomponent* comp, const wxString& name)
 
 void CUtil::SetXProperty(icalcomponent* comp, const wxString& name, const wxString& value)
 {
-    if (!comp)
+    SetXProperty(comp, name.utf8_str().data(), value);
+}
+
+void CUtil::SetXProperty(icalcomponent* comp, const char* name, const wxString& value)
+{
+    if (!comp || !name)
         return;
     RemoveXProperty(comp, name);
     icalproperty* prop = icalproperty_new_x(value.utf8_str().data());
     if (!prop)
         return;
-    icalproperty_set_x_name(prop, name.utf8_str().data());
+    icalproperty_set_x_name(prop, name);
     icalcomponent_add_property(comp, prop);
 }
 
 void CUtil::RemoveXProperty(icalcomponent* comp, const wxString& name)
+{
+    RemoveXProperty(comp, name.utf8_str().data());
+}
+
+void CUtil::RemoveXProperty(icalcomponent* comp, const char* name)
 {
     for (icalproperty* prop : XProperties(comp, name))
     {
