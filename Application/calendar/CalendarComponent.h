@@ -3,6 +3,7 @@
 // The records and containers of the component store.
 
 #include "CalendarHandler.h"
+#include "ComponentMap.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -12,8 +13,6 @@
 #include <libical/ical.h>
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct CalendarComponent;
@@ -22,22 +21,6 @@ struct CalendarComponent;
 typedef std::vector<CalendarComponent*> CComponentArray;
 typedef std::vector<CCalendarHandler*> CHandlerArray;
 
-// The hash of a UID. Not noexcept on purpose: the map then keeps each
-// node's hash, and growing it does not hash every UID again.
-struct ComponentUidHash
-{
-    size_t operator()(const wxString& uid) const
-    {
-        return std::hash<std::wstring_view>()(std::wstring_view(uid.wc_str(), uid.length()));
-    }
-};
-
-// UID (compared exactly) to record; the store frees the records.
-class CComponentMap : public std::unordered_map<wxString, CalendarComponent*, ComponentUidHash>
-{
-public:
-    typedef std::pair<iterator, bool> Insert_Result;
-};
 // Calendar name to handler; the store's map owns its handlers.
 WX_DECLARE_STRING_HASH_MAP(CCalendarHandler*, CHandlerMap);
 // The per-calendar batches of one flush or one bulk delete.

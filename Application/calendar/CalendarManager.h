@@ -12,6 +12,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 // The component store: every event and task loaded from every calendar, and

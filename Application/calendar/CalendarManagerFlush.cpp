@@ -319,7 +319,7 @@ bool CCalendarManager::FlushComponents(bool& written)
             order.push_back(&entry);
     }
     m_Components.reserve(m_Components.size() + order.size());
-    for (const CComponentMap::value_type* entry : order)
+    for (CComponentMap::value_type* entry : order)
     {
         const wxString& uid = entry->first;
         CalendarComponent* incoming = entry->second;
@@ -392,7 +392,7 @@ bool CCalendarManager::FlushComponents(bool& written)
             else
             {
                 // The pending entry itself moves over, UID text and all.
-                m_Components.insert(pending.extract(uid));
+                pending.MoveEntry(entry, m_Components);
                 existing = incoming;
                 changed = true;
                 if (CLog::c_Mask & LOG_DEBUG)

@@ -1,0 +1,176 @@
+#include "ComponentMap.h"
+
+#include <algorithm>
+
+namespace
+{
+const size_t c_MinimumCapacity = 16;
+
+// At most seven entries in ten slots: probes stay short.
+bool Fits(size_t count, size_t capacity)
+{
+    return count * 10 <= capacity * 7;
+}
+} // namespace
+
+CComponentMap::~CComponentMap()
+{
+    clear();
+    delete[] m_Slots;
+}
+
+size_t CComponentMap::Probe(size_t hash, const wxString& key) const
+{
+    size_t index = hash & m_Mask;
+    while (m_Slots[index].m_Entry)
+    {
+        if (m_Slots[index].m_Hash == hash && m_Slots[index].m_Entry->first == key)
+            return index;
+        index = (index + 1) & m_Mask;
+    }
+    return index;
+}
+
+CComponentMap::iterator CComponentMap::find(const wxString& key)
+{
+    if (!m_Size)
+        return end();
+    Slot& slot = m_Slots[Probe(Hash(key), key)];
+    return slot.m_Entry ? iterator(&slot, m_Slots + Capacity()) : end();
+}
+
+CComponentMap::const_iterator CComponentMap::find(const wxString& key) const
+{
+    return const_cast<CComponentMap*>(this)->find(key);
+}
+
+CComponentMap::Insert_Result CComponentMap::insert(const value_type& value)
+{
+    if (!Fits(m_Size + 1, Capacity()))
+        Grow();
+    const size_t hash = Hash(value.first);
+    size_t index = Probe(hash, value.first);
+    if (m_Slots[index].m_Entry)
+        return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
+    m_Slots[index].m_Hash = hash;
+    m_Slots[index].m_Entry = new value_type(value);
+    m_Size++;
+    return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
+}
+
+void CComponentMap::erase(iterator position)
+{
+    if (position.m_Slot && position.m_Slot != m_Slots + Capacity() && position.m_Slot->m_Entry)
+    {
+        delete position.m_Slot->m_Entry;
+        EraseSlot(static_cast<size_t>(position.m_Slot - m_Slots));
+    }
+}
+
+size_t CComponentMap::erase(const wxString& key)
+{
+    iterator found = find(key);
+    if (found == end())
+        return 0;
+    erase(found);
+    return 1;
+}
+
+void CComponentMap::EraseSlot(size_t index)
+{
+    // Backward shift: every later entry of the run that may sit in the freed
+    // slot moves up, so that no probe stops at a hole before its key.
+    m_Slots[index].m_Entry = nullptr;
+    m_Size--;
+    size_t hole = index;
+    for (size_t next = (hole + 1) & m_Mask; m_Slots[next].m_Entry; next = (next + 1) & m_Mask)
+    {
+        const size_t home = m_Slots[next].m_Hash & m_Mask;
+        // The entry may move when its home is not within (hole, next].
+        const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable)
+        {
+            m_Slots[hole] = m_Slots[next];
+            m_Slots[next].m_Entry = nullptr;
+            hole = next;
+        }
+    }
+}
+
+void CComponentMap::clear()
+{
+    const size_t capacity = Capacity();
+    for (size_t index = 0; index < capacity; index++)
+    {
+        delete m_Slots[index].m_Entry;
+        m_Slots[index].m_Entry = nullptr;
+    }
+    m_Size = 0;
+}
+
+void CComponentMap::swap(CComponentMap& other)
+{
+    std::swap(m_Slots, other.m_Slots);
+    std::swap(m_Mask, other.m_Mask);
+    std::swap(m_Size, other.m_Size);
+}
+
+void CComponentMap::reserve(size_t count)
+{
+    size_t capacity = std::max(Capacity(), c_MinimumCapacity);
+    while (!Fits(count, capacity))
+        capacity *= 2;
+    if (capacity != Capacity())
+        Rehash(capacity);
+}
+
+void CComponentMap::Grow()
+{
+    Rehash(m_Slots ? Capacity() * 2 : c_MinimumCapacity);
+}
+
+size_t CComponentMap::Place(size_t hash, value_type* entry)
+{
+    size_t index = hash & m_Mask;
+    while (m_Slots[index].m_Entry)
+        index = (index + 1) & m_Mask;
+    m_Slots[index].m_Hash = hash;
+    m_Slots[index].m_Entry = entry;
+    return index;
+}
+
+void CComponentMap::Rehash(size_t capacity)
+{
+    Slot* old = m_Slots;
+    const size_t oldCapacity = Capacity();
+    m_Slots = new Slot[capacity]();
+    m_Mask = capacity - 1;
+    for (size_t index = 0; index < oldCapacity; index++)
+    {
+        if (old[index].m_Entry)
+            Place(old[index].m_Hash, old[index].m_Entry);
+    }
+    delete[] old;
+}
+
+bool CComponentMap::MoveEntry(value_type* entry, CComponentMap& target)
+{
+    if (!entry || !m_Size)
+        return false;
+    const size_t hash = Hash(entry->first);
+    size_t index = hash & m_Mask;
+    while (m_Slots[index].m_Entry && m_Slots[index].m_Entry != entry)
+        index = (index + 1) & m_Mask;
+    if (!m_Slots[index].m_Entry)
+        return false; // not an entry of this map
+    if (!Fits(target.m_Size + 1, target.Capacity()))
+        target.Grow();
+    const size_t place = target.Probe(hash, entry->first);
+    if (target.m_Slots[place].m_Entry)
+        return false;
+    target.m_Slots[place].m_Hash = hash;
+    target.m_Slots[place].m_Entry = entry;
+    target.m_Size++;
+    EraseSlot(index);
+    return true;
+}

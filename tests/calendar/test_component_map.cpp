@@ -1,0 +1,148 @@
+// The store's UID map against std::map under random inserts, finds, erases
+// and moves, with keys chosen so that probe runs wrap around the slot array
+// and erases have to shift later entries back.
+#include "ComponentMap.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+namespace
+{
+CalendarComponent* Record(int n)
+{
+    return reinterpret_cast<CalendarComponent*>(static_cast<uintptr_t>(n) * 16 + 16);
+}
+
+std::map<wxString, CalendarComponent*> Contents(const CComponentMap& map)
+{
+    std::map<wxString, CalendarComponent*> contents;
+    for (CComponentMap::const_iterator it = map.begin(); it != map.end(); ++it)
+        EXPECT_TRUE(contents.insert(*it).second) << "visited twice: " << it->first;
+    return contents;
+}
+
+void ExpectSame(const CComponentMap& map, const std::map<wxString, CalendarComponent*>& expected)
+{
+    ASSERT_EQ(map.size(), expected.size());
+    EXPECT_EQ(Contents(map), expected);
+    for (const auto& entry : expected)
+    {
+        CComponentMap::const_iterator found = map.find(entry.first);
+        ASSERT_NE(found, map.end()) << entry.first;
+        EXPECT_EQ(found->second, entry.second);
+    }
+}
+} // namespace
+
+TEST(ComponentMap, AgreesWithAnOrderedMapUnderRandomChanges)
+{
+    // Few distinct keys among many operations: most finds hit, and erases
+    // keep punching holes into runs that grew across the table's end.
+    for (int keys : {8, 40, 300, 3000})
+    {
+        std::mt19937 random(static_cast<unsigned>(keys));
+        CComponentMap map;
+        std::map<wxString, CalendarComponent*> expected;
+        for (int step = 0; step < 20000; step++)
+        {
+            const wxString key = wxString::Format("uid-%d@example.com", static_cast<int>(random() % keys));
+            switch (random() % 4)
+            {
+            case 0:
+            case 1:
+            {
+                CComponentMap::Insert_Result result = map.insert(CComponentMap::value_type(key, Record(step)));
+                const bool inserted = expected.insert(std::make_pair(key, Record(step))).second;
+                ASSERT_EQ(result.second, inserted) << key;
+                EXPECT_EQ(result.first->first, key);
+                EXPECT_EQ(result.first->second, expected[key]);
+                break;
+            }
+            case 2:
+                ASSERT_EQ(map.erase(key), expected.erase(key)) << key;
+                break;
+            default:
+            {
+                CComponentMap::iterator found = map.find(key);
+                ASSERT_EQ(found != map.end(), expected.count(key) != 0) << key;
+                if (found != map.end())
+                {
+                    map.erase(found);
+                    expected.erase(key);
+                }
+                break;
+            }
+            }
+            if (step % 997 == 0)
+                ExpectSame(map, expected);
+        }
+        ExpectSame(map, expected);
+        map.clear();
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(map.begin(), map.end());
+        EXPECT_EQ(map.find(L"uid-1@example.com"), map.end());
+    }
+}
+
+TEST(ComponentMap, EntriesStayWhereTheyAreWhileTheMapGrows)
+{
+    CComponentMap map;
+    const CComponentMap::value_type* first = &*map.insert(CComponentMap::value_type(L"first", Record(1))).first;
+    for (int i = 0; i < 5000; i++)
+        map.insert(CComponentMap::value_type(wxString::Format("uid-%d", i), Record(i)));
+    EXPECT_EQ(&*map.find(L"first"), first);
+    map.reserve(100000);
+    EXPECT_EQ(&*map.find(L"first"), first);
+    EXPECT_EQ(map.size(), 5001u);
+}
+
+TEST(ComponentMap, MovingAnEntryHandsOverTheEntryItself)
+{
+    CComponentMap pending;
+    CComponentMap stored;
+    std::vector<CComponentMap::value_type*> entries;
+    for (int i = 0; i < 200; i++)
+        entries.push_back(&*pending.insert(CComponentMap::value_type(wxString::Format("uid-%d", i), Record(i))).first);
+    stored.insert(CComponentMap::value_type(L"uid-7", Record(1000)));
+
+    for (CComponentMap::value_type* entry : entries)
+    {
+        const bool taken = entry->first == L"uid-7";
+        EXPECT_EQ(pending.MoveEntry(entry, stored), !taken) << entry->first;
+    }
+    // The key stored already stays as it was, and its entry stays pending.
+    EXPECT_EQ(stored.find(L"uid-7")->second, Record(1000));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.begin()->first, L"uid-7");
+    ASSERT_EQ(stored.size(), 200u);
+    EXPECT_EQ(&*stored.find(L"uid-3"), entries[3]);
+
+    // An entry of another map is not moved.
+    CComponentMap other;
+    EXPECT_FALSE(other.MoveEntry(entries[3], pending));
+    EXPECT_FALSE(pending.MoveEntry(entries[3], other));
+    EXPECT_EQ(stored.size(), 200u);
+}
+
+TEST(ComponentMap, UidsCompareExactly)
+{
+    CComponentMap map;
+    map.insert(CComponentMap::value_type(L"Abc", Record(1)));
+    map.insert(CComponentMap::value_type(L"abc", Record(2)));
+    map.insert(CComponentMap::value_type(L"abc ", Record(3)));
+    map.insert(CComponentMap::value_type(wxString::FromUTF8("\xc3\xa4"
+                                                            "bc"),
+                                         Record(4)));
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.find(L"abc")->second, Record(2));
+    EXPECT_EQ(map.find(L"ABC"), map.end());
+
+    CComponentMap swapped;
+    swapped.swap(map);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(swapped.size(), 4u);
+    EXPECT_EQ(swapped.find(L"Abc")->second, Record(1));
+}
