@@ -14,9 +14,12 @@
 namespace
 {
 const long long c_DayMs = 86400000LL;
-// Windows of occurrences looked through for the next alarm or due time.
+// Windows of occurrences looked through for the next alarm or due time: a
+// short one first, as most series have an occurrence within a month, then
+// twice as long each time up to 400 days, over 12,000 days in all.
+const long long c_FirstWindow = 32 * c_DayMs;
 const long long c_Window = 400 * c_DayMs;
-const int c_Windows = 30;
+const long long c_Reach = 30 * c_Window;
 
 bool IsTask(icalcomponent* comp)
 {
@@ -47,14 +50,17 @@ wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& 
         if (untilMs + wxLongLong(2 * c_DayMs) < from)
             return wxInvalidDateTime;
     }
-    for (int window = 0; window < c_Windows; window++)
+    const wxLongLong reach = from + wxLongLong(c_Reach);
+    long long width = c_FirstWindow;
+    while (from < reach)
     {
         // Past the end of the series nothing more comes.
         const wxDateTime& finalEnd = CCalendarManager::FinalEnd(component);
         if (finalEnd.IsValid() && from > finalEnd.GetValue())
             break;
         std::vector<wxDateTime> starts;
-        wxLongLong to = from + wxLongLong(c_Window);
+        wxLongLong to = std::min(from + wxLongLong(width), reach);
+        width = std::min(width * 2, c_Window);
         CCalendarManager::CalculateOccurrences(component->m_Component, rule, anchor, wxDateTime(from),
                                                wxDateTime(to), starts);
         for (const wxDateTime& start : starts)

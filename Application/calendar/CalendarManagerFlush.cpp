@@ -274,12 +274,18 @@ void CCalendarManager::FileWaiting()
             bucket.reserve(std::max(bucket.size() + adding, 2 * bucket.capacity()));
         if (ranges.capacity() < ranges.size() + adding)
             ranges.reserve(std::max(ranges.size() + adding, 2 * ranges.capacity()));
-        std::vector<uint32_t>::const_iterator all = everywhere.begin();
-        while (all != everywhere.end() || own != ownEnd)
+        const size_t kept = bucket.size();
+        bucket.resize(kept + adding);
+        ranges.resize(kept + adding);
+        CalendarComponent** item = bucket.data() + kept;
+        BucketRange* range = ranges.data() + kept;
+        const uint32_t* all = everywhere.data();
+        const uint32_t* allEnd = all + everywhere.size();
+        while (all != allEnd || own != ownEnd)
         {
-            uint32_t i = (own == ownEnd || (all != everywhere.end() && *all < *own)) ? *all++ : *own++;
-            bucket.push_back(m_Filings[i].m_Item);
-            ranges.push_back(m_Filings[i].m_Range);
+            const uint32_t i = (own == ownEnd || (all != allEnd && *all < *own)) ? *all++ : *own++;
+            *item++ = m_Filings[i].m_Item;
+            *range++ = m_Filings[i].m_Range;
         }
     }
     m_Filings.clear();

@@ -104,6 +104,44 @@ TEST(StoreAlarms, DailyAlarmSkipsDismissedAndExcludedDays)
               tomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
 }
 
+// The next occurrence of a sparse series is found however far ahead it
+// lies within the 12,000 days looked through: a month, years, decades.
+TEST(StoreAlarms, NextAlarmOfSparseSeriesFarAhead)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const wxDateTime today = wxDateTime::Today();
+    struct Case
+    {
+        const char* name;
+        int interval;    // years between occurrences
+        int yearsBefore; // the first occurrence, before today's date
+        int daysAhead;   // ... and after it
+    } cases[] = {
+        {"every year, 45 days ahead", 1, 1, 45},
+        {"every 7 years, 6 years ahead", 7, 1, 10},
+        {"every 31 years, 30 years ahead", 31, 1, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxDateTime start = today + wxDateSpan::Days(c.daysAhead) - wxDateSpan::Years(c.yearsBefore);
+        start += wxTimeSpan::Hours(9);
+        wxDateTime next = start + wxDateSpan::Years(c.interval);
+        ASSERT_EQ(start.GetDay(), next.GetDay());
+        StoreFixture f;
+        f.Add(Event("s", "s",
+                    std::string(start.Format("DTSTART:%Y%m%dT%H%M%S\n").utf8_str()) +
+                        "RRULE:FREQ=YEARLY;INTERVAL=" + std::to_string(c.interval) +
+                        "\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n"),
+              {f.m_A});
+        f.Flush();
+        CalendarComponent* item = f.Stored("s");
+        ASSERT_EQ(item->m_Alarms.size(), 1u);
+        EXPECT_EQ(item->m_Alarms[0]->m_AlarmTime, next - wxTimeSpan::Minutes(10));
+        EXPECT_EQ(item->m_NextAlarmOccurrence, next);
+    }
+}
+
 // A series that ended long ago gives no alarm, unless an RDATE or the
 // days near a date UNTIL still hold an occurrence to come.
 TEST(StoreAlarms, EndedSeriesAlarmOnlyForOccurrencesStillToCome)
