@@ -236,8 +236,10 @@ private:
     void FileWaiting();
     // Recurrence exceptions: their masters get the marks and exclusions the
     // exceptions need once both are stored, in whichever order they arrive.
+    // Links the exceptions that arrived and the pairs found while storing,
+    // then works out the alarms of both sides and of the items `waiting`.
     void LinkExceptions(const std::vector<std::pair<wxString, wxString>>& arrived,
-                        std::set<std::pair<wxString, wxString>>& links);
+                        std::set<std::pair<wxString, wxString>>& links, const std::vector<wxString>& waiting);
     void ApplyException(CalendarComponent* master, CalendarComponent* exception);
 
     // Master UID -> UIDs of its stored exceptions.

@@ -310,6 +310,7 @@ bool CCalendarManager::FlushComponents(bool& written)
     // and the pairs of master and exception to link once all are stored.
     std::vector<std::pair<wxString, wxString>> arrived;
     std::set<std::pair<wxString, wxString>> links;
+    std::vector<wxString> waiting; // stored items whose alarms wait for the links
 
     // Taken out of the map first: a calendar's Write may hand items in again,
     // and those wait for the next flush.
@@ -415,12 +416,18 @@ bool CCalendarManager::FlushComponents(bool& written)
         // Everything that reads the item's properties is done here, while
         // they are still in the cache: a flush of a whole calendar would
         // otherwise fetch every item from memory once for each step.
+        // The alarms of exceptions and of masters with exceptions wait until
+        // they are linked.
         icalcomponent* comp = result->m_Component;
+        bool linked = false;
         if (comp && GetTimes(result).m_HasRecurrenceId)
         {
             wxString master = CCalendarManager::MasterUidOf(comp);
             if (!master.empty())
+            {
                 arrived.push_back(std::make_pair(master, uid));
+                linked = true;
+            }
         }
         if (!m_Exceptions.empty())
         {
@@ -429,9 +436,13 @@ bool CCalendarManager::FlushComponents(bool& written)
             {
                 for (const wxString& exception : exceptions->second)
                     links.insert(std::make_pair(uid, exception));
+                linked = true;
             }
         }
-        UpdateAlarm(result);
+        if (linked)
+            waiting.push_back(uid);
+        else
+            UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
             bool task = IsTask(result->m_Component);
@@ -455,7 +466,7 @@ bool CCalendarManager::FlushComponents(bool& written)
 
     // Exceptions and their masters, now that both may be stored; the alarms
     // of both are worked out again, as an exception takes an occurrence away.
-    LinkExceptions(arrived, links);
+    LinkExceptions(arrived, links, waiting);
 
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
@@ -478,7 +489,8 @@ bool CCalendarManager::FlushComponents(bool& written)
 }
 
 void CCalendarManager::LinkExceptions(const std::vector<std::pair<wxString, wxString>>& arrived,
-                                      std::set<std::pair<wxString, wxString>>& links)
+                                      std::set<std::pair<wxString, wxString>>& links,
+                                      const std::vector<wxString>& waiting)
 {
     for (const std::pair<wxString, wxString>& exception : arrived)
     {
@@ -500,6 +512,12 @@ void CCalendarManager::LinkExceptions(const std::vector<std::pair<wxString, wxSt
             changed.insert(master->second);
             changed.insert(exception->second);
         }
+    }
+    for (const wxString& uid : waiting)
+    {
+        CComponentMap::iterator found = m_Components.find(uid);
+        if (found != m_Components.end())
+            changed.insert(found->second);
     }
     for (CalendarComponent* component : changed)
         UpdateAlarm(component);

@@ -104,6 +104,70 @@ TEST(StoreAlarms, DailyAlarmSkipsDismissedAndExcludedDays)
               tomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
 }
 
+// A master's next alarm passes over the occurrence an exception took away,
+// and the exception alarms at its own time, whichever of the two arrives
+// first; an exception without a master keeps its alarms.
+TEST(StoreAlarms, ExceptionsMoveTheirOccurrencesAlarm)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    wxDateTime today = wxDateTime::Today();
+    wxDateTime tomorrow = today + wxDateSpan::Day();
+    wxDateTime afterTomorrow = tomorrow + wxDateSpan::Day();
+    const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
+    const std::string master = Event("d", "daily",
+                                     std::string((today - wxDateSpan::Days(2))
+                                                     .Format("DTSTART:%Y%m%dT100000\n")
+                                                     .utf8_str()) +
+                                         "RRULE:FREQ=DAILY\n" + alarm);
+    const std::string moved = Event("d", "moved",
+                                    std::string(tomorrow.Format("RECURRENCE-ID:%Y%m%dT100000\n").utf8_str()) +
+                                        std::string(tomorrow.Format("DTSTART:%Y%m%dT150000\n").utf8_str()) + alarm);
+    const std::string exceptionUid = std::string(tomorrow.Format("d%Y%m%dT100000").utf8_str());
+    enum Order
+    {
+        MasterFirst,
+        ExceptionFirst,
+        ExceptionLater,
+        NoMaster
+    };
+    struct Case
+    {
+        const char* name;
+        Order order;
+    } cases[] = {{"master first", MasterFirst},
+                 {"exception first", ExceptionFirst},
+                 {"exception in a later flush", ExceptionLater},
+                 {"no master", NoMaster}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        // Today's occurrence is dismissed: the next one of the master is tomorrow's.
+        f.m_Services.m_Dismissed["d"] = today + wxTimeSpan::Hours(23);
+        if (c.order == ExceptionFirst)
+            f.Add(moved, {f.m_A});
+        if (c.order != NoMaster)
+            f.Add(master, {f.m_A});
+        if (c.order == ExceptionLater)
+            f.Flush();
+        if (c.order != ExceptionFirst)
+            f.Add(moved, {f.m_A});
+        f.Flush();
+
+        CalendarComponent* exception = f.Stored(exceptionUid.c_str());
+        ASSERT_NE(exception, nullptr);
+        ASSERT_EQ(exception->m_Alarms.size(), 1u);
+        EXPECT_EQ(exception->m_Alarms[0]->m_AlarmTime, tomorrow + wxTimeSpan::Hours(15) - wxTimeSpan::Minutes(10));
+        if (c.order == NoMaster)
+            continue;
+        CalendarComponent* series = f.Stored("d");
+        ASSERT_NE(series, nullptr);
+        ASSERT_EQ(series->m_Alarms.size(), 1u);
+        EXPECT_EQ(series->m_Alarms[0]->m_AlarmTime,
+                  afterTomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
+    }
+}
+
 // The next occurrence of a sparse series is found however far ahead it
 // lies within the 12,000 days looked through: a month, years, decades.
 TEST(StoreAlarms, NextAlarmOfSparseSeriesFarAhead)
