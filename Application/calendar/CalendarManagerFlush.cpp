@@ -259,6 +259,17 @@ void CCalendarManager::FileWaiting()
             eachBucket(item, [&](int index) { some[next[index]++] = static_cast<uint32_t>(i); });
     }
 
+    // The filings in all buckets go in as runs between the others.
+    std::vector<CalendarComponent*> allItems;
+    std::vector<BucketRange> allRanges;
+    allItems.reserve(everywhere.size());
+    allRanges.reserve(everywhere.size());
+    for (uint32_t i : everywhere)
+    {
+        allItems.push_back(m_Filings[i].m_Item);
+        allRanges.push_back(m_Filings[i].m_Range);
+    }
+
     for (int index = 0; index < c_DayBuckets; index++)
     {
         const uint32_t* own = some.data() + offsets[index];
@@ -274,19 +285,21 @@ void CCalendarManager::FileWaiting()
             bucket.reserve(std::max(bucket.size() + adding, 2 * bucket.capacity()));
         if (ranges.capacity() < ranges.size() + adding)
             ranges.reserve(std::max(ranges.size() + adding, 2 * ranges.capacity()));
-        const size_t kept = bucket.size();
-        bucket.resize(kept + adding);
-        ranges.resize(kept + adding);
-        CalendarComponent** item = bucket.data() + kept;
-        BucketRange* range = ranges.data() + kept;
-        const uint32_t* all = everywhere.data();
-        const uint32_t* allEnd = all + everywhere.size();
-        while (all != allEnd || own != ownEnd)
+        size_t done = 0; // of the filings in all buckets
+        auto appendAll = [&](size_t until)
         {
-            const uint32_t i = (own == ownEnd || (all != allEnd && *all < *own)) ? *all++ : *own++;
-            *item++ = m_Filings[i].m_Item;
-            *range++ = m_Filings[i].m_Range;
+            bucket.insert(bucket.end(), allItems.begin() + done, allItems.begin() + until);
+            ranges.insert(ranges.end(), allRanges.begin() + done, allRanges.begin() + until);
+            done = until;
+        };
+        for (; own != ownEnd; ++own)
+        {
+            appendAll(static_cast<size_t>(std::lower_bound(everywhere.begin() + done, everywhere.end(), *own) -
+                                          everywhere.begin()));
+            bucket.push_back(m_Filings[*own].m_Item);
+            ranges.push_back(m_Filings[*own].m_Range);
         }
+        appendAll(everywhere.size());
     }
     m_Filings.clear();
 }

@@ -78,6 +78,62 @@ TEST(StoreModel, EventsAreFiledUnderTheDaysOfTheYearTheyCover)
     }
 }
 
+// Each bucket lists its events in the order they were handed in, series
+// and one-off events mixed, over several flushes, with one of them deleted
+// and one replaced between them.
+TEST(StoreModel, BucketsKeepTheOrderItemsWereHandedIn)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const char* const bodies[] = {
+        "DTSTART:20240515T100000\nDTEND:20240515T110000\n",
+        "DTSTART:20240101T100000\nRRULE:FREQ=DAILY\n",
+        "DTSTART:20240514T100000\nDTEND:20240516T110000\n",
+        "DTSTART;VALUE=DATE:20240515\nRRULE:FREQ=YEARLY\n",
+        "DTSTART:20240301T100000\nRRULE:FREQ=WEEKLY;COUNT=3\n",
+        "DTSTART:20231230T100000\nDTEND:20240102T100000\n",
+        "DTSTART:20240515T080000\nDTEND:20240515T090000\n",
+    };
+    StoreFixture f;
+    std::vector<std::string> order;
+    auto add = [&](int round)
+    {
+        for (size_t i = 0; i < sizeof(bodies) / sizeof(bodies[0]); i++)
+        {
+            std::string uid = "r" + std::to_string(round) + "-" + std::to_string(i);
+            ASSERT_TRUE(f.Add(Event(uid, uid, bodies[i]), {f.m_A}));
+            order.push_back(uid);
+        }
+    };
+    add(0);
+    add(1);
+    f.Flush();
+    add(2);
+    // A delete and a replacement in the same flush as new items.
+    f.Add(Event("r0-1", "r0-1", bodies[1]), {f.m_A}, CCalendarManager::ADD_DELETE);
+    order.erase(std::find(order.begin(), order.end(), "r0-1"));
+    f.Add(Event("r1-0", "r1-0", bodies[0]), {f.m_A}, CCalendarManager::ADD_OVERWRITE);
+    order.erase(std::find(order.begin(), order.end(), "r1-0"));
+    order.push_back("r1-0");
+    f.Flush();
+
+    for (int bucket = 0; bucket < CCalendarManager::c_DayBuckets; bucket++)
+    {
+        std::vector<std::string> expected;
+        for (const std::string& uid : order)
+        {
+            if (Buckets(f.m_Store, f.Stored(uid.c_str())).count(bucket))
+                expected.push_back(uid);
+        }
+        std::vector<std::string> filed;
+        if (f.m_Store.m_DayBuckets[bucket])
+        {
+            for (CalendarComponent* item : *f.m_Store.m_DayBuckets[bucket])
+                filed.push_back(std::string(CUtil::GetGUID(item->m_Component).utf8_str()));
+        }
+        ASSERT_EQ(filed, expected) << "bucket " << bucket;
+    }
+}
+
 TEST(StoreModel, HandlersAreRegisteredByNameAndDeleted)
 {
     StoreFixture f;
