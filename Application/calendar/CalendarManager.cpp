@@ -107,6 +107,7 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
             ranges.clear();
         m_Tasks.clear();
         m_Exceptions.clear();
+        std::fill(std::begin(m_MasterFilter), std::end(m_MasterFilter), 0);
         {
             wxMutexLocker lock(m_Mutex);
             for (CComponentMap::iterator it = m_PendingComponents.begin(); it != m_PendingComponents.end();

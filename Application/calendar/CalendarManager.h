@@ -247,7 +247,20 @@ private:
     CExceptionMap m_Exceptions;
     // The pending entries in the order they were handed in: a flush files
     // them in that order, which is also the order they lie in memory.
-    std::vector<CComponentMap::value_type*> m_PendingOrder;
+    struct PendingEntry
+    {
+        CComponentMap::value_type* m_Entry;
+        size_t m_Hash; // of the UID (CComponentMap::HashOf)
+    };
+    std::vector<PendingEntry> m_PendingOrder;
+    // A bit for the hash of every UID that has been a master of exceptions:
+    // most items are none, and this tells so without a look-up.
+    static const size_t c_MasterFilterWords = 64;
+    uint64_t m_MasterFilter[c_MasterFilterWords] = {};
+    bool MayBeMaster(size_t hash) const
+    {
+        return (m_MasterFilter[(hash >> 6) % c_MasterFilterWords] >> (hash & 63)) & 1;
+    }
 };
 
 // Ascending order of day query results.

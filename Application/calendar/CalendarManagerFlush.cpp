@@ -74,7 +74,17 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
             CLog::DateTime(LOG_DEBUG, "AddComponent: Due:", icalcomponent_get_due(component));
     }
 
-    if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
+    // One pass over the properties finds a RECURRENCE-ID and asks for every
+    // value to be fetched: reading the times below then waits for memory
+    // once instead of once for each value.
+    bool exception = false;
+    for (icalproperty* prop = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); prop;
+         prop = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        __builtin_prefetch(icalproperty_get_value(prop));
+        exception = exception || icalproperty_isa(prop) == ICAL_RECURRENCEID_PROPERTY;
+    }
+    if (exception)
         HandleRecurrenceId(component);
 
     // The rule is normalised for the stepping operations in memory only
@@ -92,9 +102,11 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
         FreeRecord(record);
         return false;
     }
-    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(CComponentMap::value_type(uid, record));
+    const size_t hash = CComponentMap::HashOf(uid);
+    CComponentMap::Insert_Result waiting =
+        m_PendingComponents.insert(CComponentMap::value_type(uid, record), hash);
     if (waiting.second)
-        m_PendingOrder.push_back(&*waiting.first);
+        m_PendingOrder.push_back(PendingEntry{&*waiting.first, hash});
     else
     {
         CHandlerArray left;
@@ -329,18 +341,20 @@ bool CCalendarManager::FlushComponents(bool& written)
     // and those wait for the next flush.
     CComponentMap pending;
     pending.swap(m_PendingComponents);
-    std::vector<CComponentMap::value_type*> order;
+    std::vector<PendingEntry> order;
     order.swap(m_PendingOrder);
     if (order.size() != pending.size())
     {
         // Entries put in the map past AddComponent: the map's own order.
         order.clear();
         for (CComponentMap::value_type& entry : pending)
-            order.push_back(&entry);
+            order.push_back(PendingEntry{&entry, CComponentMap::HashOf(entry.first)});
     }
     m_Components.reserve(m_Components.size() + order.size());
-    for (CComponentMap::value_type* entry : order)
+    for (const PendingEntry& next : order)
     {
+        CComponentMap::value_type* entry = next.m_Entry;
+        const size_t hash = next.m_Hash;
         const wxString& uid = entry->first;
         CalendarComponent* incoming = entry->second;
         int flags = incoming->m_AddFlags;
@@ -364,7 +378,7 @@ bool CCalendarManager::FlushComponents(bool& written)
             continue;
         }
 
-        CComponentMap::iterator found = m_Components.find(uid);
+        CComponentMap::iterator found = m_Components.find(uid, hash);
         CalendarComponent* existing = found != m_Components.end() ? found->second : nullptr;
         const bool fresh = !existing;
         if (flags & ADD_MOVE)
@@ -412,7 +426,7 @@ bool CCalendarManager::FlushComponents(bool& written)
             else
             {
                 // The pending entry itself moves over, UID text and all.
-                pending.MoveEntry(entry, m_Components);
+                pending.MoveEntry(entry, hash, m_Components);
                 existing = incoming;
                 changed = true;
                 if (CLog::c_Mask & LOG_DEBUG)
@@ -442,7 +456,7 @@ bool CCalendarManager::FlushComponents(bool& written)
                 linked = true;
             }
         }
-        if (!m_Exceptions.empty())
+        if (MayBeMaster(hash))
         {
             CExceptionMap::iterator exceptions = m_Exceptions.find(uid);
             if (exceptions != m_Exceptions.end())
@@ -509,6 +523,8 @@ void CCalendarManager::LinkExceptions(const std::vector<std::pair<wxString, wxSt
     {
         const wxString& master = exception.first;
         m_Exceptions[master].insert(exception.second);
+        m_MasterFilter[(CComponentMap::HashOf(master) >> 6) % c_MasterFilterWords] |=
+            uint64_t(1) << (CComponentMap::HashOf(master) & 63);
         if (m_Components.find(master) == m_Components.end())
             CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
         else

@@ -33,9 +33,14 @@ size_t CComponentMap::Probe(size_t hash, const wxString& key) const
 
 CComponentMap::iterator CComponentMap::find(const wxString& key)
 {
+    return m_Size ? find(key, HashOf(key)) : end();
+}
+
+CComponentMap::iterator CComponentMap::find(const wxString& key, size_t hash)
+{
     if (!m_Size)
         return end();
-    Slot& slot = m_Slots[Probe(Hash(key), key)];
+    Slot& slot = m_Slots[Probe(hash, key)];
     return slot.m_Entry ? iterator(&slot, m_Slots + Capacity()) : end();
 }
 
@@ -46,9 +51,13 @@ CComponentMap::const_iterator CComponentMap::find(const wxString& key) const
 
 CComponentMap::Insert_Result CComponentMap::insert(const value_type& value)
 {
+    return insert(value, HashOf(value.first));
+}
+
+CComponentMap::Insert_Result CComponentMap::insert(const value_type& value, size_t hash)
+{
     if (!Fits(m_Size + 1, Capacity()))
         Grow();
-    const size_t hash = Hash(value.first);
     size_t index = Probe(hash, value.first);
     if (m_Slots[index].m_Entry)
         return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
@@ -155,9 +164,13 @@ void CComponentMap::Rehash(size_t capacity)
 
 bool CComponentMap::MoveEntry(value_type* entry, CComponentMap& target)
 {
+    return entry && MoveEntry(entry, HashOf(entry->first), target);
+}
+
+bool CComponentMap::MoveEntry(value_type* entry, size_t hash, CComponentMap& target)
+{
     if (!entry || !m_Size)
         return false;
-    const size_t hash = Hash(entry->first);
     size_t index = hash & m_Mask;
     while (m_Slots[index].m_Entry && m_Slots[index].m_Entry != entry)
         index = (index + 1) & m_Mask;

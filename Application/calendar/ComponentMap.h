@@ -96,13 +96,20 @@ public:
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
 
+    // The hash the map files a key under.
+    static size_t HashOf(const wxString& key) { return ComponentUidHash()(key); }
+
     iterator find(const wxString& key);
     const_iterator find(const wxString& key) const;
+    // The same with the key's hash known (HashOf): the key's text is read
+    // only where an entry has the same hash.
+    iterator find(const wxString& key, size_t hash);
     size_t count(const wxString& key) const { return find(key) != end() ? 1 : 0; }
 
     // Adds a copy of the pair unless the key is there; the iterator names
     // the entry of the key either way.
     Insert_Result insert(const value_type& value);
+    Insert_Result insert(const value_type& value, size_t hash);
 
     void erase(iterator position);
     size_t erase(const wxString& key);
@@ -115,10 +122,10 @@ public:
     // over to `target` under the same key, the entry itself with its UID
     // text. False, and nothing moves, when `target` holds the key already.
     bool MoveEntry(value_type* entry, CComponentMap& target);
+    bool MoveEntry(value_type* entry, size_t hash, CComponentMap& target);
 
 private:
     size_t Capacity() const { return m_Mask + (m_Slots ? 1 : 0); }
-    static size_t Hash(const wxString& key) { return ComponentUidHash()(key); }
     // The slot of the key, or the free slot where it would go.
     size_t Probe(size_t hash, const wxString& key) const;
     // Makes room for one more entry.
