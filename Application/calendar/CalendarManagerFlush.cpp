@@ -593,7 +593,12 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
         icalproperty_add_parameter(exdate, icalparameter_new_clone(valueType));
     CCalendarManager::MarkAsStoreOwn(exdate);
     icalcomponent_add_property(masterComp, exdate);
-    master->m_Times = CalendarComponentTimes();
+    // The exclusion takes one occurrence away and may end the series
+    // earlier; its times, filing and sort keys stay.
+    master->m_Times.m_Occurrences.clear();
+    master->m_Times.m_HasRange = false;
+    master->m_FinalEnd = wxInvalidDateTime;
+    master->m_FinalEndKnown = false;
 }
 
 bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,

@@ -101,7 +101,7 @@ TEST(StoreQuery, OverriddenOccurrenceIsShownOnceWhicheverArrivesFirst)
                                     "DTEND;TZID=Europe/Berlin:20250305T160000\n");
     for (const char* zoneName : c_Zones)
     {
-        for (int order = 0; order < 3; order++)
+        for (int order = 0; order < 4; order++)
         {
             ScopedTimeZone zone(zoneName);
             StoreFixture f;
@@ -115,12 +115,21 @@ TEST(StoreQuery, OverriddenOccurrenceIsShownOnceWhicheverArrivesFirst)
                 f.Add(moved, {f.m_A});
                 f.Add(master, {f.m_A});
             }
-            else
+            else if (order == 2)
             {
                 // The exception reaches the store a flush before its master.
                 f.Add(moved, {f.m_A});
                 f.Flush();
                 f.Add(master, {f.m_A});
+            }
+            else
+            {
+                // ... or after it, when the master's occurrences of the month
+                // have been looked up already.
+                f.Add(master, {f.m_A});
+                f.Flush();
+                EXPECT_EQ(WalkMarch(f)["master"], Days({3, 4, 5, 6, 7})) << zoneName;
+                f.Add(moved, {f.m_A});
             }
             f.Flush();
             std::map<std::string, std::vector<int>> days = WalkMarch(f);
