@@ -199,16 +199,20 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
         incoming->m_Component = nullptr;
         CLog::Debug("The new component is older -> do nothing.");
     }
+    bool joined = false;
     for (CCalendarHandler* calendar : incoming->m_Calendars)
     {
         if (!Contains(first->m_Calendars, calendar))
         {
             first->m_Calendars.push_back(calendar);
-            changed = true;
+            joined = true;
         }
     }
+    // The times were read in the zone of the calendars the item had.
+    if (joined)
+        first->m_Times = CalendarComponentTimes();
     delete incoming;
-    return changed;
+    return changed || joined;
 }
 
 void CCalendarManager::File(CalendarComponent* component, bool fresh)

@@ -13,6 +13,21 @@ std::vector<CCalendarHandler*> CStoreCalendarAccess::GetCalendars(const Calendar
     return item ? item->m_Calendars : std::vector<CCalendarHandler*>();
 }
 
+wxString CStoreCalendarAccess::GetItemTimeZone(const CalendarComponent* item) const
+{
+    // The record's own list, not a copy of it: this is asked for every item
+    // whose times are read.
+    if (item)
+    {
+        for (const CCalendarHandler* calendar : item->m_Calendars)
+        {
+            if (calendar && !calendar->m_TimeZone.empty())
+                return calendar->m_TimeZone;
+        }
+    }
+    return wxString();
+}
+
 wxString CStoreCalendarAccess::GetTimeZone(const CCalendarHandler* calendar) const
 {
     return calendar->m_TimeZone;

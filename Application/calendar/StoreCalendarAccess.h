@@ -15,6 +15,7 @@ public:
 
     icalcomponent* GetIcalComponent(const CalendarComponent* item) const override;
     std::vector<CCalendarHandler*> GetCalendars(const CalendarComponent* item) const override;
+    wxString GetItemTimeZone(const CalendarComponent* item) const override;
     wxString GetTimeZone(const CCalendarHandler* calendar) const override;
     wxString GetVisualCategory(const CCalendarHandler* calendar) const override;
     bool IsEnabled(const CCalendarHandler* calendar) const override;

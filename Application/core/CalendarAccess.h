@@ -23,6 +23,21 @@ public:
     // The calendars the item belongs to, in their order; entries may be null.
     virtual std::vector<CCalendarHandler*> GetCalendars(const CalendarComponent* item) const = 0;
 
+    // The time zone setting of the first of the item's calendars that has
+    // one; empty when none has.
+    virtual wxString GetItemTimeZone(const CalendarComponent* item) const
+    {
+        for (CCalendarHandler* calendar : GetCalendars(item))
+        {
+            if (!calendar)
+                continue;
+            wxString setting = GetTimeZone(calendar);
+            if (!setting.empty())
+                return setting;
+        }
+        return wxString();
+    }
+
     // Fields of one calendar (never called with null).
     virtual wxString GetTimeZone(const CCalendarHandler* calendar) const = 0;
     virtual wxString GetVisualCategory(const CCalendarHandler* calendar) const = 0;

@@ -315,15 +315,8 @@ icaltimezone* CTimeConverter::FindTimeZone(const CalendarComponent* component)
     ICalendarAccess* access = GetCalendarAccess();
     if (!component || !access)
         return nullptr;
-    for (CCalendarHandler* calendar : access->GetCalendars(component))
-    {
-        if (!calendar)
-            continue;
-        wxString setting = access->GetTimeZone(calendar);
-        if (!setting.empty())
-            return FindTimeZone(setting, false);
-    }
-    return nullptr;
+    const wxString setting = access->GetItemTimeZone(component);
+    return setting.empty() ? nullptr : FindTimeZone(setting, false);
 }
 
 icaltimezone* CTimeConverter::ZoneOfProperty(icalproperty* prop)
