@@ -307,7 +307,9 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& fir
     CalendarComponentTimes& times = GetTimes(component);
     if (!times.m_HasPositions)
     {
-        ReadSortedPositions(component, times, times.m_FirstDay, times.m_LastDay);
+        icalrecurrencetype rule;
+        const bool recurring = times.m_Recurring && GetOwnRule(component->m_Component, rule);
+        ReadSortedPositions(component, times, recurring ? &rule : nullptr, times.m_FirstDay, times.m_LastDay);
         times.m_HasPositions = true;
     }
     first = times.m_FirstDay;
@@ -318,16 +320,28 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
 {
     if (!component || !component->m_Component)
         return;
-    const CalendarComponentTimes& times = GetTimes(component);
+    CalendarComponentTimes& times = GetTimes(component);
     if (times.m_Kind != ICAL_VEVENT_COMPONENT)
         return;
-    int first = 0, last = 0;
-    GetSortedPositions(component, first, last);
-    GetBucketRange(component);
+    // The rule is read once for both (a copy of libical's rule is 2.7 KB).
+    icalrecurrencetype rule;
+    const icalrecurrencetype* own = times.m_Recurring && GetOwnRule(component->m_Component, rule) ? &rule : nullptr;
+    if (!times.m_HasPositions)
+    {
+        ReadSortedPositions(component, times, own, times.m_FirstDay, times.m_LastDay);
+        times.m_HasPositions = true;
+    }
+    if (!times.m_HasBucketRange)
+    {
+        const BucketRange range = ReadBucketRange(component, times, own);
+        times.m_HasBucketRange = true;
+        times.m_BucketFrom = range.m_From;
+        times.m_BucketTo = range.m_To;
+    }
 }
 
 void CCalendarManager::ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,
-                                           int& first, int& last)
+                                           const icalrecurrencetype* rule, int& first, int& last)
 {
     first = 0;
     last = 0;
@@ -348,10 +362,9 @@ void CCalendarManager::ReadSortedPositions(CalendarComponent* component, const C
     if (endYear > startYear && (last >= first || endYear - startYear >= 2))
         last = (first + 365) % c_DayBuckets;
 
-    icalproperty* rule = icalcomponent_get_first_property(component->m_Component, ICAL_RRULE_PROPERTY);
-    if (rule && CCalendarManager::HasRecurrence(component->m_Component))
+    if (rule)
     {
-        icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        const icalrecurrencetype& recurrence = *rule;
         // Only a plain yearly rule stays on DTSTART's day: any BY part other
         // than DTSTART's own month may move it to other days of the year.
         bool plainYearly =

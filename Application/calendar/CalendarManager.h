@@ -217,12 +217,14 @@ private:
         int64_t m_To;
     };
     static BucketRange GetBucketRange(CalendarComponent* component);
-    static BucketRange ReadBucketRange(CalendarComponent* component, const CalendarComponentTimes& times);
+    // `rule` is the item's own rule (GetOwnRule), null when it has none.
+    static BucketRange ReadBucketRange(CalendarComponent* component, const CalendarComponentTimes& times,
+                                       const icalrecurrencetype* rule);
     // Reads what filing a new item needs while the thread that hands it in
     // has its properties in the cache.
     static void PrepareFiling(CalendarComponent* component);
-    static void ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times, int& first,
-                                    int& last);
+    static void ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,
+                                    const icalrecurrencetype* rule, int& first, int& last);
     std::vector<BucketRange> m_BucketRanges[c_DayBuckets];
     // The events a flush has filed but not yet put into the buckets. They go
     // in bucket by bucket, in the order they were filed: appending a series

@@ -209,7 +209,9 @@ CCalendarManager::BucketRange CCalendarManager::GetBucketRange(CalendarComponent
     CalendarComponentTimes& times = GetTimes(component);
     if (times.m_HasBucketRange)
         return BucketRange{times.m_BucketFrom, times.m_BucketTo};
-    const BucketRange range = ReadBucketRange(component, times);
+    icalrecurrencetype rule;
+    const bool recurring = times.m_Recurring && GetOwnRule(component->m_Component, rule);
+    const BucketRange range = ReadBucketRange(component, times, recurring ? &rule : nullptr);
     times.m_HasBucketRange = true;
     times.m_BucketFrom = range.m_From;
     times.m_BucketTo = range.m_To;
@@ -217,7 +219,8 @@ CCalendarManager::BucketRange CCalendarManager::GetBucketRange(CalendarComponent
 }
 
 CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponent* component,
-                                                                const CalendarComponentTimes& times)
+                                                                const CalendarComponentTimes& times,
+                                                                const icalrecurrencetype* rule)
 {
     // Wide enough for the largest difference between two time zones, so that
     // a floating time read in another zone later still falls inside.
@@ -235,11 +238,10 @@ CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponen
     // one that counts its occurrences or adds dates of its own is taken as
     // open, the day test finds its end.
     range.m_To = INT64_MAX;
-    icalrecurrencetype rule;
-    if (!GetOwnRule(component->m_Component, rule) || rule.count > 0 || icaltime_is_null_time(rule.until) ||
+    if (!rule || rule->count > 0 || icaltime_is_null_time(rule->until) ||
         icalcomponent_get_first_property(component->m_Component, ICAL_RDATE_PROPERTY))
         return range;
-    const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule.until, nullptr);
+    const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule->until, nullptr);
     if (until.IsValid())
         range.m_To = until.GetValue().GetValue() + std::max<int64_t>(end - start, 0) + c_DayMs + slack;
     return range;
