@@ -70,20 +70,18 @@ int ShiftTime(icalcomponent* comp, icalproperty_kind kind, int minutes)
     return (icaltime_day_of_week(time) - before + 7) % 7;
 }
 
-// Every X- property of that name.
-std::vector<icalproperty*> XProperties(icalcomponent* comp, const char* name)
+// Calls visit with every X- property of that name until it returns false.
+template <typename Visit> void VisitXProperties(icalcomponent* comp, const char* name, Visit visit)
 {
-    std::vector<icalproperty*> found;
     if (!comp || !name)
-        return found;
+        return;
     for (icalproperty* prop = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); prop;
          prop = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY))
     {
         const char* xname = icalproperty_get_x_name(prop);
-        if (xname && strcmp(xname, name) == 0)
-            found.push_back(prop);
+        if (xname && strcmp(xname, name) == 0 && !visit(prop))
+            return;
     }
-    return found;
 }
 
 void AddProperty(icalcomponent* comp, icalproperty* prop)
@@ -303,16 +301,14 @@ icalproperty* CUtil::GetFirstXProperty(icalcomponent* comp, const wxString& name
 
 icalproperty* CUtil::GetFirstXProperty(icalcomponent* comp, const char* name)
 {
-    if (!comp || !name)
-        return nullptr;
-    for (icalproperty* prop = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); prop;
-         prop = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY))
-    {
-        const char* xname = icalproperty_get_x_name(prop);
-        if (xname && strcmp(xname, name) == 0)
-            return prop;
-    }
-    return nullptr;
+    icalproperty* found = nullptr;
+    VisitXProperties(comp, name,
+                     [&found](icalproperty* prop)
+                     {
+                         found = prop;
+                         return false;
+                     });
+    return found;
 }
 
 wxString CUtil::GetXProperty(icalcomponent* comp, const wxString& name)
@@ -350,7 +346,15 @@ void CUtil::RemoveXProperty(icalcomponent* comp, const wxString& name)
 
 void CUtil::RemoveXProperty(icalcomponent* comp, const char* name)
 {
-    for (icalproperty* prop : XProperties(comp, name))
+    // Collected first: removing a property ends the walk over them.
+    std::vector<icalproperty*> found;
+    VisitXProperties(comp, name,
+                     [&found](icalproperty* prop)
+                     {
+                         found.push_back(prop);
+                         return true;
+                     });
+    for (icalproperty* prop : found)
     {
         icalcomponent_remove_property(comp, prop);
         icalproperty_free(prop);
