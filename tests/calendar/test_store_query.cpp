@@ -144,6 +144,27 @@ TEST(StoreQuery, OverriddenOccurrenceIsShownOnceWhicheverArrivesFirst)
     }
 }
 
+// An exception that carries its master's rule loses it when linked, and
+// shows on its own day only.
+TEST(StoreQuery, ExceptionCarryingARuleShowsOnItsOwnDayOnly)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("m", "master",
+                "DTSTART;TZID=Europe/Berlin:20250303T090000\n"
+                "DTEND;TZID=Europe/Berlin:20250303T100000\nRRULE:FREQ=DAILY;COUNT=5\n"),
+          {f.m_A});
+    f.Add(Event("m", "moved",
+                "RECURRENCE-ID;TZID=Europe/Berlin:20250305T090000\n"
+                "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
+                "DTEND;TZID=Europe/Berlin:20250305T160000\nRRULE:FREQ=DAILY;COUNT=5\n"),
+          {f.m_A});
+    f.Flush();
+    std::map<std::string, std::vector<int>> days = WalkMarch(f);
+    EXPECT_EQ(days["master"], Days({3, 4, 6, 7}));
+    EXPECT_EQ(days["moved"], Days({5}));
+}
+
 TEST(StoreQuery, RepeatedQueriesOfARangeGiveTheSameAnswer)
 {
     ScopedTimeZone zone("Europe/Berlin");
