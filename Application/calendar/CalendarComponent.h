@@ -51,7 +51,7 @@ struct CalendarComponentTimes
     icalcomponent_kind m_Kind = ICAL_NO_COMPONENT;
     bool m_HasRecurrenceId = false; // a recurrence exception
     bool m_HasAlarm = false;        // has a VALARM of its own
-    wxLongLong m_Start; // local milliseconds since 1970
+    wxLongLong m_Start;             // local milliseconds since 1970
     wxLongLong m_End;
     wxLongLong m_SortKey; // DTSTART as the sort reads it; see m_HasSortKey
     bool m_HasSortKey = false;

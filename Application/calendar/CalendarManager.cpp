@@ -8,6 +8,7 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 #include <cstring>
 
@@ -325,7 +326,8 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
         return;
     // The rule is read once for both (a copy of libical's rule is 2.7 KB).
     icalrecurrencetype rule;
-    const icalrecurrencetype* own = times.m_Recurring && GetOwnRule(component->m_Component, rule) ? &rule : nullptr;
+    const icalrecurrencetype* own =
+        times.m_Recurring && GetOwnRule(component->m_Component, rule) ? &rule : nullptr;
     if (!times.m_HasPositions)
     {
         ReadSortedPositions(component, times, own, times.m_FirstDay, times.m_LastDay);
@@ -453,7 +455,9 @@ bool CCalendarManager::GetOwnRule(icalcomponent* component, icalrecurrencetype& 
 {
     if (!component || !CCalendarManager::HasRecurrence(component))
         return false;
-    rule = icalproperty_get_rrule(icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY));
+    // Built in place: an assignment would copy libical's 2.7 KB rule twice.
+    new (&rule) icalrecurrencetype(
+        icalproperty_get_rrule(icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)));
     if (rule.interval < 1)
         rule.interval = 1;
     return true;

@@ -310,8 +310,8 @@ void CCalendarManager::FileWaiting()
         };
         for (; own != ownEnd; ++own)
         {
-            appendAll(static_cast<size_t>(std::lower_bound(everywhere.begin() + done, everywhere.end(), *own) -
-                                          everywhere.begin()));
+            appendAll(static_cast<size_t>(
+                std::lower_bound(everywhere.begin() + done, everywhere.end(), *own) - everywhere.begin()));
             bucket.push_back(m_Filings[*own].m_Item);
             ranges.push_back(m_Filings[*own].m_Range);
         }

@@ -44,14 +44,16 @@ private:
         value_type* m_Entry; // null: the slot is free
     };
 
-    template <typename Value> class Iterator
+    template <typename Value>
+    class Iterator
     {
     public:
         Iterator() = default;
         Iterator(Slot* slot, Slot* end) : m_Slot(slot), m_End(end) { Skip(); }
         // An iterator converts to a const_iterator.
-        template <typename Other, typename = typename std::enable_if<std::is_same<const Other, Value>::value &&
-                                                                     !std::is_same<Other, Value>::value>::type>
+        template <typename Other,
+                  typename = typename std::enable_if<std::is_same<const Other, Value>::value &&
+                                                     !std::is_same<Other, Value>::value>::type>
         Iterator(const Iterator<Other>& other) : m_Slot(other.m_Slot), m_End(other.m_End)
         {
         }
@@ -68,7 +70,8 @@ private:
 
     private:
         friend class CComponentMap;
-        template <typename> friend class Iterator;
+        template <typename>
+        friend class Iterator;
         void Skip()
         {
             while (m_Slot != m_End && !m_Slot->m_Entry)

@@ -71,7 +71,8 @@ int ShiftTime(icalcomponent* comp, icalproperty_kind kind, int minutes)
 }
 
 // Calls visit with every X- property of that name until it returns false.
-template <typename Visit> void VisitXProperties(icalcomponent* comp, const char* name, Visit visit)
+template <typename Visit>
+void VisitXProperties(icalcomponent* comp, const char* name, Visit visit)
 {
     if (!comp || !name)
         return;

@@ -54,7 +54,8 @@ TEST(ComponentMap, AgreesWithAnOrderedMapUnderRandomChanges)
             case 0:
             case 1:
             {
-                CComponentMap::Insert_Result result = map.insert(CComponentMap::value_type(key, Record(step)));
+                CComponentMap::Insert_Result result =
+                    map.insert(CComponentMap::value_type(key, Record(step)));
                 const bool inserted = expected.insert(std::make_pair(key, Record(step))).second;
                 ASSERT_EQ(result.second, inserted) << key;
                 EXPECT_EQ(result.first->first, key);
@@ -90,7 +91,8 @@ TEST(ComponentMap, AgreesWithAnOrderedMapUnderRandomChanges)
 TEST(ComponentMap, EntriesStayWhereTheyAreWhileTheMapGrows)
 {
     CComponentMap map;
-    const CComponentMap::value_type* first = &*map.insert(CComponentMap::value_type(L"first", Record(1))).first;
+    const CComponentMap::value_type* first =
+        &*map.insert(CComponentMap::value_type(L"first", Record(1))).first;
     for (int i = 0; i < 5000; i++)
         map.insert(CComponentMap::value_type(wxString::Format("uid-%d", i), Record(i)));
     EXPECT_EQ(&*map.find(L"first"), first);
@@ -105,7 +107,8 @@ TEST(ComponentMap, MovingAnEntryHandsOverTheEntryItself)
     CComponentMap stored;
     std::vector<CComponentMap::value_type*> entries;
     for (int i = 0; i < 200; i++)
-        entries.push_back(&*pending.insert(CComponentMap::value_type(wxString::Format("uid-%d", i), Record(i))).first);
+        entries.push_back(
+            &*pending.insert(CComponentMap::value_type(wxString::Format("uid-%d", i), Record(i))).first);
     stored.insert(CComponentMap::value_type(L"uid-7", Record(1000)));
 
     for (CComponentMap::value_type* entry : entries)

@@ -114,14 +114,14 @@ TEST(StoreAlarms, ExceptionsMoveTheirOccurrencesAlarm)
     wxDateTime tomorrow = today + wxDateSpan::Day();
     wxDateTime afterTomorrow = tomorrow + wxDateSpan::Day();
     const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
-    const std::string master = Event("d", "daily",
-                                     std::string((today - wxDateSpan::Days(2))
-                                                     .Format("DTSTART:%Y%m%dT100000\n")
-                                                     .utf8_str()) +
-                                         "RRULE:FREQ=DAILY\n" + alarm);
-    const std::string moved = Event("d", "moved",
-                                    std::string(tomorrow.Format("RECURRENCE-ID:%Y%m%dT100000\n").utf8_str()) +
-                                        std::string(tomorrow.Format("DTSTART:%Y%m%dT150000\n").utf8_str()) + alarm);
+    const std::string master =
+        Event("d", "daily",
+              std::string((today - wxDateSpan::Days(2)).Format("DTSTART:%Y%m%dT100000\n").utf8_str()) +
+                  "RRULE:FREQ=DAILY\n" + alarm);
+    const std::string moved =
+        Event("d", "moved",
+              std::string(tomorrow.Format("RECURRENCE-ID:%Y%m%dT100000\n").utf8_str()) +
+                  std::string(tomorrow.Format("DTSTART:%Y%m%dT150000\n").utf8_str()) + alarm);
     const std::string exceptionUid = std::string(tomorrow.Format("d%Y%m%dT100000").utf8_str());
     enum Order
     {
@@ -157,7 +157,8 @@ TEST(StoreAlarms, ExceptionsMoveTheirOccurrencesAlarm)
         CalendarComponent* exception = f.Stored(exceptionUid.c_str());
         ASSERT_NE(exception, nullptr);
         ASSERT_EQ(exception->m_Alarms.size(), 1u);
-        EXPECT_EQ(exception->m_Alarms[0]->m_AlarmTime, tomorrow + wxTimeSpan::Hours(15) - wxTimeSpan::Minutes(10));
+        EXPECT_EQ(exception->m_Alarms[0]->m_AlarmTime,
+                  tomorrow + wxTimeSpan::Hours(15) - wxTimeSpan::Minutes(10));
         if (c.order == NoMaster)
             continue;
         CalendarComponent* series = f.Stored("d");
