@@ -305,25 +305,16 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
 
 void CCalendarManager::GetSortedPositions(CalendarComponent* component, int& first, int& last)
 {
-    CalendarComponentTimes& times = GetTimes(component);
-    if (!times.m_HasPositions)
-    {
-        icalrecurrencetype rule;
-        const bool recurring = times.m_Recurring && GetOwnRule(component->m_Component, rule);
-        ReadSortedPositions(component, times, recurring ? &rule : nullptr, times.m_FirstDay, times.m_LastDay);
-        times.m_HasPositions = true;
-    }
+    const CalendarComponentTimes& times = KeepFiling(component);
     first = times.m_FirstDay;
     last = times.m_LastDay;
 }
 
-void CCalendarManager::PrepareFiling(CalendarComponent* component)
+CalendarComponentTimes& CCalendarManager::KeepFiling(CalendarComponent* component)
 {
-    if (!component || !component->m_Component)
-        return;
     CalendarComponentTimes& times = GetTimes(component);
-    if (times.m_Kind != ICAL_VEVENT_COMPONENT)
-        return;
+    if (times.m_HasPositions && times.m_HasBucketRange)
+        return times;
     // The rule is read once for both (a copy of libical's rule is 2.7 KB).
     icalrecurrencetype rule;
     const icalrecurrencetype* own =
@@ -340,6 +331,15 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
         times.m_BucketFrom = range.m_From;
         times.m_BucketTo = range.m_To;
     }
+    return times;
+}
+
+void CCalendarManager::PrepareFiling(CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return;
+    if (GetTimes(component).m_Kind == ICAL_VEVENT_COMPONENT)
+        KeepFiling(component);
 }
 
 void CCalendarManager::ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,

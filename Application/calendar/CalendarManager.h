@@ -223,12 +223,15 @@ private:
     // Reads what filing a new item needs while the thread that hands it in
     // has its properties in the cache.
     static void PrepareFiling(CalendarComponent* component);
+    // The item's kept times with its filing positions and bucket range read.
+    static CalendarComponentTimes& KeepFiling(CalendarComponent* component);
     static void ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,
                                     const icalrecurrencetype* rule, int& first, int& last);
     std::vector<BucketRange> m_BucketRanges[c_DayBuckets];
     // The events a flush has filed but not yet put into the buckets. They go
     // in bucket by bucket, in the order they were filed: appending a series
     // to all 366 buckets one event at a time costs a cache miss per bucket.
+    // Whatever unlinks or drops stored events puts them in first.
     struct Filing
     {
         CalendarComponent* m_Item;

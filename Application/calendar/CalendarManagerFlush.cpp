@@ -364,9 +364,6 @@ bool CCalendarManager::FlushComponents(bool& written)
         int flags = incoming->m_AddFlags;
         CalendarComponent* result = nullptr;
 
-        if (flags & (ADD_DELETE | ADD_MOVE))
-            FileWaiting(); // what follows may unlink stored events
-
         if (flags & ADD_DELETE)
         {
             if (!incoming->m_Calendars.empty())
@@ -412,7 +409,6 @@ bool CCalendarManager::FlushComponents(bool& written)
         {
             if (existing)
             {
-                FileWaiting();
                 if (IsTask(existing->m_Component) &&
                     std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
                     CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid.wc_str());

@@ -206,16 +206,8 @@ CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
 
 CCalendarManager::BucketRange CCalendarManager::GetBucketRange(CalendarComponent* component)
 {
-    CalendarComponentTimes& times = GetTimes(component);
-    if (times.m_HasBucketRange)
-        return BucketRange{times.m_BucketFrom, times.m_BucketTo};
-    icalrecurrencetype rule;
-    const bool recurring = times.m_Recurring && GetOwnRule(component->m_Component, rule);
-    const BucketRange range = ReadBucketRange(component, times, recurring ? &rule : nullptr);
-    times.m_HasBucketRange = true;
-    times.m_BucketFrom = range.m_From;
-    times.m_BucketTo = range.m_To;
-    return range;
+    const CalendarComponentTimes& times = KeepFiling(component);
+    return BucketRange{times.m_BucketFrom, times.m_BucketTo};
 }
 
 CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponent* component,
