@@ -42,23 +42,45 @@ struct CalendarComponentAlarm
 // resets it.
 struct CalendarComponentTimes
 {
+    // What every day query reads comes first, so that it shares as few
+    // cache lines as possible.
     unsigned m_Generation = 0;
     bool m_HasStart = false;
     bool m_HasEnd = false;
     bool m_AllDay = false;
     bool m_Recurring = false;
     bool m_Task = false;
+    bool m_HasRange = false;    // m_Occurrences is read for the range below
+    bool m_HasSortKey = false;  // see m_SortKey
+    bool m_HasSortKeys = false; // the sort key and minutes are read
+    // Where the last query found its place in m_Occurrences: the index of
+    // the first start at or after the time it asked for, and the starts on
+    // either side of that place (the extremes where there is none), so that
+    // the next query of a nearby day mostly need not read the array.
+    uint32_t m_Cursor = 0;
+    wxLongLong m_Start; // local milliseconds since 1970
+    wxLongLong m_End;
+    // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
+    // ascending, exceptions removed.
+    wxLongLong m_RangeStart;
+    wxLongLong m_RangeEnd;
+    std::vector<wxLongLong> m_Occurrences;
+    int64_t m_CursorBefore = 0;
+    int64_t m_CursorAfter = -1; // below m_CursorBefore: nothing known
+    wxLongLong m_SortKey;       // DTSTART as the sort reads it
+    int m_SortMinutes = 0;      // DTSTART's local time of day, for recurring items
+
+    // End of the last occurrence; invalid when there is none or the series
+    // never ends. Working it out walks a whole COUNT series, so it is left
+    // until a query or an alarm needs it (CCalendarManager::FinalEnd).
+    wxDateTime m_FinalEnd;
+    bool m_FinalEndKnown = false;
+
     icalcomponent_kind m_Kind = ICAL_NO_COMPONENT;
     bool m_HasRecurrenceId = false; // a recurrence exception
     bool m_HasAlarm = false;        // has a VALARM of its own
-    wxLongLong m_Start;             // local milliseconds since 1970
-    wxLongLong m_End;
-    wxLongLong m_SortKey; // DTSTART as the sort reads it; see m_HasSortKey
-    bool m_HasSortKey = false;
-    int m_SortMinutes = 0;      // DTSTART's local time of day, for recurring items
-    bool m_HasSortKeys = false; // the sort key and minutes above are read
-    wxString m_SortText;        // the brief text in lower case, for ties
-    bool m_HasSortText = false; // read when a tie first needs it
+    bool m_HasSortText = false;     // read when a tie first needs it
+    wxString m_SortText;            // the brief text in lower case, for ties
 
     // Where the store files an event: its first and last day bucket, and
     // the instants out of which it cannot touch a day.
@@ -68,23 +90,23 @@ struct CalendarComponentTimes
     bool m_HasBucketRange = false;
     int64_t m_BucketFrom = 0;
     int64_t m_BucketTo = 0;
-
-    // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
-    // ascending, exceptions removed.
-    std::vector<wxLongLong> m_Occurrences;
-    wxLongLong m_RangeStart;
-    wxLongLong m_RangeEnd;
-    bool m_HasRange = false;
 };
 
 // One loaded event or task. The record takes over the libical component;
 // whoever deletes the record frees the component first.
-struct CalendarComponent
+// Aligned to a cache line: a day query reads the fields from
+// m_OccurrenceStart into m_Times, two lines, of every event it looks at.
+struct alignas(64) CalendarComponent
 {
     CalendarComponent(icalcomponent* component, const CHandlerArray& calendars, int32_t addFlags);
     ~CalendarComponent();
     CalendarComponent(const CalendarComponent&) = delete;
     CalendarComponent& operator=(const CalendarComponent&) = delete;
+
+    // Set by the last day test, for the callers that place the item.
+    wxDateTime m_OccurrenceStart;
+    int64_t m_Duration = 0; // milliseconds
+    CalendarComponentTimes m_Times;
 
     icalcomponent* m_Component;
     CHandlerArray m_Calendars;
@@ -92,17 +114,6 @@ struct CalendarComponent
     std::vector<CalendarComponentAlarm*> m_Alarms; // owned
     // Start (a task's due time) of the occurrence the earliest alarm belongs to.
     wxDateTime m_NextAlarmOccurrence;
-    // Set by the last day test, for the callers that place the item.
-    wxDateTime m_OccurrenceStart;
-    int64_t m_Duration = 0; // milliseconds
-    // End of the last occurrence; invalid when there is none or the series
-    // never ends. Working it out walks a whole COUNT series, so it is left
-    // until a query or an alarm needs it (CCalendarManager::FinalEnd) and
-    // kept until the item is filed again.
-    wxDateTime m_FinalEnd;
-    bool m_FinalEndKnown = false;
-
-    CalendarComponentTimes m_Times;
     // The day buckets an event was filed in, so that unlinking it need not
     // search all of them; -1 when it is not filed.
     int m_FirstBucket = -1;

@@ -112,6 +112,18 @@ public:
     // anything else.
     static wxString MasterUidOf(icalcomponent* component);
     static void MarkAsStoreOwn(icalproperty* prop);
+    // Asks for the memory an item's parts most likely lie in to be fetched
+    // at once. libical allocates a component's properties, values and list
+    // nodes one after the other as it parses or copies it, mostly within a
+    // few kilobytes after the component itself; a walk over its property
+    // list would otherwise wait for memory once for every node in turn.
+    // Only a hint: nothing is read.
+    static void PrefetchItem(const icalcomponent* component)
+    {
+        const char* memory = reinterpret_cast<const char*>(component);
+        for (int offset = 0; component && offset < 4096; offset += 64)
+            __builtin_prefetch(memory + offset);
+    }
 
     // ---- day queries and window filters (CalendarManagerQuery.cpp) ----
 

@@ -102,6 +102,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
         std::all_of(component->m_Calendars.begin(), component->m_Calendars.end(),
                     [](CCalendarHandler* calendar) { return !calendar || calendar->m_DefaultAlarm.empty(); }))
         return;
+    PrefetchItem(comp);
     bool task = IsTask(comp);
     const CalendarComponentTimes& times = GetTimes(component);
     const wxDateTime start = times.m_HasStart ? wxDateTime(times.m_Start) : wxInvalidDateTime;

@@ -77,6 +77,7 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
     // One pass over the properties finds a RECURRENCE-ID and asks for every
     // value to be fetched: reading the times below then waits for memory
     // once instead of once for each value.
+    PrefetchItem(component);
     bool exception = false;
     for (icalproperty* prop = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); prop;
          prop = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
@@ -153,8 +154,6 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
         incoming->m_Component = nullptr;
         first->m_AddFlags = incoming->m_AddFlags;
         first->m_Duration = incoming->m_Duration;
-        first->m_FinalEnd = incoming->m_FinalEnd;
-        first->m_FinalEndKnown = incoming->m_FinalEndKnown;
         for (CalendarComponentAlarm* alarm : first->m_Alarms)
             delete alarm;
         first->m_Alarms.clear();
@@ -219,8 +218,6 @@ void CCalendarManager::File(CalendarComponent* component, bool fresh)
 {
     if (!fresh)
         component->m_Times = CalendarComponentTimes();
-    component->m_FinalEnd = wxInvalidDateTime;
-    component->m_FinalEndKnown = false;
     icalcomponent_kind kind = GetTimes(component).m_Kind;
     if (kind == ICAL_VEVENT_COMPONENT)
     {
@@ -556,6 +553,8 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
 {
     icalcomponent* exceptionComp = exception->m_Component;
     icalcomponent* masterComp = master->m_Component;
+    PrefetchItem(masterComp);
+    PrefetchItem(exceptionComp);
     icalproperty* recurrence = icalcomponent_get_first_property(exceptionComp, ICAL_RECURRENCEID_PROPERTY);
     if (!recurrence || master == exception)
         return;
@@ -597,8 +596,7 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
     // earlier; its times, filing and sort keys stay.
     master->m_Times.m_Occurrences.clear();
     master->m_Times.m_HasRange = false;
-    master->m_FinalEnd = wxInvalidDateTime;
-    master->m_FinalEndKnown = false;
+    master->m_Times.m_FinalEndKnown = false;
 }
 
 bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,

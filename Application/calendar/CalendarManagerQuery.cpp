@@ -176,8 +176,23 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
         times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
         times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
         times.m_Occurrences.clear();
+        times.m_Cursor = 0;
+        times.m_CursorBefore = 0;
+        times.m_CursorAfter = -1;
+        // A series known to be over before the range has nothing in it, nor
+        // in any range after it: a counted series would otherwise be walked
+        // from its first occurrence again for every month viewed after it.
+        const bool over = times.m_FinalEndKnown && times.m_FinalEnd.IsValid() &&
+                          times.m_FinalEnd.GetValue() < times.m_RangeStart;
+        if (over)
+        {
+            times.m_RangeStart = times.m_FinalEnd.GetValue() + 1;
+            times.m_RangeEnd = INT64_MAX;
+        }
         icalrecurrencetype rule;
-        if (CCalendarManager::GetOwnRule(component->m_Component, rule))
+        if (!over)
+            CCalendarManager::PrefetchItem(component->m_Component);
+        if (!over && CCalendarManager::GetOwnRule(component->m_Component, rule))
         {
             std::vector<wxDateTime> starts;
             CCalendarManager::CalculateOccurrences(
@@ -189,12 +204,36 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
         }
         times.m_HasRange = true;
     }
-    const std::vector<wxLongLong>& starts = times.m_Occurrences;
-    std::vector<wxLongLong>::const_iterator after = std::lower_bound(starts.begin(), starts.end(), before);
-    if (after == starts.begin())
+    // The first kept start at or after `before`, looked for from where the
+    // last query found it: a month view asks day after day, so it is mostly
+    // the same place or a step or two away.
+    const int64_t wanted = before.GetValue();
+    if (!(times.m_CursorBefore < wanted && wanted <= times.m_CursorAfter))
+    {
+        const std::vector<wxLongLong>& starts = times.m_Occurrences;
+        const size_t count = starts.size();
+        size_t after = std::min<size_t>(times.m_Cursor, count);
+        if (after > 0 && starts[after - 1] >= before)
+            after = std::lower_bound(starts.begin(), starts.begin() + after, before) - starts.begin();
+        else
+        {
+            for (int step = 0; after < count && starts[after] < before; step++, after++)
+            {
+                if (step == 4)
+                {
+                    after = std::lower_bound(starts.begin() + after, starts.end(), before) - starts.begin();
+                    break;
+                }
+            }
+        }
+        times.m_Cursor = static_cast<uint32_t>(after);
+        times.m_CursorBefore = after > 0 ? starts[after - 1].GetValue() : INT64_MIN;
+        times.m_CursorAfter = after < count ? starts[after].GetValue() : INT64_MAX;
+    }
+    if (times.m_CursorBefore == INT64_MIN)
         return false;
-    occurrence = *(after - 1);
-    more = after != starts.end();
+    occurrence = times.m_CursorBefore;
+    more = times.m_CursorAfter != INT64_MAX;
     return true;
 }
 } // namespace

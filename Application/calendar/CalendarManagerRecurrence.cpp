@@ -874,13 +874,13 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
 
 const wxDateTime& CCalendarManager::FinalEnd(CalendarComponent* component)
 {
-    if (!component->m_FinalEndKnown)
+    CalendarComponentTimes& times = GetTimes(component);
+    if (!times.m_FinalEndKnown)
     {
-        component->m_FinalEnd =
-            CalculateEndTime(component->m_Component, CTimeConverter::FindTimeZone(component));
-        component->m_FinalEndKnown = true;
+        times.m_FinalEnd = CalculateEndTime(component->m_Component, CTimeConverter::FindTimeZone(component));
+        times.m_FinalEndKnown = true;
     }
-    return component->m_FinalEnd;
+    return times.m_FinalEnd;
 }
 
 wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltimezone* zone)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 namespace
 {
@@ -325,5 +327,84 @@ TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
         compare("all calendars");
         f.m_Store.Clear(f.m_B->m_Name, false);
         compare("after one calendar was cleared");
+    }
+}
+
+// What a store keeps between queries (each series' occurrences around the
+// last asked day, where the last query found its place in them, the end of
+// a series that is over) must not change any answer: days asked forwards,
+// backwards and in jumps over years give what a store asked nothing before
+// gives for each of them.
+TEST(StoreQuery, AnswersDoNotDependOnTheOrderDaysAreAskedIn)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {"daily", "DTSTART:20250301T090000\nDTEND:20250301T100000\nRRULE:FREQ=DAILY\n"},
+        {"countedEndsInMarch", "DTSTART:20250225T200000\nDTEND:20250225T230000\nRRULE:FREQ=DAILY;COUNT=20\n"},
+        {"countedEndedBefore",
+         "DTSTART:20240101T080000\nDTEND:20240101T090000\nRRULE:FREQ=WEEKLY;COUNT=10\n"},
+        {"countedAcrossYears",
+         "DTSTART;VALUE=DATE:20241215\nDTEND;VALUE=DATE:20241217\nRRULE:FREQ=WEEKLY;COUNT=30\n"},
+        {"monthlyZoned", "DTSTART;TZID=America/New_York:20250131T230000\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"},
+        {"twiceWeekly", "DTSTART:20250303T120000\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20250331T000000Z\n"},
+        {"everyThirdMidnight",
+         "DTSTART:20250101T000000\nDTEND:20250101T000000\nRRULE:FREQ=DAILY;INTERVAL=3\n"},
+    };
+    auto fill = [&items](StoreFixture& f)
+    {
+        for (const auto& item : items)
+            f.Add(Event(item.first, item.first, item.second), {f.m_A});
+        f.Flush();
+    };
+
+    std::vector<wxDateTime> days;
+    for (wxDateTime day(15, wxDateTime::Feb, 2025, 12); day < wxDateTime(15, wxDateTime::Apr, 2025, 12);
+         day += wxDateSpan::Day())
+        days.push_back(day);
+    for (const wxDateTime& day :
+         {wxDateTime(3, wxDateTime::Jan, 2024, 12), wxDateTime(4, wxDateTime::Mar, 2024, 12),
+          wxDateTime(14, wxDateTime::May, 2025, 12), wxDateTime(31, wxDateTime::Jul, 2025, 12),
+          wxDateTime(30, wxDateTime::Jun, 2026, 12), wxDateTime(1, wxDateTime::Mar, 2030, 12)})
+        days.push_back(day);
+
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const wxDateTime& day : days)
+    {
+        StoreFixture fresh;
+        fill(fresh);
+        expected[day.FormatISODate().ToStdString()] =
+            fresh.Day(day.GetYear(), day.GetMonth() + 1, day.GetDay(), CCalendarManager::QUERY_EVENTS);
+    }
+    // The days were chosen so that the kinds of answer occur: last
+    // occurrences of counted series, one at midnight, a zoned one.
+    EXPECT_EQ(expected["2025-03-16"],
+              std::vector<std::string>({"countedAcrossYears", "daily", "countedEndsInMarch"}));
+    EXPECT_EQ(expected["2025-03-17"],
+              std::vector<std::string>({"countedAcrossYears", "everyThirdMidnight", "daily", "twiceWeekly"}));
+    EXPECT_EQ(expected["2024-03-04"], std::vector<std::string>({"countedEndedBefore"}));
+    EXPECT_EQ(expected["2025-03-01"],
+              std::vector<std::string>({"monthlyZoned", "daily", "countedEndsInMarch"}));
+
+    std::vector<wxDateTime> backwards(days.rbegin(), days.rend());
+    std::vector<wxDateTime> jumping = days;
+    std::mt19937 random(7);
+    std::shuffle(jumping.begin(), jumping.end(), random);
+    const std::pair<const char*, const std::vector<wxDateTime>*> orders[] = {
+        {"forwards", &days}, {"backwards", &backwards}, {"jumping", &jumping}};
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE(order.first);
+        StoreFixture f;
+        fill(f);
+        for (int pass = 0; pass < 2; pass++)
+        {
+            for (const wxDateTime& day : *order.second)
+            {
+                EXPECT_EQ(
+                    f.Day(day.GetYear(), day.GetMonth() + 1, day.GetDay(), CCalendarManager::QUERY_EVENTS),
+                    expected[day.FormatISODate().ToStdString()])
+                    << day.FormatISODate() << " pass " << pass;
+            }
+        }
     }
 }
