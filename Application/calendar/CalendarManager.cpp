@@ -1,6 +1,7 @@
 #include "CalendarManager.h"
 
 #include "Log.h"
+#include "PropertyIndex.h"
 #include "PluginManager.h"
 #include "iCalendarHandler.h"
 #include "StoreServices.h"
@@ -456,8 +457,8 @@ bool CCalendarManager::GetOwnRule(icalcomponent* component, icalrecurrencetype& 
     if (!component || !CCalendarManager::HasRecurrence(component))
         return false;
     // Built in place: an assignment would copy libical's 2.7 KB rule twice.
-    new (&rule) icalrecurrencetype(
-        icalproperty_get_rrule(icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)));
+    new (&rule)
+        icalrecurrencetype(icalproperty_get_rrule(CPropertyIndex::First(component, ICAL_RRULE_PROPERTY)));
     if (rule.interval < 1)
         rule.interval = 1;
     return true;
@@ -465,8 +466,7 @@ bool CCalendarManager::GetOwnRule(icalcomponent* component, icalrecurrencetype& 
 
 bool CCalendarManager::HasRecurrence(icalcomponent* component)
 {
-    icalproperty* prop =
-        component ? icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY) : nullptr;
+    icalproperty* prop = CPropertyIndex::First(component, ICAL_RRULE_PROPERTY);
     icalvalue* value = prop ? icalproperty_get_value(prop) : nullptr;
     return value && icalvalue_isa(value) != ICAL_NO_VALUE;
 }

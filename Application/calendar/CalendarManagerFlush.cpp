@@ -1,6 +1,7 @@
 #include "CalendarManager.h"
 
 #include "Log.h"
+#include "PropertyIndex.h"
 #include "PluginManager.h"
 #include "StoreServices.h"
 #include "TimeConverter.h"
@@ -74,35 +75,31 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
             CLog::DateTime(LOG_DEBUG, "AddComponent: Due:", icalcomponent_get_due(component));
     }
 
-    // One pass over the properties finds a RECURRENCE-ID and asks for every
-    // value to be fetched: reading the times below then waits for memory
-    // once instead of once for each value.
-    PrefetchItem(component);
-    bool exception = false;
-    for (icalproperty* prop = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); prop;
-         prop = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
-    {
-        __builtin_prefetch(icalproperty_get_value(prop));
-        exception = exception || icalproperty_isa(prop) == ICAL_RECURRENCEID_PROPERTY;
-    }
-    if (exception)
-        HandleRecurrenceId(component);
-
+    // One pass over the properties gathers the first of each kind, for the
+    // readings below, and asks for every value to be fetched: reading the
+    // times then waits for memory once instead of once for each value.
     // The rule is normalised for the stepping operations in memory only
     // (GetRule): the component a worker hands in stays as written. What
     // filing the item needs is read here, while its properties are in the
     // cache; the flush would have to fetch each of them from memory again.
+    PrefetchItem(component);
     CalendarComponent* record = new CalendarComponent(component, calendars, flags);
-    if (!(flags & (ADD_DELETE | ADD_MOVE)))
-        PrepareFiling(record);
-    wxMutexLocker lock(m_Mutex);
-    wxString uid = CUtil::GetGUID(component);
+    wxString uid;
+    {
+        CPropertyIndex index(component, true);
+        if (CPropertyIndex::First(component, ICAL_RECURRENCEID_PROPERTY))
+            HandleRecurrenceId(component);
+        if (!(flags & (ADD_DELETE | ADD_MOVE)))
+            PrepareFiling(record);
+        uid = CUtil::GetGUID(component);
+    }
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");
         FreeRecord(record);
         return false;
     }
+    wxMutexLocker lock(m_Mutex);
     const size_t hash = CComponentMap::HashOf(uid);
     CComponentMap::Insert_Result waiting =
         m_PendingComponents.insert(CComponentMap::value_type(uid, record), hash);

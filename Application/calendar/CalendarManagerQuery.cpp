@@ -1,6 +1,7 @@
 #include "CalendarManager.h"
 
 #include "Config.h"
+#include "PropertyIndex.h"
 #include "CoreServices.h"
 #include "Log.h"
 #include "StoreServices.h"
@@ -81,7 +82,7 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
     times.m_Kind = icalcomponent_isa(comp);
     times.m_Task = times.m_Kind == ICAL_VTODO_COMPONENT;
     times.m_Recurring = CCalendarManager::HasRecurrence(comp);
-    times.m_HasRecurrenceId = icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    times.m_HasRecurrenceId = CPropertyIndex::First(comp, ICAL_RECURRENCEID_PROPERTY) != nullptr;
     times.m_HasAlarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT) != nullptr;
     return times;
 }
@@ -270,7 +271,7 @@ CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponen
     // open, the day test finds its end.
     range.m_To = INT64_MAX;
     if (!rule || rule->count > 0 || icaltime_is_null_time(rule->until) ||
-        icalcomponent_get_first_property(component->m_Component, ICAL_RDATE_PROPERTY))
+        CPropertyIndex::First(component->m_Component, ICAL_RDATE_PROPERTY))
         return range;
     const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule->until, nullptr);
     if (until.IsValid())

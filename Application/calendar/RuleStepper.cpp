@@ -18,6 +18,8 @@ const int c_LastYear = 2582;
 // A rule that matched nothing for a whole Gregorian cycle (146097 days) and
 // one more period never matches again.
 const long long c_CycleDays = 146097 + 366;
+// m_Months when the rule has no BYMONTH: bits 1 to 12.
+const uint32_t c_AllMonths = 0x1FFE;
 
 // 0 = Sunday.
 int Weekday(long long days)
@@ -161,7 +163,7 @@ CRuleStepper::CRuleStepper(const icalrecurrencetype& rule, const icaltimetype& c
     if (m_Freq == ICAL_YEARLY_RECURRENCE && m_Months == 0)
         m_Months = 1u << m_Start.month;
     if (m_Months == 0)
-        m_Months = 0x1FFE;
+        m_Months = c_AllMonths;
     m_LastHit = m_StartDay;
 }
 
@@ -276,7 +278,10 @@ bool CRuleStepper::FillPeriod()
     {
         periodStart = m_StartDay + step;
         int year, month, day;
-        CUtil::CivilFromDays(periodStart, year, month, day);
+        if (m_Months != c_AllMonths)
+            CUtil::CivilFromDays(periodStart, year, month, day);
+        else
+            month = 1;
         if ((m_Months & (1u << month)) && (!m_HasDays || (m_Weekdays & (1u << Weekday(periodStart)))))
             m_Days[m_DayCount++] = periodStart;
         break;
@@ -289,8 +294,9 @@ bool CRuleStepper::FillPeriod()
             const long long day = periodStart + i;
             if (!(m_Weekdays & (1u << Weekday(day))))
                 continue;
-            int year, month, dayOfMonth;
-            CUtil::CivilFromDays(day, year, month, dayOfMonth);
+            int year, month = 1, dayOfMonth;
+            if (m_Months != c_AllMonths)
+                CUtil::CivilFromDays(day, year, month, dayOfMonth);
             if (m_Months & (1u << month))
                 m_Days[m_DayCount++] = day;
         }
@@ -319,7 +325,8 @@ bool CRuleStepper::FillPeriod()
     }
     }
     ++m_Period;
-    if (periodStart > CUtil::DaysFromCivil(c_LastYear, 12, 31))
+    static const long long lastDay = CUtil::DaysFromCivil(c_LastYear, 12, 31);
+    if (periodStart > lastDay)
         return false;
     if (m_DayCount > 0)
         m_LastHit = periodStart;

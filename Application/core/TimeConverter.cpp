@@ -1,5 +1,7 @@
 #include "TimeConverter.h"
 
+#include "PropertyIndex.h"
+
 #include "CalendarAccess.h"
 #include "Log.h"
 #include "Util.h"
@@ -366,7 +368,7 @@ icaltimezone* CTimeConverter::GetTimeZoneFromDateTime(icalcomponent* comp, icalp
 {
     if (!comp)
         return nullptr;
-    icalproperty* prop = icalcomponent_get_first_property(comp, kind);
+    icalproperty* prop = CPropertyIndex::First(comp, kind);
     return prop ? ZoneOfProperty(prop) : nullptr;
 }
 
@@ -456,14 +458,14 @@ icaltimetype CTimeConverter::GetPropertyTime(icalproperty* prop)
 
 icaltimetype CTimeConverter::GetEndProperty(icalcomponent* comp, icalproperty_kind kind)
 {
-    icalproperty* end = icalcomponent_get_first_property(comp, kind);
+    icalproperty* end = CPropertyIndex::First(comp, kind);
     if (end)
         return GetPropertyTime(end);
     // Without an end of its own an item lasts its DURATION from DTSTART.
-    icalproperty* duration = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY);
+    icalproperty* duration = CPropertyIndex::First(comp, ICAL_DURATION_PROPERTY);
     if (!duration)
         return icaltime_null_time();
-    icaltimetype start = GetPropertyTime(icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY));
+    icaltimetype start = GetPropertyTime(CPropertyIndex::First(comp, ICAL_DTSTART_PROPERTY));
     return icaltime_add(start, icalproperty_get_value(duration) ? icalproperty_get_duration(duration)
                                                                 : icaldurationtype_null_duration());
 }
@@ -472,7 +474,7 @@ wxDateTime CTimeConverter::GetStartTime(icalcomponent* comp, icaltimezone* zone,
 {
     if (!comp)
         return wxInvalidDateTime;
-    icaltimetype time = GetPropertyTime(icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY));
+    icaltimetype time = GetPropertyTime(CPropertyIndex::First(comp, ICAL_DTSTART_PROPERTY));
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
         return wxInvalidDateTime;
     allDay = time.is_date != 0;

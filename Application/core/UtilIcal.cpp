@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "PropertyIndex.h"
 #include "TimeConverter.h"
 #include "base64.h"
 
@@ -99,7 +100,7 @@ bool CUtil::HasProperty(icalcomponent* comp, icalproperty_kind kind)
 
 bool CUtil::GetProperty(icalcomponent* comp, icalproperty_kind kind, wxDateTime& value, icaltimezone* zone)
 {
-    icalproperty* prop = comp ? icalcomponent_get_first_property(comp, kind) : nullptr;
+    icalproperty* prop = CPropertyIndex::First(comp, kind);
     if (!prop || !icalproperty_get_value(prop))
         return false;
     value = CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(prop), zone);
@@ -139,7 +140,7 @@ void CUtil::GetAllProperties(icalcomponent* comp, icalproperty_kind kind, wxArra
 
 bool CUtil::GetProperty(icalcomponent* comp, icalproperty_kind kind, int& value)
 {
-    icalproperty* prop = comp ? icalcomponent_get_first_property(comp, kind) : nullptr;
+    icalproperty* prop = CPropertyIndex::First(comp, kind);
     icalvalue* icalValue = prop ? icalproperty_get_value(prop) : nullptr;
     if (!icalValue)
         return false;
@@ -167,7 +168,7 @@ bool CUtil::GetProperty(icalcomponent* comp, icalproperty_kind kind, int& value)
 
 bool CUtil::GetProperty(icalcomponent* comp, icalproperty_kind kind, wxString& value)
 {
-    icalproperty* prop = comp ? icalcomponent_get_first_property(comp, kind) : nullptr;
+    icalproperty* prop = CPropertyIndex::First(comp, kind);
     if (!prop)
         return false;
     wxString text = ValueText(prop);
