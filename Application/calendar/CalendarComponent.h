@@ -88,8 +88,8 @@ struct CalendarComponentTimes
     int m_FirstDay = 0;
     int m_LastDay = 0;
     bool m_HasBucketRange = false;
-    int64_t m_BucketFrom = 0;
-    int64_t m_BucketTo = 0;
+    int32_t m_BucketFrom = 0; // see CCalendarManager::BucketRange
+    int32_t m_BucketTo = 0;
 };
 
 // One loaded event or task. The record takes over the libical component;

@@ -197,6 +197,27 @@ public:
                                      const wxDateTime& rangeEnd, std::vector<wxDateTime>& result);
 
     wxMutex m_Mutex{wxMUTEX_RECURSIVE}; // guards m_PendingComponents and m_Flushing
+    // Beside each bucket entry: the instants out of which the event cannot
+    // touch a day, so that a day query passes over most events without
+    // reading their records. In minutes since 1970, the start rounded down
+    // and the end up, so that the buckets' arrays stay small: every series
+    // has an entry in each of the 366 buckets.
+    struct BucketRange
+    {
+        // INT32_MIN leaves the start open, INT32_MAX the end.
+        int32_t m_From;
+        int32_t m_To;
+        // From milliseconds since 1970; INT64_MIN and INT64_MAX for open ends.
+        static BucketRange FromMilliseconds(int64_t from, int64_t to);
+        // Whether the event stays out of the day [from, to) (milliseconds),
+        // given as CeilMinutes(from) and CeilMinutes(to).
+        bool Misses(int64_t fromMinutes, int64_t toMinutes) const
+        {
+            return (m_From != INT32_MIN && m_From >= toMinutes) || (m_To != INT32_MAX && m_To < fromMinutes);
+        }
+        static int64_t CeilMinutes(int64_t milliseconds);
+    };
+
     CComponentMap m_Components;
     CComponentMap m_PendingComponents;
     CComponentArray* m_DayBuckets[c_DayBuckets];
@@ -220,14 +241,6 @@ private:
     // Forgets a dropped UID among the recurrence exceptions.
     void ForgetException(const wxString& uid, icalcomponent* component);
 
-    // Beside each bucket entry: the instants (milliseconds since 1970) out of
-    // which the event cannot touch a day, so that a day query passes over
-    // most events without reading their records.
-    struct BucketRange
-    {
-        int64_t m_From;
-        int64_t m_To;
-    };
     static BucketRange GetBucketRange(CalendarComponent* component);
     // `rule` is the item's own rule (GetOwnRule), null when it has none.
     static BucketRange ReadBucketRange(CalendarComponent* component, const CalendarComponentTimes& times,

@@ -257,26 +257,44 @@ CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponen
     // Wide enough for the largest difference between two time zones, so that
     // a floating time read in another zone later still falls inside.
     const int64_t slack = 3 * c_DayMs;
-    BucketRange range{INT64_MIN, INT64_MAX};
     if (!times.m_HasStart && !times.m_HasEnd)
-        return range;
+        return BucketRange::FromMilliseconds(INT64_MIN, INT64_MAX);
     const int64_t start = (times.m_HasStart ? times.m_Start : times.m_End).GetValue();
     const int64_t end = times.m_HasEnd ? times.m_End.GetValue() : start;
-    range.m_From = start - slack;
-    range.m_To = std::max(start, end) + slack;
+    const int64_t from = start - slack;
     if (!times.m_Recurring)
-        return range;
+        return BucketRange::FromMilliseconds(from, std::max(start, end) + slack);
     // A series that ends by UNTIL ends with its last occurrence before it;
     // one that counts its occurrences or adds dates of its own is taken as
     // open, the day test finds its end.
-    range.m_To = INT64_MAX;
     if (!rule || rule->count > 0 || icaltime_is_null_time(rule->until) ||
         CPropertyIndex::First(component->m_Component, ICAL_RDATE_PROPERTY))
-        return range;
+        return BucketRange::FromMilliseconds(from, INT64_MAX);
     const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule->until, nullptr);
-    if (until.IsValid())
-        range.m_To = until.GetValue().GetValue() + std::max<int64_t>(end - start, 0) + c_DayMs + slack;
+    if (!until.IsValid())
+        return BucketRange::FromMilliseconds(from, INT64_MAX);
+    return BucketRange::FromMilliseconds(from, until.GetValue().GetValue() +
+                                                   std::max<int64_t>(end - start, 0) + c_DayMs + slack);
+}
+
+CCalendarManager::BucketRange CCalendarManager::BucketRange::FromMilliseconds(int64_t from, int64_t to)
+{
+    // Values beyond what the minutes hold are widened to an open end.
+    const int64_t fromMinutes = CUtil::FloorDiv(from, 60000);
+    const int64_t toMinutes = CeilMinutes(to);
+    BucketRange range;
+    range.m_From = from == INT64_MIN || fromMinutes <= INT32_MIN
+                       ? INT32_MIN
+                       : static_cast<int32_t>(std::min<int64_t>(fromMinutes, INT32_MAX - 1));
+    range.m_To = to == INT64_MAX || toMinutes >= INT32_MAX
+                     ? INT32_MAX
+                     : static_cast<int32_t>(std::max<int64_t>(toMinutes, INT32_MIN + 1));
     return range;
+}
+
+int64_t CCalendarManager::BucketRange::CeilMinutes(int64_t milliseconds)
+{
+    return milliseconds == INT64_MIN ? INT64_MIN / 60000 : -CUtil::FloorDiv(-milliseconds, 60000);
 }
 
 bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& day, int kinds,
@@ -346,11 +364,11 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         {
             const std::vector<BucketRange>& ranges = m_BucketRanges[index];
             const bool ranged = ranges.size() == bucket->size();
-            const int64_t from = dayStart.GetValue().GetValue();
-            const int64_t to = dayEnd.GetValue().GetValue();
+            const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
+            const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
             for (size_t i = 0; i < bucket->size(); i++)
             {
-                if (ranged && (ranges[i].m_From >= to || ranges[i].m_To < from))
+                if (ranged && ranges[i].Misses(from, to))
                     continue;
                 CalendarComponent* event = (*bucket)[i];
                 if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 namespace
@@ -492,4 +493,77 @@ TEST(StoreThreads, WorkersHandItemsInWhileTheMainThreadFlushes)
     f.Flush();
     EXPECT_EQ(f.m_Store.m_Components.size(), 4u * perThread);
     EXPECT_EQ(f.m_Store.m_DayBuckets[0]->size(), 4u * perThread);
+}
+
+// The bucket ranges are kept in whole minutes: a range may only ever be
+// widened by the rounding, never narrowed, so that no event is passed over
+// on a day it touches; with whole minutes the answer is exact.
+TEST(StoreModel, BucketRangesInMinutesNeverMissADayTheEventTouches)
+{
+    typedef CCalendarManager::BucketRange Range;
+    auto missesExactly = [](int64_t rangeFrom, int64_t rangeTo, int64_t from, int64_t to)
+    { return rangeFrom >= to || rangeTo < from; };
+    auto misses = [](int64_t rangeFrom, int64_t rangeTo, int64_t from, int64_t to)
+    {
+        return Range::FromMilliseconds(rangeFrom, rangeTo)
+            .Misses(Range::CeilMinutes(from), Range::CeilMinutes(to));
+    };
+    const int64_t day = 86400000;
+    const int64_t minute = 60000;
+    const int64_t d = 20000 * day; // a midnight in 2024
+    struct Case
+    {
+        int64_t m_From, m_To;
+    };
+    const Case ranges[] = {{d - 1, d},
+                           {d, d},
+                           {d + day - 1, d + day + 5},
+                           {d - day, d - 1},
+                           {d + day, d + 2 * day},
+                           {d - 59999, d - 1},
+                           {d + 1, d + 59999},
+                           {d - 5 * day, INT64_MAX},
+                           {INT64_MIN, d - 1},
+                           {INT64_MIN, INT64_MAX},
+                           {-3 * day - 1, -3 * day + 1},
+                           {d + 40000, d + 40000},
+                           {d - 59000, d - 45000},
+                           {d + day - 20000, d + day - 10000}};
+    // Days need not start on a whole minute (zones with offsets in seconds).
+    const int64_t days[] = {d, d - day, d + day, -3 * day, -4 * day, d + 30000, d - day - 30000};
+    for (const Case& range : ranges)
+    {
+        for (int64_t from : days)
+        {
+            SCOPED_TRACE(testing::Message() << range.m_From << ".." << range.m_To << " day " << from);
+            EXPECT_TRUE(!misses(range.m_From, range.m_To, from, from + day) ||
+                        missesExactly(range.m_From, range.m_To, from, from + day));
+        }
+    }
+    // Whole minutes: the same answer as in milliseconds.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; i++)
+    {
+        const int64_t from = (static_cast<int64_t>(random() % 2000000) - 1000000) * minute;
+        const int64_t to = from + static_cast<int64_t>(random() % 5000) * minute;
+        const int64_t dayFrom = (static_cast<int64_t>(random() % 2000000) - 1000000) / 1440 * day;
+        ASSERT_EQ(misses(from, to, dayFrom, dayFrom + day), missesExactly(from, to, dayFrom, dayFrom + day))
+            << from << ".." << to << " day " << dayFrom;
+        // Off the minute, rounding may only keep an event in.
+        const int64_t offFrom = from + static_cast<int64_t>(random() % (2 * minute)) - minute;
+        const int64_t offTo = std::max(offFrom, to + static_cast<int64_t>(random() % (2 * minute)) - minute);
+        const int64_t offDay = dayFrom + static_cast<int64_t>(random() % (2 * minute)) - minute;
+        if (misses(offFrom, offTo, offDay, offDay + day))
+        {
+            ASSERT_TRUE(missesExactly(offFrom, offTo, offDay, offDay + day))
+                << offFrom << ".." << offTo << " day " << offDay;
+        }
+    }
+    // Instants beyond what 32-bit minutes hold widen to an open end.
+    const int64_t far = int64_t(1) << 50;
+    EXPECT_FALSE(misses(-far, far, 0, day));
+    EXPECT_FALSE(misses(INT64_MIN, INT64_MAX, far, far + day));
+    EXPECT_FALSE(misses(INT64_MIN, d, -far, -far + day));
+    EXPECT_FALSE(misses(0, far, far, far + day));
+    EXPECT_TRUE(misses(0, day, 5 * day, 6 * day));
 }
