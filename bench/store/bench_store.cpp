@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -94,6 +95,44 @@ struct Services
     CStoreCalendarAccess m_Access{&m_Plugins};
 };
 
+// libical's parse of the calendar (freeing the tree included, as in Parse),
+// in milliseconds. On a shared machine the speed changes from minute to
+// minute: the benchmarks that are held against the parse time also time a
+// parse now and then while they run, and report their own time as a share of
+// it ("x_parse"), so that both are measured under the same load.
+double ParseMilliseconds(int n)
+{
+    const std::string& text = CalendarText(n);
+    const auto start = std::chrono::steady_clock::now();
+    icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    benchmark::DoNotOptimize(calendar);
+    icalcomponent_free(calendar);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The share of the parse time, from the totals of the timed work and of the
+// parses beside it.
+struct ShareOfParse
+{
+    void Parse(int n) { m_Parse += ParseMilliseconds(n), m_Parses++; }
+    void Report(benchmark::State& state) const
+    {
+        if (m_Parses == 0 || state.iterations() == 0)
+            return;
+        const double parse = m_Parse / m_Parses;
+        state.counters["parse_ms"] = parse;
+        state.counters["x_parse"] = m_Timed / static_cast<double>(state.iterations()) / parse;
+    }
+    double m_Parse = 0;
+    int m_Parses = 0;
+    double m_Timed = 0; // milliseconds
+};
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void Fill(CCalendarManager& store, CCalendarHandler* calendar, const std::vector<icalcomponent*>& items)
 {
     for (icalcomponent* item : items)
@@ -136,17 +175,22 @@ static void Intake(benchmark::State& state)
 {
     Services services;
     CCalendarHandler calendar(nullptr, L"A", L"iCalendar Format");
+    ShareOfParse share;
     for (auto _ : state)
     {
         state.PauseTiming();
+        share.Parse(static_cast<int>(state.range(0)));
         std::vector<icalcomponent*> items = Items(static_cast<int>(state.range(0)));
         auto store = std::make_unique<CCalendarManager>();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         Fill(*store, &calendar, items);
+        share.m_Timed += Since(start);
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
     }
+    share.Report(state);
 }
 BENCHMARK(Intake)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -182,12 +226,22 @@ static void MonthViewFirst(benchmark::State& state)
     CCalendarManager store;
     Fill(store, &calendar, Items(static_cast<int>(state.range(0))));
     int month = 0;
+    ShareOfParse share;
     for (auto _ : state)
     {
+        if (month % 8 == 0)
+        {
+            state.PauseTiming();
+            share.Parse(static_cast<int>(state.range(0)));
+            state.ResumeTiming();
+        }
         // A different month each time: 2022-01 .. 2026-12.
+        const auto start = std::chrono::steady_clock::now();
         MonthView(store, 2022 + (month / 12) % 5, 1 + month % 12, state);
+        share.m_Timed += Since(start);
         month++;
     }
+    share.Report(state);
 }
 BENCHMARK(MonthViewFirst)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -199,8 +253,21 @@ static void MonthViewRepaint(benchmark::State& state)
     CCalendarManager store;
     Fill(store, &calendar, Items(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     MonthView(store, 2025, 3, state);
+    ShareOfParse share;
+    int view = 0;
     for (auto _ : state)
+    {
+        if (view++ % 16 == 0)
+        {
+            state.PauseTiming();
+            share.Parse(static_cast<int>(state.range(0)));
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
         MonthView(store, 2025, 3, state);
+        share.m_Timed += Since(start);
+    }
+    share.Report(state);
 }
 BENCHMARK(MonthViewRepaint)
     ->Args({10000, 0})
