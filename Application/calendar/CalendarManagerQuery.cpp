@@ -1,9 +1,9 @@
 #include "CalendarManager.h"
 
 #include "Config.h"
-#include "PropertyIndex.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "PropertyIndex.h"
 #include "StoreServices.h"
 #include "TimeConverter.h"
 #include "Util.h"
@@ -192,16 +192,18 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
         }
         icalrecurrencetype rule;
         if (!over)
-            CCalendarManager::PrefetchItem(component->m_Component);
-        if (!over && CCalendarManager::GetOwnRule(component->m_Component, rule))
         {
-            std::vector<wxDateTime> starts;
-            CCalendarManager::CalculateOccurrences(
-                component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
-                wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts);
-            times.m_Occurrences.reserve(starts.size());
-            for (const wxDateTime& start : starts)
-                times.m_Occurrences.push_back(start.GetValue());
+            CCalendarManager::PrefetchItem(component->m_Component);
+            if (CCalendarManager::GetOwnRule(component->m_Component, rule))
+            {
+                std::vector<wxDateTime> starts;
+                CCalendarManager::CalculateOccurrences(
+                    component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
+                    wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts);
+                times.m_Occurrences.reserve(starts.size());
+                for (const wxDateTime& start : starts)
+                    times.m_Occurrences.push_back(start.GetValue());
+            }
         }
         times.m_HasRange = true;
     }
