@@ -1,8 +1,8 @@
 #include "CalendarManager.h"
 
 #include "Log.h"
-#include "PropertyIndex.h"
 #include "PluginManager.h"
+#include "PropertyIndex.h"
 #include "iCalendarHandler.h"
 #include "StoreServices.h"
 #include "TimeConverter.h"

@@ -95,7 +95,13 @@ struct Services
     CStoreCalendarAccess m_Access{&m_Plugins};
 };
 
-// libical's parse of the calendar (freeing the tree included, as in Parse),
+// Milliseconds since start.
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// libical's parse of the calendar (freeing the tree included),
 // in milliseconds. On a shared machine the speed changes from minute to
 // minute: the benchmarks that are held against the parse time also time a
 // parse now and then while they run, and report their own time as a share of
@@ -107,7 +113,7 @@ double ParseMilliseconds(int n)
     icalcomponent* calendar = icalparser_parse_string(text.c_str());
     benchmark::DoNotOptimize(calendar);
     icalcomponent_free(calendar);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return Since(start);
 }
 
 // The share of the parse time, from the totals of the timed work and of the
@@ -127,11 +133,6 @@ struct ShareOfParse
     int m_Parses = 0;
     double m_Timed = 0; // milliseconds
 };
-
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Fill(CCalendarManager& store, CCalendarHandler* calendar, const std::vector<icalcomponent*>& items)
 {
@@ -161,13 +162,9 @@ void MonthView(CCalendarManager& store, int year, int month, benchmark::State& s
 
 static void Parse(benchmark::State& state)
 {
-    const std::string& text = CalendarText(static_cast<int>(state.range(0)));
+    CalendarText(static_cast<int>(state.range(0))); // made before the timing starts
     for (auto _ : state)
-    {
-        icalcomponent* calendar = icalparser_parse_string(text.c_str());
-        benchmark::DoNotOptimize(calendar);
-        icalcomponent_free(calendar);
-    }
+        ParseMilliseconds(static_cast<int>(state.range(0)));
 }
 BENCHMARK(Parse)->Arg(10000)->Unit(benchmark::kMillisecond);
 
