@@ -1,6 +1,7 @@
 #include "AlarmManager.h"
 
 #include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -154,7 +155,7 @@ void CAlarmManager::SetAlarmDismissTime(const wxDateTime& time, icalcomponent* c
         if (MozillaAlarmsSupported())
             CUtil::SetXProperty(component, c_MozillaAck, text);
     }
-    const wxDateTime now = wxDateTime::Now();
+    const wxDateTime now = CClock::Now();
     CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     SetAlarmTime(time, Uid(component), m_DismissTimes, c_DismissGroup);
 }

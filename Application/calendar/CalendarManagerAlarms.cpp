@@ -1,5 +1,6 @@
 #include "CalendarManager.h"
 
+#include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -313,7 +314,7 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
         return;
     if (!CCalendarManager::HasRecurrence(component))
     {
-        setCompleted(time.IsValid() ? time : wxDateTime::Now());
+        setCompleted(time.IsValid() ? time : CClock::Now());
         return;
     }
     CalendarComponent record(component, CHandlerArray(), 0);
@@ -322,7 +323,7 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
         // The due time is read in the zone the caller gives.
         (void)zone;
     }
-    wxDateTime now = wxDateTime::Now();
+    wxDateTime now = CClock::Now();
     if (!time.IsValid())
     {
         wxDateTime due = DueTime(&record);

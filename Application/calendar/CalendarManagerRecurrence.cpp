@@ -5,6 +5,7 @@
 
 #include "CalendarManager.h"
 
+#include "Clock.h"
 #include "Log.h"
 #include "RuleStepper.h"
 #include "TimeConverter.h"
@@ -803,7 +804,7 @@ wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* component
     const CSeries series(component, rule, occurrence);
     if (!series.IsValid())
         return wxInvalidDateTime;
-    const wxDateTime now = wxDateTime::Now();
+    const wxDateTime now = CClock::Now();
     return series.First(series.MatchShift(occurrence), occurrence < now ? now : occurrence, false);
 }
 

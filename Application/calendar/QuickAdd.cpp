@@ -1,5 +1,6 @@
 #include "QuickAdd.h"
 
+#include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -322,7 +323,7 @@ icalcomponent* CQuickAdd::ParseString(wxString text, wxArrayString& calendars)
     wxString link;
     wxArrayString categories;
     int priority = 0;
-    const wxDateTime now = wxDateTime::Now();
+    const wxDateTime now = CClock::Now();
 
     // A time range; a hyphen right after the second time makes it a date
     // such as 10-12-2024 instead.
@@ -643,7 +644,7 @@ icalcomponent* CQuickAdd::CreateComponentFromTemplate(bool isEvent, const wxDate
     if (const ComponentTemplate* preset = FindTemplate(isEvent))
         ApplyTemplate(comp, *preset, isEvent, start, allDay, calendars);
     // Without a zone the converter gives UTC, the form both stamps require.
-    const wxDateTime now = wxDateTime::Now();
+    const wxDateTime now = CClock::Now();
     CUtil::SetProperty(comp, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
     CUtil::SetProperty(comp, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     return comp;

@@ -1,6 +1,7 @@
 // CUtil: date and time texts.
 #include "Util.h"
 
+#include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
@@ -96,7 +97,7 @@ wxString CUtil::FormatDate(const wxDateTime& date, bool relative)
 {
     if (relative && date.IsValid() && UseRelativeNames())
     {
-        wxDateTime today = wxDateTime::Today();
+        wxDateTime today = CClock::Today();
         if (date.IsSameDate(today))
             return _("today");
         if (date.IsSameDate(today + wxDateSpan::Day()))
@@ -212,7 +213,7 @@ wxString CUtil::GetOrdinalNumber(int number)
 
 wxString& CUtil::ReplaceKeywords(wxString& text, const wxDateTime& date)
 {
-    const wxDateTime given = date.IsValid() ? date : wxDateTime::Now();
+    const wxDateTime given = date.IsValid() ? date : CClock::Now();
     bool open = false;
     size_t start = 0;
     size_t pos = 0;
@@ -232,7 +233,7 @@ wxString& CUtil::ReplaceKeywords(wxString& text, const wxDateTime& date)
         open = false;
 
         const wxString keyword = text.Mid(start + 1, pos - start - 1);
-        wxDateTime reference = wxDateTime::Now();
+        wxDateTime reference = CClock::Now();
         int equals = keyword.Find('=');
         if (equals != wxNOT_FOUND)
             reference = ExtractDate(keyword.Mid(equals + 1), given);
@@ -269,7 +270,7 @@ wxDateTime CUtil::ExtractDate(const wxString& text, const wxDateTime& defaultDat
     wxString value = text;
     if (value.length() >= 2 && value[0] == '=')
         value = value.Mid(1);
-    const wxDateTime now = wxDateTime::Now();
+    const wxDateTime now = CClock::Now();
     wxDateTime result = defaultDate;
 
     if (value.length() == 4)
@@ -328,8 +329,8 @@ wxString CUtil::FormatMinutesToString(int minutes, bool withDate)
 
     if (withDate)
     {
-        wxDateTime end = wxDateTime::Now() + wxTimeSpan::Minutes(minutes);
-        if (end.IsSameDate(wxDateTime::Today()))
+        wxDateTime end = CClock::Now() + wxTimeSpan::Minutes(minutes);
+        if (end.IsSameDate(CClock::Today()))
             text += " (" + FormatTime(end) + ")";
         else
             text += " (" + FormatDate(end, false) + " " + FormatTime(end) + ")";
@@ -341,7 +342,7 @@ void CUtil::ParseTime(wxDateTime& date, const wxString& text)
 {
     if (!date.IsValid())
         return;
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime today = CClock::Today();
     const wxString localAm = today.Format("%p");
     const wxString localPm = wxDateTime(today).SetHour(13).Format("%p");
 
@@ -411,7 +412,7 @@ void CUtil::ParseDate(wxDateTime& date, const wxString& text)
     match.Trim(true).Trim(false);
     const wxString lower = match.Lower();
 
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime today = CClock::Today();
     date = today;
     if (lower == "today")
         return;

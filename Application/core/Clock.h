@@ -1,0 +1,49 @@
+#pragma once
+
+#include <wx/datetime.h>
+
+// The program's "now". Everything that asks for the current date or time,
+// or for elapsed milliseconds (ticks, fades, holds, double-click timing),
+// asks here, so that tests can pin the clock and move it by hand.
+class CClock
+{
+public:
+    // The current local time; the pinned time when one is set.
+    static wxDateTime Now();
+    // Midnight of Now()'s day.
+    static wxDateTime Today();
+    // Milliseconds on a clock that never goes backwards; the pinned count
+    // when one is set.
+    static long long Millis();
+
+    // Tests: pin "now" (an invalid time goes back to the real clock).
+    static void SetNow(const wxDateTime& now);
+    // Tests: pin the millisecond count (a negative count goes back to the
+    // real clock).
+    static void SetMillis(long long millis);
+    // Tests: moves both pinned values by the span (only those pinned).
+    static void Advance(long long millis);
+    static bool IsPinned();
+
+private:
+    static wxDateTime c_Now;
+    static long long c_Millis;
+};
+
+// Pins the clock for the life of the object and unpins it afterwards.
+class ScopedClock
+{
+public:
+    explicit ScopedClock(const wxDateTime& now, long long millis = 1000000)
+    {
+        CClock::SetNow(now);
+        CClock::SetMillis(millis);
+    }
+    ~ScopedClock()
+    {
+        CClock::SetNow(wxDateTime());
+        CClock::SetMillis(-1);
+    }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
