@@ -1,0 +1,253 @@
+#pragma once
+
+#include "CategoryManager.h"
+#include "CoreServices.h"
+#include "SkinServices.h"
+#include "StoreServices.h"
+
+#include <wx/app.h>
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+#include <wx/vector.h>
+
+#include <vector>
+
+class CAlarmManager;
+class CCalendarManager;
+class CConfig;
+class CControlWindow;
+class CIPCServer;
+class CPluginManager;
+class CSkinManager;
+class CStoreCalendarAccess;
+class CStoreComponentIntake;
+class CStoreHandlerFactory;
+class CTaskManager;
+class CTrayIcon;
+class CWindowContainer;
+class CWindowManager;
+class wxCmdLineParser;
+class wxCommandEvent;
+class wxFFile;
+class wxHtmlHelpController;
+class wxIdleEvent;
+class wxLocale;
+class wxSingleInstanceChecker;
+struct Action;
+struct SkinData;
+struct lua_State;
+
+// The application object: the one toolkit application of the program. It
+// owns every long-lived service by plain pointer, runs the start-up and the
+// shut-down, applies the settings (the settings refresh), places and redraws
+// the desktop windows and runs actions in the script state. Other code of
+// this library reaches it through wxGetApp(); the libraries below reach it
+// through the narrow service interfaces it implements and registers at
+// start-up. Main thread only.
+class CVantorelle : public wxApp,
+                    public ICoreServices,
+                    public IStoreServices,
+                    public ISkinServices,
+                    public ICategoryServices
+{
+public:
+    CVantorelle();
+    ~CVantorelle() override;
+
+    // ---- toolkit ----
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+    // ---- folders and titles ----
+    // The folder of a PATH_TYPE, always ending with a separator; any other
+    // value gives the program folder. Program data (resources, skins,
+    // scripts, locale, plug-ins) lies in the data folder: beside the
+    // executable in the build tree, else the installed data folder, the
+    // environment variable VANTORELLE_DATA overriding both.
+    wxString GetPath(int type) const override;
+    // "Vantorelle 64-Bit " and the version.
+    static wxString GetApplicationTitle();
+    // The data folder for an executable folder (see GetPath).
+    static wxString FindDataFolder(const wxString& programFolder);
+
+    // ---- display month, dialogs, settings model ----
+    // Day 1 of the date's month at midnight.
+    void SetDisplayMonth(const wxDateTime& date);
+    // Closes every message box, dialog, editor and the help window.
+    void CloseAllDialogs();
+    // Makes the settings file object and the settings model anew from the
+    // file on disk, dropping unsaved changes (used after a restore).
+    void ReloadConfig();
+
+    // ---- settings refresh and first run ----
+    // Applies every setting: skins, script state, calendars (full), redraw.
+    // False when no skin could be found or loaded. A refresh asked for while
+    // one runs or while a modal loop is open is queued (a full one wins) and
+    // carried out when that ends; the call then answers true.
+    bool RefreshSettings(bool full);
+    // The settings file "vantorelle2.ini" in the folder, checked, restored
+    // from the latest backup or created; empty when it cannot be created.
+    wxString VerifyConfigurationFile(const wxFileName& folder);
+    // First run (false): default calendar, default skin, settings reloaded.
+    // Skin reset (true): the default skin's windows only.
+    void SetupInitialConfig(bool skinOnly);
+    // True when an outdated window of the default skin is active (announced
+    // to the user); the caller resets the skin.
+    static bool ValidateDefaultSkin();
+    // The default skin for this desktop: "Duskline4" where windows can be
+    // transparent per pixel, else "Prismatica".
+    static wxString GetDefaultSkinName();
+
+    // ---- redraw, placement, lookup, actions ----
+    // Redraws, places, shows or hides every desktop window; with
+    // monthChangeOnly only those that show the displayed month.
+    void RedrawAll(bool force, bool monthChangeOnly);
+    // Places, redraws and shows or hides one window; returns whether its
+    // WindowVisible setting is on. nextPosition stacks windows that have no
+    // stored position (start it at (0, 0)).
+    bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition);
+    // The windows a window id ("[skin::]window[.n]") names, in drawing order.
+    wxVector<CWindowContainer*> FindWindows(const wxString& id);
+    // Calls the global script function the action names with its arguments
+    // as strings. The caller keeps the action. Before the first script state
+    // exists the action is kept (copied) and run once it does.
+    void ExecuteAction(const Action* action);
+    // True for the names a request from outside (the command line, a second
+    // start) may execute: global functions beginning with "Global_",
+    // "Hotkey_" or "Vantorelle_".
+    static bool IsExecutableFunction(const wxString& name);
+
+    // ---- requests that must wait ----
+    // True while a settings refresh runs or a modal loop is open above the
+    // main loop: refresh, quit and reload requests then wait.
+    bool IsBusy() const;
+    // Ends the program: asks the event loop to end, or, while busy, once the
+    // refresh or the modal loop is over.
+    void RequestExit();
+    // Carries out the refresh and quit requests that waited; called when the
+    // program is idle again.
+    void RunQueuedRequests();
+
+    // ---- ICoreServices (message boxes through CDialogMessage) ----
+    long long GetStartTime() const override { return m_StartTime; }
+    CConfig* GetConfig() const override { return m_Config; }
+    wxEvtHandler* GetControlWindow() const override;
+    int ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
+    int ShowMessage(wxWindow* parent, long style, const wxString& text) override;
+    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
+
+    // ---- IStoreServices ----
+    CPluginManager* GetPluginManager() const override { return m_PluginManager; }
+    void NotifyLists(const wxString& calendarName) override;
+    void ExtractAlarmsFromComponents() override;
+    void RemoveAlarm(const wxString& uid) override;
+    void NotifyManager() override;
+    wxDateTime GetAlarmDismissTime(const CalendarComponent* component) override;
+    void SetAlarmSnoozeTime(const wxDateTime& time, const wxString& uid) override;
+    CStringMap GetAllCategories() override;
+
+    // ---- ISkinServices ----
+    CTrayIcon* GetTrayIcon(int index) override;
+    void BindTrayIcon(CTrayIcon& icon, CSkin* skin, const wxString& elementId) override;
+    void DestroyWindow(CWindowTooltip* window) override;
+    void DestroyWindow(CWindowAlarm* window) override;
+    void DestroyWindow(CWindowContainer* window) override;
+
+    // ---- ICategoryServices ----
+    CCategoryManager* GetCategoryManager() const override { return m_CategoryManager; }
+    bool GetLoadedSkins(wxArrayString& skinNames) const override;
+    wxArrayString GetAppearanceCategories(const wxString& skinName) const override;
+
+    // Registers the object behind every service interface of the libraries
+    // below (null: unregisters). OnInit does it; tests that drive the object
+    // without OnInit call it themselves.
+    void RegisterServices(bool on);
+
+    // ---- members, in the order of the object's table; owned unless noted ----
+    CConfig* m_Config = nullptr;
+    CSkinManager* m_SkinManager = nullptr;
+    CPluginManager* m_PluginManager = nullptr;
+    CCalendarManager* m_CalendarManager = nullptr;
+    CCategoryManager* m_CategoryManager = nullptr;
+    CAlarmManager* m_AlarmManager = nullptr;
+    CWindowManager* m_WindowManager = nullptr;
+    CTaskManager* m_TaskManager = nullptr;
+    CControlWindow* m_ControlWindow = nullptr;
+    // Menu-bar status icon (made with false) and Dock stand-in (true).
+    CTrayIcon* m_TrayIcon = nullptr;
+    CTrayIcon* m_DockIcon = nullptr;
+    // The log file; the log target's stream shares and closes it.
+    wxFFile* m_LogFile = nullptr;
+    // Day 1 of the month the desktop windows show, at midnight.
+    wxDateTime m_DisplayMonth;
+    wxSingleInstanceChecker* m_SingleInstanceChecker = nullptr;
+    SkinData* m_SkinData = nullptr;
+    bool m_Multiple = false;
+    bool m_Quiet = false;
+    lua_State* m_LuaState = nullptr;
+    // Folders, each ending with a separator.
+    wxString m_LogPath;
+    wxString m_BackupPath;
+    wxString m_ConfigPath;
+    // Full path of "vantorelle2.ini".
+    wxString m_ConfigFile;
+    bool m_RefreshInProgress = false;
+    // Set while RedrawAll moves windows: they do not snap to each other.
+    bool m_SnappingSuspended = false;
+    bool m_Started = false;
+    // The settings file lies beside the executable.
+    bool m_Portable = false;
+    wxLocale* m_Locale = nullptr;
+    wxHtmlHelpController* m_HelpController = nullptr;
+    wxString m_HelpLanguage;
+    CIPCServer* m_IPCServer = nullptr;
+    // The command of the command line that runs after start-up.
+    wxCommandEvent* m_KeptCommand = nullptr;
+    // Seconds since 1970 at construction (-1 out of range); moved forward
+    // after the system wakes.
+    long long m_StartTime = -1;
+
+    // Folder of the executable and of the program's data.
+    wxString m_ProgramPath;
+    wxString m_DataPath;
+
+    // Tests replace the keyboard query (Shift and Control held at start).
+    static bool (*c_IsKeyDown)(int keyCode);
+
+private:
+    // Refresh steps (see RefreshSettings).
+    bool RefreshCrashCheck(int& step);
+    void RefreshLanguage();
+    void RefreshLogState();
+    void RefreshScripts(bool full);
+    bool RefreshSkinFailed();
+    void DumpSettings();
+    // Carries out the calendars' queued writes before their handlers go.
+    void DrainCalendarWrites();
+    // Runs the actions that waited for the script state.
+    void RunPendingActions();
+    // Opens the log file (start-up step).
+    void OpenLogFile();
+    bool LoadDialogLayouts();
+    bool CheckSingleInstance();
+    void CreateServices();
+    void DeleteServices();
+    void OnIdle(wxIdleEvent& event);
+
+    // Adapters through which the core reaches the calendar layer.
+    CStoreCalendarAccess* m_CalendarAccess = nullptr;
+    CStoreHandlerFactory* m_HandlerFactory = nullptr;
+    CStoreComponentIntake* m_ComponentIntake = nullptr;
+    // Actions that arrived before the first script state; owned.
+    std::vector<Action*> m_PendingActions;
+    // Requests that waited: refresh (0 none, 1 keep calendars, 2 full), quit.
+    int m_QueuedRefresh = 0;
+    bool m_QueuedExit = false;
+};
+
+wxDECLARE_APP(CVantorelle);
