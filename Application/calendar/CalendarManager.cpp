@@ -64,6 +64,7 @@ void CCalendarManager::FreeRecord(CalendarComponent* component)
 
 void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
 {
+    Changed();
     FileWaiting();
     IStoreServices* services = GetStoreServices();
     if (services)
@@ -144,6 +145,7 @@ CCalendarHandler* CCalendarManager::CreateHandler(const wxString& calendarName, 
     if (previous != m_Handlers.end() && previous->second != handler)
     {
         // Items may still point at the old handler: take it out of their lists.
+        Changed();
         CCalendarHandler* old = previous->second;
         for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
         {
@@ -169,6 +171,7 @@ void CCalendarManager::DeleteHandler(const wxString& calendarName)
         return;
     CCalendarHandler* handler = found->second;
     m_Handlers.erase(found);
+    Changed();
     // No stored item may keep pointing at a deleted handler.
     for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
     {
@@ -251,6 +254,7 @@ void CCalendarManager::ForgetException(const wxString& uid, icalcomponent* compo
 
 void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* component)
 {
+    Changed();
     RemoveComponentFromManager(component);
     m_Components.erase(uid);
     ForgetException(uid, component ? component->m_Component : nullptr);
@@ -269,6 +273,7 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
     }
     if (dropped.empty())
         return;
+    Changed();
     // One pass over every bucket: unlinking the items one by one would
     // search each bucket once per item.
     for (int index = 0; index < c_DayBuckets; index++)

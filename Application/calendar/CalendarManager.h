@@ -66,6 +66,11 @@ public:
     // First and last day bucket of a stored event (wrapping from 365 to 0).
     static void GetSortedPositions(CalendarComponent* component, int& first, int& last);
 
+    // Changes whenever stored items are dropped, replaced, added or change
+    // calendars. Whoever keeps pointers to stored items (or results of day
+    // queries) gathers again before using them when it has changed.
+    unsigned GetGeneration() const { return m_Generation; }
+
     // ---- adding, merging and flushing (CalendarManagerFlush.cpp) ----
 
     // Takes the component over, also when it returns false. Any thread.
@@ -227,6 +232,8 @@ public:
     int64_t m_LastAddTime = 0;
 
 private:
+    unsigned m_Generation = 1;
+    void Changed() { m_Generation++; }
     // Frees a stored record whose entry is gone from every map and list.
     static void FreeRecord(CalendarComponent* component);
     // Unlinks, frees and forgets a stored record.

@@ -327,6 +327,8 @@ bool CCalendarManager::FlushComponents(bool& written)
         return false;
     }
 
+    // Every pending item is merged, filed or dropped below.
+    Changed();
     CHandlerComponentMap batches;
     bool changed = false;
     // The recurrence exceptions stored now (master's UID, exception's UID),
@@ -613,6 +615,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
             if (exception != uid)
                 DeleteComponent(exception, calendar, freeIfNoCalendar, true);
     }
+    Changed();
     bool task = IsTask(component->m_Component);
     CHandlerArray calendars = component->m_Calendars;
     for (CCalendarHandler* handler : calendars)
