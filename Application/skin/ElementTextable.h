@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkItem.h"
 #include "Util.h"
 
 #include <wx/bitmap.h>
@@ -8,16 +9,6 @@
 
 class CSkin;
 struct AppearanceItem;
-
-// How a text run is drawn: plain, a link, a link under the pointer, a
-// pressed link.
-enum eLinkState
-{
-    LINK_NONE = 0,
-    LINK_NORMAL = 1,
-    LINK_HOVER = 2,
-    LINK_PRESSED = 3,
-};
 
 // What items measure and draw one line of text with: the font and the
 // bitmap-font elements.

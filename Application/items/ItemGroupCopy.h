@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ItemGroup.h"
+
+// Repeats its template items in a grid of xcount columns and ycount rows.
+// The templates are not drawn; every Create discards the copies made
+// before and stamps each template once per cell, with the window
+// substitutes XCOUNT and YCOUNT set to the cell's column and row (from 0)
+// for the copy's coordinate and showmonth texts. The copies are the
+// group's ordinary children.
+class CItemGroupCopy : public CItemGroup
+{
+public:
+    // Counts above this are cut to it, with a warning.
+    static const int c_MaxCount = 1000;
+
+    CItemGroupCopy(CSkin* skin, IItemWindow* window);
+    // Duplicates the templates and copies the count texts and values.
+    explicit CItemGroupCopy(const CItemGroupCopy* other);
+    // Deletes the templates (the copies go as children).
+    ~CItemGroupCopy() override;
+
+    CItem* Duplicate() const override;
+    void Create(bool reExpand) override;
+    void SetWindow(IItemWindow* window) override;
+    void Set(const wxString& name, const wxString& value) override;
+    wxString Get(const wxString& name) override;
+
+    // Templates, not children.
+    void AddItem(CItem* item) override;
+    void RemoveItem(CItem* item) override;
+    const CItemArray& GetTemplates() const { return m_Templates; }
+
+private:
+    // The count text evaluated, clamped to c_MaxCount with a warning.
+    int EvaluateCount(const wxString& text, const char* name);
+
+    CItemArray m_Templates;
+    int m_XCount = 1;
+    int m_YCount = 1;
+    wxString m_XCountText = "1";
+    wxString m_YCountText = "1";
+};
