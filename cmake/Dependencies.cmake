@@ -20,6 +20,8 @@ target_link_libraries(vt_ical INTERFACE PkgConfig::LIBICAL icalss)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)
+# The native window layer drives GTK 3 (the toolkit's own port) and X11 directly.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
 
 find_library(CIVETWEB_LIBRARY civetweb)
 find_path(CIVETWEB_INCLUDE_DIR civetweb.h)

@@ -6,6 +6,7 @@
 #include "ImageTools.h"
 #include "Log.h"
 #include "Skin.h"
+#include "WindowImplOSX.h"
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -103,7 +104,7 @@ wxFontStyle ToStyle(int style)
 // colour bitmap and a mask and joins them.
 bool CElementFont::DrawsTextWithAlpha()
 {
-    return true;
+    return (CWindowImplOSX::GetSupportFlags() & SUPPORT_ALPHA_TEXT) != 0;
 }
 
 CElementFont::CElementFont(const wxString& id) : CElement(id) {}

@@ -1,0 +1,167 @@
+#pragma once
+
+// What the X server itself says about windows and pixels, for GUI tests that
+// must not trust the program's own idea of what it showed. Header only: the
+// programs that include it link the platform layer (GTK and X11).
+
+#include <wx/app.h>
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+#include <wx/utils.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace xprobe
+{
+inline Display* XDisplay()
+{
+    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+// Runs the toolkit's pending work (events, paints, idle deletions) once.
+inline void Pump()
+{
+    XSync(XDisplay(), False);
+    for (int i = 0; i < 50 && gtk_events_pending(); ++i)
+        gtk_main_iteration_do(FALSE);
+    if (wxTheApp)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Pumps until the condition holds or the time runs out; returns the
+// condition's last answer. Waits on the X server, not on the program.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (true)
+    {
+        Pump();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Keeps the loop turning for a while (for events that the server sends
+// after an outside tool acted).
+inline void PumpFor(int milliseconds)
+{
+    WaitFor([] { return false; }, milliseconds);
+}
+
+struct WindowState
+{
+    bool mapped = false;
+    wxRect rect; // on the root window
+};
+
+inline WindowState QueryWindow(unsigned long xid)
+{
+    WindowState state;
+    if (!xid)
+        return state;
+    Display* display = XDisplay();
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xid, &attributes))
+        return state;
+    state.mapped = attributes.map_state == IsViewable;
+    int x = 0;
+    int y = 0;
+    Window child;
+    XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    state.rect = wxRect(x, y, attributes.width, attributes.height);
+    return state;
+}
+
+// The pixel the screen shows at a root position (what a person sees).
+inline wxColour ScreenPixel(int x, int y)
+{
+    Display* display = XDisplay();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return wxColour();
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    const auto channel = [](unsigned long value, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1))
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<unsigned char>(((value >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    const wxColour colour(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                          channel(pixel, image->blue_mask));
+    XDestroyImage(image);
+    return colour;
+}
+
+// The names of the atoms in a window's _NET_WM_STATE property.
+inline std::vector<wxString> NetWmState(unsigned long xid)
+{
+    std::vector<wxString> names;
+    Display* display = XDisplay();
+    Atom type;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+    if (XGetWindowProperty(display, xid, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data)
+    {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+        {
+            char* name = XGetAtomName(display, atoms[i]);
+            names.push_back(wxString::FromUTF8(name));
+            XFree(name);
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+inline bool HasState(unsigned long xid, const char* name)
+{
+    for (const wxString& state : NetWmState(xid))
+        if (state == name)
+            return true;
+    return false;
+}
+
+// Runs xdotool against the test's display; true when it succeeded.
+inline bool XDoTool(const wxString& arguments)
+{
+    const wxString command = "xdotool " + arguments;
+    const int result = std::system(command.utf8_str());
+    return result == 0;
+}
+} // namespace xprobe
+
+// Xlib's short macro names clash with GoogleTest and the toolkit; the code
+// above has used them, nothing after this header needs them.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success
+#undef Always
