@@ -21,8 +21,8 @@ namespace
 // under every user-interface language.
 const int c_PatternFlags = wxRE_ADVANCED | wxRE_ICASE;
 
-// Largest amounts that still end inside the years iCalendar can write
-// (four digits), so that no arithmetic below overflows.
+// Amounts beyond these end past any year libical can write; refusing them
+// early keeps the arithmetic below from overflowing.
 const long c_MaxDays = 3660000L;
 const long c_MaxHours = c_MaxDays * 24;
 const long c_MaxMinutes = 2000000000L;
@@ -162,14 +162,36 @@ long Number(const wxString& text)
     return CUtil::ToLong(text, 0);
 }
 
+icaltimetype EmptyDate()
+{
+    icaltimetype time = icaltime_null_time();
+    time.is_date = 1;
+    time.zone = nullptr;
+    return time;
+}
+
 int DaysInMonth(int month, int year)
 {
     return wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month - 1), year);
 }
 
+// libical writes a year it does not accept (after 3000) as zeros, so the
+// item would lose its start or end on the way to the file: only years that
+// libical itself accepts are taken.
+bool IsWritableYear(long year)
+{
+    if (year < 1 || year > 9999)
+        return false;
+    icaltimetype date = EmptyDate();
+    date.year = static_cast<int>(year);
+    date.month = 1;
+    date.day = 1;
+    return icaltime_is_valid_time(date) != 0;
+}
+
 bool IsValidDate(long year, long month, long day)
 {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+    return IsWritableYear(year) && month >= 1 && month <= 12 && day >= 1 &&
            day <= DaysInMonth(static_cast<int>(month), static_cast<int>(year));
 }
 
@@ -197,14 +219,6 @@ void SetDate(icaltimetype& time, int year, int month, int day)
 void SetDate(icaltimetype& time, const wxDateTime& date)
 {
     SetDate(time, date.GetYear(), date.GetMonth() + 1, date.GetDay());
-}
-
-icaltimetype EmptyDate()
-{
-    icaltimetype time = icaltime_null_time();
-    time.is_date = 1;
-    time.zone = nullptr;
-    return time;
 }
 
 // Weekdays by their English names, Sunday first as the toolkit counts.
@@ -552,8 +566,27 @@ icalcomponent* CQuickAdd::ParseString(wxString text, wxArrayString& calendars)
         }
     }
 
-    // The arithmetic above can only leave the writable years by amounts
-    // that were refused already; this is the last guard before writing.
+    // Quick-add times are floating clock times or dates: no zone. The end
+    // is settled here, so that the guard below sees the times as written.
+    start.zone = nullptr;
+    end.zone = nullptr;
+    bool writeEnd = false;
+    if (isEvent)
+    {
+        if (hasEnd)
+            writeEnd = MendEnd(start, end);
+        else if (start.is_date)
+        {
+            end = start;
+            icaltime_adjust(&end, 1, 0, 0, 0);
+            writeEnd = true;
+        }
+    }
+    else if (!(noDate && noTime) && hasEnd)
+        writeEnd = MendEnd(start, end);
+
+    // The last guard before writing: a date that does not exist, or one a
+    // day past the last year libical writes, gives no item.
     if (!IsValidDate(start.year, start.month, start.day) || !IsValidClock(start) ||
         !IsValidDate(end.year, end.month, end.day) || !IsValidClock(end))
         return Refuse(wxString(icaltime_as_ical_string(end)));
@@ -589,40 +622,23 @@ icalcomponent* CQuickAdd::ParseString(wxString text, wxArrayString& calendars)
     if (!categories.empty())
         CUtil::SetProperty(comp, ICAL_CATEGORIES_PROPERTY, categories);
 
-    // Quick-add times are floating clock times or dates: no zone.
-    start.zone = nullptr;
-    end.zone = nullptr;
     if (isEvent)
     {
         icalcomponent_set_dtstart(comp, start);
-        if (hasEnd)
-        {
-            if (MendEnd(start, end))
-                icalcomponent_set_dtend(comp, end);
-        }
-        else if (start.is_date)
-        {
-            end = start;
-            icaltime_adjust(&end, 1, 0, 0, 0);
+        if (writeEnd)
             icalcomponent_set_dtend(comp, end);
-        }
     }
     else
     {
         if (!(noDate && noTime))
         {
-            if (!hasEnd)
-                icalcomponent_set_due(comp, start);
-            else
+            if (writeEnd)
             {
-                if (MendEnd(start, end))
-                {
-                    icalcomponent_set_dtstart(comp, start);
-                    icalcomponent_set_due(comp, end);
-                }
-                else
-                    icalcomponent_set_due(comp, start);
+                icalcomponent_set_dtstart(comp, start);
+                icalcomponent_set_due(comp, end);
             }
+            else
+                icalcomponent_set_due(comp, start);
         }
         if (priority != 0)
             CUtil::SetProperty(comp, ICAL_PRIORITY_PROPERTY, &priority);

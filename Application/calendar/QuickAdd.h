@@ -19,7 +19,8 @@ class CQuickAdd
 public:
     // A new VEVENT or VTODO that the caller owns, or null when the text
     // holds nothing to add (no letter or digit, longer than MaxTextLength)
-    // or names a time or date that does not exist ("25:61", "31.02.").
+    // or names a time or date that does not exist ("25:61", "31.02.") or
+    // that the file format library cannot write (a year after 3000).
     // `calendars` is emptied first and receives the names of the target
     // calendars (from "[name]" phrases, else from the template).
     static icalcomponent* ParseString(wxString text, wxArrayString& calendars);

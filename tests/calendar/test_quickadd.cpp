@@ -110,7 +110,7 @@ void ExpectValidICalendar(icalcomponent* comp)
         EXPECT_TRUE(icaltime_is_valid_time(time));
         EXPECT_FALSE(icaltime_is_utc(time));
         EXPECT_GE(time.year, 1);
-        EXPECT_LE(time.year, 9999);
+        EXPECT_LE(time.year, 3000);
     }
     if (startProp && endProp)
     {
@@ -270,6 +270,9 @@ const Case c_Cases[] = {
     {"dentist march 5", "VEVENT", "dentist", "month:3-5", "+1"},
     {"dentist 5 MARCH 2030", "VEVENT", "dentist", "20300305", "20300306"},
     {"fair 17 sep 2031 10:00-12:00", "VEVENT", "fair", "20310917T100000", "20310917T120000"},
+    // The last day whose all-day end libical can still write.
+    {"far off 30.12.3000", "VEVENT", "far off", "30001230", "30001231"},
+    {"late 31.12.3000 21:00 for 2 hours", "VEVENT", "late", "30001231T210000", "30001231T230000"},
     {"call mom tomorrow", "VEVENT", "call mom", "d+1", "d+2"},
     {"lunch.today", "VEVENT", "lunch", "d+0", "d+1"},
     {"meeting on monday", "VEVENT", "meeting", "wd:1", "+1"},
@@ -383,6 +386,14 @@ TEST_P(QuickAddCases, NonsenseGivesNoItem)
         "gym every 99999 days",
         "nap for 99999999 days",
         "nap for 99999999999999999999999 hours",
+        // libical writes a year after 3000 as zeros: the item would lose its
+        // start or end on the way to the file.
+        "party 1.1.3001",
+        "party 1/1/9999",
+        "party 5 march 3001",
+        "party 31.12.3000",
+        "late 31.12.3000 23:00 for 2 hours",
+        "task due 31.12.9999 !1",
         wxString(CQuickAdd::MaxTextLength + 1, 'a'),
     };
     MemoryLog log;
