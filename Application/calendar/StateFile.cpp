@@ -1,5 +1,6 @@
 #include "StateFile.h"
 
+#include "ConfigFileText.h"
 #include "Log.h"
 #include "SafeFile.h"
 
@@ -9,31 +10,7 @@
 #include <wx/mstream.h>
 #include <wx/file.h>
 
-#include <cctype>
-
 #include <string>
-
-namespace
-{
-
-// Whether the toolkit's INI parser would take the line for an entry without a
-// name: it asserts on those (a message box in a running program).
-bool HasEmptyKey(const std::string& line)
-{
-    size_t i = line.find_first_not_of(" \t\r");
-    if (i == std::string::npos || line[i] == '[' || line[i] == ';' || line[i] == '#')
-        return false;
-    std::string key;
-    for (; i < line.size() && line[i] != '=' && !isspace(static_cast<unsigned char>(line[i])); ++i)
-    {
-        if (line[i] == '\\' && ++i >= line.size())
-            break;
-        key += line[i];
-    }
-    return key.empty();
-}
-
-} // namespace
 
 wxFileConfig* CStateFile::Open(const wxString& path)
 {
@@ -54,21 +31,7 @@ wxFileConfig* CStateFile::Open(const wxString& path)
             }
         }
     }
-    std::string kept;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (!HasEmptyKey(line))
-            kept += line + "\n";
-        start = end + 1;
-    }
-    wxMemoryInputStream stream(kept.data(), kept.size());
-    wxLogNull quiet;
-    wxFileConfig* config = new wxFileConfig(stream);
+    wxFileConfig* config = CConfigFileText::Parse(text);
     config->DisableAutoSave();
     config->SetExpandEnvVars(false);
     return config;

@@ -1,5 +1,6 @@
 #include "ConfigFile.h"
 
+#include "ConfigFileText.h"
 #include "Log.h"
 #include "SafeFile.h"
 
@@ -16,23 +17,16 @@ namespace
 wxAssertHandler_t g_PreviousAssertHandler = nullptr;
 bool g_Unreadable = false;
 
-// The toolkit asserts on some damaged lines (an entry without a name) while
-// it parses; it has already logged the line, and a GUI assertion box would
-// stop the start-up, so parse problems are only logged.
-void QuietAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg)
-{
-    CLog::DebugArgs(L"Settings file parser: %s (%s)", static_cast<const wchar_t*>(cond.wc_str()),
-                    static_cast<const wchar_t*>(msg.wc_str()));
-}
-
 // Runs before the toolkit reads the file (it is the argument of the base
 // class constructor): notes whether the file can be read at all and
-// silences assertions until the constructor body restores them.
+// silences assertions until the constructor body restores them. The
+// toolkit asserts on some damaged lines (an entry without a name, a
+// repeated group header) after it has logged them, and a GUI assertion box
+// would stop the start-up, so parse problems are only logged.
 const wxString& PrepareToOpen(const wxString& path)
 {
     g_Unreadable = wxFileName::FileExists(path) && !wxFile::Access(path, wxFile::read);
-    g_PreviousAssertHandler = wxSetAssertHandler(QuietAssert);
+    g_PreviousAssertHandler = wxSetAssertHandler(CConfigFileText::QuietAssert);
     return path;
 }
 

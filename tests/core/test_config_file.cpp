@@ -231,3 +231,30 @@ TEST(ConfigFile, AnUnchangedFileIsNotRewritten)
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(ReadFile(path), "[A]\nB = 1\n");
 }
+
+TEST(ConfigFile, CarriageReturnsAndRepeatedGroupsNeverReachTheUser)
+{
+    TempFolder folder;
+    const wxString path = folder.File("vantorelle2.ini");
+    ASSERT_TRUE(WriteFile(path, "[GlobalSettings]\nMaxAlarmWidth=321\r=lost\n[Calendars]\nCount=1\n"
+                                "[globalsettings]\nShowTrayIcon=0\n"));
+    static int asserts = 0;
+    asserts = 0;
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++asserts; });
+    {
+        CConfigFile config(path);
+        EXPECT_EQ(config.ReadLong("/GlobalSettings/MaxAlarmWidth", 0), 321);
+        EXPECT_EQ(config.ReadLong("/GlobalSettings/ShowTrayIcon", 1), 0);
+        config.Write("/GlobalSettings/MaxAlarmWidth", 400L);
+        config.DeleteGroup("/Calendars");
+        EXPECT_TRUE(config.Flush());
+    }
+    {
+        CConfigFile again(path);
+        EXPECT_EQ(again.ReadLong("/GlobalSettings/MaxAlarmWidth", 0), 400);
+        EXPECT_EQ(again.ReadLong("/GlobalSettings/ShowTrayIcon", 1), 0);
+    }
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(asserts, 0);
+}

@@ -1,0 +1,199 @@
+#include "ConfigFileText.h"
+
+#include "Log.h"
+
+#include <wx/convauto.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <map>
+#include <vector>
+
+namespace
+{
+// White space as the toolkit's parser skips it.
+bool IsSpace(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The parser reads a line through a C string: it ends at the first NUL.
+wxString ParsedPart(const wxString& line)
+{
+    const size_t nul = line.find(wxUniChar(0));
+    return nul == wxString::npos ? line : line.substr(0, nul);
+}
+
+// A backslash takes the next character as it is.
+wxString Unescape(const wxString& text)
+{
+    wxString result;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        if (text[i] == '\\' && ++i >= text.length())
+            break;
+        result += text[i];
+    }
+    return result;
+}
+
+// The group path as the toolkit resolves a header's name: split at "/",
+// empty parts dropped, ".." goes one level up. A "." part is skipped but,
+// as in the toolkit, the characters after it join it (so "./A" names the
+// group ".A"). Lower case, because the toolkit compares groups ignoring it.
+wxString GroupPath(const wxString& name)
+{
+    std::vector<wxString> parts;
+    wxString current;
+    for (size_t i = 0;; ++i)
+    {
+        if (i == name.length() || name[i] == '/')
+        {
+            if (current == ".")
+            {
+            }
+            else if (current == "..")
+            {
+                if (!parts.empty())
+                    parts.pop_back();
+                current.clear();
+            }
+            else if (!current.empty())
+            {
+                parts.push_back(current);
+                current.clear();
+            }
+            if (i == name.length())
+                break;
+        }
+        else
+            current += name[i];
+    }
+    wxString path;
+    for (const wxString& part : parts)
+        path += "/" + part;
+    return path.Lower();
+}
+
+// True for a group header; path receives the group it names ("" for the
+// root).
+bool IsGroupHeader(const wxString& line, wxString& path)
+{
+    size_t i = 0;
+    while (i < line.length() && IsSpace(line[i]))
+        ++i;
+    if (i >= line.length() || line[i] != '[')
+        return false;
+    const size_t start = ++i;
+    for (; i < line.length() && line[i] != ']'; ++i)
+        if (line[i] == '\\')
+            ++i;
+    if (i >= line.length())
+        return false;
+    path = GroupPath(Unescape(line.substr(start, i - start)));
+    return true;
+}
+
+// True for a line that the parser reads as an entry whose name is empty.
+bool IsEntryWithoutName(const wxString& line)
+{
+    size_t i = 0;
+    while (i < line.length() && IsSpace(line[i]))
+        ++i;
+    if (i >= line.length() || line[i] == ';' || line[i] == '#' || line[i] == '[')
+        return false;
+    const size_t start = i;
+    for (; i < line.length() && line[i] != '='; ++i)
+        if (line[i] == '\\' && ++i >= line.length())
+            break;
+    wxString key = line.substr(start, std::min(i, line.length()) - start);
+    key.Trim(true);
+    return i < line.length() && line[i] == '=' && Unescape(key).empty();
+}
+
+struct Block
+{
+    std::vector<wxString> m_Lines;
+};
+} // namespace
+
+wxString CConfigFileText::Clean(const wxString& text)
+{
+    // Lines as the toolkit splits them.
+    std::vector<wxString> lines;
+    wxString current;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const wxUniChar c = text[i];
+        if (c == '\n' || c == '\r')
+        {
+            lines.push_back(current);
+            current.clear();
+            if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
+                ++i;
+        }
+        else
+            current += c;
+    }
+    if (!current.empty())
+        lines.push_back(current);
+
+    // Blocks in the order of their first header; the lines before any
+    // header form the first. Headers of the root never clash.
+    std::vector<Block> blocks(1);
+    std::map<wxString, size_t> firstBlock;
+    size_t block = 0;
+    for (const wxString& line : lines)
+    {
+        const wxString parsed = ParsedPart(line);
+        wxString path;
+        if (IsGroupHeader(parsed, path))
+        {
+            const auto found = path.empty() ? firstBlock.end() : firstBlock.find(path);
+            if (found != firstBlock.end())
+            {
+                block = found->second;
+                continue;
+            }
+            block = blocks.size();
+            blocks.emplace_back();
+            if (!path.empty())
+                firstBlock[path] = block;
+        }
+        else if (IsEntryWithoutName(parsed))
+            continue;
+        blocks[block].m_Lines.push_back(line);
+    }
+
+    wxString cleaned;
+    cleaned.reserve(text.length() + 1);
+    for (const Block& each : blocks)
+        for (const wxString& line : each.m_Lines)
+            cleaned << line << '\n';
+    return cleaned;
+}
+
+wxFileConfig* CConfigFileText::Parse(const std::string& bytes)
+{
+    wxString text(bytes.data(), wxConvAuto(), bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    // The converted bytes may point into the string: it must outlive them.
+    const wxString cleanText = Clean(text);
+    const wxScopedCharBuffer cleaned = cleanText.utf8_str();
+    wxMemoryInputStream stream(cleaned.data(), cleaned.length());
+
+    wxLogNull quiet;
+    const wxAssertHandler_t previous = wxSetAssertHandler(QuietAssert);
+    wxFileConfig* config = new wxFileConfig(stream, wxConvUTF8);
+    wxSetAssertHandler(previous);
+    return config;
+}
+
+void CConfigFileText::QuietAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                                  const wxString& msg)
+{
+    CLog::DebugArgs(L"Settings file parser: %s (%s)", static_cast<const wchar_t*>(cond.wc_str()),
+                    static_cast<const wchar_t*>(msg.wc_str()));
+}

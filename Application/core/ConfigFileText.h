@@ -1,0 +1,42 @@
+#pragma once
+
+#include <wx/debug.h>
+#include <wx/string.h>
+
+#include <string>
+
+class wxFileConfig;
+
+// The text of a settings or state file made safe for the toolkit's INI
+// parser.
+//
+// The parser asserts (a message box in a running program) on two kinds of
+// damage: an entry without a name, and a group header that appears a second
+// time. It also splits lines at a bare carriage return, so a line that looks
+// whole to a reader that splits at line feeds only may hide either of them.
+// Clean reads the lines as the parser does and removes both, and the file is
+// parsed with the toolkit's assertions logged instead of shown, for damage
+// that no rule here foresees.
+class CConfigFileText
+{
+public:
+    // The text with its lines split where the toolkit splits them (line
+    // feed, carriage return and line feed, or a bare carriage return), each
+    // ended by a line feed; lines the parser would take for an entry
+    // without a name are dropped, and the lines under a repeated group
+    // header join the block of that group's first header (the repeated
+    // header itself is dropped). Groups compare as the toolkit compares
+    // them: by their path, ignoring case.
+    static wxString Clean(const wxString& text);
+
+    // A new configuration (no file of its own: the caller writes it) from
+    // the bytes of a file, decoded as the toolkit detects the encoding,
+    // cleaned, and parsed without showing the parser's complaints (its
+    // assertions go to the log at debug level). Never null.
+    static wxFileConfig* Parse(const std::string& bytes);
+
+    // The assertion handler in force while a file is parsed: it logs the
+    // toolkit's complaint at debug level.
+    static void QuietAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                            const wxString& msg);
+};
