@@ -7,12 +7,15 @@
 #include "PasswordManager.h"
 
 #include <wx/event.h>
-#include <wx/ffile.h>
 #include <wx/utils.h>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -41,6 +44,28 @@ const wchar_t* W(const wxString& text)
 int OnProgress(void* thread, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<wxThread*>(thread)->TestDestroy() ? 1 : 0;
+}
+
+// The buffer of a transfer and the most it may hold.
+struct LimitedBuffer
+{
+    wxMemoryBuffer* m_Buffer;
+    long long m_Limit;
+    bool m_CutOff = false;
+};
+
+// Appends like MemWrite while the limit holds; past it, takes nothing, so
+// that libcurl ends the transfer.
+size_t LimitedWrite(void* data, size_t size, size_t count, void* user)
+{
+    LimitedBuffer* target = static_cast<LimitedBuffer*>(user);
+    const size_t bytes = size * count;
+    if (static_cast<long long>(target->m_Buffer->GetDataLen() + bytes) > target->m_Limit)
+    {
+        target->m_CutOff = true;
+        return 0;
+    }
+    return CDownloadThread::MemWrite(data, size, count, target->m_Buffer);
 }
 } // namespace
 
@@ -87,6 +112,103 @@ size_t CDownloadThread::MemWrite(void* data, size_t size, size_t count, void* bu
     return bytes;
 }
 
+bool CDownloadThread::GetLocalPath(const wxString& url, wxString& path)
+{
+    path.clear();
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return false;
+    bool local = false;
+    if (curl_url_set(parsed, CURLUPART_URL, url.utf8_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) ==
+        CURLUE_OK)
+    {
+        char* scheme = nullptr;
+        char* decoded = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme &&
+            wxString::FromUTF8(scheme).IsSameAs("file", false))
+        {
+            local = true;
+            if (curl_url_get(parsed, CURLUPART_PATH, &decoded, CURLU_URLDECODE) == CURLUE_OK && decoded)
+                path = wxString::FromUTF8(decoded);
+        }
+        curl_free(scheme);
+        curl_free(decoded);
+    }
+    else
+    {
+        // Not a URL to libcurl's parser: it is refused there as well, but a
+        // text that says it is a file is not taken on trust.
+        local = url.Strip(wxString::leading).Lower().StartsWith("file:");
+    }
+    curl_url_cleanup(parsed);
+    return local;
+}
+
+bool CDownloadThread::CheckLocalFile(const wxString& url)
+{
+    wxString path;
+    if (!GetLocalPath(url, path))
+        return true;
+    if (!path.empty())
+    {
+        // What cannot be looked at, libcurl cannot open either; it says why.
+        struct stat info;
+        if (stat(path.fn_str(), &info) != 0 || S_ISREG(info.st_mode))
+            return true;
+    }
+    m_Result = CURLE_FILE_COULDNT_READ_FILE;
+    m_ErrorText = "not a regular file";
+    CLog::WarningArgs(L"Refused to read %s: it is not a regular file.", W(LoggedUrl(url)));
+    return false;
+}
+
+void CDownloadThread::CutOff(const wxString& url, wxMemoryBuffer& buffer)
+{
+    buffer.SetDataLen(0);
+    m_Result = CURLE_FILESIZE_EXCEEDED;
+    m_ErrorText = wxString::Format("larger than %lld bytes", m_Settings.m_MaxBytes);
+    CLog::WarningArgs(L"The download of %s was cut off: it is larger than %lld bytes.", W(LoggedUrl(url)),
+                      m_Settings.m_MaxBytes);
+}
+
+void CDownloadThread::ReadLocalFile(const wxString& url, wxMemoryBuffer& buffer)
+{
+    CLog::Debug("Trying to read the file the old way...");
+    // Opened without blocking, so that a pipe cannot hold the thread, and
+    // checked on the open file itself.
+    const int file = open(url.Mid(7).fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (file >= 0)
+            close(file);
+        CLog::WarningArgs(L"Unable to read the file: %s", W(url));
+        return;
+    }
+    if (info.st_size > m_Settings.m_MaxBytes)
+    {
+        close(file);
+        CutOff(url, buffer);
+        return;
+    }
+    const size_t length = static_cast<size_t>(info.st_size);
+    size_t done = 0;
+    if (length > 0)
+    {
+        char* target = static_cast<char*>(buffer.GetAppendBuf(length));
+        while (done < length)
+        {
+            const ssize_t read = ::read(file, target + done, length - done);
+            if (read <= 0)
+                break;
+            done += static_cast<size_t>(read);
+        }
+        buffer.UngetAppendBuf(done);
+    }
+    close(file);
+    CLog::DebugArgs(L"Read %i bytes from file %s", static_cast<int>(done), W(url));
+}
+
 wxThread::ExitCode CDownloadThread::Entry()
 {
     if (m_Settings.m_StartupDelaySecs > 0)
@@ -119,6 +241,8 @@ wxThread::ExitCode CDownloadThread::Entry()
 
 int CDownloadThread::DownloadData(const wxString& url, wxMemoryBuffer& buffer)
 {
+    if (!CheckLocalFile(url))
+        return 0;
     CURL* curl = curl_easy_init();
     if (!curl)
     {
@@ -141,8 +265,11 @@ int CDownloadThread::DownloadData(const wxString& url, wxMemoryBuffer& buffer)
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
         curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE, 0L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CDownloadThread::MemWrite);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
+        LimitedBuffer target{&buffer, m_Settings.m_MaxBytes};
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &LimitedWrite);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+        // A declared size above the limit ends the transfer before the body.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_Settings.m_MaxBytes));
         errorBuffer[0] = 0;
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -171,6 +298,12 @@ int CDownloadThread::DownloadData(const wxString& url, wxMemoryBuffer& buffer)
         m_ErrorText = wxString::FromUTF8(errorBuffer);
         if (m_ErrorText.empty() && result != CURLE_OK)
             m_ErrorText = wxString::FromUTF8(curl_easy_strerror(result));
+        if (target.m_CutOff || result == CURLE_FILESIZE_EXCEEDED)
+        {
+            responseCode = 0;
+            CutOff(url, buffer);
+            break;
+        }
 
         if (result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_RESOLVE_HOST ||
             result == CURLE_COULDNT_CONNECT || result == CURLE_RECV_ERROR)
@@ -193,6 +326,9 @@ int CDownloadThread::DownloadData(const wxString& url, wxMemoryBuffer& buffer)
             buffer.AppendData(&zero, 1);
             break;
         }
+        // A success whose body broke off is no success.
+        if (responseCode >= 200 && responseCode <= 299)
+            responseCode = 0;
 
         if (errorBuffer[0])
             CLog::Debug("Curl error: " + wxString::FromUTF8(errorBuffer));
@@ -200,22 +336,7 @@ int CDownloadThread::DownloadData(const wxString& url, wxMemoryBuffer& buffer)
             result == CURLE_SSL_CACERT_BADFILE)
             CLog::WarningArgs(L"Secure connection to %s refused: %s", W(LoggedUrl(url)), W(m_ErrorText));
         if (result == CURLE_FILE_COULDNT_READ_FILE && url.StartsWith("file://"))
-        {
-            CLog::Debug("Trying to read the file the old way...");
-            wxFFile file(url.Mid(7), "rb");
-            if (file.IsOpened())
-            {
-                const wxFileOffset length = file.Length();
-                if (length > 0)
-                {
-                    file.Read(buffer.GetAppendBuf(length), length);
-                    buffer.UngetAppendBuf(length);
-                }
-                CLog::DebugArgs(L"Read %i bytes from file %s", static_cast<int>(length), W(url));
-            }
-            else
-                CLog::WarningArgs(L"Unable to read the file: %s", W(url));
-        }
+            ReadLocalFile(url, buffer);
         break;
     }
 

@@ -35,6 +35,9 @@ struct DownloadSettings
     long m_ConnectTimeoutSecs = 30;
     long m_StallTimeoutSecs = 60;
     long m_TotalTimeoutSecs = 900;
+    // The largest body a download keeps; a larger one is cut off there and
+    // reported as a failure.
+    long long m_MaxBytes = 32LL * 1024 * 1024;
     // A PEM file of authorities to trust instead of the system's; empty for
     // the system's trust store.
     wxString m_CertificateAuthorities;
@@ -46,7 +49,12 @@ struct DownloadSettings
 // client data points to this thread. The receiver reads the result from the
 // thread and then calls Delete(); the thread ends and deletes itself.
 //
-// Server certificates and host names are always verified.
+// Server certificates and host names are always verified. A "file:" URL
+// must name a regular file (never a device or a pipe, which could give
+// bytes without end or none at all). A body larger than the settings'
+// limit is cut off there: the buffer is emptied, the code is 0 and the
+// result CURLE_FILESIZE_EXCEEDED. A 2xx answer whose body did not arrive
+// whole is reported with the code 0 as well.
 class CDownloadThread : public wxThread
 {
 public:
@@ -60,6 +68,11 @@ public:
     // libcurl's write callback: appends to the wxMemoryBuffer given as user
     // pointer; with none it only counts.
     static size_t MemWrite(void* data, size_t size, size_t count, void* buffer);
+
+    // The local path a "file:" URL names, decoded as libcurl decodes it;
+    // false for any other URL (and for one libcurl cannot parse, in path
+    // an empty text).
+    static bool GetLocalPath(const wxString& url, wxString& path);
 
     // Results, for the receiver after the event arrived.
     const wxMemoryBuffer& GetBuffer() const { return m_Buffer; }
@@ -78,6 +91,14 @@ protected:
 private:
     // Runs the transfer into the buffer; the HTTP response code, 0 when none.
     int DownloadData(const wxString& url, wxMemoryBuffer& buffer);
+    // False (logged, with the result set) when the URL names a local file
+    // that is no regular file, or one libcurl's URL parser refuses.
+    bool CheckLocalFile(const wxString& url);
+    // Reads a local file the program's own way when libcurl could not;
+    // never more than the size limit.
+    void ReadLocalFile(const wxString& url, wxMemoryBuffer& buffer);
+    // Empties the buffer and records the cut-off.
+    void CutOff(const wxString& url, wxMemoryBuffer& buffer);
     void InitGeneralSettings(void* curl);
 
     wxEvtHandler* m_Owner;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -436,6 +437,133 @@ TEST_F(Download, LocalFilesAreRead)
     ASSERT_TRUE(result.m_Arrived);
     EXPECT_EQ(result.m_Code, 0);
     EXPECT_EQ(result.m_Bytes, "2.0.1");
+}
+
+TEST_F(Download, ABodyPastTheLimitIsCutOffAndReportedAsAFailure)
+{
+    struct Case
+    {
+        const char* m_What;
+        std::string m_Head;
+        bool m_Chunked;
+    } cases[] = {
+        {"no length, without end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", false},
+        {"chunked, without end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        {"a length above the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n", false},
+    };
+    m_Settings.m_MaxBytes = 64 * 1024;
+    for (const Case& c : cases)
+    {
+        std::atomic<long long> sent{0};
+        RawServer endless(
+            [&](int connection)
+            {
+                ReadRequest(connection);
+                send(connection, c.m_Head.data(), c.m_Head.size(), MSG_NOSIGNAL);
+                const std::string block(4096, 'x');
+                const std::string chunk = "1000\r\n" + block + "\r\n";
+                const std::string& piece = c.m_Chunked ? chunk : block;
+                // Bounded, so that a client that never stops cannot fill
+                // the machine either.
+                while (sent < 256LL * 1024 * 1024)
+                {
+                    const ssize_t n = send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+            });
+        LogToFile log;
+        const Result result = Run("http://127.0.0.1:" + std::to_string(endless.m_Port) + "/big");
+        ASSERT_TRUE(result.m_Arrived) << c.m_What;
+        EXPECT_EQ(result.m_Code, 0) << c.m_What;
+        EXPECT_TRUE(result.m_Bytes.empty()) << c.m_What;
+        EXPECT_EQ(result.m_CurlResult, CURLE_FILESIZE_EXCEEDED) << c.m_What;
+        EXPECT_TRUE(Contains(log.Text(), "WARNING: The download of http://127.0.0.1")) << c.m_What;
+        endless.Stop();
+        EXPECT_LT(sent.load(), 64LL * 1024 * 1024) << c.m_What;
+    }
+}
+
+TEST_F(Download, ALocalFilePastTheLimitIsCutOff)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteFile(folder.File("big.txt"), std::string(100 * 1024, 'x')));
+    ASSERT_TRUE(WriteFile(folder.File("small.txt"), std::string(1000, 'y')));
+    m_Settings.m_MaxBytes = 64 * 1024;
+    Result result = Run("file://" + std::string(folder.File("big.txt").utf8_str()));
+    ASSERT_TRUE(result.m_Arrived);
+    EXPECT_EQ(result.m_Code, 0);
+    EXPECT_TRUE(result.m_Bytes.empty());
+    EXPECT_EQ(result.m_CurlResult, CURLE_FILESIZE_EXCEEDED);
+
+    result = Run("file://" + std::string(folder.File("small.txt").utf8_str()));
+    EXPECT_EQ(result.m_Bytes, std::string(1000, 'y'));
+}
+
+TEST_F(Download, LocalUrlsMustNameARegularFile)
+{
+    TempFolder folder;
+    const std::string pipe = std::string(folder.File("pipe").utf8_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFile(folder.File("real.txt"), "real"));
+    ASSERT_EQ(symlink(folder.File("real.txt").utf8_str().data(), folder.File("link.txt").utf8_str().data()), 0);
+    ASSERT_EQ(symlink("/dev/zero", folder.File("zero-link").utf8_str().data()), 0);
+    const std::string base = std::string(folder.Path().utf8_str());
+
+    struct Case
+    {
+        std::string m_Url;
+        bool m_Read;
+    } cases[] = {
+        {"file://" + pipe, false},
+        {"file:///dev/zero", false},
+        {"file:///dev/%7Aero", false},
+        {"FILE://localhost/dev/zero", false},
+        {"file://" + base + "zero-link", false},
+        {"file://" + base, false},
+        {"file://" + base + "link.txt", true},
+    };
+    for (const Case& c : cases)
+    {
+        LogToFile log;
+        const Result result = Run(c.m_Url, 5000);
+        ASSERT_TRUE(result.m_Arrived) << c.m_Url;
+        EXPECT_EQ(result.m_Code, 0) << c.m_Url;
+        if (c.m_Read)
+        {
+            EXPECT_EQ(result.m_Bytes, "real") << c.m_Url;
+            continue;
+        }
+        EXPECT_TRUE(result.m_Bytes.empty()) << c.m_Url;
+        EXPECT_EQ(result.m_CurlResult, CURLE_FILE_COULDNT_READ_FILE) << c.m_Url;
+        EXPECT_TRUE(Contains(log.Text(), "is not a regular file")) << c.m_Url;
+    }
+}
+
+TEST(DownloadUrl, LocalPathsAreDecodedAsLibcurlDecodesThem)
+{
+    struct Case
+    {
+        const char* m_Url;
+        bool m_Local;
+        const char* m_Path;
+    } cases[] = {
+        {"file:///tmp/a%20b", true, "/tmp/a b"},
+        {"File://localhost/etc/hostname", true, "/etc/hostname"},
+        {"  file:relative", true, ""},
+        {"http://example.com/file:///x", false, ""},
+        {"example.com/x", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        wxString path;
+        EXPECT_EQ(CDownloadThread::GetLocalPath(c.m_Url, path), c.m_Local) << c.m_Url;
+        if (c.m_Local && *c.m_Path)
+        {
+            EXPECT_EQ(path, c.m_Path) << c.m_Url;
+        }
+    }
 }
 
 TEST_F(Download, OtherSchemesAreRefused)
