@@ -51,6 +51,7 @@ void CConfig::ReadAll(const wxString& section, const wxString& name)
 void CConfig::Load(bool keepHandlers)
 {
     Clear();
+    m_HoldSaves = false;
     wxConfigBase* config = wxConfigBase::Get(false);
     if (!config)
         return;
@@ -122,7 +123,7 @@ void CConfig::ConvertLegacyMilliseconds(const wxString& oldKey, CConfigValue<int
 
 void CConfig::Save(bool now)
 {
-    if (!now || m_Exiting)
+    if (!now || m_Exiting || m_HoldSaves)
     {
         ++m_PendingSaves;
         return;

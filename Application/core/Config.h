@@ -114,6 +114,12 @@ public:
     // Set when shut-down begins; from then on Save only counts.
     void SetExiting(bool exiting) { m_Exiting = exiting; }
     bool IsExiting() const { return m_Exiting; }
+    // From now until the next Load, Save(true) only counts a pending save:
+    // a model that has not read the file yet holds nothing but defaults and
+    // must not overwrite the user's settings (a message box answered before
+    // the first load stores its position through Save).
+    void HoldSavesUntilLoaded() { m_HoldSaves = true; }
+    bool IsHoldingSaves() const { return m_HoldSaves; }
 
     // The per-window settings and the global values, in catalogue order.
     const std::vector<CConfigBase*>& GetSettings() const { return m_Settings; }
@@ -414,5 +420,6 @@ private:
     std::vector<CConfigBase*> m_Values;
     bool m_PasswordEncodingDefault;
     bool m_Exiting = false;
+    bool m_HoldSaves = false;
     int m_PendingSaves = 0;
 };

@@ -32,6 +32,14 @@ public:
     bool DeleteAll() override;
 
     const wxString& GetFilePath() const { return m_Path; }
+    // Forgets what was changed since the last write, so that the file on
+    // disk stays as it is (a restored file must not be overwritten).
+    void DiscardChanges() { m_Dirty = false; }
+    // The file is never replaced from now on (a damaged file the user may
+    // still want to mend); the settings live in memory for this run.
+    void KeepFileAsItIs() { m_Unreadable = true; }
+    // True when the file existed but could not be read, or is kept as it is.
+    bool IsUnreadable() const { return m_Unreadable; }
     bool HasUnsavedChanges() const { return m_Dirty; }
 
 protected:

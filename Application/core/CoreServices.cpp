@@ -30,23 +30,24 @@ void SetCoreServices(ICoreServices* services)
 wxString CoreFolders::GetPath(int type) const
 {
     const wxString program = WithSeparator(m_Program);
+    const wxString data = m_Data.empty() ? program : WithSeparator(m_Data);
     const wxString settings = WithSeparator(m_Settings);
     switch (type)
     {
     case PATH_RESOURCES:
-        return WithSeparator(program + "resources");
+        return WithSeparator(data + "resources");
     case PATH_SKINS_PROGRAM:
-        return WithSeparator(program + "skins");
+        return WithSeparator(data + "skins");
     case PATH_SKINS_SETTINGS:
         return WithSeparator(settings + "skins");
     case PATH_PLUGINS:
-        return WithSeparator(program + "plugins");
+        return WithSeparator(data + "plugins");
     case PATH_LOCALE_PROGRAM:
-        return WithSeparator(program + "locale");
+        return WithSeparator(data + "locale");
     case PATH_LOCALE_SETTINGS:
         return WithSeparator(settings + "locale");
     case PATH_SCRIPTS_PROGRAM:
-        return WithSeparator(program + "scripts");
+        return WithSeparator(data + "scripts");
     case PATH_SCRIPTS_SETTINGS:
         return WithSeparator(settings + "scripts");
     case PATH_SETTINGS:
@@ -63,6 +64,21 @@ wxString CoreFolders::GetPath(int type) const
 wxString CoreFolders::ExecutableFolder()
 {
     return WithSeparator(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+}
+
+wxString CoreFolders::DataFolder(const wxString& programFolder)
+{
+    wxString overridden;
+    if (wxGetEnv("VANTORELLE_DATA", &overridden) && !overridden.empty())
+        return WithSeparator(overridden);
+    const wxString program = WithSeparator(programFolder);
+    if (wxFileName::DirExists(program + "resources"))
+        return program;
+#ifdef VT_INSTALLED_DATA_DIR
+    return WithSeparator(wxString::FromUTF8(VT_INSTALLED_DATA_DIR));
+#else
+    return program;
+#endif
 }
 
 wxString CoreFolders::DefaultSettingsFolder()

@@ -28,6 +28,9 @@ enum PATH_TYPE
 struct CoreFolders
 {
     wxString m_Program;  // folder of the executable
+    // Folder of the program's data (resources, skins, plug-ins, locale,
+    // scripts); the program folder when empty.
+    wxString m_Data;
     wxString m_Settings; // settings folder
     wxString m_Log;      // log folder
     wxString m_Backups;  // backup folder
@@ -38,6 +41,10 @@ struct CoreFolders
 
     // Folder of the running executable.
     static wxString ExecutableFolder();
+    // The data folder for an executable folder: $VANTORELLE_DATA when set;
+    // else the executable's folder when it holds "resources" (the build
+    // tree); else the installed data folder.
+    static wxString DataFolder(const wxString& programFolder);
     // Default settings folder under the user's home: ~/.config/.vantorelle2
     // when ~/.config exists (and no older ~/.vantorelle2 is in use), else
     // ~/.vantorelle2. Created when missing.

@@ -237,11 +237,16 @@ void CUtil::PlaceDialog(wxTopLevelWindow* window, const wxString& section, const
         window->Move(display.x + (display.width - current.x) / 2,
                      display.y + (display.height - current.y) / 2);
     }
-    else if (!keepSize)
+    else
     {
+        // The stored place, brought onto a display; the stored size too,
+        // unless the window keeps its own (a message box sized by its text).
         wxPoint place = MapRectangleToScreen(wxRect(position, size), 100, 100, false);
         place += wxPoint(20 * index, 20 * index);
-        window->SetSize(place.x, place.y, size.x, size.y);
+        if (keepSize)
+            window->Move(place);
+        else
+            window->SetSize(place.x, place.y, size.x, size.y);
     }
 
     if (maximized && !keepSize)

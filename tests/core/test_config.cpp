@@ -520,3 +520,25 @@ TEST_F(ConfigModel, ResetAllSettingsEmptiesBothFiles)
     EXPECT_EQ(ReadFile(m_Path), "");
     Open();
 }
+
+TEST_F(ConfigModel, ModelHeldUntilLoadedNeverOverwritesTheFile)
+{
+    // A message box answered before the first load stores its place with a
+    // save at once; the model then holds only defaults.
+    OpenWith("[GlobalSettings]\nMaxAlarmWidth=500\n");
+    const std::string before = ReadFile(m_Path);
+    CConfig model(false);
+    model.HoldSavesUntilLoaded();
+    model.m_WindowPositionX.Set("Dialog", "MessageBox", 40);
+    model.Save(true);
+    EXPECT_EQ(model.GetPendingSaves(), 1);
+    EXPECT_FALSE(m_File->HasUnsavedChanges());
+    EXPECT_EQ(ReadFile(m_Path), before);
+
+    model.Load(false);
+    EXPECT_FALSE(model.IsHoldingSaves());
+    EXPECT_EQ(model.m_MaxAlarmWidth.m_Value, 500);
+    model.Save(true);
+    EXPECT_NE(ReadFile(m_Path), before);
+    EXPECT_EQ(LoadFromDisk()->m_MaxAlarmWidth.m_Value, 500);
+}

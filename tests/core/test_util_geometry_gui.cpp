@@ -171,14 +171,14 @@ TEST_F(PlaceDialogTest, MaximizedWindowOpensMaximizedAtItsPlace)
     EXPECT_EQ(wxPoint(50, 60), frame->GetPosition());
 }
 
-TEST_F(PlaceDialogTest, KeepSizeAppliesNoStoredGeometry)
+TEST_F(PlaceDialogTest, KeepSizeTakesTheStoredPlaceButNotTheStoredSize)
 {
     Store(50, 60, 700, 500);
     m_Model->m_WindowMaximized.Set("Dialog", "Options", true);
     Frame* frame = Make(wxSize(320, 120));
     CUtil::PlaceDialog(frame, "Dialog", "Options", 0, wxSize(400, 300), true);
     EXPECT_EQ(wxSize(320, 120), frame->GetSize());
-    EXPECT_EQ(wxPoint(5, 5), frame->GetPosition());
+    EXPECT_EQ(wxPoint(50, 60), frame->GetPosition());
     EXPECT_EQ(0, frame->m_MaximizeCalls);
 
     // With nothing stored the window is still centred at its own size.
