@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "MathParser.h"
 #include "SkinInfo.h"
+#include "SkinWindowFactory.h"
 #include "Util.h"
 #include "ZipCheck.h"
 
@@ -546,26 +547,48 @@ void CSkinXML::ReadThemes(wxXmlNode* node)
 
 // ---- windows ----
 
+// The window classes live above this library: the registered factory reads
+// the definitions and makes the windows.
+
+namespace
+{
+ISkinWindowFactory* WindowFactory(const wchar_t* operation)
+{
+    ISkinWindowFactory* factory = GetSkinWindowFactory();
+    if (!factory)
+        CLog::ErrorArgs(L"%s: no window factory is registered.", operation);
+    return factory;
+}
+} // namespace
+
 CWindowContainer* CSkinXML::CreateWindow(const wxString& windowId)
 {
-    return nullptr;
+    ISkinWindowFactory* factory = WindowFactory(L"CSkinXML::CreateWindow()");
+    return factory ? factory->CreateWindow(this, windowId) : nullptr;
 }
 
 CWindowTooltip* CSkinXML::CreateTooltip()
 {
-    return nullptr;
+    ISkinWindowFactory* factory = WindowFactory(L"CSkinXML::CreateTooltip()");
+    return factory ? factory->CreateTooltip(this) : nullptr;
 }
 
-void CSkinXML::InitializeTrayIcon(CTrayIcon& trayIcon) {}
+void CSkinXML::InitializeTrayIcon(CTrayIcon& trayIcon)
+{
+    if (ISkinWindowFactory* factory = WindowFactory(L"CSkinXML::InitializeTrayIcon()"))
+        factory->InitializeTrayIcon(this, trayIcon);
+}
 
 CWindowAlarm* CSkinXML::CreateAlarm()
 {
-    return nullptr;
+    ISkinWindowFactory* factory = WindowFactory(L"CSkinXML::CreateAlarm()");
+    return factory ? factory->CreateAlarm(this) : nullptr;
 }
 
 CWindowContainer* CSkinXML::CreateToday()
 {
-    return nullptr;
+    ISkinWindowFactory* factory = WindowFactory(L"CSkinXML::CreateToday()");
+    return factory ? factory->CreateToday(this) : nullptr;
 }
 
 // ---- description ----

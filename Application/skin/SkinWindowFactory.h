@@ -1,0 +1,35 @@
+#pragma once
+
+#include <wx/string.h>
+
+class CSkinXML;
+class CTrayIcon;
+class CWindowAlarm;
+class CWindowContainer;
+class CWindowTooltip;
+
+// Builds the windows that an XML skin describes. The window classes and the
+// readers of their definitions live above the skin engine, so CSkinXML hands
+// its window operations to the factory registered here: the application
+// registers one at start-up, tests register their own. Without a factory the
+// operations make no window (and say so in the log). Main thread only.
+class ISkinWindowFactory
+{
+public:
+    virtual ~ISkinWindowFactory() = default;
+
+    // A new window for the window id (a definition's name, optionally "."
+    // and an instance number), or null; the caller owns it.
+    virtual CWindowContainer* CreateWindow(CSkinXML* reader, const wxString& windowId) = 0;
+    // The Today window, or null.
+    virtual CWindowContainer* CreateToday(CSkinXML* reader) = 0;
+    // The tooltip window, or null.
+    virtual CWindowTooltip* CreateTooltip(CSkinXML* reader) = 0;
+    // The alarm window, or null.
+    virtual CWindowAlarm* CreateAlarm(CSkinXML* reader) = 0;
+    // Binds the tray icon to the skin's tray icon definitions.
+    virtual void InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon) = 0;
+};
+
+ISkinWindowFactory* GetSkinWindowFactory();
+void SetSkinWindowFactory(ISkinWindowFactory* factory);

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "ItemWindow.h"
+#include "Util.h"
+#include "WindowBase.h"
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <vector>
+
+class CItem;
+class CItemEdit;
+class CWindowContainer;
+struct TooltipClient;
+
+typedef std::vector<CWindowContainer*> CWindowArray;
+
+// A plain tooltip text an item registered for a rectangle of its window.
+struct StandardTooltip
+{
+    wxString m_Text; // translated
+    wxRect m_Rect;
+};
+
+// The skin window that holds items: every window a skin describes, and the
+// base of the tooltip and alarm windows. It owns its items in drawing and
+// hit order, lays them out (Initialize), draws them into one bitmap that the
+// base shows, hides and shows itself when the items ask (SmartWindows),
+// redraws at the rate the skin or the items ask for, and keeps the window's
+// text substitutes, start-up actions and standard tooltips.
+//
+// Input (mouse, keys, moving, resizing, snapping, the script handlers) is
+// handled in WindowContainerInput.cpp; the members it uses are declared
+// here. Main thread only.
+class CWindowContainer : public CWindowBase, public IItemWindow
+{
+public:
+    CWindowContainer(const wxString& windowId, CSkin* skin);
+    ~CWindowContainer() override;
+
+    // Lays the window out; reExpand is handed to every item's Create and is
+    // true only when a user resize ended. True when the window got a width
+    // or a height above 0.
+    virtual bool Initialize(bool reExpand);
+    void RedrawWindow(bool rebuildTooltips, bool force) override;
+    void RedrawContents(bool rebuildTooltips) override;
+    // Resizes the native window, stores the size and hands a size event (id
+    // 0) to OnSize.
+    void SetSize(const wxSize& size) override;
+
+    // Takes ownership; the list order is the drawing and event order.
+    void AddItem(CItem* item);
+    const std::vector<CItem*>& GetItems() const { return m_Items; }
+    CItem* FindItem(const wxString& id);
+    // The first visible item whose tooltip answers for the point (unscaled).
+    TooltipClient* GetToolTip(const wxPoint& point);
+    wxString GetStandardTooltipText(const wxPoint& point) const;
+    const std::vector<StandardTooltip*>& GetStandardTooltips() const { return m_StandardTooltips; }
+
+    void ResetSubstitutes();
+    const CStringMap& GetSubstitutes() const { return m_Substitutes; }
+    // The window owns the actions; "#WINDOW#", "#ID#" and "#SKIN#" arguments
+    // are resolved at once.
+    void SetCreateAction(Action* action);
+    void SetInitalizeAction(Action* action);
+    Action* GetCreateAction() const { return m_CreateAction; }
+    Action* GetInitializeAction() const { return m_InitializeAction; }
+    // True when any item shows the displayed month.
+    bool RedrawOnMonthChange();
+    // Holds every shown window of the skin set above the others (then the
+    // Today and, unless kept on top anyway, the alarm window).
+    static void BringAllWindowsOnTop();
+
+    // ---- what the skin reader sets ----
+
+    void SetUpdateRate(int rate) { m_UpdateRate = rate; }
+    int GetUpdateRate() const { return m_UpdateRate; }
+    int GetEffectiveRate() const { return m_EffectiveRate; }
+    long long GetNextRedrawTime() const { return m_NextRedrawTime; }
+    void SetResizeMargin(int margin) { m_ResizeMargin = margin; }
+    int GetResizeMargin() const { return m_ResizeMargin; }
+    // Values of CUtil::ParseResize: 0 VERTICAL, 1 HORIZONTAL, 2 BOTH, 3 NONE.
+    void SetResizeMode(int mode) { m_ResizeMode = mode; }
+    int GetResizeMode() const { return m_ResizeMode; }
+
+    CItemEdit* GetEditItem() const { return m_EditItem; }
+    void SetScheduleDateOffset(int offset) { m_ScheduleDayOffset = offset; }
+
+    // ---- IItemWindow ----
+
+    wxString GetSkinName() const override { return CWindowBase::GetSkinName(); }
+    wxString GetWindowID() const override { return m_WindowID; }
+    void SetSubstitute(const wxString& key, const wxString& value) override;
+    void ReplaceSubstitutes(Action* action) const override;
+    void ReplaceSubstitutes(wxString& text) const override;
+    void AddStandardTooltip(const wxString& text, const wxRect& rect) override;
+    void SetCursor(wxStockCursor cursor, bool force) override { CWindowBase::SetCursor(cursor, force); }
+    void ApplyCursor() override { CWindowBase::ApplyCursor(); }
+    void PopupMenu(wxMenu* menu, int x, int y) override;
+    void StartMouseHoldTimer(Action* action) override { CWindowBase::StartMouseHoldTimer(action); }
+    void StopMouseHoldTimer() override { CWindowBase::StopMouseHoldTimer(); }
+    void CaptureMouse() override { m_Impl.CaptureMouse(); }
+    void ReleaseMouse() override { m_Impl.ReleaseMouse(); }
+    bool HasCapture() const override { return m_Impl.HasCapture(); }
+    int GetScheduleDateOffset() const override { return m_ScheduleDayOffset; }
+    int GetScheduleDayCount() const override { return m_ScheduleDayStep; }
+    void SetScheduleDayCount(int count) override { m_ScheduleDayStep = count; }
+    // Runs the script handler of the event; see WindowContainerInput.cpp.
+    void SendLuaEvent(LUA_EVENTS id, const CStringMap& parameters) override;
+    void SetEditItem(CItemEdit* item) override { m_EditItem = item; }
+    CNativeEditControl* CreateEditControl(const wxRect& rect, CItemEdit* item) override;
+    bool IsWindowShown() const override { return m_Impl.IsShown(); }
+
+    // ---- timers ----
+
+    void OnPaintTimer(wxTimerEvent& event);
+    void OnRedrawTimer(wxTimerEvent& event);
+    // Starts the 50 ms one-shot redraw unless it runs already.
+    void RequestRedraw();
+    bool IsPaintTimerRunning() const { return m_PaintTimer.IsRunning(); }
+
+    // The picture drawn while a user resize is under way; shared.
+    static wxBitmap c_ResizeImage;
+
+protected:
+    // Size events from SetSize (id 0) and from scripts (id 1).
+    void OnSize(wxSizeEvent& event);
+    // Resolves "#WINDOW#", "#ID#" and "#SKIN#" arguments of a start-up action.
+    void ResolveStartupArguments(Action* action) const;
+
+    std::vector<CItem*> m_Items;
+    std::vector<StandardTooltip*> m_StandardTooltips;
+    Action* m_CreateAction = nullptr;
+    Action* m_InitializeAction = nullptr;
+    CStringMap m_Substitutes;
+    int m_UpdateRate = -1;
+    long long m_NextRedrawTime = 0;
+    int m_EffectiveRate = 0;
+    int m_ResizeMargin = 16;
+    int m_ResizeMode = 3;
+    int m_ScheduleDayStep = 0;
+    int m_ScheduleDayOffset = 0;
+    CItemEdit* m_EditItem = nullptr;
+    wxTimer m_PaintTimer;
+    wxTimer m_RedrawTimer;
+
+    // ---- input state (WindowContainerInput.cpp) ----
+
+    bool m_Dragging = false;
+    wxPoint m_DragOffset;
+    wxPoint m_StartPosition;
+    bool m_Resizing = false;
+    int m_ResizeEdge = 3;
+    wxSize m_StartSize;
+    bool m_RightReleaseHandled = false;
+    bool m_PointerLeft = false;
+};
