@@ -8,12 +8,19 @@
 // of it in place or unpacked from it.
 //
 // The toolkit's zip reader quietly drops a leading "/" from entry names and
-// keeps ".." parts, so the names are taken from the archive's central
-// directory as stored. An archive passes only when every entry is a relative
-// name that stays below the folder it is unpacked to, is no symbolic link,
-// and the sizes stay within the limits below. Zip64 archives (sizes or counts
-// that do not fit the classic fields) are beyond what a skin, add-on,
-// language or backup archive of this program needs and are refused.
+// keeps ".." parts, so the names are taken from the archive as stored: from
+// every entry the reader will list (it walks the central directory to its
+// end, whatever count the end record gives, and finds the directory where
+// the end record says or just before it) and from each entry's local
+// header. An archive passes only when every entry is a relative name that
+// stays below the folder it is unpacked to, is no symbolic link, agrees with
+// the end record's count, and the sizes stay within the limits below. Sizes
+// are checked as declared and then on the bytes each entry really unpacks
+// to, reading no further than one byte past its declared size: an entry that
+// gives more, or less, or fails its checksum, fails the archive. Zip64
+// archives (sizes or counts that do not fit the classic fields) are beyond
+// what a skin, add-on, language or backup archive of this program needs and
+// are refused.
 class CZipCheck
 {
 public:
