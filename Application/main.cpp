@@ -17,12 +17,16 @@
 #include "TimeConverter.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/cmdline.h>
 #include <wx/config.h>
+#include <wx/dialog.h>
 #include <wx/fileconf.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/filename.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <cstdio>
 
@@ -188,6 +192,21 @@ public:
         default:
             return 5100;
         }
+    }
+    int ShowChoice(wxWindow* parent, long, const wxString& heading, const wxString& message,
+                   const std::vector<std::pair<int, wxString>>& buttons) override
+    {
+        wxDialog box(parent, wxID_ANY, heading);
+        wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(new wxStaticText(&box, wxID_ANY, message), 0, wxALL, 10);
+        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+        for (const std::pair<int, wxString>& button : buttons)
+            row->Add(new wxButton(&box, button.first, button.second), 0, wxALL, 5);
+        column->Add(row, 0, wxALIGN_RIGHT);
+        box.SetSizerAndFit(column);
+        box.Bind(wxEVT_BUTTON, [&box](wxCommandEvent& event) { box.EndModal(event.GetId()); });
+        // Escape and the close box answer Cancel (wxID_CANCEL is 5101).
+        return box.ShowModal();
     }
     bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override
     {

@@ -337,6 +337,9 @@ public:
     CConfigValue<bool> m_ShowDeleteConfirmations;
     CConfigValue<bool> m_CheckHiddenWindows;
     CConfigValue<int> m_CheckForUpdates;
+    // Address of the server the version check asks ("/download/version" and
+    // "/download/beta" below it).
+    CConfigValue<wxString> m_UpdateServer;
     CConfigValue<bool> m_CreatePopupWindowsOnLinux;
     CConfigValue<bool> m_AllowWindowFadingOnLinux;
     CConfigValue<int> m_ResumeDelaySecs;

@@ -178,6 +178,7 @@ void CConfig::InitCatalogue()
     AddValue(m_ShowDeleteConfirmations, "ShowDeleteConfirmations", true);
     AddValue(m_CheckHiddenWindows, "CheckHiddenWindows", true);
     AddValue(m_CheckForUpdates, "CheckForUpdates", 0);
+    AddValue(m_UpdateServer, "UpdateServer", "http://update.vantorelle.org");
     AddValue(m_CreatePopupWindowsOnLinux, "CreatePopupWindowsOnLinux", false);
     AddValue(m_AllowWindowFadingOnLinux, "AllowWindowFadingOnLinux", true);
     AddValue(m_ResumeDelaySecs, "ResumeDelaySecs", 3);

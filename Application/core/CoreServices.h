@@ -2,6 +2,9 @@
 
 #include <wx/string.h>
 
+#include <utility>
+#include <vector>
+
 class CConfig;
 class wxEvtHandler;
 class wxWindow;
@@ -79,6 +82,12 @@ public:
     // and a text whose first line is the title and the rest the message;
     // shown modally. Returns 5100 OK, 5101 Cancel, 5103 Yes or 5104 No.
     virtual int ShowMessage(wxWindow* parent, long style, const wxString& text) = 0;
+    // The program's message box with buttons of the caller's own labels, in
+    // the order given, each answering with its standard id (5100 OK, 5101
+    // Cancel, 5103 Yes, 5104 No); iconStyle holds the toolkit's icon bits.
+    // Shown modally; closing the box otherwise answers 5101.
+    virtual int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
+                           const std::vector<std::pair<int, wxString>>& buttons) = 0;
     // A modal file dialog with the toolkit's file-dialog style bits and
     // wildcard (empty: every file). True when the user confirmed; then
     // `path` holds the chosen file, except with wxFD_MULTIPLE, where it stays

@@ -73,31 +73,38 @@ FakeCoreServices::~FakeCoreServices()
 
 int FakeCoreServices::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"question", title, message, 0, parent});
+    m_Messages.push_back({"question", title, message, 0, parent, {}});
     return m_QuestionAnswer;
 }
 
 int FakeCoreServices::ShowError(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"error", title, message, 0, parent});
+    m_Messages.push_back({"error", title, message, 0, parent, {}});
     return 5100;
 }
 
 int FakeCoreServices::ShowWarning(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"warning", title, message, 0, parent});
+    m_Messages.push_back({"warning", title, message, 0, parent, {}});
     return 5100;
 }
 
 int FakeCoreServices::ShowMessage(wxWindow* parent, long style, const wxString& text)
 {
-    m_Messages.push_back({"message", wxString(), text, style, parent});
+    m_Messages.push_back({"message", wxString(), text, style, parent, {}});
     return m_MessageAnswer;
+}
+
+int FakeCoreServices::ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading,
+                                 const wxString& message, const std::vector<std::pair<int, wxString>>& buttons)
+{
+    m_Messages.push_back({"choice", heading, message, iconStyle, parent, buttons});
+    return m_ChoiceAnswer;
 }
 
 bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
 {
-    m_Messages.push_back({"file", wxString(), wildcard, style, parent});
+    m_Messages.push_back({"file", wxString(), wildcard, style, parent, {}});
     if (!m_FileConfirmed)
         return false;
     path = m_FilePath;

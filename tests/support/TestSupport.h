@@ -58,6 +58,11 @@ public:
     // Recorded with kind "message" (the text whole in m_Message, the style in
     // m_Style) and answered with m_MessageAnswer.
     int ShowMessage(wxWindow* parent, long style, const wxString& text) override;
+    // Recorded with kind "choice" (the heading in m_Title, the icon bits in
+    // m_Style, the button labels in m_Buttons) and answered with
+    // m_ChoiceAnswer.
+    int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
+                   const std::vector<std::pair<int, wxString>>& buttons) override;
     // Recorded with kind "file" (the wildcard in m_Message, the style in
     // m_Style); confirmed with m_FilePath when m_FileConfirmed.
     bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
@@ -69,12 +74,15 @@ public:
         wxString m_Message;
         long m_Style = 0;
         wxWindow* m_Parent = nullptr;
+        std::vector<std::pair<int, wxString>> m_Buttons;
     };
     std::vector<ShownMessage> m_Messages;
     // The button a question box answers with (5103 Yes, 5104 No).
     int m_QuestionAnswer = 5104;
     // The button a message box answers with.
     int m_MessageAnswer = 5100;
+    // The button a box of the caller's own buttons answers with.
+    int m_ChoiceAnswer = 5101;
     // What a file dialog answers.
     bool m_FileConfirmed = false;
     wxString m_FilePath;

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "Config.h"
+#include "Util.h"
+
+#include <wx/datetime.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/variant.h>
+
+#include <libical/ical.h>
+
+#include <vector>
+
+struct CalendarComponent;
+class CContextMenu;
+class CDialogMessage;
+class CDownloadThread;
+class CScriptCallbacks;
+class CWindowContainer;
+class IComponentEditor;
+class wxActivateEvent;
+class wxDisplayChangedEvent;
+class wxMenu;
+class wxMenuBar;
+class wxMenuItem;
+class wxTopLevelWindow;
+
+// The program's command hub: one hidden top-level frame that lives on the
+// main thread for the whole run. Requests of worker threads, of the
+// plug-in interface, of a second instance, of scripts and of dialogs arrive
+// here as wxEVT_CUSTOM_EVENT (ids 2000-2021); every menu command of every
+// menu arrives as wxEVT_MENU and is carried out by OnCommand; its own timers
+// run the one-second housekeeping tick and four one-shot jobs.
+//
+// It keeps the context of the last pop-up menu (the items, date, window and
+// task group it was opened for), the list of open editors, the program's
+// non-modal message box, the application menu bar and the script-side
+// registries.
+class CControlWindow : public wxFrame
+{
+public:
+    // Timer ids.
+    enum
+    {
+        TIMER_TICK = 303,
+        TIMER_REDRAW = 304,
+        TIMER_RESUME = 305,
+        TIMER_TRAY = 306,
+        TIMER_RELOAD = 308,
+    };
+    // Task-list grouping key of a menu that belongs to no task group.
+    static const int c_NoGrouping = 9;
+
+    CControlWindow();
+    ~CControlWindow() override;
+
+    // ---- custom events ----
+    void OnExecuteCommand(wxCommandEvent& event);   // 2000
+    void OnRefreshSettings(wxCommandEvent& event);  // 2001, 2019
+    void OnRedrawAll(wxCommandEvent& event);        // 2021
+    void OnShowMessage(wxCommandEvent& event);      // 2002
+    void OnInstallCommand(wxCommandEvent& event);   // 2003
+    void OnAddCommand(wxCommandEvent& event);       // 2006
+    void OnReloadComponents(wxCommandEvent& event); // 2004
+    void OnWriteSetting(wxCommandEvent& event);     // 2005
+    void OnVersionDownloaded(wxCommandEvent& event); // 2008
+    void OnUpdateStatus(wxCommandEvent& event);     // 2010
+    void OnEventWritten(wxCommandEvent& event);     // 2011
+    void OnUpdateSkinSettings(wxCommandEvent& event); // 2013, bound on the settings dialogs
+
+    // ---- timers, display, paint, activation ----
+    void OnTimer(wxTimerEvent& event);
+    void OnDisplayChanged(wxDisplayChangedEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnActivate(wxActivateEvent& event);
+
+    // ---- menu commands ----
+    // Carries out a command of the menu vocabulary (CommandIds.h).
+    void OnCommand(wxCommandEvent& event);
+
+    // ---- calendars, Today window, power, taskbar ----
+    // Reads one calendar (every calendar for an empty name) again, after
+    // dropping its items when clear is set; then merges and redraws.
+    void ReloadComponents(const wxString& calendar, bool clear);
+    void ShowTodayWindow(bool activate);
+    void HideTodayWindow();
+    // The system woke up: calendars are read again after ResumeDelaySecs.
+    void ResumePower();
+    void UpdateTaskbarVisibility();
+
+    // ---- commands on events and tasks ----
+    // Opens the editor of the item with the UID (a new item for an empty
+    // UID), or brings its open editor to the front; null when none opened.
+    wxTopLevelWindow* OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dayOnly,
+                                      const wxString& windowReference);
+    wxTopLevelWindow* OpenTodoDialog(const wxString& uid, eTodoListSorting grouping, const wxVariant* groupValue,
+                                     const wxString& windowReference, const wxString& parentUid);
+    // Deletes the item after asking; for a recurring item opened on a date
+    // the user chooses the occurrence, the following ones or the whole series.
+    void DeleteComponent(CalendarComponent* item);
+    // Deletes every item of the menu's UID list.
+    void DeleteAllEvents();
+    void MoveToNextDay(CalendarComponent* item);
+    // A changed copy of the task with the status of the command id (and
+    // percent), its alarms dismissed when it is done; the caller hands it to
+    // the store. Null for a missing or read-only task, or one no calendar
+    // of it can write.
+    static icalcomponent* HandleTaskStatus(CalendarComponent* task, int id, int percent);
+
+    // ---- menus ----
+    // The pop-up menu of a desktop window (or, with no window and force, of
+    // the tray icons); null when none is shown. Give it to DeleteMenu after
+    // the pop-up returns.
+    wxMenu* CreateMenu(CWindowContainer* window, wxPoint point, bool force);
+    // Takes the borrowed script items out of the menu and deletes it.
+    void DeleteMenu(wxMenu* menu);
+    CContextMenu* CreateMonthsMenu();
+    CContextMenu* CreateScheduleMenu(CWindowContainer* window);
+    CContextMenu* CreateWindowsMenu();
+    CContextMenu* CreateCalendarsMenu();
+    // Builds the application menu bar anew (each settings refresh).
+    void CreateMenuBar();
+    void InstallMenuBar();
+    void EnableMenuBar(bool enable);
+    void SetMenuDate(const wxDateTime& date);
+    // Global hot keys: not offered on this desktop.
+    void RegisterHotkeys() {}
+    void UnregisterHotkeys() {}
+    void OnHotkey(wxKeyEvent&) {}
+    wxMenuBar* GetMenuBarObject() const { return m_MenuBar; }
+
+    // ---- version check ----
+    // The start-up check (once, after the first settings refresh).
+    void CheckForUpdates();
+    // Starts the download of the version file (the release file when forced)
+    // for the target; null when the check is off or the thread did not start.
+    static CDownloadThread* StartUpdateCheckThread(wxEvtHandler* target, bool forced);
+    // Tells the user about a newer version (verbose: also that there is none).
+    static void CompareVantorelleVersion(const wxString& version, wxWindow* parent, bool verbose);
+    // Whether the version text names a newer program than this one; trimmed
+    // receives the text as it is shown.
+    static bool IsNewerVersion(const wxString& version, wxString* trimmed);
+
+    // ---- open editors ----
+    void AddEditor(IComponentEditor* editor);
+    void RemoveEditor(IComponentEditor* editor);
+
+    // ---- scripts ----
+    CScriptCallbacks* GetScripts() const { return m_Scripts; }
+
+    // ---- menu context, filled by whoever builds a pop-up menu ----
+    // UIDs of the items the menu concerns; ids 200-399 index it.
+    wxArrayString m_MenuGUIDs;
+    // The day (or occurrence) the menu was opened on; invalid for none.
+    wxDateTime m_MenuDate;
+    // The desktop window whose menu was opened (per-window settings key).
+    wxString m_MenuWindow;
+    wxString m_MenuSkin;
+    // The task group a new task joins (c_NoGrouping for none).
+    eTodoListSorting m_MenuGrouping;
+    wxVariant m_MenuGroupValue;
+    // "skin::window" of the window whose filter limits a new item's
+    // calendars; cleared after each command that starts a new item.
+    wxString m_MenuText;
+
+    // Open event and task editors, in the order they opened; not owned.
+    std::vector<IComponentEditor*> m_Dialogs;
+
+private:
+    // The tick, step by step.
+    void Tick();
+    // Merges the pending items; reports a refused write to the user.
+    bool FlushComponents();
+    // Tells the user, in the message box of event 2002, that a change was
+    // refused and not written.
+    static void ReportRefused(const wxString& heading, const wxString& reason);
+    // Takes the item out of the alarm window without recording a dismissal.
+    static void DismissFromAlarmWindow(const wxString& uid);
+    // Sends a program script event.
+    void SendScriptEvent(int id, const CStringMap& parameters);
+    // The tray icons: redrawn, the tray tooltip shown, a calendar's status.
+    void UpdateTrayIcons();
+    void ShowTrayTooltip();
+    void SetTrayStatus(int status, const wxString& calendar);
+    // The day-navigation commands (147-153).
+    void ChangeScheduleDay(wxCommandEvent& event);
+    void ToggleListSetting(int id);
+    void ChangeDisplayMonth(int id);
+    void ToggleTodayWindow();
+    // Whether the menu that sent a command lends the scripts' menu items.
+    static bool IsScriptMenu(wxObject* menu);
+    void EnableCalendars(int id);
+    void ShowWindows(int id);
+    void OpenWindowSettings(int id);
+    void ToggleVariable(int id);
+    void HandleAlarmCommand(int id);
+    void HandleStatusCommand(int id);
+    void OpenTopLevel(int id);
+    void ShowDebugLog();
+    // Deletes a task's sub-tasks (recursively) and then the item.
+    void DeleteWithSubTasks(CalendarComponent* item);
+
+    wxTimer m_Timer;
+    wxTimer m_RedrawTimer;
+    wxTimer m_ResumeTimer;
+    wxTimer m_TrayTimer;
+    wxTimer m_ReloadTimer;
+    CDownloadThread* m_VersionThread = nullptr;
+    CStringSet m_ReloadCalendars;
+    wxDateTime m_Today;
+    int m_SaveCount = 0;
+    bool m_FirstTick = true;
+    CDialogMessage* m_MessageDialog = nullptr;
+    wxMenuBar* m_MenuBar = nullptr;
+    CScriptCallbacks* m_Scripts = nullptr;
+    // The script items a pop-up menu borrowed and the registered menu each
+    // came from, at the same index.
+    std::vector<wxMenuItem*> m_LentItems;
+    std::vector<wxMenu*> m_LentOwners;
+
+    wxDECLARE_EVENT_TABLE();
+};

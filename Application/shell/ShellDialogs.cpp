@@ -1,0 +1,106 @@
+#include "ShellDialogs.h"
+
+#include "CoreServices.h"
+#include "Log.h"
+
+#include <wx/defs.h>
+#include <wx/intl.h>
+
+namespace
+{
+IShellDialogs* g_Dialogs = nullptr;
+}
+
+IShellDialogs* GetShellDialogs()
+{
+    static CUnavailableDialogs builtIn;
+    return g_Dialogs ? g_Dialogs : &builtIn;
+}
+
+void SetShellDialogs(IShellDialogs* dialogs)
+{
+    g_Dialogs = dialogs;
+}
+
+void CUnavailableDialogs::Tell(const wxString& what)
+{
+    CLog::WarningArgs(L"Not available yet: %s", static_cast<const wchar_t*>(what.wc_str()));
+    ICoreServices* services = GetCoreServices();
+    if (!services)
+        return;
+    services->ShowMessage(nullptr, wxOK | wxICON_INFORMATION,
+                          _("Not available yet") + "\n" +
+                              wxString::Format(_("%s is not available in this version of Vantorelle yet."),
+                                               what));
+}
+
+wxTopLevelWindow* CUnavailableDialogs::CreateDialog(eDialog kind)
+{
+    switch (kind)
+    {
+    case DIALOG_OPTIONS:
+        Tell(_("The options dialog"));
+        break;
+    case DIALOG_ABOUT:
+        Tell(_("The About dialog"));
+        break;
+    case DIALOG_MANAGER:
+        Tell(_("The manager window"));
+        break;
+    }
+    return nullptr;
+}
+
+wxTopLevelWindow* CUnavailableDialogs::CreateEventEditor(CalendarComponent*, const wxDateTime*, bool,
+                                                         const wxString&)
+{
+    Tell(_("The event editor"));
+    return nullptr;
+}
+
+wxTopLevelWindow* CUnavailableDialogs::CreateTodoEditor(CalendarComponent*, eTodoListSorting, const wxVariant*,
+                                                        const wxString&, const wxString&)
+{
+    Tell(_("The task editor"));
+    return nullptr;
+}
+
+wxWindow* CUnavailableDialogs::ShowSkinSettings(wxWindow*, const wxString&, const wxString&, const wxString&,
+                                                int)
+{
+    Tell(_("The window settings dialog"));
+    return nullptr;
+}
+
+bool CUnavailableDialogs::StoreSkinSettings(wxObject*)
+{
+    return false;
+}
+
+bool CUnavailableDialogs::Install(const wxString& file, bool quiet)
+{
+    if (quiet)
+        CLog::WarningArgs(L"Not available yet: installing or importing %s",
+                          static_cast<const wchar_t*>(file.wc_str()));
+    else
+        Tell(_("Installing packages and importing calendar files"));
+    return false;
+}
+
+void CUnavailableDialogs::OrganizeBackups(const wxString& folder, int keep)
+{
+    CLog::WarningArgs(L"Not available yet: automatic backups (%i kept in %s)", keep,
+                      static_cast<const wchar_t*>(folder.wc_str()));
+}
+
+bool CUnavailableDialogs::CreateBackup(const wxString&)
+{
+    Tell(_("Making backups"));
+    return false;
+}
+
+bool CUnavailableDialogs::RestoreBackup(const wxString&)
+{
+    Tell(_("Restoring backups"));
+    return false;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Config.h"
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+struct CalendarComponent;
+class wxObject;
+class wxTopLevelWindow;
+class wxVariant;
+class wxWindow;
+
+// An open event or task editor, as the control window's list of open
+// editors sees it. The editors add themselves to that list when they are
+// made and remove themselves when they are destroyed.
+class IComponentEditor
+{
+public:
+    virtual ~IComponentEditor() = default;
+
+    // The UID of the item the editor edits; empty for a new item.
+    virtual wxString GetComponentUid() const = 0;
+    virtual bool IsTodoEditor() const = 0;
+    // A calendar reported a write (success or not); calendar names the
+    // calendar that wrote.
+    virtual void SetEventWritten(bool success, const wxString& calendar) = 0;
+};
+
+// The windows of the top-level dialogs the shell opens but the libraries
+// above it make: the editors, the manager, the options and per-window
+// settings dialogs, the About dialog, and the installer and backups. The
+// shell asks for them through this one interface; those libraries register
+// their implementation. Until they do, the built-in one tells the user that
+// the dialog is not available yet.
+class IShellDialogs
+{
+public:
+    enum eDialog
+    {
+        DIALOG_OPTIONS,  // top-level window name "Options"
+        DIALOG_ABOUT,    // "About"
+        DIALOG_MANAGER,  // "NewManager"
+    };
+
+    virtual ~IShellDialogs() = default;
+
+    // A new dialog of the kind, not yet shown; null when there is none.
+    virtual wxTopLevelWindow* CreateDialog(eDialog kind) = 0;
+    // A new event editor, not yet shown: for the item (a new event when
+    // null) at the date (none when null); dayOnly lets the editor propose
+    // the time; windowReference ("skin::window" or empty) limits a new
+    // event's calendars to those the window's filter lets through.
+    virtual wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
+                                                const wxString& windowReference) = 0;
+    // A new task editor, not yet shown: for the item, or a new task in the
+    // task-list group (grouping, value) under the parent task.
+    virtual wxTopLevelWindow* CreateTodoEditor(CalendarComponent* item, eTodoListSorting grouping,
+                                               const wxVariant* groupValue, const wxString& windowReference,
+                                               const wxString& parentUid) = 0;
+    // Opens the per-window settings dialog of the window; flags choose its
+    // pages. Null when none was opened (one is open already, and raised).
+    // The dialog sends the custom event 2013 to itself on OK.
+    virtual wxWindow* ShowSkinSettings(wxWindow* parent, const wxString& title, const wxString& skin,
+                                       const wxString& window, int flags) = 0;
+    // Writes back what a per-window settings dialog holds; false when the
+    // object is no such dialog.
+    virtual bool StoreSkinSettings(wxObject* dialog) = 0;
+    // Installs a skin, add-on or language package, or imports a calendar
+    // file, by the file's extension; reports the result unless quiet.
+    virtual bool Install(const wxString& file, bool quiet) = 0;
+    // Backups: the automatic rotation of the day, and a backup and a
+    // restore of one file.
+    virtual void OrganizeBackups(const wxString& folder, int keep) = 0;
+    virtual bool CreateBackup(const wxString& path) = 0;
+    virtual bool RestoreBackup(const wxString& path) = 0;
+};
+
+// The registered implementation, else the built-in one.
+IShellDialogs* GetShellDialogs();
+void SetShellDialogs(IShellDialogs* dialogs);
+
+// The built-in implementation: every dialog is reported as not available
+// yet (in a message box); the automatic backup rotation only logs.
+class CUnavailableDialogs : public IShellDialogs
+{
+public:
+    wxTopLevelWindow* CreateDialog(eDialog kind) override;
+    wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
+                                        const wxString& windowReference) override;
+    wxTopLevelWindow* CreateTodoEditor(CalendarComponent* item, eTodoListSorting grouping,
+                                       const wxVariant* groupValue, const wxString& windowReference,
+                                       const wxString& parentUid) override;
+    wxWindow* ShowSkinSettings(wxWindow* parent, const wxString& title, const wxString& skin,
+                               const wxString& window, int flags) override;
+    bool StoreSkinSettings(wxObject* dialog) override;
+    bool Install(const wxString& file, bool quiet) override;
+    void OrganizeBackups(const wxString& folder, int keep) override;
+    bool CreateBackup(const wxString& path) override;
+    bool RestoreBackup(const wxString& path) override;
+
+    // Tells the user that the named part of the program is not available.
+    static void Tell(const wxString& what);
+};

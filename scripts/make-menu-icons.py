@@ -1,0 +1,343 @@
+#!/usr/bin/python3
+"""Draws the menu icons into Resources/res/icons/ and the pictures of the
+dialogs' decorated strips into Resources/res/.
+
+Menu icons are 16 x 16 pixels with alpha, drawn at four times the size and
+scaled down so that the edges are smooth. Run again after changing a
+drawing; the PNG files are committed beside the script. Each entry of ICONS
+names a file and the function that draws it.
+"""
+import os
+
+from PIL import Image, ImageDraw
+
+SIZE = 16
+SCALE = 4
+BIG = SIZE * SCALE
+
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "res")
+ICONS = os.path.join(RES, "icons")
+
+INK = (52, 58, 70, 255)
+BLUE = (52, 112, 196, 255)
+LIGHT_BLUE = (170, 204, 240, 255)
+GREEN = (46, 150, 70, 255)
+RED = (196, 48, 48, 255)
+PAPER = (250, 250, 250, 255)
+GREY = (150, 156, 166, 255)
+YELLOW = (240, 190, 40, 255)
+
+
+def px(value):
+    """A coordinate of the 16-pixel grid on the large canvas."""
+    return int(round(value * SCALE))
+
+
+def canvas():
+    image = Image.new("RGBA", (BIG, BIG), (0, 0, 0, 0))
+    return image, ImageDraw.Draw(image)
+
+
+def save(image, name):
+    image.resize((SIZE, SIZE), Image.LANCZOS).save(os.path.join(ICONS, name), optimize=True)
+
+
+def box(draw, x0, y0, x1, y1, fill, outline=INK, width=1.0, radius=1.0):
+    draw.rounded_rectangle((px(x0), px(y0), px(x1), px(y1)), radius=px(radius), fill=fill, outline=outline,
+                           width=px(width))
+
+
+def line(draw, points, fill=INK, width=1.5):
+    draw.line([(px(x), px(y)) for x, y in points], fill=fill, width=px(width), joint="curve")
+
+
+def disc(draw, cx, cy, r, fill, outline=None, width=1.0):
+    draw.ellipse((px(cx - r), px(cy - r), px(cx + r), px(cy + r)), fill=fill, outline=outline, width=px(width))
+
+
+def plus(draw, cx, cy, r, fill):
+    line(draw, [(cx - r, cy), (cx + r, cy)], fill, 2)
+    line(draw, [(cx, cy - r), (cx, cy + r)], fill, 2)
+
+
+def minus(draw, cx, cy, r, fill):
+    line(draw, [(cx - r, cy), (cx + r, cy)], fill, 2)
+
+
+def cross_mark(draw, cx, cy, r, fill, width=2.2):
+    line(draw, [(cx - r, cy - r), (cx + r, cy + r)], fill, width)
+    line(draw, [(cx - r, cy + r), (cx + r, cy - r)], fill, width)
+
+
+def calendar_page(draw, header=BLUE):
+    """A calendar sheet: a coloured header with two rings and a white page."""
+    box(draw, 1.5, 2.5, 14.5, 14.5, PAPER)
+    draw.rectangle((px(2), px(3), px(14), px(6)), fill=header)
+    for x in (5, 11):
+        line(draw, [(x, 1), (x, 4)], INK, 1.2)
+
+
+def window(draw, fill=LIGHT_BLUE):
+    box(draw, 1.5, 2.5, 14.5, 13.5, PAPER)
+    draw.rectangle((px(2), px(3), px(14), px(5.5)), fill=fill)
+
+
+def draw_information():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6.8, BLUE)
+    disc(draw, 8, 4.8, 1.1, PAPER)
+    line(draw, [(8, 7.2), (8, 12)], PAPER, 2)
+    return image
+
+
+def draw_help():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6.8, BLUE)
+    draw.arc((px(5.2), px(3.6), px(10.8), px(9)), start=200, end=360 + 60, fill=PAPER, width=px(1.8))
+    line(draw, [(9.6, 8.2), (8, 9.4), (8, 10.2)], PAPER, 1.8)
+    disc(draw, 8, 12.2, 1.0, PAPER)
+    return image
+
+
+def draw_add():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6.8, GREEN)
+    plus(draw, 8, 8, 3.8, PAPER)
+    return image
+
+
+def draw_application():
+    image, draw = canvas()
+    window(draw)
+    return image
+
+
+def draw_application_add():
+    image, draw = canvas()
+    window(draw)
+    disc(draw, 11.5, 11.5, 3.8, GREEN)
+    plus(draw, 11.5, 11.5, 2.2, PAPER)
+    return image
+
+
+def draw_application_delete():
+    image, draw = canvas()
+    window(draw)
+    disc(draw, 11.5, 11.5, 3.8, RED)
+    minus(draw, 11.5, 11.5, 2.2, PAPER)
+    return image
+
+
+def draw_date():
+    image, draw = canvas()
+    calendar_page(draw)
+    for y in (8.5, 11.5):
+        for x in (4.5, 8, 11.5):
+            draw.rectangle((px(x - 1), px(y - 0.8), px(x + 1), px(y + 0.8)), fill=GREY)
+    return image
+
+
+def draw_calendar_view_month():
+    image, draw = canvas()
+    calendar_page(draw, GREEN)
+    for y in (7, 9.5, 12):
+        line(draw, [(3, y), (13, y)], GREY, 0.8)
+    for x in (5.5, 8, 10.5):
+        line(draw, [(x, 7), (x, 13.5)], GREY, 0.8)
+    return image
+
+
+def draw_arrow_refresh():
+    image, draw = canvas()
+    draw.arc((px(2.5), px(2.5), px(13.5), px(13.5)), start=30, end=300, fill=GREEN, width=px(2.2))
+    draw.polygon([(px(10), px(1.5)), (px(15), px(4.5)), (px(10.5), px(7.5))], fill=GREEN)
+    return image
+
+
+def draw_options():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6, GREY)
+    for angle in range(0, 360, 45):
+        import math
+        dx = math.cos(math.radians(angle)) * 6.6
+        dy = math.sin(math.radians(angle)) * 6.6
+        disc(draw, 8 + dx, 8 + dy, 1.5, GREY)
+    disc(draw, 8, 8, 2.4, PAPER)
+    return image
+
+
+def draw_table():
+    image, draw = canvas()
+    box(draw, 1.5, 2.5, 14.5, 13.5, PAPER)
+    draw.rectangle((px(2), px(3), px(14), px(5.5)), fill=BLUE)
+    for y in (8, 10.5):
+        line(draw, [(2, y), (14, y)], GREY, 0.8)
+    line(draw, [(6, 5.5), (6, 13)], GREY, 0.8)
+    return image
+
+
+def draw_script():
+    image, draw = canvas()
+    box(draw, 2.5, 1.5, 13.5, 14.5, PAPER, radius=0.6)
+    for y in (4.5, 7, 9.5, 12):
+        line(draw, [(4.5, y), (11.5, y)], GREY, 1.0)
+    return image
+
+
+def draw_cross():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6.8, RED)
+    cross_mark(draw, 8, 8, 3, PAPER)
+    return image
+
+
+def draw_house():
+    image, draw = canvas()
+    draw.polygon([(px(8), px(1.5)), (px(15), px(8)), (px(1), px(8))], fill=RED)
+    box(draw, 3.5, 7.5, 12.5, 14.5, PAPER, radius=0.3)
+    draw.rectangle((px(6.8), px(10), px(9.2), px(14)), fill=INK)
+    return image
+
+
+def arrow_sheet(right, double):
+    image, draw = canvas()
+    calendar_page(draw)
+    tips = [(11.5, 10.5)] if not double else [(9, 10.5), (13, 10.5)]
+    for tip_x, tip_y in tips:
+        sign = 1 if right else -1
+        x = tip_x if right else 16 - tip_x
+        draw.polygon([(px(x), px(tip_y)), (px(x - sign * 3.5), px(tip_y - 3)), (px(x - sign * 3.5), px(tip_y + 3))],
+                     fill=INK)
+    return image
+
+
+def date_number(month):
+    """A sheet with the month's number drawn in thin strokes."""
+    image, draw = canvas()
+    calendar_page(draw)
+    digits = str(month)
+    width = 3.2 * len(digits) + 0.8 * (len(digits) - 1)
+    x = 8 - width / 2
+    for digit in digits:
+        seven_segment(draw, x, 7.5, 3.2, 6, digit)
+        x += 4.0
+    return image
+
+
+SEGMENTS = {
+    "0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc",
+    "5": "afgcd", "6": "afgedc", "7": "abc", "8": "abcdefg", "9": "abcdfg",
+}
+
+
+def seven_segment(draw, x, y, w, h, digit):
+    mid = y + h / 2
+    points = {
+        "a": [(x, y), (x + w, y)],
+        "b": [(x + w, y), (x + w, mid)],
+        "c": [(x + w, mid), (x + w, y + h)],
+        "d": [(x, y + h), (x + w, y + h)],
+        "e": [(x, mid), (x, y + h)],
+        "f": [(x, y), (x, mid)],
+        "g": [(x, mid), (x + w, mid)],
+    }
+    for segment in SEGMENTS[digit]:
+        line(draw, points[segment], INK, 1.1)
+
+
+def draw_calendar_add():
+    image, draw = canvas()
+    calendar_page(draw)
+    disc(draw, 11.5, 11.5, 3.8, GREEN)
+    plus(draw, 11.5, 11.5, 2.2, PAPER)
+    return image
+
+
+def draw_calendar_delete():
+    image, draw = canvas()
+    calendar_page(draw)
+    disc(draw, 11.5, 11.5, 3.8, RED)
+    minus(draw, 11.5, 11.5, 2.2, PAPER)
+    return image
+
+
+ICONS_TABLE = [
+    ("information.png", draw_information),
+    ("help.png", draw_help),
+    ("add.png", draw_add),
+    ("application.png", draw_application),
+    ("application_add.png", draw_application_add),
+    ("application_delete.png", draw_application_delete),
+    ("date.png", draw_date),
+    ("calendar_view_month.png", draw_calendar_view_month),
+    ("calendar_add.png", draw_calendar_add),
+    ("calendar_delete.png", draw_calendar_delete),
+    ("arrow_refresh.png", draw_arrow_refresh),
+    ("options.png", draw_options),
+    ("table.png", draw_table),
+    ("script.png", draw_script),
+    ("cross.png", draw_cross),
+    ("house.png", draw_house),
+    ("date_next_month.png", lambda: arrow_sheet(True, False)),
+    ("date_prev_month.png", lambda: arrow_sheet(False, False)),
+    ("date_next_year.png", lambda: arrow_sheet(True, True)),
+    ("date_prev_year.png", lambda: arrow_sheet(False, True)),
+] + [("date_%d.png" % month, (lambda m: lambda: date_number(m))(month)) for month in range(1, 13)]
+
+
+def vertical_gradient(width, height, top, bottom):
+    image = Image.new("RGBA", (width, height))
+    for y in range(height):
+        t = y / max(1, height - 1)
+        colour = tuple(int(round(top[i] + (bottom[i] - top[i]) * t)) for i in range(4))
+        for x in range(width):
+            image.putpixel((x, y), colour)
+    return image
+
+
+def strips():
+    """The side strip behind the dialogs' buttons and the search field's
+    three pieces (32 pixels high: a rounded start, a centre to repeat and a
+    rounded end)."""
+    side = Image.new("RGBA", (64, 8))
+    for x in range(64):
+        shade = 236 - x // 8
+        for y in range(8):
+            side.putpixel((x, y), (shade, shade, shade + 4, 255))
+    for y in range(8):
+        side.putpixel((63, y), (200, 202, 208, 255))
+    side.save(os.path.join(RES, "button-settings-bg-normal.png"), optimize=True)
+
+    height = 32
+    field = vertical_gradient(BIG, height * SCALE, (255, 255, 255, 255), (240, 242, 246, 255))
+    edge = (170, 176, 188, 255)
+    mask = Image.new("L", (BIG, height * SCALE), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((px(1), px(4), BIG + px(40), px(28)), radius=px(12), fill=255)
+    border = Image.new("RGBA", (BIG, height * SCALE), (0, 0, 0, 0))
+    ImageDraw.Draw(border).rounded_rectangle((px(1), px(4), BIG + px(40), px(28)), radius=px(12), outline=edge,
+                                             width=px(1))
+    left = Image.new("RGBA", (BIG, height * SCALE), (0, 0, 0, 0))
+    left.paste(field, (0, 0), mask)
+    left.alpha_composite(border)
+    left = left.resize((16, height), Image.LANCZOS)
+    left.save(os.path.join(RES, "search-background-left.png"), optimize=True)
+    left.transpose(Image.FLIP_LEFT_RIGHT).save(os.path.join(RES, "search-background-right.png"), optimize=True)
+
+    centre = Image.new("RGBA", (4, height), (0, 0, 0, 0))
+    column = vertical_gradient(1, 24, (255, 255, 255, 255), (240, 242, 246, 255))
+    for x in range(4):
+        centre.paste(column, (x, 4))
+        centre.putpixel((x, 4), edge)
+        centre.putpixel((x, 27), edge)
+    centre.save(os.path.join(RES, "search-background-center.png"), optimize=True)
+
+
+def main():
+    os.makedirs(ICONS, exist_ok=True)
+    for name, draw in ICONS_TABLE:
+        save(draw(), name)
+    strips()
+
+
+if __name__ == "__main__":
+    main()
