@@ -4,6 +4,7 @@
 #include "CustomEvent.h"
 #include "Log.h"
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
@@ -31,9 +32,37 @@ struct Listener
     wxEvtHandler* m_Window = nullptr;
     std::string m_State;
     std::atomic<bool> m_Answered{false};
+    // Tells this listener from a later one started after it stopped.
+    unsigned m_Generation = 0;
 };
 
+// Main thread only.
 std::unique_ptr<Listener> c_Listener;
+unsigned c_Generation = 0;
+
+// civetweb's options: loopback only; a few request threads, a short queue
+// and a short time for a request to arrive, so that idle connections (a
+// browser's spare ones, or another local program's) are dropped quickly
+// instead of holding every thread while the real redirect waits.
+const char* const c_Threads = "16";
+const char* const c_Queue = "16";
+const char* const c_Backlog = "32";
+const char* const c_RequestTimeoutMs = "1000";
+
+// The listener takes one answer: once it has, the main thread stops it.
+// mg_stop cannot run on a request thread (it waits for them), and a later
+// listener must not be stopped by an earlier one's request.
+void StopAfterAnswer(unsigned generation)
+{
+    if (!wxTheApp)
+        return;
+    wxTheApp->CallAfter(
+        [generation]
+        {
+            if (c_Listener && c_Listener->m_Generation == generation)
+                CAuthenticate::ShutdownHTTPServer();
+        });
+}
 
 // Compares without stopping at the first difference, so that the time an
 // answer takes says nothing about how much of a guessed state was right.
@@ -109,6 +138,7 @@ bool CAuthenticate::LaunchHTTPServer(wxEvtHandler* window, const wxString& state
     auto listener = std::make_unique<Listener>();
     listener->m_Window = window;
     listener->m_State = std::string(state.utf8_str());
+    listener->m_Generation = ++c_Generation;
 
     mg_init_library(0);
     mg_callbacks callbacks;
@@ -116,7 +146,19 @@ bool CAuthenticate::LaunchHTTPServer(wxEvtHandler* window, const wxString& state
     callbacks.log_message = &CAuthenticate::logHandler;
     callbacks.log_access = &CAuthenticate::logHandler;
     const std::string ports(address.utf8_str());
-    const char* options[] = {"listening_ports", ports.c_str(), nullptr};
+    const char* options[] = {"listening_ports",
+                             ports.c_str(),
+                             "num_threads",
+                             c_Threads,
+                             "connection_queue",
+                             c_Queue,
+                             "listen_backlog",
+                             c_Backlog,
+                             "request_timeout_ms",
+                             c_RequestTimeoutMs,
+                             "enable_keep_alive",
+                             "no",
+                             nullptr};
     mg_context* context = mg_start(&callbacks, nullptr, options);
     if (!context)
     {
@@ -200,6 +242,9 @@ int CAuthenticate::requestHandler(mg_connection* connection, void* data)
     }
     else
     {
+        // Queued before the reply is written: mg_stop lets this request
+        // finish its reply.
+        StopAfterAnswer(listener->m_Generation);
         if (hasCode)
             page = "res/auth-success.html";
         if (listener->m_Window)

@@ -12,10 +12,14 @@ class wxEvtHandler;
 //
 // The listener binds to 127.0.0.1 only. It takes one answer: the first
 // redirect to "/" that carries the `state` value of the sign-in ends the
-// exchange, and every later request gets the failure page and produces no
-// event. A request without the right `state` gets the failure page and
-// changes nothing, so that another program on this computer cannot plant a
-// code of its own.
+// exchange, and the listener then stops (on the main thread, through the
+// application's event queue); requests that arrive before it has stopped
+// get the failure page and produce no event. A request without the right
+// `state` gets the failure page and changes nothing, so that another
+// program on this computer cannot plant a code of its own. Connections that
+// send no request are dropped after a second, and the listener serves a
+// bounded number at a time, so that idle connections cannot starve the
+// real redirect.
 class CAuthenticate
 {
 public:

@@ -12,6 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace
 {
 const char* const c_State = "3f9c2a7d51e04b86a0c4d2e9b7f1a355";
@@ -76,11 +80,56 @@ TEST_F(Listener, TheRightRedirectDeliversItsCodeOnce)
     // Handed on as it stands in the query.
     EXPECT_EQ(m_Window.m_Events[0].m_String, "4%2F0Ab_x-9");
 
-    // The exchange is over: the same redirect again is refused.
-    const HttpReply again = Get(std::string("/?code=other&state=") + c_State);
-    EXPECT_EQ(again.m_Status, 200);
-    EXPECT_TRUE(Contains(again.m_Body, "Authentication failed!"));
+    // The exchange is over and the listener has stopped: the same redirect
+    // again finds nobody listening.
+    EXPECT_EQ(CAuthenticate::GetPort(), 0);
+    const HttpReply again = HttpGet(m_Base + "/?code=other&state=" + c_State);
+    EXPECT_EQ(again.m_Result, CURLE_COULDNT_CONNECT);
+    m_Window.Pump();
     EXPECT_EQ(m_Window.m_Events.size(), 1u);
+}
+
+TEST_F(Listener, ARequestRacingTheStopIsRefused)
+{
+    // Two answers with the right state on connections opened together: the
+    // first one in wins, the other gets the failure page or no answer.
+    HttpReply replies[2];
+    std::thread second([&] { replies[1] = HttpGet(m_Base + "/?code=two&state=" + c_State); });
+    replies[0] = HttpGet(m_Base + "/?code=one&state=" + c_State);
+    second.join();
+    m_Window.Pump();
+    ASSERT_EQ(m_Window.m_Events.size(), 1u);
+    const std::string winner = std::string(m_Window.m_Events[0].m_String.utf8_str());
+    const HttpReply& loser = replies[winner == "one" ? 1 : 0];
+    EXPECT_FALSE(Contains(loser.m_Body, "Authentication succeeded!"));
+    EXPECT_EQ(CAuthenticate::GetPort(), 0);
+}
+
+TEST_F(Listener, IdleConnectionsDoNotStarveTheRealRedirect)
+{
+    // Connections that never send a request: sixty, more than the listener
+    // serves at a time.
+    std::vector<int> idle;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(CAuthenticate::GetPort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 60; ++i)
+    {
+        const int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(sock, 0);
+        connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        idle.push_back(sock);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const HttpReply reply = Get(std::string("/?code=real&state=") + c_State);
+    for (int sock : idle)
+        close(sock);
+    EXPECT_EQ(reply.m_Status, 200) << curl_easy_strerror(reply.m_Result);
+    EXPECT_TRUE(Contains(reply.m_Body, "Authentication succeeded!"));
+    ASSERT_EQ(m_Window.m_Events.size(), 1u);
+    EXPECT_EQ(m_Window.m_Events[0].m_String, "real");
 }
 
 TEST_F(Listener, RedirectsWithoutTheRightStateAreRefusedAndChangeNothing)
