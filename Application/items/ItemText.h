@@ -51,4 +51,6 @@ private:
     FittedText* m_FittedText = nullptr;
     CLinkArray m_Links;
     int m_Lines = 0;
+    // A missing or unsuitable element is told once, not on every paint.
+    wxString m_ReportedElement;
 };

@@ -59,4 +59,6 @@ private:
     wxString m_ShowMonth;
     int m_MonthValue = 0;
     bool m_MonthIsAbsolute = false;
+    // A missing or unsuitable element is told once, not on every tick.
+    wxString m_ReportedElement;
 };

@@ -118,6 +118,8 @@ void CElementFont::DropFont()
 {
     delete m_Font;
     m_Font = nullptr;
+    m_Measured.clear();
+    m_MeasuredLength = 0;
 }
 
 void CElementFont::Set(const wxString& key, const wxString& value)
@@ -231,11 +233,27 @@ wxString CElementFont::ConvertTextCase(const wxString& text) const
 
 wxSize CElementFont::CalculateTextSize(const wxString& text, AppearanceItem* appearance)
 {
-    wxDC& dc = MeasuringContext();
-    dc.SetFont(*GetFont());
     wxCoord width = 0;
     wxCoord height = 0;
-    dc.GetTextExtent(ConvertTextCase(text), &width, &height);
+    CTextSizeMap::const_iterator known = m_Measured.find(text);
+    if (known != m_Measured.end())
+    {
+        width = known->second.x;
+        height = known->second.y;
+    }
+    else
+    {
+        wxDC& dc = MeasuringContext();
+        dc.SetFont(*GetFont());
+        dc.GetTextExtent(ConvertTextCase(text), &width, &height);
+        if (m_MeasuredLength > 1000000)
+        {
+            m_Measured.clear();
+            m_MeasuredLength = 0;
+        }
+        m_Measured[text] = wxSize(width, height);
+        m_MeasuredLength += text.length() + 16;
+    }
     if (appearance && appearance->effect == EFFECT_SHADOW)
         return wxSize(width + 1, height + 1);
     if (appearance && appearance->effect == EFFECT_BORDER)

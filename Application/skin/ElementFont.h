@@ -4,9 +4,13 @@
 #include "ElementTextable.h"
 
 #include <wx/font.h>
+#include <wx/hashmap.h>
 
 // A system font that draws one line of text in the colours of an appearance
 // record, with an optional shadow or border, blur and link colouring.
+// Sizes of texts measured with the element's font, without effects.
+WX_DECLARE_STRING_HASH_MAP(wxSize, CTextSizeMap);
+
 class CElementFont : public CElement, public IElementTextable
 {
 public:
@@ -42,6 +46,11 @@ private:
                          const wxColour& effectColour, const wxSize& textSize, const wxSize& size);
 
     wxFont* m_Font = nullptr;
+    // Layout fits the same texts again and again; what the font measured
+    // stays until the font changes. Bounded: emptied when the texts it
+    // keeps reach about a million characters.
+    CTextSizeMap m_Measured;
+    size_t m_MeasuredLength = 0;
     int m_Size = 8;
     int m_Family = 70;
     int m_Style = 90;
