@@ -83,6 +83,7 @@ DownloadSettings DownloadSettings::FromConfig(const CConfig* config)
         settings.m_ProxyType = config->m_ProxyType.m_Value;
         settings.m_RetryIfProxyFails = config->m_RetryIfProxyFails.m_Value;
         settings.m_StartupDelaySecs = config->m_StartupDelaySecs.m_Value;
+        settings.m_MaxBytes = std::max(1LL, static_cast<long long>(config->m_MaxDownloadSizeMB.m_Value)) * 1024 * 1024;
     }
     return settings;
 }

@@ -35,8 +35,8 @@ struct DownloadSettings
     long m_ConnectTimeoutSecs = 30;
     long m_StallTimeoutSecs = 60;
     long m_TotalTimeoutSecs = 900;
-    // The largest body a download keeps; a larger one is cut off there and
-    // reported as a failure.
+    // The largest body a download keeps (the setting "MaxDownloadSizeMB");
+    // a larger one is cut off there and reported as a failure.
     long long m_MaxBytes = 32LL * 1024 * 1024;
     // A PEM file of authorities to trust instead of the system's; empty for
     // the system's trust store.

@@ -363,6 +363,9 @@ public:
     CConfigValue<bool> m_ManagerShowDescriptions;
     CConfigValue<int> m_ScaleQuality;
     CConfigValue<int> m_HTTPServerPort;
+    // The largest body a download keeps, in MiB (values below 1 count as
+    // 1); a larger one is cut off and reported as failed.
+    CConfigValue<int> m_MaxDownloadSizeMB;
     // Key of the oldest stored password form (no prefix); read only.
     CConfigValue<wxString> m_MachineID;
     CConfigValue<bool> m_UseRetinaResolution;

@@ -202,6 +202,7 @@ void CConfig::InitCatalogue()
     AddValue(m_ManagerShowDescriptions, "ManagerShowDescriptions", true);
     AddValue(m_ScaleQuality, "ScaleQuality", 1);
     AddValue(m_HTTPServerPort, "HTTPServerPort", 35423);
+    AddValue(m_MaxDownloadSizeMB, "MaxDownloadSizeMB", 32);
     AddValue(m_MachineID, "MachineID", c_DefaultMachineID);
     AddValue(m_UseRetinaResolution, "UseRetinaResolution", false);
     AddValue(m_CustomizedEvent, "CustomizedEvent", wxEmptyString);

@@ -1,3 +1,4 @@
+#include "Config.h"
 #include "DownloadThread.h"
 #include "NetTestSupport.h"
 
@@ -791,4 +792,18 @@ TEST(DownloadWrite, MemWriteAppendsOrOnlyCounts)
     EXPECT_EQ(CDownloadThread::MemWrite(data, 1, 2, &buffer), 2u);
     EXPECT_EQ(std::string(static_cast<const char*>(buffer.GetData()), buffer.GetDataLen()), "abcdefab");
     EXPECT_EQ(CDownloadThread::MemWrite(data, 3, 2, nullptr), 6u);
+}
+
+TEST(DownloadSettingsFromConfig, TheSizeLimitComesFromTheSettingsInMiB)
+{
+    FakeCoreServices services;
+    CConfig config(false);
+    EXPECT_EQ(DownloadSettings::FromConfig(nullptr).m_MaxBytes, 32LL * 1024 * 1024);
+    EXPECT_EQ(DownloadSettings::FromConfig(&config).m_MaxBytes, 32LL * 1024 * 1024);
+    config.m_MaxDownloadSizeMB.m_Value = 3;
+    EXPECT_EQ(DownloadSettings::FromConfig(&config).m_MaxBytes, 3LL * 1024 * 1024);
+    config.m_MaxDownloadSizeMB.m_Value = 0;
+    EXPECT_EQ(DownloadSettings::FromConfig(&config).m_MaxBytes, 1LL * 1024 * 1024);
+    config.m_MaxDownloadSizeMB.m_Value = 4096;
+    EXPECT_EQ(DownloadSettings::FromConfig(&config).m_MaxBytes, 4096LL * 1024 * 1024);
 }

@@ -81,9 +81,10 @@ TEST_F(ConfigModel, CatalogueListsAreCompleteOrderedAndUnique)
     {
         ASSERT_EQ(model.GetSettings().size(), 95u);
         // 82 global values plus "MachineID", the key of the oldest stored
-        // password form, and "UpdateServer", the version check's host, kept
-        // as settings rather than built in.
-        ASSERT_EQ(model.GetValues().size(), 84u);
+        // password form, "UpdateServer", the version check's host, kept
+        // as settings rather than built in, and "MaxDownloadSizeMB", the
+        // limit of a download.
+        ASSERT_EQ(model.GetValues().size(), 85u);
         std::set<CConfigBase*> objects;
         std::set<wxString> keys;
         for (CConfigBase* base : model.GetSettings())
@@ -110,8 +111,8 @@ TEST_F(ConfigModel, CatalogueListsAreCompleteOrderedAndUnique)
             else
                 ADD_FAILURE() << "a per-window setting in the values list";
         }
-        EXPECT_EQ(objects.size(), 179u);
-        EXPECT_EQ(keys.size(), 179u);
+        EXPECT_EQ(objects.size(), 180u);
+        EXPECT_EQ(keys.size(), 180u);
         // First and last of each list, as the file's order depends on it.
         EXPECT_EQ(model.GetSettings().front(), &model.m_WeekendDays);
         EXPECT_EQ(model.GetSettings().back(), &model.m_FontFace);
@@ -331,7 +332,7 @@ TEST_F(ConfigModel, SaveWritesEveryDefaultEvenWhenUnchanged)
     m_File->SetPath("DefaultSettings");
     EXPECT_EQ(m_File->GetNumberOfEntries(), 95u);
     m_File->SetPath("/GlobalSettings");
-    EXPECT_EQ(m_File->GetNumberOfEntries(), 84u);
+    EXPECT_EQ(m_File->GetNumberOfEntries(), 85u);
     EXPECT_EQ(m_File->Read("MachineID", ""), "VtKeyMid");
     EXPECT_EQ(m_File->Read("UpdateServer", ""), "http://update.vantorelle.org");
     EXPECT_EQ(m_File->ReadLong("FirstRun", -1), 0);
