@@ -23,6 +23,10 @@ pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)
 # The native window layer drives GTK 3 (the toolkit's own port) and X11 directly.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
 
+# expat: the XML parser under the toolkit's XML reader; the skin reader asks
+# it first how deep a document nests.
+find_package(EXPAT REQUIRED)
+
 find_library(CIVETWEB_LIBRARY civetweb)
 find_path(CIVETWEB_INCLUDE_DIR civetweb.h)
 

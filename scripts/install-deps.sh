@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache git
   libwxgtk3.2-dev libwxgtk-media3.2-dev
   libical-dev liblua5.4-dev libcurl4-openssl-dev libcivetweb-dev libssl-dev
-  libsecret-1-dev libgtk-3-dev
+  libsecret-1-dev libgtk-3-dev libexpat1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-liberation tzdata patch zip unzip
   python3 python3-dateutil python3-icalendar python3-pil

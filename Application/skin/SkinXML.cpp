@@ -14,13 +14,17 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/strconv.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <expat.h>
 #include <lua.hpp>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -68,6 +72,82 @@ void RemoveChildren(wxXmlNode* node)
         node->RemoveChild(child);
         delete child;
     }
+}
+
+// The elements from the document's root down to node, both counted.
+int NodeDepth(const wxXmlNode* node)
+{
+    int depth = 0;
+    for (; node; node = node->GetParent())
+        if (node->GetType() == wxXML_ELEMENT_NODE)
+            ++depth;
+    return depth;
+}
+
+// The nesting of a document's elements is measured before the toolkit
+// builds its tree: the toolkit builds and frees that tree by recursion, so a
+// document nested tens of thousands of levels deep would overflow the stack
+// (also when it is not well-formed, as the toolkit frees what it built).
+// The scan uses the XML parser the toolkit's reader uses, set up the way
+// that reader sets it up: entities are not expanded, and single-byte
+// encodings the parser does not know are mapped through the toolkit.
+struct DepthScan
+{
+    XML_Parser m_Parser;
+    int m_Limit;
+    int m_Depth = 0;
+    int m_Deepest = 0;
+};
+
+void XMLCALL OnStartElement(void* data, const XML_Char*, const XML_Char**)
+{
+    DepthScan* scan = static_cast<DepthScan*>(data);
+    scan->m_Deepest = std::max(scan->m_Deepest, ++scan->m_Depth);
+    if (scan->m_Depth > scan->m_Limit)
+        XML_StopParser(scan->m_Parser, XML_FALSE);
+}
+
+void XMLCALL OnEndElement(void* data, const XML_Char*)
+{
+    --static_cast<DepthScan*>(data)->m_Depth;
+}
+
+// A default handler turns the expansion of internal entities off.
+void XMLCALL OnOtherText(void*, const XML_Char*, int) {}
+
+int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
+{
+    wxCSConv conv(wxString::FromUTF8(name));
+    char single[2] = {0, 0};
+    wchar_t wide[4] = {0, 0, 0, 0};
+    info->map[0] = 0;
+    for (int i = 1; i < 256; ++i)
+    {
+        single[0] = static_cast<char>(i);
+        info->map[i] = conv.MB2WC(wide, single, 2) == wxCONV_FAILED ? -1 : static_cast<int>(wide[0]);
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// The deepest nesting of the document's elements (its root counts 1); the
+// scan stops as soon as it passes limit, and where the document stops being
+// well-formed.
+int ElementDepth(const std::string& bytes, int limit)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser)
+        return limit + 1;
+    DepthScan scan{parser, limit};
+    XML_SetUserData(parser, &scan);
+    XML_SetElementHandler(parser, OnStartElement, OnEndElement);
+    XML_SetDefaultHandler(parser, OnOtherText);
+    XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
+    XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
+    XML_ParserFree(parser);
+    return scan.m_Deepest;
 }
 } // namespace
 
@@ -218,6 +298,47 @@ wxArrayString CSkinXML::ReadAddons(bool packages)
 
 // ---- documents ----
 
+CSkinXML::DocumentRead CSkinXML::ReadDocument(const wxString& file, int levels, wxXmlDocument& document,
+                                              wxString& detail)
+{
+    std::unique_ptr<wxFSFile> opened(OpenFile(file));
+    wxInputStream* stream = opened ? opened->GetStream() : nullptr;
+    if (!stream)
+        return DocumentRead::NotOpened;
+
+    // Read whole, and never more than the skin has left: a package entry
+    // may unpack to far more than it says, and an include may name a file
+    // without end.
+    const size_t budget = c_MaxDocumentBytes - std::min(m_DocumentBytes, c_MaxDocumentBytes);
+    std::string bytes;
+    char block[16384];
+    for (;;)
+    {
+        stream->Read(block, sizeof(block));
+        const size_t got = stream->LastRead();
+        if (got == 0)
+            break;
+        if (bytes.size() + got > budget)
+        {
+            m_DocumentBytes = c_MaxDocumentBytes;
+            detail = wxString::Format("The documents of the skin hold more than %i MiB in all.",
+                                      static_cast<int>(c_MaxDocumentBytes / (1024 * 1024)));
+            return DocumentRead::NotParsed;
+        }
+        bytes.append(block, got);
+    }
+    opened.reset();
+    m_DocumentBytes += bytes.size();
+
+    if (ElementDepth(bytes, levels) > levels)
+    {
+        detail = wxString::Format("Its elements are nested more than %i levels deep.", c_MaxDepth);
+        return DocumentRead::NotParsed;
+    }
+    wxMemoryInputStream memory(bytes.data(), bytes.size());
+    return ParseDocument(memory, document, detail) ? DocumentRead::Read : DocumentRead::NotParsed;
+}
+
 bool CSkinXML::ParseDocument(wxInputStream& stream, wxXmlDocument& document, wxString& detail)
 {
     CollectedLog collected;
@@ -229,6 +350,8 @@ bool CSkinXML::ParseDocument(wxInputStream& stream, wxXmlDocument& document, wxS
 bool CSkinXML::LoadSkin(bool infoOnly)
 {
     CLog::MessageArgs(L"Reading skin %s", W(m_SkinFile));
+    m_IncludedFiles = 0;
+    m_DocumentBytes = 0;
     if (!LoadSkin(infoOnly, "skin.xml"))
         return false;
     bool ok = true;
@@ -241,16 +364,15 @@ bool CSkinXML::LoadSkin(bool infoOnly)
 
 bool CSkinXML::LoadSkin(bool infoOnly, const wxString& file)
 {
-    std::unique_ptr<wxFSFile> opened(OpenFile(file));
-    if (!opened || !opened->GetStream())
+    wxXmlDocument parsed;
+    wxString detail;
+    const DocumentRead read = ReadDocument(file, c_MaxDepth, parsed, detail);
+    if (read == DocumentRead::NotOpened)
     {
         CLog::ErrorArgs(L"Unable to open %s from file: %s", W(file), W(m_SkinFile));
         return false;
     }
-
-    wxXmlDocument parsed;
-    wxString detail;
-    if (!ParseDocument(*opened->GetStream(), parsed, detail))
+    if (read == DocumentRead::NotParsed)
     {
         CLog::ErrorArgs(L"Unable to read the file: %s", W(file));
         if (!detail.empty())
@@ -309,17 +431,25 @@ void CSkinXML::LoadSkin(wxXmlNode* node, bool& failed)
                 failed = true;
                 break;
             }
-            std::unique_ptr<wxFSFile> opened(OpenFile(file));
-            if (!opened || !opened->GetStream())
+            if (++m_IncludedFiles > c_MaxIncludes)
             {
-                CLog::ErrorArgs(L"Failed to load the file \"%s\".", W(file));
+                // Includes without a cycle can still multiply: a chain of
+                // files that each include the next one twice.
+                CLog::ErrorArgs(L"The skin includes more than %i files.", c_MaxIncludes);
                 failed = true;
                 break;
             }
             CLog::DebugArgs(L"Reading file %s", W(file));
             wxXmlDocument included;
             wxString detail;
-            if (!ParseDocument(*opened->GetStream(), included, detail))
+            const DocumentRead read = ReadDocument(file, c_MaxDepth - NodeDepth(node), included, detail);
+            if (read == DocumentRead::NotOpened)
+            {
+                CLog::ErrorArgs(L"Failed to load the file \"%s\".", W(file));
+                failed = true;
+                break;
+            }
+            if (read == DocumentRead::NotParsed)
             {
                 CLog::ErrorArgs(L"Failed to parse the file \"%s\".", W(file));
                 if (!detail.empty())

@@ -35,6 +35,15 @@ typedef std::map<wxString, wxXmlNode*> CNodeMap;
 class CSkinXML : public CSkin
 {
 public:
+    // Bounds on what a skin's documents may make the reader do: elements
+    // nested deeper than this (counting through includes) fail the file
+    // that holds them before the toolkit builds anything of it; more
+    // include files than this, or more bytes in all documents of the skin
+    // (its own, its includes and add-ons), fail the skin.
+    static const int c_MaxDepth = 128;
+    static const int c_MaxIncludes = 256;
+    static const size_t c_MaxDocumentBytes = 16 * 1024 * 1024;
+
     // packaged is true for a ".vtskin" file, false for a folder's "skin.xml".
     CSkinXML(const wxString& path, const wxString& name, bool packaged);
     ~CSkinXML() override;
@@ -146,6 +155,16 @@ public:
     wxXmlNode* GetTodayNode() const { return m_TodayNode; }
 
 private:
+    enum class DocumentRead
+    {
+        Read,
+        NotOpened,
+        NotParsed,
+    };
+    // Reads one document of the skin whole, within what is left of the
+    // skin's byte budget, checks that its elements nest no deeper than
+    // `levels`, and parses it. On failure the reason is in detail.
+    DocumentRead ReadDocument(const wxString& file, int levels, wxXmlDocument& document, wxString& detail);
     // Parses a document; on failure the parser's own account of the fault
     // is in detail.
     static bool ParseDocument(wxInputStream& stream, wxXmlDocument& document, wxString& detail);
@@ -179,6 +198,9 @@ private:
     // Locations of the include files being walked, outermost first: an
     // include of one of them would never end.
     wxArrayString m_IncludeStack;
+    // What the skin's documents have cost so far, against the bounds above.
+    int m_IncludedFiles = 0;
+    size_t m_DocumentBytes = 0;
     // 0 not checked yet, 1 accepted, -1 refused.
     int m_PackageState = 0;
 };

@@ -248,6 +248,91 @@ TEST_F(SkinXML, FaultsThatFailTheLoad)
     }
 }
 
+namespace
+{
+std::string Nested(int levels, const std::string& inner = "", bool closed = true)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<g>";
+    text += inner;
+    if (closed)
+        for (int i = 0; i < levels; ++i)
+            text += "</g>";
+    return text;
+}
+
+std::string Skin(const std::string& body)
+{
+    return "<skin version=\"1.0\">" + body + "<window id=\"A\"/></skin>";
+}
+} // namespace
+
+TEST_F(SkinXML, DocumentsThatWouldExhaustTheReaderAreRefused)
+{
+    // Twenty files, each including the next one twice: a million includes
+    // without a cycle.
+    SkinFiles multiplying = {{"skin.xml", Skin("<include file=\"f0.xml\"/>")}};
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string next = "f" + std::to_string(i + 1) + ".xml";
+        multiplying.push_back({"f" + std::to_string(i) + ".xml",
+                               "<p><include file=\"" + next + "\"/><include file=\"" + next + "\"/></p>"});
+    }
+    multiplying.push_back({"f20.xml", "<p/>"});
+
+    const std::string deepMessage = "nested more than " + std::to_string(CSkinXML::c_MaxDepth) + " levels deep";
+    const int limit = CSkinXML::c_MaxDepth;
+    struct Case
+    {
+        const char* m_What;
+        SkinFiles m_Files;
+        std::vector<std::string> m_Logged;
+    };
+    const std::vector<Case> cases = {
+        {"skin.xml nested fifty thousand levels deep",
+         {{"skin.xml", Skin(Nested(50000))}},
+         {"ERROR: Unable to read the file: skin.xml", deepMessage}},
+        {"a deep document that never closes",
+         {{"skin.xml", "<skin version=\"1.0\">" + Nested(50000, "", false)}},
+         {"ERROR: Unable to read the file: skin.xml", deepMessage}},
+        {"a deep include",
+         {{"skin.xml", Skin("<include file=\"deep.xml\"/>")}, {"deep.xml", Nested(50000)}},
+         {"ERROR: Failed to parse the file \"deep.xml\".", deepMessage}},
+        {"nesting that passes the limit only through an include",
+         {{"skin.xml", Skin(Nested(limit - 40, "<include file=\"part.xml\"/>"))},
+          {"part.xml", Nested(40)}},
+         {"ERROR: Failed to parse the file \"part.xml\".", deepMessage}},
+        {"a deep add-on", {{"skin.xml", Skin("")}, {"x.addon.xml", Skin(Nested(5000))}},
+         {"ERROR: Unable to read the file: x.addon.xml", deepMessage}},
+        {"includes that multiply", multiplying,
+         {"ERROR: The skin includes more than " + std::to_string(CSkinXML::c_MaxIncludes) + " files."}},
+        {"documents larger than the skin may hold",
+         {{"skin.xml", Skin("<include file=\"big.xml\"/>")},
+          {"big.xml", "<p><!--" + std::string(CSkinXML::c_MaxDocumentBytes, ' ') + "--></p>"}},
+         {"ERROR: Failed to parse the file \"big.xml\".", "hold more than 16 MiB in all"}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const wxString folder = m_Services.GetPath(PATH_SKINS_SETTINGS) + wxString::Format("deep%i", n++);
+        ASSERT_TRUE(WriteSkinFolder(folder, c.m_Files));
+        CSkinXML skin(folder + "/skin.xml", "Case", false);
+        CapturedLog log;
+        EXPECT_FALSE(skin.LoadSkin(false)) << c.m_What;
+        for (const std::string& line : c.m_Logged)
+            EXPECT_TRUE(log.Contains(line)) << c.m_What << "\n" << log.All().substr(0, 2000);
+    }
+
+    // Up to the limit, through includes too, a skin loads.
+    std::unique_ptr<CSkinXML> skin =
+        Folder({{"skin.xml", Skin(Nested(limit - 41, "<include file=\"part.xml\"/>"))},
+                {"part.xml", Nested(38, "<window id=\"Deep\"/>")}});
+    CapturedLog log;
+    EXPECT_TRUE(skin->LoadSkin(false)) << log.All();
+    EXPECT_EQ(skin->GetWindowNodes().count("Deep"), 1u);
+}
+
 TEST_F(SkinXML, WalkStopsAtTheFaultAndKeepsWhatCameBefore)
 {
     std::unique_ptr<CSkinXML> skin = Folder({{"skin.xml", R"(<theme version="1">
