@@ -14,6 +14,8 @@
 #include <wx/regex.h>
 #include <wx/translation.h>
 
+#include <ctime>
+
 namespace
 {
 // The named zones and their standard offsets from UTC in minutes.
@@ -203,8 +205,24 @@ wxDateTime CItemTime::GetShownTime() const
         if (offset != 0)
             CUtil::AddDays(t, offset);
     }
-    if (!m_LocalZone)
-        t.MakeTimezone(m_TimeZone, m_DST);
+    if (!m_LocalZone && t.IsValid())
+    {
+        // The zone's offset less the local standard offset of that moment;
+        // without dst, a daylight-saving hour of the local clock is taken
+        // back too. (The toolkit keeps the local offset it read first, so
+        // it is read here from the C library for each time.)
+        const time_t ticks = t.GetTicks();
+        struct tm local;
+        if (localtime_r(&ticks, &local))
+        {
+            const bool summer = local.tm_isdst > 0;
+            const long standard = local.tm_gmtoff - (summer ? 3600 : 0);
+            long difference = m_TimeZone.GetOffset() - standard;
+            if (!m_DST && summer)
+                difference -= 3600;
+            t += wxTimeSpan::Seconds(difference);
+        }
+    }
     return t;
 }
 
