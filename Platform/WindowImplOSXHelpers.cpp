@@ -129,7 +129,9 @@ void CSkinFrame::SetPixels(const wxBitmap& source)
                     b = b * 255 / a;
                 }
             }
-            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            // On an opaque visual the top byte would reach the server's
+            // pixel as it stands: it stays 0 there.
+            out[x] = (m_Rgba ? a << 24 : 0) | (r << 16) | (g << 8) | b;
         }
         row.OffsetY(data, 1);
     }

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -71,6 +72,12 @@ struct WindowState
     wxRect rect; // on the root window
 };
 
+// Lets GoogleTest print colours in failure messages.
+inline std::string Describe(const wxColour& colour)
+{
+    return colour.GetAsString(wxC2S_CSS_SYNTAX).ToStdString();
+}
+
 inline WindowState QueryWindow(unsigned long xid)
 {
     WindowState state;
@@ -110,6 +117,27 @@ inline wxColour ScreenPixel(int x, int y)
                           channel(pixel, image->blue_mask));
     XDestroyImage(image);
     return colour;
+}
+
+// Writes what the screen shows in the rectangle to a PNG file (for a
+// person to look at).
+inline bool SaveScreen(const wxRect& rect, const wxString& path)
+{
+    Display* display = XDisplay();
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    wxImage picture(rect.width, rect.height);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.SetRGB(x, y, (pixel & image->red_mask) >> 16, (pixel & image->green_mask) >> 8,
+                           pixel & image->blue_mask);
+        }
+    XDestroyImage(image);
+    return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 // The names of the atoms in a window's _NET_WM_STATE property.
@@ -165,3 +193,8 @@ inline bool XDoTool(const wxString& arguments)
 #undef False
 #undef Success
 #undef Always
+
+inline void PrintTo(const wxColour& colour, std::ostream* out)
+{
+    *out << xprobe::Describe(colour);
+}
