@@ -1,0 +1,38 @@
+#pragma once
+
+#include <wx/datetime.h>
+
+#include <vector>
+
+struct CalendarComponent;
+
+// One event placed in a day column, in the schedule's all-day strip or in a
+// row of the month calendar. Owned by the array that holds it.
+struct EventPosition
+{
+    CalendarComponent* m_Component = nullptr; // not owned
+    wxDateTime m_Start;
+    wxDateTime m_End;
+    int m_Column = 0; // from 1, set by CheckEventOverlap
+    int m_Span = 0;   // columns, set by CheckEventOverlap
+    // Indexes, in the same array, of the entries that overlap this one.
+    std::vector<int> m_Overlaps;
+};
+
+// Whoever builds the array deletes its entries.
+typedef std::vector<EventPosition*> CEventPositionArray;
+
+// Gives each entry, in array order, the lowest column (from 1) that no
+// earlier entry overlapping it uses, then widens it over the columns that
+// none of its overlapping entries (earlier or later) uses. Returns the
+// number of columns, at least 1.
+//
+// Time mode: two entries overlap when their time ranges overlap strictly,
+// so boxes that only touch do not. Date mode (the month calendar's rows):
+// they overlap when their local days meet; an end that differs from its
+// start counts from one minute earlier, so an event that ends at midnight
+// does not reach into the next day.
+int CheckEventOverlap(CEventPositionArray& positions, bool compareDates);
+
+// Deletes the entries and empties the array.
+void DeleteEventPositions(CEventPositionArray& positions);
