@@ -16,6 +16,7 @@
 
 #include <libical/ical.h>
 
+#include <string>
 #include <vector>
 
 struct CalendarComponent;
@@ -206,6 +207,11 @@ public:
     static void RemoveXProperty(icalcomponent* comp, const char* name);
 
     static wxString GetGUID(icalcomponent* comp);
+    // A deep copy of the component. libical's own copy drops the text of
+    // enumerated values that it does not know (CLASS:CONFIDENTIAL-ISH,
+    // STATUS:X-WAITING), which an edit would then write back empty: every
+    // copy of an item the program keeps or writes is made here.
+    static icalcomponent* CloneComponent(icalcomponent* comp);
     // True when the property exists and renders to a non-empty text.
     static bool TestProperty(icalproperty* prop);
     // Shifts DTSTART and DTEND or DUE by a calendar's offset in minutes and
@@ -216,8 +222,15 @@ public:
     static bool IsReadOnly(icalcomponent* comp, wxWindow* parent, bool silent);
     // The one-line text of lists, menus and logs.
     static wxString GetBriefText(icalcomponent* comp, bool menu, bool clean);
-    // UTF-8, else the local encoding; empty for null.
+    // UTF-8, else Windows-1252 (see Windows1252ToUtf8); empty for null.
     static wxString ConvertString(const char* text);
+    // Whether the bytes are well-formed UTF-8 (no overlong forms, no
+    // surrogates, nothing above U+10FFFF).
+    static bool IsUtf8(const char* text, size_t length);
+    // Bytes of a legacy Western text as UTF-8: Windows-1252, with Latin-1
+    // for the five bytes that code page leaves undefined. Every byte maps to
+    // a character, so nothing is lost.
+    static std::string Windows1252ToUtf8(const char* text, size_t length);
     // Removes the inline link syntax [[target]] and [[target][text]].
     static wxString& CleanText(wxString& text, bool keepTarget);
     static void DumpEvent(icalcomponent* comp);

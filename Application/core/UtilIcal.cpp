@@ -459,14 +459,128 @@ wxString CUtil::ConvertString(const char* text)
         ++end;
     if (!*end)
         return wxString(std::wstring(text, end));
-    wxString result = wxString::FromUTF8(text);
-    if (result.empty() && *text)
-    {
-        result = wxString(text, wxConvLocal);
-        if (result.empty())
-            CLog::Error("Failed to decode the string.");
-    }
+    const size_t length = strlen(text);
+    // Text from calendars that other programs wrote in a legacy code page is
+    // read as Windows-1252, never dropped: a title must not show empty.
+    if (!IsUtf8(text, length))
+        return wxString::FromUTF8(Windows1252ToUtf8(text, length));
+    wxString result = wxString::FromUTF8(text, length);
+    if (result.empty())
+        CLog::Error("Failed to decode the string.");
     return result;
+}
+
+namespace
+{
+void RestoreEnumTexts(icalcomponent* original, icalcomponent* copy)
+{
+    icalproperty* from = icalcomponent_get_first_property(original, ICAL_ANY_PROPERTY);
+    icalproperty* to = icalcomponent_get_first_property(copy, ICAL_ANY_PROPERTY);
+    for (; from && to; from = icalcomponent_get_next_property(original, ICAL_ANY_PROPERTY),
+                       to = icalcomponent_get_next_property(copy, ICAL_ANY_PROPERTY))
+    {
+        icalvalue* value = icalproperty_get_value(from);
+        icalvalue* copied = icalproperty_get_value(to);
+        const char* text = value ? icalvalue_get_x(value) : nullptr;
+        if (text && copied && !icalvalue_get_x(copied))
+            icalvalue_set_x(copied, text);
+    }
+    icalcomponent* child = icalcomponent_get_first_component(original, ICAL_ANY_COMPONENT);
+    icalcomponent* copiedChild = icalcomponent_get_first_component(copy, ICAL_ANY_COMPONENT);
+    for (; child && copiedChild; child = icalcomponent_get_next_component(original, ICAL_ANY_COMPONENT),
+                                 copiedChild = icalcomponent_get_next_component(copy, ICAL_ANY_COMPONENT))
+        RestoreEnumTexts(child, copiedChild);
+}
+} // namespace
+
+icalcomponent* CUtil::CloneComponent(icalcomponent* comp)
+{
+    if (!comp)
+        return nullptr;
+    icalcomponent* copy = icalcomponent_new_clone(comp);
+    if (copy)
+        RestoreEnumTexts(comp, copy);
+    return copy;
+}
+
+bool CUtil::IsUtf8(const char* text, size_t length)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + length;
+    while (p < end)
+    {
+        const unsigned char c = *p;
+        if (c < 0x80)
+        {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned int code;
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            more = 1;
+            code = c & 0x1F;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            more = 2;
+            code = c & 0x0F;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            more = 3;
+            code = c & 0x07;
+        }
+        else
+            return false;
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+std::string CUtil::Windows1252ToUtf8(const char* text, size_t length)
+{
+    // 0x80 to 0x9F; 0 marks the bytes Windows-1252 leaves undefined, which
+    // keep their Latin-1 meaning.
+    static const unsigned short c_High[32] = {
+        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    out.reserve(length + length / 4);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned int code = c;
+        if (c >= 0x80 && c <= 0x9F && c_High[c - 0x80])
+            code = c_High[c - 0x80];
+        if (code < 0x80)
+            out += static_cast<char>(code);
+        else if (code < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
 }
 
 wxString& CUtil::CleanText(wxString& text, bool keepTarget)

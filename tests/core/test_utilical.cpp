@@ -324,6 +324,20 @@ TEST(IcalXProperties, ExactNamesAndEmptyValues)
     EXPECT_EQ(CUtil::GetXProperty(event.m_Comp, "X-Vantorelle-Offline"), "lower");
 }
 
+TEST(IcalProperties, CopiesKeepValuesTheLibraryDoesNotKnow)
+{
+    Component item("UID:x\r\nCLASS:CONFIDENTIAL-ISH\r\nSTATUS:X-WAITING\r\nTRANSP:SOMETIMES\r\n"
+                   "BEGIN:VALARM\r\nACTION:X-BEEP\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n");
+    ASSERT_NE(item.m_Comp, nullptr);
+    icalcomponent* copy = CUtil::CloneComponent(item.m_Comp);
+    char* text = icalcomponent_as_ical_string_r(copy);
+    EXPECT_EQ(std::string(text), item.Text());
+    EXPECT_NE(std::string(text).find("CLASS:CONFIDENTIAL-ISH"), std::string::npos);
+    free(text);
+    icalcomponent_free(copy);
+    EXPECT_EQ(CUtil::CloneComponent(nullptr), nullptr);
+}
+
 TEST(IcalProperties, UidAndPresence)
 {
     Component event("UID:abc-123@host\r\nSUMMARY:\r\n");
@@ -489,18 +503,43 @@ TEST(IcalTexts, ConvertString)
     EXPECT_EQ(CUtil::ConvertString("Gr\xC3\xBC\xC3\x9F"
                                    "e"),
               wxString::FromUTF8("Grüße"));
-    // Not UTF-8: decoded in the local encoding, or reported.
+    // Not UTF-8: read as Windows-1252 whatever the process's locale, so a
+    // title from a legacy calendar never comes out empty. The bytes that
+    // code page leaves undefined keep their Latin-1 meaning.
+    struct Case
+    {
+        const char* bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"Gr\xFC\xDF"
+         "e",
+         "Grüße"},
+        {"\x80 5 \x96 \x93quoted\x94", "€ 5 – “quoted”"},
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        // A lone continuation byte and an overlong form are no UTF-8 either.
+        {"caf\xC3", "cafÃ"},
+        {"\xC0\xAF", "À¯"},
+    };
     CapturedLog log;
-    wxString latin = CUtil::ConvertString("Gr\xFC\xDF"
-                                          "e");
-    if (latin.empty())
-    {
-        EXPECT_TRUE(log.Contains("Failed to decode the string."));
-    }
-    else
-    {
-        EXPECT_EQ(latin.length(), 5u);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(CUtil::ConvertString(c.bytes), wxString::FromUTF8(c.utf8)) << c.utf8;
+    EXPECT_FALSE(log.Contains("Failed to decode the string."));
+}
+
+TEST(IcalTexts, Utf8IsToldFromLegacyText)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"plain", true},
+        {"Gr\xC3\xBC\xC3\x9F", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xED\xA0\x80", false}, // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xE2\x82", false}, // cut short
+        {"\xFC", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUtil::IsUtf8(c.first.data(), c.first.size()), c.second) << c.first;
 }
 
 TEST(IcalTexts, CompressedTextUnpacksToTheComponent)
