@@ -399,7 +399,7 @@ icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
 {
     if (!component)
         return nullptr;
-    icalcomponent* clone = icalcomponent_new_clone(component);
+    icalcomponent* clone = CUtil::CloneComponent(component);
     std::vector<icalproperty*> added;
     for (icalproperty* prop = icalcomponent_get_first_property(clone, ICAL_ANY_PROPERTY); prop;
          prop = icalcomponent_get_next_property(clone, ICAL_ANY_PROPERTY))

@@ -742,7 +742,7 @@ void CCalendarManager::MoveToNextDay(const wxString& uid)
         CLog::WarningArgs(L"Unable to find the original component \"%s\"", uid.wc_str());
         return;
     }
-    icalcomponent* clone = icalcomponent_new_clone(component->m_Component);
+    icalcomponent* clone = CUtil::CloneComponent(component->m_Component);
     // One calendar day, so that a date stays a date and a zoned time keeps
     // its clock time across a daylight-saving change.
     icaldurationtype day = icaldurationtype_null_duration();

@@ -4,6 +4,7 @@
 #include "PluginHandler.h"
 #include "PluginInterface.h"
 #include "SafeFile.h"
+#include "Util.h"
 
 #include <libical/icalss.h>
 
@@ -74,7 +75,7 @@ COffline::COffline(const wxString& fileName) : m_Components(100), m_File(fileNam
         {
             if (icalcomponent_isa(item) == ICAL_VTIMEZONE_COMPONENT)
             {
-                Vantorelle_AddTimeZone(icalcomponent_new_clone(item));
+                Vantorelle_AddTimeZone(CUtil::CloneComponent(item));
                 continue;
             }
             const wxString id = GetFullID(item);
@@ -84,7 +85,7 @@ COffline::COffline(const wxString& fileName) : m_Components(100), m_File(fileNam
             icalcomponent*& stored = m_Components[id];
             if (stored)
                 icalcomponent_free(stored);
-            stored = icalcomponent_new_clone(item);
+            stored = CUtil::CloneComponent(item);
         }
     }
     icalset_free(set);
@@ -153,7 +154,7 @@ void COffline::AddComponents(CCalendarHandler* handler)
     {
         if (!it->second)
             continue;
-        icalcomponent* clone = icalcomponent_new_clone(it->second);
+        icalcomponent* clone = CUtil::CloneComponent(it->second);
         Vantorelle_AddComponent(clone, handler, 0);
         // Without a handler the store does not take the clone.
         if (!handler)
@@ -169,7 +170,7 @@ bool COffline::WriteComponent(icalcomponent* component)
         Log(LOG_ERROR, L"The UID is missing from the component.");
         return false;
     }
-    icalcomponent* clone = icalcomponent_new_clone(component);
+    icalcomponent* clone = CUtil::CloneComponent(component);
     CPluginHandler::CreateXProperty(clone, c_OfflineProperty, c_UploadPending);
     icalcomponent*& stored = m_Components[id];
     if (stored)
@@ -255,7 +256,7 @@ bool COffline::SaveChanges(bool skipCompletedTasks)
             const char* tzid = icaltimezone_get_tzid(zone);
             icalcomponent* zoneComponent = icaltimezone_get_component(zone);
             if (tzid && zoneComponent && writtenZones.insert(tzid).second)
-                icalcomponent_add_component(calendar, icalcomponent_new_clone(zoneComponent));
+                icalcomponent_add_component(calendar, CUtil::CloneComponent(zoneComponent));
         }
         if (skipCompletedTasks && icalcomponent_get_status(item) == ICAL_STATUS_COMPLETED)
         {
@@ -263,7 +264,7 @@ bool COffline::SaveChanges(bool skipCompletedTasks)
                 static_cast<const wchar_t*>(CPluginHandler::GetGuid(item).wc_str()));
             continue;
         }
-        icalcomponent_add_component(calendar, icalcomponent_new_clone(item));
+        icalcomponent_add_component(calendar, CUtil::CloneComponent(item));
     }
 
     char* text = icalcomponent_as_ical_string_r(calendar);
@@ -342,7 +343,7 @@ void COffline::MergeCalendars(CIcalComponentMap& online, CIcalComponentArray del
                     {
                         Log(LOG_DEBUG, L"Updated component from offline to online \"%s\"",
                             static_cast<const wchar_t*>(id.wc_str()));
-                        m_Upload.push_back(icalcomponent_new_clone(stored));
+                        m_Upload.push_back(CUtil::CloneComponent(stored));
                     }
                     else
                         Log(LOG_DEBUG,
@@ -394,7 +395,7 @@ void COffline::MergeCalendars(CIcalComponentMap& online, CIcalComponentArray del
             if (upload)
             {
                 Log(LOG_DEBUG, L"The component was added to the online calendar");
-                m_Upload.push_back(icalcomponent_new_clone(stored));
+                m_Upload.push_back(CUtil::CloneComponent(stored));
             }
             else
             {
@@ -416,7 +417,7 @@ void COffline::MergeCalendars(CIcalComponentMap& online, CIcalComponentArray del
         if (!stored)
         {
             Log(LOG_DEBUG, L"New component in online file: \"%s\"", static_cast<const wchar_t*>(id.wc_str()));
-            stored = icalcomponent_new_clone(remote);
+            stored = CUtil::CloneComponent(remote);
             m_Changed = true;
             continue;
         }
@@ -426,7 +427,7 @@ void COffline::MergeCalendars(CIcalComponentMap& online, CIcalComponentArray del
             Log(LOG_DEBUG, L"Updated component from online to offline: \"%s\"",
                 static_cast<const wchar_t*>(id.wc_str()));
             icalcomponent_free(stored);
-            stored = icalcomponent_new_clone(remote);
+            stored = CUtil::CloneComponent(remote);
             CPluginHandler::RemoveXProperty(stored, c_OfflineProperty);
             m_Changed = true;
         }

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "PluginInterface.h"
+#include "Util.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -178,7 +179,7 @@ CIcalComponentArray CPluginHandler::DuplicateComponents(const CIcalComponentArra
     for (icalcomponent* component : components)
     {
         if (component)
-            clones.push_back(icalcomponent_new_clone(component));
+            clones.push_back(CUtil::CloneComponent(component));
     }
     return clones;
 }
@@ -337,6 +338,32 @@ void CPluginHandler::SetComponentAsReadOnly(icalcomponent* component)
         return;
     icalproperty_set_x_name(property, "X-VANTORELLE-READONLY");
     icalcomponent_add_property(component, property);
+}
+
+namespace
+{
+const char* const c_UserAttachment = "X-VANTORELLE-ATTACHED";
+}
+
+void CPluginHandler::MarkUserAttachment(icalproperty* attach)
+{
+    if (!attach || IsUserAttachment(attach))
+        return;
+    icalparameter* mark = icalparameter_new_x("1");
+    icalparameter_set_xname(mark, c_UserAttachment);
+    icalproperty_add_parameter(attach, mark);
+}
+
+bool CPluginHandler::IsUserAttachment(icalproperty* attach)
+{
+    for (icalparameter* p = attach ? icalproperty_get_first_parameter(attach, ICAL_X_PARAMETER) : nullptr; p;
+         p = icalproperty_get_next_parameter(attach, ICAL_X_PARAMETER))
+    {
+        const char* name = icalparameter_get_xname(p);
+        if (name && strcmp(name, c_UserAttachment) == 0)
+            return true;
+    }
+    return false;
 }
 
 void CPluginHandler::Log(int level, const wchar_t* text)

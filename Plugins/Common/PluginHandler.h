@@ -79,6 +79,12 @@ public:
     static void RemoveXProperty(icalcomponent* component, const char* name);
     static bool IsComponentReadOnly(icalcomponent* component);
     static void SetComponentAsReadOnly(icalcomponent* component);
+    // Marks an ATTACH property as naming a file that the user attached in
+    // this program. Only such files are copied into a calendar's attachment
+    // folder; a local path that arrives in calendar data stays as it is. The
+    // mark is a parameter kept in memory only: no calendar file gets it.
+    static void MarkUserAttachment(icalproperty* attach);
+    static bool IsUserAttachment(icalproperty* attach);
 
     // Lines start with the calendar's name and ": ". Levels are the
     // logger's bits: 1 error, 2 warning, 4 message, 8 verbose, 16 debug.

@@ -3,60 +3,21 @@
 #include <libical/ical.h>
 
 #include <cctype>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace
 {
 const char c_Bom[] = "\xEF\xBB\xBF";
+const size_t c_FoldOctets = 75;
 
 std::string Upper(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-// A content line without its line ends and with its folding undone
-// (RFC 5545 3.1: a line end followed by one space or tab is removed).
-std::string Unfold(const char* begin, const char* end)
-{
-    std::string line;
-    line.reserve(static_cast<size_t>(end - begin));
-    for (const char* p = begin; p < end; ++p)
-    {
-        if (*p == '\r')
-            continue;
-        if (*p == '\n')
-        {
-            if (p + 1 < end && (p[1] == ' ' || p[1] == '\t'))
-                ++p;
-            continue;
-        }
-        line += *p;
-    }
-    return line;
-}
-
-// The name of a content line: up to the first ";" or ":".
-std::string NameOf(const std::string& line)
-{
-    const size_t stop = line.find_first_of(";:");
-    return Upper(line.substr(0, stop == std::string::npos ? line.size() : stop));
-}
-
-// The value of a content line: after the first ":" outside quoted parameter
-// values.
-std::string ValueOf(const std::string& line)
-{
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i)
-    {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
-            return line.substr(i + 1);
-    }
-    return std::string();
 }
 
 std::string Trim(const std::string& text)
@@ -70,22 +31,126 @@ std::string Trim(const std::string& text)
     return text.substr(b, e - b);
 }
 
-// A UID as the iCalendar library hands it out: TEXT escapes undone.
-std::string UidOf(const std::string& line)
+bool IsBlank(const std::string& text)
 {
-    const std::string value = ValueOf(line);
-    if (value.find('\\') == std::string::npos)
-        return value;
-    std::string uid = value;
-    if (icalproperty* property = icalproperty_new_from_string(line.c_str()))
+    for (char c : text)
     {
-        if (const char* text = icalproperty_get_uid(property))
-            uid = text;
-        icalproperty_free(property);
+        if (!isspace(static_cast<unsigned char>(c)))
+            return false;
     }
-    return uid;
+    return true;
+}
+
+// The kinds of component that stand on their own in a calendar: one of them
+// beginning inside another means that the other lost its END line.
+bool IsItemKind(const std::string& name)
+{
+    return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL" || name == "VFREEBUSY" ||
+           name == "VTIMEZONE";
+}
+
+// Items that the store keeps by UID.
+bool HasOwnUid(const std::string& name)
+{
+    return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL";
+}
+
+// UTF-16 or UTF-32 text: a byte-order mark of either, or NUL bytes between
+// the letters of "BEGIN" at the start.
+bool IsWideText(const std::string& text)
+{
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
+        return true;
+    if (text.size() >= 4 && ((text[0] != 0 && text[1] == 0 && text[2] != 0 && text[3] == 0) ||
+                             (text[0] == 0 && text[1] != 0 && text[2] == 0 && text[3] != 0) ||
+                             (text[0] == 0 && text[1] == 0 && text[2] == 0 && text[3] != 0)))
+        return true;
+    return false;
 }
 } // namespace
+
+const char* CCalendarFileText::NextLine(const char* p, const char* end)
+{
+    const char* lineEnd = p;
+    for (;;)
+    {
+        const char* nl = static_cast<const char*>(memchr(lineEnd, '\n', static_cast<size_t>(end - lineEnd)));
+        lineEnd = nl ? nl + 1 : end;
+        if (lineEnd < end && (*lineEnd == ' ' || *lineEnd == '\t'))
+            continue;
+        return lineEnd;
+    }
+}
+
+std::string CCalendarFileText::Unfold(const char* begin, const char* end)
+{
+    std::string line;
+    line.reserve(static_cast<size_t>(end - begin));
+    for (const char* p = begin; p < end;)
+    {
+        // Copy up to the next line end in one go: a line can be megabytes.
+        const char* stop = p;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            ++stop;
+        line.append(p, stop);
+        p = stop;
+        if (p >= end)
+            break;
+        if (*p == '\r')
+        {
+            ++p;
+            continue;
+        }
+        ++p;
+        if (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+    }
+    return line;
+}
+
+std::string CCalendarFileText::NameOf(const std::string& line)
+{
+    const size_t stop = line.find_first_of(";:");
+    return Upper(line.substr(0, stop == std::string::npos ? line.size() : stop));
+}
+
+bool CCalendarFileText::HasParameters(const std::string& line)
+{
+    const size_t stop = line.find_first_of(";:");
+    return stop != std::string::npos && line[stop] == ';';
+}
+
+std::string CCalendarFileText::ValueOf(const std::string& line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return line.substr(i + 1);
+    }
+    return std::string();
+}
+
+std::string CCalendarFileText::UnescapeText(const std::string& value)
+{
+    if (value.find('\\') == std::string::npos)
+        return value;
+    std::string text;
+    text.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] != '\\' || i + 1 == value.size())
+        {
+            text += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        text += next == 'n' || next == 'N' ? '\n' : next;
+    }
+    return text;
+}
 
 std::string CCalendarFileText::RecurrenceKey(const std::string& unfoldedLine)
 {
@@ -105,15 +170,38 @@ std::string CCalendarFileText::RecurrenceKey(const std::string& unfoldedLine)
     return key;
 }
 
-void CCalendarFileText::Parse(const std::string& text)
+std::string CCalendarFileText::DerivedUid(const std::string& text)
+{
+    // FNV-1a over the item's bytes.
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : text)
+    {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char uid[40];
+    snprintf(uid, sizeof uid, "vantorelle-%016" PRIx64, hash);
+    return uid;
+}
+
+void CCalendarFileText::AddFault(eFault kind, size_t line, const std::string& name, const std::string& other,
+                                 bool structural)
+{
+    m_Faults.push_back(Fault{kind, line, name, other, structural});
+    if (structural)
+        m_Writable = false;
+}
+
+bool CCalendarFileText::Parse(const std::string& text)
 {
     m_Items.clear();
     m_Calendars.clear();
+    m_Faults.clear();
     m_Bom.clear();
+    m_Writable = true;
 
-    const char* data = text.data();
-    const char* const end = data + text.size();
-    const char* p = data;
+    const char* p = text.data();
+    const char* const end = p + text.size();
     if (text.compare(0, 3, c_Bom) == 0)
     {
         m_Bom = c_Bom;
@@ -122,10 +210,6 @@ void CCalendarFileText::Parse(const std::string& text)
     const char* firstBreak = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
     m_NewLine = (firstBreak && firstBreak > p && firstBreak[-1] != '\r') ? "\n" : "\r\n";
 
-    int calendar = -1;
-    Piece child;
-    std::vector<std::string> open; // names of the open levels inside a sub-component
-
     auto addOther = [this](const char* b, const char* e)
     {
         if (m_Items.empty() || m_Items.back().calendar >= 0)
@@ -133,40 +217,91 @@ void CCalendarFileText::Parse(const std::string& text)
         m_Items.back().other.text.append(b, e);
     };
 
+    if (IsWideText(std::string(p, end)))
+    {
+        // Cut as UTF-8 it would only be noise: kept whole, never written.
+        addOther(p, end);
+        AddFault(FAULT_UTF16, 1, std::string(), std::string(), true);
+        return m_Writable;
+    }
+
+    int calendar = -1;
+    Piece child;
+    std::vector<std::string> open; // names of the open levels inside a sub-component
+    bool childNul = false;
+    std::map<std::string, int> derived; // derived UIDs given so far
+    size_t lineNumber = 1;
+
+    auto startCalendar = [&](const char* b, const char* e, size_t line)
+    {
+        m_Calendars.push_back(Calendar());
+        calendar = static_cast<int>(m_Calendars.size()) - 1;
+        Item item;
+        item.calendar = calendar;
+        m_Items.push_back(item);
+        Piece begin;
+        begin.kind = PIECE_BEGIN;
+        begin.name = "BEGIN";
+        begin.line = line;
+        begin.text.assign(b, e);
+        m_Calendars[calendar].pieces.push_back(begin);
+    };
+    auto startChild = [&](const char* b, const char* e, const std::string& name, size_t line)
+    {
+        child = Piece();
+        child.kind = PIECE_COMPONENT;
+        child.name = name;
+        child.line = line;
+        child.text.assign(b, e);
+        open.assign(1, name);
+        childNul = false;
+    };
+    // Files the finished sub-component; a damaged one is filed too, so that
+    // its bytes stay where they are.
+    auto finishChild = [&](bool damaged)
+    {
+        child.damaged = child.damaged || damaged;
+        if (child.uid.empty() && HasOwnUid(child.name))
+        {
+            std::string uid = DerivedUid(child.text);
+            const int seen = derived[uid]++;
+            if (seen > 0)
+                uid += "-" + std::to_string(seen + 1);
+            child.uid = uid;
+            child.derivedUid = true;
+        }
+        m_Calendars[calendar].pieces.push_back(child);
+        open.clear();
+    };
+
     while (p < end)
     {
-        // One content line: a physical line and the folded ones after it.
-        const char* lineEnd = p;
-        for (;;)
-        {
-            const char* nl =
-                static_cast<const char*>(memchr(lineEnd, '\n', static_cast<size_t>(end - lineEnd)));
-            lineEnd = nl ? nl + 1 : end;
-            if (lineEnd < end && (*lineEnd == ' ' || *lineEnd == '\t'))
-                continue;
-            break;
-        }
         const char* lineBegin = p;
+        const char* lineEnd = NextLine(p, end);
         p = lineEnd;
+        const size_t line = lineNumber;
+        for (const char* c = lineBegin; c < lineEnd; ++c)
+            lineNumber += *c == '\n';
 
-        const std::string line = Unfold(lineBegin, lineEnd);
-        const std::string name = NameOf(line);
+        const std::string unfolded = Unfold(lineBegin, lineEnd);
+        const std::string name = NameOf(unfolded);
+        const bool isBegin = name == "BEGIN";
+        const bool isEnd = name == "END";
+        std::string value;
+        if (isBegin || isEnd)
+        {
+            value = Upper(Trim(ValueOf(unfolded)));
+            // The iCalendar library reads such a line as a property of its
+            // own, not as the start or end of a component.
+            if (HasParameters(unfolded) || value.empty())
+                AddFault(FAULT_PARAMETERS, line, value, name, true);
+        }
+        const bool hasNul = memchr(unfolded.data(), 0, unfolded.size()) != nullptr;
 
         if (calendar < 0)
         {
-            if (name == "BEGIN" && Upper(Trim(ValueOf(line))) == "VCALENDAR")
-            {
-                m_Calendars.push_back(Calendar());
-                calendar = static_cast<int>(m_Calendars.size()) - 1;
-                Item item;
-                item.calendar = calendar;
-                m_Items.push_back(item);
-                Piece begin;
-                begin.kind = PIECE_BEGIN;
-                begin.name = "BEGIN";
-                begin.text.assign(lineBegin, lineEnd);
-                m_Calendars[calendar].pieces.push_back(begin);
-            }
+            if (isBegin && value == "VCALENDAR")
+                startCalendar(lineBegin, lineEnd, line);
             else
                 addOther(lineBegin, lineEnd);
             continue;
@@ -175,76 +310,131 @@ void CCalendarFileText::Parse(const std::string& text)
         std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
         if (open.empty())
         {
-            if (name == "BEGIN")
+            if (isBegin && value == "VCALENDAR")
             {
-                child = Piece();
-                child.kind = PIECE_COMPONENT;
-                child.name = Upper(Trim(ValueOf(line)));
-                child.text.assign(lineBegin, lineEnd);
-                open.push_back(child.name);
+                AddFault(FAULT_NESTED, line, "VCALENDAR", "VCALENDAR", true);
+                startCalendar(lineBegin, lineEnd, line);
             }
-            else if (name == "END" && Upper(Trim(ValueOf(line))) == "VCALENDAR")
+            else if (isBegin)
+                startChild(lineBegin, lineEnd, value, line);
+            else if (isEnd && value == "VCALENDAR")
             {
                 Piece piece;
                 piece.kind = PIECE_END;
                 piece.name = "END";
+                piece.line = line;
                 piece.text.assign(lineBegin, lineEnd);
                 pieces.push_back(piece);
                 calendar = -1;
             }
             else
             {
+                if (isEnd)
+                    AddFault(FAULT_MISMATCH, line, value, "VCALENDAR", true);
+                if (hasNul)
+                    AddFault(FAULT_NUL, line, "VCALENDAR", std::string(), false);
                 Piece piece;
                 piece.kind = PIECE_PROPERTY;
                 piece.name = name;
+                piece.line = line;
                 piece.text.assign(lineBegin, lineEnd);
                 pieces.push_back(piece);
             }
             continue;
         }
 
+        if (isBegin && (value == "VCALENDAR" || (IsItemKind(value) && IsItemKind(child.name))))
+        {
+            // The open item lost its END line.
+            AddFault(FAULT_NESTED, line, value, child.name, true);
+            finishChild(true);
+            if (value == "VCALENDAR")
+                startCalendar(lineBegin, lineEnd, line);
+            else
+                startChild(lineBegin, lineEnd, value, line);
+            continue;
+        }
+        if (isEnd && value != open.back())
+        {
+            size_t level = open.size();
+            while (level > 0 && open[level - 1] != value)
+                --level;
+            AddFault(FAULT_MISMATCH, line, value, open.back(), true);
+            if (value == "VCALENDAR")
+            {
+                finishChild(true);
+                Piece piece;
+                piece.kind = PIECE_END;
+                piece.name = "END";
+                piece.line = line;
+                piece.text.assign(lineBegin, lineEnd);
+                m_Calendars[calendar].pieces.push_back(piece);
+                calendar = -1;
+                continue;
+            }
+            child.text.append(lineBegin, lineEnd);
+            child.damaged = true;
+            if (level > 0)
+            {
+                // It closes a level further out: the ones inside it lost
+                // their END lines.
+                open.resize(level - 1);
+                if (open.empty())
+                    finishChild(true);
+            }
+            continue;
+        }
+
         child.text.append(lineBegin, lineEnd);
-        if (name == "BEGIN")
-            open.push_back(Upper(Trim(ValueOf(line))));
-        else if (name == "END")
+        if (hasNul && !childNul)
+        {
+            AddFault(FAULT_NUL, line, child.name, std::string(), false);
+            childNul = true;
+            child.damaged = true;
+        }
+        if (isBegin)
+            open.push_back(value);
+        else if (isEnd)
         {
             open.pop_back();
             if (open.empty())
-                pieces.push_back(child);
+                finishChild(false);
         }
         else if (open.size() == 1)
         {
             if (name == "UID")
-                child.uid = UidOf(line);
+                child.uid = UnescapeText(Trim(ValueOf(unfolded)));
             else if (name == "RECURRENCE-ID")
-                child.recurrenceId = RecurrenceKey(line);
+                child.recurrenceId = RecurrenceKey(unfolded);
             else if (name == "TZID")
-                child.tzid = Trim(ValueOf(line));
+                child.tzid = UnescapeText(Trim(ValueOf(unfolded)));
         }
     }
 
-    // A file cut short: close what it left open, so that whatever the writer
-    // appends does not land inside an unfinished component.
+    // A file cut short: what it left open is kept as it is, and the file is
+    // not written, so that nothing lands inside an unfinished component.
     if (calendar >= 0)
     {
-        std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
         if (!open.empty())
         {
-            if (!child.text.empty() && child.text.back() != '\n')
-                child.text += m_NewLine;
-            while (!open.empty())
-            {
-                child.text += "END:" + open.back() + m_NewLine;
-                open.pop_back();
-            }
-            pieces.push_back(child);
+            AddFault(FAULT_CUT_OFF, lineNumber, child.name, std::string(), true);
+            finishChild(true);
         }
-        Piece piece;
-        piece.kind = PIECE_END;
-        piece.name = "END";
-        piece.text = "END:VCALENDAR" + m_NewLine;
-        pieces.push_back(piece);
+        else
+            AddFault(FAULT_CUT_OFF, lineNumber, "VCALENDAR", std::string(), true);
     }
+    if (m_Calendars.empty())
+    {
+        for (const Item& item : m_Items)
+        {
+            if (!IsBlank(item.other.text))
+            {
+                AddFault(FAULT_NO_CALENDAR, 1, std::string(), std::string(), true);
+                break;
+            }
+        }
+    }
+    return m_Writable;
 }
 
 std::string CCalendarFileText::Join() const
@@ -263,7 +453,7 @@ std::string CCalendarFileText::Join() const
     {
         // A piece that ends without a line end (the file's last line) must
         // not run into the text that now follows it.
-        if (!out.empty() && out.back() != '\n' && !text.empty())
+        if (out.size() > m_Bom.size() && out.back() != '\n' && !text.empty())
             out += m_NewLine;
         out += text;
     };
@@ -283,17 +473,42 @@ std::string CCalendarFileText::Join() const
     return out;
 }
 
-std::string CCalendarFileText::Adapt(const std::string& text) const
+std::string CCalendarFileText::FormatLine(const std::string& line) const
 {
-    if (m_NewLine == "\r\n")
-        return text;
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
+    out.reserve(line.size() + line.size() / 37 + m_NewLine.size());
+    size_t start = 0;
+    size_t width = c_FoldOctets;
+    while (line.size() - start > width)
     {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        out += text[i];
+        size_t stop = start + width;
+        // Never inside a UTF-8 character.
+        while (stop > start + 1 && (static_cast<unsigned char>(line[stop]) & 0xC0) == 0x80)
+            --stop;
+        out.append(line, start, stop - start);
+        out += m_NewLine;
+        out += ' ';
+        start = stop;
+        width = c_FoldOctets - 1;
+    }
+    out.append(line, start, std::string::npos);
+    out += m_NewLine;
+    return out;
+}
+
+std::string CCalendarFileText::Format(const std::string& libraryText) const
+{
+    std::string out;
+    out.reserve(libraryText.size() + libraryText.size() / 37);
+    const char* p = libraryText.data();
+    const char* const end = p + libraryText.size();
+    while (p < end)
+    {
+        const char* lineEnd = NextLine(p, end);
+        const std::string line = Unfold(p, lineEnd);
+        p = lineEnd;
+        if (!line.empty())
+            out += FormatLine(line);
     }
     return out;
 }
@@ -307,19 +522,16 @@ int CCalendarFileText::AddCalendar(const std::string& text)
     begin.text = "BEGIN:VCALENDAR" + m_NewLine;
     calendar.pieces.push_back(begin);
 
-    Piece property;
-    property.kind = PIECE_PROPERTY;
-    size_t start = 0;
-    const std::string adapted = Adapt(text);
-    while (start < adapted.size())
-    {
-        size_t nl = adapted.find('\n', start);
-        nl = nl == std::string::npos ? adapted.size() : nl + 1;
-        property.text = adapted.substr(start, nl - start);
-        property.name = NameOf(property.text);
-        calendar.pieces.push_back(property);
-        start = nl;
-    }
+    const std::string formatted = Format(text);
+    ForEachLine(formatted,
+                [&calendar](const char* b, const char* e, const std::string& line)
+                {
+                    Piece property;
+                    property.kind = PIECE_PROPERTY;
+                    property.text.assign(b, e);
+                    property.name = NameOf(line);
+                    calendar.pieces.push_back(property);
+                });
 
     Piece endPiece;
     endPiece.kind = PIECE_END;
@@ -340,7 +552,7 @@ void CCalendarFileText::AddComponent(int calendar, const std::string& text, cons
 {
     Piece piece;
     piece.kind = PIECE_COMPONENT;
-    piece.text = Adapt(text);
+    piece.text = text;
     piece.name = name;
     piece.uid = uid;
     piece.recurrenceId = recurrenceId;
@@ -367,7 +579,7 @@ void CCalendarFileText::AddProperty(int calendar, const std::string& name, const
     Piece piece;
     piece.kind = PIECE_PROPERTY;
     piece.name = name;
-    piece.text = Adapt(text);
+    piece.text = Format(text);
     std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.begin();
     while (at != pieces.end() && (at->kind == PIECE_BEGIN || at->kind == PIECE_PROPERTY))

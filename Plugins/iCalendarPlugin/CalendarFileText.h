@@ -4,13 +4,22 @@
 #include <string>
 #include <vector>
 
-// The text of a calendar file cut into the pieces the writer changes: the
-// VCALENDAR objects, their property lines and their sub-components, each
-// kept as the exact bytes the file holds. The writer removes, replaces and
-// appends pieces and joins them again, so that everything it did not touch
-// (unknown properties, values the iCalendar library cannot read, the
-// layout) is written back byte for byte. Parsing and writing the whole file
-// through the library would drop or rewrite such lines.
+// The text of a calendar file cut into the pieces the reader reads and the
+// writer changes: the VCALENDAR objects, their property lines and their
+// sub-components, each kept as the exact bytes the file holds.
+//
+// Reader and writer both go by this one cut, so that they can never see a
+// file differently (the iCalendar library, given the whole file, would make
+// its own guesses about a damaged END line and the like). The writer
+// removes, replaces and appends pieces and joins them again: everything it
+// did not touch (unknown properties, values the library cannot read, the
+// layout) is written back byte for byte.
+//
+// A file whose structure the cut cannot trust (text that is no iCalendar,
+// BEGIN and END lines that do not pair up, a file cut off) is still cut as
+// far as it goes, so that the complete items can be read, but it is not
+// writable: joining it would put new text where another reader finds
+// something else.
 class CCalendarFileText
 {
 public:
@@ -23,17 +32,50 @@ public:
         PIECE_END,       // END:VCALENDAR
     };
 
+    // What is wrong with a file or with one of its items.
+    enum eFault
+    {
+        FAULT_UTF16,       // UTF-16 or UTF-32 text
+        FAULT_NO_CALENDAR, // text without any VCALENDAR (a web page, a picture, a vCard)
+        FAULT_PARAMETERS,  // a BEGIN or END line with parameters or without a name
+        FAULT_MISMATCH,    // END:<name> that does not close what is open
+        FAULT_NESTED,      // an item or a calendar that begins inside another
+        FAULT_CUT_OFF,     // the file ends inside a calendar or an item
+        FAULT_NUL,         // a NUL byte inside an item
+        FAULT_UNREADABLE,  // an item the iCalendar library does not read
+    };
+
+    struct Fault
+    {
+        eFault kind;
+        size_t line;       // 1-based line of the file where it was found
+        std::string name;  // the component concerned, when there is one
+        std::string other; // the other component (what END closed, where BEGIN was)
+        // Faults of the structure make the file unwritable; the others
+        // concern one item, which is left out when reading and kept as it is
+        // when writing.
+        bool structural;
+    };
+
     struct Piece
     {
         ePieceKind kind = PIECE_OTHER;
         std::string text;
         // Upper-case property or component name.
         std::string name;
-        // Of a sub-component: its UID, RECURRENCE-ID (value and TZID as the
-        // library reads them) and, for a VTIMEZONE, its TZID.
+        // Of a sub-component: its UID (derived from its text when it has
+        // none, see DerivedUid), RECURRENCE-ID (value and TZID as the
+        // library reads them) and, for a VTIMEZONE, its TZID; UID and TZID
+        // with their TEXT escapes undone.
         std::string uid;
         std::string recurrenceId;
         std::string tzid;
+        bool derivedUid = false;
+        // 1-based line of the file where the piece begins.
+        size_t line = 0;
+        // Set when the item is damaged: the reader leaves it out, the writer
+        // keeps its bytes.
+        bool damaged = false;
         bool removed = false;
     };
 
@@ -49,16 +91,24 @@ public:
         int calendar = -1;
     };
 
-    // Cuts the text. A file that ends inside a VCALENDAR or a sub-component
-    // gets the missing END lines when it is joined again.
-    void Parse(const std::string& text);
+    // Cuts the text (the file's bytes, NUL bytes included). Returns
+    // IsWritable().
+    bool Parse(const std::string& text);
     std::string Join() const;
+
+    // Whether the structure was clean: the file may be joined and written.
+    // An empty file (or one of blank lines) is a clean file without
+    // calendars.
+    bool IsWritable() const { return m_Writable; }
+    const std::vector<Fault>& Faults() const { return m_Faults; }
+    void AddFault(eFault kind, size_t line, const std::string& name, const std::string& other,
+                  bool structural);
 
     // Appends a whole VCALENDAR object made of the given lines; returns its
     // index.
     int AddCalendar(const std::string& text);
-    // Appends a sub-component (its iCalendar text) at the end of the
-    // calendar's sub-components.
+    // Appends a sub-component (its iCalendar text, in the file's line ends)
+    // at the end of the calendar's sub-components.
     void AddComponent(int calendar, const std::string& text, const std::string& name, const std::string& uid,
                       const std::string& recurrenceId, const std::string& tzid);
     // Sets or adds a property line of the calendar (name upper case).
@@ -68,12 +118,51 @@ public:
     // Line end to use for new text: the file's own ("\r\n" unless the file
     // uses bare "\n").
     const std::string& NewLine() const { return m_NewLine; }
-    // Text with its line ends turned into the file's.
-    std::string Adapt(const std::string& text) const;
+    // Text that the iCalendar library wrote, folded anew with the file's line
+    // ends. The library's own folding may split a line end in two or leave
+    // an empty continuation line; here every content line is unfolded and
+    // folded again at 75 octets, never inside a UTF-8 character.
+    std::string Format(const std::string& libraryText) const;
+    std::string FormatLine(const std::string& unfoldedLine) const;
+
+    // Calls visit(begin, end, unfolded) for each content line of the text:
+    // the raw bytes of the line with its folded continuations and line end,
+    // and the line unfolded, without its line end.
+    template <typename Visit>
+    static void ForEachLine(const std::string& text, Visit visit)
+    {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end)
+        {
+            const char* lineEnd = NextLine(p, end);
+            visit(p, lineEnd, Unfold(p, lineEnd));
+            p = lineEnd;
+        }
+    }
+    // The end of the content line that starts at p: past its line end and
+    // the continuation lines after it.
+    static const char* NextLine(const char* p, const char* end);
+    // A content line without its line ends and with its folding undone
+    // (RFC 5545 3.1: a line end followed by one space or tab is removed).
+    static std::string Unfold(const char* begin, const char* end);
+    // The upper-case name of a content line: up to the first ";" or ":".
+    static std::string NameOf(const std::string& line);
+    // Whether the line has parameters (a ";" before the first ":").
+    static bool HasParameters(const std::string& line);
+    // The value of a content line: after the first ":" outside quoted
+    // parameter values.
+    static std::string ValueOf(const std::string& line);
+    // A TEXT value with its escapes (\\, \;, \,, \n, \N) undone.
+    static std::string UnescapeText(const std::string& value);
 
     // The RECURRENCE-ID key of a property line (unfolded), as stored in
     // Piece::recurrenceId.
     static std::string RecurrenceKey(const std::string& unfoldedLine);
+    // The UID an item without one is known by while it is in memory: made
+    // from the item's bytes, so that the same item gets the same UID on
+    // every read. It reaches the file only when the item is written.
+    static std::string DerivedUid(const std::string& text);
 
     std::vector<Item> m_Items;
     std::vector<Calendar> m_Calendars;
@@ -81,4 +170,6 @@ public:
 private:
     std::string m_NewLine = "\r\n";
     std::string m_Bom;
+    std::vector<Fault> m_Faults;
+    bool m_Writable = true;
 };

@@ -1,9 +1,12 @@
 #include "iCalendarHandler.h"
 
+#include "CalendarFileText.h"
+#include "CalendarItemText.h"
 #include "Log.h"
 #include "MonitorThread.h"
 #include "PluginInterface.h"
 #include "SafeFile.h"
+#include "Util.h"
 #include "iCalendarThread.h"
 
 #include <wx/config.h>
@@ -343,55 +346,34 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
         return false;
     }
     file.Close();
-    const char* start = text.c_str();
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        start += 3;
-    icalcomponent* root = *start ? icalparser_parse_string(start) : nullptr;
-
-    std::vector<icalcomponent*> tops;
-    if (root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
+    // The same cut and reading as the calendar's own file: what the
+    // program writes back, it reads the same way.
+    CCalendarFileText cut;
+    cut.Parse(text);
+    CCalendarItemText reader;
+    std::vector<std::string> warnings;
+    for (const CCalendarItemText::ReadItem& item : reader.ReadFile(cut, warnings))
     {
-        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
-            tops.push_back(c);
-    }
-    else if (root)
-        tops.push_back(root);
-
-    for (icalcomponent* calendar : tops)
-    {
-        if (icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
-            continue;
-        CIcalComponentArray exceptions;
-        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+        if (icalcomponent_isa(item.component) == ICAL_VTIMEZONE_COMPONENT)
         {
-            const icalcomponent_kind kind = icalcomponent_isa(c);
-            if (kind == ICAL_VTIMEZONE_COMPONENT)
-            {
-                Vantorelle_AddTimeZone(icalcomponent_new_clone(c));
-                continue;
-            }
-            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT)
-                continue;
-            const char* uid = icalcomponent_get_uid(c);
-            if (!uid || !*uid)
-            {
-                Log(LOG_ERROR, L"The item doesn't contain UID so a new one will be created.");
-                wxString guid;
-                Vantorelle_CreateGUID(guid);
-                icalcomponent_set_uid(c, guid.utf8_str().data());
-            }
-            icalcomponent* clone = icalcomponent_new_clone(c);
-            if (icalcomponent_get_first_property(clone, ICAL_RECURRENCEID_PROPERTY))
-                exceptions.push_back(clone);
-            else
-                components.push_back(clone);
+            Vantorelle_AddTimeZone(item.component);
+            continue;
         }
-        components.insert(components.end(), exceptions.begin(), exceptions.end());
+        if (item.piece->derivedUid)
+        {
+            Log(LOG_ERROR, L"The item doesn't contain UID so a new one will be created.");
+            wxString guid;
+            Vantorelle_CreateGUID(guid);
+            icalcomponent_set_uid(item.component, guid.utf8_str().data());
+        }
+        components.push_back(item.component);
     }
-    if (root)
-        icalcomponent_free(root);
+    for (const std::string& warning : warnings)
+        LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
+                static_cast<const wchar_t*>(wxString::FromUTF8(warning.c_str()).wc_str()));
+    for (const CCalendarFileText::Fault& fault : cut.Faults())
+        LogArgs(fault.structural ? LOG_ERROR : LOG_WARNING, L"%s: %s", static_cast<const wchar_t*>(path.wc_str()),
+                static_cast<const wchar_t*>(CiCalendarThread::DescribeFault(fault).wc_str()));
     return true;
 }
 
@@ -427,10 +409,10 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
             if (written.insert(zone).second)
             {
                 if (icalcomponent* zoneComponent = icaltimezone_get_component(zone))
-                    icalcomponent_add_component(calendar, icalcomponent_new_clone(zoneComponent));
+                    icalcomponent_add_component(calendar, CUtil::CloneComponent(zoneComponent));
             }
         }
-        icalcomponent* copy = icalcomponent_new_clone(component);
+        icalcomponent* copy = CUtil::CloneComponent(component);
         if (icaltime_is_null_time(icalcomponent_get_dtstamp(copy)))
             icalcomponent_set_dtstamp(copy, icaltime_current_time_with_zone(nullptr));
         RemoveProperty(copy, ICAL_X_PROPERTY);

@@ -1,9 +1,11 @@
 #include "iCalendarThread.h"
 
 #include "CalendarFileText.h"
+#include "CalendarItemText.h"
 #include "Log.h"
 #include "PluginInterface.h"
 #include "SafeFile.h"
+#include "Util.h"
 #include "iCalendarHandler.h"
 
 #include <wx/filefn.h>
@@ -12,6 +14,7 @@
 #include <wx/stopwatch.h>
 #include <wx/uri.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,24 +86,6 @@ wxString FolderOf(const wxString& path)
     return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
 }
 
-// Parse errors that the iCalendar library adds to what it reads never
-// belong in a file.
-void StripParseErrors(icalcomponent* component)
-{
-    std::vector<icalproperty*> found;
-    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY))
-        found.push_back(p);
-    for (icalproperty* p : found)
-    {
-        icalcomponent_remove_property(component, p);
-        icalproperty_free(p);
-    }
-    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
-        StripParseErrors(c);
-}
-
 std::string ComponentText(icalcomponent* component)
 {
     char* text = icalcomponent_as_ical_string_r(component);
@@ -125,22 +110,7 @@ std::string RecurrenceKeyOf(icalcomponent* component)
     icalproperty* property = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
     if (!property)
         return std::string();
-    // Undo folding: libical folds with a line end and one space.
-    std::string unfolded;
-    const std::string raw = PropertyText(property);
-    for (size_t i = 0; i < raw.size(); ++i)
-    {
-        if (raw[i] == '\r')
-            continue;
-        if (raw[i] == '\n')
-        {
-            if (i + 1 < raw.size() && (raw[i + 1] == ' ' || raw[i + 1] == '\t'))
-                ++i;
-            continue;
-        }
-        unfolded += raw[i];
-    }
-    return CCalendarFileText::RecurrenceKey(unfolded);
+    return CCalendarFileText::RecurrenceKey(CCalendarItemText::PropertyLine(property));
 }
 
 std::string UidOf(icalcomponent* component)
@@ -148,7 +118,96 @@ std::string UidOf(icalcomponent* component)
     const char* uid = icalcomponent_get_uid(component);
     return uid ? uid : "";
 }
+
+// LAST-MODIFIED, else DTSTAMP; null when there is neither.
+icaltimetype StampOf(icalcomponent* component)
+{
+    for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY})
+    {
+        icalproperty* property = component ? icalcomponent_get_first_property(component, kind) : nullptr;
+        if (property && icalproperty_get_value(property))
+        {
+            icaltimetype time = icalvalue_get_datetime(icalproperty_get_value(property));
+            if (time.zone && !icaltime_is_utc(time))
+                time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+            return time;
+        }
+    }
+    return icaltime_null_time();
+}
+
+// The TZIDs that the item's times refer to, in the order met.
+void CollectTzids(icalcomponent* component, std::vector<std::string>& tzids)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+        const char* text = tzid ? icalparameter_get_tzid(tzid) : nullptr;
+        if (text && *text && std::find(tzids.begin(), tzids.end(), text) == tzids.end())
+            tzids.push_back(text);
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        CollectTzids(c, tzids);
+}
+
+// The VTIMEZONE text to add for a TZID that no VTIMEZONE of the file
+// defines: the registered zone's definition under the item's own TZID, so
+// that the reference resolves and the item keeps the name it gives. Empty
+// when no zone of that name is known.
+std::string ZoneText(const std::string& tzid)
+{
+    // Looked up as the item's own times look their zone up (a producer's
+    // prefix before the location included).
+    icalcomponent* probe = icalcomponent_new_vevent();
+    icalproperty* start = icalproperty_new_dtstart(icaltime_from_string("20000101T000000"));
+    icalproperty_add_parameter(start, icalparameter_new_tzid(tzid.c_str()));
+    icalcomponent_add_property(probe, start);
+    icaltimezone* zone = Vantorelle_CheckForTimeZone(probe);
+    icalcomponent_free(probe);
+    icalcomponent* definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    if (!definition)
+        return std::string();
+    icalcomponent* copy = CUtil::CloneComponent(definition);
+    icalproperty* id = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY);
+    if (id)
+        icalproperty_set_tzid(id, tzid.c_str());
+    else
+        icalcomponent_add_property(copy, icalproperty_new_tzid(tzid.c_str()));
+    const std::string text = ComponentText(copy);
+    icalcomponent_free(copy);
+    return text;
+}
+
 } // namespace
+
+wxString CiCalendarThread::DescribeFault(const CCalendarFileText::Fault& fault)
+{
+    const wxString name = wxString::FromUTF8(fault.name.c_str());
+    const wxString other = wxString::FromUTF8(fault.other.c_str());
+    const unsigned line = static_cast<unsigned>(fault.line);
+    switch (fault.kind)
+    {
+    case CCalendarFileText::FAULT_UTF16:
+        return _("The file is UTF-16 text; a calendar file is UTF-8.");
+    case CCalendarFileText::FAULT_NO_CALENDAR:
+        return _("The file holds no calendar (it may be a web page, a picture or an address card).");
+    case CCalendarFileText::FAULT_PARAMETERS:
+        return wxString::Format(_("Line %u: a damaged %s line."), line, other);
+    case CCalendarFileText::FAULT_MISMATCH:
+        return wxString::Format(_("Line %u: END:%s where %s should end."), line, name, other);
+    case CCalendarFileText::FAULT_NESTED:
+        return wxString::Format(_("Line %u: %s begins inside %s, which has no end."), line, name, other);
+    case CCalendarFileText::FAULT_CUT_OFF:
+        return wxString::Format(_("The file ends inside %s: it was cut off."), name);
+    case CCalendarFileText::FAULT_NUL:
+        return wxString::Format(_("Line %u: a NUL byte inside %s; the item was left out."), line, name);
+    case CCalendarFileText::FAULT_UNREADABLE:
+        return wxString::Format(_("Line %u: the %s cannot be read; it was left out."), line, name);
+    }
+    return wxString();
+}
 
 CiCalendarThread::CiCalendarThread(CiCalendarHandler* handler, iCalendarSettings* settings)
     : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_FileSettings(settings)
@@ -206,6 +265,64 @@ wxString CiCalendarThread::AttachmentFileName(const wxString& fullName, const wx
     return name;
 }
 
+std::string CiCalendarThread::KnownKey(const std::string& uid, const std::string& recurrenceId)
+{
+    return uid + '\n' + recurrenceId;
+}
+
+uint64_t CiCalendarThread::Digest(const std::string& text)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : text)
+    {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return hash ^ text.size();
+}
+
+void CiCalendarThread::Remember(const std::string& key, const std::string& text, icalcomponent* component)
+{
+    m_Known[key] = Known{Digest(text), StampOf(component)};
+}
+
+bool CiCalendarThread::ChangedOutside(const std::string& key, const std::string& text, icalcomponent* fileCopy)
+{
+    auto known = m_Known.find(key);
+    if (known == m_Known.end() || known->second.digest == Digest(text))
+        return false;
+    // Another program changed it. Its copy is kept unless it is older than
+    // the one this thread knew (an old copy put back).
+    const icaltimetype stamp = StampOf(fileCopy);
+    return icaltime_is_null_time(stamp) || icaltime_is_null_time(known->second.stamp) ||
+           icaltime_compare(stamp, known->second.stamp) >= 0;
+}
+
+void CiCalendarThread::ReportFaults(const CCalendarFileText& file, const wxString& path)
+{
+    wxString faults;
+    bool structural = false;
+    for (const CCalendarFileText::Fault& fault : file.Faults())
+    {
+        const wxString text = DescribeFault(fault);
+        m_Handler->LogArgs(fault.structural ? LOG_ERROR : LOG_WARNING, L"%s: %s", W(path), W(text));
+        faults += "\n" + text;
+        structural = structural || fault.structural;
+    }
+    if (faults.empty() || faults == m_ReportedFaults)
+    {
+        m_ReportedFaults = faults;
+        return;
+    }
+    m_ReportedFaults = faults;
+    wxString message =
+        structural ? wxString::Format(_("The calendar \"%s\" cannot be read as iCalendar, and nothing is written "
+                                        "to it until it can:"),
+                                      m_Handler->m_Name)
+                   : wxString::Format(_("Some items of the calendar \"%s\" cannot be read:"), m_Handler->m_Name);
+    Vantorelle_Message(_("Read error!") + "\n" + message + faults, 0x204, true);
+}
+
 unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
 {
     const wxString path = GetCalendarPath();
@@ -220,73 +337,41 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         m_Handler->LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.", W(path));
         return OPERATION_FAILED;
     }
-    // The iCalendar library does not take a byte-order mark for text.
-    const char* start = text.c_str();
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        start += 3;
 
-    icalcomponent* root = *start ? icalparser_parse_string(start) : nullptr;
+    // The same cut as the writer's: both see the same items.
+    CCalendarFileText file;
+    file.Parse(text);
     std::string().swap(text);
+    CCalendarItemText reader;
+    std::vector<std::string> warnings;
+    const std::vector<CCalendarItemText::ReadItem> items =
+        reader.ReadFile(file, warnings, [this] { return ShouldQuit(); });
+    for (const std::string& warning : warnings)
+        m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
+                           W(wxString::FromUTF8(warning.c_str())));
 
-    std::vector<icalcomponent*> tops;
-    if (root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
-    {
-        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
-            tops.push_back(c);
-    }
-    else if (root)
-        tops.push_back(root);
-
+    m_Known.clear();
     int events = 0;
     int tasks = 0;
-    for (icalcomponent* calendar : tops)
+    for (const CCalendarItemText::ReadItem& item : items)
     {
-        if (ShouldQuit())
-            break;
-        if (icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
-            continue;
-
-        std::vector<icalcomponent*> children;
-        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
-            children.push_back(c);
-
-        // Exceptions wait until every master of this calendar is handed over.
-        std::vector<icalcomponent*> exceptions;
-        for (icalcomponent* child : children)
+        const icalcomponent_kind kind = icalcomponent_isa(item.component);
+        if (kind == ICAL_VTIMEZONE_COMPONENT)
         {
-            if (ShouldQuit())
-                break;
-            const icalcomponent_kind kind = icalcomponent_isa(child);
-            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT &&
-                kind != ICAL_VTIMEZONE_COMPONENT)
-                continue;
-            // Handed over by taking it out of the parsed tree: the same as a
-            // copy, without the cost of one (copying costs as much as parsing).
-            icalcomponent_remove_component(calendar, child);
-            if (kind == ICAL_VTIMEZONE_COMPONENT)
-            {
-                Vantorelle_AddTimeZone(child);
-                continue;
-            }
-            if (kind == ICAL_VEVENT_COMPONENT)
-                ++events;
-            else
-                ++tasks;
-            if (icalcomponent_get_first_property(child, ICAL_RECURRENCEID_PROPERTY))
-                exceptions.push_back(child);
-            else
-                Vantorelle_AddComponent(child, m_Handler, 0);
+            Vantorelle_AddTimeZone(item.component);
+            continue;
         }
-        for (icalcomponent* exception : exceptions)
-            Vantorelle_AddComponent(exception, m_Handler, 0);
+        if (kind == ICAL_VEVENT_COMPONENT)
+            ++events;
+        else
+            ++tasks;
+        Remember(KnownKey(item.piece->uid, item.piece->recurrenceId), item.piece->text, item.component);
+        Vantorelle_AddComponent(item.component, m_Handler, 0);
     }
+    ReportFaults(file, path);
 
     m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,
                        W(path));
-    if (root)
-        icalcomponent_free(root);
     return OPERATION_OK;
 }
 
@@ -409,8 +494,44 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     }
 
     CCalendarFileText file;
-    file.Parse(original);
+    if (!file.Parse(original))
+    {
+        // The file cannot be cut safely: writing into it would put the
+        // change where a reader finds something else. It stays as it is and
+        // the change waits until the file reads clean again.
+        ReportFaults(file, path);
+        m_Handler->LogArgs(LOG_ERROR, L"The calendar file \"%s\" is damaged and was not written.", W(path));
+        m_Handler->ResumeMonitor();
+        Vantorelle_EventWritten(false, m_Handler->m_Name);
+        return OPERATION_RETRY;
+    }
     std::string().swap(original);
+    CCalendarItemText items;
+    // Items another program changed since this thread knew them.
+    wxArrayString refused;
+    // The file's copy of an item when another program changed it: kept,
+    // and handed to the store in place of the edit.
+    auto refuse = [&](const CCalendarFileText::Piece& piece)
+    {
+        std::vector<std::string> warnings;
+        icalcomponent* fileCopy = items.Read(piece, warnings);
+        if (!fileCopy)
+            return false;
+        const std::string key = KnownKey(piece.uid, piece.recurrenceId);
+        if (!ChangedOutside(key, piece.text, fileCopy))
+        {
+            icalcomponent_free(fileCopy);
+            return false;
+        }
+        const char* summary = icalcomponent_get_summary(fileCopy);
+        refused.Add(summary && *summary ? wxString::FromUTF8(summary) : wxString::FromUTF8(piece.uid.c_str()));
+        m_Handler->LogArgs(LOG_WARNING,
+                           L"The item %s was changed by another program after it was read: that copy is kept.",
+                           W(wxString::FromUTF8(piece.uid.c_str())));
+        Remember(key, piece.text, fileCopy);
+        Vantorelle_AddComponent(fileCopy, m_Handler, 18);
+        return true;
+    };
 
     if (writing)
     {
@@ -418,30 +539,11 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         int target = -1;
         for (icalcomponent* component : batch)
         {
-            icaltimezone* zone = Vantorelle_CheckForTimeZone(component);
-            const char* zoneId = zone ? icaltimezone_get_tzid(zone) : nullptr;
-            icalcomponent* zoneComponent = zone ? icaltimezone_get_component(zone) : nullptr;
             const std::string uid = UidOf(component);
             const std::string recurrence = RecurrenceKeyOf(component);
             const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(component));
-            bool zonePresent = false;
-            bool placed = false;
-
-            auto addZone = [&]()
-            {
-                if (!zoneId || zonePresent || !zoneComponent)
-                    return;
-                file.AddComponent(target, ComponentText(zoneComponent), "VTIMEZONE", "", "", zoneId);
-                zonePresent = true;
-            };
-            auto addItem = [&](int calendar, bool attachmentOk, bool changed)
-            {
-                StripParseErrors(component);
-                file.AddComponent(calendar, ComponentText(component), kind, uid, recurrence, "");
-                if (changed)
-                    Vantorelle_AddComponent(icalcomponent_new_clone(component), m_Handler, 18);
-                allOk = allOk && attachmentOk;
-            };
+            int calendar = -1;
+            CCalendarFileText::Piece* stored = nullptr;
 
             for (const CCalendarFileText::Item& item : file.m_Items)
             {
@@ -449,46 +551,74 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                     continue;
                 if (target < 0)
                     target = item.calendar;
-                std::vector<CCalendarFileText::Piece>& pieces = file.m_Calendars[item.calendar].pieces;
-                if (zoneId && !zonePresent)
-                {
-                    for (const CCalendarFileText::Piece& piece : pieces)
-                    {
-                        if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.removed &&
-                            piece.name == "VTIMEZONE" && piece.tzid == zoneId)
-                            zonePresent = true;
-                    }
-                }
                 // UIDs compare exactly; an exception of a series shares its
                 // master's UID and is told apart by its RECURRENCE-ID.
-                for (CCalendarFileText::Piece& piece : pieces)
+                for (CCalendarFileText::Piece& piece : file.m_Calendars[item.calendar].pieces)
                 {
-                    if (piece.kind != CCalendarFileText::PIECE_COMPONENT || piece.removed ||
-                        piece.uid != uid || piece.recurrenceId != recurrence || piece.name == "VTIMEZONE")
-                        continue;
-                    icalcomponent* stored = icalparser_parse_string(piece.text.c_str());
-                    bool changed = false;
-                    const bool attachmentOk = UpdateAttachment(attachments, stored, component, changed);
-                    if (stored)
-                        icalcomponent_free(stored);
-                    piece.removed = true;
-                    addItem(item.calendar, attachmentOk, changed);
-                    addZone();
-                    placed = true;
-                    break;
+                    if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.removed &&
+                        piece.uid == uid && piece.recurrenceId == recurrence && piece.name != "VTIMEZONE")
+                    {
+                        stored = &piece;
+                        calendar = item.calendar;
+                        break;
+                    }
                 }
-                if (placed)
+                if (stored)
                     break;
             }
-            if (!placed)
+            if (stored && refuse(*stored))
             {
-                if (target < 0)
-                    target = file.AddCalendar(wxString::Format(c_CalendarHeader, 1, 15).ToStdString());
-                bool changed = false;
-                const bool attachmentOk = UpdateAttachment(attachments, nullptr, component, changed);
-                addItem(target, attachmentOk, changed);
-                addZone();
+                allOk = false;
+                continue;
             }
+            if (target < 0)
+                target = file.AddCalendar(wxString::Format(c_CalendarHeader, 1, 15).ToStdString());
+            if (calendar < 0)
+                calendar = target;
+
+            std::vector<std::string> warnings;
+            icalcomponent* storedCopy = stored ? items.Read(*stored, warnings) : nullptr;
+            bool changed = false;
+            const bool attachmentOk = UpdateAttachment(attachments, storedCopy, component, changed);
+            if (storedCopy)
+                icalcomponent_free(storedCopy);
+            allOk = allOk && attachmentOk;
+
+            // Only what the edit changed is written anew; a new item (or one
+            // whose old copy the library cannot read) is written whole.
+            std::string text;
+            if (stored && !stored->damaged)
+                text = items.Merge(stored->text, component, file);
+            else
+            {
+                icalcomponent* clean = CCalendarItemText::CleanCopy(component);
+                text = file.Format(ComponentText(clean));
+                icalcomponent_free(clean);
+            }
+            if (stored)
+                stored->removed = true;
+
+            // The zones the item refers to that no VTIMEZONE of the file
+            // defines.
+            std::vector<std::string> tzids;
+            CollectTzids(component, tzids);
+            for (const std::string& tzid : tzids)
+            {
+                bool defined = false;
+                for (const CCalendarFileText::Calendar& each : file.m_Calendars)
+                {
+                    for (const CCalendarFileText::Piece& piece : each.pieces)
+                        defined = defined || (piece.kind == CCalendarFileText::PIECE_COMPONENT &&
+                                              !piece.removed && piece.name == "VTIMEZONE" && piece.tzid == tzid);
+                }
+                const std::string zone = defined ? std::string() : ZoneText(tzid);
+                if (!zone.empty())
+                    file.AddComponent(calendar, file.Format(zone), "VTIMEZONE", "", "", tzid);
+            }
+            file.AddComponent(calendar, text, kind, uid, recurrence, "");
+            Remember(KnownKey(uid, recurrence), text, component);
+            if (changed)
+                Vantorelle_AddComponent(CUtil::CloneComponent(component), m_Handler, 18);
         }
 
         if (target >= 0 && !m_Handler->m_Name.empty())
@@ -506,27 +636,14 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             }
             else
             {
-                std::string line;
-                for (size_t i = 0; i < piece->text.size(); ++i)
-                {
-                    const char c = piece->text[i];
-                    if (c == '\r')
-                        continue;
-                    if (c == '\n')
-                    {
-                        if (i + 1 < piece->text.size() &&
-                            (piece->text[i + 1] == ' ' || piece->text[i + 1] == '\t'))
-                            ++i;
-                        continue;
-                    }
-                    line += c;
-                }
+                const std::string line =
+                    CCalendarFileText::Unfold(piece->text.data(), piece->text.data() + piece->text.size());
                 icalproperty* property = icalproperty_new_from_string(line.c_str());
                 const char* value = property ? icalproperty_get_x(property) : nullptr;
                 if (value && *value && name != value)
                 {
                     icalproperty_set_x(property, name.c_str());
-                    piece->text = file.Adapt(PropertyText(property));
+                    piece->text = file.Format(PropertyText(property));
                 }
                 if (property)
                     icalproperty_free(property);
@@ -538,19 +655,32 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         m_Handler->LogArgs(LOG_DEBUG, L"Deleting %i components.", static_cast<int>(batch.size()));
         for (icalcomponent* component : batch)
         {
-            // The master goes with every exception of its series.
+            // The master goes with every exception of its series; none of
+            // them goes when another program changed one of them.
             const std::string uid = UidOf(component);
+            std::vector<CCalendarFileText::Piece*> series;
             for (CCalendarFileText::Calendar& calendar : file.m_Calendars)
             {
                 for (CCalendarFileText::Piece& piece : calendar.pieces)
                 {
                     if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.removed &&
                         piece.uid == uid && piece.name != "VTIMEZONE")
-                    {
-                        RemoveAttachments(attachments, component);
-                        piece.removed = true;
-                    }
+                        series.push_back(&piece);
                 }
+            }
+            bool kept = false;
+            for (CCalendarFileText::Piece* piece : series)
+                kept = refuse(*piece) || kept;
+            if (kept)
+            {
+                allOk = false;
+                continue;
+            }
+            for (CCalendarFileText::Piece* piece : series)
+            {
+                RemoveAttachments(attachments, component);
+                piece->removed = true;
+                m_Known.erase(KnownKey(piece->uid, piece->recurrenceId));
             }
         }
     }
@@ -565,6 +695,19 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     }
     else
         PostError(wxString::Format(_("Unable to replace the file \"%s\"."), path) + " (" + error + ")");
+    if (!refused.empty())
+    {
+        wxString list;
+        for (const wxString& item : refused)
+            list += "\n" + item;
+        Vantorelle_Message(_("Write error!") + "\n" +
+                               wxString::Format(_("Another program changed these items of the calendar \"%s\" "
+                                                  "after they were read. Its changes were kept; yours were not "
+                                                  "written:"),
+                                                m_Handler->m_Name) +
+                               list,
+                           0x204, true);
+    }
 
     m_Handler->LogArgs(LOG_DEBUG, L"Done: %i", static_cast<int>(watch.Time()));
     m_Handler->ResumeMonitor();
@@ -595,9 +738,10 @@ bool CiCalendarThread::UpdateAttachment(const wxString& folder, icalcomponent* s
         RemoveAttachments(folder, stored);
     if (newText.empty() || !newIsFile)
         return true;
-    // A reference the user did not change whose file is not here (the
-    // calendar came from elsewhere) is kept as it is.
-    if (newText == storedText && !wxFileName::FileExists(newPath))
+    // Only a file the user attached in this program is copied: a local path
+    // that arrived in calendar data (another program's file, or a private
+    // file named on purpose) must not end up in a shared or synced folder.
+    if (!CPluginHandler::IsUserAttachment(icalcomponent_get_first_property(component, ICAL_ATTACH_PROPERTY)))
         return true;
 
     const wxString target =

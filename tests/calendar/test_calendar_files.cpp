@@ -6,6 +6,7 @@
 #include "CalendarTestSupport.h"
 #include "PluginInterface.h"
 #include "TestSupport.h"
+#include "TimeConverter.h"
 #include "iCalendarHandler.h"
 #include "iCalendarThread.h"
 
@@ -415,6 +416,8 @@ TEST_F(CalendarFilesTest, AttachmentCopiesStayInsideTheAttachmentFolder)
     auto handler = Start();
     icalcomponent* item = Event("../../outside", "with attachment");
     CPluginHandler::SetProperty(item, ICAL_ATTACH_PROPERTY, "file:" + source);
+    // Attached by the user in this program.
+    CPluginHandler::MarkUserAttachment(icalcomponent_get_first_property(item, ICAL_ATTACH_PROPERTY));
     long success = 0;
     ASSERT_TRUE(WriteAndWait(*handler, item, &success));
     EXPECT_EQ(success, 1);
@@ -437,4 +440,283 @@ TEST_F(CalendarFilesTest, AttachmentCopiesStayInsideTheAttachmentFolder)
     ASSERT_TRUE(WriteAndWait(*handler, linked, &success));
     EXPECT_EQ(success, 1);
     EXPECT_NE(ReadFile(m_Path).find("ATTACH:https://example.org/a.pdf"), std::string::npos);
+}
+
+namespace
+{
+const char* const c_Head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+
+std::string Item(const char* uid, const char* summary, const char* extra = "")
+{
+    return std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20250101T000000Z\r\n"
+           "DTSTART:20250310T100000Z\r\nSUMMARY:" + summary + "\r\n" + extra + "END:VEVENT\r\n";
+}
+} // namespace
+
+TEST_F(CalendarFilesTest, FilesThatAreNoCleanICalendarAreReportedAndNeverWritten)
+{
+    std::string utf16("\xFF\xFE", 2);
+    for (char c : std::string(c_Head) + Item("a", "one") + "END:VCALENDAR\r\n")
+        utf16 += std::string(1, c) + std::string(1, '\0');
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        size_t readable; // complete items that are still shown
+    };
+    const Case cases[] = {
+        {"cut off", c_Head + Item("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:half", 1},
+        {"UTF-16", utf16, 0},
+        {"a web page", "<!DOCTYPE html>\n<html><head><title>Sign in</title></head></html>\n", 0},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 0},
+        {"an address card", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nEND:VCARD\r\n", 0},
+        {"a damaged END line",
+         c_Head + std::string("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:one\r\nEND:VEVEN\r\n") + Item("b", "two") +
+             "END:VCALENDAR\r\n",
+         1},
+        {"a calendar begin with a parameter",
+         "BEGIN;X-A=1:VCALENDAR\r\nVERSION:2.0\r\n" + Item("a", "one") + "END:VCALENDAR\r\n", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFile(m_Path, c.bytes));
+        m_Store.Clear();
+        m_Receiver.Process();
+        m_Receiver.Clear();
+        auto handler = Start();
+        handler->Read();
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty(); }));
+        EXPECT_EQ(m_Store.Count(), c.readable);
+        // The user learns which calendar and why.
+        const wxString message = m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE)[0].text;
+        EXPECT_TRUE(message.Contains("\"Work\"")) << message;
+        EXPECT_GT(message.Freq('\n'), 1u) << message;
+
+        // Writing would add a UTF-8 calendar to bytes that are something
+        // else: refused, the file left as it is, the edit kept for later.
+        long success = 1;
+        ASSERT_TRUE(WriteAndWait(*handler, Event("new-1", "added"), &success));
+        EXPECT_EQ(success, 0);
+        EXPECT_EQ(ReadFile(m_Path), c.bytes);
+        EXPECT_EQ(handler->GetOperationCount(true), 1u);
+        handler.reset();
+    }
+
+    // Once the file reads clean again, the kept edit goes in.
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + "END:VCALENDAR\r\n"));
+    m_Store.Clear();
+    auto handler = Start();
+    ASSERT_TRUE(WriteAndWait(*handler, Event("new-1", "added")));
+    handler.reset();
+    EXPECT_NE(ReadFile(m_Path).find("SUMMARY:added"), std::string::npos);
+}
+
+TEST_F(CalendarFilesTest, ANulByteDamagesOnlyTheItemThatHoldsIt)
+{
+    const std::string damaged = "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:x" + std::string(40, '\0') + "\r\nEND:VEVENT\r\n";
+    const std::string bytes = c_Head + Item("a", "one") + damaged + Item("c", "three") + "END:VCALENDAR\r\n" +
+                              std::string(100, '\0');
+    ASSERT_TRUE(WriteFile(m_Path, bytes));
+    auto handler = Start();
+    ReadAll(*handler, 2);
+    ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty(); }));
+    EXPECT_EQ(m_Store.Uids(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE)[0].text.Contains("NUL"));
+
+    // The file is still written; the damaged item's bytes stay where they are.
+    ASSERT_TRUE(WriteAndWait(*handler, Event("d", "four")));
+    const std::string after = ReadFile(m_Path);
+    EXPECT_NE(after.find(damaged), std::string::npos);
+    EXPECT_NE(after.find("SUMMARY:four"), std::string::npos);
+    handler.reset();
+    m_Store.Clear();
+    auto again = Start();
+    ReadAll(*again, 3);
+    EXPECT_EQ(m_Store.Uids(), (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST_F(CalendarFilesTest, AByteOrderMarkStaysAloneOnItsLineThroughSaves)
+{
+    const std::string bytes = "\xEF\xBB\xBF" + std::string(c_Head) + Item("a", "one") + "END:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, bytes));
+    auto handler = Start();
+    for (const char* summary : {"first", "second", "third"})
+        ASSERT_TRUE(WriteAndWait(*handler, Event("b", summary)));
+    const std::string after = ReadFile(m_Path);
+    EXPECT_EQ(after.compare(0, 21, "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nV"), 0);
+    EXPECT_EQ(Occurrences(after, "\r\n\r\n"), 0u);
+}
+
+TEST_F(CalendarFilesTest, ItemsAsOtherProgramsWriteThemAreReadWhole)
+{
+    const std::string legacy = "BEGIN:VEVENT\r\nUID:legacy\r\nDTSTAMP:20250101T000000Z\r\n"
+                               "DTSTART:20250310T100000Z\r\nSUMMARY:R\xE9union \x96 caf\xE9\r\nEND:VEVENT\r\n";
+    const std::string anonymous = "BEGIN:VEVENT\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250311T100000Z\r\n"
+                                  "SUMMARY:No UID\r\nEND:VEVENT\r\n";
+    const std::string dates = Item("dates", "dates",
+                                   "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20250311T100000Z,20250640T100000Z\r\n"
+                                   "RDATE;VALUE=DATE:20251332\r\n");
+    const std::string bytes = c_Head + legacy + anonymous + dates + "END:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, bytes));
+    MemoryLog log;
+    auto handler = Start();
+    ReadAll(*handler, 3);
+
+    // Text that is not UTF-8 is read as Windows-1252, not shown empty.
+    EXPECT_STREQ(icalcomponent_get_summary(m_Store.Find("legacy")), "Réunion – café");
+    // Dates that do not exist are left out, with a warning.
+    icalcomponent* series = m_Store.Find("dates");
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(icalcomponent_count_properties(series, ICAL_EXDATE_PROPERTY), 1);
+    EXPECT_EQ(icalcomponent_count_properties(series, ICAL_RDATE_PROPERTY), 0);
+    EXPECT_EQ(log.Find("20250640T100000Z").size(), 1u);
+    EXPECT_EQ(log.Find("20251332").size(), 1u);
+    // An item without UID is shown under one made from its content.
+    std::string made;
+    for (const std::string& uid : m_Store.Uids())
+        if (uid.rfind("vantorelle-", 0) == 0)
+            made = uid;
+    ASSERT_FALSE(made.empty());
+    EXPECT_STREQ(icalcomponent_get_summary(m_Store.Find(made.c_str())), "No UID");
+
+    // Writing something else leaves all three as they were, byte for byte.
+    ASSERT_TRUE(WriteAndWait(*handler, Event("other", "other")));
+    std::string after = ReadFile(m_Path);
+    for (const std::string& block : {legacy, anonymous, dates})
+        EXPECT_NE(after.find(block), std::string::npos) << block;
+
+    // The same UID on the next read; written to the file once the item is
+    // edited.
+    handler.reset();
+    m_Store.Clear();
+    auto again = Start();
+    ReadAll(*again, 4);
+    ASSERT_NE(m_Store.Find(made.c_str()), nullptr);
+    icalcomponent* edit = icalcomponent_new_clone(m_Store.Find(made.c_str()));
+    icalcomponent_set_summary(edit, "Has a UID now");
+    ASSERT_TRUE(WriteAndWait(*again, edit));
+    after = ReadFile(m_Path);
+    EXPECT_NE(after.find("UID:" + made + "\r\n"), std::string::npos);
+    EXPECT_EQ(Occurrences(after, "SUMMARY:No UID"), 0u);
+    EXPECT_EQ(Occurrences(after, "SUMMARY:Has a UID now"), 1u);
+}
+
+TEST_F(CalendarFilesTest, ZonesKeepTheDefinitionAndNameTheFileGives)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Pacific Time (US & Canada)\\, Tijuana\r\n"
+                             "BEGIN:STANDARD\r\nDTSTART:16011104T020000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\n"
+                             "TZOFFSETFROM:-0700\r\nTZOFFSETTO:-0800\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+                             "DTSTART:16010311T020000\r\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\n"
+                             "TZOFFSETFROM:-0800\r\nTZOFFSETTO:-0700\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::string pacific = "BEGIN:VEVENT\r\nUID:pacific\r\nDTSTAMP:20250101T000000Z\r\n"
+                                "DTSTART;TZID=\"Pacific Time (US & Canada), Tijuana\":20250310T100000\r\n"
+                                "SUMMARY:Call\r\nEND:VEVENT\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + zone + pacific + "END:VCALENDAR\r\n"));
+    CTimeConverter::Initialize();
+    auto handler = Start();
+    ReadAll(*handler, 1);
+
+    icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("pacific"));
+    icalcomponent_set_summary(edit, "Call again");
+    ASSERT_TRUE(WriteAndWait(*handler, edit));
+    // Items that name zones the file does not define: the definition is
+    // added under the name the item gives, and nothing else.
+    for (const char* tzid : {"Europe/Berlin", "/citadel.org/20190914_1/Europe/Helsinki"})
+    {
+        icalcomponent* item = Event(tzid, "zoned");
+        icalproperty* start = icalcomponent_get_first_property(item, ICAL_DTSTART_PROPERTY);
+        icalproperty_set_dtstart(start, icaltime_from_string("20250310T100000"));
+        icalproperty_add_parameter(start, icalparameter_new_tzid(tzid));
+        icalcomponent_remove_property(item, icalcomponent_get_first_property(item, ICAL_DTEND_PROPERTY));
+        ASSERT_TRUE(WriteAndWait(*handler, item));
+    }
+    const std::string after = ReadFile(m_Path);
+    EXPECT_EQ(Occurrences(after, "BEGIN:VTIMEZONE"), 3u);
+    EXPECT_EQ(Occurrences(after, zone), 1u);
+    EXPECT_EQ(Occurrences(after, "TZID:Europe/Berlin\r\n"), 1u);
+    EXPECT_EQ(Occurrences(after, "TZID:/citadel.org/20190914_1/Europe/Helsinki\r\n"), 1u);
+    EXPECT_EQ(Occurrences(after, "freeassociation"), 0u);
+    EXPECT_NE(after.find("DTSTART;TZID=\"Pacific Time (US & Canada), Tijuana\":20250310T100000\r\n"),
+              std::string::npos);
+    CTimeConverter::Clear();
+}
+
+TEST_F(CalendarFilesTest, ChangesOfAnotherProgramAreNeverOverwritten)
+{
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + Item("b", "two") + Item("c", "three") +
+                                      "END:VCALENDAR\r\n"));
+    auto handler = Start();
+    ReadAll(*handler, 3);
+    icalcomponent* editA = icalcomponent_new_clone(m_Store.Find("a"));
+    icalcomponent* editB = icalcomponent_new_clone(m_Store.Find("b"));
+    icalcomponent_set_summary(editA, "one, edited here");
+    icalcomponent_set_summary(editB, "two, edited here");
+
+    // Meanwhile another program changes a and c.
+    const std::string changedA = Item("a", "one, edited elsewhere", "LAST-MODIFIED:20250102T000000Z\r\n");
+    const std::string changedC = Item("c", "three, edited elsewhere", "LAST-MODIFIED:20250102T000000Z\r\n");
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + changedA + Item("b", "two") + changedC + "END:VCALENDAR\r\n"));
+    m_Store.Clear();
+    m_Receiver.Clear();
+
+    // Our edit of a is refused with the reason; the edit of b goes in.
+    const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    CIcalComponentArray batch{editA, editB};
+    handler->Write(batch);
+    icalcomponent_free(editA);
+    icalcomponent_free(editB);
+    ASSERT_TRUE(
+        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > before; }));
+    EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong, 0);
+    ASSERT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
+    EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).back().text.Contains("one, edited elsewhere"));
+    std::string after = ReadFile(m_Path);
+    EXPECT_NE(after.find(changedA), std::string::npos);
+    EXPECT_NE(after.find("SUMMARY:two\\, edited here"), std::string::npos);
+    // The store takes the other program's copy.
+    ASSERT_EQ(m_Store.Count(), 1u);
+    EXPECT_STREQ(icalcomponent_get_summary(m_Store.m_Items[0]), "one, edited elsewhere");
+    EXPECT_EQ(m_Store.m_Flags[0], 18);
+
+    // Deleting c, which the other program changed, is refused too.
+    m_Store.Clear();
+    icalcomponent* removal = MakeEvent("c");
+    CIcalComponentArray removals{removal};
+    const size_t reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    handler->Remove(removals);
+    icalcomponent_free(removal);
+    ASSERT_TRUE(
+        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > reports; }));
+    EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong, 0);
+    after = ReadFile(m_Path);
+    EXPECT_NE(after.find(changedC), std::string::npos);
+
+    // Once known, the other program's copy can be edited like any other.
+    icalcomponent* again = icalcomponent_new_clone(m_Store.Find("c"));
+    icalcomponent_set_summary(again, "three, settled");
+    long success = 0;
+    ASSERT_TRUE(WriteAndWait(*handler, again, &success));
+    EXPECT_EQ(success, 1);
+    EXPECT_NE(ReadFile(m_Path).find("SUMMARY:three\\, settled"), std::string::npos);
+}
+
+TEST_F(CalendarFilesTest, LocalFilesNamedInCalendarDataAreNotCopied)
+{
+    const wxString secret = m_Services.m_Root.Path() + "id_private";
+    ASSERT_TRUE(WriteFile(secret, "private key"));
+    const std::string attach = "ATTACH:file://" + std::string(secret.utf8_str()) + "\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one", attach.c_str()) + "END:VCALENDAR\r\n"));
+    auto handler = Start();
+    ReadAll(*handler, 1);
+
+    icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("a"));
+    icalcomponent_set_summary(edit, "one, edited");
+    long success = 0;
+    ASSERT_TRUE(WriteAndWait(*handler, edit, &success));
+    EXPECT_EQ(success, 1);
+    EXPECT_FALSE(wxFileName::DirExists(m_Path + "-attachments"));
+    const std::string after = ReadFile(m_Path);
+    EXPECT_NE(after.find(attach), std::string::npos);
+    EXPECT_NE(after.find("SUMMARY:one\\, edited"), std::string::npos);
 }

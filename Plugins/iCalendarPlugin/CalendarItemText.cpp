@@ -1,0 +1,611 @@
+#include "CalendarItemText.h"
+
+#include "Util.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+namespace
+{
+// Parameters the program puts on properties in memory only.
+const char c_OwnPrefix[] = "X-VANTORELLE-";
+// Properties the component store adds in memory only.
+const char c_StoreMark[] = "X-VANTORELLE-STORE";
+
+bool IsOwnParameter(icalparameter* parameter)
+{
+    if (icalparameter_isa(parameter) != ICAL_X_PARAMETER)
+        return false;
+    const char* name = icalparameter_get_xname(parameter);
+    return name && strncmp(name, c_OwnPrefix, sizeof c_OwnPrefix - 1) == 0;
+}
+
+bool HasParameter(icalproperty* property, const char* wanted)
+{
+    for (icalparameter* p = icalproperty_get_first_parameter(property, ICAL_X_PARAMETER); p;
+         p = icalproperty_get_next_parameter(property, ICAL_X_PARAMETER))
+    {
+        const char* name = icalparameter_get_xname(p);
+        if (name && strcmp(name, wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Clean(icalcomponent* component)
+{
+    std::vector<icalproperty*> dropped;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        if (icalproperty_isa(p) == ICAL_XLICERROR_PROPERTY || HasParameter(p, c_StoreMark))
+        {
+            dropped.push_back(p);
+            continue;
+        }
+        std::vector<icalparameter*> own;
+        for (icalparameter* q = icalproperty_get_first_parameter(p, ICAL_X_PARAMETER); q;
+             q = icalproperty_get_next_parameter(p, ICAL_X_PARAMETER))
+        {
+            if (IsOwnParameter(q))
+                own.push_back(q);
+        }
+        for (icalparameter* q : own)
+            icalproperty_remove_parameter_by_ref(p, q);
+    }
+    for (icalproperty* p : dropped)
+    {
+        icalcomponent_remove_property(component, p);
+        icalproperty_free(p);
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        Clean(c);
+}
+
+bool Digits(const std::string& text, size_t from, size_t count, int& value)
+{
+    value = 0;
+    for (size_t i = from; i < from + count; ++i)
+    {
+        if (i >= text.size() || !isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+// The upper-case name in a BEGIN or END line.
+std::string BlockName(const std::string& line)
+{
+    std::string name = Trimmed(CCalendarFileText::ValueOf(line));
+    for (char& c : name)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The position of the ":" that starts the value: the first outside quotes.
+size_t ValueStart(const std::string& line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return std::string::npos;
+}
+
+// A component as the library writes it, its lines unfolded, parse errors
+// left out.
+std::string ComponentLines(icalcomponent* component)
+{
+    icalcomponent* copy = CCalendarItemText::CleanCopy(component);
+    char* text = icalcomponent_as_ical_string_r(copy);
+    std::string lines;
+    if (text)
+    {
+        const std::string raw(text);
+        icalmemory_free_buffer(text);
+        CCalendarFileText::ForEachLine(raw, [&lines](const char*, const char*, const std::string& line)
+                                       { lines += line + "\n"; });
+    }
+    icalcomponent_free(copy);
+    return lines;
+}
+} // namespace
+
+// One entry of a component's text: a property line or a sub-component.
+struct CCalendarItemText::Entry
+{
+    std::string raw;      // the bytes as the file holds them
+    std::string unfolded; // a property line unfolded, before preparation
+    std::string name;     // property name, or the sub-component's name
+    bool child = false;
+    bool represented = false; // the library reads something from it
+    bool kept = false;        // the edit left it as it was
+};
+
+CCalendarItemText::CCalendarItemText() : m_Parser(icalparser_new())
+{
+}
+
+CCalendarItemText::~CCalendarItemText()
+{
+    icalparser_free(m_Parser);
+}
+
+bool CCalendarItemText::IsValidDateValue(const std::string& value)
+{
+    int year, month, day;
+    if (!Digits(value, 0, 4, year) || !Digits(value, 4, 2, month) || !Digits(value, 6, 2, day))
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > icaltime_days_in_month(month, year))
+        return false;
+    if (value.size() == 8)
+        return true;
+    int hour, minute, second;
+    if (value[8] != 'T' || !Digits(value, 9, 2, hour) || !Digits(value, 11, 2, minute) ||
+        !Digits(value, 13, 2, second))
+        return false;
+    if (hour > 23 || minute > 59 || second > 60)
+        return false;
+    return value.size() == 15 || (value.size() == 16 && value[15] == 'Z');
+}
+
+bool CCalendarItemText::PrepareLine(std::string& line, std::vector<std::string>* warnings)
+{
+    if (!CUtil::IsUtf8(line.data(), line.size()))
+        line = CUtil::Windows1252ToUtf8(line.data(), line.size());
+
+    const std::string name = CCalendarFileText::NameOf(line);
+    if (name != "RDATE" && name != "EXDATE")
+        return true;
+    // Dates such as 20250640 would reach date arithmetic: they are left out.
+    const size_t colon = ValueStart(line);
+    if (colon == std::string::npos)
+        return true;
+    std::string kept;
+    bool dropped = false;
+    size_t start = colon + 1;
+    while (start <= line.size())
+    {
+        size_t comma = line.find(',', start);
+        if (comma == std::string::npos)
+            comma = line.size();
+        const std::string value = line.substr(start, comma - start);
+        // A period counts by its start, and its end when that is a date-time.
+        const std::string trimmed = Trimmed(value);
+        const size_t slash = trimmed.find('/');
+        bool valid = IsValidDateValue(trimmed.substr(0, slash));
+        if (valid && slash != std::string::npos)
+        {
+            const std::string second = trimmed.substr(slash + 1);
+            valid = second.empty() || second[0] == 'P' || second[0] == '+' || second[0] == '-' ||
+                    IsValidDateValue(second);
+        }
+        if (valid)
+            kept += (kept.empty() ? "" : ",") + value;
+        else
+        {
+            dropped = true;
+            if (warnings)
+                warnings->push_back(name + " " + value);
+        }
+        start = comma + 1;
+    }
+    if (!dropped)
+        return true;
+    if (kept.empty())
+        return false;
+    line = line.substr(0, colon + 1) + kept;
+    return true;
+}
+
+std::string CCalendarItemText::PropertyLine(icalproperty* property)
+{
+    char* text = icalproperty_as_ical_string_r(property);
+    if (!text)
+        return std::string();
+    const std::string raw(text);
+    icalmemory_free_buffer(text);
+    return CCalendarFileText::Unfold(raw.data(), raw.data() + raw.size());
+}
+
+icalcomponent* CCalendarItemText::CleanCopy(icalcomponent* component)
+{
+    icalcomponent* copy = CUtil::CloneComponent(component);
+    Clean(copy);
+    return copy;
+}
+
+icalcomponent* CCalendarItemText::ParseLines(std::vector<std::string>& lines)
+{
+    icalcomponent* result = nullptr;
+    bool extra = false;
+    for (std::string& line : lines)
+    {
+        if (line.empty())
+            continue;
+        icalcomponent* component = icalparser_add_line(m_Parser, &line[0]);
+        if (!component)
+            continue;
+        if (result)
+        {
+            extra = true;
+            icalcomponent_free(component);
+        }
+        else
+            result = component;
+    }
+    if (!result || extra || icalparser_get_state(m_Parser) == ICALPARSER_ERROR)
+    {
+        // Whatever the parser still holds goes; a parser left in doubt is
+        // replaced.
+        if (icalcomponent* rest = icalparser_clean(m_Parser))
+            icalcomponent_free(rest);
+        icalparser_free(m_Parser);
+        m_Parser = icalparser_new();
+        if (result && !extra)
+            return result;
+        if (result)
+            icalcomponent_free(result);
+        return nullptr;
+    }
+    return result;
+}
+
+icalcomponent* CCalendarItemText::Read(const CCalendarFileText::Piece& piece, std::vector<std::string>& warnings)
+{
+    if (piece.damaged)
+        return nullptr;
+    std::vector<std::string> lines;
+    CCalendarFileText::ForEachLine(piece.text,
+                                   [&](const char*, const char*, const std::string& unfolded)
+                                   {
+                                       std::string line = unfolded;
+                                       if (PrepareLine(line, &warnings))
+                                           lines.push_back(std::move(line));
+                                   });
+    icalcomponent* component = ParseLines(lines);
+    if (!component)
+        return nullptr;
+    if (icalcomponent_isa(component) == ICAL_XLICINVALID_COMPONENT)
+    {
+        icalcomponent_free(component);
+        return nullptr;
+    }
+    if (piece.derivedUid)
+        icalcomponent_add_property(component, icalproperty_new_uid(piece.uid.c_str()));
+    return component;
+}
+
+std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFileText& file,
+                                                                    std::vector<std::string>& warnings,
+                                                                    const std::function<bool()>& quit)
+{
+    std::vector<ReadItem> result;
+    for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
+    {
+        std::vector<ReadItem> exceptions;
+        for (const CCalendarFileText::Piece& piece : calendar.pieces)
+        {
+            if (piece.kind != CCalendarFileText::PIECE_COMPONENT ||
+                (piece.name != "VEVENT" && piece.name != "VTODO" && piece.name != "VTIMEZONE"))
+                continue;
+            if (quit && quit())
+                break;
+            // A NUL byte or a broken structure is in the file's faults already.
+            if (piece.damaged)
+                continue;
+            std::vector<std::string> left;
+            icalcomponent* component = Read(piece, left);
+            for (const std::string& value : left)
+                warnings.push_back(piece.uid + ": " + value);
+            if (!component)
+            {
+                file.AddFault(CCalendarFileText::FAULT_UNREADABLE, piece.line, piece.name, std::string(), false);
+                continue;
+            }
+            if (!piece.recurrenceId.empty())
+                exceptions.push_back(ReadItem{component, &piece});
+            else
+                result.push_back(ReadItem{component, &piece});
+        }
+        result.insert(result.end(), exceptions.begin(), exceptions.end());
+        if (quit && quit())
+            break;
+    }
+    return result;
+}
+
+std::vector<std::string> CCalendarItemText::LineProperties(const std::string& componentName,
+                                                           const std::string& line)
+{
+    std::vector<std::string> lines{"BEGIN:" + componentName, line, "END:" + componentName};
+    std::vector<std::string> result;
+    icalcomponent* component = ParseLines(lines);
+    if (!component)
+        return result;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        if (icalproperty_isa(p) != ICAL_XLICERROR_PROPERTY)
+            result.push_back(PropertyLine(p));
+    }
+    icalcomponent_free(component);
+    return result;
+}
+
+std::string CCalendarItemText::Merge(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file)
+{
+    icalcomponent* copy = CleanCopy(edited);
+    std::string text = MergeBlock(raw, copy, file);
+    icalcomponent_free(copy);
+    return text;
+}
+
+std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent* edited,
+                                          const CCalendarFileText& file)
+{
+    // The block's own BEGIN and END lines, and what lies between them.
+    std::string beginLine;
+    std::string endLine;
+    std::string blockName;
+    std::vector<Entry> entries;
+    int depth = 0;
+    CCalendarFileText::ForEachLine(
+        raw,
+        [&](const char* b, const char* e, const std::string& unfolded)
+        {
+            const std::string name = CCalendarFileText::NameOf(unfolded);
+            if (depth == 0)
+            {
+                beginLine.assign(b, e);
+                blockName = BlockName(unfolded);
+                depth = 1;
+                return;
+            }
+            if (depth == 1 && name == "END")
+            {
+                endLine.assign(b, e);
+                depth = 0;
+                return;
+            }
+            if (depth == 1 && name != "BEGIN")
+            {
+                Entry entry;
+                entry.raw.assign(b, e);
+                entry.unfolded = unfolded;
+                entry.name = name;
+                entries.push_back(std::move(entry));
+                return;
+            }
+            if (depth == 1)
+            {
+                Entry entry;
+                entry.child = true;
+                entry.name = BlockName(unfolded);
+                entries.push_back(std::move(entry));
+            }
+            entries.back().raw.append(b, e);
+            if (name == "BEGIN")
+                ++depth;
+            else if (name == "END")
+                --depth;
+        });
+
+    // The edited copy's properties and sub-components, each used once.
+    struct Part
+    {
+        std::string name;
+        std::string line;
+        icalcomponent* child = nullptr;
+        bool used = false;
+    };
+    std::vector<Part> properties;
+    std::unordered_map<std::string, std::vector<size_t>> byLine;
+    for (icalproperty* p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY))
+    {
+        Part part;
+        part.line = PropertyLine(p);
+        part.name = CCalendarFileText::NameOf(part.line);
+        byLine[part.line].push_back(properties.size());
+        properties.push_back(std::move(part));
+    }
+    std::vector<Part> children;
+    std::unordered_map<std::string, std::vector<size_t>> byText;
+    for (icalcomponent* c = icalcomponent_get_first_component(edited, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(edited, ICAL_ANY_COMPONENT))
+    {
+        Part part;
+        part.child = c;
+        part.line = ComponentLines(c);
+        // Named as its BEGIN line names it (an X- component too).
+        part.name = BlockName(part.line.substr(0, part.line.find('\n')));
+        byText[part.line].push_back(children.size());
+        children.push_back(std::move(part));
+    }
+    // Takes one unused part for each of the texts, or none if any is missing.
+    auto take = [](std::vector<Part>& parts, std::unordered_map<std::string, std::vector<size_t>>& index,
+                   const std::vector<std::string>& texts)
+    {
+        std::vector<size_t> chosen;
+        for (const std::string& text : texts)
+        {
+            auto found = index.find(text);
+            bool ok = false;
+            if (found != index.end())
+            {
+                for (size_t i : found->second)
+                {
+                    if (!parts[i].used && std::find(chosen.begin(), chosen.end(), i) == chosen.end())
+                    {
+                        chosen.push_back(i);
+                        ok = true;
+                        break;
+                    }
+                }
+            }
+            if (!ok)
+                return false;
+        }
+        for (size_t i : chosen)
+            parts[i].used = true;
+        return true;
+    };
+
+    bool legacy = false; // text that was not UTF-8
+    for (Entry& entry : entries)
+    {
+        legacy = legacy || !CUtil::IsUtf8(entry.raw.data(), entry.raw.size());
+        if (entry.child)
+        {
+            // What the library reads of the sub-component, compared whole.
+            std::vector<std::string> lines;
+            CCalendarFileText::ForEachLine(entry.raw,
+                                           [&](const char*, const char*, const std::string& unfolded)
+                                           {
+                                               std::string line = unfolded;
+                                               if (PrepareLine(line, nullptr))
+                                                   lines.push_back(std::move(line));
+                                           });
+            icalcomponent* parsed = ParseLines(lines);
+            entry.represented = parsed != nullptr;
+            if (parsed)
+            {
+                entry.kept = take(children, byText, {ComponentLines(parsed)});
+                icalcomponent_free(parsed);
+            }
+            continue;
+        }
+        std::string line = entry.unfolded;
+        if (!PrepareLine(line, nullptr))
+            continue;
+        // Most lines read back exactly as the library writes them.
+        if (take(properties, byLine, {line}))
+        {
+            entry.represented = entry.kept = true;
+            continue;
+        }
+        const std::vector<std::string> read = LineProperties(blockName, line);
+        entry.represented = !read.empty();
+        entry.kept = entry.represented && take(properties, byLine, read);
+    }
+
+    // An item the edit left as it was keeps its bytes.
+    bool same = std::all_of(entries.begin(), entries.end(),
+                            [](const Entry& entry) { return !entry.represented || entry.kept; });
+    same = same && std::all_of(properties.begin(), properties.end(), [](const Part& part) { return part.used; });
+    same = same && std::all_of(children.begin(), children.end(), [](const Part& part) { return part.used; });
+    if (same)
+        return raw;
+
+    // An edited item is written in UTF-8 throughout: its lines in a legacy
+    // code page are written in UTF-8 too.
+    auto keep = [&](const Entry& entry)
+    {
+        if (!legacy || CUtil::IsUtf8(entry.raw.data(), entry.raw.size()))
+            return entry.raw;
+        std::string text;
+        CCalendarFileText::ForEachLine(entry.raw,
+                                       [&](const char*, const char*, const std::string& unfolded)
+                                       {
+                                           std::string line = unfolded;
+                                           if (!CUtil::IsUtf8(line.data(), line.size()))
+                                               line = CUtil::Windows1252ToUtf8(line.data(), line.size());
+                                           text += file.FormatLine(line);
+                                       });
+        return text;
+    };
+    auto remainingProperties = [&]()
+    {
+        std::string text;
+        for (Part& part : properties)
+        {
+            if (!part.used)
+            {
+                text += file.FormatLine(part.line);
+                part.used = true;
+            }
+        }
+        return text;
+    };
+
+    std::string out = beginLine;
+    std::vector<std::string> written; // names whose new lines stand where the old ones stood
+    bool childrenBegun = false;
+    for (const Entry& entry : entries)
+    {
+        if (!entry.child)
+        {
+            if (!entry.represented || entry.kept)
+                out += keep(entry);
+            else if (std::find(written.begin(), written.end(), entry.name) == written.end())
+            {
+                written.push_back(entry.name);
+                for (Part& part : properties)
+                {
+                    if (!part.used && part.name == entry.name)
+                    {
+                        out += file.FormatLine(part.line);
+                        part.used = true;
+                    }
+                }
+            }
+            continue;
+        }
+        // New properties go before the sub-components, as the format asks.
+        if (!childrenBegun)
+        {
+            childrenBegun = true;
+            out += remainingProperties();
+        }
+        if (!entry.represented || entry.kept)
+        {
+            out += keep(entry);
+            continue;
+        }
+        // A changed sub-component: merged with the next one of its kind.
+        for (Part& part : children)
+        {
+            if (!part.used && part.name == entry.name)
+            {
+                part.used = true;
+                out += MergeBlock(entry.raw, part.child, file);
+                break;
+            }
+        }
+    }
+    if (!childrenBegun)
+        out += remainingProperties();
+    for (Part& part : children)
+    {
+        if (part.used)
+            continue;
+        char* text = icalcomponent_as_ical_string_r(part.child);
+        if (text)
+        {
+            out += file.Format(text);
+            icalmemory_free_buffer(text);
+        }
+    }
+    out += endLine;
+    return out;
+}

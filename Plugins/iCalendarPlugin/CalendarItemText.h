@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CalendarFileText.h"
+
+#include <libical/ical.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One item of a calendar file between its bytes and the iCalendar library:
+// the reading of an item as the program keeps it in memory, and the writing
+// back of an edited copy into the item's bytes.
+//
+// Reading hands the library the item's content lines one by one, each
+// prepared the same way (PrepareLine): text that is not UTF-8 is read as
+// Windows-1252, and RDATE and EXDATE values that name no real date are left
+// out. Writing compares the edited copy with those same lines, property by
+// property: a line whose properties the edit left as they were keeps its
+// bytes, and only what changed is written anew. Lines the library does not
+// read (values it rejects, empty values) cannot have been edited and stay.
+//
+// One object per thread: it keeps a parser for its own use.
+class CCalendarItemText
+{
+public:
+    CCalendarItemText();
+    ~CCalendarItemText();
+    CCalendarItemText(const CCalendarItemText&) = delete;
+    CCalendarItemText& operator=(const CCalendarItemText&) = delete;
+
+    // The item of a cut file as the program keeps it: null when the piece is
+    // damaged or the library does not read it. An item without UID gets the
+    // piece's derived one. What preparing the lines left out is described in
+    // `warnings`.
+    icalcomponent* Read(const CCalendarFileText::Piece& piece, std::vector<std::string>& warnings);
+    // One thing read from a file: an event, a task or a time zone, owned by
+    // the receiver, and the piece it was read from.
+    struct ReadItem
+    {
+        icalcomponent* component;
+        const CCalendarFileText::Piece* piece;
+    };
+    // Reads the events, tasks and time zones of a cut file: zones and items
+    // in file order, each calendar's recurrence exceptions after its other
+    // items, so that masters come first. Items that cannot be read are left
+    // out and added to the file's faults; `warnings` gets "UID: what was
+    // left out" for values dropped while reading. Stops early, with what it
+    // has, when `quit` says so (checked before each item).
+    std::vector<ReadItem> ReadFile(CCalendarFileText& file, std::vector<std::string>& warnings,
+                                   const std::function<bool()>& quit = nullptr);
+    // The text of the file's item `raw` (BEGIN to END, as the file holds it)
+    // with what `edited` changed, in the file's line ends. `edited` is not
+    // changed; what the program keeps only in memory is not written.
+    std::string Merge(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file);
+
+    // Prepares one unfolded content line for the library. False when nothing
+    // of it is left.
+    static bool PrepareLine(std::string& line, std::vector<std::string>* warnings);
+    // Whether the text is a date (YYYYMMDD) or a date-time (with "T" and
+    // HHMMSS, and an optional "Z") that names a real moment.
+    static bool IsValidDateValue(const std::string& value);
+    // A property as the library writes it, on one line without line end.
+    static std::string PropertyLine(icalproperty* property);
+    // A copy without what the program keeps only in memory: parse errors
+    // the library added, and the program's own parameters.
+    static icalcomponent* CleanCopy(icalcomponent* component);
+
+private:
+    struct Entry;
+    // Feeds the lines (each changed by the library while it reads) to the
+    // parser; the one component they make, or null.
+    icalcomponent* ParseLines(std::vector<std::string>& lines);
+    // The properties the library reads from one prepared line of a component
+    // of that name, as PropertyLine gives them.
+    std::vector<std::string> LineProperties(const std::string& componentName, const std::string& line);
+    std::string MergeBlock(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file);
+
+    icalparser* m_Parser;
+};

@@ -1,0 +1,460 @@
+// The one cut of a calendar file that reading and writing share, and the
+// reading and merging of single items: damaged files are recognised as
+// such, items read the same way they are written back, and an edit changes
+// nothing in the file but what it changed.
+#include "CalendarFileText.h"
+#include "CalendarItemText.h"
+#include "TestSupport.h"
+#include "Util.h"
+
+#include <gtest/gtest.h>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Fault = CCalendarFileText::eFault;
+
+const char* const c_Header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+
+std::string Event(const char* uid, const char* summary)
+{
+    return std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20250101T000000Z\r\n"
+           "DTSTART:20250310T100000Z\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+}
+
+// The UIDs of the items a file yields when read, in the order handed over.
+std::vector<std::string> ReadUids(CCalendarFileText& file)
+{
+    CCalendarItemText reader;
+    std::vector<std::string> warnings;
+    std::vector<std::string> uids;
+    for (const CCalendarItemText::ReadItem& item : reader.ReadFile(file, warnings))
+    {
+        const char* uid = icalcomponent_get_uid(item.component);
+        uids.push_back(uid ? uid : "<" + std::string(icalcomponent_kind_to_string(
+                                             icalcomponent_isa(item.component))) + ">");
+        icalcomponent_free(item.component);
+    }
+    return uids;
+}
+
+std::vector<Fault> Kinds(const CCalendarFileText& file)
+{
+    std::vector<Fault> kinds;
+    for (const CCalendarFileText::Fault& fault : file.Faults())
+        kinds.push_back(fault.kind);
+    return kinds;
+}
+
+// The unfolded content lines of a text.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    CCalendarFileText::ForEachLine(text, [&lines](const char*, const char*, const std::string& line)
+                                   { lines.push_back(line); });
+    return lines;
+}
+} // namespace
+
+TEST(CalendarFileText, DamagedFilesAreReadAsFarAsTheyGoButNotWritable)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool writable;
+        std::vector<Fault> faults;
+        std::vector<std::string> uids;
+    };
+    const std::string clean = c_Header + Event("a", "one") + Event("b", "two") + "END:VCALENDAR\r\n";
+    const std::string html = "<!DOCTYPE html>\n<html><body>Sign in</body></html>\n";
+    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nEND:VCARD\r\n";
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    std::string utf16("\xFF\xFE", 2);
+    for (char c : std::string("BEGIN:VCALENDAR\r\n"))
+        utf16 += std::string(1, c) + std::string(1, '\0');
+    std::string utf16NoMark;
+    for (char c : std::string("BEGIN:VCALENDAR\r\n"))
+        utf16NoMark += std::string(1, c) + std::string(1, '\0');
+
+    const Case cases[] = {
+        {"clean", clean, true, {}, {"a", "b"}},
+        {"empty", "", true, {}, {}},
+        {"blank lines", "\r\n\r\n  \r\n", true, {}, {}},
+        {"calendar begin with a parameter",
+         "BEGIN;X-A=1:VCALENDAR\r\nVERSION:2.0\r\n" + Event("a", "one") + "END:VCALENDAR\r\n",
+         false,
+         {CCalendarFileText::FAULT_PARAMETERS},
+         {"a"}},
+        {"damaged END line inside an item",
+         c_Header + std::string("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20250310T100000Z\r\nEND:VEVEN\r\n") +
+             Event("b", "two") + "END:VCALENDAR\r\n",
+         false,
+         {CCalendarFileText::FAULT_MISMATCH, CCalendarFileText::FAULT_NESTED},
+         {"b"}},
+        {"END line that is no END line",
+         c_Header + std::string("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20250310T100000Z\r\nENDX:VEVENT\r\n") +
+             Event("b", "two") + "END:VCALENDAR\r\n",
+         false,
+         {CCalendarFileText::FAULT_NESTED},
+         {"b"}},
+        {"alarm without its END",
+         c_Header + std::string("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20250310T100000Z\r\nBEGIN:VALARM\r\n"
+                                "ACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nEND:VEVENT\r\n") +
+             Event("b", "two") + "END:VCALENDAR\r\n",
+         false,
+         {CCalendarFileText::FAULT_MISMATCH},
+         {"b"}},
+        {"calendar end inside an item",
+         c_Header + Event("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nEND:VCALENDAR\r\n",
+         false,
+         {CCalendarFileText::FAULT_MISMATCH},
+         {"a"}},
+        {"cut off inside an item", c_Header + Event("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nSUMM", false,
+         {CCalendarFileText::FAULT_CUT_OFF}, {"a"}},
+        {"cut off after an item", c_Header + Event("a", "one"), false, {CCalendarFileText::FAULT_CUT_OFF},
+         {"a"}},
+        {"UTF-16 with its mark", utf16, false, {CCalendarFileText::FAULT_UTF16}, {}},
+        {"UTF-16 without a mark", utf16NoMark, false, {CCalendarFileText::FAULT_UTF16}, {}},
+        {"web page", html, false, {CCalendarFileText::FAULT_NO_CALENDAR}, {}},
+        {"address card", vcard, false, {CCalendarFileText::FAULT_NO_CALENDAR}, {}},
+        {"picture", png, false, {CCalendarFileText::FAULT_NO_CALENDAR}, {}},
+        // NUL bytes damage the item that holds them, not the file.
+        {"NUL inside one item",
+         c_Header + Event("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:x" +
+             std::string(3, '\0') + "y\r\nEND:VEVENT\r\n" +
+             Event("c", "three") + "END:VCALENDAR\r\n",
+         true,
+         {CCalendarFileText::FAULT_NUL},
+         {"a", "c"}},
+        {"NUL run after the calendar", clean + std::string(64, '\0'), true, {}, {"a", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCalendarFileText file;
+        EXPECT_EQ(file.Parse(c.text), c.writable);
+        EXPECT_EQ(ReadUids(file), c.uids);
+        std::vector<Fault> expected = c.faults;
+        std::vector<Fault> found = Kinds(file);
+        found.erase(std::remove(found.begin(), found.end(), CCalendarFileText::FAULT_UNREADABLE), found.end());
+        EXPECT_EQ(found, expected);
+        // Whatever the cut, joining gives the file back byte for byte.
+        EXPECT_EQ(file.Join(), c.text);
+    }
+}
+
+TEST(CalendarFileText, FaultsNameTheirLine)
+{
+    const std::string text = c_Header + Event("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nEND:VEVEN\r\n" +
+                             Event("c", "three") + "END:VCALENDAR\r\n";
+    CCalendarFileText file;
+    EXPECT_FALSE(file.Parse(text));
+    ASSERT_FALSE(file.Faults().empty());
+    EXPECT_EQ(file.Faults()[0].line, 12u);
+    EXPECT_EQ(file.Faults()[0].name, "VEVEN");
+    EXPECT_EQ(file.Faults()[0].other, "VEVENT");
+    EXPECT_TRUE(file.Faults()[0].structural);
+}
+
+TEST(CalendarFileText, AByteOrderMarkStaysAloneOnItsLine)
+{
+    const std::string text = "\xEF\xBB\xBF" + std::string(c_Header) + Event("a", "one") + "END:VCALENDAR\r\n";
+    std::string current = text;
+    for (int save = 0; save < 3; ++save)
+    {
+        CCalendarFileText file;
+        ASSERT_TRUE(file.Parse(current));
+        EXPECT_EQ(ReadUids(file), std::vector<std::string>{"a"});
+        current = file.Join();
+    }
+    EXPECT_EQ(current, text);
+
+    // A file that holds only the mark gets a calendar right after it.
+    CCalendarFileText file;
+    ASSERT_TRUE(file.Parse("\xEF\xBB\xBF"));
+    file.AddCalendar("VERSION:2.0\r\n");
+    EXPECT_EQ(file.Join().substr(0, 23), "\xEF\xBB\xBF"
+                                         "BEGIN:VCALENDAR\r\nVER");
+}
+
+TEST(CalendarFileText, NewTextTakesTheFileLineEndsAndFoldsCleanly)
+{
+    CCalendarFileText lf;
+    ASSERT_TRUE(lf.Parse("BEGIN:VCALENDAR\nVERSION:2.0\nEND:VCALENDAR\n"));
+    EXPECT_EQ(lf.NewLine(), "\n");
+
+    // The iCalendar library folds this value with a line end split in two
+    // and an empty continuation line.
+    icalproperty* x = icalproperty_new_from_string(
+        "X-A:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\nb");
+    char* library = icalproperty_as_ical_string_r(x);
+    const std::string formatted = lf.Format(library);
+    icalmemory_free_buffer(library);
+    icalproperty_free(x);
+    EXPECT_EQ(formatted.find('\r'), std::string::npos);
+    EXPECT_EQ(Lines(formatted), std::vector<std::string>{
+                                    "X-A:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\nb"});
+    for (const std::string& physical : {formatted.substr(0, formatted.find('\n'))})
+        EXPECT_LE(physical.size(), 75u);
+
+    // Folding never splits a UTF-8 character.
+    std::string umlauts = "SUMMARY:";
+    for (int i = 0; i < 100; ++i)
+        umlauts += "\xC3\xA4";
+    const std::string folded = lf.FormatLine(umlauts);
+    size_t start = 0;
+    while (start < folded.size())
+    {
+        const size_t end = folded.find('\n', start);
+        const std::string physical = folded.substr(start, end - start);
+        EXPECT_LE(physical.size(), 75u);
+        const std::string content = start == 0 ? physical : physical.substr(1);
+        EXPECT_TRUE(CUtil::IsUtf8(content.data(), content.size())) << physical;
+        start = end + 1;
+    }
+    EXPECT_EQ(Lines(folded), std::vector<std::string>{umlauts});
+}
+
+TEST(CalendarFileText, ItemsWithoutUidAreKnownByTheirContent)
+{
+    const std::string noUid = "BEGIN:VEVENT\r\nDTSTART:20250310T100000Z\r\nSUMMARY:anonymous\r\nEND:VEVENT\r\n";
+    const std::string text = c_Header + noUid + noUid + Event("a", "one") + "END:VCALENDAR\r\n";
+    CCalendarFileText first;
+    ASSERT_TRUE(first.Parse(text));
+    CCalendarFileText second;
+    ASSERT_TRUE(second.Parse(text));
+    const std::vector<std::string> uids = ReadUids(first);
+    ASSERT_EQ(uids.size(), 3u);
+    // Stable from one read to the next, and two copies stay two items.
+    EXPECT_EQ(uids, ReadUids(second));
+    EXPECT_NE(uids[0], uids[1]);
+    EXPECT_EQ(uids[2], "a");
+    EXPECT_TRUE(first.m_Calendars[0].pieces[3].derivedUid);
+    EXPECT_FALSE(first.m_Calendars[0].pieces[5].derivedUid);
+    // The bytes keep having no UID until the item is written.
+    EXPECT_EQ(first.Join(), text);
+}
+
+TEST(CalendarFileText, ZoneNamesCompareWithTheirEscapesUndone)
+{
+    const std::string text = std::string(c_Header) +
+                             "BEGIN:VTIMEZONE\r\nTZID:Pacific Time (US & Canada)\\, Tijuana\r\n"
+                             "BEGIN:STANDARD\r\nDTSTART:19701101T020000\r\nTZOFFSETFROM:-0700\r\n"
+                             "TZOFFSETTO:-0800\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    CCalendarFileText file;
+    ASSERT_TRUE(file.Parse(text));
+    EXPECT_EQ(file.m_Calendars[0].pieces[3].tzid, "Pacific Time (US & Canada), Tijuana");
+    EXPECT_EQ(CCalendarFileText::UnescapeText("a\\;b\\\\c\\nd\\Ne"), "a;b\\c\nd\ne");
+}
+
+TEST(CalendarItemText, LinesArePreparedAsTheReaderReadsThem)
+{
+    struct Case
+    {
+        std::string line;
+        bool kept;
+        std::string prepared;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"SUMMARY:Caf\xE9 \x80 5", true, "SUMMARY:Café € 5", 0},
+        {"SUMMARY:Café", true, "SUMMARY:Café", 0},
+        {"RDATE;VALUE=DATE:20250640", false, "", 1},
+        {"EXDATE:20250101T090000,20250230T090000,20250301T090000", true,
+         "EXDATE:20250101T090000,20250301T090000", 1},
+        {"EXDATE;TZID=Europe/Berlin:20250101T250000", false, "", 1},
+        {"RDATE;VALUE=PERIOD:20250101T090000Z/PT1H,20251301T090000Z/PT1H", true,
+         "RDATE;VALUE=PERIOD:20250101T090000Z/PT1H", 1},
+        {"RDATE;VALUE=PERIOD:20250101T090000Z/20250101T250000Z", false, "", 1},
+        {"EXDATE;VALUE=DATE:20240229", true, "EXDATE;VALUE=DATE:20240229", 0},
+        {"EXDATE;VALUE=DATE:20230229", false, "", 1},
+        {"DTSTART:20250640T090000", true, "DTSTART:20250640T090000", 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string line = c.line;
+        std::vector<std::string> warnings;
+        EXPECT_EQ(CCalendarItemText::PrepareLine(line, &warnings), c.kept) << c.line;
+        if (c.kept)
+            EXPECT_EQ(line, c.prepared);
+        EXPECT_EQ(warnings.size(), c.warnings) << c.line;
+    }
+}
+
+namespace
+{
+// A calendar as other programs write it: properties no library knows,
+// values the iCalendar library rejects or rewrites, and an alarm whose
+// TRIGGER it cannot read.
+const char* const c_Odd = "BEGIN:VEVENT\r\n"
+                          "UID:odd-1\r\n"
+                          "DTSTAMP:20250101T000000Z\r\n"
+                          "DTSTART;TZID=\"Pacific Time (US & Canada), Tijuana\":20250310T100000\r\n"
+                          "SUMMARY:  Planning  \r\n"
+                          "DESCRIPTION:\r\n"
+                          "LOCATION:Room 1\r\n"
+                          "GEO:37.386;-122.08\r\n"
+                          "CATEGORIES:Work,Plans\r\n"
+                          "RDATE:20250320T100000\r\n"
+                          "RDATE:20250327T100000\r\n"
+                          "X-OTHER-THING;X-P=\"a;b\":keep me\r\n"
+                          "FOO:unknown name\r\n"
+                          "CLASS:SECRETISH\r\n"
+                          "PRIORITY:high\r\n"
+                          "BEGIN:VALARM\r\n"
+                          "ACTION:DISPLAY\r\n"
+                          "DESCRIPTION:Soon\r\n"
+                          "TRIGGER:-PT15X\r\n"
+                          "END:VALARM\r\n"
+                          "END:VEVENT\r\n";
+
+icalcomponent* ReadOdd(CCalendarFileText& file, CCalendarItemText& items)
+{
+    EXPECT_TRUE(file.Parse(std::string(c_Header) + c_Odd + "END:VCALENDAR\r\n"));
+    std::vector<std::string> warnings;
+    return items.Read(file.m_Calendars[0].pieces[3], warnings);
+}
+} // namespace
+
+TEST(CalendarItemText, AnEditChangesOnlyWhatItChanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(icalcomponent*)> edit;
+        // Lines of the item that differ from the file's: removed, then added.
+        std::vector<std::string> removed;
+        std::vector<std::string> added;
+    };
+    const auto first = [](icalcomponent* c, icalproperty_kind kind)
+    { return icalcomponent_get_first_property(c, kind); };
+    const Case cases[] = {
+        {"nothing", [](icalcomponent*) {}, {}, {}},
+        {"summary", [](icalcomponent* c) { icalcomponent_set_summary(c, "Planning, again"); },
+         {"SUMMARY:  Planning  "},
+         {"SUMMARY:Planning\\, again"}},
+        {"location removed",
+         [&](icalcomponent* c)
+         {
+             icalproperty* p = first(c, ICAL_LOCATION_PROPERTY);
+             icalcomponent_remove_property(c, p);
+             icalproperty_free(p);
+         },
+         {"LOCATION:Room 1"},
+         {}},
+        {"a category changed",
+         [&](icalcomponent* c)
+         {
+             icalproperty* p = first(c, ICAL_CATEGORIES_PROPERTY);
+             p = icalcomponent_get_next_property(c, ICAL_CATEGORIES_PROPERTY);
+             icalproperty_set_categories(p, "Home");
+         },
+         {"CATEGORIES:Work,Plans"},
+         {"CATEGORIES:Work", "CATEGORIES:Home"}},
+        {"a property added",
+         [](icalcomponent* c) { icalcomponent_add_property(c, icalproperty_new_url("https://example.org/")); },
+         {},
+         {"URL:https://example.org/"}},
+        {"the alarm's text changed",
+         [](icalcomponent* c)
+         {
+             icalcomponent* alarm = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT);
+             icalproperty_set_description(icalcomponent_get_first_property(alarm, ICAL_DESCRIPTION_PROPERTY),
+                                          "Now");
+         },
+         {"DESCRIPTION:Soon"},
+         {"DESCRIPTION:Now"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCalendarFileText file;
+        CCalendarItemText items;
+        icalcomponent* read = ReadOdd(file, items);
+        ASSERT_NE(read, nullptr);
+        c.edit(read);
+        const std::string merged = items.Merge(c_Odd, read, file);
+        icalcomponent_free(read);
+
+        std::vector<std::string> before = Lines(c_Odd);
+        std::vector<std::string> after = Lines(merged);
+        std::vector<std::string> removed;
+        for (const std::string& line : before)
+        {
+            auto found = std::find(after.begin(), after.end(), line);
+            if (found == after.end())
+                removed.push_back(line);
+            else
+                after.erase(found);
+        }
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(after, c.added);
+        if (c.removed.empty() && c.added.empty())
+            EXPECT_EQ(merged, c_Odd);
+        // New properties stand before the alarm.
+        const size_t alarm = merged.find("BEGIN:VALARM");
+        for (const std::string& line : c.added)
+        {
+            if (line.rfind("URL", 0) == 0)
+                EXPECT_LT(merged.find(line), alarm);
+        }
+        // A changed line stands where the old one stood.
+        if (std::string(c.name) == "summary")
+            EXPECT_LT(merged.find("SUMMARY:"), merged.find("LOCATION:"));
+    }
+}
+
+TEST(CalendarItemText, AnEditedLegacyItemIsWrittenInUtf8Throughout)
+{
+    const std::string raw = "BEGIN:VEVENT\nUID:legacy-1\nDTSTART:20250310T100000Z\nSUMMARY:R\xE9union\n"
+                            "LOCATION:Caf\xE9\nEND:VEVENT\n";
+    CCalendarFileText file;
+    ASSERT_TRUE(file.Parse("BEGIN:VCALENDAR\nVERSION:2.0\n" + raw + "END:VCALENDAR\n"));
+    CCalendarItemText items;
+    std::vector<std::string> warnings;
+    icalcomponent* read = items.Read(file.m_Calendars[0].pieces[2], warnings);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(icalcomponent_get_summary(read), "Réunion");
+    EXPECT_STREQ(icalcomponent_get_location(read), "Café");
+
+    // Unedited, the bytes stay; edited, the whole item is UTF-8.
+    EXPECT_EQ(items.Merge(raw, read, file), raw);
+    icalcomponent_set_summary(read, "Réunion générale");
+    const std::string merged = items.Merge(raw, read, file);
+    icalcomponent_free(read);
+    EXPECT_TRUE(CUtil::IsUtf8(merged.data(), merged.size()));
+    EXPECT_NE(merged.find("LOCATION:Café\n"), std::string::npos);
+    EXPECT_NE(merged.find("SUMMARY:Réunion générale\n"), std::string::npos);
+    EXPECT_EQ(merged.find('\r'), std::string::npos);
+}
+
+TEST(CalendarItemText, WhatTheProgramKeepsInMemoryIsNotWritten)
+{
+    CCalendarFileText file;
+    CCalendarItemText items;
+    icalcomponent* read = ReadOdd(file, items);
+    ASSERT_NE(read, nullptr);
+    icalproperty* attach = icalproperty_new_attach(icalattach_new_from_url("file:///home/u/plan.txt"));
+    icalparameter* mark = icalparameter_new_x("1");
+    icalparameter_set_xname(mark, "X-VANTORELLE-ATTACHED");
+    icalproperty_add_parameter(attach, mark);
+    icalcomponent_add_property(read, attach);
+    icalproperty* exclusion = icalproperty_new_exdate(icaltime_from_string("20250317T100000"));
+    icalparameter* store = icalparameter_new_x("1");
+    icalparameter_set_xname(store, "X-VANTORELLE-STORE");
+    icalproperty_add_parameter(exclusion, store);
+    icalcomponent_add_property(read, exclusion);
+
+    const std::string merged = items.Merge(c_Odd, read, file);
+    icalcomponent_free(read);
+    EXPECT_EQ(merged.find("X-VANTORELLE"), std::string::npos);
+    EXPECT_EQ(merged.find("EXDATE"), std::string::npos);
+    EXPECT_NE(merged.find("ATTACH:file:///home/u/plan.txt"), std::string::npos);
+}
