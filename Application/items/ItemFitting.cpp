@@ -14,6 +14,17 @@
 namespace
 {
 const wxString c_Ellipsis = "...";
+
+// True when the text holds the two characters a, b at position i.
+bool PairAt(const wxString& text, size_t i, wxUniChar a, wxUniChar b)
+{
+    return i + 1 < text.length() && text[i] == a && text[i + 1] == b;
+}
+
+bool SchemeSeparatorAt(const wxString& text, size_t i)
+{
+    return i + 2 < text.length() && text[i] == ':' && text[i + 1] == '/' && text[i + 2] == '/';
+}
 const size_t c_MaxRunLength = 1024;
 
 bool IsAddressChar(wxUniChar c)
@@ -73,13 +84,13 @@ std::vector<Segment> ScanLinks(const wxString& line, CLinkArray& links)
     {
         if (open)
         {
-            if (depth == 0 && line.compare(i, 2, "][") == 0)
+            if (depth == 0 && PairAt(line, i, ']', '['))
             {
                 separator = i;
                 i += 2;
                 continue;
             }
-            if (depth == 0 && line.compare(i, 2, "]]") == 0)
+            if (depth == 0 && PairAt(line, i, ']', ']'))
             {
                 wxString target;
                 wxString shown;
@@ -102,7 +113,7 @@ std::vector<Segment> ScanLinks(const wxString& line, CLinkArray& links)
             i++;
             continue;
         }
-        if (depth == 0 && line.compare(i, 2, "[[") == 0)
+        if (depth == 0 && PairAt(line, i, '[', '['))
         {
             open = true;
             openStart = i;
@@ -110,7 +121,7 @@ std::vector<Segment> ScanLinks(const wxString& line, CLinkArray& links)
             i += 2;
             continue;
         }
-        if (line.compare(i, 3, "://") == 0)
+        if (SchemeSeparatorAt(line, i))
         {
             // Backwards only over the plain text not yet placed in a run.
             size_t begin = plain.length();
@@ -356,11 +367,16 @@ wxSize CItem::FitMultilineString(const wxString& text, int lineLimit, IElementTe
     if (!element)
         return wxSize(0, 0);
 
+    static const wxString tab = "\t";
+    static const wxString blanks = "    ";
+    static const wxString carriageReturn = "\r";
+    static const wxString writtenBreak = "\\n";
+    static const wxString lineBreak = "\n";
     wxString prepared = text;
-    prepared.Replace("\t", "    ");
-    prepared.Replace("\r", wxEmptyString);
-    prepared.Replace("\\n", "\n");
-    prepared += "\n";
+    prepared.Replace(tab, blanks);
+    prepared.Replace(carriageReturn, wxEmptyString);
+    prepared.Replace(writtenBreak, lineBreak);
+    prepared += lineBreak;
 
     // One run per line.
     FittedText* first = nullptr;
@@ -386,7 +402,8 @@ wxSize CItem::FitMultilineString(const wxString& text, int lineLimit, IElementTe
 
     if (!FormattingDisabled())
     {
-        const int lineHeight = element->GetHeight();
+        // Asked for only when a line needs it.
+        int lineHeight = -1;
         std::vector<int> numbering;
         FittedText* previous = nullptr;
         for (FittedText* run = first; run;)
@@ -401,6 +418,8 @@ wxSize CItem::FitMultilineString(const wxString& text, int lineLimit, IElementTe
                     size_t n = 0;
                     while (n < line.length() && line[n] == marker)
                         n++;
+                    if (lineHeight < 0)
+                        lineHeight = element->GetHeight();
                     run->m_Indent += static_cast<int>(n - 1) * lineHeight;
                     line.erase(0, n);
                     if (marker == '#')

@@ -117,8 +117,9 @@ void CItem::Create(bool reExpand)
                                              (VerticalAnchor(m_Origin2) << 6));
     }
 
+    static const wxString idKey = "#ID#";
     if (m_Window)
-        m_Window->SetSubstitute("#ID#", m_ID);
+        m_Window->SetSubstitute(idKey, m_ID);
 }
 
 namespace

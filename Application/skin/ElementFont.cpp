@@ -120,6 +120,7 @@ void CElementFont::DropFont()
     m_Font = nullptr;
     m_Measured.clear();
     m_MeasuredLength = 0;
+    m_Height = -1;
 }
 
 void CElementFont::Set(const wxString& key, const wxString& value)
@@ -263,7 +264,10 @@ wxSize CElementFont::CalculateTextSize(const wxString& text, AppearanceItem* app
 
 int CElementFont::GetHeight()
 {
-    return std::abs(GetFont()->GetPixelSize().GetHeight());
+    // The toolkit measures a sample text on a context of its own for this.
+    if (m_Height < 0)
+        m_Height = std::abs(GetFont()->GetPixelSize().GetHeight());
+    return m_Height;
 }
 
 wxRect CElementFont::DrawText(CSkin* skin, wxString text, wxBitmap& target, const wxRect& rect,

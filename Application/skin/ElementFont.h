@@ -51,6 +51,8 @@ private:
     // keeps reach about a million characters.
     CTextSizeMap m_Measured;
     size_t m_MeasuredLength = 0;
+    // The line height of the font; -1 until asked for.
+    int m_Height = -1;
     int m_Size = 8;
     int m_Family = 70;
     int m_Style = 90;

@@ -306,8 +306,11 @@ TEST_F(FontTextItems, LinksHitWhereTheFontPutsThem)
 TEST_F(FontTextItems, MeasurementsFollowTheFont)
 {
     const wxSize small = m_Font->CalculateTextSize("Measure me", nullptr);
+    const int smallHeight = m_Font->GetHeight();
     EXPECT_EQ(small, m_Font->CalculateTextSize("Measure me", nullptr));
+    EXPECT_EQ(smallHeight, m_Font->GetHeight());
     m_Font->Set("size", "20");
+    EXPECT_GT(m_Font->GetHeight(), smallHeight);
     const wxSize large = m_Font->CalculateTextSize("Measure me", nullptr);
     EXPECT_GT(large.x, small.x);
     EXPECT_GT(large.y, small.y);
