@@ -1,5 +1,6 @@
 #include "CalendarManager.h"
 
+#include "Clock.h"
 #include "Log.h"
 #include "PluginManager.h"
 #include "PropertyIndex.h"
@@ -37,6 +38,31 @@ icaltimetype Stamp(icalcomponent* comp)
     if (!time.is_date && time.zone && !icaltime_is_utc(time))
         time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
     return time;
+}
+
+// Every change the program writes is stamped with the moment of the
+// change, in UTC as the format asks for both properties. A property
+// already there keeps its place.
+void StampChange(icalcomponent* comp)
+{
+    const time_t now = CClock::Now().GetTicks();
+    const icaltimetype utc = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+    for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY})
+    {
+        icalproperty* prop = icalcomponent_get_first_property(comp, kind);
+        if (!prop)
+        {
+            icalcomponent_add_property(comp, kind == ICAL_DTSTAMP_PROPERTY ? icalproperty_new_dtstamp(utc)
+                                                                             : icalproperty_new_lastmodified(utc));
+            continue;
+        }
+        icalproperty_remove_parameter_by_kind(prop, ICAL_TZID_PARAMETER);
+        icalproperty_remove_parameter_by_kind(prop, ICAL_VALUE_PARAMETER);
+        if (kind == ICAL_DTSTAMP_PROPERTY)
+            icalproperty_set_dtstamp(prop, utc);
+        else
+            icalproperty_set_lastmodified(prop, utc);
+    }
 }
 
 void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
@@ -468,6 +494,7 @@ bool CCalendarManager::FlushComponents(bool& written)
             UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
+            StampChange(result->m_Component);
             bool task = IsTask(result->m_Component);
             for (CCalendarHandler* calendar : result->m_Calendars)
             {

@@ -4,6 +4,7 @@
 // the file, and another program's rewrite of the file is followed.
 #include "CalendarFileSupport.h"
 #include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "ConfigFile.h"
 #include "PluginManager.h"
@@ -13,6 +14,7 @@
 #include "StoreServicesAdapter.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
+#include "Util.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -39,6 +42,63 @@ size_t Occurrences(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// The content lines of every component of a calendar file, folding undone
+// by this test's own reading: key "KIND UID RECURRENCE-ID" (a zone by its
+// TZID, the calendar's own lines under "VCALENDAR"), nested components'
+// lines inline.
+std::map<std::string, std::vector<std::string>> Components(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r')
+            continue;
+        if (text[i] == '\n')
+        {
+            if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t'))
+            {
+                ++i;
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+            continue;
+        }
+        line += text[i];
+    }
+    if (!line.empty())
+        lines.push_back(line);
+
+    std::map<std::string, std::vector<std::string>> components;
+    std::vector<std::string> current;
+    std::string kind;
+    std::string key;
+    int depth = 0;
+    for (const std::string& l : lines)
+    {
+        if (l == "BEGIN:VCALENDAR" || l == "END:VCALENDAR")
+            continue;
+        if (depth == 0 && l.rfind("BEGIN:", 0) != 0)
+        {
+            components["VCALENDAR"].push_back(l);
+            continue;
+        }
+        if (l.rfind("BEGIN:", 0) == 0 && depth++ == 0)
+        {
+            kind = l.substr(6);
+            key = kind;
+            current.clear();
+        }
+        current.push_back(l);
+        if (depth == 1 && (l.rfind("UID:", 0) == 0 || l.rfind("TZID:", 0) == 0 || l.rfind("RECURRENCE-ID", 0) == 0))
+            key += " " + l;
+        if (l.rfind("END:", 0) == 0 && --depth == 0)
+            components[key] = current;
+    }
+    return components;
 }
 
 class StoreEndToEnd : public testing::Test
@@ -238,4 +298,49 @@ TEST_F(StoreEndToEnd, FileReadEditedDeletedAndFollowedThroughTheStore)
     EXPECT_EQ(Items(), (std::map<std::string, std::string>{{"new-1", "From elsewhere"}}));
     EXPECT_EQ(Day(2025, 3, 14), std::vector<std::string>{"From elsewhere"});
     EXPECT_TRUE(Day(2025, 3, 20).empty());
+}
+
+TEST_F(StoreEndToEnd, AnEditOfAnotherProgramsFileChangesOnlyTheEditedProperty)
+{
+    const std::string before = Fixture("foreign.ics");
+    ASSERT_TRUE(WriteFile(m_Path, before));
+    Reload(3);
+    CalendarComponent* item = m_Store.GetComponent("odd-1");
+    ASSERT_NE(item, nullptr);
+
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2025, 14, 30, 5));
+    const size_t reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    icalcomponent* edit = CUtil::CloneComponent(item->m_Component);
+    icalcomponent_set_summary(edit, "Quarterly planning, moved");
+    ASSERT_TRUE(m_Store.AddComponent(edit, {m_Handler},
+                                     CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE));
+    bool written = false;
+    m_Store.FlushComponents(written);
+    ASSERT_TRUE(NextWriteReport(reports));
+    const std::string after = ReadFile(m_Path);
+
+    // The file keeps its own line ends, without a stray carriage return.
+    EXPECT_EQ(after.find('\r'), std::string::npos);
+    // Property by property: everything as it was but the summary and the
+    // two stamps of the edited item.
+    std::map<std::string, std::vector<std::string>> expected = Components(before);
+    std::vector<std::string>& edited = expected["VEVENT UID:odd-1"];
+    ASSERT_FALSE(edited.empty());
+    for (std::string& line : edited)
+    {
+        if (line.rfind("SUMMARY:", 0) == 0)
+            line = "SUMMARY:Quarterly planning\\, moved";
+        else if (line.rfind("DTSTAMP:", 0) == 0)
+            line = "DTSTAMP:20250315T133005Z";
+        else if (line.rfind("LAST-MODIFIED:", 0) == 0)
+            line = "LAST-MODIFIED:20250315T133005Z";
+    }
+    expected["VCALENDAR"] = Components(before)["VCALENDAR"];
+    EXPECT_EQ(Components(after), expected);
+
+    // What the program reads back is what it wrote.
+    Reload(3);
+    ASSERT_NE(m_Store.GetComponent("odd-1"), nullptr);
+    EXPECT_STREQ(icalcomponent_get_summary(m_Store.GetComponent("odd-1")->m_Component),
+                 "Quarterly planning, moved");
 }

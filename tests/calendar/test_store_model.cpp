@@ -3,9 +3,11 @@
 #include "StoreTestSupport.h"
 
 #include "CapturedLog.h"
+#include "Clock.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -327,6 +329,54 @@ TEST(StoreFlush, EachCalendarGetsOneWritePerFlushAndRefusalsAreReported)
     EXPECT_EQ(f.m_A->m_Writes, 1);
     EXPECT_EQ(f.m_A->m_Written.size(), 2u);
     EXPECT_EQ(f.m_Store.m_Components.size(), 2u);
+}
+
+TEST(StoreFlush, EveryWrittenChangeIsStampedInUtc)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2025, 14, 30, 5));
+    const char* const now = "20250315T133005Z";
+    struct Case
+    {
+        const char* what;
+        std::function<void(StoreFixture&)> change;
+    };
+    const Case cases[] = {
+        {"an edit", [](StoreFixture& f) { f.Add(Event("x", "edited", "DTSTART:20240101T100000Z\n"), {f.m_A}, 3); }},
+        {"a move to the next day", [](StoreFixture& f) { f.m_Store.MoveToNextDay("x"); }},
+        {"a move to another calendar", [](StoreFixture& f) { f.Add(Event("x", "x", ""), {f.m_A}, 9); }},
+        {"a copy", [](StoreFixture& f) { f.Add(Event("x", "x", ""), {f.m_A}, 1); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreFixture f;
+        // Stamps as other programs write them: a floating DTSTAMP, a zoned
+        // LAST-MODIFIED.
+        f.Add(Event("x", "x",
+                    "DTSTART:20240101T100000Z\nDTSTAMP:20240101T000000\n"
+                    "LAST-MODIFIED;TZID=Europe/Berlin:20240101T000000\n"),
+              {f.m_B});
+        f.Flush();
+        c.change(f);
+        f.Flush();
+        std::vector<std::string> written = f.m_A->m_Written;
+        written.insert(written.end(), f.m_B->m_Written.begin(), f.m_B->m_Written.end());
+        ASSERT_FALSE(written.empty());
+        for (const std::string& text : written)
+        {
+            EXPECT_TRUE(Has(text, std::string("\r\nLAST-MODIFIED:") + now + "\r\n")) << text;
+            EXPECT_TRUE(Has(text, std::string("\r\nDTSTAMP:") + now + "\r\n")) << text;
+            EXPECT_EQ(text.find("LAST-MODIFIED"), text.rfind("LAST-MODIFIED"));
+            EXPECT_EQ(text.find("DTSTAMP"), text.rfind("DTSTAMP"));
+        }
+    }
+    // Items read from a calendar keep their stamps.
+    StoreFixture f;
+    f.Add(Event("y", "y", "DTSTART:20240101T100000Z\nDTSTAMP:20240101T000000Z\n"), {f.m_A});
+    f.Flush();
+    EXPECT_TRUE(f.m_A->m_Written.empty());
+    EXPECT_FALSE(icalcomponent_get_first_property(f.Stored("y")->m_Component, ICAL_LASTMODIFIED_PROPERTY));
 }
 
 TEST(StoreFlush, EmptyFlushChangesNothingAndTellsNobody)
