@@ -179,6 +179,13 @@ wxFileConfig* CConfigFileText::Parse(const std::string& bytes)
     wxString text(bytes.data(), wxConvAuto(), bytes.size());
     if (text.empty() && !bytes.empty())
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    // A byte-order mark is never part of the text, also when an editor put
+    // in a second one: written back as the first bytes of the file, it
+    // would be taken for the mark and dropped on the next read.
+    size_t marks = 0;
+    while (marks < text.length() && text[marks] == wxUniChar(0xFEFF))
+        ++marks;
+    text.erase(0, marks);
     // The converted bytes may point into the string: it must outlive them.
     const wxString cleanText = Clean(text);
     const wxScopedCharBuffer cleaned = cleanText.utf8_str();

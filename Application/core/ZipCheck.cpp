@@ -45,13 +45,15 @@ bool Fail(wxString* problem, const wxString& text)
     return false;
 }
 
-// The entry name as stored: UTF-8 when it decodes as such, else taken byte
-// by byte.
-wxString DecodeName(const unsigned char* bytes, size_t length)
+// The entry name as stored, taken as UTF-8, the way the program's readers
+// take it; ok is false when it is no UTF-8 text (such a name reads as an
+// empty one there).
+wxString DecodeName(const unsigned char* bytes, size_t length, bool& ok)
 {
     const char* raw = reinterpret_cast<const char*>(bytes);
     wxString name = wxString::FromUTF8(raw, length);
-    if (name.empty() && length > 0)
+    ok = !name.empty() || length == 0;
+    if (!ok)
         name = wxString(raw, wxConvISO8859_1, length);
     return name;
 }
@@ -178,8 +180,11 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
         const uint32_t localOffset = Read32(entry + 42);
         if (!ReadAt(file, at + static_cast<wxFileOffset>(c_CentralSize), name, nameLength))
             return Fail(problem, "the archive is damaged");
-        const wxString entryName = DecodeName(name.data(), name.size());
+        bool utf8 = true;
+        const wxString entryName = DecodeName(name.data(), name.size(), utf8);
 
+        if (!utf8)
+            return Fail(problem, wxString::Format("the entry \"%s\" has a name that is no UTF-8 text", entryName));
         if (!IsSafeEntryName(entryName))
             return Fail(problem, wxString::Format("the entry \"%s\" has an unsafe name", entryName));
         if (host == c_HostUnix && ((attributes >> 16) & c_TypeMask) == c_TypeLink)
@@ -202,7 +207,7 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
         std::vector<unsigned char> localName;
         if (!ReadAt(file, local + static_cast<wxFileOffset>(c_LocalSize), localName, localNameLength))
             return Fail(problem, wxString::Format("the entry \"%s\" is damaged", entryName));
-        if (!IsSafeEntryName(DecodeName(localName.data(), localName.size())))
+        if (!IsSafeEntryName(DecodeName(localName.data(), localName.size(), utf8)) || !utf8)
             return Fail(problem, wxString::Format("the entry \"%s\" has an unsafe name", entryName));
         const wxFileOffset dataEnd = local + static_cast<wxFileOffset>(c_LocalSize + localNameLength +
                                                                        localExtraLength + compressed);

@@ -12,9 +12,10 @@
 // every entry the reader will list (it walks the central directory to its
 // end, whatever count the end record gives, and finds the directory where
 // the end record says or just before it) and from each entry's local
-// header. An archive passes only when every entry is a relative name that
-// stays below the folder it is unpacked to, is no symbolic link, agrees with
-// the end record's count, and the sizes stay within the limits below. Sizes
+// header. An archive passes only when every entry is a relative name (in
+// UTF-8, as the program's readers take names) that stays below the folder
+// it is unpacked to, is no symbolic link, agrees with the end record's
+// count, and the sizes stay within the limits below. Sizes
 // are checked as declared and then on the bytes each entry really unpacks
 // to, reading no further than one byte past its declared size: an entry that
 // gives more, or less, or fails its checksum, fails the archive. Zip64

@@ -84,6 +84,8 @@ TEST(ConfigFileText, DamagedTextsParseWithoutAssertionsAndKeepEveryEntry)
         {"UTF-16 with its byte-order mark", std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0\xfc\0\n\0", 18), "/A/k",
          "\xc3\xbc"},
         {"bytes that are no UTF-8", "[A]\nk=\xe9t\xe9\n", "/A/k", "\xc3\xa9t\xc3\xa9"},
+        // Written back, a second mark would be read as the first.
+        {"two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbfk=1\n[A]\nk=2\n", "/k", "1"},
     };
     for (const Case& c : cases)
     {
