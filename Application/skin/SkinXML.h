@@ -40,9 +40,9 @@ public:
     // that holds them before the toolkit builds anything of it; more
     // include files than this, or more bytes in all documents of the skin
     // (its own, its includes and add-ons), fail the skin.
-    static const int c_MaxDepth = 128;
-    static const int c_MaxIncludes = 256;
-    static const size_t c_MaxDocumentBytes = 16 * 1024 * 1024;
+    static constexpr int c_MaxDepth = 128;
+    static constexpr int c_MaxIncludes = 256;
+    static constexpr size_t c_MaxDocumentBytes = 16 * 1024 * 1024;
 
     // packaged is true for a ".vtskin" file, false for a folder's "skin.xml".
     CSkinXML(const wxString& path, const wxString& name, bool packaged);

@@ -1,0 +1,32 @@
+#pragma once
+
+// What every fuzz target shares: the toolkit started once, the program's
+// services pointing into a private temporary folder, the log quiet, and a
+// toolkit assertion treated as a finding (in the running program it would
+// be a message box).
+
+#include "TestSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz
+{
+// Starts the toolkit and the services on the first call; later calls only
+// return them.
+FakeCoreServices& Services();
+
+// The input as bytes.
+inline std::string Bytes(const uint8_t* data, size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The input as text, decoded as UTF-8 where it is, byte by byte elsewhere:
+// what a text typed or read from a file can be.
+wxString Text(const uint8_t* data, size_t size);
+
+// Stops the run with a message: an expectation of the target failed.
+[[noreturn]] void Fail(const char* what, const std::string& detail = std::string());
+} // namespace fuzz
