@@ -18,6 +18,7 @@
 #include <vector>
 
 class CContextMenu;
+class CElementBitmap;
 class CItem;
 class CSkin;
 class IElementTextable;
@@ -257,6 +258,11 @@ public:
     LinkItem* LinkHitTest(const wxPoint& point, FittedText* first);
     // Releases a chain and its links and empties both.
     static void DeleteFittedText(FittedText*& first, CLinkArray& links);
+    // The element's bitmap for the frame, or null when it has none: a
+    // bitmap element answers its loaded frames, solid fills and gradients
+    // answer every frame. Unlike asking the element directly, a missing
+    // frame is no error worth logging: items ask on every paint.
+    static wxBitmap* GetFrameBitmap(CElementBitmap* element, int frame);
 
     // ---- small helpers ----
 

@@ -56,8 +56,8 @@ wxBitmap* CItemButton::GetBitmap()
     if (!element)
         return nullptr;
     for (int frame = m_State + 1; frame >= 0; frame--)
-        if (element->HasBitmap(frame))
-            return element->GetBitmap(frame);
+        if (wxBitmap* bitmap = GetFrameBitmap(element, frame))
+            return bitmap;
     return nullptr;
 }
 

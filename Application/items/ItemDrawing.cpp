@@ -4,6 +4,9 @@
 
 #include "Item.h"
 
+#include "ElementBitmap.h"
+#include "ElementGradient.h"
+#include "ElementSolid.h"
 #include "ElementTextable.h"
 #include "ImageTools.h"
 
@@ -199,4 +202,16 @@ void CItem::DeleteFittedText(FittedText*& first, CLinkArray& links)
     for (LinkItem* link : links)
         delete link;
     links.clear();
+}
+
+wxBitmap* CItem::GetFrameBitmap(CElementBitmap* element, int frame)
+{
+    if (!element)
+        return nullptr;
+    if (element->HasBitmap(frame))
+        return element->GetBitmap(frame);
+    // Their frame list stays empty, but every index gives their bitmap.
+    if (dynamic_cast<CElementSolid*>(element) || dynamic_cast<CElementGradient*>(element))
+        return element->GetBitmap(frame);
+    return nullptr;
 }

@@ -44,11 +44,9 @@ void CItemImage::Create(bool reExpand)
     {
         if (CElementBitmap* element = dynamic_cast<CElementBitmap*>(m_Skin->GetElement(m_Element)))
         {
-            wxBitmap* bitmap = nullptr;
-            if (element->HasBitmap(m_Frame))
-                bitmap = element->GetBitmap(m_Frame);
-            else if (element->HasBitmap(0))
-                bitmap = element->GetBitmap(0);
+            wxBitmap* bitmap = GetFrameBitmap(element, m_Frame);
+            if (!bitmap)
+                bitmap = GetFrameBitmap(element, 0);
             if (bitmap)
             {
                 m_ImageWidth = bitmap->GetWidth();
@@ -80,10 +78,10 @@ wxBitmap* CItemImage::GetImage()
     if (exists)
     {
         CElementBitmap* element = dynamic_cast<CElementBitmap*>(m_Skin->GetElement(m_Element));
-        if (element && element->HasBitmap(m_Frame))
+        if (wxBitmap* bitmap = GetFrameBitmap(element, m_Frame))
         {
             m_ReportedElement.clear();
-            return element->GetBitmap(m_Frame);
+            return bitmap;
         }
     }
     // Items ask on every paint; the same fault is told once.

@@ -305,10 +305,10 @@ wxSize CItem::GetElementSize(CSkin* skin, AppearanceItem* appearance, const wxSt
         return textable->CalculateTextSize(text, appearance);
     if (CElementBitmap* bitmap = dynamic_cast<CElementBitmap*>(element))
     {
-        if (bitmap->HasBitmap(0))
-            return bitmap->GetBitmap(0)->GetSize();
-        const int frame = static_cast<int>(ToNumber(text, 0));
-        return bitmap->HasBitmap(frame) ? bitmap->GetBitmap(frame)->GetSize() : wxSize(0, 0);
+        wxBitmap* frame = GetFrameBitmap(bitmap, 0);
+        if (!frame)
+            frame = GetFrameBitmap(bitmap, static_cast<int>(ToNumber(text, 0)));
+        return frame ? frame->GetSize() : wxSize(0, 0);
     }
     CLog::MessageArgs(L"CItem::GetItemSize(): Unsupported element \"%s\"",
                       static_cast<const wchar_t*>(name.wc_str()));

@@ -6,6 +6,7 @@
 
 #include "CapturedLog.h"
 #include "ElementBitmap.h"
+#include "ElementSolid.h"
 #include "ImageTools.h"
 #include "ItemButton.h"
 
@@ -281,6 +282,45 @@ TEST_F(Images, PropertiesAndTooltips)
     EXPECT_EQ(client, image.GetToolTip(wxPoint(10, 10)));
     // An image never takes input.
     EXPECT_EQ(EVENT_NONE, image.OnLeftDown(MouseAt(wxEVT_LEFT_DOWN, 10, 10)));
+}
+
+TEST_F(Images, SolidFillsServeEveryFrame)
+{
+    CElementSolid* fill = new CElementSolid("fill");
+    wxArrayInt colour;
+    for (int channel : {0, 0, 255, 255})
+        colour.push_back(channel);
+    fill->SetColor(colour);
+    m_Env.m_Skin.AddElement(fill, true);
+    for (int frame : {0, 1, 3})
+    {
+        CItemImage image(&m_Env.m_Skin, &m_Env.m_Window);
+        image.Set("x1", "2");
+        image.Set("y1", "2");
+        image.Set("w", "10");
+        image.Set("h", "10");
+        image.Set("scaling", "STRETCH");
+        image.Set("element", "fill");
+        image.Set("frame", wxString::Format("%i", frame));
+        LayOutItems({&image}, 20, 20);
+        wxBitmap canvas = CImageTools::CreateBitmap(20, 20, 0);
+        EXPECT_EQ(wxRect(2, 2, 10, 10), image.Draw(canvas)) << frame;
+        EXPECT_GE(PixelAt(canvas, 6, 6).b, 250) << frame;
+        EXPECT_EQ(0, PixelAt(canvas, 15, 15).a) << frame;
+    }
+    // A button shows the fill in every state.
+    CItemButton button(&m_Env.m_Skin, &m_Env.m_Window);
+    button.Set("x1", "0");
+    button.Set("y1", "0");
+    button.Set("w", "5");
+    button.Set("h", "5");
+    button.Set("element", "fill");
+    LayOutItems({&button}, 20, 20);
+    EXPECT_TRUE(button.HasImage());
+    button.OnLeftDown(MouseAt(wxEVT_LEFT_DOWN, 1, 1));
+    wxBitmap canvas = CImageTools::CreateBitmap(20, 20, 0);
+    button.Draw(canvas);
+    EXPECT_GE(PixelAt(canvas, 2, 2).b, 250);
 }
 
 TEST_F(Images, MissingElementIsToldOnce)
