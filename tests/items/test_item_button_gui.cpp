@@ -314,6 +314,7 @@ TEST_F(Images, SolidFillsServeEveryFrame)
     button.Set("y1", "0");
     button.Set("w", "5");
     button.Set("h", "5");
+    button.Set("scaling", "STRETCH");
     button.Set("element", "fill");
     LayOutItems({&button}, 20, 20);
     EXPECT_TRUE(button.HasImage());
