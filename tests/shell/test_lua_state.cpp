@@ -1,0 +1,203 @@
+// The script state the program makes and the rules every call into it
+// follows: text chunks only, errors logged with the script's line, texts
+// crossing as UTF-8; and the window reference's parts.
+#include "../skin/SkinTestSupport.h"
+#include "CapturedLog.h"
+#include "LuaSupport.h"
+#include "ScriptState.h"
+#include "SkinManager.h"
+#include "TestSupport.h"
+#include "WindowReference.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace
+{
+class ScriptStateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_State = CScriptState::Create();
+        ASSERT_NE(m_State, nullptr);
+        // A program function with a required text, as the bindings read it.
+        lua_register(m_State, "Echo",
+                     [](lua_State* state)
+                     {
+                         CLuaSupport::PushText(state, "<" + CLuaSupport::CheckText(state, 1) + ">");
+                         return 1;
+                     });
+    }
+    void TearDown() override { lua_close(m_State); }
+
+    // Runs a text chunk named "test" through the program's protected call.
+    bool Run(const std::string& code)
+    {
+        if (luaL_loadbufferx(m_State, code.data(), code.size(), "=test", "t") != LUA_OK)
+        {
+            ADD_FAILURE() << lua_tostring(m_State, -1);
+            lua_pop(m_State, 1);
+            return false;
+        }
+        return CLuaSupport::Call(m_State, 0, 0, L"Test chunk failed: %s");
+    }
+    std::string Eval(const std::string& expression)
+    {
+        if (!Run("__result = tostring((" + expression + "))"))
+            return "<error>";
+        lua_getglobal(m_State, "__result");
+        std::string value = lua_tostring(m_State, -1) ? lua_tostring(m_State, -1) : "";
+        lua_pop(m_State, 1);
+        return value;
+    }
+
+    FakeCoreServices m_Core;
+    lua_State* m_State = nullptr;
+};
+} // namespace
+
+TEST_F(ScriptStateTest, PrecompiledChunksAreRefusedWithAClearMessage)
+{
+    const wxString folder = m_Core.GetPath(PATH_SCRIPTS_PROGRAM);
+    const std::string compiled = CompileChunk("compiled = true");
+    ASSERT_FALSE(compiled.empty());
+    ASSERT_TRUE(WriteSkinFolder(folder, {{"compiled.lua", compiled},
+                                         {"module.lua", compiled},
+                                         {"plain.lua", "plain = 'ran'; return 'plain'"},
+                                         {"mod2.lua", "return {v = 7}"}}));
+
+    // The common scripts: the compiled one is refused, the others run.
+    CapturedLog log;
+    CSkinManager manager;
+    EXPECT_TRUE(manager.ReadCommonScripts(m_State, folder));
+    EXPECT_EQ(Eval("compiled"), "nil");
+    EXPECT_EQ(Eval("plain"), "ran");
+    EXPECT_TRUE(log.Contains("ERROR: Unable to load script \"compiled.lua\"")) << log.All();
+    EXPECT_TRUE(log.Contains("attempt to load a binary chunk"));
+
+    // The loaders the standard library gives scripts refuse them as well.
+    const std::string path = std::string(folder.utf8_str()) + "compiled.lua";
+    ASSERT_TRUE(Run("local f, e = load(string.dump(function() return 1 end))\n"
+                    "loadResult, loadError = tostring(f), e\n"
+                    "local g, e2 = loadfile('" + path + "')\n"
+                    "fileResult, fileError = tostring(g), e2\n"
+                    "local ok, e3 = pcall(dofile, '" + path + "')\n"
+                    "doResult, doError = ok, e3\n"
+                    "package.path = '" + std::string(folder.utf8_str()) + "?.lua'\n"
+                    "local ok2, e4 = pcall(require, 'module')\n"
+                    "requireResult, requireError = ok2, e4\n"));
+    const std::string refused = CScriptState::c_PrecompiledRefused;
+    EXPECT_EQ(Eval("loadResult"), "nil");
+    EXPECT_NE(Eval("loadError").find(refused), std::string::npos) << Eval("loadError");
+    EXPECT_EQ(Eval("fileResult"), "nil");
+    EXPECT_EQ(Eval("fileError"), path + ": " + refused);
+    EXPECT_EQ(Eval("doResult"), "false");
+    EXPECT_EQ(Eval("doError"), path + ": " + refused);
+    EXPECT_EQ(Eval("requireResult"), "false");
+    EXPECT_NE(Eval("requireError").find(refused), std::string::npos) << Eval("requireError");
+    EXPECT_EQ(Eval("compiled"), "nil");
+
+    // Text chunks load as before, with their environment and any mode asked.
+    EXPECT_EQ(Eval("load('return 1 + 1')()"), "2");
+    EXPECT_EQ(Eval("load('return x', 'chunk', 'bt', {x = 5})()"), "5");
+    EXPECT_EQ(Eval("load('return 3', 'chunk', 'b')()"), "3");
+    EXPECT_NE(Eval("select(2, pcall(load('return x', 'chunk', 't', nil)))").find("upvalue '_ENV'"), std::string::npos)
+        << "an env given as nil is kept: the chunk has no globals";
+    EXPECT_EQ(Eval("dofile('" + std::string(folder.utf8_str()) + "plain.lua')"), "plain");
+    EXPECT_EQ(Eval("require('mod2').v"), "7");
+    EXPECT_EQ(Eval("type(require('string'))"), "table") << "the library's own searchers stay";
+}
+
+TEST_F(ScriptStateTest, ErrorsNameTheScriptLineAndTextsCrossAsUtf8)
+{
+    CapturedLog log;
+    // A table where a text is required: a Lua error raised inside the
+    // program's function, logged with the line of the script that called it.
+    EXPECT_FALSE(Run("local a = 1\nEcho({})\nreached = true"));
+    EXPECT_TRUE(log.Contains("ERROR: Test chunk failed: test:2: bad argument #1 to 'Echo'")) << log.All();
+    EXPECT_EQ(Eval("reached"), "nil");
+    // An error of the script's own carries its place once; so does one the
+    // script raised with a place of its choosing.
+    log.Reset();
+    EXPECT_FALSE(Run("\n\nlocal t = nil; t.x = 1"));
+    EXPECT_TRUE(log.Contains("test:3: attempt to index")) << log.All();
+    EXPECT_FALSE(log.Contains("test:3: test:3:"));
+    log.Reset();
+    EXPECT_FALSE(Run("local function f() error('deep', 2) end\nf()"));
+    EXPECT_TRUE(log.Contains("Test chunk failed: test:2: deep")) << log.All();
+    log.Reset();
+    EXPECT_FALSE(Run("error({code = 1})"));
+    EXPECT_TRUE(log.Contains("Test chunk failed: test:1: (error object is a table value)")) << log.All();
+
+    // A number where a text is required is its string form; texts are UTF-8
+    // both ways.
+    EXPECT_EQ(Eval("Echo(42)"), "<42>");
+    EXPECT_EQ(Eval("Echo('\\195\\188ber')"), "<\xC3\xBC" "ber>");
+    EXPECT_EQ(lua_gettop(m_State), 0) << "nothing is left on the stack";
+}
+
+TEST_F(ScriptStateTest, GlobalsAreListedBetweenMarkerLines)
+{
+    ASSERT_TRUE(Run("Vantorelle_Marker = 1"));
+    CapturedLog log;
+    CScriptState::LogGlobals(m_State);
+    const wxString all = log.All();
+    const size_t start = all.find("--------LUA GLOBALS--------");
+    const size_t end = all.find("\n------------------------");
+    ASSERT_NE(start, wxString::npos) << all;
+    ASSERT_NE(end, wxString::npos);
+    const wxString names = all.substr(start, end - start);
+    for (const char* name : {"Vantorelle_Marker", "Echo", "string", "load", "print"})
+        EXPECT_TRUE(names.Contains(name)) << name;
+}
+
+TEST(WindowReference, TextSplitsIntoSkinWindowAndInstance)
+{
+    const struct
+    {
+        const char* m_Text;
+        bool m_HasSkin;
+        const char* m_Skin;
+        const char* m_Window;
+        const char* m_Base;
+        int m_Instance;
+    } cases[] = {
+        {"Calendar", false, "", "Calendar", "Calendar", 0},
+        {"Calendar.2", false, "", "Calendar.2", "Calendar", 2},
+        {"Dusk::Calendar.12", true, "Dusk", "Calendar.12", "Calendar", 12},
+        {"Dusk::", false, "", "Dusk::", "Dusk::", 0},
+        {"Dusk::A::B", true, "Dusk", "A::B", "A::B", 0},
+        {"Notes.x", false, "", "Notes.x", "Notes.x", 0},
+        {"v1.2.3", false, "", "v1.2.3", "v1.2", 3},
+        {"::Calendar", true, "", "Calendar", "Calendar", 0},
+    };
+    for (const auto& c : cases)
+    {
+        const CWindowReference reference(c.m_Text);
+        EXPECT_EQ(reference.HasSkin(), c.m_HasSkin) << c.m_Text;
+        EXPECT_EQ(reference.GetSkinName(), c.m_Skin) << c.m_Text;
+        EXPECT_EQ(reference.GetWindowPart(), c.m_Window) << c.m_Text;
+        EXPECT_EQ(reference.GetBaseName(), c.m_Base) << c.m_Text;
+        EXPECT_EQ(reference.GetInstance(), c.m_Instance) << c.m_Text;
+    }
+
+    const struct
+    {
+        const char* m_Text;
+        const char* m_Skin;
+        const char* m_Id;
+        bool m_Matches;
+    } matches[] = {
+        {"Calendar", "Dusk", "Calendar", true},     {"Calendar", "Dusk", "calendar.3", true},
+        {"Calendar.0", "Dusk", "Calendar.3", true}, {"Calendar.3", "Dusk", "CALENDAR.3", true},
+        {"Calendar.3", "Dusk", "Calendar", false},  {"DUSK::Calendar", "Dusk", "Calendar.2", true},
+        {"Dusk::Calendar", "Other", "Calendar", false}, {"Cal", "Dusk", "Calendar", false},
+    };
+    for (const auto& m : matches)
+        EXPECT_EQ(CWindowReference(m.m_Text).Matches(m.m_Skin, m.m_Id), m.m_Matches)
+            << m.m_Text << " / " << m.m_Skin << "::" << m.m_Id;
+}
