@@ -38,4 +38,9 @@ function(vt_test name)
                                              VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900)
+  if(A_GUI)
+    # GUI programs share one X server: windows of one program would cover
+    # the screen pixels another program reads back, so they take turns.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+  endif()
 endfunction()
