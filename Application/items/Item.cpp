@@ -295,8 +295,7 @@ void CItem::PostAction(const Action* action)
     wxEvtHandler* target = services ? services->GetControlWindow() : nullptr;
     if (!target)
         return;
-    // Id 2000: run the action that the client data holds.
-    wxCommandEvent event(wxEVT_CUSTOM_EVENT, 2000);
+    wxCommandEvent event(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_EXECUTE_ACTION);
     event.SetClientData(CUtil::CopyAction(action));
     target->AddPendingEvent(event);
 }

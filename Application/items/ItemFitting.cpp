@@ -341,13 +341,16 @@ wxSize CItem::FitString(FittedText*& run, IElementTextable* element, int start, 
     }
 
     // Place the line's runs side by side from start, each at its measured
-    // size (an empty run at the fitted size).
+    // size. An empty run alone on its line stands for the line (the fitted
+    // size); beside other runs it takes no room, or a line that wrapping
+    // started with the empty rest of a cut run would be pushed right.
+    const bool alone = first == run;
     int x = start;
     const int y = first->m_Position.y;
     for (FittedText* part = first;; part = part->m_Next)
     {
         if (part->m_Text.empty())
-            part->m_Size = fitted;
+            part->m_Size = alone ? fitted : wxSize(0, fitted.y);
         else if (!exactText.empty() && part->m_Text == exactText)
             part->m_Size = exactSize;
         else

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"a mail address", L"mail me@x.org now", 0, 300, L"mail @0,0|me@x.org@50,0| now@130,0/",
                 wxSize(170, 12)},
         FitCase{"no dot, no mail link", L"a@b c", 0, 300, L"a@b c@0,0/", wxSize(50, 12)},
+        // Wrapping leaves empty rests of cut runs at the line ends and
+        // starts; they take no room beside other runs.
+        FitCase{"a line that starts with a link after a wrap", L"aaaa [[x][bbbb]] cc", 0, 50,
+                L"aaaa@0,0/|@0,12|bbbb@0,12|@40,12/|cc@0,24/", wxSize(40, 36)},
         FitCase{"a wrapped link keeps its link on both lines", L"[[x][aaaa bbbb]]", 0, 50,
                 L"aaaa@0,0/|bbbb@0,12/", wxSize(40, 24)}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::to_string(info.index); });
