@@ -95,8 +95,9 @@ bool IsGroupHeader(const wxString& line, wxString& path)
     return true;
 }
 
-// True for a line that the parser reads as an entry whose name is empty.
-bool IsEntryWithoutName(const wxString& line)
+// True for a line that the parser reads as an entry; name receives the
+// entry's name as the parser makes it (empty for an entry without one).
+bool IsEntry(const wxString& line, wxString& name)
 {
     size_t i = 0;
     while (i < line.length() && IsSpace(line[i]))
@@ -109,7 +110,8 @@ bool IsEntryWithoutName(const wxString& line)
             break;
     wxString key = line.substr(start, std::min(i, line.length()) - start);
     key.Trim(true);
-    return i < line.length() && line[i] == '=' && Unescape(key).empty();
+    name = Unescape(key);
+    return i < line.length() && line[i] == '=';
 }
 
 struct Block
@@ -144,6 +146,7 @@ wxString CConfigFileText::Clean(const wxString& text)
     std::vector<Block> blocks(1);
     std::map<wxString, size_t> firstBlock;
     size_t block = 0;
+    wxString name;
     for (const wxString& line : lines)
     {
         const wxString parsed = ParsedPart(line);
@@ -161,9 +164,25 @@ wxString CConfigFileText::Clean(const wxString& text)
             if (!path.empty())
                 firstBlock[path] = block;
         }
-        else if (IsEntryWithoutName(parsed))
+        else if (IsEntry(parsed, name) && name.empty())
             continue;
         blocks[block].m_Lines.push_back(line);
+    }
+
+    // An entry named twice in one group: the parser takes the later value
+    // and forgets the earlier line, which a later change of the group (a
+    // deletion) leaves behind, in whatever group then comes before it.
+    for (Block& each : blocks)
+    {
+        std::map<wxString, size_t> last;
+        for (size_t i = 0; i < each.m_Lines.size(); ++i)
+            if (IsEntry(ParsedPart(each.m_Lines[i]), name) && !name.empty())
+                last[name.Lower()] = i;
+        std::vector<wxString> kept;
+        for (size_t i = 0; i < each.m_Lines.size(); ++i)
+            if (!IsEntry(ParsedPart(each.m_Lines[i]), name) || name.empty() || last[name.Lower()] == i)
+                kept.push_back(each.m_Lines[i]);
+        each.m_Lines.swap(kept);
     }
 
     wxString cleaned;

@@ -23,10 +23,12 @@ public:
     // The text with its lines split where the toolkit splits them (line
     // feed, carriage return and line feed, or a bare carriage return), each
     // ended by a line feed; lines the parser would take for an entry
-    // without a name are dropped, and the lines under a repeated group
-    // header join the block of that group's first header (the repeated
-    // header itself is dropped). Groups compare as the toolkit compares
-    // them: by their path, ignoring case.
+    // without a name are dropped, the lines under a repeated group header
+    // join the block of that group's first header (the repeated header
+    // itself is dropped), and of an entry named twice in one group only
+    // the last line stays (the parser takes its value). Groups and entries
+    // compare as the toolkit compares them: groups by their path, both
+    // ignoring case.
     static wxString Clean(const wxString& text);
 
     // A new configuration (no file of its own: the caller writes it) from

@@ -34,6 +34,11 @@ TEST(StateFile, CarriageReturnsAndRepeatedGroupsOpenQuietlyAndSurviveASave)
         {"a repeated group header",
          "[Collapsed]\na=1\n[Dismissed]\nuid-1=x\n[Collapsed]\nb=1\n",
          {{"/Collapsed/a", "1"}, {"/Collapsed/b", "1"}, {"/Dismissed/uid-1", "x"}}},
+        // Deleting the group used to leave the first "a=1" behind, under the
+        // group before it.
+        {"an entry named twice in a group that is deleted",
+         "[Dismissed]\nuid-0=x\n[Gone]\na=1\n[other\na=1\n",
+         {{"/Dismissed/uid-0", "x"}, {"/Dismissed/a", "missing"}}},
         {"a repeated header in other case, after a carriage return",
          "[Collapsed]\na=1\r[collapsed]\nb=1\n",
          {{"/Collapsed/a", "1"}, {"/Collapsed/b", "1"}}},
@@ -50,6 +55,7 @@ TEST(StateFile, CarriageReturnsAndRepeatedGroupsOpenQuietlyAndSurviveASave)
         for (const auto& entry : c.m_Entries)
             EXPECT_EQ(config->Read(entry.first, "missing"), entry.second) << c.m_What << " " << entry.first;
         config->Write("/Dismissed/new", "1");
+        config->DeleteGroup("/Gone");
         ASSERT_TRUE(CStateFile::Save(*config, path)) << c.m_What;
         config.reset(CStateFile::Open(path));
         wxSetAssertHandler(previous);

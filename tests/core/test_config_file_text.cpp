@@ -49,6 +49,8 @@ TEST(ConfigFileText, CleanReadsLinesAsTheParserDoesAndDropsWhatItAssertsOn)
          "[A]\nx=1\nz=2\n[B]\ny=1\n"},
         {"groups compare by path, ignoring case", "[A]\nx=1\n[/a/]\ny=1\n[B/../A]\nz=1\n[\\A]\nw=1\n",
          "[A]\nx=1\ny=1\nz=1\nw=1\n"},
+        {"an entry named twice keeps its last line", "[A]\nk=1\nx=0\nK = 2\n[B]\nk=3\n[a]\nk=4\n",
+         "[A]\nx=0\nk=4\n[B]\nk=3\n"},
         {"a dot part joins what follows it", "[A]\nx=1\n[./A]\ny=1\n", "[A]\nx=1\n[./A]\ny=1\n"},
         {"a subgroup is another group", "[A/B]\nx=1\n[A]\ny=1\n[A/B]\nz=1\n", "[A/B]\nx=1\nz=1\n[A]\ny=1\n"},
         {"root headers never clash", "top=1\n[]\nx=1\n[/]\ny=1\n", "top=1\n[]\nx=1\n[/]\ny=1\n"},
