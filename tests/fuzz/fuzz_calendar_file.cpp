@@ -4,6 +4,7 @@
 // item read before, when the file is read anew.
 #include "CalendarFileSupport.h"
 #include "FuzzSupport.h"
+#include "TimeConverter.h"
 #include "iCalendarHandler.h"
 #include "iCalendarThread.h"
 
@@ -38,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes = fuzz::Bytes(data, size);
     if (!made || !WriteFile(path, bytes))
         fuzz::Fail("cannot write the input");
+
+    // The zones a file brings stay registered for the life of the program;
+    // each input starts without the last one's.
+    struct ZoneReset
+    {
+        ~ZoneReset() { CTimeConverter::Clear(); }
+    } zoneReset;
 
     CiCalendarHandler handler(nullptr, L"Fuzz", L"iCalendar Format");
     handler.m_Filename = path;

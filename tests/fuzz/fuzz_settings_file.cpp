@@ -79,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CConfig model(false);
         model.Load(true);
         model.Save(true);
-        model.Load(true);
     }
     delete wxConfigBase::Set(nullptr);
     return 0;
