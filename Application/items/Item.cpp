@@ -279,6 +279,52 @@ eEventResult CItem::CombineEventResult(eEventResult a, eEventResult b)
     return a > b ? a : b;
 }
 
+bool CItem::SetAppearanceProperty(AppearanceItem& appearance, const wxString& name, const wxString& value)
+{
+    if (name.CmpNoCase("element") == 0)
+        appearance.element = value;
+    else if (name.CmpNoCase("color") == 0)
+        appearance.color = value;
+    else if (name.CmpNoCase("align") == 0)
+        appearance.align = CUtil::ParseAlign(value);
+    else if (name.CmpNoCase("effect") == 0)
+        appearance.effect = CUtil::ParseEffect(value);
+    else if (name.CmpNoCase("effectcolor") == 0)
+        appearance.effectcolor = value;
+    else if (name.CmpNoCase("effectblur") == 0)
+        appearance.effectblur = static_cast<int>(ToNumber(value, 0));
+    else if (name.CmpNoCase("effectoffset") == 0)
+    {
+        const wxArrayInt numbers = CUtil::ParseInts(value, ',');
+        appearance.effectoffset =
+            wxPoint(numbers.size() > 0 ? numbers[0] : 0, numbers.size() > 1 ? numbers[1] : 0);
+    }
+    else
+        return false;
+    return true;
+}
+
+bool CItem::GetAppearanceProperty(const AppearanceItem& appearance, const wxString& name, wxString& value)
+{
+    if (name.CmpNoCase("element") == 0)
+        value = appearance.element;
+    else if (name.CmpNoCase("color") == 0)
+        value = appearance.color;
+    else if (name.CmpNoCase("align") == 0)
+        value = CUtil::CreateAlign(appearance.align);
+    else if (name.CmpNoCase("effect") == 0)
+        value = CUtil::CreateEffect(appearance.effect);
+    else if (name.CmpNoCase("effectcolor") == 0)
+        value = appearance.effectcolor;
+    else if (name.CmpNoCase("effectblur") == 0)
+        value = wxString::Format("%i", appearance.effectblur);
+    else if (name.CmpNoCase("effectoffset") == 0)
+        value = wxString::Format("%i,%i", appearance.effectoffset.x, appearance.effectoffset.y);
+    else
+        return false;
+    return true;
+}
+
 long CItem::ToNumber(const wxString& text, long fallback)
 {
     const wchar_t* start = text.wc_str();

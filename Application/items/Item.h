@@ -271,6 +271,11 @@ public:
     // base 10, the rest ignored); the fallback when it does not start with
     // one. This is how property values read their numbers.
     static long ToNumber(const wxString& text, long fallback);
+    // The appearance properties that items drawing one text share: element,
+    // color, align, effect, effectcolor, effectblur and effectoffset (two
+    // integers, missing ones 0). False for any other name.
+    static bool SetAppearanceProperty(AppearanceItem& appearance, const wxString& name, const wxString& value);
+    static bool GetAppearanceProperty(const AppearanceItem& appearance, const wxString& name, wxString& value);
     // Posts a copy of the action to the control window as command event
     // 2000 (the control window runs and deletes it); nothing for null.
     static void PostAction(const Action* action);

@@ -200,27 +200,9 @@ void CItemText::Set(const wxString& name, const wxString& value)
         m_Text = value;
     else if (name.CmpNoCase("lines") == 0)
         m_Lines = static_cast<int>(ToNumber(value, 0));
-    else if (name.CmpNoCase("element") == 0)
-        m_Appearance.element = value;
-    else if (name.CmpNoCase("color") == 0)
-        m_Appearance.color = value;
-    else if (name.CmpNoCase("align") == 0)
-        m_Appearance.align = CUtil::ParseAlign(value);
-    else if (name.CmpNoCase("effect") == 0)
-        m_Appearance.effect = CUtil::ParseEffect(value);
-    else if (name.CmpNoCase("effectcolor") == 0)
-        m_Appearance.effectcolor = value;
-    else if (name.CmpNoCase("effectblur") == 0)
-        m_Appearance.effectblur = static_cast<int>(ToNumber(value, 0));
-    else if (name.CmpNoCase("effectoffset") == 0)
-    {
-        const wxArrayInt numbers = CUtil::ParseInts(value, ',');
-        m_Appearance.effectoffset =
-            wxPoint(numbers.size() > 0 ? numbers[0] : 0, numbers.size() > 1 ? numbers[1] : 0);
-    }
     else if (name.CmpNoCase("linkcolor") == 0)
         m_Appearance.linkcolor = value;
-    else
+    else if (!SetAppearanceProperty(m_Appearance, name, value))
         CItem::Set(name, value);
 }
 
@@ -230,21 +212,10 @@ wxString CItemText::Get(const wxString& name)
         return m_Text;
     if (name.CmpNoCase("lines") == 0)
         return wxString::Format("%i", m_Lines);
-    if (name.CmpNoCase("element") == 0)
-        return m_Appearance.element;
-    if (name.CmpNoCase("color") == 0)
-        return m_Appearance.color;
-    if (name.CmpNoCase("align") == 0)
-        return CUtil::CreateAlign(m_Appearance.align);
-    if (name.CmpNoCase("effect") == 0)
-        return CUtil::CreateEffect(m_Appearance.effect);
-    if (name.CmpNoCase("effectcolor") == 0)
-        return m_Appearance.effectcolor;
-    if (name.CmpNoCase("effectblur") == 0)
-        return wxString::Format("%i", m_Appearance.effectblur);
-    if (name.CmpNoCase("effectoffset") == 0)
-        return wxString::Format("%i,%i", m_Appearance.effectoffset.x, m_Appearance.effectoffset.y);
     if (name.CmpNoCase("linkcolor") == 0)
         return m_Appearance.linkcolor;
+    wxString value;
+    if (GetAppearanceProperty(m_Appearance, name, value))
+        return value;
     return CItem::Get(name);
 }

@@ -317,25 +317,7 @@ wxRect CItemTime::Draw(wxBitmap& target)
 
 void CItemTime::Set(const wxString& name, const wxString& value)
 {
-    if (name.CmpNoCase("element") == 0)
-        m_Appearance.element = value;
-    else if (name.CmpNoCase("color") == 0)
-        m_Appearance.color = value;
-    else if (name.CmpNoCase("align") == 0)
-        m_Appearance.align = CUtil::ParseAlign(value);
-    else if (name.CmpNoCase("effect") == 0)
-        m_Appearance.effect = CUtil::ParseEffect(value);
-    else if (name.CmpNoCase("effectcolor") == 0)
-        m_Appearance.effectcolor = value;
-    else if (name.CmpNoCase("effectblur") == 0)
-        m_Appearance.effectblur = static_cast<int>(ToNumber(value, 0));
-    else if (name.CmpNoCase("effectoffset") == 0)
-    {
-        const wxArrayInt numbers = CUtil::ParseInts(value, ',');
-        m_Appearance.effectoffset =
-            wxPoint(numbers.size() > 0 ? numbers[0] : 0, numbers.size() > 1 ? numbers[1] : 0);
-    }
-    else if (name.CmpNoCase("format") == 0)
+    if (name.CmpNoCase("format") == 0)
         m_Format = value;
     else if (name.CmpNoCase("dst") == 0)
         m_DST = ToNumber(value, 0) != 0;
@@ -351,26 +333,12 @@ void CItemTime::Set(const wxString& name, const wxString& value)
         m_Antialias = ToNumber(value, 0) != 0;
     else if (name.CmpNoCase("showmonth") == 0)
         m_ShowMonth = value;
-    else
+    else if (!SetAppearanceProperty(m_Appearance, name, value))
         CItem::Set(name, value);
 }
 
 wxString CItemTime::Get(const wxString& name)
 {
-    if (name.CmpNoCase("element") == 0)
-        return m_Appearance.element;
-    if (name.CmpNoCase("color") == 0)
-        return m_Appearance.color;
-    if (name.CmpNoCase("align") == 0)
-        return CUtil::CreateAlign(m_Appearance.align);
-    if (name.CmpNoCase("effect") == 0)
-        return CUtil::CreateEffect(m_Appearance.effect);
-    if (name.CmpNoCase("effectcolor") == 0)
-        return m_Appearance.effectcolor;
-    if (name.CmpNoCase("effectblur") == 0)
-        return wxString::Format("%i", m_Appearance.effectblur);
-    if (name.CmpNoCase("effectoffset") == 0)
-        return wxString::Format("%i,%i", m_Appearance.effectoffset.x, m_Appearance.effectoffset.y);
     if (name.CmpNoCase("format") == 0)
         return m_Format;
     if (name.CmpNoCase("dst") == 0)
@@ -387,5 +355,8 @@ wxString CItemTime::Get(const wxString& name)
         return wxString::Format("%i", m_Antialias ? 1 : 0);
     if (name.CmpNoCase("showmonth") == 0)
         return m_ShowMonth;
+    wxString value;
+    if (GetAppearanceProperty(m_Appearance, name, value))
+        return value;
     return CItem::Get(name);
 }
