@@ -2,6 +2,9 @@
 
 #include "TimeConverter.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace
 {
 // The local day of a time as one comparable number.
@@ -9,7 +12,7 @@ int DayNumber(const wxDateTime& time)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     CTimeConverter::GetLocalFields(time, year, month, day, hour, minute, second);
-    return year * 10000 + month * 100 + day;
+    return static_cast<int>(CUtil::DaysFromCivil(year, month, day));
 }
 
 struct DayRange
@@ -29,16 +32,119 @@ DayRange DaysOf(const EventPosition* position)
 }
 } // namespace
 
+namespace
+{
+// Columns as bits.
+class ColumnSet
+{
+public:
+    void Add(int column)
+    {
+        const size_t word = static_cast<size_t>(column) / 64;
+        if (word >= m_Bits.size())
+            m_Bits.resize(word + 1, 0);
+        m_Bits[word] |= uint64_t(1) << (column % 64);
+    }
+    bool Has(int column) const
+    {
+        const size_t word = static_cast<size_t>(column) / 64;
+        return word < m_Bits.size() && (m_Bits[word] >> (column % 64)) & 1;
+    }
+    void AddAll(const ColumnSet& other)
+    {
+        if (other.m_Bits.size() > m_Bits.size())
+            m_Bits.resize(other.m_Bits.size(), 0);
+        for (size_t i = 0; i < other.m_Bits.size(); i++)
+            m_Bits[i] |= other.m_Bits[i];
+    }
+    // The smallest column from 1 on that is not in the set.
+    int FirstFree() const
+    {
+        for (size_t word = 0;; word++)
+        {
+            uint64_t bits = word < m_Bits.size() ? m_Bits[word] : 0;
+            if (word == 0)
+                bits |= 1; // column 0 is never used
+            if (bits != ~uint64_t(0))
+                return static_cast<int>(word * 64 + __builtin_ctzll(~bits));
+        }
+    }
+    void Clear() { m_Bits.clear(); }
+
+private:
+    std::vector<uint64_t> m_Bits;
+};
+
+// Date mode. Two entries overlap exactly when their day ranges meet, so the
+// columns that overlapping entries use can be kept per day instead of
+// comparing every pair: a row of a dense month holds thousands of entries.
+// Days are numbered by the distinct first and last days of all entries:
+// two ranges meet when the later first day lies in both, and that day is
+// one of the numbers.
+int OverlapByDays(CEventPositionArray& positions, const std::vector<DayRange>& days)
+{
+    std::vector<int> points;
+    points.reserve(days.size() * 2);
+    for (const DayRange& range : days)
+    {
+        if (range.m_First > range.m_Last)
+            continue;
+        points.push_back(range.m_First);
+        points.push_back(range.m_Last);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    auto index = [&points](int day)
+    { return static_cast<size_t>(std::lower_bound(points.begin(), points.end(), day) - points.begin()); };
+    std::vector<std::pair<size_t, size_t>> spans(days.size());
+    for (size_t n = 0; n < days.size(); n++)
+        spans[n] = days[n].m_First > days[n].m_Last ? std::make_pair(size_t(1), size_t(0))
+                                                    : std::make_pair(index(days[n].m_First), index(days[n].m_Last));
+
+    std::vector<ColumnSet> taken(points.size());
+    int result = 1;
+    ColumnSet used;
+    for (size_t n = 0; n < positions.size(); n++)
+    {
+        used.Clear();
+        for (size_t p = spans[n].first; p <= spans[n].second; p++)
+            used.AddAll(taken[p]);
+        const int column = used.FirstFree();
+        positions[n]->m_Column = column;
+        result = std::max(result, column);
+        for (size_t p = spans[n].first; p <= spans[n].second; p++)
+            taken[p].Add(column);
+    }
+    for (size_t n = 0; n < positions.size(); n++)
+    {
+        EventPosition* e = positions[n];
+        e->m_Span = 1;
+        while (e->m_Column + e->m_Span <= result)
+        {
+            const int next = e->m_Column + e->m_Span;
+            bool free = true;
+            for (size_t p = spans[n].first; free && p <= spans[n].second; p++)
+                free = !taken[p].Has(next);
+            if (!free)
+                break;
+            e->m_Span++;
+        }
+    }
+    return result;
+}
+} // namespace
+
 int CheckEventOverlap(CEventPositionArray& positions, bool compareDates)
 {
     if (positions.empty())
         return 1;
-    std::vector<DayRange> days;
     if (compareDates)
     {
+        std::vector<DayRange> days;
         days.reserve(positions.size());
         for (const EventPosition* position : positions)
             days.push_back(DaysOf(position));
+        return OverlapByDays(positions, days);
     }
 
     int result = 1;
@@ -50,12 +156,7 @@ int CheckEventOverlap(CEventPositionArray& positions, bool compareDates)
         for (size_t i = 0; i < n; i++)
         {
             EventPosition* r = positions[i];
-            bool overlap;
-            if (compareDates)
-                overlap = days[n].m_Last >= days[i].m_First && days[i].m_Last >= days[n].m_First;
-            else
-                overlap = r->m_Start < s->m_End && s->m_Start < r->m_End;
-            if (!overlap)
+            if (!(r->m_Start < s->m_End && s->m_Start < r->m_End))
                 continue;
             if (r->m_Column > 0 && static_cast<size_t>(r->m_Column) < used.size())
                 used[r->m_Column] = true;

@@ -28,10 +28,12 @@ typedef std::vector<EventPosition*> CEventPositionArray;
 // number of columns, at least 1.
 //
 // Time mode: two entries overlap when their time ranges overlap strictly,
-// so boxes that only touch do not. Date mode (the month calendar's rows):
-// they overlap when their local days meet; an end that differs from its
-// start counts from one minute earlier, so an event that ends at midnight
-// does not reach into the next day.
+// so boxes that only touch do not; each entry records the indexes of the
+// entries it overlaps. Date mode (the month calendar's rows): they overlap
+// when their local days meet; an end that differs from its start counts
+// from one minute earlier, so an event that ends at midnight does not reach
+// into the next day. A row of a dense month holds thousands of entries, so
+// date mode works per day and records no overlap lists.
 int CheckEventOverlap(CEventPositionArray& positions, bool compareDates);
 
 // Deletes the entries and empties the array.

@@ -2,6 +2,7 @@
 
 #include "CalendarManager.h"
 #include "Clock.h"
+#include "DateFormat.h"
 #include "ElementBitmap.h"
 #include "ElementBitmapFont.h"
 #include "ElementTextable.h"
@@ -373,11 +374,9 @@ wxString CItemDayBar::FormatHour(int hour, bool bitmapFont) const
     const int twelve = h % 12 == 0 ? 12 : h % 12;
     if (bitmapFont)
         return wxString::Format(h > 11 ? "%i PM" : "%i AM", twelve);
-    // "%#I %p": the hour without a leading zero is written here, the
-    // locale's morning or afternoon mark by the toolkit.
     wxDateTime time = CClock::Today();
     time += wxTimeSpan::Hours(h);
-    return wxString::Format("%i ", twelve) + time.Format("%p");
+    return CDateFormat::Format(time, "%#I %p");
 }
 
 wxRect CItemDayBar::DrawTime(int hour, const wxRect& rect, AppearanceItem* appearance, wxBitmap& target)

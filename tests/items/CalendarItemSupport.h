@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-class FakeItemWindow : public IItemWindow
+class RecordingItemWindow : public IItemWindow
 {
 public:
     wxString GetSkinName() const override { return m_SkinName; }
@@ -103,11 +103,11 @@ public:
     std::vector<std::pair<int, CStringMap>> m_LuaEvents;
 };
 
-class FakeItemServices : public IItemServices
+class RecordingItemServices : public IItemServices
 {
 public:
-    FakeItemServices() { SetItemServices(this); }
-    ~FakeItemServices() override { SetItemServices(nullptr); }
+    RecordingItemServices() { SetItemServices(this); }
+    ~RecordingItemServices() override { SetItemServices(nullptr); }
 
     wxDateTime GetDisplayDate() const override { return m_DisplayDate; }
     void SetDisplayMonth(const wxDateTime& date) override
@@ -301,8 +301,8 @@ struct CalendarItemFixture
     CCalendarManager m_Store;
     WritingCalendar* m_Home;
     WritingCalendar* m_Work;
-    FakeItemServices m_Services;
-    FakeItemWindow m_Window;
+    RecordingItemServices m_Services;
+    RecordingItemWindow m_Window;
     CalendarTestSkin m_Skin;
     RecordingFont* m_Font;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
 struct Range
@@ -87,5 +89,87 @@ TEST(CheckEventOverlap, ColumnsAndSpans)
     }
     CEventPositionArray none;
     EXPECT_EQ(CheckEventOverlap(none, true), 1);
+}
+
+// Every pair compared, as the rule states it: the per-day bookkeeping must
+// give the same columns and spans.
+int PairwiseDateColumns(CEventPositionArray& positions, std::vector<std::pair<int, int>>& result)
+{
+    auto day = [](const wxDateTime& t) { return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay(); };
+    std::vector<std::pair<int, int>> days;
+    for (const EventPosition* p : positions)
+    {
+        wxDateTime end = p->m_End;
+        if (end != p->m_Start)
+            end -= wxTimeSpan::Minute();
+        days.push_back(std::make_pair(day(p->m_Start), day(end)));
+    }
+    const size_t n = positions.size();
+    std::vector<int> column(n, 0);
+    int columns = 1;
+    for (size_t s = 0; s < n; s++)
+    {
+        std::vector<bool> used(n + 2, false);
+        for (size_t r = 0; r < s; r++)
+            if (days[s].second >= days[r].first && days[r].second >= days[s].first)
+                used[column[r]] = true;
+        int c = 1;
+        while (used[c])
+            c++;
+        column[s] = c;
+        columns = std::max(columns, c);
+    }
+    result.clear();
+    for (size_t e = 0; e < n; e++)
+    {
+        int span = 1;
+        while (column[e] + span <= columns)
+        {
+            bool taken = false;
+            for (size_t o = 0; o < n; o++)
+                if (o != e && column[o] == column[e] + span && days[e].second >= days[o].first &&
+                    days[o].second >= days[e].first)
+                    taken = true;
+            if (taken)
+                break;
+            span++;
+        }
+        result.push_back(std::make_pair(column[e], span));
+    }
+    return columns;
+}
+
+TEST(CheckEventOverlap, DatesAgreeWithComparingEveryPair)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    std::mt19937 random(20240305);
+    for (int round = 0; round < 200; round++)
+    {
+        CEventPositionArray positions;
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; i++)
+        {
+            EventPosition* p = new EventPosition;
+            p->m_Start = Date(2024, 3, 1 + static_cast<int>(random() % 10), static_cast<int>(random() % 24));
+            const int kind = static_cast<int>(random() % 4);
+            p->m_End = p->m_Start;
+            if (kind == 1)
+                p->m_End += wxTimeSpan::Hours(1 + random() % 30);
+            else if (kind == 2)
+                p->m_End = Date(p->m_Start.GetYear(), p->m_Start.GetMonth() + 1, p->m_Start.GetDay() + 1 + random() % 5);
+            else if (kind == 3)
+                p->m_End += wxTimeSpan::Days(random() % 3);
+            positions.push_back(p);
+        }
+        std::vector<std::pair<int, int>> expected;
+        const int columns = PairwiseDateColumns(positions, expected);
+        ASSERT_EQ(CheckEventOverlap(positions, true), columns) << "round " << round;
+        for (size_t i = 0; i < positions.size(); i++)
+        {
+            ASSERT_EQ(positions[i]->m_Column, expected[i].first) << "round " << round << " entry " << i;
+            ASSERT_EQ(positions[i]->m_Span, expected[i].second) << "round " << round << " entry " << i;
+        }
+        DeleteEventPositions(positions);
+    }
 }
 } // namespace
