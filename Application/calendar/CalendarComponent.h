@@ -53,6 +53,7 @@ struct CalendarComponentTimes
     bool m_HasRange = false;    // m_Occurrences is read for the range below
     bool m_HasSortKey = false;  // see m_SortKey
     bool m_HasSortKeys = false; // the sort key and minutes are read
+    bool m_InvalidLogged = false; // a rule that cannot be expanded was logged
     // Where the last query found its place in m_Occurrences: the index of
     // the first start at or after the time it asked for, and the starts on
     // either side of that place (the extremes where there is none), so that

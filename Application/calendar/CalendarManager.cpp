@@ -426,12 +426,9 @@ icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
 
 bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype& rule)
 {
-    if (!component || !CCalendarManager::HasRecurrence(component->m_Component))
+    if (!component || !GetOwnRule(component->m_Component, rule))
         return false;
     icalcomponent* comp = component->m_Component;
-    rule = icalproperty_get_rrule(icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY));
-    if (rule.interval < 1)
-        rule.interval = 1;
     if (rule.freq == ICAL_WEEKLY_RECURRENCE && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
     {
         icaltimetype dtstart =
@@ -459,21 +456,35 @@ bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype&
 
 bool CCalendarManager::GetOwnRule(icalcomponent* component, icalrecurrencetype& rule)
 {
-    if (!component || !CCalendarManager::HasRecurrence(component))
+    if (!component)
         return false;
-    // Built in place: an assignment would copy libical's 2.7 KB rule twice.
-    new (&rule)
-        icalrecurrencetype(icalproperty_get_rrule(CPropertyIndex::First(component, ICAL_RRULE_PROPERTY)));
-    if (rule.interval < 1)
-        rule.interval = 1;
+    icalproperty* prop = CPropertyIndex::First(component, ICAL_RRULE_PROPERTY);
+    icalvalue* value = prop ? icalproperty_get_value(prop) : nullptr;
+    if (value && icalvalue_isa(value) != ICAL_NO_VALUE)
+    {
+        // Built in place: an assignment would copy libical's 2.7 KB rule twice.
+        new (&rule) icalrecurrencetype(icalproperty_get_rrule(prop));
+        if (rule.interval < 1)
+            rule.interval = 1;
+        return true;
+    }
+    if (!HasRecurrence(component))
+        return false;
+    // Dates alone (RDATE) make the series: a rule that expands to nothing.
+    icalrecurrencetype_clear(&rule);
     return true;
 }
 
 bool CCalendarManager::HasRecurrence(icalcomponent* component)
 {
-    icalproperty* prop = CPropertyIndex::First(component, ICAL_RRULE_PROPERTY);
-    icalvalue* value = prop ? icalproperty_get_value(prop) : nullptr;
-    return value && icalvalue_isa(value) != ICAL_NO_VALUE;
+    for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY})
+    {
+        icalproperty* prop = CPropertyIndex::First(component, kind);
+        icalvalue* value = prop ? icalproperty_get_value(prop) : nullptr;
+        if (value && icalvalue_isa(value) != ICAL_NO_VALUE)
+            return true;
+    }
+    return false;
 }
 
 wxString CCalendarManager::PropertyText(icalcomponent* component, icalproperty_kind kind)

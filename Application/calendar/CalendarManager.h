@@ -99,9 +99,13 @@ public:
     // itself keeps its rule as written. False without RRULE.
     static bool GetRule(CalendarComponent* component, icalrecurrencetype& rule);
     // The rule as the item states it (INTERVAL at least 1), which the
-    // occurrence operations expand as RFC 5545 defines it. False without RRULE.
+    // occurrence operations expand as RFC 5545 defines it, together with the
+    // item's other RRULEs, RDATEs and EXDATEs. An item with RDATE and no
+    // RRULE gets a rule without frequency. False for an item that does not
+    // recur.
     static bool GetOwnRule(icalcomponent* component, icalrecurrencetype& rule);
-    // An RRULE property whose value is not libical's no-value kind.
+    // Whether the item recurs: an RRULE or an RDATE property whose value is
+    // not libical's no-value kind.
     static bool HasRecurrence(icalcomponent* component);
     // The first property of the kind as text; empty when there is none.
     static wxString PropertyText(icalcomponent* component, icalproperty_kind kind);
@@ -159,9 +163,10 @@ public:
     wxArrayString GetSubTaskGuids(const wxString& uid, bool recursive);
 
     // ---- recurrence stepping (CalendarManagerRecurrence.cpp) ----
-    // Occurrences are those of RFC 5545: the RRULE expanded by libical's
-    // iterator (corrected where it departs from the RFC), plus RDATE, minus
-    // EXDATE. An occurrence is named by its start; the series is anchored at
+    // Occurrences are those of RFC 5545: the union of the RRULEs expanded by
+    // libical's iterator (corrected where it departs from the RFC) or the
+    // rule stepper, plus RDATE, minus EXDATE; with RDATE and no RRULE, DTSTART
+    // and the RDATEs. An occurrence is named by its start; the series is anchored at
     // the "start" a caller hands in, so a task's occurrences can be counted by
     // their due times as well as by their starts. Nothing is cached here: an
     // item that shows a range expands it once (CalculateOccurrences) and keeps
@@ -196,7 +201,8 @@ public:
     static wxDateTime CalculateDueTime(icalcomponent* component, icaltimezone* zone);
     // Every occurrence of the series anchored at start that touches
     // [rangeStart, rangeEnd), appended in ascending order. False when the
-    // expansion was cut short by its step limit.
+    // expansion was cut short by its step limit or a rule of the item cannot
+    // be expanded.
     static bool CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
                                      const wxDateTime& start, const wxDateTime& rangeStart,
                                      const wxDateTime& rangeEnd, std::vector<wxDateTime>& result);

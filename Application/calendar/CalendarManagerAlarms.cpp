@@ -213,7 +213,7 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     ICoreServices* core = GetCoreServices();
     CConfig* config = core ? core->GetConfig() : nullptr;
     int days = config ? config->m_HideFromAlarmAfterDays.m_Value : 7;
-    wxDateTime lowest = wxDateTime(time(nullptr)) - wxTimeSpan::Days(days);
+    wxDateTime lowest = CClock::Now() - wxTimeSpan::Days(days);
     if (!dismiss.IsValid() || (!task && dismiss < lowest))
         dismiss = lowest;
 
@@ -288,11 +288,12 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
             icalproperty_free(prop);
         }
     };
+    // COMPLETED is a UTC date-time: RFC 5545 allows no other form, whatever
+    // the item's own zone.
     auto setCompleted = [component, &removeFirst](const wxDateTime& when)
     {
         while (icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY))
             removeFirst(ICAL_COMPLETED_PROPERTY);
-        // COMPLETED is a UTC date-time by the format.
         icalcomponent_add_property(component, icalproperty_new_completed(CTimeConverter::IcalTimeFromDateTime(
                                                   when, false, nullptr)));
     };
@@ -317,40 +318,34 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
         setCompleted(time.IsValid() ? time : CClock::Now());
         return;
     }
-    CalendarComponent record(component, CHandlerArray(), 0);
-    if (zone)
-    {
-        // The due time is read in the zone the caller gives.
-        (void)zone;
-    }
+    // Due times are read in the zone the caller gives (the calendars' zone).
     wxDateTime now = CClock::Now();
     if (!time.IsValid())
     {
-        wxDateTime due = DueTime(&record);
+        wxDateTime due = CalculateDueTime(component, zone);
         if (due.IsValid())
             setCompleted(due);
+        return;
     }
-    else
+    // Every occurrence up to now is completed: the task opens again with
+    // its next occurrence from now on.
+    wxDateTime previous, first;
+    for (int pass = 0; pass < 100; pass++)
     {
-        wxDateTime previous, first;
-        for (int pass = 0; pass < 100; pass++)
-        {
-            wxDateTime due = DueTime(&record);
-            if (!due.IsValid())
-                break;
-            if (pass == 0)
-                first = due;
-            setCompleted(due);
-            if (!(due < now))
-                break;
-            previous = due;
-        }
-        if (previous.IsValid())
-            setCompleted(previous);
-        else if (first.IsValid())
-            setCompleted(first);
+        wxDateTime due = CalculateDueTime(component, zone);
+        if (!due.IsValid())
+            break;
+        if (pass == 0)
+            first = due;
+        setCompleted(due);
+        if (!(due < now))
+            break;
+        previous = due;
     }
-    record.m_Component = nullptr;
+    if (previous.IsValid())
+        setCompleted(previous);
+    else if (first.IsValid())
+        setCompleted(first);
 }
 
 wxDateTime CCalendarManager::CalculateTaskStartTime(CalendarComponent* component, const wxDateTime&)

@@ -754,7 +754,7 @@ bool CCalendarManager::DeleteComponents(wxArrayString& uids)
 
 bool CCalendarManager::IsMovable(icalcomponent* component)
 {
-    if (!component || icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY))
+    if (!component || HasRecurrence(component))
         return false;
     if (IsTask(component))
         return !icaltime_is_null_time(icalcomponent_get_due(component));

@@ -164,11 +164,14 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     return SortText(first.m_Item).compare(SortText(second.m_Item));
 }
 
-// The latest occurrence that starts before `before`, from the item's kept
-// range, expanding a new range around the asked day when needed; `more` tells
-// whether the series goes on at or after `before`.
-bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLong before,
-                      wxLongLong duration, wxLongLong& occurrence, bool& more)
+// The first occurrence that starts before `before` (the day's end) and for
+// which `touches` holds, from the item's kept range, expanding a new range
+// around the asked day when needed; `more` tells whether the series goes on
+// at or after `before`. When none touches, `occurrence` is the latest that
+// starts before `before`. False when none starts before it.
+template <typename Touches>
+bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLong before, wxLongLong duration,
+                     Touches touches, wxLongLong& occurrence, bool& more)
 {
     CalendarComponentTimes& times = component->m_Times;
     wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
@@ -197,12 +200,25 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
             if (CCalendarManager::GetOwnRule(component->m_Component, rule))
             {
                 std::vector<wxDateTime> starts;
-                CCalendarManager::CalculateOccurrences(
+                const bool complete = CCalendarManager::CalculateOccurrences(
                     component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
                     wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts);
+                // A rule that cannot be expanded is told once, not dropped
+                // without a trace.
+                if (!complete && !times.m_InvalidLogged)
+                {
+                    times.m_InvalidLogged = true;
+                    CLog::ErrorArgs(L"Invalid recurrence in component %s",
+                                    CUtil::GetGUID(component->m_Component).wc_str());
+                }
                 times.m_Occurrences.reserve(starts.size());
                 for (const wxDateTime& start : starts)
                     times.m_Occurrences.push_back(start.GetValue());
+                // The searches below rely on the order.
+                if (!std::is_sorted(times.m_Occurrences.begin(), times.m_Occurrences.end()))
+                    std::sort(times.m_Occurrences.begin(), times.m_Occurrences.end());
+                times.m_Occurrences.erase(std::unique(times.m_Occurrences.begin(), times.m_Occurrences.end()),
+                                          times.m_Occurrences.end());
             }
         }
         times.m_HasRange = true;
@@ -210,10 +226,10 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
     // The first kept start at or after `before`, looked for from where the
     // last query found it: a month view asks day after day, so it is mostly
     // the same place or a step or two away.
+    const std::vector<wxLongLong>& starts = times.m_Occurrences;
     const int64_t wanted = before.GetValue();
     if (!(times.m_CursorBefore < wanted && wanted <= times.m_CursorAfter))
     {
-        const std::vector<wxLongLong>& starts = times.m_Occurrences;
         const size_t count = starts.size();
         size_t after = std::min<size_t>(times.m_Cursor, count);
         if (after > 0 && starts[after - 1] >= before)
@@ -235,8 +251,14 @@ bool LatestOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongL
     }
     if (times.m_CursorBefore == INT64_MIN)
         return false;
-    occurrence = times.m_CursorBefore;
     more = times.m_CursorAfter != INT64_MAX;
+    // A day may hold several occurrences of one series: the first of them
+    // that touches it answers (ends grow with starts, so those that touch
+    // the day stand together just before the cursor).
+    size_t first = times.m_Cursor;
+    while (first > 0 && first <= starts.size() && touches(starts[first - 1]))
+        --first;
+    occurrence = first < times.m_Cursor ? starts[first] : wxLongLong(times.m_CursorBefore);
     return true;
 }
 } // namespace
@@ -431,17 +453,22 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     else
     {
         wxLongLong span = duration > 0 ? duration : wxLongLong(0);
-        if (!LatestOccurrence(component, rangeStart, rangeEnd, span, occurrence, goesOn))
+        const long allDayDays = static_cast<long>(duration.GetValue() / 60000 / 1440);
+        auto endOf = [&](wxLongLong at)
+        {
+            if (times.m_AllDay)
+                return CTimeConverter::AddLocalDays(wxDateTime(at), static_cast<int>(allDayDays)).GetValue();
+            return at + duration;
+        };
+        auto touches = [&](wxLongLong at)
+        {
+            const wxLongLong end = endOf(at);
+            return (times.m_Task ? end >= rangeStart : rangeStart < end) || at == rangeStart;
+        };
+        if (!FirstOccurrence(component, rangeStart, rangeEnd, span, touches, occurrence, goesOn))
             return false;
         component->m_OccurrenceStart = wxDateTime(occurrence);
-        if (times.m_AllDay)
-        {
-            long days = static_cast<long>(duration.GetValue() / 60000 / 1440);
-            occurrenceEnd =
-                CTimeConverter::AddLocalDays(wxDateTime(occurrence), static_cast<int>(days)).GetValue();
-        }
-        else
-            occurrenceEnd = occurrence + duration;
+        occurrenceEnd = endOf(occurrence);
     }
 
     if (occurrence >= rangeEnd)

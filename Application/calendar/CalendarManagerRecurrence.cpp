@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,14 +80,6 @@ icaltimetype EndTime(icalcomponent* component, const icaltimetype& start)
     return icaltime_null_time();
 }
 
-bool HasRule(icalcomponent* component)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
-    if (!property)
-        return false;
-    icalvalue* value = icalproperty_get_value(property);
-    return value && icalvalue_isa(value) != ICAL_NO_VALUE;
-}
 
 // ---- the occurrence set ----
 
@@ -218,6 +211,21 @@ void ClearBy(short* values, int size)
         values[i] = ICAL_RECURRENCE_ARRAY_MAX;
 }
 
+// One recurrence rule of a series, prepared for expansion.
+struct RulePlan
+{
+    icalrecurrencetype m_Rule;         // as the item states it, INTERVAL at least 1
+    icalrecurrencetype m_IteratorRule; // what libical's iterator or the stepper expand
+    std::vector<int> m_SetPositions;   // applied here, see CSeries
+    std::vector<int> m_MonthDays;
+    int m_Count = 0; // applied here when one of the two above is
+    bool m_Usable = false;
+    // Where the walk from the series' beginning starts: DTSTART, or the
+    // beginning of DTSTART's period when BYSETPOS counts the members of that
+    // period that come before DTSTART.
+    icaltimetype m_PeriodStart;
+};
+
 // The recurrence set of one item.
 //
 // libical 3.0's iterator departs from RFC 5545 in ways that the set corrects
@@ -228,17 +236,19 @@ void ClearBy(short* values, int size)
 //   (so UNTIL is applied here, against the placed times);
 // - it ignores BYSETPOS for DAILY, WEEKLY and shorter frequencies, and
 //   negative BYMONTHDAY for DAILY and shorter ones: both are applied here,
-//   and then COUNT too, since it counts what they leave;
+//   and then COUNT too, since it counts what they leave; BYSETPOS counts in
+//   each period's whole set, so the first period is gathered from its
+//   beginning, also when DTSTART is not its first member;
 // - a YEARLY rule with BYMONTHDAY and no BYMONTH stays in DTSTART's month:
-//   it is given all twelve months, which the RFC implies.
+//   it is given all twelve months, which the RFC implies;
+// - it gets BYWEEKNO wrong: the rule stepper expands those rules.
+// An item may have several RRULEs (older servers write them): the set is
+// their union. With RDATE and no RRULE, the set is DTSTART and the RDATEs.
 class CSeries
 {
 public:
     CSeries(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& fallbackStart)
-        : m_Rule(rule)
     {
-        if (m_Rule.interval < 1)
-            m_Rule.interval = 1;
         m_Task = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
         m_Start = PropertyTime(component, ICAL_DTSTART_PROPERTY);
         m_End = EndTime(component, m_Start);
@@ -286,16 +296,24 @@ public:
                 time.is_date = 1;
             m_Added.push_back({time, CTimeConverter::DateTimeFromIcalTime(time, nullptr)});
         }
+
+        // The caller's rule stands for the first RRULE; the others join it.
+        icalproperty* first = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+        if (rule.freq != ICAL_NO_RECURRENCE)
+            AddPlan(rule);
+        for (icalproperty* p = first ? icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY) : nullptr;
+             p; p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
+        {
+            icalvalue* value = icalproperty_get_value(p);
+            if (value && icalvalue_isa(value) != ICAL_NO_VALUE)
+                AddPlan(icalproperty_get_rrule(p));
+        }
+        // Without a rule DTSTART is an occurrence of its own (with a rule,
+        // the set is the one the rule gives).
+        if (!first && !m_Added.empty() && !icaltime_is_null_time(m_Base))
+            m_Added.push_back({m_Base, m_BaseTime});
         std::sort(m_Added.begin(), m_Added.end(),
                   [](const Occurrence& a, const Occurrence& b) { return a.m_Time < b.m_Time; });
-
-        m_RuleUsable = m_Rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
-        if (m_RuleUsable && (IsTooSlow(m_Rule) || !DayPartsCanMatch(m_Rule, m_Base.year)))
-        {
-            CLog::DebugArgs(L"Recurrence rule not expanded: %S", icalrecurrencetype_as_string(&m_Rule));
-            m_RuleUsable = false;
-        }
-        PrepareIteratorRule();
     }
 
     bool IsValid() const { return m_BaseTime.IsValid(); }
@@ -303,6 +321,25 @@ public:
     bool IsTask() const { return m_Task; }
     const wxDateTime& BaseTime() const { return m_BaseTime; }
     const icaltimetype& StartIcal() const { return m_Start; }
+    // False when a rule of the item cannot be expanded.
+    bool IsExpandable() const { return m_Expandable; }
+    // True when a rule has neither COUNT nor UNTIL.
+    bool IsEndless() const
+    {
+        for (const RulePlan& plan : m_Plans)
+        {
+            if (plan.m_Rule.count == 0 && icaltime_is_null_time(plan.m_Rule.until))
+                return true;
+        }
+        return false;
+    }
+    // UNTIL of the series' one rule when that ends by UNTIL; null otherwise.
+    icaltimetype OnlyUntil() const
+    {
+        if (m_Plans.size() != 1 || m_Plans[0].m_Rule.count != 0)
+            return icaltime_null_time();
+        return m_Plans[0].m_Rule.until;
+    }
 
     // Moves a series from DTSTART to the anchor.
     Shift ShiftTo(const wxDateTime& anchor) const
@@ -351,36 +388,66 @@ public:
     template <class Visit>
     bool Expand(const wxDateTime& from, Visit visit, bool needTimes = true) const
     {
-        CRuleStream rules(*this, from, needTimes || !m_Added.empty() || !m_ExcludedTimes.empty());
+        // Several rules are merged by their times.
+        needTimes = needTimes || !m_Added.empty() || !m_ExcludedTimes.empty() || m_Plans.size() > 1;
+        std::vector<std::unique_ptr<CRuleStream>> streams;
+        for (const RulePlan& plan : m_Plans)
+        {
+            if (plan.m_Usable)
+                streams.emplace_back(new CRuleStream(*this, plan, from, needTimes));
+        }
+        std::vector<Occurrence> heads(streams.size());
+        std::vector<bool> live(streams.size());
+        for (size_t i = 0; i < streams.size(); ++i)
+            live[i] = streams[i]->Next(heads[i]);
         size_t added = 0;
         while (added < m_Added.size() && from.IsValid() && m_Added[added].m_Time < from)
             ++added;
 
-        Occurrence next;
-        bool haveNext = rules.Next(next);
         wxDateTime last = wxInvalidDateTime;
+        bool complete = true;
         for (;;)
         {
-            Occurrence current;
-            if (haveNext && (added >= m_Added.size() || next.m_Time <= m_Added[added].m_Time))
+            // The earliest of the rules' next occurrences.
+            size_t earliest = streams.size();
+            for (size_t i = 0; i < streams.size(); ++i)
             {
-                current = next;
-                haveNext = rules.Next(next);
+                if (live[i] && (earliest == streams.size() || heads[i].m_Time < heads[earliest].m_Time))
+                    earliest = i;
+            }
+            Occurrence current;
+            if (earliest < streams.size() &&
+                (added >= m_Added.size() || heads[earliest].m_Time <= m_Added[added].m_Time))
+            {
+                current = heads[earliest];
+                live[earliest] = streams[earliest]->Next(heads[earliest]);
             }
             else if (added < m_Added.size())
                 current = m_Added[added++];
             else
                 break;
-            // An RDATE that repeats a rule occurrence counts once.
-            if (last.IsValid() && current.m_Time == last)
-                continue;
+            if (last.IsValid() && current.m_Time.IsValid())
+            {
+                // The same occurrence from several sources counts once; one
+                // out of order (an iterator's fault) is dropped, never handed
+                // to searches that rely on the order.
+                if (current.m_Time == last)
+                    continue;
+                if (current.m_Time < last)
+                {
+                    CLog::Debug("A recurrence rule gave an occurrence out of order; it is left out.");
+                    continue;
+                }
+            }
             last = current.m_Time;
             if (IsExcluded(current))
                 continue;
             if (!visit(current))
                 break;
         }
-        return rules.IsComplete();
+        for (const std::unique_ptr<CRuleStream>& stream : streams)
+            complete = complete && stream->IsComplete();
+        return complete;
     }
 
     // First occurrence, moved by shift, at or after bound (after it when
@@ -421,47 +488,107 @@ public:
     }
 
 private:
-    // The rule handed to libical and the parts applied here instead.
-    void PrepareIteratorRule()
+    void AddPlan(const icalrecurrencetype& rule)
     {
-        m_IteratorRule = m_Rule;
-        m_IteratorRule.until = icaltime_null_time();
-        const bool shortFrequency = m_Rule.freq <= ICAL_WEEKLY_RECURRENCE;
-        if (shortFrequency && IsBy(m_Rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+        m_Plans.emplace_back();
+        RulePlan& plan = m_Plans.back();
+        plan.m_Rule = rule;
+        if (plan.m_Rule.interval < 1)
+            plan.m_Rule.interval = 1;
+        plan.m_Usable = plan.m_Rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
+        // BYWEEKNO belongs to yearly rules only (RFC 5545).
+        const bool misplacedWeeks =
+            IsBy(plan.m_Rule.by_week_no, ICAL_BY_WEEKNO_SIZE) && plan.m_Rule.freq != ICAL_YEARLY_RECURRENCE;
+        if (plan.m_Usable &&
+            (misplacedWeeks || IsTooSlow(plan.m_Rule) || !DayPartsCanMatch(plan.m_Rule, m_Base.year)))
         {
-            m_SetPositions = Values(m_Rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
-            ClearBy(m_IteratorRule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+            CLog::DebugArgs(L"Recurrence rule not expanded: %S", icalrecurrencetype_as_string(&plan.m_Rule));
+            plan.m_Usable = false;
         }
-        if (m_Rule.freq <= ICAL_DAILY_RECURRENCE && IsBy(m_Rule.by_month_day, ICAL_BY_MONTHDAY_SIZE))
+        if (!plan.m_Usable && plan.m_Rule.freq != ICAL_NO_RECURRENCE)
+            m_Expandable = false;
+        PrepareIteratorRule(plan);
+    }
+
+    // The rule handed to libical and the parts applied here instead.
+    void PrepareIteratorRule(RulePlan& plan) const
+    {
+        const icalrecurrencetype& rule = plan.m_Rule;
+        plan.m_IteratorRule = rule;
+        plan.m_IteratorRule.until = icaltime_null_time();
+        const bool shortFrequency = rule.freq <= ICAL_WEEKLY_RECURRENCE;
+        if (shortFrequency && IsBy(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
         {
-            m_MonthDays = Values(m_Rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
-            ClearBy(m_IteratorRule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+            plan.m_SetPositions = Values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+            ClearBy(plan.m_IteratorRule.by_set_pos, ICAL_BY_SETPOS_SIZE);
         }
-        if (!m_SetPositions.empty() || !m_MonthDays.empty())
+        if (rule.freq <= ICAL_DAILY_RECURRENCE && IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE))
         {
-            m_Count = m_Rule.count;
-            m_IteratorRule.count = 0;
+            plan.m_MonthDays = Values(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+            ClearBy(plan.m_IteratorRule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
         }
-        if (m_Rule.freq == ICAL_YEARLY_RECURRENCE && IsBy(m_Rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) &&
-            !IsBy(m_Rule.by_month, ICAL_BY_MONTH_SIZE) && !IsBy(m_Rule.by_week_no, ICAL_BY_WEEKNO_SIZE) &&
-            !IsBy(m_Rule.by_year_day, ICAL_BY_YEARDAY_SIZE))
+        if (!plan.m_SetPositions.empty() || !plan.m_MonthDays.empty())
+        {
+            plan.m_Count = rule.count;
+            plan.m_IteratorRule.count = 0;
+        }
+        if (rule.freq == ICAL_YEARLY_RECURRENCE && IsBy(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) &&
+            !IsBy(rule.by_month, ICAL_BY_MONTH_SIZE) && !IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) &&
+            !IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE))
         {
             for (int month = 1; month <= 12; ++month)
-                m_IteratorRule.by_month[month - 1] = static_cast<short>(month);
+                plan.m_IteratorRule.by_month[month - 1] = static_cast<short>(month);
+        }
+
+        // The members of DTSTART's period that come before it count for
+        // BYSETPOS: the walk starts where the period starts, in the parts
+        // that the rule expands (the others DTSTART gives).
+        plan.m_PeriodStart = m_Clock;
+        if (plan.m_SetPositions.empty() || m_Clock.is_date)
+            return;
+        icaltimetype& start = plan.m_PeriodStart;
+        const bool hours = IsBy(rule.by_hour, ICAL_BY_HOUR_SIZE);
+        const bool minutes = IsBy(rule.by_minute, ICAL_BY_MINUTE_SIZE);
+        const bool seconds = IsBy(rule.by_second, ICAL_BY_SECOND_SIZE);
+        switch (rule.freq)
+        {
+        case ICAL_WEEKLY_RECURRENCE:
+            if (IsBy(rule.by_day, ICAL_BY_DAY_SIZE))
+            {
+                const long long day = CUtil::DaysFromCivil(start.year, start.month, start.day);
+                const int weekday = static_cast<int>(((day % 7) + 7 + 4) % 7) + 1; // 1 = Sunday
+                const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
+                CUtil::CivilFromDays(day - (weekday - weekStart + 7) % 7, start.year, start.month, start.day);
+            }
+            // The hours, minutes and seconds of each day as well.
+            [[fallthrough]];
+        case ICAL_DAILY_RECURRENCE:
+            if (hours)
+                start.hour = 0;
+            [[fallthrough]];
+        case ICAL_HOURLY_RECURRENCE:
+            if (minutes)
+                start.minute = 0;
+            [[fallthrough]];
+        case ICAL_MINUTELY_RECURRENCE:
+            if (seconds)
+                start.second = 0;
+            break;
+        default:
+            break;
         }
     }
 
     // The period a BYSETPOS position counts in, for the short frequencies.
-    long long PeriodKey(const icaltimetype& time) const
+    static long long PeriodKey(const icalrecurrencetype& rule, const icaltimetype& time)
     {
         const long long day = CUtil::DaysFromCivil(time.year, time.month, time.day);
-        switch (m_Rule.freq)
+        switch (rule.freq)
         {
         case ICAL_WEEKLY_RECURRENCE:
         {
             const int weekday = static_cast<int>(((day % 7) + 7 + 4) % 7) + 1; // 1 = Sunday
-            const int weekStart =
-                m_Rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : m_Rule.week_start;
+            const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
             return day - (weekday - weekStart + 7) % 7;
         }
         case ICAL_DAILY_RECURRENCE:
@@ -475,15 +602,15 @@ private:
         }
     }
 
-    // The rule's occurrences in order, with the corrections applied.
+    // One rule's occurrences in order, with the corrections applied.
     class CRuleStream
     {
     public:
         // Without needTimes (and without from or UNTIL) occurrences carry
         // their libical time only.
-        CRuleStream(const CSeries& series, const wxDateTime& from, bool needTimes)
-            : m_Series(series), m_From(from),
-              m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(series.m_Rule.until))
+        CRuleStream(const CSeries& series, const RulePlan& plan, const wxDateTime& from, bool needTimes)
+            : m_Series(series), m_Plan(plan), m_From(from),
+              m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(plan.m_Rule.until))
         {
             // Clock times (fields read as UTC) this far before from lie before
             // it in any zone; those before UNTIL's clock by as much cannot be
@@ -491,33 +618,34 @@ private:
             const long long margin = 2 * 86400;
             if (from.IsValid())
                 m_SkipBefore = (from.GetValue() / 1000).GetValue() - margin;
-            const icaltimetype& until = series.m_Rule.until;
+            const icaltimetype& until = plan.m_Rule.until;
             m_UntilClear = icaltime_is_null_time(until) ? LLONG_MAX : ClockSeconds(until) - margin;
-            if (!series.m_RuleUsable)
+            if (!plan.m_Usable)
                 return;
             // Starting near the wanted range saves most of the walk, but a
             // count needs the whole walk (libical refuses it then). A week
             // before, so that the BYSETPOS period around from is complete.
-            const bool jump = series.m_Rule.count == 0 && from.IsValid() && from > series.m_BaseTime;
+            const bool jump = plan.m_Rule.count == 0 && from.IsValid() && from > series.m_BaseTime;
             icaltimetype start = icaltime_null_time();
             if (jump)
             {
                 start = DateTimeToIcalLike(CTimeConverter::AddLocalDays(from, -8), series.m_Base);
                 start.zone = nullptr;
             }
-            if (CRuleStepper::Supports(series.m_IteratorRule))
+            if (CRuleStepper::Supports(plan.m_IteratorRule))
             {
-                m_Stepper.emplace(series.m_IteratorRule, series.m_Clock);
+                m_Stepper.emplace(plan.m_IteratorRule, plan.m_PeriodStart);
                 if (jump)
                     m_Stepper->SetStart(start);
                 return;
             }
-            m_Iterator = icalrecur_iterator_new(series.m_IteratorRule, series.m_Clock);
+            m_Iterator = icalrecur_iterator_new(plan.m_IteratorRule, plan.m_PeriodStart);
             if (!m_Iterator)
             {
                 CLog::DebugArgs(
                     L"Recurrence rule not expanded: %S",
-                    icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&series.m_Rule)));
+                    icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&plan.m_Rule)));
+                m_Complete = false;
                 return;
             }
             if (jump)
@@ -540,7 +668,11 @@ private:
                 icaltimetype clock;
                 if (!Selected(clock))
                     return false;
-                if (m_Series.m_Count > 0 && ++m_Counted > m_Series.m_Count)
+                // Members of DTSTART's period before it only counted for
+                // BYSETPOS.
+                if (icaltime_compare(clock, m_Series.m_Clock) < 0)
+                    continue;
+                if (m_Plan.m_Count > 0 && ++m_Counted > m_Plan.m_Count)
                     return Finish();
                 // Walking up to from (a count cannot jump there): the many
                 // occurrences clearly before it need no conversion.
@@ -572,7 +704,7 @@ private:
 
         bool AfterUntil(const icaltimetype& clock, const wxDateTime& time) const
         {
-            const icaltimetype& until = m_Series.m_Rule.until;
+            const icaltimetype& until = m_Plan.m_Rule.until;
             if (icaltime_is_null_time(until))
                 return false;
             if (until.is_date)
@@ -594,7 +726,7 @@ private:
                     m_Complete = false;
                     CLog::DebugArgs(
                         L"Recurrence expansion stopped after %i steps: %S", c_MaxSteps,
-                        icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&m_Series.m_Rule)));
+                        icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&m_Plan.m_Rule)));
                     return Finish();
                 }
                 if (m_Stepper)
@@ -616,10 +748,10 @@ private:
 
         bool MonthDayMatches(const icaltimetype& time) const
         {
-            if (m_Series.m_MonthDays.empty())
+            if (m_Plan.m_MonthDays.empty())
                 return true;
             const int length = icaltime_days_in_month(time.month, time.year);
-            for (int day : m_Series.m_MonthDays)
+            for (int day : m_Plan.m_MonthDays)
             {
                 if (day == time.day || day == time.day - length - 1)
                     return true;
@@ -631,7 +763,7 @@ private:
         // the positions picked from each.
         bool Selected(icaltimetype& result)
         {
-            if (m_Series.m_SetPositions.empty())
+            if (m_Plan.m_SetPositions.empty())
                 return Raw(result);
             while (m_Ready.empty())
             {
@@ -648,11 +780,11 @@ private:
                         return false;
                     period.push_back(first);
                 }
-                const long long key = m_Series.PeriodKey(period.front());
+                const long long key = PeriodKey(m_Plan.m_Rule, period.front());
                 icaltimetype next;
                 while (Raw(next))
                 {
-                    if (m_Series.PeriodKey(next) != key)
+                    if (PeriodKey(m_Plan.m_Rule, next) != key)
                     {
                         m_Lookahead = next;
                         m_HaveLookahead = true;
@@ -662,7 +794,7 @@ private:
                 }
                 std::vector<int> picked;
                 const int size = static_cast<int>(period.size());
-                for (int position : m_Series.m_SetPositions)
+                for (int position : m_Plan.m_SetPositions)
                 {
                     const int index = position > 0 ? position - 1 : size + position;
                     if (index >= 0 && index < size)
@@ -681,6 +813,7 @@ private:
         }
 
         const CSeries& m_Series;
+        const RulePlan& m_Plan;
         wxDateTime m_From;
         bool m_NeedTimes;
         long long m_SkipBefore = LLONG_MIN;
@@ -697,14 +830,10 @@ private:
         bool m_HaveLookahead = false;
     };
 
-    icalrecurrencetype m_Rule;
-    icalrecurrencetype m_IteratorRule;
-    std::vector<int> m_SetPositions;
-    std::vector<int> m_MonthDays;
-    int m_Count = 0;
+    std::vector<RulePlan> m_Plans;
+    bool m_Expandable = true;
     bool m_Task = false;
     bool m_AllDay = false;
-    bool m_RuleUsable = false;
     icaltimetype m_Start;
     icaltimetype m_End;
     icaltimetype m_Base;
@@ -716,12 +845,13 @@ private:
     std::vector<Occurrence> m_Added;
 };
 
+// The item's first RRULE; a rule without frequency when it recurs by RDATE
+// alone.
 icalrecurrencetype ComponentRule(icalcomponent* component)
 {
-    icalproperty* property = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
-    icalrecurrencetype rule = icalproperty_get_rrule(property);
-    if (rule.interval < 1)
-        rule.interval = 1;
+    icalrecurrencetype rule;
+    if (!CCalendarManager::GetOwnRule(component, rule))
+        icalrecurrencetype_clear(&rule);
     return rule;
 }
 
@@ -827,14 +957,12 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
         return wxInvalidDateTime;
     if ((missing || start == end) && allDay && event)
         end += wxDateSpan::Day();
-    if (!HasRule(component))
+    if (!HasRecurrence(component))
         return end;
 
-    const icalrecurrencetype rule = ComponentRule(component);
-    if (rule.count == 0 && icaltime_is_null_time(rule.until))
+    const CSeries series(component, ComponentRule(component), wxInvalidDateTime);
+    if (series.IsEndless())
         return wxInvalidDateTime;
-
-    const CSeries series(component, rule, wxInvalidDateTime);
     bool found = false;
     icaltimetype last = icaltime_null_time();
     const auto keepLast = [&](const Occurrence& occurrence)
@@ -847,8 +975,7 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
     // A series that ends by UNTIL has its last occurrence shortly before
     // UNTIL: the walk starts there (libical allows that without COUNT) and
     // goes back further only when that stretch holds no occurrence.
-    const wxDateTime until =
-        rule.count == 0 ? CTimeConverter::DateTimeFromIcalTime(rule.until, nullptr) : wxInvalidDateTime;
+    const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(series.OnlyUntil(), nullptr);
     if (until.IsValid())
     {
         for (int days : {40, 800, 8000})
@@ -894,7 +1021,7 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltime
     const wxDateTime due = CTimeConverter::DateTimeFromIcalTime(dueIcal, zone);
     const wxDateTime completed =
         CTimeConverter::DateTimeFromIcalTime(PropertyTime(component, ICAL_COMPLETED_PROPERTY), zone);
-    if (!HasRule(component) || !completed.IsValid() || !due.IsValid())
+    if (!HasRecurrence(component) || !completed.IsValid() || !due.IsValid())
         return due;
 
     // Occurrences are counted by their due times: the rule's instances moved by
@@ -959,7 +1086,7 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
     const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
     const Shift length = series.Length(shift);
     const wxDateTime from = CTimeConverter::AddLocalDays(length.Apply(shift.Apply(rangeStart, -1), -1), -1);
-    return series.Expand(from,
+    const bool complete = series.Expand(from,
                          [&](const Occurrence& occurrence)
                          {
                              const wxDateTime time = shift.Apply(occurrence.m_Time);
@@ -971,4 +1098,5 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
                                  result.push_back(time);
                              return true;
                          });
+    return complete && series.IsExpandable();
 }

@@ -4,8 +4,10 @@
 
 #include "Util.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -70,9 +72,18 @@ bool CRuleStepper::Supports(const icalrecurrencetype& rule)
         return false;
     if (rule.skip != ICAL_SKIP_OMIT)
         return false;
+    const bool weekNumbers = IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE);
     if (IsBy(rule.by_second, ICAL_BY_SECOND_SIZE) || IsBy(rule.by_minute, ICAL_BY_MINUTE_SIZE) ||
-        IsBy(rule.by_hour, ICAL_BY_HOUR_SIZE) || IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) ||
-        IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) || IsBy(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+        IsBy(rule.by_hour, ICAL_BY_HOUR_SIZE) || IsBy(rule.by_year_day, ICAL_BY_YEARDAY_SIZE))
+        return false;
+    // BYWEEKNO belongs to yearly rules only; there BYSETPOS picks from the
+    // days of each year.
+    if (weekNumbers)
+        return rule.freq == ICAL_YEARLY_RECURRENCE && AllWithin(rule.by_week_no, ICAL_BY_WEEKNO_SIZE, -53, 53) &&
+               AllWithin(rule.by_set_pos, ICAL_BY_SETPOS_SIZE, -366, 366) &&
+               AllWithin(rule.by_month, ICAL_BY_MONTH_SIZE, 1, 12) &&
+               AllWithin(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, -31, 31);
+    if (IsBy(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
         return false;
     // Leap months of other calendars are flagged above 12.
     if (!AllWithin(rule.by_month, ICAL_BY_MONTH_SIZE, 1, 12) ||
@@ -147,6 +158,23 @@ CRuleStepper::CRuleStepper(const icalrecurrencetype& rule, const icaltimetype& c
             ++m_OrdinalCount;
         }
         m_HasDays = true;
+    }
+    for (int i = 0; i < ICAL_BY_WEEKNO_SIZE && rule.by_week_no[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        m_WeekNumbers[m_WeekNumberCount++] = rule.by_week_no[i];
+    for (int i = 0; i < ICAL_BY_SETPOS_SIZE && rule.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        m_SetPositions[m_SetPositionCount++] = rule.by_set_pos[i];
+    if (m_WeekNumberCount > 0)
+    {
+        // The weeks themselves are the expansion: every day of them unless
+        // BYDAY, BYMONTH or BYMONTHDAY limit it. A position given with a
+        // weekday means nothing here (RFC 5545 forbids it): the weekday counts.
+        for (int i = 0; i < m_OrdinalCount; ++i)
+            m_Weekdays |= 1u << m_Ordinals[i][0];
+        m_OrdinalCount = 0;
+        if (m_Months == 0)
+            m_Months = c_AllMonths;
+        m_LastHit = m_StartDay;
+        return;
     }
     // The parts that DTSTART implies when the rule leaves them out.
     if (m_Freq == ICAL_WEEKLY_RECURRENCE && !m_HasDays)
@@ -265,6 +293,72 @@ void CRuleStepper::AddMonth(int year, int month)
         m_Days[m_DayCount++] = first + __builtin_ctz(days);
 }
 
+long long CRuleStepper::WeekOne(int year) const
+{
+    const long long first = CUtil::DaysFromCivil(year, 1, 1);
+    const int back = (Weekday(first) - m_WeekStart + 7) % 7;
+    // Week 1 is the first week with at least four days of the year.
+    return back <= 3 ? first - back : first - back + 7;
+}
+
+void CRuleStepper::AddWeeks(int year)
+{
+    const long long yearStart = CUtil::DaysFromCivil(year, 1, 1);
+    const long long yearEnd = CUtil::DaysFromCivil(year + 1, 1, 1);
+    bool selected[367] = {false};
+    // Days of the calendar year may belong to the last week of the year
+    // before or to week 1 of the year after.
+    for (int weekYear = year - 1; weekYear <= year + 1; ++weekYear)
+    {
+        const long long one = WeekOne(weekYear);
+        const int weeks = static_cast<int>((WeekOne(weekYear + 1) - one) / 7);
+        for (int i = 0; i < m_WeekNumberCount; ++i)
+        {
+            const int number = m_WeekNumbers[i] > 0 ? m_WeekNumbers[i] : weeks + 1 + m_WeekNumbers[i];
+            if (number < 1 || number > weeks)
+                continue;
+            const long long weekStart = one + 7LL * (number - 1);
+            for (long long day = weekStart; day < weekStart + 7; ++day)
+            {
+                if (day < yearStart || day >= yearEnd)
+                    continue;
+                if (m_HasDays && !(m_Weekdays & (1u << Weekday(day))))
+                    continue;
+                int y, month, dayOfMonth;
+                CUtil::CivilFromDays(day, y, month, dayOfMonth);
+                if (!(m_Months & (1u << month)))
+                    continue;
+                if (m_HasMonthDays && !(MonthDays(y, month) & (1u << dayOfMonth)))
+                    continue;
+                selected[day - yearStart] = true;
+            }
+        }
+    }
+    std::vector<long long> days;
+    for (long long day = yearStart; day < yearEnd; ++day)
+    {
+        if (selected[day - yearStart])
+            days.push_back(day);
+    }
+    if (m_SetPositionCount > 0)
+    {
+        // Positions count in the whole year's set, whatever DTSTART.
+        std::vector<long long> picked;
+        const int size = static_cast<int>(days.size());
+        for (int i = 0; i < m_SetPositionCount; ++i)
+        {
+            const int index = m_SetPositions[i] > 0 ? m_SetPositions[i] - 1 : size + m_SetPositions[i];
+            if (index >= 0 && index < size)
+                picked.push_back(days[index]);
+        }
+        std::sort(picked.begin(), picked.end());
+        picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+        days.swap(picked);
+    }
+    for (long long day : days)
+        m_Days[m_DayCount++] = day;
+}
+
 // Gathers the selected days of the current period in order and moves to the
 // next period. False when the cycle passed without a match.
 bool CRuleStepper::FillPeriod()
@@ -316,6 +410,11 @@ bool CRuleStepper::FillPeriod()
     {
         const int year = static_cast<int>(m_Start.year + step);
         periodStart = CUtil::DaysFromCivil(year, 1, 1);
+        if (m_WeekNumberCount > 0)
+        {
+            AddWeeks(year);
+            break;
+        }
         for (int month = 1; month <= 12; ++month)
         {
             if (m_Months & (1u << month))

@@ -11,6 +11,11 @@
 // (thousands of instructions a step). Only the common shapes are expanded;
 // the caller keeps libical's iterator for every other rule.
 //
+// Yearly rules with BYWEEKNO are the exception: libical 3.0 gets their weeks
+// wrong (week 1 starting in December, week 53, weeks of another WKST) and
+// returns them out of order, so they are expanded here as RFC 5545 defines
+// them, BYSETPOS included.
+//
 // Works on clock times (floating or DATE): the zone is the caller's concern.
 // UNTIL is not applied: rules that carry one are refused.
 class CRuleStepper
@@ -39,6 +44,11 @@ private:
     void AddMonth(int year, int month);
     uint32_t MonthDays(int year, int month) const;
     bool Reaches(long long day) const;
+    // The days of the year's weeks that BYWEEKNO names, with the other
+    // parts of the rule applied.
+    void AddWeeks(int year);
+    // The first day of week 1 of the week-numbering year, for the rule's WKST.
+    long long WeekOne(int year) const;
 
     icaltimetype m_Start;
     icalrecurrencetype_frequency m_Freq;
@@ -54,6 +64,10 @@ private:
     bool m_HasDays = false;
     signed char m_Ordinals[ICAL_BY_DAY_SIZE][2]; // (weekday, position) of BYDAY entries with a position
     int m_OrdinalCount = 0;
+    short m_WeekNumbers[ICAL_BY_WEEKNO_SIZE];
+    int m_WeekNumberCount = 0;
+    short m_SetPositions[ICAL_BY_SETPOS_SIZE];
+    int m_SetPositionCount = 0;
 
     long long m_StartDay = 0; // DTSTART, days since 1970-01-01
     int m_StartSeconds = 0;   // clock time of day of DTSTART

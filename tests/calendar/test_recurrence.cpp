@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -313,3 +315,78 @@ TEST_F(Recurrence, StepsNeverChangeTheItem)
 }
 
 } // namespace
+
+namespace
+{
+std::vector<wxDateTime> Occurrences(icalcomponent* item, const wxDateTime& from, const wxDateTime& to)
+{
+    icalrecurrencetype rule;
+    EXPECT_TRUE(CCalendarManager::GetOwnRule(item, rule));
+    std::vector<wxDateTime> result;
+    CCalendarManager::CalculateOccurrences(item, rule, wxInvalidDateTime, from, to, result);
+    return result;
+}
+} // namespace
+
+TEST_F(Recurrence, SetPositionsCountTheWholeFirstWeek)
+{
+    // The week of DTSTART holds Monday 1, Wednesday 3 and Friday 5 January:
+    // the second of them is DTSTART itself. (dateutil counts the first week
+    // from DTSTART on and gives Friday 5: RFC 5545 counts the week's set.)
+    icalcomponent* item = Make("VEVENT", "DTSTART:20240103T090000\r\n"
+                                         "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=2;COUNT=3\r\n");
+    const std::vector<wxDateTime> expected = {Local(2024, 1, 3, 9), Local(2024, 1, 10, 9),
+                                              Local(2024, 1, 17, 9)};
+    EXPECT_EQ(Occurrences(item, Local(2023, 12, 1), Local(2024, 3, 1)), expected);
+    EXPECT_EQ(CCalendarManager::CalculateEndTime(item, nullptr), Local(2024, 1, 17, 9));
+}
+
+TEST_F(Recurrence, AnswersDoNotDependOnWhereAWindowStarts)
+{
+    // Rules whose occurrences libical 3.0 gets wrong or out of order, and a
+    // window cut into pieces at every day of a stretch: the pieces always
+    // hold what the whole window holds.
+    const char* const rules[] = {
+        "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO,SU",
+        "FREQ=YEARLY;BYWEEKNO=-1,53;BYDAY=TH,FR;WKST=SU",
+        "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=52,1;BYDAY=SA",
+        "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=-1",
+        "FREQ=DAILY;BYHOUR=9,18;BYSETPOS=2",
+    };
+    for (const char* text : rules)
+    {
+        SCOPED_TRACE(text);
+        icalcomponent* item =
+            Make("VEVENT", std::string("DTSTART:20191228T100000\r\nRRULE:") + text + "\r\n");
+        const wxDateTime from = Local(2020, 12, 20);
+        const wxDateTime to = Local(2021, 1, 12);
+        const std::vector<wxDateTime> whole = Occurrences(item, from, to);
+        EXPECT_TRUE(std::is_sorted(whole.begin(), whole.end()));
+        for (wxDateTime cut = from + wxDateSpan::Day(); cut < to; cut += wxDateSpan::Day())
+        {
+            std::vector<wxDateTime> pieces = Occurrences(item, from, cut);
+            const std::vector<wxDateTime> rest = Occurrences(item, cut, to);
+            pieces.insert(pieces.end(), rest.begin(), rest.end());
+            EXPECT_EQ(pieces, whole) << cut.FormatISOCombined().ToStdString();
+        }
+    }
+}
+
+TEST_F(Recurrence, RulesThatCannotBeExpandedAreReported)
+{
+    const char* const rules[] = {
+        "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30",
+        "RRULE:FREQ=MONTHLY;BYWEEKNO=3",
+        "RRULE:FREQ=WEEKLY;COUNT=3\r\nRRULE:FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31",
+    };
+    for (const char* text : rules)
+    {
+        SCOPED_TRACE(text);
+        icalcomponent* item = Make("VEVENT", std::string("DTSTART:20240101T090000\r\n") + text + "\r\n");
+        icalrecurrencetype rule;
+        ASSERT_TRUE(CCalendarManager::GetOwnRule(item, rule));
+        std::vector<wxDateTime> result;
+        EXPECT_FALSE(CCalendarManager::CalculateOccurrences(item, rule, wxInvalidDateTime, Local(2024, 1, 1),
+                                                            Local(2024, 3, 1), result));
+    }
+}

@@ -165,6 +165,43 @@ const Case c_Cases[] = {
      "", "20250101", "20250601"},
     {"weekly bysetpos far", ZONED, BERLIN, BERLIN, "20240103T100000", "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=2",
      "", "", "20250301", "20250501"},
+    // RDATE without RRULE: DTSTART and the dates
+    {"rdate only", FLOATING, "", "", "20240105T090000", "", "", "20240110T090000,20240301T143000", "20231201",
+     "20240401"},
+    {"rdate only allday exdate", DATE, "", "", "20240105", "", "20240105", "20240110,20240301", "20231201",
+     "20240401"},
+    {"rdate only zoned", ZONED, NY, NY, "20240305T090000", "", "", "20240312T090000,20241105T090000", "20240301",
+     "20241201"},
+    // Several RRULEs: their union (rules are separated by "&" here)
+    {"two rules", FLOATING, "", "", "20240101T090000",
+     "FREQ=WEEKLY;BYDAY=MO;COUNT=4&FREQ=MONTHLY;BYMONTHDAY=1,15;COUNT=5", "", "", "20231201", "20240601"},
+    {"two rules overlapping", FLOATING, "", "", "20240101T090000",
+     "FREQ=DAILY;INTERVAL=2;COUNT=6&FREQ=DAILY;INTERVAL=3;COUNT=5", "20240107T090000", "", "20231201",
+     "20240301"},
+    {"two rules one endless", ZONED, BERLIN, BERLIN, "20240102T100000",
+     "FREQ=WEEKLY;BYDAY=TU&FREQ=MONTHLY;BYDAY=1TH;COUNT=3", "", "", "20240301", "20240501"},
+    // BYSETPOS in a first period where DTSTART is not the first member
+    {"daily bysetpos start at second hour", FLOATING, "", "", "20240101T180000",
+     "FREQ=DAILY;BYHOUR=9,18;BYSETPOS=2;COUNT=4", "", "", "20231201", "20240301"},
+    {"hourly bysetpos start at second minute", FLOATING, "", "", "20240101T102000",
+     "FREQ=HOURLY;BYMINUTE=0,20,40;BYSETPOS=2;COUNT=4", "", "", "20231201", "20240201"},
+    // BYWEEKNO under every week start
+    {"weekno 1 starting in december", FLOATING, "", "", "20191230T090000", "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO",
+     "", "", "20191201", "20300101"},
+    {"weekno 53 monday weeks", FLOATING, "", "", "20201231T090000", "FREQ=YEARLY;BYWEEKNO=53;BYDAY=TH", "",
+     "", "20200101", "20400101"},
+    {"weekno 53 sunday weeks", FLOATING, "", "", "20201231T090000",
+     "FREQ=YEARLY;BYWEEKNO=53;BYDAY=TH;WKST=SU", "", "", "20200101", "20400101"},
+    {"weekno last week sunday weeks", FLOATING, "", "", "20201227T090000",
+     "FREQ=YEARLY;BYWEEKNO=-1;BYDAY=MO,SU;WKST=SU", "", "", "20201201", "20300101"},
+    {"weekno whole week", FLOATING, "", "", "20200511T090000", "FREQ=YEARLY;BYWEEKNO=20", "", "", "20200101",
+     "20230101"},
+    {"weekno interval count", DATE, "", "", "20200106", "FREQ=YEARLY;INTERVAL=2;BYWEEKNO=2,-2;BYDAY=MO;COUNT=6",
+     "", "", "20200101", "20320101"},
+    {"weekno bysetpos", FLOATING, "", "", "20200105T090000",
+     "FREQ=YEARLY;BYWEEKNO=1,53;BYDAY=FR,SA,SU;BYSETPOS=-1", "", "", "20200101", "20300101"},
+    {"weekno thursday weeks zoned", ZONED, BERLIN, BERLIN, "20210101T120000",
+     "FREQ=YEARLY;BYWEEKNO=1;BYDAY=FR,SA;WKST=TH", "", "", "20201201", "20280101"},
 };
 
 std::string Stamp(const Case& c, const std::string& value)
@@ -195,8 +232,11 @@ std::vector<std::string> Split(const std::string& text)
 
 icalcomponent* MakeEvent(const Case& c)
 {
-    std::string text =
-        "BEGIN:VEVENT\r\nUID:oracle\r\nDTSTART" + Stamp(c, c.start) + "\r\nRRULE:" + c.rule + "\r\n";
+    std::string text = "BEGIN:VEVENT\r\nUID:oracle\r\nDTSTART" + Stamp(c, c.start) + "\r\n";
+    std::stringstream rules(c.rule);
+    std::string rule;
+    while (std::getline(rules, rule, '&'))
+        text += "RRULE:" + rule + "\r\n";
     for (const std::string& x : Split(c.exdates))
         text += "EXDATE" + Stamp(c, x) + "\r\n";
     for (const std::string& r : Split(c.rdates))
@@ -248,7 +288,12 @@ for line in open(sys.argv[1]):
     s = parse(start, kind, zone)
     aware = s.tzinfo is not None
     rs = rruleset()
-    rs.rrule(rrulestr(rule, dtstart=s))
+    rules = [r for r in rule.split('&') if r]
+    for r in rules:
+        rs.rrule(rrulestr(r, dtstart=s))
+    if not rules:
+        # RDATE alone: DTSTART is the first instance of the set.
+        rs.rdate(s)
     for x in filter(None, exdates.split(',')):
         rs.exdate(parse(x, kind, zone))
     for r in filter(None, rdates.split(',')):
@@ -256,7 +301,7 @@ for line in open(sys.argv[1]):
     w0, w1 = int(w0), int(w1)
     window = [epoch(d) for d in rs.between(moment(w0, aware), moment(w1, aware), inc=True)]
     window = [e for e in window if w0 <= e < w1]
-    finite = 'COUNT=' in rule or 'UNTIL=' in rule
+    finite = all('COUNT=' in r or 'UNTIL=' in r for r in rules)
     last = epoch(list(rs)[-1]) if finite else '-'
     after = []
     for t in filter(None, targets.split(',')):
@@ -381,7 +426,7 @@ TEST(RecurrenceOracle, TableMatchesDateutil)
     TempFolder folder;
     const std::vector<Expected> expected = RunOracle(folder);
     ASSERT_EQ(expected.size(), sizeof(c_Cases) / sizeof(c_Cases[0])) << "python3 with dateutil did not run";
-    ASSERT_GE(expected.size(), 40u);
+    ASSERT_GE(expected.size(), 70u);
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -389,8 +434,8 @@ TEST(RecurrenceOracle, TableMatchesDateutil)
         SCOPED_TRACE(c.name);
         icalcomponent* event = MakeEvent(c);
         ASSERT_NE(event, nullptr);
-        icalrecurrencetype rule =
-            icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+        icalrecurrencetype rule;
+        ASSERT_TRUE(CCalendarManager::GetOwnRule(event, rule));
         const wxDateTime start = StartOf(event);
         const bool allDay = c.kind == DATE;
         const wxDateTime w0(static_cast<time_t>(LocalMidnight(c.windowStart)));

@@ -264,7 +264,11 @@ TEST(RuleStepper, RefusesOtherShapes)
         {"FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1", false},
         {"FREQ=MONTHLY;BYDAY=6MO", false},
         {"FREQ=YEARLY;BYYEARDAY=100", false},
-        {"FREQ=YEARLY;BYWEEKNO=20", false},
+        // libical gets week numbers wrong: the stepper expands them.
+        {"FREQ=YEARLY;BYWEEKNO=20", true},
+        {"FREQ=YEARLY;BYWEEKNO=1,-1;BYDAY=MO;BYSETPOS=-1", true},
+        {"FREQ=MONTHLY;BYWEEKNO=20", false},
+        {"FREQ=YEARLY;BYWEEKNO=54", false},
         {"FREQ=YEARLY;BYDAY=20MO", false},
         {"FREQ=YEARLY;BYDAY=MO", false},
         {"FREQ=YEARLY;BYMONTHDAY=1", false},

@@ -2,6 +2,8 @@
 // sub-tasks.
 #include "StoreTestSupport.h"
 
+#include "Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -279,6 +281,58 @@ TEST(StoreTasks, SettingStatuses)
         icalproperty_get_completed(icalcomponent_get_first_property(task, ICAL_COMPLETED_PROPERTY));
     EXPECT_TRUE(icaltime_is_utc(completed));
     icalcomponent_free(task);
+}
+
+TEST(StoreTasks, CompletingARecurringTaskCompletesEveryOccurrenceUpToNow)
+{
+    // At 08:00, a daily task due at 10:00 whose DUE lies five days back.
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2025, 8, 0));
+    icalcomponent* task = icalcomponent_new_from_string("BEGIN:VTODO\nUID:t\nDTSTART:20250310T090000\n"
+                                                        "DUE:20250310T100000\nRRULE:FREQ=DAILY\nEND:VTODO\n");
+    CCalendarManager::SetComponentStatus(task, ICAL_STATUS_COMPLETED, 0, CClock::Now(), nullptr);
+    // COMPLETED is yesterday 10:00, written in UTC.
+    icalproperty* completed = icalcomponent_get_first_property(task, ICAL_COMPLETED_PROPERTY);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_STREQ(icaltime_as_ical_string(icalproperty_get_completed(completed)), "20250314T090000Z");
+    EXPECT_EQ(icalcomponent_count_properties(task, ICAL_COMPLETED_PROPERTY), 1);
+    // The task opens again today at 10:00, and its start moves with it.
+    EXPECT_EQ(CCalendarManager::CalculateDueTime(task, nullptr), wxDateTime(15, wxDateTime::Mar, 2025, 10, 0));
+    StoreFixture f;
+    f.m_Store.AddComponent(task, {f.m_A}, 0);
+    f.Flush();
+    EXPECT_EQ(CCalendarManager::GetComponentStatus(f.Stored("t")), ICAL_STATUS_NEEDSACTION);
+    EXPECT_EQ(CCalendarManager::CalculateTaskStartTime(f.Stored("t"), wxInvalidDateTime),
+              wxDateTime(15, wxDateTime::Mar, 2025, 9, 0));
+
+    // A task that recurs by dates alone completes the same way.
+    icalcomponent* dated = icalcomponent_new_from_string(
+        "BEGIN:VTODO\nUID:u\nDUE:20250312T100000\nRDATE:20250320T100000\nEND:VTODO\n");
+    CCalendarManager::SetComponentStatus(dated, ICAL_STATUS_COMPLETED, 0, CClock::Now(), nullptr);
+    EXPECT_STREQ(icaltime_as_ical_string(icalproperty_get_completed(
+                     icalcomponent_get_first_property(dated, ICAL_COMPLETED_PROPERTY))),
+                 "20250312T090000Z");
+    EXPECT_EQ(CCalendarManager::CalculateDueTime(dated, nullptr), wxDateTime(20, wxDateTime::Mar, 2025, 10, 0));
+    icalcomponent_free(dated);
+}
+
+TEST(StoreAlarms, DatesAloneMakeASeriesWithAlarms)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2025, 8, 0));
+    StoreFixture f;
+    f.Add(Event("d", "d",
+                "DTSTART:20250310T100000\nRDATE:20250316T100000,20250320T100000\n"
+                "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nDESCRIPTION:x\nEND:VALARM\n"),
+          {f.m_A});
+    f.Flush();
+    // The first occurrence's alarm still waits to be seen; once it is
+    // dismissed, the next date's alarm follows.
+    EXPECT_EQ(CCalendarManager::GetNextAlarmTime(f.Stored("d"), -600),
+              wxDateTime(10, wxDateTime::Mar, 2025, 9, 50));
+    f.m_Services.m_Dismissed["d"] = wxDateTime(10, wxDateTime::Mar, 2025, 12, 0);
+    EXPECT_EQ(CCalendarManager::GetNextAlarmTime(f.Stored("d"), -600),
+              wxDateTime(16, wxDateTime::Mar, 2025, 9, 50));
 }
 
 TEST(StoreTasks, SubTasksFollowRelatedToAndEndOnCycles)

@@ -2,6 +2,8 @@
 // filters, in two local time zones.
 #include "StoreTestSupport.h"
 
+#include "CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -407,4 +409,89 @@ TEST(StoreQuery, AnswersDoNotDependOnTheOrderDaysAreAskedIn)
             }
         }
     }
+}
+
+TEST(StoreQuery, SeriesOfDatesAloneOrOfSeveralRulesShowOnEveryOccurrence)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("dates", "dates",
+                "DTSTART:20250303T090000\nDTEND:20250303T100000\nRDATE:20250311T090000,20250325T140000\n"),
+          {f.m_A});
+    f.Add(Event("dateDays", "dateDays",
+                "DTSTART;VALUE=DATE:20250305\nRDATE;VALUE=DATE:20250306,20250320\nEXDATE;VALUE=DATE:20250306\n"),
+          {f.m_A});
+    f.Add(Event("two", "two",
+                "DTSTART:20250303T080000\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3\nRRULE:FREQ=MONTHLY;BYMONTHDAY=20\n"),
+          {f.m_A});
+    f.Flush();
+
+    std::map<std::string, std::vector<int>> days = WalkMarch(f);
+    EXPECT_EQ(days["dates"], Days({3, 11, 25}));
+    EXPECT_EQ(days["dateDays"], Days({5, 20}));
+    EXPECT_EQ(days["two"], Days({3, 10, 17, 20}));
+    // Each day names its own occurrence.
+    f.Day(2025, 3, 25);
+    EXPECT_EQ(f.Stored("dates")->m_OccurrenceStart, wxDateTime(25, wxDateTime::Mar, 2025, 14, 0));
+    // A series of dates is a series everywhere: it has an end of its own and
+    // is not moved by a day as a single event is.
+    EXPECT_EQ(CCalendarManager::CalculateEndTime(f.Stored("dates")->m_Component, nullptr),
+              wxDateTime(25, wxDateTime::Mar, 2025, 15, 0));
+    EXPECT_FALSE(CCalendarManager::IsMovable(f.Stored("dates")->m_Component));
+    EXPECT_TRUE(CCalendarManager::HasRecurrence(f.Stored("dateDays")->m_Component));
+}
+
+TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesAnswersWithTheFirst)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    f.Add(Event("twice", "twice",
+                "DTSTART:20250303T090000\nDTEND:20250303T093000\nRRULE:FREQ=DAILY;BYHOUR=9,18;COUNT=10\n"),
+          {f.m_A});
+    // Every twelve hours from 20:00 for six hours: on the 4th, the
+    // occurrence from the evening before still runs when the next begins.
+    f.Add(Event("overnight", "overnight",
+                "DTSTART:20250303T200000\nDTEND:20250304T020000\nRRULE:FREQ=HOURLY;INTERVAL=12;COUNT=6\n"),
+          {f.m_A});
+    f.Flush();
+    const struct
+    {
+        const char* uid;
+        int day;
+        wxDateTime first;
+    } cases[] = {
+        {"twice", 3, wxDateTime(3, wxDateTime::Mar, 2025, 9, 0)},
+        {"twice", 5, wxDateTime(5, wxDateTime::Mar, 2025, 9, 0)},
+        {"overnight", 4, wxDateTime(3, wxDateTime::Mar, 2025, 20, 0)},
+        {"overnight", 5, wxDateTime(4, wxDateTime::Mar, 2025, 20, 0)},
+    };
+    // Asked forwards, then backwards, as views step through days.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& c = cases[pass == 0 ? i : 3 - i];
+            SCOPED_TRACE(std::string(c.uid) + " on day " + std::to_string(c.day));
+            const std::vector<std::string> listed = f.Day(2025, 3, c.day);
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), c.uid), 1);
+            EXPECT_EQ(f.Stored(c.uid)->m_OccurrenceStart, c.first);
+        }
+    }
+}
+
+TEST(StoreQuery, ARuleThatCannotBeExpandedIsLoggedOnce)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    CapturedLog log;
+    StoreFixture f;
+    f.Add(Event("never", "never", "DTSTART:20250302T090000\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\n"),
+          {f.m_A});
+    f.Flush();
+    WalkMarch(f);
+    WalkMarch(f);
+    const std::string all(log.All().utf8_str());
+    const std::string line = "ERROR: Invalid recurrence in component never";
+    const size_t first = all.find(line);
+    EXPECT_NE(first, std::string::npos) << all;
+    EXPECT_EQ(all.find(line, first + 1), std::string::npos) << all;
 }
