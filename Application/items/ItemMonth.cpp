@@ -113,55 +113,9 @@ eEventResult CItemMonth::StepDisplayMonth(long long& lastWheelTime, int rotation
     return EVENT_REDRAW_MONTH;
 }
 
-bool CItemMonth::SetAppearanceField(AppearanceItem& appearance, const wxString& name, const wxString& value)
-{
-    if (name.CmpNoCase("element") == 0)
-        appearance.element = value;
-    else if (name.CmpNoCase("color") == 0)
-        appearance.color = value;
-    else if (name.CmpNoCase("align") == 0)
-        appearance.align = CUtil::ParseAlign(value);
-    else if (name.CmpNoCase("effect") == 0)
-        appearance.effect = CUtil::ParseEffect(value);
-    else if (name.CmpNoCase("effectcolor") == 0)
-        appearance.effectcolor = value;
-    else if (name.CmpNoCase("effectblur") == 0)
-        appearance.effectblur = ReadInt(value);
-    else if (name.CmpNoCase("effectoffset") == 0)
-    {
-        const wxArrayInt values = CUtil::ParseInts(value, ',');
-        appearance.effectoffset.x = values.size() > 0 ? values[0] : 0;
-        appearance.effectoffset.y = values.size() > 1 ? values[1] : 0;
-    }
-    else
-        return false;
-    return true;
-}
-
-bool CItemMonth::GetAppearanceField(const AppearanceItem& appearance, const wxString& name, wxString& value)
-{
-    if (name.CmpNoCase("element") == 0)
-        value = appearance.element;
-    else if (name.CmpNoCase("color") == 0)
-        value = appearance.color;
-    else if (name.CmpNoCase("align") == 0)
-        value = CUtil::CreateAlign(appearance.align);
-    else if (name.CmpNoCase("effect") == 0)
-        value = CUtil::CreateEffect(appearance.effect);
-    else if (name.CmpNoCase("effectcolor") == 0)
-        value = appearance.effectcolor;
-    else if (name.CmpNoCase("effectblur") == 0)
-        value = wxString::Format("%i", appearance.effectblur);
-    else if (name.CmpNoCase("effectoffset") == 0)
-        value = wxString::Format("%i,%i", appearance.effectoffset.x, appearance.effectoffset.y);
-    else
-        return false;
-    return true;
-}
-
 void CItemMonth::Set(const wxString& name, const wxString& value)
 {
-    if (SetAppearanceField(m_Appearance, name, value))
+    if (SetAppearanceProperty(m_Appearance, name, value))
         return;
     if (name.CmpNoCase("abbreviate") == 0)
         m_Abbreviate = ReadInt(value) != 0;
@@ -174,7 +128,7 @@ void CItemMonth::Set(const wxString& name, const wxString& value)
 wxString CItemMonth::Get(const wxString& name)
 {
     wxString value;
-    if (GetAppearanceField(m_Appearance, name, value))
+    if (GetAppearanceProperty(m_Appearance, name, value))
         return value;
     if (name.CmpNoCase("abbreviate") == 0)
         return m_Abbreviate ? "1" : "0";

@@ -30,11 +30,6 @@ public:
     // forward by `months` for a positive rotation, back otherwise, and the
     // answer is 5.
     static eEventResult StepDisplayMonth(long long& lastWheelTime, int rotation, int months);
-    // The appearance fields that the month and year items offer as
-    // properties: element, color, align, effect, effectcolor, effectblur,
-    // effectoffset. False for any other name.
-    static bool SetAppearanceField(AppearanceItem& appearance, const wxString& name, const wxString& value);
-    static bool GetAppearanceField(const AppearanceItem& appearance, const wxString& name, wxString& value);
 
 private:
     AppearanceItem m_Appearance;

@@ -2,7 +2,6 @@
 
 #include "ElementBitmapFont.h"
 #include "ElementTextable.h"
-#include "ItemMonth.h"
 #include "Log.h"
 #include "Skin.h"
 
@@ -83,7 +82,7 @@ wxRect CItemYear::Draw(wxBitmap& target)
 
 void CItemYear::Set(const wxString& name, const wxString& value)
 {
-    if (CItemMonth::SetAppearanceField(m_Appearance, name, value))
+    if (SetAppearanceProperty(m_Appearance, name, value))
         return;
     if (name.CmpNoCase("showmonth") == 0)
         m_ShowMonth = value;
@@ -94,7 +93,7 @@ void CItemYear::Set(const wxString& name, const wxString& value)
 wxString CItemYear::Get(const wxString& name)
 {
     wxString value;
-    if (CItemMonth::GetAppearanceField(m_Appearance, name, value))
+    if (GetAppearanceProperty(m_Appearance, name, value))
         return value;
     if (name.CmpNoCase("showmonth") == 0)
         return m_ShowMonth;
