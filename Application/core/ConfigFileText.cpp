@@ -122,7 +122,9 @@ struct Block
 
 wxString CConfigFileText::Clean(const wxString& text)
 {
-    // Lines as the toolkit splits them.
+    // Lines as the toolkit splits them. A byte-order mark at the start of a
+    // line is dropped: the line may become the first of a saved file, and
+    // the mark would then be read as the file's own and vanish.
     std::vector<wxString> lines;
     wxString current;
     for (size_t i = 0; i < text.length(); ++i)
@@ -135,7 +137,7 @@ wxString CConfigFileText::Clean(const wxString& text)
             if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
                 ++i;
         }
-        else
+        else if (c != wxUniChar(0xFEFF) || !current.empty())
             current += c;
     }
     if (!current.empty())
@@ -198,13 +200,6 @@ wxFileConfig* CConfigFileText::Parse(const std::string& bytes)
     wxString text(bytes.data(), wxConvAuto(), bytes.size());
     if (text.empty() && !bytes.empty())
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    // A byte-order mark is never part of the text, also when an editor put
-    // in a second one: written back as the first bytes of the file, it
-    // would be taken for the mark and dropped on the next read.
-    size_t marks = 0;
-    while (marks < text.length() && text[marks] == wxUniChar(0xFEFF))
-        ++marks;
-    text.erase(0, marks);
     // The converted bytes may point into the string: it must outlive them.
     const wxString cleanText = Clean(text);
     const wxScopedCharBuffer cleaned = cleanText.utf8_str();

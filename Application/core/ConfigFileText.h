@@ -22,7 +22,10 @@ class CConfigFileText
 public:
     // The text with its lines split where the toolkit splits them (line
     // feed, carriage return and line feed, or a bare carriage return), each
-    // ended by a line feed; lines the parser would take for an entry
+    // ended by a line feed and without byte-order marks at its start (a
+    // second mark, or one inside the file, would read as the file's own
+    // once the line comes first in a saved file); lines the parser would
+    // take for an entry
     // without a name are dropped, the lines under a repeated group header
     // join the block of that group's first header (the repeated header
     // itself is dropped), and of an entry named twice in one group only

@@ -49,6 +49,8 @@ TEST(ConfigFileText, CleanReadsLinesAsTheParserDoesAndDropsWhatItAssertsOn)
          "[A]\nx=1\nz=2\n[B]\ny=1\n"},
         {"groups compare by path, ignoring case", "[A]\nx=1\n[/a/]\ny=1\n[B/../A]\nz=1\n[\\A]\nw=1\n",
          "[A]\nx=1\ny=1\nz=1\nw=1\n"},
+        {"marks at the start of lines", "k=1\n\xef\xbb\xbf[A]\nx=\xef\xbb\xbf" "2\n",
+         "k=1\n[A]\nx=\xef\xbb\xbf" "2\n"},
         {"an entry named twice keeps its last line", "[A]\nk=1\nx=0\nK = 2\n[B]\nk=3\n[a]\nk=4\n",
          "[A]\nx=0\nk=4\n[B]\nk=3\n"},
         {"a dot part joins what follows it", "[A]\nx=1\n[./A]\ny=1\n", "[A]\nx=1\n[./A]\ny=1\n"},
