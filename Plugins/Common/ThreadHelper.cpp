@@ -1,6 +1,7 @@
 #include "ThreadHelper.h"
 
 #include "Log.h"
+#include "Offline.h"
 #include "PluginHandler.h"
 #include "PluginInterface.h"
 
@@ -128,9 +129,16 @@ int CThreadHelper::HandleOperations(CPluginHandler* handler, int refreshMinutes,
 {
     m_Handler = handler;
     m_LoopFlag = flag;
-    // No handler type of this program keeps an offline store; m_UseOffline
-    // stays false and the offline queue is never drained here.
+    // A handler type that keeps an offline copy of its calendar asked for
+    // one (InitOfflineFile): it is made under the critical section, as every
+    // calendar's storage work is.
     COffline* offline = nullptr;
+    if (m_UseOffline)
+    {
+        wxCriticalSectionLocker lock(c_AccessCriticalSection);
+        offline = new COffline(m_OfflineFile.GetFullPath());
+    }
+    m_Offline = offline;
 
     const long long interval = static_cast<long long>(refreshMinutes) * 60000;
     long long nextDue = Now() + interval;
@@ -193,6 +201,14 @@ int CThreadHelper::HandleOperations(CPluginHandler* handler, int refreshMinutes,
             RunPass(false, true, nextDue, waiting);
     }
 
+    if (offline)
+    {
+        // Saves what changed.
+        wxCriticalSectionLocker lock(c_AccessCriticalSection);
+        m_Offline = nullptr;
+        delete offline;
+    }
+
     wxMutexLocker lock(m_ConditionMutex);
     m_Exited = true;
     if (lock.IsOk())
@@ -210,7 +226,7 @@ void CThreadHelper::RunPass(bool refresh, bool drain, long long& nextDue, bool& 
     if (locked)
         c_AccessCriticalSection.Enter();
 
-    unsigned int result = Initialize(nullptr, refresh);
+    unsigned int result = Initialize(m_Offline, refresh);
     if (result == OPERATION_RETRY)
     {
         ApplyRetryRule(nextDue);
@@ -252,7 +268,7 @@ void CThreadHelper::RunPass(bool refresh, bool drain, long long& nextDue, bool& 
             }
             {
                 icaltimetype utcNow = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-                result = ReadItems(nullptr, handler->GetLastReadTime(),
+                result = ReadItems(m_Offline, handler->GetLastReadTime(),
                                    operation->type == ASYNC_OPERATION_REFRESH);
                 if (result == OPERATION_OK)
                 {
@@ -276,7 +292,7 @@ void CThreadHelper::RunPass(bool refresh, bool drain, long long& nextDue, bool& 
             }
             break;
         case ASYNC_OPERATION_WRITE:
-            result = WriteItems(operation->components, nullptr);
+            result = WriteItems(operation->components, m_Offline);
             break;
         case ASYNC_OPERATION_REMOVE:
             result = RemoveItems(operation->components);
@@ -305,10 +321,38 @@ void CThreadHelper::RunPass(bool refresh, bool drain, long long& nextDue, bool& 
 
 void CThreadHelper::FlushOfflineQueue(CPluginHandler* handler, COffline* offline)
 {
-    // Only handler types with an offline store queue offline operations;
-    // without a store there is nothing to move.
-    (void)handler;
-    (void)offline;
+    // Only a loop with an offline store moves the offline queue into it.
+    if (!offline)
+        return;
+    while (!ShouldQuit() && handler && handler->GetOperationCount(false) > 0)
+    {
+        AsyncOperation* operation = handler->GetOperation(false, false);
+        if (!operation)
+            break;
+        if (ShouldQuit())
+        {
+            delete operation;
+            break;
+        }
+        switch (operation->type)
+        {
+        case ASYNC_OPERATION_READ:
+            offline->AddComponents(handler);
+            break;
+        case ASYNC_OPERATION_WRITE:
+            for (icalcomponent* component : operation->components)
+                offline->WriteComponent(component);
+            break;
+        case ASYNC_OPERATION_REMOVE:
+            for (icalcomponent* component : operation->components)
+                offline->RemoveComponent(component);
+            break;
+        default:
+            break;
+        }
+        delete operation;
+    }
+    offline->SaveChanges(m_OfflineSaveFlag);
 }
 
 wxFileName CThreadHelper::CreateOfflineFilePath(const wxString& folder, const wxString& name)

@@ -66,6 +66,9 @@ public:
     void QuitThread(wxThread* thread);
     bool ShouldQuit();
 
+    // Moves the handler's offline queue into the offline store (reads hand
+    // the store's items to the component store, writes and removals change
+    // the store), then saves the store. Nothing without a store.
     void FlushOfflineQueue(CPluginHandler* handler, COffline* offline);
     static wxFileName CreateOfflineFilePath(const wxString& folder, const wxString& name);
     void InitOfflineFile(const wxString& folder, const wxString& name, bool useOffline);
@@ -100,6 +103,9 @@ private:
     void SetStopNow();
 
     CPluginHandler* m_Handler = nullptr;
+    // The loop's offline store, when the handler type keeps one; the loop
+    // (worker thread) alone uses it.
+    COffline* m_Offline = nullptr;
     // Set when the owner stopped waiting for queued writes: the loop then
     // stops after its current operation. Guarded by m_QuitMutex.
     bool m_StopNow = false;

@@ -317,6 +317,10 @@ bool CiCalendarHandler::CanImport(const wxString& path)
     const wxString suffix = path.Right(3).Lower();
     if (suffix == "ics" || suffix == "vcs")
         return true;
+    // Checked first: the toolkit reports a file it cannot open with an error
+    // box of its own.
+    if (!wxFileName::FileExists(path))
+        return false;
     wxFFile file(path, "rb");
     if (!file.IsOpened())
         return false;
@@ -328,7 +332,9 @@ bool CiCalendarHandler::CanImport(const wxString& path)
 
 bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& path)
 {
-    wxFFile file(path, "rb");
+    wxFFile file;
+    if (wxFileName::FileExists(path))
+        file.Open(path, "rb");
     std::string text;
     if (file.IsOpened())
     {
@@ -412,7 +418,9 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
                     icalcomponent_add_component(calendar, CUtil::CloneComponent(zoneComponent));
             }
         }
-        icalcomponent* copy = CUtil::CloneComponent(component);
+        // Without what the program keeps in memory only, then without X-
+        // properties.
+        icalcomponent* copy = CCalendarItemText::CleanCopy(component);
         if (icaltime_is_null_time(icalcomponent_get_dtstamp(copy)))
             icalcomponent_set_dtstamp(copy, icaltime_current_time_with_zone(nullptr));
         RemoveProperty(copy, ICAL_X_PROPERTY);

@@ -1,15 +1,21 @@
 // The built-in iCalendar handler's identity and settings: where its settings
-// live in the settings file, what the dialogs see of them, and copies.
+// live in the settings file, what the dialogs see of them, and copies; its
+// import, export and attachment saving on files of the test's own.
 #include "iCalendarHandler.h"
 
 #include "CalendarTestSupport.h"
+#include "CapturedLog.h"
+#include "PluginInterface.h"
 #include "TestSupport.h"
+#include "TimeConverter.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -241,4 +247,125 @@ TEST_F(ICalendarHandlerTest, UpdateXCalNameSetsTheCalendarsName)
     unnamed->UpdateXCalName(calendar);
     EXPECT_EQ(CPluginHandler::GetXProperty(calendar, "X-WR-CALNAME"), "Old");
     icalcomponent_free(calendar);
+}
+
+TEST_F(ICalendarHandlerTest, CanImportCalendarFilesByNameOrContent)
+{
+    auto handler = Make(L"Work");
+    const wxString notes = m_Folder.File("notes.txt");
+    const wxString calendar = m_Folder.File("export.data");
+    ASSERT_TRUE(WriteFile(notes, "Shopping list\nmilk\n"));
+    ASSERT_TRUE(WriteFile(calendar, "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"));
+    const std::pair<wxString, bool> cases[] = {
+        // By the last three letters alone, without opening the file.
+        {m_Folder.File("missing.ICS"), true},
+        {m_Folder.File("old.vcs"), true},
+        {m_Folder.File("noDotics"), true},
+        {calendar, true},
+        {notes, false},
+        {m_Folder.File("missing.txt"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(handler->CanImport(c.first), c.second) << c.first;
+}
+
+TEST_F(ICalendarHandlerTest, ImportGivesMastersBeforeExceptionsAndEveryItemAUid)
+{
+    FakeCoreServices services;
+    auto handler = Make(L"Work");
+    const std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Imported/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+        "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:s\r\nRECURRENCE-ID:20250303T090000\r\nDTSTART:20250303T110000\r\n"
+        "SUMMARY:moved\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:s\r\nDTSTART;TZID=Imported/Zone:20250301T090000\r\nRRULE:FREQ=DAILY\r\n"
+        "SUMMARY:series\r\nEND:VEVENT\r\n"
+        "BEGIN:VTODO\r\nSUMMARY:no uid\r\nEND:VTODO\r\n"
+        "BEGIN:VJOURNAL\r\nUID:j\r\nEND:VJOURNAL\r\n"
+        "END:VCALENDAR\r\n";
+    const wxString path = m_Folder.File("import.ics");
+    ASSERT_TRUE(WriteFile(path, text));
+    CapturedLog log;
+    CIcalComponentArray items;
+    ASSERT_TRUE(handler->Import(items, path));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_STREQ(icalcomponent_get_summary(items[0]), "series");
+    EXPECT_STREQ(icalcomponent_get_summary(items[1]), "no uid");
+    EXPECT_STREQ(icalcomponent_get_summary(items[2]), "moved");
+    // The item without UID got a new one, and the user's log says so.
+    const char* made = icalcomponent_get_uid(items[1]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(strlen(made), 8u);
+    EXPECT_TRUE(log.Contains("The item doesn't contain UID so a new one will be created."));
+    // The zone is known; the file is left as it was.
+    EXPECT_NE(Vantorelle_FindTimeZone("Imported/Zone"), nullptr);
+    EXPECT_EQ(ReadFile(path), text);
+    for (icalcomponent* item : items)
+        icalcomponent_free(item);
+
+    CIcalComponentArray none;
+    EXPECT_FALSE(handler->Import(none, m_Folder.File("missing.ics")));
+    EXPECT_TRUE(none.empty());
+    CTimeConverter::Clear();
+}
+
+TEST_F(ICalendarHandlerTest, ExportWritesOneCalendarWithoutWhatTheProgramAdded)
+{
+    FakeCoreServices services;
+    CTimeConverter::Initialize();
+    auto handler = Make(L"Work");
+    CIcalComponentArray items{
+        ParseComponent("BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20250101T000000Z\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20250310T090000\r\nSUMMARY:a\r\n"
+                       "X-VANTORELLE-SHOWINCALENDAR:1\r\nEND:VEVENT\r\n"),
+        ParseComponent("BEGIN:VEVENT\r\nUID;X-VANTORELLE-UID=b:b20250311T090000\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20250311T090000\r\nSUMMARY:b\r\nEND:VEVENT\r\n"),
+    };
+    // Over an existing file, to a name without extension.
+    const wxString target = m_Folder.File("out");
+    ASSERT_TRUE(WriteFile(target + ".ics", "old contents that must go\n"));
+    ASSERT_TRUE(handler->Export(items, target));
+    EXPECT_FALSE(wxFileName::FileExists(target));
+    const std::string text = ReadFile(target + ".ics");
+    EXPECT_EQ(text.find("old contents"), std::string::npos);
+    EXPECT_EQ(text.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+    EXPECT_NE(text.find("PRODID:-//Vantorelle/iCalendarPlugin V1.15//EN\r\n"), std::string::npos);
+    EXPECT_NE(text.find("X-WR-CALNAME:Work\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("X-VANTORELLE"), std::string::npos);
+    // One zone for both items; a DTSTAMP for the item that had none.
+    EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), text.rfind("BEGIN:VTIMEZONE"));
+    EXPECT_NE(text.find("BEGIN:VTIMEZONE"), std::string::npos);
+    size_t stamps = 0;
+    for (size_t at = text.find("DTSTAMP"); at != std::string::npos; at = text.find("DTSTAMP", at + 1))
+        ++stamps;
+    EXPECT_EQ(stamps, 2u);
+    // The items handed in keep what they had.
+    EXPECT_EQ(CPluginHandler::GetXProperty(items[0], "X-VANTORELLE-SHOWINCALENDAR"), "1");
+    for (icalcomponent* item : items)
+        icalcomponent_free(item);
+    CTimeConverter::Clear();
+}
+
+TEST_F(ICalendarHandlerTest, SaveAttachmentCopiesUnlessThereIsNothingToCopy)
+{
+    auto handler = Make(L"Work");
+    const wxString source = m_Folder.File("plan.txt");
+    ASSERT_TRUE(WriteFile(source, "the plan"));
+    // Nothing to copy: true, and no file made.
+    EXPECT_TRUE(handler->SaveAttachment("", m_Folder.File("a.txt")));
+    EXPECT_TRUE(handler->SaveAttachment(m_Folder.File("missing.txt"), m_Folder.File("b.txt")));
+    EXPECT_TRUE(handler->SaveAttachment(source, m_Folder.Path() + "./plan.txt"));
+    EXPECT_FALSE(wxFileName::FileExists(m_Folder.File("a.txt")));
+    EXPECT_FALSE(wxFileName::FileExists(m_Folder.File("b.txt")));
+    EXPECT_EQ(ReadFile(source), "the plan");
+    // A copy, over what was there.
+    const wxString copy = m_Folder.File("copy.txt");
+    ASSERT_TRUE(WriteFile(copy, "older"));
+    EXPECT_TRUE(handler->SaveAttachment(source, copy));
+    EXPECT_EQ(ReadFile(copy), "the plan");
+    // A target that cannot be written: false, and the log says why.
+    CapturedLog log;
+    EXPECT_FALSE(handler->SaveAttachment(source, m_Folder.File("no/such/folder/plan.txt")));
+    EXPECT_TRUE(log.Contains("Failed to copy "));
 }
