@@ -82,6 +82,7 @@ def package(files, folder="", method=zipfile.ZIP_DEFLATED):
 def main():
     corpus = sys.argv[1]
     seeds = dict(SEEDS)
+    seeds["fuzz_state_file"] = SEEDS["fuzz_settings_file"]
     files = [("skin.xml", SKIN), ("part.xml", b"<p><window id=\"Part\"/></p>"), ("main.lua", b"x = 1"),
              ("Blue.addon.xml", b"<skin version=\"1\"><window id=\"Extra\"/></skin>")]
     seeds["fuzz_package"] = [package(files), package(files, "Blue/"), package(files, "", zipfile.ZIP_STORED)]
