@@ -334,11 +334,14 @@ public:
     // Toolkit image type by the last three (or four: "jpeg") characters of
     // the name, any case; wxBITMAP_TYPE_ANY for the rest.
     static wxBitmapType GetBitmapType(const wxString& name);
-    // Reads a number whatever the locale's decimal separator: a result of 0
-    // is read again with every "." turned into ",".
+    // The leading number of the text, with "." or "," as its decimal
+    // separator, read the same under every locale; 0 when there is none.
     static double ToDouble(const wxString& text);
     // "%g" with "." as the decimal separator whatever the locale.
     static wxString FromDouble(double value);
+    // The number with that many decimals ("%.6f"), "." as the separator
+    // whatever the locale.
+    static wxString FromDouble(double value, int decimals);
     // The leading decimal digits of the left-trimmed text; the default when
     // it does not begin with a digit (a sign included).
     static long ToLong(const wxString& text, long defaultValue);

@@ -201,19 +201,29 @@ wxBitmapType CUtil::GetBitmapType(const wxString& name)
 
 double CUtil::ToDouble(const wxString& text)
 {
-    // The C library reads with the locale's decimal separator; skins and
-    // settings are written with "." or "," depending on who wrote them.
-    const double value = wxAtof(text);
-    if (value != 0.0)
-        return value;
-    wxString swapped = text;
-    swapped.Replace(".", ",");
-    return wxAtof(swapped);
+    // Read the same under every locale: skins and settings are written
+    // with "." or "," as the decimal separator, depending on who wrote them.
+    // The leading number counts ("2.5px" is 2.5).
+    wxString number = text;
+    number.Replace(",", ".");
+    number.Trim(false);
+    double value = 0.0;
+    number.ToCDouble(&value);
+    return value;
 }
 
 wxString CUtil::FromDouble(double value)
 {
     wxString text = wxString::Format("%g", value);
+    text.Replace(",", ".");
+    return text;
+}
+
+wxString CUtil::FromDouble(double value, int decimals)
+{
+    // The C library writes with the locale's separator, and "%f" has no
+    // grouping: the one "," can only be the decimal separator.
+    wxString text = wxString::Format("%.*f", decimals, value);
     text.Replace(",", ".");
     return text;
 }

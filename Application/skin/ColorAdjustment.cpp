@@ -32,7 +32,7 @@ bool CColorAdjustment::Get(const wxString& key, wxString& text) const
     const int index = IndexOf(key);
     if (index < 0)
         return false;
-    text = wxString::Format("%f", m_Values[index]);
+    text = CUtil::FromDouble(m_Values[index], 6);
     return true;
 }
 

@@ -118,7 +118,7 @@ wxString CElementBitmap::Get(const wxString& key)
     if (key.CmpNoCase("frames") == 0)
         return wxString::Format("%i", m_FrameCount);
     if (key.CmpNoCase("rotate") == 0)
-        return wxString::Format("%f", m_Rotate);
+        return CUtil::FromDouble(m_Rotate, 6);
     return CElement::Get(key);
 }
 

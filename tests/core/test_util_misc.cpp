@@ -1,5 +1,6 @@
 #include "Util.h"
 #include "Log.h"
+#include "CommaLocale.h"
 #include "TestSupport.h"
 
 #include <wx/dir.h>
@@ -93,68 +94,6 @@ wxMemoryBuffer Buffer(const std::string& bytes)
     return buffer;
 }
 
-// Runs a program with an argument array, its output discarded; true when it
-// ran and exited with 0.
-bool Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Switches LC_NUMERIC to a locale whose decimal separator is "," for the life
-// of the object. The locale is compiled into a temporary folder because test
-// machines rarely carry one.
-class CommaLocale
-{
-public:
-    CommaLocale()
-    {
-        const wxString source = m_Folder.File("comma.src");
-        WriteFile(source,
-                  "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
-        const std::string folder(m_Folder.Path().utf8_str());
-        // localedef exits with 1 for the categories left undefined
-        Run({"localedef", "-c", "-i", std::string(source.utf8_str()), "-f", "UTF-8", folder + "comma.UTF-8"});
-        const char* previous = getenv("LOCPATH");
-        m_HadLocPath = previous != nullptr;
-        if (previous)
-            m_LocPath = previous;
-        setenv("LOCPATH", folder.c_str(), 1);
-        m_Previous = setlocale(LC_NUMERIC, nullptr);
-        m_Ok = setlocale(LC_NUMERIC, "comma.UTF-8") != nullptr && atof("0,5") == 0.5;
-    }
-    ~CommaLocale()
-    {
-        setlocale(LC_NUMERIC, m_Previous.c_str());
-        if (m_HadLocPath)
-            setenv("LOCPATH", m_LocPath.c_str(), 1);
-        else
-            unsetenv("LOCPATH");
-    }
-    bool Ok() const { return m_Ok; }
-
-private:
-    TempFolder m_Folder;
-    std::string m_Previous;
-    std::string m_LocPath;
-    bool m_HadLocPath = false;
-    bool m_Ok = false;
-};
 
 // A zip with one entry, written to the given path.
 bool WriteZip(const wxString& path, const wxString& entry, const std::string& content)
@@ -291,6 +230,7 @@ TEST(UtilMisc, ToDoubleAndFromDoubleUnderAPointLocale)
     EXPECT_EQ(CUtil::FromDouble(0.5), "0.5");
     EXPECT_EQ(CUtil::FromDouble(1.0), "1");
     EXPECT_EQ(CUtil::FromDouble(-1.5e-7), "-1.5e-07");
+    EXPECT_EQ(CUtil::FromDouble(22.5, 6), "22.500000");
 }
 
 TEST(UtilMisc, ToDoubleAndFromDoubleUnderACommaLocale)
@@ -298,14 +238,17 @@ TEST(UtilMisc, ToDoubleAndFromDoubleUnderACommaLocale)
     CommaLocale locale;
     if (!locale.Ok())
         GTEST_SKIP() << "no locale with a decimal comma could be made";
-    EXPECT_DOUBLE_EQ(CUtil::ToDouble("0.5"), 0.5);
-    EXPECT_DOUBLE_EQ(CUtil::ToDouble("0,5"), 0.5);
-    EXPECT_DOUBLE_EQ(CUtil::ToDouble("1,5"), 1.5);
-    // A non-zero first reading is kept as it is, even when it stopped at the
-    // point.
-    EXPECT_DOUBLE_EQ(CUtil::ToDouble("1.5"), 1.0);
+    // Read and written the same as under any other locale.
+    const std::pair<const char*, double> cases[] = {
+        {"0.5", 0.5}, {"0,5", 0.5}, {"1,5", 1.5}, {"22.5", 22.5}, {"-3.25", -3.25}, {"2.5px", 2.5}, {"", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CUtil::ToDouble(c.first), c.second) << c.first;
     EXPECT_EQ(CUtil::FromDouble(1.5), "1.5");
     EXPECT_EQ(CUtil::FromDouble(0.125), "0.125");
+    EXPECT_DOUBLE_EQ(CUtil::ToDouble(CUtil::FromDouble(22.5)), 22.5);
+    EXPECT_EQ(CUtil::FromDouble(22.5, 6), "22.500000");
+    EXPECT_EQ(CUtil::FromDouble(-0.25, 2), "-0.25");
 }
 
 TEST(UtilMisc, ToLongTakesLeadingDigitsOnly)

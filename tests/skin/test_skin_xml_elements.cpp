@@ -1,6 +1,7 @@
 // Elements, colours and appearance records read from skin documents: the
 // vocabulary's defaults, keyword and number forms, and duplicate ids.
 #include "CapturedLog.h"
+#include "CommaLocale.h"
 #include "Color.h"
 #include "ElementBitmap.h"
 #include "ElementBitmapFont.h"
@@ -102,6 +103,22 @@ TEST_F(SkinXmlElements, Bitmaps)
     EXPECT_FALSE(static_cast<CElementBitmap*>(skin->GetElement("i2"))->GetIgnoreFirstFrame());
     EXPECT_EQ(skin->GetElement("loc")->Get("file"), skin->GetFullPath("%L/a b.png"));
     EXPECT_NE(dynamic_cast<CElementBitmapFont*>(skin->GetElement("e10")), nullptr);
+}
+
+TEST_F(SkinXmlElements, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    CommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    const std::vector<ElementCase> cases = {
+        {"<bitmap rotate=\"22.5\" hue=\"0.25\"/>", {{"rotate", "22.500000"}, {"hue", "0.250000"}}},
+        {"<bitmap brightness=\"1.5*2\"/>", {{"brightness", "3.000000"}}},
+    };
+    std::unique_ptr<CSkinXML> skin = Skin(Definitions(cases));
+    CheckElements(*skin, cases);
+    // Values set by name go the same way.
+    skin->GetElement("e0")->Set("rotate", "12.75");
+    EXPECT_EQ(skin->GetElement("e0")->Get("rotate"), "12.750000");
 }
 
 TEST_F(SkinXmlElements, FontsSolidsAndGradients)
