@@ -94,6 +94,10 @@ bool CSkin::AddElement(CElement* element, bool overwrite)
     CElementMap::iterator it = m_Elements.find(element->GetID());
     if (it != m_Elements.end())
     {
+        // The element that is stored already: nothing to replace, nothing
+        // to delete.
+        if (it->second == element)
+            return true;
         if (!overwrite)
         {
             CLog::WarningArgs(L"The element already exists \"%s\".", W(element->GetID()));

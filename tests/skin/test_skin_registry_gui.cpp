@@ -97,6 +97,36 @@ TEST_F(SkinRegistryTest, AddingKeepsTheFirstUnlessOverwriting)
     EXPECT_TRUE(log.Contains("The element is NULL."));
 }
 
+namespace
+{
+// Counts its own deletions.
+class CountedElement : public CElementSolid
+{
+public:
+    CountedElement(const wxString& id, int& deleted) : CElementSolid(id), m_Deleted(deleted) {}
+    ~CountedElement() override { ++m_Deleted; }
+
+private:
+    int& m_Deleted;
+};
+} // namespace
+
+TEST_F(SkinRegistryTest, AddingTheStoredElementAgainKeepsIt)
+{
+    int deleted = 0;
+    CountedElement* element = new CountedElement("fill", deleted);
+    ASSERT_TRUE(m_Skin.AddElement(element, false));
+    for (bool overwrite : {true, false})
+    {
+        EXPECT_TRUE(m_Skin.AddElement(element, overwrite));
+        EXPECT_EQ(deleted, 0);
+        EXPECT_EQ(m_Skin.GetElement("fill"), element);
+    }
+    // Replaced by another element, it goes.
+    ASSERT_TRUE(m_Skin.AddElement(new CElementSolid("fill"), true));
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST_F(SkinRegistryTest, LookupsOfMissingElements)
 {
     CapturedLog log;
