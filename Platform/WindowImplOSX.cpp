@@ -2,10 +2,13 @@
 
 #include "WindowImplOSXHelpers.h"
 
+#include <wx/rawbmp.h>
 #include <wx/settings.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include <vector>
 
 int CWindowImplOSX::c_DarkModeOverride = -1;
 int CWindowImplOSX::c_CompositedOverride = -1;
@@ -238,8 +241,50 @@ void CWindowImplOSX::Refresh(bool eraseBackground, const wxRect* rect)
 
 void CWindowImplOSX::SetShape(const wxRegion& region)
 {
-    if (m_Frame)
-        m_Frame->SetShape(region);
+    GtkWindow* window = NativeOf(m_Frame);
+    if (!window)
+        return;
+    // Through GTK, which keeps the shape and applies it again whenever it
+    // sets up the native window.
+    gtk_widget_shape_combine_region(GTK_WIDGET(window), region.IsEmpty() ? nullptr : region.GetRegion());
+}
+
+void CWindowImplOSX::SetShapeFromAlpha(const wxBitmap& source, int threshold)
+{
+    GtkWindow* window = NativeOf(m_Frame);
+    if (!window || !source.IsOk() || source.GetDepth() != 32)
+        return;
+    // Runs of kept pixels, row by row; the region joins them into bands.
+    std::vector<cairo_rectangle_int_t> runs;
+    wxBitmap bitmap = source;
+    wxAlphaPixelData data(bitmap);
+    if (!data)
+        return;
+    const int width = source.GetWidth();
+    const int height = source.GetHeight();
+    wxAlphaPixelData::Iterator row(data);
+    for (int y = 0; y < height; ++y)
+    {
+        wxAlphaPixelData::Iterator pixel = row;
+        int start = -1;
+        for (int x = 0; x <= width; ++x)
+        {
+            const bool kept = x < width && pixel.Alpha() >= threshold;
+            if (kept && start < 0)
+                start = x;
+            else if (!kept && start >= 0)
+            {
+                runs.push_back({start, y, x - start, 1});
+                start = -1;
+            }
+            if (x < width)
+                ++pixel;
+        }
+        row.OffsetY(data, 1);
+    }
+    cairo_region_t* region = cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
+    gtk_widget_shape_combine_region(GTK_WIDGET(window), region);
+    cairo_region_destroy(region);
 }
 
 void CWindowImplOSX::KeepAbove(CWindowImplOSX* other)

@@ -98,6 +98,11 @@ public:
     // The window's shape (Region transparency); an empty region shows the
     // whole rectangle again.
     void SetShape(const wxRegion& region);
+    // The window's shape made of the bitmap's pixels whose alpha reaches
+    // the threshold, read straight from its raw pixels (Region
+    // transparency). A bitmap with no such pixel leaves nothing of the
+    // window.
+    void SetShapeFromAlpha(const wxBitmap& bitmap, int threshold);
     // Restacks this window directly above the other one, or raises it above
     // all windows when other is null.
     void KeepAbove(CWindowImplOSX* other);

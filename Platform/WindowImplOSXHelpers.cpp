@@ -51,6 +51,9 @@ CSkinFrame::CSkinFrame(CWindowImplOSX* layer, bool rgba) : m_Layer(layer), m_Rgb
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), TRUE);
         if (m_Rgba)
             m_Rgba = gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget));
+        // The native window exists from now on, so that shapes and input
+        // shapes can be set before the first show.
+        gtk_widget_realize(widget);
     }
 
     Bind(wxEVT_PAINT, &CSkinFrame::OnPaint, this);

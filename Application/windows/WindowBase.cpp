@@ -70,31 +70,6 @@ wxBitmap CopyPart(const wxBitmap& source, const wxRect& rect)
     return target;
 }
 
-// The window shape for Region mode: the pixels whose alpha reaches the
-// threshold.
-wxRegion RegionFromAlpha(const wxBitmap& drawing, int threshold)
-{
-    const int width = drawing.GetWidth();
-    const int height = drawing.GetHeight();
-    wxImage mask(width, height, false);
-    wxBitmap bitmap = drawing;
-    wxAlphaPixelData data(bitmap);
-    if (!data)
-        return wxRegion();
-    unsigned char* out = mask.GetData();
-    wxAlphaPixelData::Iterator row(data);
-    for (int y = 0; y < height; ++y)
-    {
-        wxAlphaPixelData::Iterator pixel = row;
-        for (int x = 0; x < width; ++x, ++pixel, out += 3)
-        {
-            const unsigned char kept = pixel.Alpha() >= threshold ? 255 : 0;
-            out[0] = out[1] = out[2] = kept;
-        }
-        row.OffsetY(data, 1);
-    }
-    return wxRegion(wxBitmap(mask), *wxBLACK);
-}
 } // namespace
 
 CWindowBase::CWindowBase(const wxString& windowId, CSkin* skin)
@@ -223,7 +198,8 @@ void CWindowBase::SetTransparency(wxBitmap& drawing)
         m_Impl.SetTrueTransparency(false, m_CurrentAlpha);
         const wxBitmap scaled = CreateScaledBitmap(drawing, nullptr);
         m_Impl.SetBitmap(scaled);
-        m_Impl.SetShape(RegionFromAlpha(scaled, m_AlphaThreshold));
+        // The shape is made from the pixels' alpha as they are, in one pass.
+        m_Impl.SetShapeFromAlpha(scaled, m_AlphaThreshold);
     }
     m_Impl.Refresh();
 }

@@ -202,6 +202,55 @@ TEST_F(WindowImplTest, OpaqueWindowShowsStraightColoursOfHalfTransparentPixels)
     EXPECT_TRUE(xprobe::WaitFor([&] { return close(xprobe::ScreenPixel(110, 410), wxColour(200, 100, 50)); }));
 }
 
+TEST_F(WindowImplTest, ShapeFromAlphaCutsAwayThePixelsBelowTheThreshold)
+{
+    // Left third opaque red, middle third alpha 100, right third alpha 0.
+    wxBitmap bitmap = Solid(60, 20, *wxRED, 255);
+    {
+        wxAlphaPixelData data(bitmap);
+        wxAlphaPixelData::Iterator row(data);
+        for (int y = 0; y < 20; ++y)
+        {
+            wxAlphaPixelData::Iterator pixel = row;
+            for (int x = 0; x < 60; ++x, ++pixel)
+                if (x >= 20)
+                {
+                    const int alpha = x < 40 ? 100 : 0;
+                    pixel.Red() = 255 * alpha / 255;
+                    pixel.Alpha() = alpha;
+                }
+            row.OffsetY(data, 1);
+        }
+    }
+    struct Case
+    {
+        int threshold;
+        bool transparent; // every pixel at alpha 0
+        wxColour left, middle, right;
+    };
+    const Case cases[] = {
+        {64, false, *wxRED, *wxRED, *wxWHITE}, // alpha 100 is kept, in its own colour
+        {101, false, *wxRED, *wxWHITE, *wxWHITE},
+        {64, true, *wxWHITE, *wxWHITE, *wxWHITE}, // nothing above the threshold: nothing shows
+    };
+    int y = 100;
+    for (const Case& c : cases)
+    {
+        ShownWindow below(wxRect(800, y, 60, 20), *wxWHITE);
+        ASSERT_TRUE(below.Show());
+        ShownWindow window(wxRect(800, y, 60, 20), *wxBLACK);
+        const wxBitmap shown = c.transparent ? Solid(60, 20, *wxRED, 0) : bitmap;
+        window.impl.SetBitmap(shown);
+        window.impl.SetShapeFromAlpha(shown, c.threshold);
+        ASSERT_TRUE(window.Show());
+        EXPECT_TRUE(xprobe::WaitFor([&] { return xprobe::ScreenPixel(810, y + 10) == c.left; }))
+            << c.threshold << " " << xprobe::Describe(xprobe::ScreenPixel(810, y + 10));
+        EXPECT_EQ(c.middle, xprobe::ScreenPixel(830, y + 10)) << c.threshold;
+        EXPECT_EQ(c.right, xprobe::ScreenPixel(850, y + 10)) << c.threshold;
+        y += 30;
+    }
+}
+
 TEST_F(WindowImplTest, LevelsTaskbarAndDesktopHintsReachTheServer)
 {
     struct Case
