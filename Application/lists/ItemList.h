@@ -1,0 +1,163 @@
+#pragma once
+
+#include "CalendarComponent.h"
+#include "Item.h"
+#include "ItemGroupItem.h"
+
+#include <wx/datetime.h>
+#include <wx/hashmap.h>
+
+#include <vector>
+
+class CCalendarManager;
+class CItemImage;
+
+// Rows of the previous build by reuse key (UID, "-", group index).
+WX_DECLARE_STRING_HASH_MAP(CItemGroupItem*, CItemGroupMap);
+
+// The base of every list item: a vertical stack of rows, each a copy of the
+// template row of one group of the list (CItemGroupItem). The derived list
+// decides which rows exist, in which order and with which text; the base
+// owns the rows and keeps a row alive across rebuilds when its reuse key
+// recurs, stacks the rows one under the other, sets the window substitutes
+// each row's children see, lays the rows out, draws them, forwards mouse
+// events and hit tests, asks for one tooltip per row and drops its
+// references to a calendar's items when the calendar is cleared.
+//
+// Rows are kept relative to the list; whenever the list hands a row to
+// drawing, a handler, a hit test or a tooltip it moves the row by the list's
+// position for the length of the call.
+//
+// Pointers into the store: the components of the rows are valid for the
+// store generation of the build; GetRowComponent gathers them again by UID
+// when the store changed since. Main thread only.
+class CItemList : public CItem
+{
+public:
+    // The pixels a row moves right per indent level, unless set.
+    static const int c_DefaultIndentStep = 10;
+
+    CItemList(CSkin* skin, IItemWindow* window);
+    // Copies the item part, text height, indent step, fit width, empty
+    // text, separator padding and group appearances, and duplicates every
+    // template and the separator. The copy has no rows.
+    explicit CItemList(const CItemList* other);
+    ~CItemList() override;
+
+    CItem* Duplicate() const override;
+    // Stacks, substitutes and creates the rows; every derived Create ends
+    // by calling it.
+    void Create(bool reExpand) override;
+    int CalculateX(int windowWidth, CItem* previous) override;
+    int CalculateY(int windowHeight, CItem* previous) override;
+    void Initialize(const wxSize& windowSize) override;
+    void AddTooltips() override;
+    wxRect Draw(wxBitmap& target) override;
+    eEventResult OnMouseMove(const wxMouseEvent& event) override;
+    eEventResult OnLeftDown(const wxMouseEvent& event) override;
+    eEventResult OnLeftUp(const wxMouseEvent& event) override;
+    eEventResult OnLeftDoubleClick(const wxMouseEvent& event) override;
+    eEventResult OnRightDown(const wxMouseEvent& event) override;
+    eEventResult OnRightUp(const wxMouseEvent& event) override;
+    void SetWindow(IItemWindow* window) override;
+    // "id.n" finds what row n holds of that id; otherwise the list itself
+    // when the id is its own.
+    CItem* FindID(const wxString& id) override;
+    void AddStandardTooltip() override;
+    // "separator.padding" and "separator.<image property>".
+    void Set(const wxString& name, const wxString& value) override;
+    wxString Get(const wxString& name) override;
+    // Forgets the rows' items that belong only to the calendar (every item
+    // for an empty name); the store calls it before it frees them.
+    virtual void ClearEvents(const wxString& calendarName);
+
+    // ---- what the skin reader sets ----
+
+    // The first image given is kept, bound to the list's window; later ones
+    // are deleted. The padding is taken when it has exactly four values.
+    void SetSeparator(CItemImage* image, const wxArrayInt& padding);
+    // Stores the template of a group (the index must be below the group
+    // count; otherwise the row is deleted) and binds it to the window.
+    void SetGroupItem(unsigned index, CItemGroupItem* row);
+    CItemGroupItem* GetGroupItem(unsigned index) const;
+    size_t GetGroupCount() const { return m_Templates.size(); }
+    CAppearanceContainer& GetGroupAppearances() { return m_GroupAppearances; }
+    // -1: none. When set and the window gives no width, the list takes the
+    // width of its widest row laid out at this width.
+    void SetFitWidth(int width) { m_FitWidth = width; }
+    int GetFitWidth() const { return m_FitWidth; }
+    void SetEmptyText(const wxString& text) { m_EmptyText = text; }
+    const wxString& GetEmptyText() const { return m_EmptyText; }
+    void SetIndentStep(int step) { m_IndentStep = step; }
+    int GetIndentStep() const { return m_IndentStep; }
+    CItemImage* GetSeparator() const { return m_Separator; }
+    const wxArrayInt& GetSeparatorPadding() const { return m_SeparatorPadding; }
+
+    // ---- building (called by the derived lists' Create) ----
+
+    // Starts a build: the rows go into the reuse map.
+    void ResetGroups();
+    // Deletes the rows of the previous build that were not asked for again.
+    void ClearExistingGroups();
+    // The row of the previous build with the reuse key key-index, else a
+    // new copy of the group's template; null when the group has no
+    // template. Its id and its appearance (the group's records) are set.
+    CItemGroupItem* CreateGroupItem(unsigned index, const wxString& key);
+    // A new separator row; null without a separator image.
+    CItemGroupItem* CreateGroupSeparator();
+    // A new row (group 0) that shows the picture.
+    CItemGroupItem* CreateGroupImage(const wxImage& image);
+    // Appends the row (the list becomes its parent and owner) and the
+    // item it stands for (null for headers, separators and the like).
+    void AddGroupItem(CItemGroupItem* row, CalendarComponent* component = nullptr);
+
+    // ---- rows ----
+
+    const std::vector<CItemGroupItem*>& GetRows() const { return m_Rows; }
+    // The item row i stands for, gathered again when the store changed
+    // since the build; null for rows that stand for none, and for items
+    // that are gone.
+    CalendarComponent* GetRowComponent(size_t row);
+    // The item of the last row under the point and that row's date; null
+    // when none or when the item is gone.
+    CalendarComponent* HitTest(const wxPoint& point, wxDateTime& date);
+    // The first row whose text rectangle holds the point; null when none.
+    CItemGroupItem* HitTest(const wxPoint& point);
+    // The sum of the rows' heights found by the last vertical layout (-1
+    // before the first).
+    int GetTextHeight() const { return m_TextHeight; }
+    // When ClearEvents last ran (invalid before).
+    const wxDateTime& GetLastClearTime() const { return m_LastClearTime; }
+
+    // The text of a list header for a day: a relative name ("Today",
+    // "Monday next week" ...) or the user's format with %D, %HF, %HS, %HE
+    // and the date formatter's codes. The window selects the settings
+    // FirstWeekday and EventListAgeFromStartOfWeek.
+    static wxString CreateStringFromDate(const wxDateTime& date, const IWindowKey* window, wxString format);
+
+protected:
+    // Resizes the templates to the list's group count (empty slots).
+    void SetGroupCount(size_t count);
+    // The store of the item services; null while there is none.
+    static CCalendarManager* GetStore();
+    // Offers the event to every visible row and combines the answers.
+    eEventResult ForwardToRows(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&));
+
+    int m_TextHeight = -1;
+    int m_FitWidth = -1;
+    wxString m_EmptyText;
+    wxDateTime m_LastClearTime;
+    std::vector<CItemGroupItem*> m_Templates; // owned; a slot may be null
+    std::vector<CItemGroupItem*> m_Rows;      // owned
+    CItemGroupMap m_ReuseMap;                 // owned while a build runs
+    CItemImage* m_Separator = nullptr;        // owned
+    wxArrayInt m_SeparatorPadding;
+    CAppearanceContainer m_GroupAppearances;
+    // One entry per row: the item the row stands for, not owned.
+    std::vector<CalendarComponent*> m_Components;
+    int m_IndentStep = c_DefaultIndentStep;
+    // The store generation the components were gathered at.
+    unsigned m_Generation = 0;
+    // The width the fit width gave at the last layout (0 when none).
+    int m_FitResult = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+struct CalendarComponent;
+
+// What the lists need of the loaded skin set's alarm window and of the
+// alarm state that IItemServices and IStoreServices do not give. The
+// application implements it and registers itself at start-up; tests
+// register a fake. Without one, lists see no alarm window and no snoozes.
+// Main thread only.
+class IListServices
+{
+public:
+    virtual ~IListServices() = default;
+
+    // False while no skin set is loaded or the set has no alarm window.
+    virtual bool HasAlarmWindow() const = 0;
+    // The UIDs of the alarm window's entries, in its order.
+    virtual wxArrayString GetAlarmGUIDs() const = 0;
+    // The UIDs of the entries the alarm window shows now.
+    virtual wxArrayString GetVisibleAlarmGUIDs() const = 0;
+    // The stored snooze-until time of the UID; invalid when none.
+    virtual wxDateTime GetAlarmSnoozeTime(const wxString& uid) = 0;
+};
+
+IListServices* GetListServices();
+void SetListServices(IListServices* services);
