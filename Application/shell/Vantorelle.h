@@ -2,8 +2,11 @@
 
 #include "CategoryManager.h"
 #include "CoreServices.h"
+#include "ItemServices.h"
+#include "ShellApplication.h"
 #include "SkinServices.h"
 #include "StoreServices.h"
+#include "WindowServices.h"
 
 #include <wx/app.h>
 #include <wx/datetime.h>
@@ -20,6 +23,7 @@ class CControlWindow;
 class CIPCServer;
 class CPluginManager;
 class CSkinManager;
+class CSkinXMLWindowFactory;
 class CStoreCalendarAccess;
 class CStoreComponentIntake;
 class CStoreHandlerFactory;
@@ -49,7 +53,10 @@ class CVantorelle : public wxApp,
                     public ICoreServices,
                     public IStoreServices,
                     public ISkinServices,
-                    public ICategoryServices
+                    public ICategoryServices,
+                    public IShellApplication,
+                    public IItemServices,
+                    public IWindowServices
 {
 public:
     CVantorelle();
@@ -75,7 +82,7 @@ public:
 
     // ---- display month, dialogs, settings model ----
     // Day 1 of the date's month at midnight.
-    void SetDisplayMonth(const wxDateTime& date);
+    void SetDisplayMonth(const wxDateTime& date) override;
     // Closes every message box, dialog, editor and the help window.
     void CloseAllDialogs();
     // Makes the settings file object and the settings model anew from the
@@ -87,16 +94,22 @@ public:
     // False when no skin could be found or loaded. A refresh asked for while
     // one runs or while a modal loop is open is queued (a full one wins) and
     // carried out when that ends; the call then answers true.
-    bool RefreshSettings(bool full);
+    bool RefreshSettings(bool full) override;
     // The settings file "vantorelle2.ini" in the folder, checked, restored
     // from the latest backup or created; empty when it cannot be created.
     wxString VerifyConfigurationFile(const wxFileName& folder);
+    // True for a settings file that holds something, but nothing the
+    // program can read as settings (binary data, no text, no entry).
+    static bool IsSettingsFileDamaged(const wxString& path);
     // First run (false): default calendar, default skin, settings reloaded.
     // Skin reset (true): the default skin's windows only.
     void SetupInitialConfig(bool skinOnly);
     // True when an outdated window of the default skin is active (announced
     // to the user); the caller resets the skin.
     static bool ValidateDefaultSkin();
+    // A line of the settings file as the debug dump writes it: secrets
+    // masked, "%" doubled.
+    static wxString MaskSettingsLine(const wxString& line);
     // The default skin for this desktop: "Duskline4" where windows can be
     // transparent per pixel, else "Prismatica".
     static wxString GetDefaultSkinName();
@@ -104,17 +117,17 @@ public:
     // ---- redraw, placement, lookup, actions ----
     // Redraws, places, shows or hides every desktop window; with
     // monthChangeOnly only those that show the displayed month.
-    void RedrawAll(bool force, bool monthChangeOnly);
+    void RedrawAll(bool force, bool monthChangeOnly) override;
     // Places, redraws and shows or hides one window; returns whether its
     // WindowVisible setting is on. nextPosition stacks windows that have no
     // stored position (start it at (0, 0)).
-    bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition);
+    bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition) override;
     // The windows a window id ("[skin::]window[.n]") names, in drawing order.
-    wxVector<CWindowContainer*> FindWindows(const wxString& id);
+    wxVector<CWindowContainer*> FindWindows(const wxString& id) override;
     // Calls the global script function the action names with its arguments
     // as strings. The caller keeps the action. Before the first script state
     // exists the action is kept (copied) and run once it does.
-    void ExecuteAction(const Action* action);
+    void ExecuteAction(const Action* action) override;
     // True for the names a request from outside (the command line, a second
     // start) may execute: global functions beginning with "Global_",
     // "Hotkey_" or "Vantorelle_".
@@ -123,10 +136,10 @@ public:
     // ---- requests that must wait ----
     // True while a settings refresh runs or a modal loop is open above the
     // main loop: refresh, quit and reload requests then wait.
-    bool IsBusy() const;
+    bool IsBusy() const override;
     // Ends the program: asks the event loop to end, or, while busy, once the
     // refresh or the modal loop is over.
-    void RequestExit();
+    void RequestExit() override;
     // Carries out the refresh and quit requests that waited; called when the
     // program is idle again.
     void RunQueuedRequests();
@@ -139,6 +152,10 @@ public:
     int ShowError(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowWarning(wxWindow* parent, const wxString& title, const wxString& message) override;
     int ShowMessage(wxWindow* parent, long style, const wxString& text) override;
+    // An answer that is none of the buttons (Escape, the close box) is
+    // returned as Cancel.
+    int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
+                   const std::vector<std::pair<int, wxString>>& buttons) override;
     bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
 
     // ---- IStoreServices ----
@@ -162,6 +179,41 @@ public:
     CCategoryManager* GetCategoryManager() const override { return m_CategoryManager; }
     bool GetLoadedSkins(wxArrayString& skinNames) const override;
     wxArrayString GetAppearanceCategories(const wxString& skinName) const override;
+
+    // ---- IShellApplication ----
+    CCalendarManager* GetCalendarManager() override { return m_CalendarManager; }
+    CAlarmManager* GetAlarmManager() override { return m_AlarmManager; }
+    CTaskManager* GetTaskManager() override { return m_TaskManager; }
+    CSkinManager* GetSkinManager() override { return m_SkinManager; }
+    SkinData* GetSkinData() override { return m_SkinData; }
+    CWindowManager* GetWindowManager() override { return m_WindowManager; }
+    wxDateTime GetDisplayMonth() const override { return m_DisplayMonth; }
+    // The help book is not part of this build: the user is told so.
+    void ShowHelp(const wxString& section) override;
+    void SetStartTime(long long seconds) override { m_StartTime = seconds; }
+
+    // ---- IItemServices ----
+    wxDateTime GetDisplayDate() const override { return m_DisplayMonth; }
+    bool HasTooltipWindow() const override;
+    TooltipClient* GetCurrentTooltip() const override;
+    void DisableTooltip() override;
+    void EnableTooltip(bool reset) override;
+    TooltipClient* CreateTooltip(CComponentArray& components, IItemWindow* window, const wxRect& rect,
+                                 const wxDateTime& date) override;
+    ItemMenuContext* GetMenuContext() override;
+    void SetMenuDate(const wxDateTime& date) override;
+    void OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dateOnly,
+                         const wxString& windowReference, const wxDateTime* end) override;
+    void OpenTodoDialog(const wxString& uid, eTodoListSorting presetKey, const wxVariant* presetValue,
+                        const wxString& windowReference, const wxString& parentUid) override;
+    CCalendarManager* GetCalendarManager() const override { return m_CalendarManager; }
+    CTaskManager* GetTaskManager() const override { return m_TaskManager; }
+
+    // ---- IWindowServices ----
+    SkinData* GetSkinData() const override { return m_SkinData; }
+    CWindowManager* GetWindowManager() const override { return m_WindowManager; }
+    wxString GetWindowTitle() const override;
+    bool IsRedrawingAll() const override { return m_SnappingSuspended; }
 
     // Registers the object behind every service interface of the libraries
     // below (null: unregisters). OnInit does it; tests that drive the object
@@ -212,9 +264,11 @@ public:
     // after the system wakes.
     long long m_StartTime = -1;
 
-    // Folder of the executable and of the program's data.
+    // Folder of the executable and of the program's data; the working
+    // folder the program was started in (relative command-line paths).
     wxString m_ProgramPath;
     wxString m_DataPath;
+    wxString m_CallerPath;
 
     // Tests replace the keyboard query (Shift and Control held at start).
     static bool (*c_IsKeyDown)(int keyCode);
@@ -227,6 +281,11 @@ private:
     void RefreshScripts(bool full);
     bool RefreshSkinFailed();
     void DumpSettings();
+    // Hides the windows of a skin set that a refresh replaced; the set is
+    // deleted when the program is idle and no modal loop runs, as code of
+    // its windows may still be on the stack (a menu, a click handler).
+    void RetireSkinData(SkinData* skins);
+    void DeleteRetiredSkinData();
     // Carries out the calendars' queued writes before their handlers go.
     void DrainCalendarWrites();
     // Runs the actions that waited for the script state.
@@ -243,11 +302,17 @@ private:
     CStoreCalendarAccess* m_CalendarAccess = nullptr;
     CStoreHandlerFactory* m_HandlerFactory = nullptr;
     CStoreComponentIntake* m_ComponentIntake = nullptr;
+    // Builds the windows that XML skins describe.
+    CSkinXMLWindowFactory* m_WindowFactory = nullptr;
+    // Replaced skin sets waiting to be deleted.
+    std::vector<SkinData*> m_RetiredSkinData;
     // Actions that arrived before the first script state; owned.
     std::vector<Action*> m_PendingActions;
     // Requests that waited: refresh (0 none, 1 keep calendars, 2 full), quit.
     int m_QueuedRefresh = 0;
     bool m_QueuedExit = false;
+    // The settings file is damaged: it is never written this run.
+    bool m_KeepSettingsFile = false;
 };
 
 wxDECLARE_APP(CVantorelle);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <functional>
+
+class wxBoxSizer;
+class wxCheckBox;
+class wxPanel;
+
+// The program's message box, built in code: per message an icon, a bold
+// title and the wrapped text, below them a centred row of buttons. Buttons
+// answer with the toolkit's standard ids (5100 OK, 5101 Cancel, 5103 Yes,
+// 5104 No, 5113 yes to all) whatever their labels say; Escape answers 5104.
+//
+// Every modal box goes through the answer hook when one is set: the box is
+// built and placed as usual, then the hook answers instead of the user.
+// Tests set it, so that no test waits for a click.
+class CDialogMessage : public wxDialog
+{
+public:
+    CDialogMessage(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                   long style);
+    ~CDialogMessage() override;
+
+    void AddButton(int id, const wxString& label, bool enable);
+    // style: one of the toolkit's icon bits (warning, error, question,
+    // information); anything else shows no icon and no kind word.
+    void AddMessage(int style, const wxString& title, const wxString& message);
+    // Adds the "Do not show this again" check box, named name; when the
+    // user ticked it before, the box is not shown at all.
+    void AddDontShowThisAgain(const wxString& name);
+
+    int ShowModal() override;
+
+    // A box made from message-box style bits (buttons and icon) and a text
+    // whose first line is the title; not shown, owned by the caller.
+    static CDialogMessage* Create(wxWindow* parent, long style, const wxString& text);
+    // Ends or destroys every message box of the program.
+    static void DestroyWindows();
+
+    static void Warning(wxWindow* parent, const wxString& title, const wxString& message);
+    static void Error(wxWindow* parent, const wxString& title, const wxString& message);
+    static int Question(wxWindow* parent, const wxString& title, const wxString& message);
+    static void Information(wxWindow* parent, const wxString& title, const wxString& message);
+    static int Information2(wxWindow* parent, const wxString& title, const wxString& message);
+
+    // The toolkit's own message box (wxMessageBox), used before the program's
+    // box can be: a few start-up failures. Goes through the answer hook for
+    // toolkit boxes when one is set. Returns what wxMessageBox returns
+    // (wxYES, wxNO, wxOK, wxCANCEL).
+    static int ToolkitMessageBox(const wxString& text, const wxString& caption, long style);
+
+    // Answers a modal box in place of the user.
+    typedef std::function<int(CDialogMessage& box)> AnswerHook;
+    static void SetAnswerHook(AnswerHook hook) { c_AnswerHook = std::move(hook); }
+    // Answers a toolkit box in place of the user (text, caption, style).
+    typedef std::function<int(const wxString& text, const wxString& caption, long style)> ToolkitAnswerHook;
+    static void SetToolkitAnswerHook(ToolkitAnswerHook hook) { c_ToolkitAnswerHook = std::move(hook); }
+
+    // What a hook or a test reads of a box.
+    wxString GetMessageTitle(size_t row) const;
+    wxString GetMessageText(size_t row) const;
+    size_t GetMessageCount() const;
+    // The buttons' ids and labels, in row order.
+    wxArrayInt GetButtonIds() const;
+    wxArrayString GetButtonLabels() const;
+
+    // A button press stores the box's position (the manager's restore turns
+    // it off while it runs).
+    static bool c_RememberPositions;
+    static int c_Instances;
+    static int c_MaxInstance;
+
+    void OnButton(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+private:
+    // Ends the box with the id: the modal loop when it runs, else the box
+    // is hidden with that answer (a box shown without modality).
+    void Finish(int id);
+    void Relayout();
+
+    bool m_Skip = false;
+    wxCheckBox* m_DontShowAgain = nullptr;
+    wxBoxSizer* m_MessageSizer = nullptr;
+    wxBoxSizer* m_ButtonSizer = nullptr;
+    wxPanel* m_Panel = nullptr;
+
+    static AnswerHook c_AnswerHook;
+    static ToolkitAnswerHook c_ToolkitAnswerHook;
+
+    wxDECLARE_EVENT_TABLE();
+};
