@@ -1,0 +1,545 @@
+#include "ItemList.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ItemGroupScroll.h"
+#include "ItemImage.h"
+#include "ItemServices.h"
+#include "Log.h"
+
+namespace
+{
+// Moves a row (and a separator row's image, which is placed in the list's
+// coordinates like the rows) by the list's position for the length of one
+// call, and puts both back afterwards.
+class ShiftedRow
+{
+public:
+    ShiftedRow(CItemGroupItem* row, const wxPoint& offset)
+        : m_Row(row), m_Saved(row->GetRect()), m_Separator(row->GetSeparator())
+    {
+        m_Row->SetRect(wxRect(m_Saved.GetPosition() + offset, m_Saved.GetSize()));
+        if (m_Separator)
+        {
+            m_SavedSeparator = m_Separator->GetRect();
+            m_Separator->SetRect(wxRect(m_SavedSeparator.GetPosition() + offset, m_SavedSeparator.GetSize()));
+        }
+    }
+    ~ShiftedRow()
+    {
+        m_Row->SetRect(m_Saved);
+        if (m_Separator)
+            m_Separator->SetRect(m_SavedSeparator);
+    }
+    ShiftedRow(const ShiftedRow&) = delete;
+    ShiftedRow& operator=(const ShiftedRow&) = delete;
+
+private:
+    CItemGroupItem* m_Row;
+    wxRect m_Saved;
+    CItem* m_Separator;
+    wxRect m_SavedSeparator;
+};
+
+wxString ReuseKey(const wxString& key, uint64_t index)
+{
+    return key + "-" + wxString::Format("%i", static_cast<int>(index));
+}
+
+const wxString c_SeparatorPrefix = "separator.";
+} // namespace
+
+CItemList::CItemList(CSkin* skin, IItemWindow* window) : CItem(skin, window)
+{
+    for (int i = 0; i < 4; i++)
+        m_SeparatorPadding.Add(0);
+}
+
+CItemList::CItemList(const CItemList* other)
+    : CItem(other),
+      m_TextHeight(other->m_TextHeight),
+      m_FitWidth(other->m_FitWidth),
+      m_EmptyText(other->m_EmptyText),
+      m_SeparatorPadding(other->m_SeparatorPadding),
+      m_IndentStep(other->m_IndentStep)
+{
+    m_GroupAppearances = other->m_GroupAppearances;
+    for (const CItemGroupItem* row : other->m_Templates)
+        m_Templates.push_back(row ? static_cast<CItemGroupItem*>(row->Duplicate()) : nullptr);
+    if (other->m_Separator)
+        m_Separator = static_cast<CItemImage*>(other->m_Separator->Duplicate());
+}
+
+CItemList::~CItemList()
+{
+    ClearExistingGroups();
+    for (CItemGroupItem* row : m_Templates)
+        delete row;
+    for (CItemGroupItem* row : m_Rows)
+        delete row;
+    delete m_Separator;
+}
+
+CItem* CItemList::Duplicate() const
+{
+    return new CItemList(this);
+}
+
+void CItemList::SetGroupCount(size_t count)
+{
+    for (size_t i = count; i < m_Templates.size(); i++)
+        delete m_Templates[i];
+    m_Templates.resize(count, nullptr);
+}
+
+CCalendarManager* CItemList::GetStore()
+{
+    IItemServices* services = GetItemServices();
+    return services ? services->GetCalendarManager() : nullptr;
+}
+
+// ---- what the skin reader sets ----
+
+void CItemList::SetSeparator(CItemImage* image, const wxArrayInt& padding)
+{
+    if (image)
+    {
+        if (m_Separator)
+            delete image;
+        else
+        {
+            m_Separator = image;
+            m_Separator->SetWindow(m_Window);
+        }
+    }
+    if (padding.size() == 4)
+        m_SeparatorPadding = padding;
+}
+
+void CItemList::SetGroupItem(unsigned index, CItemGroupItem* row)
+{
+    if (index >= m_Templates.size())
+    {
+        CLog::WarningArgs(L"The list \"%s\" has no group %u.", m_ID.wc_str(), index);
+        delete row;
+        return;
+    }
+    if (m_Templates[index] != row)
+        delete m_Templates[index];
+    m_Templates[index] = row;
+    if (row)
+        row->SetWindow(m_Window);
+}
+
+CItemGroupItem* CItemList::GetGroupItem(unsigned index) const
+{
+    return index < m_Templates.size() ? m_Templates[index] : nullptr;
+}
+
+// ---- building ----
+
+void CItemList::ResetGroups()
+{
+    for (CItemGroupItem* row : m_Rows)
+    {
+        const wxString key = row->GetKey().empty() ? wxString() : ReuseKey(row->GetKey(), row->GetGroupIndex());
+        if (!key.empty() && m_ReuseMap.find(key) == m_ReuseMap.end())
+            m_ReuseMap[key] = row;
+        else
+            delete row;
+    }
+    m_Rows.clear();
+    m_Components.clear();
+}
+
+void CItemList::ClearExistingGroups()
+{
+    for (CItemGroupMap::iterator it = m_ReuseMap.begin(); it != m_ReuseMap.end(); ++it)
+        delete it->second;
+    m_ReuseMap.clear();
+}
+
+CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key)
+{
+    CItemGroupItem* templateRow = GetGroupItem(index);
+    if (!templateRow)
+        return nullptr;
+
+    CItemGroupItem* row = nullptr;
+    if (!key.empty())
+    {
+        CItemGroupMap::iterator found = m_ReuseMap.find(ReuseKey(key, index));
+        if (found != m_ReuseMap.end())
+        {
+            row = found->second;
+            m_ReuseMap.erase(found);
+        }
+    }
+    if (!row)
+        row = static_cast<CItemGroupItem*>(templateRow->Duplicate());
+    row->SetGroupIndex(index);
+    row->SetID(wxString::Format("%s.%i", templateRow->GetID(), static_cast<int>(index) + 1));
+    const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(index));
+    row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, nullptr, TARGET_ALL));
+    return row;
+}
+
+CItemGroupItem* CItemList::CreateGroupSeparator()
+{
+    if (!m_Separator)
+        return nullptr;
+    CItemGroupItem* row = new CItemGroupItem(m_Skin, m_Window, 0);
+    row->SetSeparator(static_cast<CItemImage*>(m_Separator->Duplicate()));
+    // The row places its image inside itself by this record's padding; the
+    // margins hold the same values for whoever reads the record as margins.
+    AppearanceItem* record = new AppearanceItem;
+    record->padding = m_SeparatorPadding;
+    record->margins = m_SeparatorPadding;
+    CAppearanceItemArray records;
+    records.push_back(record);
+    row->SetAppearance(records);
+    return row;
+}
+
+CItemGroupItem* CItemList::CreateGroupImage(const wxImage& image)
+{
+    CItemGroupItem* row = new CItemGroupItem(m_Skin, m_Window, 0);
+    row->SetImage(image);
+    return row;
+}
+
+void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component)
+{
+    if (!row)
+        return;
+    row->SetParent(this);
+    row->SetWindow(m_Window);
+    m_Rows.push_back(row);
+    m_Components.push_back(component);
+}
+
+// ---- layout ----
+
+void CItemList::Create(bool reExpand)
+{
+    CItem::Create(reExpand);
+
+    int previousLevel = 0;
+    for (size_t i = 0; i < m_Rows.size(); i++)
+    {
+        CItemGroupItem* row = m_Rows[i];
+        const int level = row->GetIndentLevel();
+        const int shift = (level - previousLevel) * m_IndentStep;
+        previousLevel = level;
+        if (i == 0)
+        {
+            row->SetOrigin1(ALIGN_TOP_LEFT);
+            row->SetCoordinate(COORD_X1, wxString::Format("%i", shift), wxString::Format("%i", shift));
+            row->SetCoordinate(COORD_Y1, "0", "0");
+        }
+        else
+        {
+            row->SetOrigin1(ALIGN_BOTTOM_LEFT);
+            row->SetCoordinate(COORD_X1, wxString::Format("%ir", shift), wxString::Format("%ir", shift));
+            row->SetCoordinate(COORD_Y1, "0r", "0r");
+        }
+        row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+        row->SetCoordinate(COORD_X2, i == 0 ? "0" : "0r", i == 0 ? "0" : "0r");
+        row->SetCoordinate(COORD_Y2, "0", "0");
+
+        if (m_Window)
+        {
+            m_Window->SetSubstitute("#GUID#", row->GetKey());
+            m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", static_cast<int>(i)));
+            m_Window->SetSubstitute("#TEXT#", row->GetText());
+            if (row->GetDate().IsValid())
+                m_Window->SetSubstitute("#DATE#", row->GetDate().Format("%Y%m%d"));
+        }
+        row->Create(reExpand);
+        row->CalculateWidth();
+        row->CalculateHeight();
+    }
+    ClearExistingGroups();
+
+    CCalendarManager* store = GetStore();
+    m_Generation = store ? store->GetGeneration() : 0;
+}
+
+int CItemList::CalculateX(int windowWidth, CItem* previous)
+{
+    m_FitResult = 0;
+    if (windowWidth == -1 && m_FitWidth != -1)
+    {
+        int content = 0;
+        for (CItemGroupItem* row : m_Rows)
+            content = std::max(content, row->CalculateItemSize(m_FitWidth).x + row->GetHorizontalPadding());
+        windowWidth = content + static_cast<int>(m_Given[COORD_X1] - m_Given[COORD_X2]);
+        m_FitResult = windowWidth;
+    }
+    const int result = CItem::CalculateX(windowWidth, previous);
+    if (IsResolved(FLAG_X1) && IsResolved(FLAG_X2) && !m_Rows.empty())
+    {
+        const int width = static_cast<int>(m_Value[COORD_X2] - m_Value[COORD_X1]);
+        CItem* prior = this;
+        for (CItemGroupItem* row : m_Rows)
+        {
+            row->CalculateX(width, prior);
+            prior = row;
+        }
+    }
+    return std::max(result, m_FitResult);
+}
+
+int CItemList::CalculateY(int windowHeight, CItem* previous)
+{
+    const int result = CItem::CalculateY(windowHeight, previous);
+    if (!IsResolved(FLAG_Y1))
+        return result;
+
+    m_TextHeight = 0;
+    CItem* prior = this;
+    for (CItemGroupItem* row : m_Rows)
+    {
+        m_TextHeight += row->GetTextAreaHeight();
+        row->CalculateY(m_TextHeight, prior);
+        prior = row;
+    }
+
+    if (!IsResolved(FLAG_Y2))
+    {
+        // A list without a bottom is exactly as high as its rows.
+        m_Value[COORD_Y2] = m_Value[COORD_Y1] + m_TextHeight;
+        m_ResolvedFlags |= FLAG_Y2;
+        m_GivenFlags |= FLAG_Y2;
+        if (m_RelativeFlags & FLAG_Y1)
+            m_RelativeFlags |= FLAG_Y2;
+        else
+            m_RelativeFlags &= ~FLAG_Y2;
+        const int anchor = AnchorOf(COORD_Y1);
+        m_AnchorModes = static_cast<uint8_t>((m_AnchorModes & ~(3 << (2 * COORD_Y2))) | (anchor << (2 * COORD_Y2)));
+    }
+    return static_cast<int>(m_Value[COORD_Y2] + (m_Given[COORD_Y2] < 0 ? -m_Given[COORD_Y2] : 0));
+}
+
+void CItemList::Initialize(const wxSize& windowSize)
+{
+    CItem::Initialize(windowSize);
+    for (CItemGroupItem* row : m_Rows)
+        row->Initialize(windowSize);
+}
+
+// ---- drawing and input ----
+
+wxRect CItemList::Draw(wxBitmap& target)
+{
+    wxRect visible;
+    if (CItemGroupScroll* scroll = dynamic_cast<CItemGroupScroll*>(m_Parent))
+        if (scroll->GetRect().height != 0)
+            visible = scroll->GetRect();
+
+    wxRect drawn;
+    for (CItemGroupItem* row : m_Rows)
+    {
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        if (!visible.IsEmpty() && !row->GetRect().Intersects(visible))
+            continue;
+        drawn.Union(row->Draw(target));
+        drawn.Union(row->DrawItemText(target));
+    }
+    return drawn;
+}
+
+eEventResult CItemList::ForwardToRows(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&))
+{
+    eEventResult result = EVENT_NONE;
+    for (size_t i = 0; i < m_Rows.size(); i++)
+    {
+        CItemGroupItem* row = m_Rows[i];
+        if (!row->IsVisible())
+            continue;
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        result = CombineEventResult(result, (row->*handler)(event));
+    }
+    return result;
+}
+
+eEventResult CItemList::OnMouseMove(const wxMouseEvent& event)
+{
+    return ForwardToRows(event, &CItem::OnMouseMove);
+}
+
+eEventResult CItemList::OnLeftDown(const wxMouseEvent& event)
+{
+    return ForwardToRows(event, &CItem::OnLeftDown);
+}
+
+eEventResult CItemList::OnLeftUp(const wxMouseEvent& event)
+{
+    return ForwardToRows(event, &CItem::OnLeftUp);
+}
+
+eEventResult CItemList::OnLeftDoubleClick(const wxMouseEvent& event)
+{
+    return ForwardToRows(event, &CItem::OnLeftDoubleClick);
+}
+
+eEventResult CItemList::OnRightDown(const wxMouseEvent& event)
+{
+    return ForwardToRows(event, &CItem::OnRightDown);
+}
+
+eEventResult CItemList::OnRightUp(const wxMouseEvent& event)
+{
+    return ForwardToRows(event, &CItem::OnRightUp);
+}
+
+// ---- rows ----
+
+CalendarComponent* CItemList::GetRowComponent(size_t row)
+{
+    if (row >= m_Components.size())
+        return nullptr;
+    CCalendarManager* store = GetStore();
+    if (store && store->GetGeneration() != m_Generation)
+    {
+        // The store dropped or replaced items since the build: the pointers
+        // may be gone. Gather them again by the rows' UIDs.
+        for (size_t i = 0; i < m_Components.size() && i < m_Rows.size(); i++)
+            if (m_Components[i])
+                m_Components[i] = m_Rows[i]->GetKey().empty() ? nullptr : store->GetComponent(m_Rows[i]->GetKey());
+        m_Generation = store->GetGeneration();
+    }
+    if (!store)
+        return nullptr;
+    return m_Components[row];
+}
+
+CalendarComponent* CItemList::HitTest(const wxPoint& point, wxDateTime& date)
+{
+    CalendarComponent* component = nullptr;
+    CCalendarManager* store = GetStore();
+    for (CItemGroupItem* row : m_Rows)
+    {
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        if (!row->GetTextRect().Contains(point))
+            continue;
+        component = store && !row->GetKey().empty() ? store->GetComponent(row->GetKey()) : nullptr;
+        date = row->GetDate();
+    }
+    return component;
+}
+
+CItemGroupItem* CItemList::HitTest(const wxPoint& point)
+{
+    for (CItemGroupItem* row : m_Rows)
+    {
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        if (row->GetTextRect().Contains(point))
+            return row;
+    }
+    return nullptr;
+}
+
+void CItemList::AddTooltips()
+{
+    IItemServices* services = GetItemServices();
+    if (!services)
+        return;
+    for (size_t i = 0; i < m_Rows.size(); i++)
+    {
+        CalendarComponent* component = GetRowComponent(i);
+        if (!component || !services->HasTooltipWindow())
+            continue;
+        CItemGroupItem* row = m_Rows[i];
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        CComponentArray components(1, component);
+        if (TooltipClient* client = services->CreateTooltip(components, m_Window, row->GetTextRect(), row->GetDate()))
+            m_Tooltips.push_back(client);
+    }
+}
+
+void CItemList::AddStandardTooltip()
+{
+    for (CItemGroupItem* row : m_Rows)
+    {
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        row->AddStandardTooltip();
+    }
+}
+
+void CItemList::SetWindow(IItemWindow* window)
+{
+    CItem::SetWindow(window);
+    for (CItemGroupItem* row : m_Rows)
+        row->SetWindow(window);
+    for (CItemGroupItem* row : m_Templates)
+        if (row)
+            row->SetWindow(window);
+    if (m_Separator)
+        m_Separator->SetWindow(window);
+}
+
+CItem* CItemList::FindID(const wxString& id)
+{
+    const int dot = id.Find('.', true);
+    if (dot != wxNOT_FOUND)
+    {
+        const long n = CUtil::ToLong(id.Mid(dot + 1), -1);
+        if (n >= 0 && n < static_cast<long>(m_Rows.size()))
+            return m_Rows[n]->FindID(id.Left(dot));
+    }
+    return id == m_ID ? this : nullptr;
+}
+
+void CItemList::ClearEvents(const wxString& calendarName)
+{
+    // Entries become null rather than being removed, so that they stay
+    // aligned with the rows until the next build.
+    for (size_t i = m_Components.size(); i-- > 0;)
+    {
+        CalendarComponent* component = calendarName.empty() ? m_Components[i] : GetRowComponent(i);
+        if (!component)
+            continue;
+        bool onlyThat = true;
+        for (CCalendarHandler* calendar : component->m_Calendars)
+            if (!calendar || calendar->m_Name != calendarName)
+                onlyThat = false;
+        if (calendarName.empty() || onlyThat)
+            m_Components[i] = nullptr;
+    }
+    m_LastClearTime = CClock::Now();
+}
+
+// ---- properties ----
+
+void CItemList::Set(const wxString& name, const wxString& value)
+{
+    if (name.Left(c_SeparatorPrefix.length()).CmpNoCase(c_SeparatorPrefix) == 0)
+    {
+        const wxString rest = name.Mid(c_SeparatorPrefix.length());
+        if (rest.CmpNoCase("padding") == 0)
+        {
+            m_SeparatorPadding = CUtil::ParseInts(value, ',');
+            return;
+        }
+        if (m_Separator)
+        {
+            m_Separator->Set(rest, value);
+            return;
+        }
+    }
+    CItem::Set(name, value);
+}
+
+wxString CItemList::Get(const wxString& name)
+{
+    if (name.Left(c_SeparatorPrefix.length()).CmpNoCase(c_SeparatorPrefix) == 0)
+    {
+        const wxString rest = name.Mid(c_SeparatorPrefix.length());
+        if (rest.CmpNoCase("padding") == 0)
+            return CUtil::CreateInts(m_SeparatorPadding);
+        if (m_Separator)
+            return m_Separator->Get(rest);
+    }
+    return CItem::Get(name);
+}
