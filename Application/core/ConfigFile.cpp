@@ -6,8 +6,10 @@
 
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,18 +18,38 @@ namespace
 {
 wxAssertHandler_t g_PreviousAssertHandler = nullptr;
 bool g_Unreadable = false;
+// The file's text, cleaned, while the base class constructor parses it.
+std::string g_Cleaned;
+std::unique_ptr<wxMemoryInputStream> g_Stream;
 
 // Runs before the toolkit reads the file (it is the argument of the base
-// class constructor): notes whether the file can be read at all and
-// silences assertions until the constructor body restores them. The
-// toolkit asserts on some damaged lines (an entry without a name, a
-// repeated group header) after it has logged them, and a GUI assertion box
-// would stop the start-up, so parse problems are only logged.
-const wxString& PrepareToOpen(const wxString& path)
+// class constructor): notes whether the file can be read at all, reads it
+// through the same guard as the state files (the toolkit's own reading
+// would let through what its parser asserts on and what its writer cannot
+// write back), and silences assertions until the constructor body restores
+// them.
+wxInputStream& PrepareToOpen(const wxString& path)
 {
     g_Unreadable = wxFileName::FileExists(path) && !wxFile::Access(path, wxFile::read);
+    std::string bytes;
+    if (!g_Unreadable && wxFileName::FileExists(path))
+    {
+        wxLogNull quiet;
+        wxFile file(path);
+        const wxFileOffset length = file.IsOpened() ? file.Length() : 0;
+        if (length > 0)
+        {
+            bytes.resize(static_cast<size_t>(length));
+            if (file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                g_Unreadable = true;
+        }
+    }
+    const wxString cleaned = CConfigFileText::Clean(CConfigFileText::Decode(g_Unreadable ? std::string() : bytes));
+    const wxScopedCharBuffer utf8 = cleaned.utf8_str();
+    g_Cleaned.assign(utf8.data(), utf8.length());
+    g_Stream = std::make_unique<wxMemoryInputStream>(g_Cleaned.data(), g_Cleaned.size());
     g_PreviousAssertHandler = wxSetAssertHandler(CConfigFileText::QuietAssert);
-    return path;
+    return *g_Stream;
 }
 
 bool IsReadOnly(const wxString& path)
@@ -42,12 +64,12 @@ bool IsReadOnly(const wxString& path)
 } // namespace
 
 CConfigFile::CConfigFile(const wxString& path)
-    : wxFileConfig(wxEmptyString, wxEmptyString, PrepareToOpen(path), wxEmptyString,
-                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
-      m_Path(path), m_Unreadable(g_Unreadable)
+    : wxFileConfig(PrepareToOpen(path), wxConvUTF8), m_Path(path), m_Unreadable(g_Unreadable)
 {
     wxSetAssertHandler(g_PreviousAssertHandler);
     g_PreviousAssertHandler = nullptr;
+    g_Stream.reset();
+    std::string().swap(g_Cleaned);
     DisableAutoSave();
     if (m_Unreadable)
         CLog::ErrorArgs(L"The settings file \"%s\" cannot be read; it will not be overwritten.",
@@ -110,7 +132,14 @@ bool CConfigFile::DeleteGroup(const wxString& key)
 
 bool CConfigFile::DeleteAll()
 {
-    const bool done = wxFileConfig::DeleteAll();
+    bool done = wxFileConfig::DeleteAll();
+    // The configuration was read from the file's text, not from the file:
+    // the toolkit does not know the file to remove.
+    if (done && wxFileName::FileExists(m_Path))
+    {
+        wxLogNull quiet;
+        done = wxRemoveFile(m_Path);
+    }
     if (done)
     {
         m_Dirty = false;

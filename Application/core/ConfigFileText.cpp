@@ -195,11 +195,23 @@ wxString CConfigFileText::Clean(const wxString& text)
     return cleaned;
 }
 
-wxFileConfig* CConfigFileText::Parse(const std::string& bytes)
+wxString CConfigFileText::Decode(const std::string& bytes)
 {
     wxString text(bytes.data(), wxConvAuto(), bytes.size());
     if (text.empty() && !bytes.empty())
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    for (wxString::iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar::value_type value = (*it).GetValue();
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            *it = wxUniChar(0xFFFD);
+    }
+    return text;
+}
+
+wxFileConfig* CConfigFileText::Parse(const std::string& bytes)
+{
+    const wxString text = Decode(bytes);
     // The converted bytes may point into the string: it must outlive them.
     const wxString cleanText = Clean(text);
     const wxScopedCharBuffer cleaned = cleanText.utf8_str();

@@ -34,6 +34,13 @@ public:
     // ignoring case.
     static wxString Clean(const wxString& text);
 
+    // The bytes of a file as text, decoded as the toolkit detects the
+    // encoding (a byte-order mark, else UTF-8, else Latin-1). The toolkit's
+    // UTF-8 decoder lets through values that are no characters (above
+    // U+10FFFF, or surrogates), which its encoder then asserts on when the
+    // file is written back: each becomes U+FFFD.
+    static wxString Decode(const std::string& bytes);
+
     // A new configuration (no file of its own: the caller writes it) from
     // the bytes of a file, decoded as the toolkit detects the encoding,
     // cleaned, and parsed without showing the parser's complaints (its

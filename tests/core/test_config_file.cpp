@@ -232,12 +232,14 @@ TEST(ConfigFile, AnUnchangedFileIsNotRewritten)
     EXPECT_EQ(ReadFile(path), "[A]\nB = 1\n");
 }
 
-TEST(ConfigFile, CarriageReturnsAndRepeatedGroupsNeverReachTheUser)
+TEST(ConfigFile, DamagedLinesAndValuesNeverReachTheUser)
 {
     TempFolder folder;
     const wxString path = folder.File("vantorelle2.ini");
+    // A value that the toolkit decodes but cannot encode again (above
+    // U+10FFFF): the write would assert.
     ASSERT_TRUE(WriteFile(path, "[GlobalSettings]\nMaxAlarmWidth=321\r=lost\n[Calendars]\nCount=1\n"
-                                "[globalsettings]\nShowTrayIcon=0\n"));
+                                "[globalsettings]\nShowTrayIcon=0\nDateFormat=%d\xf4\xa4\xab\xa4\n"));
     static int asserts = 0;
     asserts = 0;
     const wxAssertHandler_t previous = wxSetAssertHandler(
@@ -254,6 +256,7 @@ TEST(ConfigFile, CarriageReturnsAndRepeatedGroupsNeverReachTheUser)
         CConfigFile again(path);
         EXPECT_EQ(again.ReadLong("/GlobalSettings/MaxAlarmWidth", 0), 400);
         EXPECT_EQ(again.ReadLong("/GlobalSettings/ShowTrayIcon", 1), 0);
+        EXPECT_EQ(again.Read("/GlobalSettings/DateFormat", ""), L"%d\uFFFD");
     }
     wxSetAssertHandler(previous);
     EXPECT_EQ(asserts, 0);

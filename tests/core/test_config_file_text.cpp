@@ -3,6 +3,7 @@
 #include "ConfigFileText.h"
 
 #include <wx/fileconf.h>
+#include <wx/mstream.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,8 @@ TEST(ConfigFileText, DamagedTextsParseWithoutAssertionsAndKeepEveryEntry)
         {"UTF-16 with its byte-order mark", std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0\xfc\0\n\0", 18), "/A/k",
          "\xc3\xbc"},
         {"bytes that are no UTF-8", "[A]\nk=\xe9t\xe9\n", "/A/k", "\xc3\xa9t\xc3\xa9"},
+        // The toolkit decodes it, but its encoder asserts on it.
+        {"a value above U+10FFFF", "[A]\nk=x\xf4\xa4\xab\xa4y\n", "/A/k", "x\xef\xbf\xbdy"},
         // Written back, a second mark would be read as the first.
         {"two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbfk=1\n[A]\nk=2\n", "/k", "1"},
     };
@@ -98,5 +101,9 @@ TEST(ConfigFileText, DamagedTextsParseWithoutAssertionsAndKeepEveryEntry)
         ASSERT_NE(config, nullptr);
         EXPECT_EQ(asserts.Count(), 0) << c.m_What;
         EXPECT_EQ(Utf8(config->Read(c.m_Key, "missing")), c.m_Value) << c.m_What;
+        // And it can be written back.
+        wxMemoryOutputStream out;
+        EXPECT_TRUE(config->Save(out, wxConvUTF8)) << c.m_What;
+        EXPECT_EQ(asserts.Count(), 0) << c.m_What;
     }
 }
