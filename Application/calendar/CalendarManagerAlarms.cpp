@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -110,8 +111,15 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
     const wxDateTime end = times.m_HasEnd ? wxDateTime(times.m_End) : wxInvalidDateTime;
     const wxDateTime base = task ? end : start;
 
+    // The alarms are gathered before any is worked on: libical keeps one walk
+    // position per component, and what the loop calls (the dismissal time
+    // reads an alarm's acknowledgement) walks the same alarms again, which
+    // would send this walk back to its start for ever.
+    std::vector<icalcomponent*> valarms;
     for (icalcomponent* valarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); valarm;
          valarm = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT))
+        valarms.push_back(valarm);
+    for (icalcomponent* valarm : valarms)
     {
         icalproperty* triggerProp = icalcomponent_get_first_property(valarm, ICAL_TRIGGER_PROPERTY);
         if (!triggerProp)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Config.h"
+#include "ItemServices.h"
 #include "Util.h"
 
 #include <wx/datetime.h>
@@ -34,10 +35,13 @@ class wxTopLevelWindow;
 // run the one-second housekeeping tick and four one-shot jobs.
 //
 // It keeps the context of the last pop-up menu (the items, date, window and
-// task group it was opened for), the list of open editors, the program's
+// task group it was opened for; the public members of ItemMenuContext,
+// which the builders of menus fill and the commands read, clearing only
+// m_MenuText after a command that starts a new item), the list of open
+// editors, the program's
 // non-modal message box, the application menu bar and the script-side
 // registries.
-class CControlWindow : public wxFrame
+class CControlWindow : public wxFrame, public ItemMenuContext
 {
 public:
     // Timer ids.
@@ -49,8 +53,6 @@ public:
         TIMER_TRAY = 306,
         TIMER_RELOAD = 308,
     };
-    // Task-list grouping key of a menu that belongs to no task group.
-    static const int c_NoGrouping = 9;
 
     CControlWindow();
     ~CControlWindow() override;
@@ -129,6 +131,8 @@ public:
     void UnregisterHotkeys() {}
     void OnHotkey(wxKeyEvent&) {}
     wxMenuBar* GetMenuBarObject() const { return m_MenuBar; }
+    // Whether Shift is held now (tests replace it).
+    static bool (*c_IsShiftDown)();
 
     // ---- version check ----
     // The start-up check (once, after the first settings refresh).
@@ -147,22 +151,19 @@ public:
     void RemoveEditor(IComponentEditor* editor);
 
     // ---- scripts ----
+    // The script-side registries: timers, program-event handlers, running
+    // downloads and registered menu items.
     CScriptCallbacks* GetScripts() const { return m_Scripts; }
+    // Calls the handlers of a program script event with the parameters.
+    void HandleLuaEvent(int eventId, const CStringMap& parameters);
+    // What a settings refresh drops before the script state is replaced.
+    void ClearScriptTimers();
+    void ClearScriptHandlers();
+    void ClearScriptMenus();
 
-    // ---- menu context, filled by whoever builds a pop-up menu ----
-    // UIDs of the items the menu concerns; ids 200-399 index it.
-    wxArrayString m_MenuGUIDs;
-    // The day (or occurrence) the menu was opened on; invalid for none.
-    wxDateTime m_MenuDate;
-    // The desktop window whose menu was opened (per-window settings key).
-    wxString m_MenuWindow;
-    wxString m_MenuSkin;
-    // The task group a new task joins (c_NoGrouping for none).
-    eTodoListSorting m_MenuGrouping;
-    wxVariant m_MenuGroupValue;
-    // "skin::window" of the window whose filter limits a new item's
-    // calendars; cleared after each command that starts a new item.
-    wxString m_MenuText;
+    // ---- message box ----
+    // Forgets the non-modal message box of event 2002 (its owner closed it).
+    void ForgetMessageDialog() { m_MessageDialog = nullptr; }
 
     // Open event and task editors, in the order they opened; not owned.
     std::vector<IComponentEditor*> m_Dialogs;

@@ -104,3 +104,19 @@ bool CUnavailableDialogs::RestoreBackup(const wxString&)
     Tell(_("Restoring backups"));
     return false;
 }
+
+wxString CUnavailableDialogs::GetLatestBackup(const wxString&)
+{
+    return wxString();
+}
+
+bool CUnavailableDialogs::ExtractBackedUpSettings()
+{
+    Tell(_("Restoring backups"));
+    return false;
+}
+
+bool CUnavailableDialogs::ExtractBackedUpSettings(const wxString&, const wxString&)
+{
+    return false;
+}

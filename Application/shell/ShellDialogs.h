@@ -25,6 +25,8 @@ public:
     // A calendar reported a write (success or not); calendar names the
     // calendar that wrote.
     virtual void SetEventWritten(bool success, const wxString& calendar) = 0;
+    // Sets a new item's end (a range dragged out in the schedule).
+    virtual void SetEnd(const wxDateTime& end) = 0;
 };
 
 // The windows of the top-level dialogs the shell opens but the libraries
@@ -74,6 +76,13 @@ public:
     virtual void OrganizeBackups(const wxString& folder, int keep) = 0;
     virtual bool CreateBackup(const wxString& path) = 0;
     virtual bool RestoreBackup(const wxString& path) = 0;
+    // The newest automatic backup in the folder; empty when none.
+    virtual wxString GetLatestBackup(const wxString& folder) = 0;
+    // Lets the user pick an automatic backup and restores the settings
+    // from it; false when nothing was restored.
+    virtual bool ExtractBackedUpSettings() = 0;
+    // Writes the settings file of the backup to the target; false on failure.
+    virtual bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -98,6 +107,9 @@ public:
     void OrganizeBackups(const wxString& folder, int keep) override;
     bool CreateBackup(const wxString& path) override;
     bool RestoreBackup(const wxString& path) override;
+    wxString GetLatestBackup(const wxString& folder) override;
+    bool ExtractBackedUpSettings() override;
+    bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

@@ -194,6 +194,21 @@ public:
         m_Calls.push_back("restore " + path);
         return true;
     }
+    wxString GetLatestBackup(const wxString& folder) override
+    {
+        m_Calls.push_back("latest " + folder);
+        return wxString();
+    }
+    bool ExtractBackedUpSettings() override
+    {
+        m_Calls.push_back("extract");
+        return false;
+    }
+    bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override
+    {
+        m_Calls.push_back("extract " + backup + " " + target);
+        return false;
+    }
 
     std::vector<wxString> m_Calls;
 };

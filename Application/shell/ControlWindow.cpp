@@ -1,0 +1,385 @@
+#include "ControlWindow.h"
+
+#include "Action.h"
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "CommandIds.h"
+#include "CoreServices.h"
+#include "CustomEvent.h"
+#include "DialogMessage.h"
+#include "DownloadThread.h"
+#include "Log.h"
+#include "ScriptCallbacks.h"
+#include "ShellApplication.h"
+#include "ShellDialogs.h"
+
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+
+namespace
+{
+// Program script events raised here.
+const int c_ScriptEventResumed = 1000;
+const int c_ScriptEventStatus = 1001;
+
+IShellApplication* Application()
+{
+    return GetShellApplication();
+}
+
+CConfig* Config()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetConfig() : nullptr;
+}
+} // namespace
+
+wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
+    EVT_COMMAND(CUSTOM_EVENT_EXECUTE_ACTION, wxEVT_CUSTOM_EVENT, CControlWindow::OnExecuteCommand)
+    EVT_COMMAND(CUSTOM_EVENT_REFRESH_SETTINGS, wxEVT_CUSTOM_EVENT, CControlWindow::OnRefreshSettings)
+    EVT_COMMAND(CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL, wxEVT_CUSTOM_EVENT, CControlWindow::OnRefreshSettings)
+    EVT_COMMAND(CUSTOM_EVENT_REDRAW_ALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnRedrawAll)
+    EVT_COMMAND(CUSTOM_EVENT_SHOW_MESSAGE, wxEVT_CUSTOM_EVENT, CControlWindow::OnShowMessage)
+    EVT_COMMAND(CUSTOM_EVENT_INSTALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnInstallCommand)
+    EVT_COMMAND(CUSTOM_EVENT_QUICK_ADD, wxEVT_CUSTOM_EVENT, CControlWindow::OnAddCommand)
+    EVT_COMMAND(CUSTOM_EVENT_RELOAD_COMPONENTS, wxEVT_CUSTOM_EVENT, CControlWindow::OnReloadComponents)
+    EVT_COMMAND(CUSTOM_EVENT_WRITE_SETTING, wxEVT_CUSTOM_EVENT, CControlWindow::OnWriteSetting)
+    // 2007, a finished script download, is bound by the script callbacks.
+    EVT_COMMAND(CUSTOM_EVENT_VERSION_DOWNLOADED, wxEVT_CUSTOM_EVENT, CControlWindow::OnVersionDownloaded)
+    EVT_COMMAND(CUSTOM_EVENT_UPDATE_STATUS, wxEVT_CUSTOM_EVENT, CControlWindow::OnUpdateStatus)
+    EVT_COMMAND(CUSTOM_EVENT_EVENT_WRITTEN, wxEVT_CUSTOM_EVENT, CControlWindow::OnEventWritten)
+    EVT_DISPLAY_CHANGED(CControlWindow::OnDisplayChanged)
+    EVT_PAINT(CControlWindow::OnPaint)
+    EVT_ACTIVATE(CControlWindow::OnActivate)
+    EVT_TIMER(CControlWindow::TIMER_TICK, CControlWindow::OnTimer)
+    EVT_TIMER(CControlWindow::TIMER_REDRAW, CControlWindow::OnTimer)
+    EVT_TIMER(CControlWindow::TIMER_TRAY, CControlWindow::OnTimer)
+    EVT_TIMER(CControlWindow::TIMER_RESUME, CControlWindow::OnTimer)
+    EVT_TIMER(CControlWindow::TIMER_RELOAD, CControlWindow::OnTimer)
+    EVT_MENU_RANGE(100, 1999, CControlWindow::OnCommand)
+    EVT_MENU_RANGE(wxID_LOWEST, 5999, CControlWindow::OnCommand)
+    EVT_MENU_RANGE(ID_SCRIPT_MENU_FIRST, 20000, CControlWindow::OnCommand)
+wxEND_EVENT_TABLE()
+
+CControlWindow::CControlWindow()
+    : wxFrame(nullptr, wxID_ANY, "Vantorelle2 Control Window", wxDefaultPosition, wxDefaultSize, 0),
+      m_Timer(this, TIMER_TICK),
+      m_RedrawTimer(this, TIMER_REDRAW), m_ResumeTimer(this, TIMER_RESUME), m_TrayTimer(this, TIMER_TRAY),
+      m_ReloadTimer(this, TIMER_RELOAD), m_ReloadCalendars(101), m_Today(CClock::Now())
+{
+    m_Scripts = new CScriptCallbacks(this);
+    m_Timer.Start(1000);
+    SetSize(1, 1);
+    Hide();
+}
+
+CControlWindow::~CControlWindow()
+{
+    m_Timer.Stop();
+    m_RedrawTimer.Stop();
+    m_ResumeTimer.Stop();
+    m_TrayTimer.Stop();
+    m_ReloadTimer.Stop();
+    delete m_MenuBar;
+    m_MenuBar = nullptr;
+    // The script side goes first: its timers are bound to this window.
+    delete m_Scripts;
+    m_Scripts = nullptr;
+    // A version download still running ends and deletes itself; its event
+    // must find no window.
+    if (m_VersionThread)
+        m_VersionThread->Delete();
+    m_VersionThread = nullptr;
+    if (m_MessageDialog)
+        m_MessageDialog->Destroy();
+    m_MessageDialog = nullptr;
+}
+
+// ---- custom events ----
+
+void CControlWindow::OnExecuteCommand(wxCommandEvent& event)
+{
+    Action* action = static_cast<Action*>(event.GetClientData());
+    if (!action)
+        return;
+    event.SetClientData(nullptr);
+    if (IShellApplication* application = Application())
+        application->ExecuteAction(action);
+    delete action;
+}
+
+void CControlWindow::OnRefreshSettings(wxCommandEvent& event)
+{
+    if (IShellApplication* application = Application())
+        application->RefreshSettings(event.GetId() == CUSTOM_EVENT_REFRESH_SETTINGS);
+}
+
+void CControlWindow::OnRedrawAll(wxCommandEvent&)
+{
+    if (IShellApplication* application = Application())
+        application->RedrawAll(false, false);
+}
+
+void CControlWindow::OnReloadComponents(wxCommandEvent& event)
+{
+    const wxString calendar = event.GetString();
+    CLog::DebugArgs(L"Reloading components for calendar %s in 500 millisecs...",
+                    static_cast<const wchar_t*>(calendar.wc_str()));
+    m_ReloadTimer.StartOnce(500);
+    m_ReloadCalendars.insert(calendar);
+}
+
+void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
+{
+    CStringMap fields;
+    switch (event.GetInt())
+    {
+    case 0:
+        fields["status"] = "ok";
+        break;
+    case 1:
+        fields["status"] = "offline";
+        break;
+    case 2:
+        fields["status"] = "sync";
+        break;
+    default:
+        break;
+    }
+    fields["calendar"] = event.GetString();
+    SendScriptEvent(c_ScriptEventStatus, fields);
+    SetTrayStatus(event.GetInt(), event.GetString());
+}
+
+void CControlWindow::OnEventWritten(wxCommandEvent& event)
+{
+    // Editors may close while they hear of the write: walk a copy.
+    const std::vector<IComponentEditor*> editors = m_Dialogs;
+    for (IComponentEditor* editor : editors)
+        if (std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) != m_Dialogs.end())
+            editor->SetEventWritten(event.GetExtraLong() != 0, event.GetString());
+}
+
+// ---- timers ----
+
+void CControlWindow::OnTimer(wxTimerEvent& event)
+{
+    IShellApplication* application = Application();
+    if (!application || !application->GetCalendarManager())
+        return;
+    switch (event.GetId())
+    {
+    case TIMER_REDRAW:
+        application->RedrawAll(true, false);
+        UpdateTrayIcons();
+        break;
+    case TIMER_RESUME:
+        CLog::Debug("Got resume timer event. Reloading the components...");
+        SendScriptEvent(c_ScriptEventResumed, CStringMap());
+        ReloadComponents(wxString(), false);
+        break;
+    case TIMER_TRAY:
+        ShowTrayTooltip();
+        break;
+    case TIMER_RELOAD:
+    {
+        // The calendars are read once the refresh or the modal loop that
+        // runs now is over.
+        if (application->IsBusy())
+        {
+            m_ReloadTimer.StartOnce(500);
+            break;
+        }
+        const CStringSet calendars = m_ReloadCalendars;
+        m_ReloadCalendars.clear();
+        for (const wxString& calendar : calendars)
+            ReloadComponents(calendar, true);
+        break;
+    }
+    default:
+        Tick();
+        break;
+    }
+}
+
+void CControlWindow::Tick()
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application->GetCalendarManager();
+    CConfig* config = Config();
+    const wxDateTime now = CClock::Now();
+
+    // Items that arrive in a burst are merged one second after the last.
+    const long long second = now.GetTicks();
+    const long long lastAdd = store->m_LastAddTime;
+    if ((lastAdd == 0 || lastAdd < second) && FlushComponents())
+        application->RedrawAll(false, false);
+
+    // A burst of deferred saves is written once the count stops changing.
+    if (config)
+    {
+        const int pending = config->GetPendingSaves();
+        if (pending != 0 && pending == m_SaveCount)
+        {
+            config->Save(true);
+            m_SaveCount = 0;
+        }
+        else
+            m_SaveCount = pending;
+    }
+
+    bool startOfDay = m_FirstTick;
+    if (now.GetDay() != m_Today.GetDay() || now.GetMonth() != m_Today.GetMonth() ||
+        now.GetYear() != m_Today.GetYear())
+    {
+        m_Today = now;
+        application->SetDisplayMonth(m_Today);
+        application->RedrawAll(false, false);
+        // A change noticed later than midnight (after a sleep) is drawn
+        // once more when the desktop has settled.
+        if (now.GetHour() != 0 || now.GetMinute() != 0)
+            m_RedrawTimer.StartOnce(15000);
+        if (config && config->m_AutomaticBackups.m_Value > 0)
+        {
+            ICoreServices* services = GetCoreServices();
+            GetShellDialogs()->OrganizeBackups(services ? services->GetPath(PATH_BACKUPS) : wxString(),
+                                               config->m_AutomaticBackups.m_Value);
+        }
+        startOfDay = true;
+    }
+
+    if (startOfDay && config && config->m_EventsInTray.m_Value)
+    {
+        if (config->m_ShowTrayIcon.m_Value)
+            m_TrayTimer.StartOnce(5000);
+        m_FirstTick = false;
+        ShowTodayWindow(false);
+    }
+
+    if (config && config->m_HideFromTaskbar.Get(wxString(), wxString()) && IsShown())
+        Hide();
+}
+
+bool CControlWindow::FlushComponents()
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    if (!store)
+        return false;
+    bool written = true;
+    const bool changed = store->FlushComponents(written);
+    if (!written)
+        ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
+    return changed;
+}
+
+void CControlWindow::ReportRefused(const wxString& heading, const wxString& reason)
+{
+    CLog::WarningArgs(L"%s %s", static_cast<const wchar_t*>(heading.wc_str()),
+                      static_cast<const wchar_t*>(reason.wc_str()));
+    ICoreServices* services = GetCoreServices();
+    PostCustomEvent(services ? services->GetControlWindow() : nullptr, CUSTOM_EVENT_SHOW_MESSAGE,
+                    heading + "\n" + reason, 0, wxOK | wxICON_ERROR);
+}
+
+void CControlWindow::SendScriptEvent(int id, const CStringMap& parameters)
+{
+    HandleLuaEvent(id, parameters);
+}
+
+void CControlWindow::HandleLuaEvent(int eventId, const CStringMap& parameters)
+{
+    if (m_Scripts)
+        m_Scripts->HandleLuaEvent(eventId, parameters);
+}
+
+void CControlWindow::ClearScriptTimers()
+{
+    if (m_Scripts)
+        m_Scripts->ClearScriptTimers();
+}
+
+void CControlWindow::ClearScriptHandlers()
+{
+    if (m_Scripts)
+        m_Scripts->ClearScriptHandlers();
+}
+
+void CControlWindow::ClearScriptMenus()
+{
+    if (m_Scripts)
+        m_Scripts->ClearScriptMenus();
+}
+
+// ---- calendars, power, taskbar ----
+
+void CControlWindow::ReloadComponents(const wxString& calendar, bool clear)
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    CConfig* config = Config();
+    if (!store)
+        return;
+    if (clear)
+        store->Clear(calendar, false);
+    if (config)
+    {
+        for (const wxString& name : config->m_CalendarNames)
+        {
+            CCalendarHandler* handler = store->FindHandler(name);
+            if (handler && handler->m_Enabled && (calendar.empty() || calendar == name))
+                handler->Read();
+        }
+    }
+    FlushComponents();
+    application->RedrawAll(true, false);
+}
+
+void CControlWindow::ResumePower()
+{
+    CConfig* config = Config();
+    const int delay = config ? config->m_ResumeDelaySecs.m_Value : 3;
+    CLog::DebugArgs(L"Resuming the power in %i secs...", delay);
+    if (delay < 1)
+        return;
+    const int startupDelay = config ? config->m_StartupDelaySecs.m_Value : 5;
+    const long long ticks = static_cast<long long>(CClock::Now().GetTicks());
+    const long long now = (ticks < 0 || ticks > 2147483647LL) ? -1 : ticks;
+    const long long start = now + delay - startupDelay;
+    if (IShellApplication* application = Application())
+        application->SetStartTime(start);
+    CLog::DebugArgs(L"Startup time set to %i. Next check in %i. Time is now %i.", static_cast<int>(start),
+                    static_cast<int>(start + startupDelay), static_cast<int>(now));
+    m_ResumeTimer.StartOnce(delay * 1000);
+}
+
+void CControlWindow::UpdateTaskbarVisibility()
+{
+    CConfig* config = Config();
+    if (!config || config->m_HideFromTaskbar.Get(wxString(), wxString()))
+    {
+        Hide();
+        return;
+    }
+    SetSize(0, 0, 210, 210, wxSIZE_AUTO);
+    SetTransparent(1);
+    ShowWithoutActivating();
+}
+
+// ---- display and paint ----
+
+void CControlWindow::OnDisplayChanged(wxDisplayChangedEvent& event)
+{
+    wxDisplay::InvalidateCache();
+    m_RedrawTimer.Stop();
+    m_RedrawTimer.StartOnce(1000);
+    event.Skip();
+}
+
+void CControlWindow::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+}

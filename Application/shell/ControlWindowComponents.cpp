@@ -1,0 +1,602 @@
+// The commands on events and tasks: opening the editors, deleting with the
+// occurrence choice of recurring items, moving to the next day, changing a
+// task's status, and the requests that create an item from a quick-add text,
+// install a file, write a settings entry and store a window's settings.
+#include "ControlWindow.h"
+
+#include "AlarmManager.h"
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "CommandIds.h"
+#include "CoreServices.h"
+#include "CustomEvent.h"
+#include "Log.h"
+#include "PluginManager.h"
+#include "QuickAdd.h"
+#include "ShellApplication.h"
+#include "ShellDialogs.h"
+#include "TimeConverter.h"
+#include "Util.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/toplevel.h>
+
+#include <climits>
+
+namespace
+{
+CCalendarManager* Store()
+{
+    IShellApplication* application = GetShellApplication();
+    return application ? application->GetCalendarManager() : nullptr;
+}
+
+CConfig* Config()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetConfig() : nullptr;
+}
+
+void RedrawAll(bool force, bool monthChangeOnly)
+{
+    if (IShellApplication* application = GetShellApplication())
+        application->RedrawAll(force, monthChangeOnly);
+}
+
+bool IsTask(icalcomponent* component)
+{
+    return component && icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+}
+
+// The item's one-line text for the questions; "*Empty*" when it has none.
+wxString BriefText(icalcomponent* component)
+{
+    const wxString text = CUtil::GetBriefText(component, false, true);
+    return text.empty() ? _("*Empty*") : text;
+}
+
+void Information(const wxString& heading, const wxString& text)
+{
+    if (ICoreServices* services = GetCoreServices())
+        services->ShowMessage(nullptr, wxOK | wxICON_INFORMATION, heading + "\n" + text);
+}
+
+int Question(const wxString& heading, const wxString& text)
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->ShowQuestion(nullptr, heading, text) : 5104;
+}
+
+void Error(const wxString& heading, const wxString& text)
+{
+    if (ICoreServices* services = GetCoreServices())
+        services->ShowError(nullptr, heading, text);
+}
+
+// The toolkit date-time "now" in UTC, as LAST-MODIFIED and COMPLETED want it.
+icaltimetype UtcTime(const wxDateTime& time)
+{
+    return icaltime_from_timet_with_zone(static_cast<time_t>(time.GetTicks()), 0,
+                                         icaltimezone_get_utc_timezone());
+}
+
+void SetLastModified(icalcomponent* component)
+{
+    CUtil::RemoveProperty(component, ICAL_LASTMODIFIED_PROPERTY);
+    icalcomponent_add_property(component, icalproperty_new_lastmodified(UtcTime(CClock::Now())));
+}
+
+void SetCompleted(icalcomponent* component, const wxDateTime& date, const icaltimezone* displayZone)
+{
+    CUtil::RemoveProperty(component, ICAL_COMPLETED_PROPERTY);
+    icaltimetype time = CTimeConverter::IcalTimeFromDateTime(date, false, displayZone);
+    time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+    icalcomponent_add_property(component, icalproperty_new_completed(time));
+}
+
+// How DTSTART of an item is written: a date, a floating time, UTC, or a
+// time of the zone its TZID names.
+struct StartForm
+{
+    bool m_Date = false;
+    bool m_Floating = false;
+    bool m_Utc = false;
+    const icaltimezone* m_Zone = nullptr;
+    wxString m_Tzid;
+};
+
+StartForm ReadStartForm(icalcomponent* component)
+{
+    StartForm form;
+    icalproperty* start = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
+    if (!start)
+        return form;
+    const icaltimetype time = CTimeConverter::GetPropertyTime(start);
+    form.m_Date = time.is_date != 0;
+    form.m_Utc = !form.m_Date && icaltime_is_utc(time);
+    icalparameter* tzid = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
+    if (!form.m_Date && !form.m_Utc && tzid && time.zone)
+    {
+        form.m_Zone = time.zone;
+        form.m_Tzid = CUtil::ConvertString(icalparameter_get_tzid(tzid));
+    }
+    form.m_Floating = !form.m_Date && !form.m_Utc && !form.m_Zone;
+    return form;
+}
+
+// A time the program shows (local clock, or the clock of the calendar's
+// display zone) written the way the item writes DTSTART: a date, a floating
+// clock time, UTC, or the clock time of DTSTART's zone (UTC instead when
+// utcForZone is set, as UNTIL wants it).
+icaltimetype InStartForm(const wxDateTime& shown, const icaltimezone* displayZone, const StartForm& form,
+                         bool utcForZone)
+{
+    if (form.m_Date)
+        return CTimeConverter::IcalTimeFromDateTime(shown, true, nullptr);
+    icaltimetype time = CTimeConverter::IcalTimeFromDateTime(shown, false, displayZone);
+    if (form.m_Floating)
+    {
+        // A floating item shows its clock time as it is.
+        time = CTimeConverter::IcalTimeFromDateTime(shown, false, icaltimezone_get_utc_timezone());
+        time.zone = nullptr;
+        return time;
+    }
+    if (form.m_Utc || utcForZone)
+        return icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+    return icaltime_convert_to_zone(time, const_cast<icaltimezone*>(form.m_Zone));
+}
+
+// The occurrence of a recurring item the menu date points at, as the item
+// is shown; invalid when there is none.
+wxDateTime OccurrenceAt(CalendarComponent* item, const wxDateTime& menuDate)
+{
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    icalrecurrencetype rule;
+    if (!CTimeConverter::GetStartAndEndTimes(item, start, end, allDay, false) ||
+        !CCalendarManager::GetOwnRule(item->m_Component, rule))
+        return wxInvalidDateTime;
+    return CCalendarManager::CalculateNearestDate(item->m_Component, rule, start, menuDate);
+}
+
+// A copy of the recurring item without the occurrence at the menu date: an
+// EXDATE naming the occurrence's own start as DTSTART is written.
+icalcomponent* ExcludeOccurrence(CalendarComponent* item, const wxDateTime& menuDate)
+{
+    const wxDateTime occurrence = OccurrenceAt(item, menuDate);
+    if (!occurrence.IsValid())
+    {
+        CLog::Warning("No occurrence of the series was found at the date to delete.");
+        return nullptr;
+    }
+    const icaltimezone* display = CTimeConverter::FindTimeZone(item);
+    icalcomponent* clone = CUtil::CloneComponent(item->m_Component);
+    const StartForm form = ReadStartForm(clone);
+    icalproperty* exdate = icalproperty_new_exdate(InStartForm(occurrence, display, form, false));
+    if (!form.m_Tzid.empty())
+        icalproperty_add_parameter(exdate, icalparameter_new_tzid(form.m_Tzid.utf8_str()));
+    icalcomponent_add_property(clone, exdate);
+    SetLastModified(clone);
+    if (IsTask(clone))
+        SetCompleted(clone, menuDate, display);
+    return clone;
+}
+
+// A copy of the recurring item that ends on the day before the menu date:
+// UNTIL of DTSTART's value type (UTC for a zoned start) in place of COUNT.
+icalcomponent* EndSeriesBefore(CalendarComponent* item, const wxDateTime& menuDate)
+{
+    icalcomponent* clone = CUtil::CloneComponent(item->m_Component);
+    icalproperty* property = icalcomponent_get_first_property(clone, ICAL_RRULE_PROPERTY);
+    if (!property)
+    {
+        icalcomponent_free(clone);
+        return nullptr;
+    }
+    const icaltimezone* display = CTimeConverter::FindTimeZone(item);
+    const StartForm form = ReadStartForm(clone);
+    // The last moment of the day before, as the calendar shows days.
+    wxDateTime last = menuDate;
+    CUtil::ResetTime(last);
+    last = CTimeConverter::AddLocalDays(last, -1);
+    last.SetHour(23);
+    last.SetMinute(59);
+    last.SetSecond(59);
+
+    icalrecurrencetype rule = icalproperty_get_rrule(property);
+    rule.count = 0;
+    rule.until = InStartForm(last, display, form, true);
+    icalproperty_set_rrule(property, rule);
+    SetLastModified(clone);
+    if (IsTask(clone))
+        SetCompleted(clone, menuDate, display);
+    return clone;
+}
+
+// Whether every calendar of the item lets it be written.
+bool IsWritable(CalendarComponent* item)
+{
+    return (CUtil::GetHandlerFlags(item) & CAPABILITY_WRITE) != 0;
+}
+
+// The first eligible calendar (in the order of the settings) of the quick
+// add, or every eligible one the text named.
+CHandlerArray QuickAddTargets(CCalendarManager* store, bool task, const wxArrayString& named,
+                              const ComponentFilter& filter)
+{
+    CHandlerArray targets;
+    CConfig* config = Config();
+    if (!store || !config)
+        return targets;
+    for (const wxString& name : config->m_CalendarNames)
+    {
+        CCalendarHandler* calendar = store->FindHandler(name);
+        if (!calendar || !calendar->m_Enabled || calendar->m_ReadOnly ||
+            !(CUtil::GetHandlerFlags(calendar, task) & (task ? CAPABILITY_TASKS : CAPABILITY_EVENTS)))
+            continue;
+        if (named.empty())
+        {
+            if (!CCalendarManager::CheckFilter(&filter, CHandlerArray{calendar}))
+            {
+                targets.push_back(calendar);
+                break;
+            }
+        }
+        else if (named.Index(calendar->m_Name, true) != wxNOT_FOUND &&
+                 std::find(targets.begin(), targets.end(), calendar) == targets.end())
+            targets.push_back(calendar);
+    }
+    return targets;
+}
+} // namespace
+
+// ---- editors ----
+
+wxTopLevelWindow* CControlWindow::OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dayOnly,
+                                                  const wxString& windowReference)
+{
+    if (!uid.empty())
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            IComponentEditor* editor = dynamic_cast<IComponentEditor*>(window);
+            if (editor && editor->GetComponentUid() == uid)
+            {
+                CLog::DebugArgs(L"The editor for event %s is already open", static_cast<const wchar_t*>(uid.wc_str()));
+                wxTopLevelWindow* open = static_cast<wxTopLevelWindow*>(window);
+                open->Show();
+                open->Raise();
+                return open;
+            }
+        }
+    }
+    CCalendarManager* store = Store();
+    CalendarComponent* item = !uid.empty() && store ? store->GetComponent(uid) : nullptr;
+    wxTopLevelWindow* editor = GetShellDialogs()->CreateEventEditor(item, date, dayOnly, windowReference);
+    if (editor)
+    {
+        editor->Show();
+        editor->Raise();
+    }
+    return editor;
+}
+
+wxTopLevelWindow* CControlWindow::OpenTodoDialog(const wxString& uid, eTodoListSorting grouping,
+                                                 const wxVariant* groupValue, const wxString& windowReference,
+                                                 const wxString& parentUid)
+{
+    if (!uid.empty())
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            IComponentEditor* editor = dynamic_cast<IComponentEditor*>(window);
+            if (editor && editor->GetComponentUid() == uid)
+            {
+                CLog::DebugArgs(L"The editor for task %s is already open", static_cast<const wchar_t*>(uid.wc_str()));
+                wxTopLevelWindow* open = static_cast<wxTopLevelWindow*>(window);
+                open->Show();
+                open->Raise();
+                return open;
+            }
+        }
+    }
+    CCalendarManager* store = Store();
+    CalendarComponent* item = !uid.empty() && store ? store->GetComponent(uid) : nullptr;
+    wxTopLevelWindow* editor =
+        GetShellDialogs()->CreateTodoEditor(item, grouping, groupValue, windowReference, parentUid);
+    if (editor)
+    {
+        editor->Show();
+        editor->Raise();
+    }
+    return editor;
+}
+
+void CControlWindow::AddEditor(IComponentEditor* editor)
+{
+    if (editor && std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) == m_Dialogs.end())
+        m_Dialogs.push_back(editor);
+}
+
+void CControlWindow::RemoveEditor(IComponentEditor* editor)
+{
+    m_Dialogs.erase(std::remove(m_Dialogs.begin(), m_Dialogs.end(), editor), m_Dialogs.end());
+}
+
+// ---- deleting ----
+
+void CControlWindow::DeleteWithSubTasks(CalendarComponent* item)
+{
+    CCalendarManager* store = Store();
+    if (!store || !item)
+        return;
+    // The item goes with the deletions below: keep what is needed of it.
+    const wxString uid = CUtil::GetGUID(item->m_Component);
+    if (IsTask(item->m_Component))
+    {
+        bool refused = false;
+        for (const wxString& subTask : store->GetSubTaskGuids(uid, true))
+        {
+            CalendarComponent* child = store->GetComponent(subTask);
+            if (!child || subTask == uid)
+                continue;
+            // A sub-task no calendar of it may change stays, and the user
+            // hears of it: dropping it here would only hide it until the
+            // calendar is read again.
+            if (CUtil::IsReadOnly(child->m_Component, nullptr, true) || !IsWritable(child))
+            {
+                refused = true;
+                continue;
+            }
+            store->DeleteComponent(subTask, nullptr, true, false);
+        }
+        if (refused)
+            ReportRefused(_("Unable to delete the item."),
+                          _("Some of its sub-tasks are read only and were not deleted."));
+    }
+    store->DeleteComponent(uid, nullptr, true, false);
+}
+
+void CControlWindow::DeleteComponent(CalendarComponent* item)
+{
+    CCalendarManager* store = Store();
+    if (!item || !item->m_Component || !store)
+        return;
+    icalcomponent* component = item->m_Component;
+    const int flags = CUtil::GetHandlerFlags(item);
+    if (CUtil::IsReadOnly(component, nullptr, false) || !(flags & CAPABILITY_WRITE))
+    {
+        Information(_("Unable to delete the item."), _("The item is read only and cannot be deleted."));
+        return;
+    }
+
+    const wxString brief = BriefText(component);
+    if (CCalendarManager::HasRecurrence(component) && m_MenuDate.IsValid() && !(flags & 0x80000))
+    {
+        const wxString text = wxString::Format(_("This is a recurring item:\n\n%s\n\nYou can either delete just "
+                                                 "this instance (%s), all the following events or the whole "
+                                                 "recurring event."),
+                                               brief, CUtil::FormatDate(m_MenuDate, false));
+        ICoreServices* services = GetCoreServices();
+        const int answer =
+            services ? services->ShowChoice(nullptr, wxICON_QUESTION, _("Do you want to delete this item?"), text,
+                                            {{5103, _("This instance")},
+                                             {5104, _("Whole event")},
+                                             {5100, _("All following")},
+                                             {5101, _("Cancel")}})
+                     : 5101;
+        if (answer == 5103 || answer == 5100)
+        {
+            icalcomponent* changed =
+                answer == 5103 ? ExcludeOccurrence(item, m_MenuDate) : EndSeriesBefore(item, m_MenuDate);
+            if (!changed)
+                return;
+            store->AddComponent(changed, item->m_Calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+            FlushComponents();
+            RedrawAll(false, false);
+        }
+        else if (answer == 5104)
+        {
+            DeleteWithSubTasks(item);
+            RedrawAll(false, false);
+        }
+        return;
+    }
+
+    CConfig* config = Config();
+    if (config && config->m_ShowDeleteConfirmations.m_Value &&
+        Question(_("Do you want to delete this item?"), brief) != 5103)
+        return;
+    DeleteWithSubTasks(item);
+    RedrawAll(false, false);
+}
+
+void CControlWindow::DeleteAllEvents()
+{
+    CCalendarManager* store = Store();
+    if (!store)
+        return;
+    wxString text;
+    for (const wxString& uid : m_MenuGUIDs)
+        if (CalendarComponent* item = store->GetComponent(uid))
+            text += BriefText(item->m_Component) + "\n";
+    CConfig* config = Config();
+    if (config && config->m_ShowDeleteConfirmations.m_Value &&
+        Question(_("Do you want to delete these items?"), text) != 5103)
+        return;
+    // The list is the menu's own: deleting must not change what is walked.
+    const wxArrayString uids = m_MenuGUIDs;
+    for (const wxString& uid : uids)
+    {
+        CalendarComponent* item = store->GetComponent(uid);
+        if (!item || CUtil::IsReadOnly(item->m_Component, nullptr, false))
+            continue;
+        store->DeleteComponent(uid, nullptr, true, false);
+    }
+    RedrawAll(false, false);
+}
+
+// ---- moving and status ----
+
+void CControlWindow::MoveToNextDay(CalendarComponent* item)
+{
+    CCalendarManager* store = Store();
+    if (!item || !store)
+        return;
+    if (CUtil::IsReadOnly(item->m_Component, nullptr, false) || !IsWritable(item))
+    {
+        Information(_("Unable to move the item."), _("The item is read only and cannot be moved."));
+        return;
+    }
+    store->MoveToNextDay(CUtil::GetGUID(item->m_Component));
+    FlushComponents();
+    RedrawAll(false, false);
+}
+
+icalcomponent* CControlWindow::HandleTaskStatus(CalendarComponent* task, int id, int percent)
+{
+    if (!task || !task->m_Component || CUtil::IsReadOnly(task->m_Component, nullptr, false))
+        return nullptr;
+    if (!IsWritable(task))
+    {
+        // The change would stay in memory only and vanish with the next read.
+        ReportRefused(_("Unable to change the task."), _("The task's calendar is read only."));
+        return nullptr;
+    }
+
+    icalcomponent* clone = CUtil::CloneComponent(task->m_Component);
+    icaltimezone* zone = CTimeConverter::FindTimeZone(task);
+    const bool done = id >= ID_STATUS_COMPLETED && id <= ID_STATUS_CANCELLED;
+    if (!done)
+    {
+        icalproperty_status status = ICAL_STATUS_INPROCESS;
+        if (id == ID_STATUS_NEEDS_ACTION)
+        {
+            status = ICAL_STATUS_NEEDSACTION;
+            percent = 0;
+        }
+        else if (id == ID_STATUS_NONE)
+        {
+            status = ICAL_STATUS_NONE;
+            percent = 0;
+        }
+        CCalendarManager::SetComponentStatus(clone, status, percent, wxInvalidDateTime, zone);
+    }
+    else
+    {
+        const icalproperty_status status = id == ID_STATUS_CANCELLED ? ICAL_STATUS_CANCELLED : ICAL_STATUS_COMPLETED;
+        const wxDateTime completed = id == ID_STATUS_COMPLETED_NOW ? CClock::Now() : wxDateTime(wxInvalidDateTime);
+        CCalendarManager::SetComponentStatus(clone, status, 0, completed, zone);
+
+        // Its alarms are dismissed up to the task's (next) due time.
+        const wxDateTime due = CCalendarManager::CalculateDueTime(clone, zone);
+        int offset = 0;
+        bool first = true;
+        for (const CalendarComponentAlarm* alarm : task->m_Alarms)
+        {
+            if (first || alarm->m_Offset < offset)
+                offset = alarm->m_Offset;
+            first = false;
+        }
+        wxDateTime dismiss = CClock::Now();
+        if (due.IsValid())
+        {
+            const long long seconds = static_cast<long long>(offset) +
+                                      (CCalendarManager::HasRecurrence(clone) ? -1 : 1);
+            const wxDateTime sum = due + wxTimeSpan::Seconds(seconds);
+            if (sum.IsValid())
+                dismiss = sum;
+        }
+        IShellApplication* application = GetShellApplication();
+        CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
+        if (alarms)
+            alarms->SetAlarmDismissTime(dismiss, clone, zone);
+        DismissFromAlarmWindow(CUtil::GetGUID(task->m_Component));
+    }
+    SetLastModified(clone);
+    return clone;
+}
+
+// ---- requests ----
+
+void CControlWindow::OnAddCommand(wxCommandEvent& event)
+{
+    wxString text = event.GetString();
+    ComponentFilter filter;
+    const int separator = text.Find("|-|");
+    if (separator != wxNOT_FOUND)
+    {
+        const wxArrayString window = CUtil::ParseStrings(text.Mid(separator + 3), L":", false);
+        text = text.Left(separator);
+        CConfig* config = Config();
+        if (window.size() == 2 && config)
+        {
+            filter.m_IncludedCalendars = CUtil::ParseStrings(config->m_IncludedCalendars.Get(window[0], window[1]), L";", false);
+            filter.m_ExcludedCalendars = CUtil::ParseStrings(config->m_ExcludedCalendars.Get(window[0], window[1]), L";", false);
+            filter.m_IncludedCategories = CUtil::ParseStrings(config->m_IncludedCategories.Get(window[0], window[1]), L";", false);
+            filter.m_ExcludedCategories = CUtil::ParseStrings(config->m_ExcludedCategories.Get(window[0], window[1]), L";", false);
+        }
+    }
+
+    wxArrayString named;
+    icalcomponent* item = CQuickAdd::ParseString(text, named);
+    if (!item)
+    {
+        Error(_("Parse Error!"), _("Unable to create a new item from the string:\n") + text);
+        return;
+    }
+    CCalendarManager* store = Store();
+    const CHandlerArray targets = QuickAddTargets(store, IsTask(item), named, filter);
+    if (targets.empty())
+    {
+        icalcomponent_free(item);
+        Error(_("Create Error!"), _("Unable to select the target calendar for the item."));
+        return;
+    }
+    store->AddComponent(item, targets, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+}
+
+void CControlWindow::OnInstallCommand(wxCommandEvent& event)
+{
+    const wxFileName file(event.GetString());
+    GetShellDialogs()->Install(file.GetFullPath(), event.GetInt() != 0);
+}
+
+void CControlWindow::OnWriteSetting(wxCommandEvent& event)
+{
+    const wxString text = event.GetString();
+    const wxArrayString parts = CUtil::ParseStrings(text, L";", false);
+    wxConfigBase* settings = wxConfigBase::Get(false);
+    if ((parts.size() != 2 && parts.size() != 3) || !settings)
+    {
+        CLog::WarningArgs(L"The setting doesn't contain all components: %s", static_cast<const wchar_t*>(text.wc_str()));
+        return;
+    }
+    const wxString path = settings->GetPath();
+    settings->SetPath(parts[0]);
+    if (parts.size() == 3)
+    {
+        settings->Write(parts[1], parts[2]);
+        CLog::DebugArgs(L"Wrote setting (%s) %s=%s", static_cast<const wchar_t*>(parts[0].wc_str()),
+                        static_cast<const wchar_t*>(parts[1].wc_str()), static_cast<const wchar_t*>(parts[2].wc_str()));
+    }
+    else
+    {
+        settings->DeleteEntry(parts[1], true);
+        CLog::DebugArgs(L"Cleared setting (%s) %s", static_cast<const wchar_t*>(parts[0].wc_str()),
+                        static_cast<const wchar_t*>(parts[1].wc_str()));
+    }
+    settings->SetPath(path);
+    settings->Flush();
+}
+
+void CControlWindow::OnUpdateSkinSettings(wxCommandEvent& event)
+{
+    if (GetShellDialogs()->StoreSkinSettings(event.GetEventObject()))
+        if (CConfig* config = Config())
+            config->Save(true);
+    PostCustomEvent(this, CUSTOM_EVENT_REFRESH_SETTINGS, wxString());
+}

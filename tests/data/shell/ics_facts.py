@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""Reads a calendar file with the icalendar module and prints, one per line,
+the properties the shell tests check, as "UID|NAME|value|TZID":
+
+- dates as DATE:YYYYMMDD, UTC times as UTC:YYYYMMDDTHHMMSS, zoned times as
+  their clock time with the TZID in the last field, floating times as
+  FLOAT:YYYYMMDDTHHMMSS;
+- RRULE as written (its parts sorted), durations as written, everything else
+  as text.
+
+Exceptions (RECURRENCE-ID) are printed under "UID+RECURRENCE-ID".
+"""
+import datetime
+import sys
+
+import icalendar
+
+NAMES = ("DTSTART", "DTEND", "DUE", "DURATION", "RRULE", "EXDATE", "LAST-MODIFIED", "COMPLETED", "STATUS",
+         "PERCENT-COMPLETE", "RELATED-TO", "SUMMARY", "X-VANTORELLE-LASTALARMACK")
+
+
+def when(value, params):
+    if isinstance(value, datetime.datetime):
+        text = value.strftime("%Y%m%dT%H%M%S")
+        tzid = params.get("TZID", "")
+        if tzid:
+            return text, str(tzid)
+        if value.tzinfo is not None and value.utcoffset() == datetime.timedelta(0):
+            return "UTC:" + text, ""
+        return "FLOAT:" + text, ""
+    if isinstance(value, datetime.date):
+        return "DATE:" + value.strftime("%Y%m%d"), ""
+    return str(value), ""
+
+
+def main():
+    with open(sys.argv[1], "rb") as handle:
+        calendar = icalendar.Calendar.from_ical(handle.read())
+    for component in calendar.walk():
+        if component.name not in ("VEVENT", "VTODO"):
+            continue
+        uid = str(component.get("UID"))
+        if component.get("RECURRENCE-ID") is not None:
+            uid += "+RECURRENCE-ID"
+        print("%s|%s|%s|" % (uid, "KIND", component.name))
+        for name in NAMES:
+            value = component.get(name)
+            if value is None:
+                continue
+            values = value if isinstance(value, list) else [value]
+            for entry in values:
+                if name == "EXDATE":
+                    for date in entry.dts:
+                        text, tzid = when(date.dt, entry.params)
+                        print("%s|%s|%s|%s" % (uid, name, text, tzid))
+                elif name == "RRULE":
+                    parts = entry.to_ical().decode().split(";")
+                    print("%s|%s|%s|" % (uid, name, ";".join(sorted(parts))))
+                elif hasattr(entry, "dt") and name != "DURATION":
+                    text, tzid = when(entry.dt, entry.params)
+                    print("%s|%s|%s|%s" % (uid, name, text, tzid))
+                elif name == "DURATION":
+                    print("%s|%s|%s|" % (uid, name, entry.to_ical().decode()))
+                else:
+                    print("%s|%s|%s|" % (uid, name, str(entry)))
+
+
+if __name__ == "__main__":
+    main()

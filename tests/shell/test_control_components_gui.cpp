@@ -1,0 +1,526 @@
+// The commands on events and tasks, the whole way: two calendar files read
+// by the built-in handler into the real store, a command given to the
+// control window, the change written by the calendar's worker, and the file
+// read back by python3's icalendar module.
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "CommandIds.h"
+#include "Config.h"
+#include "ConfigFile.h"
+#include "ControlWindow.h"
+#include "CustomEvent.h"
+#include "AlarmManager.h"
+#include "PluginManager.h"
+#include "ShellDialogs.h"
+#include "ShellTestSupport.h"
+#include "StoreCalendarAccess.h"
+#include "StoreComponentIntake.h"
+#include "StoreHandlerFactory.h"
+#include "StoreServicesAdapter.h"
+#include "TaskManager.h"
+#include "TestSupport.h"
+#include "TimeConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/utils.h>
+
+#include <libical/ical.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+std::string Fixture(const char* name)
+{
+    return ReadFile(wxString(VT_TEST_DATA) + "/shell/" + name);
+}
+
+wxDateTime Local(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1), year,
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute));
+}
+
+// An open editor as the control window sees it: it hears of every write.
+class WriteListener : public IComponentEditor
+{
+public:
+    wxString GetComponentUid() const override { return "no-such-item"; }
+    bool IsTodoEditor() const override { return false; }
+    void SetEventWritten(bool success, const wxString& calendar) override
+    {
+        m_Reports.push_back(std::make_pair(success, calendar));
+    }
+    void SetEnd(const wxDateTime&) override {}
+    std::vector<std::pair<bool, wxString>> m_Reports;
+};
+
+class ComponentCommands : public testing::Test
+{
+protected:
+    virtual const char* Zone() const { return "Europe/Berlin"; }
+
+    void SetUp() override
+    {
+        m_TimeZone = std::make_unique<ScopedTimeZone>(Zone());
+        m_Clock = std::make_unique<ScopedClock>(Local(2026, 3, 10, 10, 0));
+        CTimeConverter::Initialize();
+        m_Work = m_Services.m_Root.Path() + "work.ics";
+        m_Home = m_Services.m_Root.Path() + "home.ics";
+        ASSERT_TRUE(WriteFile(m_Work, Fixture("commands-work.ics")));
+        ASSERT_TRUE(WriteFile(m_Home, Fixture("commands-home.ics")));
+        const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
+        ASSERT_TRUE(WriteFile(settings, "[Calendars]\nCount=2\n"
+                                        "[Calendars/Calendar1]\nName=Work\nPlugin=iCalendar Format\nEnabled=1\n"
+                                        "[Calendars/Calendar2]\nName=Home\nPlugin=iCalendar Format\nEnabled=1\n"
+                                        "[iCalendar Format/Work]\nFilename=" +
+                                            std::string(m_Work.utf8_str()) +
+                                            "\nMonitor=0\n"
+                                            "[iCalendar Format/Home]\nFilename=" +
+                                            std::string(m_Home.utf8_str()) + "\nMonitor=0\n"));
+        m_File = std::make_unique<CConfigFile>(settings);
+        wxConfigBase::Set(m_File.get());
+        m_Model = std::make_unique<CConfig>(false);
+        m_Services.m_Config = m_Model.get();
+
+        m_Plugins.RescanPlugins();
+        SetCalendarAccess(&m_Access);
+        SetCalendarHandlerFactory(&m_Factory);
+        SetComponentStore(&m_Intake);
+        SetStoreServices(&m_StoreServices);
+        m_Model->Load(false);
+
+        m_Application.m_Store = &m_Store;
+        m_Application.m_Alarms = &m_Alarms;
+        m_Application.m_Tasks = &m_Tasks;
+        m_Control = new CControlWindow;
+        m_Services.m_ControlWindow = m_Control;
+        m_Control->AddEditor(&m_Listener);
+        ReadCalendars();
+    }
+
+    void TearDown() override
+    {
+        m_Control->RemoveEditor(&m_Listener);
+        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
+            it->second->RequestStop();
+        m_Store.Clear(wxString(), true);
+        m_Services.m_ControlWindow = nullptr;
+        delete m_Control;
+        SetComponentStore(nullptr);
+        SetStoreServices(nullptr);
+        SetCalendarHandlerFactory(nullptr);
+        SetCalendarAccess(nullptr);
+        m_Services.m_Config = nullptr;
+        m_Model.reset();
+        wxConfigBase::Set(nullptr);
+        m_File.reset();
+        CTimeConverter::Clear();
+    }
+
+    size_t Pending()
+    {
+        wxMutexLocker lock(m_Store.m_Mutex);
+        return m_Store.m_PendingComponents.size();
+    }
+
+    void ReadCalendars()
+    {
+        m_Store.Clear(wxString(), false);
+        for (const char* name : {"Work", "Home"})
+            ASSERT_TRUE(m_Store.FindHandler(name)->Read());
+        const size_t expected = 15;
+        ASSERT_TRUE(Pump([&] { return Pending() >= expected; }));
+        bool written = true;
+        m_Store.FlushComponents(written);
+        ASSERT_NE(m_Store.GetComponent("daily-1"), nullptr);
+    }
+
+    // Handles the events posted to the control window until the condition
+    // holds; false when it did not within ten seconds.
+    bool Pump(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
+        {
+            wxTheApp->ProcessPendingEvents();
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // Waits for the next successful write of the calendar.
+    bool Written(const wxString& calendar)
+    {
+        const size_t before = m_Seen[calendar];
+        const bool done = Pump(
+            [&]
+            {
+                size_t count = 0;
+                for (const auto& report : m_Listener.m_Reports)
+                    if (report.second == calendar && report.first)
+                        ++count;
+                return count > before;
+            });
+        if (done)
+            ++m_Seen[calendar];
+        return done;
+    }
+
+    void Command(int id, const std::vector<wxString>& uids, const wxDateTime& menuDate)
+    {
+        m_Control->m_MenuGUIDs.clear();
+        for (const wxString& uid : uids)
+            m_Control->m_MenuGUIDs.Add(uid);
+        m_Control->SetMenuDate(menuDate);
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_Control->OnCommand(event);
+    }
+
+    std::vector<std::string> Day(int year, int month, int day, int kinds)
+    {
+        CComponentArray result;
+        m_Store.GetComponent(result, Local(year, month, day, 12), kinds, nullptr);
+        std::vector<std::string> uids;
+        for (CalendarComponent* item : result)
+            uids.push_back(icalcomponent_get_uid(item->m_Component));
+        return uids;
+    }
+    static bool Contains(const std::vector<std::string>& list, const std::string& value)
+    {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    }
+
+    std::unique_ptr<ScopedTimeZone> m_TimeZone;
+    std::unique_ptr<ScopedClock> m_Clock;
+    FakeCoreServices m_Services;
+    FakeShellApplication m_Application;
+    FakeShellDialogs m_Dialogs;
+    std::unique_ptr<CConfigFile> m_File;
+    std::unique_ptr<CConfig> m_Model;
+    CPluginManager m_Plugins;
+    CCalendarManager m_Store;
+    CAlarmManager m_Alarms;
+    CTaskManager m_Tasks;
+    CStoreCalendarAccess m_Access{&m_Plugins};
+    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
+    CStoreComponentIntake m_Intake{&m_Store};
+    CStoreServicesAdapter m_StoreServices{&m_Plugins, &m_Alarms};
+    CControlWindow* m_Control = nullptr;
+    WriteListener m_Listener;
+    std::map<wxString, size_t> m_Seen;
+    wxString m_Work;
+    wxString m_Home;
+};
+
+TEST_F(ComponentCommands, DeletingOneOccurrenceAddsAnExdateInTheStartsOwnForm)
+{
+    m_Services.m_ChoiceAnswer = 5103; // "This instance"
+    const struct
+    {
+        const char* uid;
+        const char* exdate;
+        const char* tzid;
+    } cases[] = {
+        {"daily-1", "20260312T093000", "Europe/Berlin"},
+        {"allday-1", "DATE:20260312", ""},
+        {"utc-1", "UTC:20260312T080000", ""},
+        {"float-1", "FLOAT:20260312T070000", ""},
+    };
+    for (const auto& c : cases)
+    {
+        Command(ID_DELETE_EVENT, {c.uid}, Local(2026, 3, 12));
+        ASSERT_TRUE(Written("Work")) << c.uid;
+        const std::vector<std::string> facts = IcsFacts(m_Work);
+        EXPECT_EQ(FactsOf(facts, c.uid, "EXDATE"), std::vector<std::string>{std::string(c.exdate) + "|" + c.tzid})
+            << c.uid;
+        // LAST-MODIFIED is the pinned now (10:00 in Berlin) in UTC.
+        EXPECT_EQ(FactsOf(facts, c.uid, "LAST-MODIFIED"), std::vector<std::string>{"UTC:20260310T090000|"});
+        EXPECT_FALSE(Contains(Day(2026, 3, 12, 2), c.uid)) << c.uid;
+        EXPECT_TRUE(Contains(Day(2026, 3, 13, 2), c.uid)) << c.uid;
+    }
+    // The user was asked with the four choices, "This instance" first.
+    ASSERT_FALSE(m_Services.m_Messages.empty());
+    const FakeCoreServices::ShownMessage& asked = m_Services.m_Messages.front();
+    EXPECT_EQ(asked.m_Kind, "choice");
+    EXPECT_EQ(asked.m_Title, "Do you want to delete this item?");
+    EXPECT_NE(asked.m_Message.Find("This is a recurring item:\n\nDaily stand-up\n\n"), wxNOT_FOUND);
+    const std::vector<std::pair<int, wxString>> buttons = {
+        {5103, "This instance"}, {5104, "Whole event"}, {5100, "All following"}, {5101, "Cancel"}};
+    EXPECT_EQ(asked.m_Buttons, buttons);
+    // The rest of the file stays as it was.
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "daily-1", "RRULE"), std::vector<std::string>{"COUNT=20;FREQ=DAILY|"});
+    EXPECT_EQ(FactsOf(facts, "single-1", "LAST-MODIFIED"), std::vector<std::string>{});
+}
+
+TEST_F(ComponentCommands, DeletingAllFollowingEndsTheSeriesTheDayBefore)
+{
+    m_Services.m_ChoiceAnswer = 5100; // "All following"
+    const struct
+    {
+        const char* uid;
+        const char* rule;
+    } cases[] = {
+        // COUNT gives way to UNTIL; a zoned start ends in UTC, at the end of
+        // 11 March in Berlin.
+        {"daily-1", "FREQ=DAILY;UNTIL=20260311T225959Z"},
+        {"allday-1", "FREQ=DAILY;UNTIL=20260311"},
+        {"utc-1", "FREQ=DAILY;UNTIL=20260311T225959Z"},
+        {"float-1", "FREQ=DAILY;UNTIL=20260311T235959"},
+    };
+    for (const auto& c : cases)
+    {
+        Command(ID_DELETE_EVENT, {c.uid}, Local(2026, 3, 12));
+        ASSERT_TRUE(Written("Work")) << c.uid;
+        const std::vector<std::string> facts = IcsFacts(m_Work);
+        EXPECT_EQ(FactsOf(facts, c.uid, "RRULE"), std::vector<std::string>{std::string(c.rule) + "|"}) << c.uid;
+        EXPECT_TRUE(FactsOf(facts, c.uid, "EXDATE").empty());
+        EXPECT_TRUE(Contains(Day(2026, 3, 11, 2), c.uid)) << c.uid;
+        EXPECT_FALSE(Contains(Day(2026, 3, 12, 2), c.uid)) << c.uid;
+        EXPECT_FALSE(Contains(Day(2026, 3, 14, 2), c.uid)) << c.uid;
+    }
+}
+
+TEST_F(ComponentCommands, RecurringTaskInstanceIsCompletedAtTheMenuDate)
+{
+    m_Services.m_ChoiceAnswer = 5103;
+    Command(ID_DELETE_TODO, {"rtask-1"}, Local(2026, 3, 12));
+    ASSERT_TRUE(Written("Work"));
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "rtask-1", "EXDATE"), std::vector<std::string>{"20260312T080000|Europe/Berlin"});
+    // COMPLETED is always UTC: midnight of 12 March in Berlin.
+    EXPECT_EQ(FactsOf(facts, "rtask-1", "COMPLETED"), std::vector<std::string>{"UTC:20260311T230000|"});
+    // The sub-tasks stay: only one occurrence went.
+    EXPECT_EQ(FactsOf(facts, "sub-1", "KIND").size(), 1u);
+}
+
+TEST_F(ComponentCommands, DeletingAWholeTaskTakesItsSubTasksAlong)
+{
+    m_Services.m_ChoiceAnswer = 5104; // "Whole event"
+    Command(ID_DELETE_TODO, {"rtask-1"}, Local(2026, 3, 12));
+    ASSERT_TRUE(Pump([&] { return IcsFacts(m_Work).size() > 0 && FactsOf(IcsFacts(m_Work), "sub-2", "KIND").empty(); }));
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    for (const char* uid : {"rtask-1", "sub-1", "sub-2"})
+    {
+        EXPECT_TRUE(FactsOf(facts, uid, "KIND").empty()) << uid;
+        EXPECT_EQ(m_Store.GetComponent(uid), nullptr) << uid;
+    }
+    EXPECT_EQ(FactsOf(facts, "other-t", "KIND").size(), 1u);
+    EXPECT_EQ(FactsOf(facts, "daily-1", "KIND").size(), 1u);
+
+    // Sub-tasks that point at each other are deleted once each, no loop.
+    m_Model->m_ShowDeleteConfirmations.m_Value = false;
+    Command(ID_DELETE_TODO, {"cycle-a"}, wxInvalidDateTime);
+    ASSERT_TRUE(Pump([&] { return FactsOf(IcsFacts(m_Work), "cycle-b", "KIND").empty(); }));
+    EXPECT_TRUE(FactsOf(IcsFacts(m_Work), "cycle-a", "KIND").empty());
+}
+
+TEST_F(ComponentCommands, SingleDeletionAsksUnlessConfirmationsAreOff)
+{
+    m_Services.m_QuestionAnswer = 5104;
+    Command(ID_DELETE_EVENT, {"single-1"}, Local(2026, 3, 15));
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Kind, "question");
+    EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Do you want to delete this item?");
+    EXPECT_EQ(m_Services.m_Messages[0].m_Message, "Dentist");
+    EXPECT_NE(m_Store.GetComponent("single-1"), nullptr);
+
+    // A recurring item opened without a date is deleted whole after the
+    // plain question.
+    m_Services.m_QuestionAnswer = 5103;
+    Command(ID_DELETE_EVENT, {"daily-1"}, wxInvalidDateTime);
+    EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "question");
+    EXPECT_EQ(m_Store.GetComponent("daily-1"), nullptr);
+
+    m_Model->m_ShowDeleteConfirmations.m_Value = false;
+    m_Services.m_Messages.clear();
+    Command(ID_DELETE_EVENT, {"single-1"}, Local(2026, 3, 15));
+    EXPECT_TRUE(m_Services.m_Messages.empty());
+    EXPECT_EQ(m_Store.GetComponent("single-1"), nullptr);
+    ASSERT_TRUE(Pump([&] { return FactsOf(IcsFacts(m_Work), "single-1", "KIND").empty(); }));
+    EXPECT_TRUE(FactsOf(IcsFacts(m_Work), "daily-1", "KIND").empty());
+
+    // The recurring choice is asked even with confirmations off.
+    m_Services.m_ChoiceAnswer = 5101;
+    Command(ID_DELETE_EVENT, {"allday-1"}, Local(2026, 3, 12));
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Kind, "choice");
+    EXPECT_NE(m_Store.GetComponent("allday-1"), nullptr);
+}
+
+TEST_F(ComponentCommands, ReadOnlyItemsAreNeitherDeletedNorMoved)
+{
+    Command(ID_DELETE_EVENT, {"readonly-1"}, Local(2026, 3, 16));
+    Command(ID_MOVE_TO_NEXT_DAY, {"readonly-1"}, Local(2026, 3, 16));
+    std::vector<wxString> seen;
+    for (const auto& message : m_Services.m_Messages)
+        seen.push_back(message.m_Kind + ":" + message.m_Message.BeforeFirst('\n'));
+    const std::vector<wxString> expected = {
+        "warning:It's not possible to edit this event with Vantorelle.",
+        "message:Unable to delete the item.",
+        "warning:It's not possible to edit this event with Vantorelle.",
+        "message:Unable to move the item.",
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_NE(m_Store.GetComponent("readonly-1"), nullptr);
+
+    // A calendar that is read only refuses the same way.
+    m_Store.FindHandler("Work")->m_ReadOnly = true;
+    m_Services.m_Messages.clear();
+    Command(ID_DELETE_EVENT, {"single-1"}, Local(2026, 3, 15));
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Message,
+              "Unable to delete the item.\nThe item is read only and cannot be deleted.");
+    EXPECT_NE(m_Store.GetComponent("single-1"), nullptr);
+}
+
+TEST_F(ComponentCommands, MoveToNextDayKeepsTheZoneAndSetsNoDuration)
+{
+    Command(ID_MOVE_TO_NEXT_DAY, {"single-1"}, Local(2026, 3, 15));
+    ASSERT_TRUE(Written("Work"));
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "single-1", "DTSTART"), std::vector<std::string>{"20260316T100000|Europe/Berlin"});
+    EXPECT_EQ(FactsOf(facts, "single-1", "DTEND"), std::vector<std::string>{"20260316T110000|Europe/Berlin"});
+    EXPECT_TRUE(FactsOf(facts, "single-1", "DURATION").empty());
+    EXPECT_TRUE(Contains(Day(2026, 3, 16, 2), "single-1"));
+}
+
+TEST_F(ComponentCommands, TaskStatusGoesDownToSubTasksInTheirOwnCalendars)
+{
+    Command(ID_STATUS_IN_PROGRESS + 2, {"parent-t"}, wxInvalidDateTime); // 20 %
+    ASSERT_TRUE(Written("Work"));
+    ASSERT_TRUE(Written("Home"));
+    std::vector<std::string> work = IcsFacts(m_Work);
+    std::vector<std::string> home = IcsFacts(m_Home);
+    EXPECT_EQ(FactsOf(work, "parent-t", "STATUS"), std::vector<std::string>{"IN-PROCESS|"});
+    EXPECT_EQ(FactsOf(work, "parent-t", "PERCENT-COMPLETE"), std::vector<std::string>{"20|"});
+    EXPECT_EQ(FactsOf(home, "child-t", "STATUS"), std::vector<std::string>{"IN-PROCESS|"});
+    EXPECT_EQ(FactsOf(home, "child-t", "PERCENT-COMPLETE"), std::vector<std::string>{"20|"});
+    // The sub-task went to its own calendar only.
+    EXPECT_TRUE(FactsOf(work, "child-t", "KIND").empty());
+    EXPECT_EQ(FactsOf(home, "child-t", "LAST-MODIFIED"), std::vector<std::string>{"UTC:20260310T090000|"});
+
+    // 100 % changes the task alone.
+    Command(ID_STATUS_PERCENT_100, {"parent-t"}, wxInvalidDateTime);
+    ASSERT_TRUE(Written("Work"));
+    work = IcsFacts(m_Work);
+    home = IcsFacts(m_Home);
+    EXPECT_EQ(FactsOf(work, "parent-t", "PERCENT-COMPLETE"), std::vector<std::string>{"100|"});
+    EXPECT_EQ(FactsOf(home, "child-t", "PERCENT-COMPLETE"), std::vector<std::string>{"20|"});
+
+    // A cycle of sub-tasks is walked once.
+    Command(ID_STATUS_NEEDS_ACTION, {"cycle-a"}, wxInvalidDateTime);
+    ASSERT_TRUE(Written("Work"));
+    work = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(work, "cycle-a", "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+    EXPECT_EQ(FactsOf(work, "cycle-b", "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+
+    // "None" takes the status away.
+    Command(ID_STATUS_NONE, {"parent-t"}, wxInvalidDateTime);
+    ASSERT_TRUE(Written("Work"));
+    EXPECT_TRUE(FactsOf(IcsFacts(m_Work), "parent-t", "STATUS").empty());
+}
+
+TEST_F(ComponentCommands, FinishingATaskDismissesItsAlarmsUpToItsDueTime)
+{
+    // Alarms at -900 and -300 seconds: the earliest counts, plus a second.
+    Command(ID_STATUS_CANCELLED, {"parent-t"}, wxInvalidDateTime);
+    ASSERT_TRUE(Written("Work"));
+    std::vector<std::string> facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "parent-t", "STATUS"), std::vector<std::string>{"CANCELLED|"});
+    // Due 17:00 in Berlin, 16:00 UTC; the dismissal is 899 seconds before.
+    EXPECT_EQ(FactsOf(facts, "parent-t", "X-VANTORELLE-LASTALARMACK"), std::vector<std::string>{"20260320T154501Z|"});
+
+    // A recurring task completed "to now" completes its occurrences up to
+    // now; its dismissal lies one second before the first alarm of the next
+    // occurrence.
+    Command(ID_STATUS_COMPLETED_NOW, {"rtask-1"}, wxInvalidDateTime);
+    ASSERT_TRUE(Written("Work"));
+    facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "rtask-1", "STATUS"), std::vector<std::string>{"COMPLETED|"});
+    ASSERT_EQ(FactsOf(facts, "rtask-1", "COMPLETED").size(), 1u);
+    // Now is 10 March 10:00; the next open occurrence starts on 11 March at
+    // 08:00 in Berlin (07:00 UTC) and is due an hour later; its earlier alarm
+    // rings 15 minutes before the start, so the dismissal is 06:44:59 UTC.
+    EXPECT_EQ(FactsOf(facts, "rtask-1", "X-VANTORELLE-LASTALARMACK"), std::vector<std::string>{"20260311T064459Z|"});
+}
+
+TEST_F(ComponentCommands, QuickAddFollowsTheWindowsFilter)
+{
+    m_Model->m_IncludedCalendars.Set("Skin", "Agenda", "Home");
+    wxCommandEvent event(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_QUICK_ADD);
+    event.SetString("Meeting 10:00-11:00 tomorrow|-|Skin::Agenda");
+    m_Control->OnAddCommand(event);
+    bool written = true;
+    m_Store.FlushComponents(written);
+    ASSERT_TRUE(Written("Home"));
+    const std::vector<std::string> home = IcsFacts(m_Home);
+    bool found = false;
+    for (const std::string& line : home)
+        found = found || line.find("|SUMMARY|Meeting|") != std::string::npos;
+    EXPECT_TRUE(found);
+    // Without a window the first calendar that takes events gets it.
+    event.SetString("Lunch tomorrow");
+    m_Control->OnAddCommand(event);
+    m_Store.FlushComponents(written);
+    ASSERT_TRUE(Written("Work"));
+    found = false;
+    for (const std::string& line : IcsFacts(m_Work))
+        found = found || line.find("|SUMMARY|Lunch|") != std::string::npos;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(m_Services.m_Messages.empty());
+}
+
+TEST_F(ComponentCommands, QuickAddReportsTextsAndCalendarsItCannotUse)
+{
+    wxCommandEvent event(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_QUICK_ADD);
+    event.SetString("");
+    m_Control->OnAddCommand(event);
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Kind, "error");
+    EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Parse Error!");
+
+    m_Store.FindHandler("Work")->m_ReadOnly = true;
+    m_Store.FindHandler("Home")->m_ReadOnly = true;
+    event.SetString("Lunch tomorrow");
+    m_Control->OnAddCommand(event);
+    ASSERT_EQ(m_Services.m_Messages.size(), 2u);
+    EXPECT_EQ(m_Services.m_Messages[1].m_Title, "Create Error!");
+    EXPECT_EQ(m_Services.m_Messages[1].m_Message, "Unable to select the target calendar for the item.");
+    EXPECT_EQ(Pending(), 0u);
+}
+
+// The same commands while the desktop shows New York time: the occurrence
+// is still named by its own start in Berlin.
+class ComponentCommandsElsewhere : public ComponentCommands
+{
+protected:
+    const char* Zone() const override { return "America/New_York"; }
+};
+
+TEST_F(ComponentCommandsElsewhere, TheExdateIsTheOccurrencesOwnStart)
+{
+    m_Services.m_ChoiceAnswer = 5103;
+    Command(ID_DELETE_EVENT, {"daily-1"}, Local(2026, 3, 12));
+    ASSERT_TRUE(Written("Work"));
+    EXPECT_EQ(FactsOf(IcsFacts(m_Work), "daily-1", "EXDATE"),
+              std::vector<std::string>{"20260312T093000|Europe/Berlin"});
+
+    // The end of 11 March in New York (EDT) is 03:59:59 UTC on the 12th.
+    m_Services.m_ChoiceAnswer = 5100;
+    Command(ID_DELETE_EVENT, {"daily-1"}, Local(2026, 3, 12));
+    ASSERT_TRUE(Written("Work"));
+    EXPECT_EQ(FactsOf(IcsFacts(m_Work), "daily-1", "RRULE"),
+              std::vector<std::string>{"FREQ=DAILY;UNTIL=20260312T035959Z|"});
+}
+} // namespace
