@@ -114,6 +114,13 @@ bool IsEntry(const wxString& line, wxString& name)
     return i < line.length() && line[i] == '=';
 }
 
+// The entry an entry line stands for: the parser takes a leading "!" for a
+// mark (an immutable entry) and compares names ignoring case.
+wxString EntryKey(const wxString& name)
+{
+    return (name.StartsWith("!") ? name.Mid(1) : name).Lower();
+}
+
 struct Block
 {
     std::vector<wxString> m_Lines;
@@ -166,24 +173,45 @@ wxString CConfigFileText::Clean(const wxString& text)
             if (!path.empty())
                 firstBlock[path] = block;
         }
-        else if (IsEntry(parsed, name) && name.empty())
+        else if (IsEntry(parsed, name) && EntryKey(name).empty())
             continue;
         blocks[block].m_Lines.push_back(line);
     }
 
-    // An entry named twice in one group: the parser takes the later value
-    // and forgets the earlier line, which a later change of the group (a
-    // deletion) leaves behind, in whatever group then comes before it.
+    // An entry named twice in one group: the parser keeps one line for it
+    // (the last, or the first when that one is marked immutable with "!")
+    // and forgets the other, which a later change of the group (a new
+    // group after it, a deletion) leaves behind in another group.
     for (Block& each : blocks)
     {
-        std::map<wxString, size_t> last;
+        struct Seen
+        {
+            size_t m_First;
+            size_t m_Last;
+            bool m_Immutable;
+        };
+        std::map<wxString, Seen> seen;
         for (size_t i = 0; i < each.m_Lines.size(); ++i)
-            if (IsEntry(ParsedPart(each.m_Lines[i]), name) && !name.empty())
-                last[name.Lower()] = i;
+        {
+            if (!IsEntry(ParsedPart(each.m_Lines[i]), name))
+                continue;
+            const auto found = seen.find(EntryKey(name));
+            if (found == seen.end())
+                seen[EntryKey(name)] = {i, i, name.StartsWith("!")};
+            else
+                found->second.m_Last = i;
+        }
         std::vector<wxString> kept;
         for (size_t i = 0; i < each.m_Lines.size(); ++i)
-            if (!IsEntry(ParsedPart(each.m_Lines[i]), name) || name.empty() || last[name.Lower()] == i)
-                kept.push_back(each.m_Lines[i]);
+        {
+            if (IsEntry(ParsedPart(each.m_Lines[i]), name))
+            {
+                const Seen& entry = seen[EntryKey(name)];
+                if (i != (entry.m_Immutable ? entry.m_First : entry.m_Last))
+                    continue;
+            }
+            kept.push_back(each.m_Lines[i]);
+        }
         each.m_Lines.swap(kept);
     }
 

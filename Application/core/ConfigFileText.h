@@ -28,9 +28,10 @@ public:
     // take for an entry
     // without a name are dropped, the lines under a repeated group header
     // join the block of that group's first header (the repeated header
-    // itself is dropped), and of an entry named twice in one group only
-    // the last line stays (the parser takes its value). Groups and entries
-    // compare as the toolkit compares them: groups by their path, both
+    // itself is dropped), and of an entry named twice in one group only the
+    // line the parser keeps stays (the last; the first when it is marked
+    // immutable with "!"). Groups and entries compare as the toolkit
+    // compares them: groups by their path, entries without the "!", both
     // ignoring case.
     static wxString Clean(const wxString& text);
 

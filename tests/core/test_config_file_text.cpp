@@ -54,6 +54,7 @@ TEST(ConfigFileText, CleanReadsLinesAsTheParserDoesAndDropsWhatItAssertsOn)
          "k=1\n[A]\nx=\xef\xbb\xbf" "2\n"},
         {"an entry named twice keeps its last line", "[A]\nk=1\nx=0\nK = 2\n[B]\nk=3\n[a]\nk=4\n",
          "[A]\nx=0\nk=4\n[B]\nk=3\n"},
+        {"an immutable entry keeps its first line", "!k=1\nx=0\n k=2\n!=3\n", "!k=1\nx=0\n"},
         {"a dot part joins what follows it", "[A]\nx=1\n[./A]\ny=1\n", "[A]\nx=1\n[./A]\ny=1\n"},
         {"a subgroup is another group", "[A/B]\nx=1\n[A]\ny=1\n[A/B]\nz=1\n", "[A/B]\nx=1\nz=1\n[A]\ny=1\n"},
         {"root headers never clash", "top=1\n[]\nx=1\n[/]\ny=1\n", "top=1\n[]\nx=1\n[/]\ny=1\n"},
