@@ -17,7 +17,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_math_parser fuzz_quickadd fuzz_settings_file fuzz_state_file fuzz_skin_document
-           fuzz_package fuzz_calendar_file)
+           fuzz_package fuzz_calendar_file fuzz_calendar_text)
 fi
 build=${BUILD_DIR:-build-fuzz}
 
@@ -55,6 +55,7 @@ for t in "${targets[@]}"; do
   dict=()
   if [ -f "tests/fuzz/$t.dict" ]; then dict=(-dict="tests/fuzz/$t.dict"); fi
   if [ "$t" = fuzz_state_file ]; then dict=(-dict=tests/fuzz/fuzz_settings_file.dict); fi
+  if [ "$t" = fuzz_calendar_text ]; then dict=(-dict=tests/fuzz/fuzz_calendar_file.dict); fi
   echo "== $t: $seconds s"
   start=$(date +%s)
   if "$build/tests/fuzz/$t" "$corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=30 \

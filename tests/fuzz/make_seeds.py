@@ -83,6 +83,7 @@ def main():
     corpus = sys.argv[1]
     seeds = dict(SEEDS)
     seeds["fuzz_state_file"] = SEEDS["fuzz_settings_file"]
+    seeds["fuzz_calendar_text"] = SEEDS["fuzz_calendar_file"]
     files = [("skin.xml", SKIN), ("part.xml", b"<p><window id=\"Part\"/></p>"), ("main.lua", b"x = 1"),
              ("Blue.addon.xml", b"<skin version=\"1\"><window id=\"Extra\"/></skin>")]
     seeds["fuzz_package"] = [package(files), package(files, "Blue/"), package(files, "", zipfile.ZIP_STORED)]

@@ -1,0 +1,81 @@
+// Calendar files cut into the pieces the reader reads and the writer
+// changes: a file the cut trusts joins to its own bytes, an item merged back
+// unedited keeps its bytes, and the file with every item merged back reads
+// as the same items.
+#include "CalendarFileText.h"
+#include "CalendarItemText.h"
+#include "FuzzSupport.h"
+#include "TimeConverter.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> ReadUids(CCalendarItemText& reader, CCalendarFileText& file)
+{
+    std::vector<std::string> warnings;
+    std::vector<std::string> uids;
+    for (const CCalendarItemText::ReadItem& item : reader.ReadFile(file, warnings))
+    {
+        const char* uid = icalcomponent_get_uid(item.component);
+        if (icalcomponent_isa(item.component) != ICAL_VTIMEZONE_COMPONENT)
+            uids.push_back(uid ? uid : "");
+        icalcomponent_free(item.component);
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+std::string Joined(const std::vector<std::string>& uids)
+{
+    std::string text;
+    for (const std::string& uid : uids)
+        text += uid + "\n";
+    return text;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Services();
+    struct ZoneReset
+    {
+        ~ZoneReset() { CTimeConverter::Clear(); }
+    } zoneReset;
+    const std::string bytes = fuzz::Bytes(data, size);
+
+    CCalendarFileText file;
+    const bool writable = file.Parse(bytes);
+    if (writable && file.Join() != bytes)
+        fuzz::Fail("a file the cut trusts does not join to its own bytes", file.Join());
+
+    CCalendarItemText reader;
+    std::vector<std::string> warnings;
+    std::vector<CCalendarItemText::ReadItem> items = reader.ReadFile(file, warnings);
+    std::vector<std::string> uids;
+    for (CCalendarItemText::ReadItem& item : items)
+    {
+        const std::string merged = reader.Merge(item.piece->text, item.component, file);
+        if (merged != item.piece->text)
+            fuzz::Fail("an item merged back unedited changes its bytes", item.piece->text + "--\n" + merged);
+        if (icalcomponent_isa(item.component) != ICAL_VTIMEZONE_COMPONENT)
+        {
+            const char* uid = icalcomponent_get_uid(item.component);
+            uids.push_back(uid ? uid : "");
+        }
+        icalcomponent_free(item.component);
+    }
+    std::sort(uids.begin(), uids.end());
+
+    if (!writable)
+        return 0;
+    CCalendarFileText again;
+    if (!again.Parse(file.Join()))
+        fuzz::Fail("a joined file is no longer trusted", file.Join());
+    const std::vector<std::string> reread = ReadUids(reader, again);
+    if (reread != uids)
+        fuzz::Fail("a joined file reads as other items", Joined(uids) + "--\n" + Joined(reread));
+    return 0;
+}
