@@ -1,0 +1,694 @@
+#include "ItemListEvent.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "CommandIds.h"
+#include "ContextMenu.h"
+#include "ItemServices.h"
+#include "ItemSettings.h"
+#include "ListServices.h"
+#include "Log.h"
+#include "Skin.h"
+#include "StoreServices.h"
+#include "TimeConverter.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+
+unsigned long CItemListEvent::c_DayQueries = 0;
+
+namespace
+{
+const wchar_t* W(const wxString& text)
+{
+    return text.wc_str();
+}
+
+const wxTimeSpan c_OneDay = wxTimeSpan::Days(1);
+
+// The groups' "prefix." names of Set and Get, by group index.
+const char* const c_GroupPrefixes[CItemListEvent::GROUP_COUNT] = {
+    "empty.", "header.", "item.", "pastheader.", "pastitem.", "todayheader.", "todayitem."};
+
+// The group whose prefix starts the name, or -1; rest receives the rest.
+int GroupOfName(const wxString& name, wxString& rest)
+{
+    for (int i = 0; i < CItemListEvent::GROUP_COUNT; i++)
+    {
+        const wxString prefix = c_GroupPrefixes[i];
+        if (name.Left(prefix.length()).CmpNoCase(prefix) == 0)
+        {
+            rest = name.Mid(prefix.length());
+            return i;
+        }
+    }
+    return -1;
+}
+
+wxDateTime Midnight(wxDateTime date)
+{
+    CUtil::ResetTime(date);
+    return date;
+}
+
+bool SameDay(const wxDateTime& a, const wxDateTime& b)
+{
+    return a.IsValid() && b.IsValid() && a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() &&
+           a.GetDay() == b.GetDay();
+}
+
+wxString PropertyText(icalcomponent* component, icalproperty_kind kind)
+{
+    wxString value;
+    if (component)
+        CUtil::GetProperty(component, kind, value);
+    return value;
+}
+
+ComponentFilter ReadFilter(const IItemWindow* window, wxString& key)
+{
+    ComponentFilter filter;
+    const wxString included = WindowSetting(window, &CConfig::m_IncludedCalendars, wxString());
+    const wxString excluded = WindowSetting(window, &CConfig::m_ExcludedCalendars, wxString());
+    const wxString includedCategories = WindowSetting(window, &CConfig::m_IncludedCategories, wxString());
+    const wxString excludedCategories = WindowSetting(window, &CConfig::m_ExcludedCategories, wxString());
+    filter.m_IncludedCalendars = CUtil::ParseStrings(included, L";", false);
+    filter.m_ExcludedCalendars = CUtil::ParseStrings(excluded, L";", false);
+    filter.m_IncludedCategories = CUtil::ParseStrings(includedCategories, L";", false);
+    filter.m_ExcludedCategories = CUtil::ParseStrings(excludedCategories, L";", false);
+    key = included + "\n" + excluded + "\n" + includedCategories + "\n" + excludedCategories;
+    return filter;
+}
+} // namespace
+
+CItemListEvent::CItemListEvent(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
+{
+    SetGroupCount(GROUP_COUNT);
+}
+
+CItemListEvent::CItemListEvent(const CItemListEvent* other) : CItemList(other), m_TodayOnly(other->m_TodayOnly) {}
+
+CItemListEvent::~CItemListEvent()
+{
+    DeleteItems();
+}
+
+CItem* CItemListEvent::Duplicate() const
+{
+    return new CItemListEvent(this);
+}
+
+void CItemListEvent::DeleteItems()
+{
+    for (SortableEventItem* item : m_Items)
+        delete item;
+    m_Items.clear();
+}
+
+wxString CItemListEvent::GetWindowReference() const
+{
+    return (m_Skin ? m_Skin->GetSkinName() : wxString()) + "::" + (m_Window ? m_Window->GetWindowID() : wxString());
+}
+
+// ---- building ----
+
+void CItemListEvent::GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter,
+                               CComponentArray& result)
+{
+    std::vector<DayResult>& kept = m_Days[index];
+    if (m_HasDays)
+    {
+        // The store has not changed since: the day's items and their
+        // occurrences are those of the last query. Other queries may have
+        // moved the items' current occurrences since, so they are put back.
+        for (const DayResult& entry : kept)
+        {
+            entry.m_Component->m_OccurrenceStart = entry.m_OccurrenceStart;
+            entry.m_Component->m_Duration = entry.m_Duration;
+            result.push_back(entry.m_Component);
+        }
+        return;
+    }
+    CCalendarManager* store = GetStore();
+    kept.clear();
+    if (!store)
+        return;
+    c_DayQueries++;
+    store->GetComponent(result, day, 2, &filter);
+    for (CalendarComponent* component : result)
+        kept.push_back(DayResult{component, component->m_OccurrenceStart, component->m_Duration});
+}
+
+void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay)
+{
+    IListServices* alarms = GetListServices();
+    CCalendarManager* store = GetStore();
+    if (!alarms || !store || !alarms->HasAlarmWindow())
+        return;
+    const wxArrayString visible = alarms->GetVisibleAlarmGUIDs();
+    const wxArrayString uids = alarms->GetAlarmGUIDs();
+    for (const wxString& uid : uids)
+    {
+        if (visible.Index(uid) == wxNOT_FOUND && !alarms->GetAlarmSnoozeTime(uid).IsValid())
+            continue;
+        CalendarComponent* component = store->GetComponent(uid);
+        if (!component || !component->m_Component)
+            continue;
+        const wxDateTime occurrence = component->m_NextAlarmOccurrence;
+        if (!occurrence.IsValid() || !occurrence.IsEarlierThan(firstDay))
+            continue;
+        if (!CCalendarManager::CheckFilter(&filter, component) ||
+            icalcomponent_isa(component->m_Component) != ICAL_VEVENT_COMPONENT)
+            continue;
+        CLog::DebugArgs(L"Event %s has active alarm and is before start day so it will be shown.", W(uid));
+        const wxDateTime savedStart = component->m_OccurrenceStart;
+        const int64_t savedDuration = component->m_Duration;
+        component->m_OccurrenceStart = occurrence;
+        CComponentArray one(1, component);
+        // Grouped under the day of that occurrence.
+        AddEventsForDay(one, format, Midnight(occurrence));
+        component->m_OccurrenceStart = savedStart;
+        component->m_Duration = savedDuration;
+    }
+}
+
+void CItemListEvent::Create(bool reExpand)
+{
+    DeleteItems();
+    ResetGroups();
+
+    wxString filterKey;
+    const ComponentFilter filter = ReadFilter(m_Window, filterKey);
+    int grouping = WindowSetting(m_Window, &CConfig::m_EventListGroupMultidayEvents, 2);
+    if (grouping < GROUP_FORMAT_EVERY_DAY || grouping > GROUP_FORMAT_DAYS)
+        grouping = GROUP_FORMAT_DAYS;
+    const eGroupFormat format = static_cast<eGroupFormat>(grouping);
+    int pastDays = m_TodayOnly ? 0 : WindowSetting(m_Window, &CConfig::m_EventListShowPastEvents, 0);
+    int futureDays = m_TodayOnly ? 0 : WindowSetting(m_Window, &CConfig::m_EventListShowFutureEvents, 6);
+    pastDays = std::max(pastDays, 0);
+    futureDays = std::max(futureDays, 0);
+    const bool hidePast = WindowSetting(m_Window, &CConfig::m_EventListHidePastEvents, false);
+    const bool reversed = WindowSetting(m_Window, &CConfig::m_EventListReverseSorting, false);
+
+    wxDateTime day = CClock::Today();
+    day.Subtract(wxDateSpan::Days(pastDays));
+
+    if (!hidePast && !m_TodayOnly)
+        AddAlarmedEvents(filter, format, day);
+
+    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
+    CCalendarManager* store = GetStore();
+    const unsigned generation = store ? store->GetGeneration() : 0;
+    m_HasDays = m_HasDays && store && generation == m_DaysGeneration && m_Days.size() == dayCount &&
+                m_DaysFirst == day && m_DaysFilter == filterKey;
+    if (!m_HasDays)
+        m_Days.assign(dayCount, std::vector<DayResult>());
+
+    const bool showEmptyDays = WindowSetting(m_Window, &CConfig::m_EventListShowEmptyDays, false);
+    const wxDateTime firstDay = day;
+    for (size_t i = 0; i < dayCount; i++)
+    {
+        if (showEmptyDays)
+        {
+            SortableEventItem* empty = new SortableEventItem;
+            empty->m_Start = empty->m_EndDay = empty->m_End = empty->m_SortDate = day;
+            empty->m_AllDay = true;
+            empty->m_Past = true;
+            empty->m_Reversed = reversed;
+            m_Items.push_back(empty);
+        }
+        CComponentArray components;
+        GatherDay(i, day, filter, components);
+        AddEventsForDay(components, format, day);
+        day.Add(wxDateSpan::Days(1));
+    }
+    m_HasDays = store != nullptr;
+    m_DaysGeneration = generation;
+    m_DaysFirst = firstDay;
+    m_DaysFilter = filterKey;
+
+    const wxDateTime today = CClock::Today();
+    if (m_Items.empty())
+    {
+        m_SmartHideStatus = 1;
+        if (WindowSetting(m_Window, &CConfig::m_ShowEmptyListText, true) && !m_EmptyText.empty())
+            if (CItemGroupItem* row = CreateGroupItem(GROUP_EMPTY, wxEmptyString))
+            {
+                row->SetText(wxGetTranslation(m_EmptyText));
+                AddGroupItem(row, nullptr);
+            }
+    }
+    else
+    {
+        std::stable_sort(m_Items.begin(), m_Items.end(), [](const SortableEventItem* a, const SortableEventItem* b) {
+            return SortSortableEventItem(a, b) < 0;
+        });
+        const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
+        const SortableEventItem* previous = nullptr;
+        for (const SortableEventItem* item : m_Items)
+        {
+            bool header = false;
+            if (!m_TodayOnly)
+            {
+                if (!previous)
+                    header = true;
+                else if (format == GROUP_FORMAT_EVERY_DAY)
+                    header = !(item->m_SortDate == previous->m_SortDate);
+                else
+                    header = !(item->m_Start == previous->m_Start) || !(item->m_EndDay == previous->m_EndDay);
+            }
+            previous = item;
+            if (header)
+            {
+                if (!m_Rows.empty())
+                    if (CItemGroupItem* separator = CreateGroupSeparator())
+                        AddGroupItem(separator, nullptr);
+                const wxDateTime headerDay = format == GROUP_FORMAT_EVERY_DAY ? item->m_SortDate : item->m_EndDay;
+                unsigned group = GROUP_HEADER;
+                if (headerDay.IsEarlierThan(today) && m_GroupAppearances.HasAppearance(GROUP_PAST_HEADER))
+                    group = GROUP_PAST_HEADER;
+                else if (SameDay(headerDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_HEADER))
+                    group = GROUP_TODAY_HEADER;
+                if (CItemGroupItem* row = CreateGroupItem(group, wxEmptyString))
+                {
+                    row->SetKey(wxEmptyString);
+                    row->SetText(CreateHeaderString(item));
+                    row->SetData(wxVariant(item->m_SortDate));
+                    row->SetDate(item->m_SortDate);
+                    AddGroupItem(row, nullptr);
+                }
+            }
+            if (!item->m_Component)
+                continue;
+
+            unsigned group = GROUP_ITEM;
+            if (item->m_Past && m_GroupAppearances.HasAppearance(GROUP_PAST_ITEM))
+                group = GROUP_PAST_ITEM;
+            else if (SameDay(item->m_EndDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_ITEM))
+                group = GROUP_TODAY_ITEM;
+            const wxString uid = CUtil::GetGUID(item->m_Component->m_Component);
+            CItemGroupItem* row = CreateGroupItem(group, uid);
+            if (!row)
+                continue;
+            const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(group));
+            CAppearanceItemArray categories;
+            if (m_Skin)
+                categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
+                    item->m_Component, TARGET_EVENT_LIST, m_Window ? m_Window->GetWindowID() : wxString());
+            row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST));
+            CAppearanceContainer::DeleteItems(categories);
+            row->AddLinkButton(PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY));
+            row->SetFullText(fullSummary);
+            row->SetText(item->m_Text);
+            row->SetKey(uid);
+            row->SetDate(item->m_SortDate);
+            AddGroupItem(row, item->m_Component);
+        }
+        m_SmartHideStatus = m_Visible ? 2 : 1;
+    }
+
+    if (CLog::c_Mask & LOG_DEBUG)
+    {
+        CLog::DebugArgs(L"CItemListEvent::Create(%s)", W(m_ID));
+        for (CItemGroupItem* row : m_Rows)
+        {
+            if (!row->GetKey().empty())
+                CLog::DebugArgs(L"    ID: %s (%s)", W(row->GetKey()), W(row->GetText().Left(16)));
+            else if (!row->GetText().empty())
+                CLog::DebugArgs(L"  %s", W(row->GetText()));
+        }
+        CLog::DebugArgs(L"Created event list with %i items in the array", static_cast<int>(m_Items.size()));
+    }
+
+    CItemList::Create(reExpand);
+}
+
+void CItemListEvent::AddEventsForDay(CComponentArray& components, eGroupFormat format, const wxDateTime& day)
+{
+    const bool showStart = WindowSetting(m_Window, &CConfig::m_EventListShowStartTime, true);
+    const bool showEnd = WindowSetting(m_Window, &CConfig::m_EventListShowEndTime, true);
+    const bool showLocation = WindowSetting(m_Window, &CConfig::m_EventListShowLocation, true);
+    const bool showCalendar = WindowSetting(m_Window, &CConfig::m_EventListShowCalendar, false);
+    const bool hideDismissed = WindowSetting(m_Window, &CConfig::m_EventListHideDismissed, false);
+    const bool hidePast = WindowSetting(m_Window, &CConfig::m_EventListHidePastEvents, false);
+    const bool reversed = WindowSetting(m_Window, &CConfig::m_EventListReverseSorting, false);
+    const bool addYears = WindowSetting(m_Window, &CConfig::m_AddYears, true);
+    const wxDateTime now = CClock::Now();
+    IStoreServices* storeServices = GetStoreServices();
+
+    for (CalendarComponent* component : components)
+    {
+        if (!component || !component->m_Component)
+            continue;
+
+        if (format != GROUP_FORMAT_EVERY_DAY)
+        {
+            // An occurrence is listed once.
+            bool listed = false;
+            for (const SortableEventItem* item : m_Items)
+                if (item->m_Component == component)
+                {
+                    listed = !component->m_OccurrenceStart.IsValid() ||
+                             SameDay(component->m_OccurrenceStart, item->m_SortDate);
+                    break;
+                }
+            if (listed)
+                continue;
+        }
+
+        wxDateTime start;
+        wxDateTime end;
+        bool allDay = false;
+        CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+        if (component->m_OccurrenceStart.IsValid())
+        {
+            const wxDateTime occurrence = component->m_OccurrenceStart;
+            end = start.IsValid() && end.IsValid() ? occurrence + (end - start) : occurrence;
+            start = occurrence;
+        }
+        if (!start.IsValid())
+            continue;
+
+        if (hideDismissed && storeServices)
+        {
+            const wxDateTime dismissed = storeServices->GetAlarmDismissTime(component);
+            if (dismissed.IsValid())
+            {
+                int offset = 0;
+                for (size_t i = 0; i < component->m_Alarms.size(); i++)
+                    if (i == 0 || component->m_Alarms[i]->m_Offset > offset)
+                        offset = component->m_Alarms[i]->m_Offset;
+                if (dismissed.IsLaterThan(start + wxTimeSpan::Seconds(offset)))
+                    continue;
+            }
+        }
+
+        wxString text;
+        if (showStart && !allDay)
+        {
+            if (format != GROUP_FORMAT_EVERY_DAY || !start.IsEarlierThan(day))
+                text += CUtil::FormatTime(start);
+            else
+                text += CUtil::FormatTime(day);
+            if (showEnd && end.IsValid() && !(start == end))
+            {
+                text += " - ";
+                if (format == GROUP_FORMAT_EVERY_DAY && (end - c_OneDay).IsLaterThan(day))
+                {
+                    // Ends on a later day: shown as running to the end of
+                    // this one.
+                    wxDateTime lastMinute = day;
+                    lastMinute.SetHour(23);
+                    lastMinute.SetMinute(59);
+                    text += CUtil::FormatTime(lastMinute);
+                }
+                else
+                    text += CUtil::FormatTime(end);
+            }
+            text += " ";
+        }
+        const wxString summary = CUtil::GetBriefText(component->m_Component, false, false);
+        text += summary;
+        if (!summary.empty() && addYears)
+            text += CUtil::GetYearsFromStart(component, day);
+        CUtil::ReplaceKeywords(text, day);
+        if (showLocation)
+        {
+            const wxString location = PropertyText(component->m_Component, ICAL_LOCATION_PROPERTY);
+            if (!location.empty())
+                text += " (" + location + ")";
+        }
+        if (showCalendar)
+        {
+            wxString names;
+            for (CCalendarHandler* calendar : component->m_Calendars)
+            {
+                if (!calendar)
+                    continue;
+                if (!names.empty())
+                    names += ", ";
+                names += calendar->m_Name;
+            }
+            text += " [" + names + "]";
+        }
+        if (text.empty())
+            continue;
+
+        SortableEventItem* item = new SortableEventItem;
+        item->m_Start = start;
+        if (!end.IsValid())
+        {
+            item->m_EndDay = start;
+            item->m_End = start + c_OneDay;
+        }
+        else
+        {
+            item->m_End = end;
+            if (allDay)
+            {
+                item->m_EndDay = end - c_OneDay;
+                if (item->m_EndDay.IsEarlierThan(start))
+                    item->m_EndDay = start;
+            }
+            else
+                item->m_EndDay = end;
+        }
+        item->m_StartSeconds = start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond();
+        CUtil::ResetTime(item->m_Start);
+        CUtil::ResetTime(item->m_EndDay);
+        if (format == GROUP_FORMAT_EVERY_DAY)
+        {
+            item->m_SortDate = Midnight(day);
+            const wxDateTime dayEnd = item->m_SortDate + c_OneDay;
+            if (item->m_End.IsLaterThan(dayEnd))
+                item->m_End = dayEnd - wxTimeSpan::Milliseconds(1000);
+        }
+        else
+            item->m_SortDate = item->m_Start;
+        item->m_Text = text;
+        item->m_AllDay = allDay;
+        item->m_Component = component;
+        item->m_Uid = CUtil::GetGUID(component->m_Component);
+        item->m_Past = item->m_End.IsEarlierThan(now);
+        item->m_Reversed = reversed;
+        if (item->m_Past && hidePast)
+        {
+            delete item;
+            continue;
+        }
+        m_Items.push_back(item);
+    }
+}
+
+wxString CItemListEvent::CreateHeaderString(const SortableEventItem* item)
+{
+    const wxString format = WindowSetting(m_Window, &CConfig::m_EventListHeaderFormat, wxString());
+    int grouping = WindowSetting(m_Window, &CConfig::m_EventListGroupMultidayEvents, 2);
+    if (grouping == GROUP_FORMAT_EVERY_DAY || item->m_Start == item->m_EndDay)
+        return CreateStringFromDate(item->m_SortDate, m_Window, format);
+    if (grouping == GROUP_FORMAT_RANGE)
+        return CreateStringFromDate(item->m_Start, m_Window, format) + " - " +
+               CreateStringFromDate(item->m_EndDay, m_Window, format);
+    return CreateStringFromDate(item->m_Start, m_Window, format) +
+           wxString::Format(_(" (%i days)"), CCalendarManager::DifferenceInDays(item->m_Start, item->m_EndDay) + 1);
+}
+
+int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b)
+{
+    int result = 0;
+    const bool aValid = a->m_SortDate.IsValid();
+    const bool bValid = b->m_SortDate.IsValid();
+    if (aValid != bValid)
+        result = aValid ? -1 : 1;
+    else if (aValid && !(a->m_SortDate == b->m_SortDate))
+        result = a->m_SortDate.IsEarlierThan(b->m_SortDate) ? -1 : 1;
+    else if (a->m_AllDay != b->m_AllDay)
+        result = a->m_AllDay ? -1 : 1;
+    else if (a->m_AllDay)
+        result = a->m_Text.CmpNoCase(b->m_Text);
+    else if (a->m_StartSeconds != b->m_StartSeconds)
+        result = a->m_StartSeconds < b->m_StartSeconds ? -1 : 1;
+    else
+        result = a->m_Text.CmpNoCase(b->m_Text);
+    return a->m_Reversed ? -result : result;
+}
+
+// ---- timer, mouse and menu ----
+
+eEventResult CItemListEvent::OnTimer()
+{
+    const wxDateTime now = CClock::Now();
+    if (m_LastClearTime.IsValid() && (now - m_LastClearTime).GetMilliseconds() < 300000)
+        return EVENT_NONE;
+    for (const SortableEventItem* item : m_Items)
+    {
+        if (item->m_Past || !item->m_End.IsEarlierThan(now))
+            continue;
+        if (m_LastTimerRedraw.IsValid() && (now - m_LastTimerRedraw).GetMilliseconds() <= 60000)
+        {
+            CLog::DateTime(LOG_DEBUG, "Redraw loop detected. Last redraw time is less than minute old.",
+                           m_LastTimerRedraw, false);
+            return EVENT_NONE;
+        }
+        m_LastTimerRedraw = now;
+        return EVENT_REDRAW_ALL;
+    }
+    return EVENT_NONE;
+}
+
+eEventResult CItemListEvent::OnLeftDoubleClick(const wxMouseEvent& event)
+{
+    IItemServices* services = GetItemServices();
+    if (!services)
+        return EVENT_NONE;
+    const wxString reference = GetWindowReference();
+    CCalendarManager* store = GetStore();
+    for (CItemGroupItem* row : m_Rows)
+    {
+        const wxRect text(row->GetTextRect().GetPosition() + m_Rect.GetPosition(), row->GetTextRect().GetSize());
+        if (!text.Contains(event.GetPosition()))
+            continue;
+        CalendarComponent* component =
+            store && !row->GetKey().empty() ? store->GetComponent(row->GetKey()) : nullptr;
+        if (component)
+        {
+            const wxDateTime date = row->GetDate();
+            services->OpenEventDialog(row->GetKey(), date.IsValid() ? &date : nullptr, false, wxEmptyString,
+                                      nullptr);
+        }
+        else if (row->GetData().GetType() == "datetime")
+        {
+            // A header (or the empty row, whose date is none).
+            const wxDateTime date = row->GetData().GetDateTime();
+            services->OpenEventDialog(wxEmptyString, date.IsValid() ? &date : nullptr, true, reference, nullptr);
+        }
+        return EVENT_NONE;
+    }
+    const wxDateTime now = CClock::Now();
+    services->OpenEventDialog(wxEmptyString, &now, true, reference, nullptr);
+    return EVENT_NONE;
+}
+
+CContextMenu* CItemListEvent::GetContextMenu(const wxPoint& point, wxString& text)
+{
+    IItemServices* services = GetItemServices();
+    ItemMenuContext* context = services ? services->GetMenuContext() : nullptr;
+    if (context)
+        context->m_MenuText = GetWindowReference();
+    wxDateTime date;
+    CalendarComponent* component = HitTest(point, date);
+    if (component && context)
+    {
+        context->m_MenuGUIDs.Clear();
+        context->m_MenuGUIDs.Add(CUtil::GetGUID(component->m_Component));
+        services->SetMenuDate(date);
+    }
+    if (context)
+    {
+        context->m_MenuSkin = m_Skin ? m_Skin->GetSkinName() : wxString();
+        context->m_MenuWindow = m_Window ? m_Window->GetWindowID() : wxString();
+    }
+
+    CContextMenu* menu = new CContextMenu;
+    CContextMenu::AppendMenuItem(menu, ID_NEW_EVENT, _("New event"), "add.png", wxEmptyString, false, m_Window);
+    CContextMenu::AppendMenuItem(menu, ID_EDIT_EVENT, _("Edit event"), "pencil.png", wxEmptyString, false, m_Window)
+        ->Enable(component != nullptr);
+    if (component && CCalendarManager::IsMovable(component->m_Component))
+        CContextMenu::AppendMenuItem(menu, ID_MOVE_TO_NEXT_DAY, _("Move to next day"), "move.png", wxEmptyString,
+                                     false, m_Window);
+    CContextMenu::AppendMenuItem(menu, ID_DELETE_EVENT, _("Delete event"), "delete.png", wxEmptyString, false,
+                                 m_Window)
+        ->Enable(component != nullptr);
+    if (component && component->m_NextAlarmOccurrence.IsValid())
+    {
+        IStoreServices* storeServices = GetStoreServices();
+        const wxDateTime dismissed = storeServices ? storeServices->GetAlarmDismissTime(component) : wxDateTime();
+        if (!dismissed.IsValid() || component->m_NextAlarmOccurrence.IsLaterThan(dismissed))
+        {
+            menu->AppendSeparator();
+            CContextMenu::AppendMenuItem(menu, ID_DISMISS_ALARM, _("Dismiss alarm"), "accept.png", wxEmptyString,
+                                         false, m_Window);
+        }
+    }
+    menu->AppendSeparator();
+    CContextMenu::AppendMenuItem(menu, ID_EVENTLIST_HIDE_DISMISSED, _("Hide dismissed events"), wxEmptyString,
+                                 wxEmptyString, true, m_Window)
+        ->Check(WindowSetting(m_Window, &CConfig::m_EventListHideDismissed, false));
+    CContextMenu::AppendMenuItem(menu, ID_EVENTLIST_HIDE_PAST, _("Hide past events"), wxEmptyString, wxEmptyString,
+                                 true, m_Window)
+        ->Check(WindowSetting(m_Window, &CConfig::m_EventListHidePastEvents, false));
+    menu->AppendSeparator();
+    CContextMenu::AppendMenuItem(menu, ID_EVENTLIST_REVERSE_SORTING, _("Reverse sorting"), wxEmptyString,
+                                 wxEmptyString, true, m_Window)
+        ->Check(WindowSetting(m_Window, &CConfig::m_EventListReverseSorting, false));
+    CContextMenu::AppendMenuItem(menu, ID_EVENTLIST_SHOW_EMPTY_DAYS, _("Show empty days"), wxEmptyString,
+                                 wxEmptyString, true, m_Window)
+        ->Check(WindowSetting(m_Window, &CConfig::m_EventListShowEmptyDays, false));
+    text = _("Event list");
+    return menu;
+}
+
+// ---- properties and clearing ----
+
+void CItemListEvent::Set(const wxString& name, const wxString& value)
+{
+    if (name.CmpNoCase("empty.text") == 0)
+    {
+        m_EmptyText = value;
+        return;
+    }
+    wxString rest;
+    const int group = GroupOfName(name, rest);
+    if (group >= 0)
+    {
+        m_GroupAppearances.Set(group, rest, value);
+        return;
+    }
+    CItemList::Set(name, value);
+}
+
+wxString CItemListEvent::Get(const wxString& name)
+{
+    if (name.CmpNoCase("empty.text") == 0)
+        return m_EmptyText;
+    if (name.CmpNoCase("count") == 0)
+        return wxString::Format("%i", static_cast<int>(m_Items.size()));
+    wxString rest;
+    const int group = GroupOfName(name, rest);
+    if (group >= 0)
+        return m_GroupAppearances.Get(group, rest);
+    return CItemList::Get(name);
+}
+
+void CItemListEvent::ClearEvents(const wxString& calendarName)
+{
+    CLog::DebugArgs(L"Clearing events for calendar %s in list %s", W(calendarName), W(m_ID));
+    CItemList::ClearEvents(calendarName);
+    // The entries' pointers are from the last build; the store may have
+    // replaced items since, so each is looked up again by its UID (the
+    // store still holds the calendar's items while it tells the lists).
+    CCalendarManager* store = GetStore();
+    for (size_t i = m_Items.size(); i-- > 0;)
+    {
+        SortableEventItem* item = m_Items[i];
+        if (!item->m_Component)
+            continue;
+        CalendarComponent* component = store ? store->GetComponent(item->m_Uid) : nullptr;
+        item->m_Component = component;
+        bool onlyThat = true;
+        if (component)
+            for (CCalendarHandler* calendar : component->m_Calendars)
+                if (!calendar || calendar->m_Name != calendarName)
+                    onlyThat = false;
+        if (calendarName.empty() || onlyThat)
+        {
+            delete item;
+            m_Items.erase(m_Items.begin() + static_cast<long>(i));
+        }
+    }
+    // The kept day results may point to those items too.
+    m_HasDays = false;
+    m_Days.clear();
+    CLog::DebugArgs(L"Number of events still left in the array: %i", static_cast<int>(m_Items.size()));
+}

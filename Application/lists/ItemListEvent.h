@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ItemList.h"
+
+#include <wx/datetime.h>
+
+#include <cstdint>
+#include <vector>
+
+// How multi-day events are listed (the per-window EventListGroupMultidayEvents).
+enum eGroupFormat
+{
+    GROUP_FORMAT_EVERY_DAY = 0, // under every day they cover
+    GROUP_FORMAT_RANGE = 1,     // once, under "first day - last day"
+    GROUP_FORMAT_DAYS = 2,      // once, under "first day (n days)"
+};
+
+// One listed event occurrence, or a shown empty day (no component).
+struct SortableEventItem
+{
+    wxDateTime m_Start;    // the occurrence's start day (00:00)
+    wxDateTime m_EndDay;   // its last day (00:00)
+    wxString m_Text;       // the row text
+    wxDateTime m_SortDate; // the day it is grouped under
+    wxDateTime m_End;      // the exact end, for the past test
+    bool m_AllDay = false;
+    CalendarComponent* m_Component = nullptr; // not owned; null for an empty day
+    wxString m_Uid;                           // the component's, to find it again
+    int32_t m_StartSeconds = 0;               // seconds after midnight of the start
+    bool m_Past = false;                      // ended before the build
+    bool m_Reversed = false;                  // EventListReverseSorting at the build
+};
+
+// The list of the events of a range of days around today, grouped under day
+// headers: today's and the next days' events (and optionally past days),
+// each row with the event's times, summary, location and calendars.
+// Multi-day events appear under every day or once under a header for their
+// range; events whose alarm still shows appear even before the range. The
+// list asks for a full redraw when one of its events ends, opens the event
+// editor on a double click and offers the event commands in its menu.
+//
+// The day queries of a build are kept with the store generation: a rebuild
+// with the same generation, days, filter and today asks the store nothing.
+// Main thread only.
+class CItemListEvent : public CItemList
+{
+public:
+    // Template groups.
+    enum
+    {
+        GROUP_EMPTY = 0,
+        GROUP_HEADER = 1,
+        GROUP_ITEM = 2,
+        GROUP_PAST_HEADER = 3,
+        GROUP_PAST_ITEM = 4,
+        GROUP_TODAY_HEADER = 5,
+        GROUP_TODAY_ITEM = 6,
+        GROUP_COUNT = 7,
+    };
+
+    CItemListEvent(CSkin* skin, IItemWindow* window);
+    // Takes the today-only flag; no items, no timer redraw.
+    explicit CItemListEvent(const CItemListEvent* other);
+    ~CItemListEvent() override;
+
+    CItem* Duplicate() const override;
+    void Create(bool reExpand) override;
+    eEventResult OnLeftDoubleClick(const wxMouseEvent& event) override;
+    // 6 (redraw all) when an event of the list has ended since the build,
+    // at most once a minute; 0 otherwise.
+    eEventResult OnTimer() override;
+    CContextMenu* GetContextMenu(const wxPoint& point, wxString& text) override;
+    void Set(const wxString& name, const wxString& value) override;
+    wxString Get(const wxString& name) override;
+    void ClearEvents(const wxString& calendarName) override;
+
+    // Appends the entries of one day's components.
+    void AddEventsForDay(CComponentArray& components, eGroupFormat format, const wxDateTime& day);
+    // The header text of the entry's group.
+    wxString CreateHeaderString(const SortableEventItem* item);
+    // The order of the entries: negative, zero or positive.
+    static int SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b);
+
+    void SetTodayOnly(bool on) { m_TodayOnly = on; }
+    bool IsTodayOnly() const { return m_TodayOnly; }
+    const std::vector<SortableEventItem*>& GetItems() const { return m_Items; }
+    const wxDateTime& GetLastTimerRedraw() const { return m_LastTimerRedraw; }
+
+    // Day queries the event lists asked the store, since the program
+    // started (benchmarks and tests read it).
+    static unsigned long GetDayQueryCount() { return c_DayQueries; }
+
+private:
+    // One day's query result as it was when the build asked for it.
+    struct DayResult
+    {
+        CalendarComponent* m_Component;
+        wxDateTime m_OccurrenceStart;
+        int64_t m_Duration;
+    };
+    void DeleteItems();
+    // The components of the day, from the kept results while they are
+    // valid, else from the store.
+    void GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter, CComponentArray& result);
+    // The window reference of new events: skin name, "::", window id.
+    wxString GetWindowReference() const;
+    void AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay);
+
+    std::vector<SortableEventItem*> m_Items; // owned
+    bool m_TodayOnly = false;
+    wxDateTime m_LastTimerRedraw;
+
+    // What the kept day results were gathered for.
+    bool m_HasDays = false;
+    unsigned m_DaysGeneration = 0;
+    wxDateTime m_DaysFirst;
+    wxString m_DaysFilter;
+    std::vector<std::vector<DayResult>> m_Days;
+
+    static unsigned long c_DayQueries;
+};

@@ -1,0 +1,397 @@
+// The event list on a week of fixture events, with today pinned to
+// Wednesday 10 June 2026, 09:00 (Europe/Berlin): row texts and headers under
+// the three ways of grouping multi-day events, midnight splits, empty days,
+// the order of rows, events held by their alarms, the redraw of ended
+// events, double clicks, the menu, and the day queries a rebuild saves.
+
+#include "ListTestSupport.h"
+
+#include "CommandIds.h"
+#include "ContextMenu.h"
+#include "ItemImage.h"
+#include "ItemListEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+typedef std::vector<wxString> Texts;
+
+class EventList : public ::testing::Test, public ListFixture
+{
+protected:
+    EventList()
+    {
+        // Two-digit hours whatever the default format does.
+        m_Config.m_TimeFormat.m_Value = "%H:%M";
+        m_List.SetID("events");
+        m_List.Set("x1", "0");
+        m_List.Set("y1", "0");
+        m_List.Set("w", "400");
+        // Header and item rows only, as a plain skin has them.
+        Template(CItemListEvent::GROUP_EMPTY);
+        Template(CItemListEvent::GROUP_HEADER);
+        Template(CItemListEvent::GROUP_ITEM);
+    }
+
+    void Template(unsigned group)
+    {
+        m_List.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
+        m_List.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
+    }
+    void Setting(CConfigSetting<int> CConfig::*setting, int value) { (m_Config.*setting).Set("Test", "List", value); }
+    void Setting(CConfigSetting<bool> CConfig::*setting, bool value)
+    {
+        (m_Config.*setting).Set("Test", "List", value);
+    }
+    Texts Build()
+    {
+        LayOut(&m_List, 400);
+        return RowTexts(m_List);
+    }
+    CItemGroupItem* RowWithText(const wxString& text)
+    {
+        for (CItemGroupItem* row : m_List.GetRows())
+            if (row->GetText() == text)
+                return row;
+        return nullptr;
+    }
+    // A point inside the row's text, in the window.
+    wxPoint PointOn(CItemGroupItem* row)
+    {
+        const wxRect text = row->GetTextRect();
+        return m_List.GetRect().GetPosition() + text.GetPosition() + wxPoint(2, 2);
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{Day(2026, 6, 10, 9)};
+    CItemListEvent m_List{&m_Skin, &m_Window};
+};
+
+TEST_F(EventList, AWeekOfEventsUnderTheirDayHeaders)
+{
+    AddFile("week.ics");
+    EXPECT_EQ(Build(), (Texts{"Today", "10:00 - 11:00 Meeting (Room 1)", "Tomorrow (3 days)", "Trip", "Friday",
+                              "Holiday", "09:00 - 10:00 Alpha review", "09:00 - 10:00 beta review",
+                              "Monday next week (2 days)", "22:00 - 02:00 Night shift"}));
+    EXPECT_EQ(RowGroups(m_List), (std::vector<int>{1, 2, 1, 2, 1, 2, 2, 2, 1, 2}));
+    EXPECT_EQ(m_List.GetSmartHideStatus(), 2);
+    EXPECT_EQ(m_List.Get("count"), "6");
+    // Item rows carry their UID and the day they are listed under; the
+    // meeting's URL gives its row a link button.
+    CItemGroupItem* meeting = m_List.GetRows()[1];
+    EXPECT_EQ(meeting->GetKey(), "meeting");
+    EXPECT_EQ(meeting->GetDate(), Day(2026, 6, 10));
+    ASSERT_EQ(meeting->GetItems().size(), 1u);
+    EXPECT_EQ(meeting->GetItems()[0]->GetID(), "linkbutton");
+    EXPECT_EQ(m_List.GetRows()[0]->GetData().GetDateTime(), Day(2026, 6, 10));
+}
+
+TEST_F(EventList, TimesLocationAndCalendarsFollowTheSettings)
+{
+    Add("a", "Call", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\nLOCATION:Desk\r\n", {m_Home, m_Work});
+    const struct
+    {
+        bool start, end, location, calendar;
+        const char* text;
+    } cases[] = {
+        {true, true, true, false, "10:00 - 11:00 Call (Desk)"},
+        {true, false, true, false, "10:00 Call (Desk)"},
+        {false, true, false, false, "Call"},
+        {true, true, false, true, "10:00 - 11:00 Call [Home, Work]"},
+    };
+    for (const auto& entry : cases)
+    {
+        Setting(&CConfig::m_EventListShowStartTime, entry.start);
+        Setting(&CConfig::m_EventListShowEndTime, entry.end);
+        Setting(&CConfig::m_EventListShowLocation, entry.location);
+        Setting(&CConfig::m_EventListShowCalendar, entry.calendar);
+        const Texts texts = Build();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1], entry.text);
+    }
+}
+
+TEST_F(EventList, AThreeDayAllDayEventUnderEachGroupFormat)
+{
+    Add("trip", "Trip", "DTSTART;VALUE=DATE:20260611\r\nDTEND;VALUE=DATE:20260614\r\n");
+    Setting(&CConfig::m_EventListGroupMultidayEvents, 2);
+    EXPECT_EQ(Build(), (Texts{"Tomorrow (3 days)", "Trip"}));
+    Setting(&CConfig::m_EventListGroupMultidayEvents, 1);
+    EXPECT_EQ(Build(), (Texts{"Tomorrow - Saturday", "Trip"}));
+    Setting(&CConfig::m_EventListGroupMultidayEvents, 0);
+    EXPECT_EQ(Build(), (Texts{"Tomorrow", "Trip", "Friday", "Trip", "Saturday", "Trip"}));
+}
+
+TEST_F(EventList, AnEventOverMidnightIsSplitUnderEveryDayFormat)
+{
+    Add("night", "Night shift", "DTSTART:20260615T220000\r\nDTEND:20260616T020000\r\n");
+    Setting(&CConfig::m_EventListGroupMultidayEvents, 0);
+    EXPECT_EQ(Build(), (Texts{"Monday next week", "22:00 - 23:59 Night shift", "Tuesday next week",
+                              "00:00 - 02:00 Night shift"}));
+}
+
+TEST_F(EventList, EmptyDaysGetAHeaderAndNoRow)
+{
+    Add("a", "Call", "DTSTART:20260611T100000\r\nDTEND:20260611T110000\r\n");
+    Setting(&CConfig::m_EventListShowEmptyDays, true);
+    Setting(&CConfig::m_EventListShowFutureEvents, 2);
+    EXPECT_EQ(Build(), (Texts{"Today", "Tomorrow", "10:00 - 11:00 Call", "Friday"}));
+    EXPECT_EQ(m_List.Get("count"), "4");
+}
+
+TEST_F(EventList, WithoutEventsTheEmptyTextShows)
+{
+    m_List.Set("empty.text", "Nothing planned");
+    EXPECT_EQ(Build(), (Texts{"Nothing planned"}));
+    EXPECT_EQ(RowGroups(m_List), (std::vector<int>{0}));
+    EXPECT_EQ(m_List.GetSmartHideStatus(), 1);
+    Setting(&CConfig::m_ShowEmptyListText, false);
+    EXPECT_TRUE(Build().empty());
+}
+
+TEST_F(EventList, ReverseSortingReversesDaysAndRows)
+{
+    AddFile("week.ics");
+    Setting(&CConfig::m_EventListReverseSorting, true);
+    Setting(&CConfig::m_EventListShowFutureEvents, 2);
+    EXPECT_EQ(Build(), (Texts{"Friday", "09:00 - 10:00 beta review", "09:00 - 10:00 Alpha review", "Holiday",
+                              "Tomorrow (3 days)", "Trip", "Today", "10:00 - 11:00 Meeting (Room 1)"}));
+}
+
+TEST_F(EventList, PastTodayAndSeparatorGroupsWhenTheSkinHasThem)
+{
+    AddFile("week.ics");
+    Template(CItemListEvent::GROUP_PAST_ITEM);
+    Template(CItemListEvent::GROUP_TODAY_HEADER);
+    Template(CItemListEvent::GROUP_TODAY_ITEM);
+    m_List.SetSeparator(new CItemImage(&m_Skin, &m_Window), wxArrayInt());
+    Setting(&CConfig::m_EventListShowFutureEvents, 1);
+    // The meeting has ended by noon.
+    CClock::SetNow(Day(2026, 6, 10, 12));
+    EXPECT_EQ(Build(), (Texts{"Today", "10:00 - 11:00 Meeting (Room 1)", "--", "Tomorrow (3 days)", "Trip"}));
+    EXPECT_EQ(RowGroups(m_List), (std::vector<int>{5, 4, 0, 1, 2}));
+    Setting(&CConfig::m_EventListHidePastEvents, true);
+    EXPECT_EQ(Build(), (Texts{"Tomorrow (3 days)", "Trip"}));
+}
+
+TEST_F(EventList, EventsHeldByTheirAlarmShowBeforeTheRange)
+{
+    AddFile("week.ics");
+    Setting(&CConfig::m_EventListShowFutureEvents, 0);
+    m_Store.GetComponent("old")->m_NextAlarmOccurrence = Day(2026, 6, 8, 10);
+    m_Alarms.m_HasAlarmWindow = true;
+    m_Alarms.m_Alarms.Add("old");
+    EXPECT_EQ(Build(), (Texts{"Today", "10:00 - 11:00 Meeting (Room 1)"}));
+
+    m_Alarms.m_Visible.Add("old");
+    EXPECT_EQ(Build(), (Texts{"Last Monday", "10:00 - 11:00 Old review", "Today", "10:00 - 11:00 Meeting (Room 1)"}));
+    // The item's own occurrence is left as the day query set it.
+    EXPECT_FALSE(m_Store.GetComponent("old")->m_OccurrenceStart == Day(2026, 6, 8, 10));
+
+    // A snoozed alarm holds it too; hidden past events or a today-only
+    // list do not show it.
+    m_Alarms.m_Visible.Clear();
+    m_Alarms.m_Snoozed["old"] = Day(2026, 6, 10, 9, 30);
+    EXPECT_EQ(Build().size(), 4u);
+    m_List.SetTodayOnly(true);
+    EXPECT_EQ(Build(), (Texts{"10:00 - 11:00 Meeting (Room 1)"}));
+    m_List.SetTodayOnly(false);
+    Setting(&CConfig::m_EventListHidePastEvents, true);
+    EXPECT_EQ(Build(), (Texts{"Today", "10:00 - 11:00 Meeting (Room 1)"}));
+}
+
+TEST_F(EventList, DismissedEventsCanBeHidden)
+{
+    Add("a", "Call", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
+    m_StoreServices.m_Dismissed["a"] = Day(2026, 6, 10, 10, 5);
+    EXPECT_EQ(Build().size(), 2u);
+    Setting(&CConfig::m_EventListHideDismissed, true);
+    EXPECT_TRUE(Build().empty());
+    // Dismissed before the start: still shown.
+    m_StoreServices.m_Dismissed["a"] = Day(2026, 6, 10, 9, 50);
+    EXPECT_EQ(Build().size(), 2u);
+}
+
+TEST_F(EventList, AnEndedEventRedrawsEverythingAtMostOnceAMinute)
+{
+    CClock::SetNow(Day(2026, 6, 10, 10, 30));
+    Add("a", "Call", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
+    Build();
+    EXPECT_EQ(m_List.OnTimer(), EVENT_NONE);
+
+    CClock::SetNow(Day(2026, 6, 10, 11, 1));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_REDRAW_ALL);
+    EXPECT_EQ(m_List.GetLastTimerRedraw(), Day(2026, 6, 10, 11, 1));
+    // 30 seconds later the list was not rebuilt: a redraw loop.
+    CClock::SetNow(Day(2026, 6, 10, 11, 1) + wxTimeSpan::Seconds(30));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_NONE);
+    CClock::SetNow(Day(2026, 6, 10, 11, 2) + wxTimeSpan::Seconds(1));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_REDRAW_ALL);
+
+    // Within five minutes of a calendar clear the list waits.
+    m_List.ClearEvents("Work");
+    CClock::SetNow(Day(2026, 6, 10, 11, 5));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_NONE);
+}
+
+TEST_F(EventList, DoubleClicksOpenTheRightEditor)
+{
+    AddFile("week.ics");
+    Build();
+    CItemGroupItem* meeting = RowWithText("10:00 - 11:00 Meeting (Room 1)");
+    CItemGroupItem* friday = RowWithText("Friday");
+    ASSERT_TRUE(meeting && friday);
+
+    EXPECT_EQ(m_List.OnLeftDoubleClick(MouseAt(wxEVT_LEFT_DCLICK, PointOn(meeting).x, PointOn(meeting).y)),
+              EVENT_NONE);
+    m_List.OnLeftDoubleClick(MouseAt(wxEVT_LEFT_DCLICK, PointOn(friday).x, PointOn(friday).y));
+    m_List.OnLeftDoubleClick(MouseAt(wxEVT_LEFT_DCLICK, 5, 5000));
+    ASSERT_EQ(m_Services.m_Opened.size(), 3u);
+    EXPECT_EQ(m_Services.m_Opened[0].m_Uid, "meeting");
+    EXPECT_EQ(m_Services.m_Opened[0].m_Date, Day(2026, 6, 10));
+    EXPECT_FALSE(m_Services.m_Opened[0].m_DateOnly);
+    EXPECT_EQ(m_Services.m_Opened[0].m_Window, "");
+    EXPECT_EQ(m_Services.m_Opened[1].m_Uid, "");
+    EXPECT_EQ(m_Services.m_Opened[1].m_Date, Day(2026, 6, 12));
+    EXPECT_TRUE(m_Services.m_Opened[1].m_DateOnly);
+    EXPECT_EQ(m_Services.m_Opened[1].m_Window, "Test::List");
+    EXPECT_EQ(m_Services.m_Opened[2].m_Date, Day(2026, 6, 10, 9));
+
+    // The meeting is deleted meanwhile: its row opens nothing.
+    m_Store.DeleteComponent("meeting", nullptr, true, true);
+    m_List.OnLeftDoubleClick(MouseAt(wxEVT_LEFT_DCLICK, PointOn(meeting).x, PointOn(meeting).y));
+    EXPECT_EQ(m_Services.m_Opened.size(), 3u);
+}
+
+// The menu as (id, enabled, checked) rows; separators as id 0.
+std::vector<std::tuple<int, bool, bool>> Describe(wxMenu* menu)
+{
+    std::vector<std::tuple<int, bool, bool>> items;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        items.push_back(std::make_tuple(item->IsSeparator() ? 0 : item->GetId(), item->IsEnabled(),
+                                        item->IsCheckable() && item->IsChecked()));
+    return items;
+}
+
+TEST_F(EventList, TheMenuOffersTheEventCommandsForTheRowUnderThePointer)
+{
+    AddFile("week.ics");
+    m_Store.GetComponent("meeting")->m_NextAlarmOccurrence = Day(2026, 6, 10, 10);
+    Setting(&CConfig::m_EventListReverseSorting, false);
+    Setting(&CConfig::m_EventListHidePastEvents, true);
+    Build();
+    CItemGroupItem* meeting = RowWithText("10:00 - 11:00 Meeting (Room 1)");
+    ASSERT_NE(meeting, nullptr);
+    m_Services.m_Context.m_MenuDate = Day(2000, 1, 1);
+
+    wxString title;
+    std::unique_ptr<CContextMenu> menu(m_List.GetContextMenu(PointOn(meeting), title));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(title, "Event list");
+    typedef std::vector<std::tuple<int, bool, bool>> Items;
+    EXPECT_EQ(Describe(menu.get()),
+              (Items{{ID_NEW_EVENT, true, false},
+                     {ID_EDIT_EVENT, true, false},
+                     {ID_MOVE_TO_NEXT_DAY, true, false},
+                     {ID_DELETE_EVENT, true, false},
+                     {0, true, false},
+                     {ID_DISMISS_ALARM, true, false},
+                     {0, true, false},
+                     {ID_EVENTLIST_HIDE_DISMISSED, true, false},
+                     {ID_EVENTLIST_HIDE_PAST, true, true},
+                     {0, true, false},
+                     {ID_EVENTLIST_REVERSE_SORTING, true, false},
+                     {ID_EVENTLIST_SHOW_EMPTY_DAYS, true, false}}));
+    EXPECT_EQ(m_Services.m_Context.m_MenuGUIDs, wxArrayString(1, "meeting"));
+    EXPECT_EQ(m_Services.m_Context.m_MenuDate, Day(2026, 6, 10));
+    EXPECT_EQ(m_Services.m_Context.m_MenuSkin, "Test");
+    EXPECT_EQ(m_Services.m_Context.m_MenuWindow, "List");
+    EXPECT_EQ(m_Services.m_Context.m_MenuText, "Test::List");
+
+    // A dismissed alarm, and then a header: no dismiss entry; without an
+    // item edit and delete are disabled and the context keeps its item.
+    m_StoreServices.m_Dismissed["meeting"] = Day(2026, 6, 10, 10, 5);
+    menu.reset(m_List.GetContextMenu(PointOn(meeting), title));
+    EXPECT_EQ(Describe(menu.get()).size(), 10u);
+    menu.reset(m_List.GetContextMenu(PointOn(m_List.GetRows()[0]), title));
+    const Items items = Describe(menu.get());
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(items[1], std::make_tuple(static_cast<int>(ID_EDIT_EVENT), false, false));
+    EXPECT_EQ(items[2], std::make_tuple(static_cast<int>(ID_DELETE_EVENT), false, false));
+    EXPECT_EQ(m_Services.m_Context.m_MenuGUIDs, wxArrayString(1, "meeting"));
+}
+
+TEST_F(EventList, ARecurringEventIsNotOfferedToMoveToTheNextDay)
+{
+    Add("daily", "Standup", "DTSTART:20260610T093000\r\nDTEND:20260610T094500\r\nRRULE:FREQ=DAILY\r\n");
+    Setting(&CConfig::m_EventListShowFutureEvents, 1);
+    EXPECT_EQ(Build(), (Texts{"Today", "09:30 - 09:45 Standup", "Tomorrow", "09:30 - 09:45 Standup"}));
+    wxString title;
+    std::unique_ptr<CContextMenu> menu(m_List.GetContextMenu(PointOn(m_List.GetRows()[1]), title));
+    for (const auto& item : Describe(menu.get()))
+        EXPECT_NE(std::get<0>(item), ID_MOVE_TO_NEXT_DAY);
+}
+
+TEST_F(EventList, ARebuildWithNothingChangedAsksTheStoreNothing)
+{
+    AddFile("week.ics");
+    const Texts first = Build();
+    const unsigned long queries = CItemListEvent::GetDayQueryCount();
+    // Another query moves the items' current occurrences meanwhile.
+    CComponentArray other;
+    m_Store.GetComponent(other, Day(2026, 6, 20), 2, nullptr);
+    EXPECT_EQ(Build(), first);
+    EXPECT_EQ(CItemListEvent::GetDayQueryCount(), queries);
+
+    // A change of the store, of the day or of the filter asks again.
+    Add("new", "New", "DTSTART:20260610T150000\r\nDTEND:20260610T160000\r\n");
+    EXPECT_EQ(Build().size(), first.size() + 1);
+    EXPECT_EQ(CItemListEvent::GetDayQueryCount(), queries + 7);
+    m_Config.m_ExcludedCalendars.Set("Test", "List", wxString("Home"));
+    EXPECT_TRUE(Build().empty());
+    EXPECT_EQ(CItemListEvent::GetDayQueryCount(), queries + 14);
+    m_Config.m_ExcludedCalendars.Set("Test", "List", wxString());
+    CClock::SetNow(Day(2026, 6, 11, 9));
+    Build();
+    EXPECT_EQ(CItemListEvent::GetDayQueryCount(), queries + 21);
+}
+
+TEST_F(EventList, ClearingACalendarDropsOnlyItsOwnEntries)
+{
+    m_StoreServices.m_Lists.push_back(&m_List);
+    Add("w", "Work only", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n", {m_Work});
+    Add("b", "Both", "DTSTART:20260610T120000\r\nDTEND:20260610T130000\r\n", {m_Work, m_Home});
+    Build();
+    ASSERT_EQ(m_List.GetItems().size(), 2u);
+    m_Store.Clear("Work", false);
+    ASSERT_EQ(m_List.GetItems().size(), 1u);
+    EXPECT_EQ(m_List.GetItems()[0]->m_Uid, "b");
+    EXPECT_EQ(m_List.Get("count"), "1");
+}
+
+TEST_F(EventList, ATodayOnlyListHasNoHeaders)
+{
+    AddFile("week.ics");
+    m_List.SetTodayOnly(true);
+    m_List.SetSeparator(new CItemImage(&m_Skin, &m_Window), wxArrayInt());
+    Add("b", "Lunch", "DTSTART:20260610T120000\r\nDTEND:20260610T130000\r\n");
+    EXPECT_EQ(Build(), (Texts{"10:00 - 11:00 Meeting (Room 1)", "12:00 - 13:00 Lunch"}));
+    std::unique_ptr<CItemListEvent> copy(static_cast<CItemListEvent*>(m_List.Duplicate()));
+    EXPECT_TRUE(copy->IsTodayOnly());
+    EXPECT_TRUE(copy->GetItems().empty());
+}
+
+TEST_F(EventList, GroupPropertiesReachTheGroupAppearances)
+{
+    m_List.Set("todayheader.element", "font");
+    EXPECT_FALSE(m_List.GetGroupAppearances().HasAppearance(CItemListEvent::GROUP_TODAY_HEADER));
+    m_List.Set("HEADER.color", "10,20,30");
+    EXPECT_EQ(m_List.Get("header.color"), "10,20,30");
+    EXPECT_EQ(m_List.Get("item.element"), "font");
+    m_List.Set("empty.text", "None");
+    EXPECT_EQ(m_List.Get("EMPTY.TEXT"), "None");
+}
+} // namespace
