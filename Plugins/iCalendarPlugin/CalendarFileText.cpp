@@ -20,17 +20,6 @@ std::string Upper(std::string text)
     return text;
 }
 
-std::string Trim(const std::string& text)
-{
-    size_t b = 0;
-    size_t e = text.size();
-    while (b < e && isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
 bool IsBlank(const std::string& text)
 {
     for (char c : text)
@@ -120,7 +109,7 @@ bool CCalendarFileText::HasParameters(const std::string& line)
     return stop != std::string::npos && line[stop] == ';';
 }
 
-std::string CCalendarFileText::ValueOf(const std::string& line)
+size_t CCalendarFileText::ValueStart(const std::string& line)
 {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i)
@@ -128,9 +117,31 @@ std::string CCalendarFileText::ValueOf(const std::string& line)
         if (line[i] == '"')
             quoted = !quoted;
         else if (line[i] == ':' && !quoted)
-            return line.substr(i + 1);
+            return i;
     }
-    return std::string();
+    return std::string::npos;
+}
+
+std::string CCalendarFileText::ValueOf(const std::string& line)
+{
+    const size_t colon = ValueStart(line);
+    return colon == std::string::npos ? std::string() : line.substr(colon + 1);
+}
+
+std::string CCalendarFileText::ComponentNameOf(const std::string& line)
+{
+    return Upper(Trim(ValueOf(line)));
+}
+
+std::string CCalendarFileText::Trim(const std::string& text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
 }
 
 std::string CCalendarFileText::UnescapeText(const std::string& value)
@@ -290,7 +301,7 @@ bool CCalendarFileText::Parse(const std::string& text)
         std::string value;
         if (isBegin || isEnd)
         {
-            value = Upper(Trim(ValueOf(unfolded)));
+            value = ComponentNameOf(unfolded);
             // The iCalendar library reads such a line as a property of its
             // own, not as the start or end of a component.
             if (HasParameters(unfolded) || value.empty())

@@ -153,6 +153,11 @@ public:
     // The value of a content line: after the first ":" outside quoted
     // parameter values.
     static std::string ValueOf(const std::string& line);
+    // The position of that ":"; npos when there is none.
+    static size_t ValueStart(const std::string& line);
+    // The upper-case component name of a BEGIN or END line.
+    static std::string ComponentNameOf(const std::string& line);
+    static std::string Trim(const std::string& text);
     // A TEXT value with its escapes (\\, \;, \,, \n, \N) undone.
     static std::string UnescapeText(const std::string& value);
 

@@ -77,40 +77,6 @@ bool Digits(const std::string& text, size_t from, size_t count, int& value)
     return true;
 }
 
-std::string Trimmed(const std::string& text)
-{
-    size_t b = 0;
-    size_t e = text.size();
-    while (b < e && isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
-// The upper-case name in a BEGIN or END line.
-std::string BlockName(const std::string& line)
-{
-    std::string name = Trimmed(CCalendarFileText::ValueOf(line));
-    for (char& c : name)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// The position of the ":" that starts the value: the first outside quotes.
-size_t ValueStart(const std::string& line)
-{
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i)
-    {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
-            return i;
-    }
-    return std::string::npos;
-}
-
 // A component as the library writes it, its lines unfolded, parse errors
 // left out.
 std::string ComponentLines(icalcomponent* component)
@@ -177,7 +143,7 @@ bool CCalendarItemText::PrepareLine(std::string& line, std::vector<std::string>*
     if (name != "RDATE" && name != "EXDATE")
         return true;
     // Dates such as 20250640 would reach date arithmetic: they are left out.
-    const size_t colon = ValueStart(line);
+    const size_t colon = CCalendarFileText::ValueStart(line);
     if (colon == std::string::npos)
         return true;
     std::string kept;
@@ -190,7 +156,7 @@ bool CCalendarItemText::PrepareLine(std::string& line, std::vector<std::string>*
             comma = line.size();
         const std::string value = line.substr(start, comma - start);
         // A period counts by its start, and its end when that is a date-time.
-        const std::string trimmed = Trimmed(value);
+        const std::string trimmed = CCalendarFileText::Trim(value);
         const size_t slash = trimmed.find('/');
         bool valid = IsValidDateValue(trimmed.substr(0, slash));
         if (valid && slash != std::string::npos)
@@ -377,7 +343,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             if (depth == 0)
             {
                 beginLine.assign(b, e);
-                blockName = BlockName(unfolded);
+                blockName = CCalendarFileText::ComponentNameOf(unfolded);
                 depth = 1;
                 return;
             }
@@ -400,7 +366,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             {
                 Entry entry;
                 entry.child = true;
-                entry.name = BlockName(unfolded);
+                entry.name = CCalendarFileText::ComponentNameOf(unfolded);
                 entries.push_back(std::move(entry));
             }
             entries.back().raw.append(b, e);
@@ -438,7 +404,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         part.child = c;
         part.line = ComponentLines(c);
         // Named as its BEGIN line names it (an X- component too).
-        part.name = BlockName(part.line.substr(0, part.line.find('\n')));
+        part.name = CCalendarFileText::ComponentNameOf(part.line.substr(0, part.line.find('\n')));
         byText[part.line].push_back(children.size());
         children.push_back(std::move(part));
     }

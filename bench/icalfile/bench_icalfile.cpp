@@ -69,6 +69,33 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
+// libical's parse and serialisation of the text, timed.
+void TimeParseAndSerialise(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state)
+    {
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        char* out = icalcomponent_as_ical_string_r(root);
+        benchmark::DoNotOptimize(out);
+        icalmemory_free_buffer(out);
+        icalcomponent_free(root);
+    }
+}
+
+// The handler's worker reading the file, timed.
+void TimeHandlerRead(benchmark::State& state, const std::string& path)
+{
+    FreeingStore store;
+    SetComponentStore(&store);
+    CiCalendarHandler handler(nullptr, L"Bench", L"iCalendar Format");
+    handler.m_Filename = wxString::FromUTF8(path);
+    CiCalendarThread thread(&handler, handler.DuplicateSettings());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(thread.ReadItems(nullptr, icaltime_null_time(), false));
+    SetComponentStore(nullptr);
+    state.counters["items"] = static_cast<double>(store.m_Count) / static_cast<double>(state.iterations());
+}
+
 void LibicalParse(benchmark::State& state)
 {
     const std::string text = ReadAll(CalendarFile(static_cast<int>(state.range(0))));
@@ -82,29 +109,12 @@ void LibicalParse(benchmark::State& state)
 
 void HandlerRead(benchmark::State& state)
 {
-    const std::string path = CalendarFile(static_cast<int>(state.range(0)));
-    FreeingStore store;
-    SetComponentStore(&store);
-    CiCalendarHandler handler(nullptr, L"Bench", L"iCalendar Format");
-    handler.m_Filename = wxString::FromUTF8(path);
-    CiCalendarThread thread(&handler, handler.DuplicateSettings());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(thread.ReadItems(nullptr, icaltime_null_time(), false));
-    SetComponentStore(nullptr);
-    state.counters["items"] = static_cast<double>(store.m_Count) / static_cast<double>(state.iterations());
+    TimeHandlerRead(state, CalendarFile(static_cast<int>(state.range(0))));
 }
 
 void LibicalParseAndSerialise(benchmark::State& state)
 {
-    const std::string text = ReadAll(CalendarFile(static_cast<int>(state.range(0))));
-    for (auto _ : state)
-    {
-        icalcomponent* root = icalparser_parse_string(text.c_str());
-        char* out = icalcomponent_as_ical_string_r(root);
-        benchmark::DoNotOptimize(out);
-        icalmemory_free_buffer(out);
-        icalcomponent_free(root);
-    }
+    TimeParseAndSerialise(state, ReadAll(CalendarFile(static_cast<int>(state.range(0)))));
 }
 
 void HandlerWriteOneItem(benchmark::State& state)
@@ -169,15 +179,7 @@ std::string BigLineFile()
 // file with the 4 MB line.
 void LibicalParseAndSerialiseBigLine(benchmark::State& state)
 {
-    const std::string text = ReadAll(BigLineFile());
-    for (auto _ : state)
-    {
-        icalcomponent* root = icalparser_parse_string(text.c_str());
-        char* out = icalcomponent_as_ical_string_r(root);
-        benchmark::DoNotOptimize(out);
-        icalmemory_free_buffer(out);
-        icalcomponent_free(root);
-    }
+    TimeParseAndSerialise(state, ReadAll(BigLineFile()));
 }
 
 // Writing one edited event into that file: the event with the attachment
@@ -221,15 +223,7 @@ void HandlerWriteOneItemBigLine(benchmark::State& state)
 // Reading the file with the 4 MB line.
 void HandlerReadBigLine(benchmark::State& state)
 {
-    const std::string path = BigLineFile();
-    FreeingStore store;
-    SetComponentStore(&store);
-    CiCalendarHandler handler(nullptr, L"Bench", L"iCalendar Format");
-    handler.m_Filename = wxString::FromUTF8(path);
-    CiCalendarThread thread(&handler, handler.DuplicateSettings());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(thread.ReadItems(nullptr, icaltime_null_time(), false));
-    SetComponentStore(nullptr);
+    TimeHandlerRead(state, BigLineFile());
 }
 } // namespace
 
