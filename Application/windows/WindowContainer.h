@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Item.h"
 #include "ItemWindow.h"
 #include "Util.h"
 #include "WindowBase.h"
 
+#include <wx/event.h>
+#include <wx/hashmap.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -13,8 +16,22 @@ class CItem;
 class CItemEdit;
 class CWindowContainer;
 struct TooltipClient;
+struct lua_State;
 
 typedef std::vector<CWindowContainer*> CWindowArray;
+
+// A window script handler: the event key it answers, the Lua registry
+// reference of the function (valid in the script state it was made in) and
+// the context text handed back on every call.
+struct WindowLuaHandler
+{
+    int m_Event = 0;
+    int m_Reference = 0;
+    wxString m_Context;
+    lua_State* m_State = nullptr;
+};
+// Handlers by event key (a mouse event type or a window script event id).
+WX_DECLARE_HASH_MAP(int, WindowLuaHandler, wxIntegerHash, wxIntegerEqual, CLuaHandlerMap);
 
 // A plain tooltip text an item registered for a rectangle of its window.
 struct StandardTooltip
@@ -106,7 +123,7 @@ public:
     int GetScheduleDateOffset() const override { return m_ScheduleDayOffset; }
     int GetScheduleDayCount() const override { return m_ScheduleDayStep; }
     void SetScheduleDayCount(int count) override { m_ScheduleDayStep = count; }
-    // Runs the script handler of the event; see WindowContainerInput.cpp.
+    // Runs the script handler of the event (WindowContainerScripts.cpp).
     void SendLuaEvent(LUA_EVENTS id, const CStringMap& parameters) override;
     void SetEditItem(CItemEdit* item) override { m_EditItem = item; }
     CNativeEditControl* CreateEditControl(const wxRect& rect, CItemEdit* item) override;
@@ -122,6 +139,60 @@ public:
 
     // The picture drawn while a user resize is under way; shared.
     static wxBitmap c_ResizeImage;
+
+    // ---- script handlers (WindowContainerScripts.cpp) ----
+
+    // Registers the script function (a registry reference of the current
+    // script state) for a handler slot 0..16 (the mouse events, then the
+    // window script events 1000-1003); the context is handed back on every
+    // call. Other slots are refused with a warning.
+    void SetLuaEventHandler(int reference, int slot, const wxString& context);
+    // Runs the handler of the event's type; false when the script consumed
+    // the event (it returned false), true otherwise.
+    bool HandleLuaEvent(const wxEvent* event);
+    // The same for a window script event with its parameters.
+    bool CallLuaEvent(LUA_EVENTS id, const CStringMap& parameters);
+    // A new table on the script stack: x, y (window points), wheel and
+    // button of a mouse event; empty, with a warning, for other events.
+    static void EncodeEvent(lua_State* state, const wxEvent* event);
+
+    // ---- input (WindowContainerInput.cpp) ----
+
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDoubleClick(wxMouseEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    void OnMiddleUp(wxMouseEvent& event);
+    void OnMiddleDoubleClick(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnRightDoubleClick(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnMouseLeave(wxMouseEvent& event);
+    void OnMouseEnter(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+
+    // Where a window moved to the rectangle's position goes: snapped to
+    // the other shown windows of the skin set, then to the work area.
+    wxPoint SnapWindow(wxRect rect);
+    // The rectangle's position snapped to the target's edges.
+    wxPoint SnapWindow(const wxRect& rect, const wxRect& target);
+    // The size a user resize goes to: the skin's size when near it, else
+    // the snapped edges.
+    wxSize SnapResize(wxSize size);
+
+    bool IsDragging() const { return m_Dragging; }
+    bool IsResizing() const { return m_Resizing; }
+    int GetResizeEdge() const { return m_ResizeEdge; }
+    bool IsRightReleaseHandled() const { return m_RightReleaseHandled; }
+    // Tests: the modifier keys (wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT bits)
+    // taken as held instead of asking the keyboard; -1 asks it again.
+    static void SetHeldModifiers(int modifiers) { c_HeldModifiers = modifiers; }
 
 protected:
     // Size events from SetSize (id 0) and from scripts (id 1).
@@ -155,4 +226,23 @@ protected:
     wxSize m_StartSize;
     bool m_RightReleaseHandled = false;
     bool m_PointerLeft = false;
+    CLuaHandlerMap m_LuaHandlers;
+
+private:
+    // The items' combined answer to a mouse event (unscaled position):
+    // every visible item, or those whose rectangle holds the point.
+    eEventResult AskItems(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&),
+                          bool underPointer);
+    eEventResult AskItems(const wxKeyEvent& event, eEventResult (CItem::*handler)(const wxKeyEvent&));
+    // Redraws as the answer asks: 3/4 this window (through the redraw timer
+    // when delayed), 5 the windows of the month, 6 all. True for 5 and 6.
+    bool ActOnResult(eEventResult result, bool delayed);
+    // A modifier key held now (see SetHeldModifiers).
+    static bool IsHeld(wxKeyCode key);
+    // The shortcut command of a released key; 0 when none.
+    int ShortcutCommand(const wxKeyEvent& event);
+
+    static int c_HeldModifiers;
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/menu.h>
 #include <wx/string.h>
 
+class CAlarmManager;
 class CWindowContainer;
 class CWindowManager;
+class wxMenu;
 struct SkinData;
+struct lua_State;
 
 // What the skin windows need of the application object beyond the item
 // services (IItemServices runs actions, ICoreServices gives the settings and
@@ -29,6 +33,21 @@ public:
     virtual bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition) = 0;
     // True while RedrawAll places the windows (no snapping, no link updates).
     virtual bool IsRedrawingAll() const = 0;
+
+    // The script state that window script handlers run in; null while
+    // there is none.
+    virtual lua_State* GetLuaState() const { return nullptr; }
+    // The pop-up menu of a skin window at a point of the window (the
+    // control window's CreateMenu); null: no menu. Handed back afterwards.
+    virtual wxMenu* CreateWindowMenu(CWindowContainer* window, const wxPoint& point) { return nullptr; }
+    // Takes a menu of CreateWindowMenu apart and deletes it.
+    virtual void DeleteWindowMenu(wxMenu* menu) { delete menu; }
+
+    // The alarm state store (dismiss and snooze times), or null.
+    virtual CAlarmManager* GetAlarmManager() const { return nullptr; }
+    // The program's pop-up menu of the tray icon (the control window's menu
+    // without a window); the toolkit shows and deletes it. Null: no menu.
+    virtual wxMenu* CreateProgramMenu() { return nullptr; }
 };
 
 IWindowServices* GetWindowServices();
