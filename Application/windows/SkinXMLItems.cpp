@@ -15,6 +15,8 @@
 #include "ItemTime.h"
 #include "Log.h"
 #include "SkinXML.h"
+#include "SkinXMLCalendar.h"
+#include "SkinXMLMonth.h"
 #include "WindowContainer.h"
 
 namespace
@@ -43,9 +45,9 @@ struct TagEntry
 // by their reader here.
 const TagEntry c_Tags[] = {
     {"image", &CSkinXMLItems::ReadImage},
-    {"month", &ReadNotYetSupported},
-    {"year", &ReadNotYetSupported},
-    {"calendar", &ReadNotYetSupported},
+    {"month", &CSkinXMLMonth::ReadMonth},
+    {"year", &CSkinXMLMonth::ReadYear},
+    {"calendar", &CSkinXMLCalendar::ReadCalendar},
     {"schedule", &ReadNotYetSupported},
     {"daybar", &ReadNotYetSupported},
     {"list", &ReadNotYetSupported},

@@ -123,12 +123,11 @@ TEST_F(SkinXmlWindowsTest, EveryItemTagThatExistsIsReadInDocumentOrder)
     ASSERT_NE(nullptr, window);
 
     // The image without element is left out without a word; the unknown
-    // tag and the tag whose item is not part of the program yet are warned
-    // about; the comment is skipped quietly.
-    EXPECT_EQ((std::vector<wxString>{"first", "second", "plainbutton", "outer", "copies", "label", "clock", "search"}),
+    // tag is warned about; the comment is skipped quietly.
+    EXPECT_EQ((std::vector<wxString>{"first", "second", "plainbutton", "outer", "copies", "label", "clock", "search",
+                                     "month"}),
               Ids(window->GetItems()));
     EXPECT_TRUE(log.Contains("WARNING: Unknown item \"mystery\".")) << log.All();
-    EXPECT_TRUE(log.Contains("\"calendar\"")) << log.All();
     EXPECT_FALSE(log.Contains("comment")) << log.All();
     EXPECT_FALSE(log.Contains("noelement")) << log.All();
 

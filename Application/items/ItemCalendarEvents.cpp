@@ -1,0 +1,232 @@
+// The events of the month calendar's shown days: one store query per day
+// and layout into the day cache, and the event boxes laid out like the bars
+// of a schedule.
+
+#include "ItemCalendar.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ItemScheduleEvent.h"
+#include "Skin.h"
+#include "TimeConverter.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+int Value(const wxArrayInt& values, size_t index)
+{
+    return index < values.size() ? values[index] : 0;
+}
+} // namespace
+
+int CItemCalendar::DayKey(const wxDateTime& date)
+{
+    return date.GetYear() * 10000 + static_cast<int>(date.GetMonth()) * 100 + date.GetDay();
+}
+
+void CItemCalendar::DeleteEventBoxes()
+{
+    for (CItem* box : m_EventBoxes)
+        delete box;
+    m_EventBoxes.clear();
+    m_DraggedBox = nullptr;
+}
+
+void CItemCalendar::DeleteDayCache()
+{
+    for (auto& entry : m_DayCache)
+        delete entry.second;
+    m_DayCache.clear();
+}
+
+CItemCalendar::GatherInputs CItemCalendar::GatherKey()
+{
+    GatherInputs key;
+    key.m_Valid = true;
+    const wxDateTime display = GetDisplayDate(m_MonthOffset, m_AbsoluteMonth);
+    key.m_Display = display.GetValue().GetValue();
+    key.m_First = m_Layout == LAYOUT_GRID ? GetFirstDrawnDate().GetValue().GetValue() : key.m_Display;
+    key.m_Today = CClock::Today().GetValue().GetValue();
+    key.m_Rect = m_Rect;
+    key.m_FirstWeekday = WindowInt(&CConfig::m_FirstWeekday, 1);
+    // What the boxes' texts show.
+    key.m_TextSettings = (WindowBool(&CConfig::m_ScheduleShowDescriptions, true) ? 1 : 0) |
+                         (WindowBool(&CConfig::m_ScheduleShowStartTime, false) ? 2 : 0) |
+                         (WindowBool(&CConfig::m_ScheduleShowEndTime, false) ? 4 : 0) |
+                         (WindowBool(&CConfig::m_ScheduleShowLocation, false) ? 8 : 0) |
+                         (WindowBool(&CConfig::m_ScheduleShowCalendar, false) ? 16 : 0);
+    key.m_Filter << WindowText(&CConfig::m_IncludedCalendars) << "|" << WindowText(&CConfig::m_ExcludedCalendars)
+                 << "|" << WindowText(&CConfig::m_IncludedCategories) << "|"
+                 << WindowText(&CConfig::m_ExcludedCategories);
+    return key;
+}
+
+void CItemCalendar::Gather()
+{
+    if (m_DragImage)
+        DeleteDragItems();
+    DeleteEventBoxes();
+    DeleteDayCache();
+    CCalendarManager* store = Store();
+    m_GatherStore = store;
+    m_GatherGeneration = store ? store->GetGeneration() : 0;
+    // One filter serves every day of the pass.
+    ComponentFilter filter = MakeFilter();
+    m_GatherFilter = &filter;
+    EnumResult result;
+    EnumDays(ITEM_ACTION_GATHER, nullptr, nullptr, result);
+    m_GatherFilter = nullptr;
+}
+
+bool CItemCalendar::EnsureCurrent()
+{
+    if (!m_GatherKey.m_Valid)
+        return true;
+    CCalendarManager* store = Store();
+    if (store == m_GatherStore && (!store || store->GetGeneration() == m_GatherGeneration))
+        return true;
+    Gather();
+    m_GatherKey = GatherKey();
+    return false;
+}
+
+void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* positions)
+{
+    CComponentArray* day = new CComponentArray;
+    CCalendarManager* store = Store();
+    if (store)
+    {
+        ComponentFilter own;
+        if (!m_GatherFilter)
+            own = MakeFilter();
+        m_StoreQueries++;
+        store->GetComponent(*day, date, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
+                            m_GatherFilter ? m_GatherFilter : &own);
+    }
+    CComponentArray*& slot = m_DayCache[DayKey(date)];
+    delete slot;
+    slot = day;
+    if (!positions)
+        return;
+    // An event that covers several days of one row is listed once: the
+    // positions of the array so far are kept in a set while it fills.
+    if (positions->empty())
+        m_Listed.clear();
+    for (CalendarComponent* component : *day)
+    {
+        // The occurrence's start is read now: the next day query overwrites it.
+        const wxDateTime start = component->m_OccurrenceStart;
+        const long long startKey = start.IsValid() ? start.GetValue().GetValue() : LLONG_MIN;
+        if (!m_Listed.insert(std::make_pair(component, startKey)).second)
+            continue;
+        EventPosition* position = new EventPosition;
+        position->m_Component = component;
+        position->m_Start = start;
+        position->m_End = start.IsValid() ? start + wxTimeSpan::Milliseconds(component->m_Duration) : start;
+        positions->push_back(position);
+    }
+}
+
+CComponentArray CItemCalendar::GetComponentsForDay(const wxDateTime& date)
+{
+    CComponentArrayMap::const_iterator found = m_DayCache.find(DayKey(date));
+    return found != m_DayCache.end() && found->second ? *found->second : CComponentArray();
+}
+
+void CItemCalendar::CreateScheduleEvents(const wxDateTime& firstDate, CEventPositionArray& positions,
+                                         const wxRect& cell, int eventRows, int lastDay, bool vertical)
+{
+    if (positions.empty() || eventRows <= 0)
+        return;
+    const int left = Value(m_EventAreaMargins, 0);
+    const int top = Value(m_EventAreaMargins, 1);
+    const int right = Value(m_EventAreaMargins, 2);
+    const int bottom = Value(m_EventAreaMargins, 3);
+    const int areaX = cell.x + left;
+    const int areaY = cell.y + top;
+    const int areaWidth = cell.width - left - right;
+    const int areaHeight = cell.height - top - bottom;
+    const int rowHeight = areaHeight / eventRows;
+    const int rowWidth = areaWidth / eventRows;
+    const bool limited = m_EventMaxHeight > 0;
+    const int boxHeight = limited && m_EventMaxHeight <= rowHeight ? m_EventMaxHeight : rowHeight;
+
+    for (const EventPosition* position : positions)
+    {
+        const int span = limited ? 1 : position->m_Span;
+        // A box without height (more rows than the cell has pixels) would
+        // never be seen, hit or given a tooltip.
+        if ((vertical ? span * rowWidth : span * boxHeight) <= 0)
+            continue;
+        wxDateTime ownStart, ownEnd;
+        bool allDay = false;
+        CTimeConverter::GetStartAndEndTimes(position->m_Component, ownStart, ownEnd, allDay, false);
+        wxDateTime start = position->m_Start;
+        if (!start.IsValid() || start < firstDate)
+            start = firstDate;
+        const int first = CCalendarManager::DifferenceInDays(firstDate, start);
+        int last = CCalendarManager::DifferenceInDays(firstDate, position->m_End.IsValid() ? position->m_End : start);
+        if (allDay)
+            last--;
+        last = std::min(last, lastDay);
+        const int days = std::max(1, last - first + 1);
+        wxRect box;
+        if (vertical)
+            box = wxRect(areaX + (position->m_Column - 1) * rowWidth, areaY + first * cell.height, span * rowWidth,
+                         days * areaHeight);
+        else
+            box = wxRect(areaX + first * cell.width, areaY + (position->m_Column - 1) * boxHeight, days * areaWidth,
+                         span * boxHeight);
+        CreateEvent(position->m_Component, box, position->m_Start);
+    }
+}
+
+void CItemCalendar::CreateEvent(CalendarComponent* component, const wxRect& box, const wxDateTime& occurrence)
+{
+    CItemArray* templates = GetItems(CALENDAR_EVENTBAR);
+    if (!templates)
+        return;
+    const wxString windowId = WindowId();
+    for (CItem* item : *templates)
+    {
+        CItemScheduleEvent* event = dynamic_cast<CItemScheduleEvent*>(item);
+        if (!event)
+            continue;
+        event = static_cast<CItemScheduleEvent*>(event->Duplicate());
+        event->Create(false);
+        event->CalculateWidth();
+        event->CalculateHeight();
+        event->CalculateX(box.width, nullptr);
+        event->CalculateY(box.height, nullptr);
+        event->Initialize(box.GetSize());
+        event->Translate(box.GetPosition());
+
+        const CAppearanceItemArray own = m_Appearances.GetAppearances(CALENDAR_EVENTBAR);
+        CAppearanceItemArray categories;
+        CAppearanceItemArray icons;
+        if (m_Skin)
+        {
+            CAppearanceContainer& registry = m_Skin->GetCategoryAppearances();
+            categories = registry.CreateCategoryAppearance(component, TARGET_EVENT_BOXES, windowId);
+            icons = registry.CreateCategoryAppearance(component, TARGET_EVENT_BOX_ICONS, windowId);
+        }
+        event->SetAppearances(CAppearanceContainer::CombineAppearances(&own, &categories, TARGET_ALL));
+        CAppearanceContainer::DeleteItems(categories);
+        const AppearanceItem* icon = nullptr;
+        for (const AppearanceItem* candidate : icons)
+            if (!icon || candidate->priority > icon->priority)
+                icon = candidate;
+        if (icon && !icon->element.empty())
+            event->SetElement(icon->element);
+        CAppearanceContainer::DeleteItems(icons);
+
+        event->SetTextMargins(m_EventTextMargins);
+        event->SetComponent(component);
+        event->SetDate(occurrence);
+        event->CreateText(occurrence);
+        event->SetParent(this);
+        m_EventBoxes.push_back(event);
+    }
+}

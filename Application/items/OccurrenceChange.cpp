@@ -1,0 +1,126 @@
+#include "OccurrenceChange.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "TimeConverter.h"
+#include "Util.h"
+
+namespace
+{
+// The properties by which online calendars recognise their copy of an item:
+// a detached occurrence is a new item to them.
+const char* const c_SyncProperties[] = {
+    "X-VANTORELLE-GOOGLE-EDIT", "X-VANTORELLE-CALDAV-HREF", "X-VANTORELLE-CALDAV-ETAG",
+    "X-VANTORELLE-CALDAV-SERVER", "X-VANTORELLE-RTM-TASK-ID",
+};
+
+const char* TzidOf(icalproperty* prop)
+{
+    icalparameter* tzid = prop ? icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER) : nullptr;
+    return tzid ? icalparameter_get_tzid(tzid) : nullptr;
+}
+} // namespace
+
+icalcomponent* COccurrenceChange::DetachOccurrence(icalcomponent* series)
+{
+    icalcomponent* copy = CCalendarManager::CloneForCalendar(series);
+    if (!copy)
+        return nullptr;
+    CUtil::SetProperty(copy, ICAL_UID_PROPERTY, CUtil::CreateGUID());
+    for (const char* name : c_SyncProperties)
+        CUtil::RemoveXProperty(copy, name);
+    CUtil::RemoveProperty(copy, ICAL_RRULE_PROPERTY);
+    CUtil::RemoveProperty(copy, ICAL_RDATE_PROPERTY);
+    CUtil::RemoveProperty(copy, ICAL_EXDATE_PROPERTY);
+    return copy;
+}
+
+icaltimetype COccurrenceChange::TimeLike(icalproperty* reference, const wxDateTime& local, bool allDay)
+{
+    if (allDay)
+        return CTimeConverter::IcalTimeFromDateTime(local, true, nullptr);
+    // Without a zone the converter gives UTC.
+    const icaltimetype utc = CTimeConverter::IcalTimeFromDateTime(local, false, nullptr);
+    if (!reference)
+        return utc;
+    const char* tzid = TzidOf(reference);
+    if (tzid)
+    {
+        // The instant as the clock of the event's own zone shows it; a zone
+        // nobody knows keeps the instant in UTC.
+        icaltimezone* zone = CTimeConverter::FindTimeZone(wxString::FromUTF8(tzid), false);
+        if (!zone)
+            return utc;
+        icaltimetype clock = icaltime_convert_to_zone(utc, zone);
+        clock.zone = zone;
+        return clock;
+    }
+    if (icaltime_is_utc(CTimeConverter::GetPropertyTime(reference)))
+        return utc;
+    // Floating: the local clock time, without a zone.
+    icaltimetype floating = icaltime_null_time();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    CTimeConverter::GetLocalFields(local, year, month, day, hour, minute, second);
+    floating.year = year;
+    floating.month = month;
+    floating.day = day;
+    floating.hour = hour;
+    floating.minute = minute;
+    floating.second = second;
+    floating.is_date = 0;
+    return floating;
+}
+
+icalproperty* COccurrenceChange::NewTimeProperty(icalproperty_kind kind, icalproperty* reference,
+                                                 const wxDateTime& local, bool allDay)
+{
+    const icaltimetype time = TimeLike(reference, local, allDay);
+    icalproperty* prop = icalproperty_new(kind);
+    if (!prop)
+        return nullptr;
+    icalproperty_set_value(prop, allDay ? icalvalue_new_date(time) : icalvalue_new_datetime(time));
+    const char* tzid = allDay ? nullptr : TzidOf(reference);
+    if (tzid && !icaltime_is_utc(time) && time.zone)
+        icalproperty_add_parameter(prop, icalparameter_new_tzid(tzid));
+    return prop;
+}
+
+void COccurrenceChange::AddExceptionDate(icalcomponent* series, const wxDateTime& occurrenceStart)
+{
+    if (!series || !occurrenceStart.IsValid())
+        return;
+    icalproperty* start = icalcomponent_get_first_property(series, ICAL_DTSTART_PROPERTY);
+    const bool date = start && CTimeConverter::GetPropertyTime(start).is_date;
+    icalproperty* exdate = NewTimeProperty(ICAL_EXDATE_PROPERTY, start, occurrenceStart, date);
+    if (exdate)
+        icalcomponent_add_property(series, exdate);
+}
+
+void COccurrenceChange::SetTimes(icalcomponent* comp, const wxDateTime& start, const wxDateTime& end, bool allDay)
+{
+    if (!comp)
+        return;
+    const bool task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+    const icalproperty_kind endKind = task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY;
+    // The reference is read before anything is replaced: DTSTART, or for a
+    // task without one its DUE.
+    icalproperty* reference = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
+    if (!reference && task)
+        reference = icalcomponent_get_first_property(comp, ICAL_DUE_PROPERTY);
+    icalproperty* newStart = NewTimeProperty(ICAL_DTSTART_PROPERTY, reference, start, allDay);
+    icalproperty* newEnd = end.IsValid() ? NewTimeProperty(endKind, reference, end, allDay) : nullptr;
+    CUtil::RemoveProperty(comp, ICAL_DTSTART_PROPERTY);
+    CUtil::RemoveProperty(comp, endKind);
+    CUtil::RemoveProperty(comp, ICAL_DURATION_PROPERTY);
+    if (newStart)
+        icalcomponent_add_property(comp, newStart);
+    if (newEnd)
+        icalcomponent_add_property(comp, newEnd);
+}
+
+void COccurrenceChange::Touch(icalcomponent* comp)
+{
+    // Without a zone the time is written in UTC.
+    const wxDateTime now = CClock::Now();
+    CUtil::SetProperty(comp, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
+}

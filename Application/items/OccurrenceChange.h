@@ -1,0 +1,39 @@
+#pragma once
+
+#include <wx/datetime.h>
+
+#include <libical/ical.h>
+
+// How the program writes new times into an item, or takes one occurrence
+// of a series out on its own, so that what it writes is valid iCalendar
+// and keeps what the user did not change: times keep DTSTART's value type
+// and zone (a date stays a date, a TZID stays, UTC stays UTC, floating
+// stays floating), DTEND or DUE replaces DURATION, an EXDATE names the
+// occurrence's own start, LAST-MODIFIED is UTC.
+class COccurrenceChange
+{
+public:
+    COccurrenceChange() = delete;
+
+    // A copy of the series as its calendar knows it, for one occurrence on
+    // its own: a new UID, no RRULE, RDATE or EXDATE, none of the online
+    // calendars' synchronisation properties. The caller owns it.
+    static icalcomponent* DetachOccurrence(icalcomponent* series);
+    // Adds to the series an EXDATE for the occurrence that starts at the
+    // local time given.
+    static void AddExceptionDate(icalcomponent* series, const wxDateTime& occurrenceStart);
+    // DTSTART and DTEND (DUE for a task) from local times; DURATION goes.
+    static void SetTimes(icalcomponent* comp, const wxDateTime& start, const wxDateTime& end, bool allDay);
+    // LAST-MODIFIED becomes now, in UTC.
+    static void Touch(icalcomponent* comp);
+    // A local time written like the reference property's time: a DATE when
+    // allDay, else in its zone, as UTC, or floating. Without a reference,
+    // UTC.
+    static icaltimetype TimeLike(icalproperty* reference, const wxDateTime& local, bool allDay);
+
+private:
+    // A new property of the kind holding the time written like the
+    // reference, with the reference's TZID.
+    static icalproperty* NewTimeProperty(icalproperty_kind kind, icalproperty* reference, const wxDateTime& local,
+                                         bool allDay);
+};

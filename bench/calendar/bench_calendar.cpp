@@ -1,0 +1,232 @@
+// The month calendar over the 10,000-event calendar: gathering a six-week
+// grid (the day queries, the event boxes with their texts, the overlap
+// columns) against libical's parse of the same file; a repaint with nothing
+// changed against the same repaint over an empty calendar; and the wheel
+// through 24 months.
+#include "CalendarItemSupport.h"
+#include "Clock.h"
+#include "ElementFont.h"
+#include "ItemCalendar.h"
+#include "ItemScheduleEvent.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+const int c_Events = 10000;
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The generated calendar, made once per run.
+const std::string& CalendarText()
+{
+    static std::string text;
+    if (text.empty())
+    {
+        static TempFolder folder;
+        const std::string path = std::string(folder.File("c.ics").utf8_str());
+        const std::string command = "/usr/bin/python3 '" VT_SOURCE_DIR "/../shared/tools/gen-calendar.py' '" + path +
+                                    "' " + std::to_string(c_Events) + " >/dev/null";
+        if (system(command.c_str()) != 0)
+            abort();
+        std::ifstream in(path);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    return text;
+}
+
+// libical's parse of the file (freeing the tree included), in milliseconds.
+double ParseMilliseconds()
+{
+    const std::string& text = CalendarText();
+    const auto start = std::chrono::steady_clock::now();
+    icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    benchmark::DoNotOptimize(calendar);
+    icalcomponent_free(calendar);
+    return Since(start);
+}
+
+// A calendar window over a store: the fixture's services, a font, the
+// looks of days, other months' days, events and weekday names, and an
+// event-box template whose text is drawn with the font.
+struct Scene
+{
+    explicit Scene(bool filled)
+    {
+        CalendarText();
+        if (filled)
+        {
+            icalcomponent* calendar = icalparser_parse_string(CalendarText().c_str());
+            for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
+                 c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+                f.m_Store.AddComponent(icalcomponent_new_clone(c), CHandlerArray{f.m_Home}, 0);
+            icalcomponent_free(calendar);
+            bool written = true;
+            f.m_Store.FlushComponents(written);
+        }
+        CElementFont* font = new CElementFont("text");
+        f.m_Skin.AddElement(font, true);
+        m_Calendar = std::make_unique<CItemCalendar>(&f.m_Skin, &f.m_Window);
+        CAppearanceContainer& looks = m_Calendar->GetAppearances();
+        looks.AddAppearanceItem(CALENDAR_DAYS, FontRecord(0, 0, "text"));
+        looks.AddAppearanceItem(CALENDAR_EXDAYS, FontRecord(0, 0, "text"));
+        looks.AddAppearanceItem(CALENDAR_EVENTS, FontRecord(1, 0, "text"));
+        looks.AddAppearanceItem(CALENDAR_WEEKDAYS, FontRecord(0, 0, "text"));
+        looks.AddAppearanceItem(CALENDAR_EVENTBAR, FontRecord(0, 0, "text"));
+        CItemScheduleEvent* box = new CItemScheduleEvent(&f.m_Skin, &f.m_Window);
+        for (int index : {CItem::COORD_X1, CItem::COORD_Y1, CItem::COORD_X2, CItem::COORD_Y2})
+            box->SetCoordinate(index, "0", "0");
+        box->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+        m_Calendar->SetItems(CALENDAR_EVENTBAR, CItemArray{box});
+        m_Calendar->SetEventMaxHeight(14);
+        f.ShowMonth(2025, 3);
+        LayOut(m_Calendar.get(), 0, 0, 700, 600);
+    }
+    // What the window does on a redraw: lay the item out again, draw it.
+    void Repaint()
+    {
+        m_Calendar->Initialize(wxSize(1000, 1000));
+        m_Calendar->Draw(m_Bitmap);
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{Date(2025, 3, 15, 9)};
+    CalendarItemFixture f;
+    std::unique_ptr<CItemCalendar> m_Calendar;
+    wxBitmap m_Bitmap{700, 600, 32};
+};
+
+Scene& Filled()
+{
+    static Scene scene(true);
+    return scene;
+}
+
+Scene& Empty()
+{
+    static Scene scene(false);
+    return scene;
+}
+} // namespace
+
+// A full gather of the six-week grid, as a share of a parse of the file
+// timed now and then in the same run.
+static void GatherGrid(benchmark::State& state)
+{
+    Scene& scene = Filled();
+    double timed = 0;
+    double parse = 0;
+    int parses = 0;
+    long long queries = 0;
+    for (auto _ : state)
+    {
+        if (parses < 3 || state.iterations() % 16 == 0)
+        {
+            state.PauseTiming();
+            parse += ParseMilliseconds();
+            parses++;
+            state.ResumeTiming();
+        }
+        // A property change makes the next layout gather again.
+        scene.m_Calendar->Set("preshowcount", "0");
+        const long long before = scene.m_Calendar->GetStoreQueryCount();
+        const auto start = std::chrono::steady_clock::now();
+        scene.m_Calendar->Initialize(wxSize(1000, 1000));
+        timed += Since(start);
+        queries += scene.m_Calendar->GetStoreQueryCount() - before;
+    }
+    state.counters["parse_ms"] = parse / parses;
+    state.counters["x_parse"] = timed / static_cast<double>(state.iterations()) / (parse / parses);
+    state.counters["queries"] = static_cast<double>(queries) / static_cast<double>(state.iterations());
+    state.counters["boxes"] = static_cast<double>(scene.m_Calendar->GetEventBoxes().size());
+}
+BENCHMARK(GatherGrid)->Unit(benchmark::kMillisecond);
+
+// A repaint with nothing changed, against the same window over an empty
+// calendar, both timed in the same loop.
+static void RepaintUnchanged(benchmark::State& state)
+{
+    Scene& filled = Filled();
+    Scene& empty = Empty();
+    filled.Repaint();
+    empty.Repaint();
+    const long long before = filled.m_Calendar->GetStoreQueryCount();
+    double full = 0;
+    double none = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        filled.Repaint();
+        full += Since(start);
+        start = std::chrono::steady_clock::now();
+        empty.Repaint();
+        none += Since(start);
+    }
+    state.counters["queries"] = static_cast<double>(filled.m_Calendar->GetStoreQueryCount() - before);
+    state.counters["full_ms"] = full / static_cast<double>(state.iterations());
+    state.counters["empty_ms"] = none / static_cast<double>(state.iterations());
+    state.counters["x_empty"] = full / none;
+}
+BENCHMARK(RepaintUnchanged)->Unit(benchmark::kMillisecond);
+
+// The wheel through 24 months: each step lays the calendar out for the new
+// month (a gather) and draws it.
+static void WheelMonths(benchmark::State& state)
+{
+    Scene& scene = Filled();
+    scene.f.m_Config.m_CalendarWheelScroll.Set(wxString(), wxString(), 1);
+    double timed = 0;
+    for (auto _ : state)
+    {
+        scene.f.ShowMonth(2024, 1);
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < 24; step++)
+        {
+            CClock::Advance(300);
+            scene.m_Calendar->OnMouseWheel(Mouse(wxEVT_MOUSEWHEEL, 350, 300, 120));
+            scene.Repaint();
+        }
+        timed += Since(start);
+    }
+    state.counters["ms_per_month"] = timed / (24.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(WheelMonths)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new BenchApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit())
+        return 2;
+    CTimeConverter::Initialize();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

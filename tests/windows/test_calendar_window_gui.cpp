@@ -1,0 +1,245 @@
+// A calendar window made from a skin, on the X server, over a store with
+// events in two other time zones: read back from the screen, and written to
+// "calendar-window.png" in the working folder for a person to look at.
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ItemCalendar.h"
+#include "ItemScheduleEvent.h"
+#include "ItemServices.h"
+#include "PluginManager.h"
+#include "SkinXML.h"
+#include "SkinXMLWindows.h"
+#include "StoreCalendarAccess.h"
+#include "StoreServices.h"
+#include "TimeConverter.h"
+#include "WindowContainer.h"
+#include "WindowTestSupport.h"
+#include "XServerProbe.h"
+
+#include <wx/filename.h>
+
+#include <gtest/gtest.h>
+
+#include <libical/ical.h>
+
+#include <memory>
+
+namespace
+{
+const char* const c_Skin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<skin version="1.0">
+  <elements>
+    <gradient id="background" color1="38,50,72,255" color2="16,22,34,255" direction="VERTICAL"/>
+    <solid id="cell" color="255,255,255,18"/>
+    <solid id="weekend" color="255,190,120,30"/>
+    <solid id="today" color="90,150,255,120"/>
+    <solid id="box" color="70,130,220,210"/>
+    <solid id="trip" color="60,170,110,220"/>
+    <font id="title" size="14" weight="BOLD"/>
+    <font id="day" size="9" weight="BOLD"/>
+    <font id="small" size="7"/>
+  </elements>
+  <window id="Calendar" w="720" h="560">
+    <image id="back" element="background" scaling="STRETCH" x="0" y="0" w="720" h="560"/>
+    <month id="month" element="title" color="235,240,250,255" align="TOP-LEFT" x="24" y="14" w="300" h="30"/>
+    <year id="year" element="title" color="150,170,200,255" align="TOP-RIGHT" x="396" y="14" w="300" h="30"/>
+    <calendar id="grid" x="20" y="56" w="680" h="490" layout="GRID">
+      <weekdays height="26"><appearance element="small" color="160,180,210,255" align="CENTER"/></weekdays>
+      <weeknums width="30"><appearance element="small" color="110,125,150,255" align="CENTER"/></weeknums>
+      <days><appearance element="cell" scaling="STRETCH" margins="0,0,0,0" layer="0"/>
+            <appearance element="day" color="230,235,245,255" align="TOP-LEFT" offset="5,3" layer="1"/></days>
+      <exdays><appearance element="day" color="90,100,120,255" align="TOP-LEFT" offset="5,3" layer="1"/></exdays>
+      <weekends><appearance element="weekend" scaling="STRETCH" layer="0"/>
+                <appearance element="day" color="255,200,160,255" align="TOP-LEFT" offset="5,3" layer="1"/></weekends>
+      <today><appearance element="today" scaling="STRETCH" layer="0" priority="5"/></today>
+      <events><appearance element="day" color="255,225,120,255" align="TOP-LEFT" offset="5,3" layer="1" priority="2"/></events>
+      <eventtext element="box" scaling="STRETCH" x1="0" y1="0" x2="0" y2="1" origin2="BOTTOM-RIGHT"
+                 textmargins="3,1,3,0" areamargins="2,22,2,2" maxheight="16">
+        <appearance element="small" color="255,255,255,255" align="TOP-LEFT"/>
+      </eventtext>
+      <category id="Travel"><appearance element="trip" target="64" priority="10"/></category>
+    </calendar>
+  </window>
+</skin>
+)";
+
+class CalendarServices : public IItemServices, public IStoreServices
+{
+public:
+    CalendarServices() { m_Plugins.RescanPlugins(); }
+    wxDateTime GetDisplayDate() const override { return m_Display; }
+    void SetDisplayMonth(const wxDateTime& date) override { m_Display = date; }
+    bool HasTooltipWindow() const override { return false; }
+    TooltipClient* GetCurrentTooltip() const override { return nullptr; }
+    void DisableTooltip() override {}
+    void EnableTooltip(bool) override {}
+    TooltipClient* CreateTooltip(CComponentArray&, IItemWindow*, const wxRect&, const wxDateTime&) override
+    {
+        return nullptr;
+    }
+    ItemMenuContext* GetMenuContext() override { return &m_Context; }
+    void SetMenuDate(const wxDateTime&) override {}
+    void OpenEventDialog(const wxString&, const wxDateTime*, bool, const wxString&, const wxDateTime*) override {}
+    void OpenTodoDialog(const wxString&, eTodoListSorting, const wxVariant*, const wxString&,
+                        const wxString&) override
+    {
+    }
+    void ExecuteAction(const Action*) override {}
+    CCalendarManager* GetCalendarManager() const override { return m_Store; }
+    CTaskManager* GetTaskManager() const override { return nullptr; }
+
+    CPluginManager* GetPluginManager() const override { return const_cast<CPluginManager*>(&m_Plugins); }
+    void NotifyLists(const wxString&) override {}
+    void ExtractAlarmsFromComponents() override {}
+    void RemoveAlarm(const wxString&) override {}
+    void NotifyManager() override {}
+    wxDateTime GetAlarmDismissTime(const CalendarComponent*) override { return wxDateTime(); }
+    void SetAlarmSnoozeTime(const wxDateTime&, const wxString&) override {}
+    CStringMap GetAllCategories() override { return CStringMap(); }
+
+    wxDateTime m_Display;
+    ItemMenuContext m_Context;
+    CCalendarManager* m_Store = nullptr;
+    CPluginManager m_Plugins;
+};
+
+const char* const c_Events[] = {
+    // New York and Tokyo: shown at this zone's times.
+    "BEGIN:VEVENT\r\nUID:ny\r\nSUMMARY:Stand-up NY\r\nDTSTART;TZID=America/New_York:20240304T100000\r\n"
+    "DTEND;TZID=America/New_York:20240304T103000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\nEND:VEVENT\r\n",
+    "BEGIN:VEVENT\r\nUID:tokyo\r\nSUMMARY:Call Tokyo\r\nDTSTART;TZID=Asia/Tokyo:20240313T090000\r\n"
+    "DTEND;TZID=Asia/Tokyo:20240313T100000\r\nEND:VEVENT\r\n",
+    "BEGIN:VEVENT\r\nUID:trip\r\nSUMMARY:Trip to Lisbon\r\nCATEGORIES:Travel\r\nDTSTART;VALUE=DATE:20240320\r\n"
+    "DTEND;VALUE=DATE:20240326\r\nEND:VEVENT\r\n",
+    "BEGIN:VEVENT\r\nUID:dentist\r\nSUMMARY:Dentist\r\nDTSTART:20240314T083000\r\nDTEND:20240314T090000\r\n"
+    "END:VEVENT\r\n",
+};
+
+// The services around a calendar window: settings, the window services,
+// a store with the events above in one calendar, the displayed month.
+class CalendarWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CTimeConverter::Initialize();
+        SetCalendarAccess(&m_Access);
+        SetStoreServices(&m_Calendar);
+        m_Home = m_Store.CreateHandler("Home", "iCalendar Format");
+        ASSERT_NE(m_Home, nullptr);
+        for (const char* text : c_Events)
+            m_Store.AddComponent(icalcomponent_new_from_string(text), CHandlerArray{m_Home}, 0);
+        bool written = true;
+        m_Store.FlushComponents(written);
+        m_Calendar.m_Store = &m_Store;
+        m_Calendar.m_Display = wxDateTime(1, wxDateTime::Mar, 2024);
+        SetItemServices(&m_Calendar);
+        SetSkinWindowFactory(&m_Factory);
+    }
+    void TearDown() override
+    {
+        m_Window.reset();
+        m_Reader.reset();
+        SetSkinWindowFactory(nullptr);
+        SetItemServices(nullptr);
+        SetStoreServices(nullptr);
+        SetCalendarAccess(nullptr);
+        m_Store.Clear(wxString(), true);
+    }
+    // The skin's "Calendar" window, shown at (100, 100) and drawn.
+    CWindowContainer* Open(const wxString& skinFile, const wxString& skinName)
+    {
+        m_Reader = std::make_unique<CSkinXML>(skinFile, skinName, false);
+        EXPECT_TRUE(m_Reader->LoadSkin(false));
+        m_Reader->ReadElements();
+        m_Reader->ReadColors();
+        m_Reader->ReadCategories(false);
+        m_Window.reset(m_Reader->CreateWindow("Calendar"));
+        if (!m_Window)
+            return nullptr;
+        EXPECT_TRUE(m_Window->Initialize(false));
+        m_Window->Move(wxPoint(100, 100));
+        m_Window->ShowWindow(false);
+        m_Window->RedrawWindow(false, true);
+        const unsigned long xid = m_Window->GetImpl().GetXWindow();
+        EXPECT_TRUE(xprobe::WaitFor([&] { return xprobe::QueryWindow(xid).mapped; }));
+        xprobe::PumpFor(300);
+        return m_Window.get();
+    }
+    // Writes what the screen shows of the window to the working folder.
+    void Shoot(const wxString& name)
+    {
+        const wxRect shown(wxPoint(100, 100), m_Window->GetSize());
+        EXPECT_TRUE(xprobe::SaveScreen(shown, wxFileName::GetCwd() + "/" + name));
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{wxDateTime(14, wxDateTime::Mar, 2024, 12)};
+    WindowTestServices m_Services;
+    CalendarServices m_Calendar;
+    CStoreCalendarAccess m_Access{&m_Calendar.m_Plugins};
+    CCalendarManager m_Store;
+    CCalendarHandler* m_Home = nullptr;
+    CSkinXMLWindowFactory m_Factory;
+    std::unique_ptr<CSkinXML> m_Reader;
+    std::unique_ptr<CWindowContainer> m_Window;
+};
+} // namespace
+
+// The program's default calendar window for desktops like this one (plain
+// Xvfb draws no per-pixel alpha): the days with events are marked.
+TEST_F(CalendarWindow, TheDefaultSkinsCalendarWindow)
+{
+    CWindowContainer* window = Open(VT_SOURCE_DIR "/Resources/skins/Prismatica/skin.xml", "Prismatica");
+    ASSERT_NE(window, nullptr);
+    CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("calendar"));
+    ASSERT_NE(grid, nullptr);
+    // The New York stand-up on Mondays and Thursdays, Tokyo's call (01:00
+    // here on 13 March), the trip, the dentist.
+    for (int day : {4, 7, 11, 13, 14, 18, 20, 25, 28})
+        EXPECT_FALSE(grid->GetComponentsForDay(wxDateTime(day, wxDateTime::Mar, 2024)).empty()) << day;
+    EXPECT_TRUE(grid->GetComponentsForDay(wxDateTime(12, wxDateTime::Mar, 2024)).empty());
+    Shoot("calendar-window.png");
+}
+
+// A calendar with event boxes: the boxes show the events' times here.
+TEST_F(CalendarWindow, EventBoxesOnTheScreen)
+{
+    m_Services.m_Config.m_ScheduleShowStartTime.Set(wxString(), wxString(), true);
+    const wxString folder = m_Services.m_Core.GetPath(PATH_SETTINGS) + "Calendars";
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(WriteFile(folder + "/skin.xml", c_Skin));
+    CWindowContainer* window = Open(folder + "/skin.xml", "Calendars");
+    ASSERT_NE(window, nullptr);
+    CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("grid"));
+    ASSERT_NE(grid, nullptr);
+    // The boxes: the New York stand-up at 16:00 here (a box shows its
+    // series' time of day), Tokyo's call at 01:00, the trip across a row end
+    // in two boxes; the stand-up's occurrences after New York's change to
+    // summer time (10 March) start at 15:00 here.
+    std::vector<wxString> texts;
+    int laterStandUps = 0;
+    for (CItem* item : grid->GetEventBoxes())
+    {
+        CItemScheduleEvent* box = static_cast<CItemScheduleEvent*>(item);
+        texts.push_back(box->GetText());
+        if (box->GetText() == "16:00 Stand-up NY" && box->GetDate().GetDay() > 10)
+        {
+            EXPECT_EQ(box->GetDate().GetHour(), 15);
+            laterStandUps++;
+        }
+    }
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "16:00 Stand-up NY"), 10);
+    EXPECT_EQ(laterStandUps, 6);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "01:00 Call Tokyo"), texts.end());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Trip to Lisbon"), 2);
+
+    // Today's cell (14 March) is tinted blue on the screen.
+    const wxRect first = grid->GetFirstDayRect();
+    const wxPoint today(100 + first.x + 3 * first.width + first.width - 8,
+                        100 + first.y + 2 * first.height + first.height / 2);
+    const wxColour tint = xprobe::ScreenPixel(today.x, today.y);
+    EXPECT_GT(tint.Blue(), tint.Red() + 30) << xprobe::Describe(tint);
+
+    Shoot("calendar-window-boxes.png");
+}
