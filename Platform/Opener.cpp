@@ -159,16 +159,20 @@ void COpener::SetProcessSink(ProcessSink sink)
     c_Sink = std::move(sink);
 }
 
-COpener::eResult COpener::Run(const wxString& target)
+bool COpener::StartProgram(const wxArrayString& argv)
 {
-    wxArrayString argv;
-    argv.push_back("xdg-open");
-    argv.push_back(target);
     ProcessSink sink;
     {
         std::lock_guard<std::mutex> lock(c_SinkMutex);
         sink = c_Sink;
     }
-    bool started = sink ? sink(argv) : SpawnProcess(argv);
-    return started ? OPEN_STARTED : OPEN_FAILED;
+    return sink ? sink(argv) : SpawnProcess(argv);
+}
+
+COpener::eResult COpener::Run(const wxString& target)
+{
+    wxArrayString argv;
+    argv.push_back("xdg-open");
+    argv.push_back(target);
+    return StartProgram(argv) ? OPEN_STARTED : OPEN_FAILED;
 }

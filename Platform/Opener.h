@@ -40,6 +40,11 @@ public:
     // empty text.
     static wxString GetOpenableFile(const wxString& path);
 
+    // Starts a program (argv[0], found on the PATH) with its arguments, each
+    // one word, without a shell and without waiting; through the same
+    // starter as the opener. False when it could not be started.
+    static bool StartProgram(const wxArrayString& argv);
+
     // Replaces the starter of external programs; an empty sink restores the
     // real one. Tests record the argument arrays instead of running them.
     static void SetProcessSink(ProcessSink sink);

@@ -4,6 +4,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+class IWindowKey;
 struct CalendarComponent;
 
 // What the lists need of the loaded skin set's alarm window and of the
@@ -24,6 +25,10 @@ public:
     virtual wxArrayString GetVisibleAlarmGUIDs() const = 0;
     // The stored snooze-until time of the UID; invalid when none.
     virtual wxDateTime GetAlarmSnoozeTime(const wxString& uid) = 0;
+    // True when the window is the alarm window and it shows no "Due in"
+    // texts now (its AlarmShowDueToEvent is off or it lists more than 10
+    // items).
+    virtual bool HidesAlarmDueText(const IWindowKey* window) const { return false; }
 };
 
 IListServices* GetListServices();
