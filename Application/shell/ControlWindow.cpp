@@ -96,6 +96,25 @@ CControlWindow::~CControlWindow()
     m_MessageDialog = nullptr;
 }
 
+bool CControlWindow::IsTimerRunning(int id) const
+{
+    switch (id)
+    {
+    case TIMER_TICK:
+        return m_Timer.IsRunning();
+    case TIMER_REDRAW:
+        return m_RedrawTimer.IsRunning();
+    case TIMER_RESUME:
+        return m_ResumeTimer.IsRunning();
+    case TIMER_TRAY:
+        return m_TrayTimer.IsRunning();
+    case TIMER_RELOAD:
+        return m_ReloadTimer.IsRunning();
+    default:
+        return false;
+    }
+}
+
 // ---- custom events ----
 
 void CControlWindow::OnExecuteCommand(wxCommandEvent& event)

@@ -164,6 +164,10 @@ public:
     // ---- message box ----
     // Forgets the non-modal message box of event 2002 (its owner closed it).
     void ForgetMessageDialog() { m_MessageDialog = nullptr; }
+    CDialogMessage* GetMessageDialog() const { return m_MessageDialog; }
+
+    // Tests: whether the timer of the id (TIMER_*) runs.
+    bool IsTimerRunning(int id) const;
 
     // Open event and task editors, in the order they opened; not owned.
     std::vector<IComponentEditor*> m_Dialogs;

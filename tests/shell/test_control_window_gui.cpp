@@ -1,0 +1,362 @@
+// The control window's requests and timers: the custom events 2000-2021,
+// the delayed calendar reload, the message box, and the one-second tick
+// driven with the pinned clock.
+#include "Action.h"
+#include "CapturedLog.h"
+#include "ControlTestSupport.h"
+#include "CustomEvent.h"
+#include "DialogMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+
+namespace
+{
+class ControlWindow : public testing::Test, public ControlFixture
+{
+protected:
+    static wxDateTime At(int day, int month, int hour, int minute, int second = 0)
+    {
+        return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
+                          2026, static_cast<wxDateTime::wxDateTime_t>(hour),
+                          static_cast<wxDateTime::wxDateTime_t>(minute), static_cast<wxDateTime::wxDateTime_t>(second));
+    }
+    void Post(int id, const wxString& text = wxString(), int integer = 0, long extraLong = 0)
+    {
+        PostCustomEvent(m_Control, id, text, integer, extraLong);
+    }
+    size_t Pending()
+    {
+        wxMutexLocker lock(m_Store.m_Mutex);
+        return m_Store.m_PendingComponents.size();
+    }
+    // Hands an item to the store as a calendar would, arriving now.
+    void Arrive(const char* uid)
+    {
+        icalcomponent* item = icalcomponent_new_from_string(
+            (std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTART:20260310T120000Z\r\nSUMMARY:x\r\nEND:VEVENT\r\n")
+                .c_str());
+        m_Store.AddComponent(item, {m_A}, 0);
+        m_Store.m_LastAddTime = CClock::Now().GetTicks();
+    }
+};
+
+// An open editor: it hears of every calendar write.
+class Editor : public IComponentEditor
+{
+public:
+    wxString GetComponentUid() const override { return "uid"; }
+    bool IsTodoEditor() const override { return false; }
+    void SetEventWritten(bool success, const wxString& calendar) override
+    {
+        m_Writes.push_back(wxString::Format("%d %s", success ? 1 : 0, calendar));
+    }
+    void SetEnd(const wxDateTime&) override {}
+    std::vector<wxString> m_Writes;
+};
+
+TEST_F(ControlWindow, RequestsReachTheApplication)
+{
+    Action* action = new Action;
+    action->m_Name = "Global_ShowMonth";
+    wxCommandEvent execute(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_EXECUTE_ACTION);
+    execute.SetClientData(action);
+    m_Control->GetEventHandler()->AddPendingEvent(execute);
+    Post(CUSTOM_EVENT_EXECUTE_ACTION); // without an action: nothing
+    Post(CUSTOM_EVENT_REFRESH_SETTINGS);
+    Post(CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL);
+    Post(CUSTOM_EVENT_REDRAW_ALL);
+    Post(CUSTOM_EVENT_INSTALL, "/tmp/skin.vtskin", 1);
+    Post(CUSTOM_EVENT_VERSION_DOWNLOADED); // no version download runs: nothing
+    Pump();
+    EXPECT_EQ(m_Application.m_Actions, std::vector<wxString>{"Global_ShowMonth"});
+    EXPECT_EQ(m_Application.m_Refreshes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(m_Application.m_Redraws, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(m_Dialogs.m_Calls, std::vector<wxString>{"install /tmp/skin.vtskin 1"});
+}
+
+TEST_F(ControlWindow, ReloadRequestsAreServedTogetherOnceEach)
+{
+    for (int i = 0; i < 10; ++i)
+        Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "A");
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "B");
+    Pump();
+    // Each request restarted the 500 ms timer; nothing was read yet.
+    EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_RELOAD));
+    EXPECT_EQ(m_A->m_Reads + m_B->m_Reads, 0);
+
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_A->m_Reads, 1);
+    EXPECT_EQ(m_B->m_Reads, 1);
+    const size_t redraws = m_Application.m_Redraws.size();
+    EXPECT_EQ(redraws, 2u);
+    EXPECT_EQ(m_Application.m_Redraws.back(), std::make_pair(true, false));
+
+    // A second firing finds nothing left to read.
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_A->m_Reads, 1);
+
+    // An empty name reads every enabled calendar; a disabled one and a name
+    // without calendar read nothing, but still merge and redraw.
+    m_B->m_Enabled = false;
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "");
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "Missing");
+    Pump();
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_A->m_Reads, 2);
+    EXPECT_EQ(m_B->m_Reads, 1);
+    EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 2);
+}
+
+TEST_F(ControlWindow, AReloadWaitsForARefreshOrModalLoopToEnd)
+{
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "A");
+    Pump();
+    m_Application.m_Busy = true;
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_A->m_Reads, 0);
+    EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_RELOAD));
+    m_Application.m_Busy = false;
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_A->m_Reads, 1);
+}
+
+TEST_F(ControlWindow, SettingsEntriesAreWrittenClearedOrRefused)
+{
+    CapturedLog log;
+    Post(CUSTOM_EVENT_WRITE_SETTING, "GlobalSettings;ShowTrayIcon;0");
+    Pump();
+    wxFileConfig written(wxString(), wxString(), m_Path, wxString(), wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(written.Read("/GlobalSettings/ShowTrayIcon", "missing"), "0");
+
+    // Without a value the entry goes; so does it with an empty value.
+    Post(CUSTOM_EVENT_WRITE_SETTING, "GlobalSettings;ShowTrayIcon");
+    Post(CUSTOM_EVENT_WRITE_SETTING, "Plugin/Work;Token;abc");
+    Pump();
+    Post(CUSTOM_EVENT_WRITE_SETTING, "Plugin/Work;Token;");
+    Pump();
+    wxFileConfig cleared(wxString(), wxString(), m_Path, wxString(), wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(cleared.Read("/GlobalSettings/ShowTrayIcon", "missing"), "missing");
+    EXPECT_FALSE(cleared.HasEntry("/Plugin/Work/Token"));
+    // The configuration's current path is left where it was.
+    EXPECT_EQ(wxConfigBase::Get()->GetPath(), "");
+
+    Post(CUSTOM_EVENT_WRITE_SETTING, "GlobalSettings");
+    Pump();
+    EXPECT_TRUE(log.Contains("The setting doesn't contain all components: GlobalSettings"));
+}
+
+TEST_F(ControlWindow, MessagesStackInTheOpenBox)
+{
+    Post(CUSTOM_EVENT_SHOW_MESSAGE, "Write error!\nThe disk is full.", 0, wxOK | wxICON_ERROR);
+    Pump();
+    CDialogMessage* box = m_Control->GetMessageDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_EQ(box->GetMessageCount(), 1u);
+
+    Post(CUSTOM_EVENT_SHOW_MESSAGE, "Sync\nThe server answered 500.", 0, wxOK | wxICON_WARNING);
+    Post(CUSTOM_EVENT_SHOW_MESSAGE, "Just a line", 0, wxOK);
+    Pump();
+    EXPECT_EQ(m_Control->GetMessageDialog(), box);
+    ASSERT_EQ(box->GetMessageCount(), 3u);
+    EXPECT_EQ(box->GetMessageTitle(1), "Sync");
+    EXPECT_EQ(box->GetMessageText(1), "The server answered 500.");
+    EXPECT_EQ(box->GetMessageTitle(2), "Just a line");
+    EXPECT_EQ(box->GetMessageText(2), "");
+
+    // Once the user closed it, the next message opens a fresh box.
+    box->Hide();
+    Post(CUSTOM_EVENT_SHOW_MESSAGE, "Again\nText", 0, wxOK);
+    Pump();
+    ASSERT_NE(m_Control->GetMessageDialog(), nullptr);
+    EXPECT_EQ(m_Control->GetMessageDialog()->GetMessageCount(), 1u);
+    EXPECT_TRUE(m_Control->GetMessageDialog()->IsShown());
+}
+
+TEST_F(ControlWindow, CalendarStatusReachesTheScripts)
+{
+    m_Scripts.Listen(m_Control->GetScripts(), 1001);
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Work", 2);
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Home", 1);
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Work", 0);
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Odd", 7);
+    Pump();
+    const std::vector<std::string> told = {"1001:calendar=Work;status=sync;", "1001:calendar=Home;status=offline;",
+                                           "1001:calendar=Work;status=ok;", "1001:calendar=Odd;"};
+    EXPECT_EQ(m_Scripts.Told(), told);
+}
+
+TEST_F(ControlWindow, WritesAreToldToTheOpenEditorsByCalendar)
+{
+    Editor first;
+    Editor second;
+    m_Control->AddEditor(&first);
+    m_Control->AddEditor(&second);
+    Post(CUSTOM_EVENT_EVENT_WRITTEN, "Work", 0, 1);
+    Post(CUSTOM_EVENT_EVENT_WRITTEN, "Home", 0, 0);
+    Pump();
+    EXPECT_EQ(first.m_Writes, (std::vector<wxString>{"1 Work", "0 Home"}));
+    EXPECT_EQ(second.m_Writes, first.m_Writes);
+
+    // An editor that closed before a late report hears nothing of it.
+    Post(CUSTOM_EVENT_EVENT_WRITTEN, "Work", 0, 1);
+    m_Control->RemoveEditor(&first);
+    Pump();
+    EXPECT_EQ(first.m_Writes.size(), 2u);
+    EXPECT_EQ(second.m_Writes.size(), 3u);
+    m_Control->RemoveEditor(&second);
+}
+
+TEST_F(ControlWindow, RequestsLeftForAClosedControlWindowAreDropped)
+{
+    Post(CUSTOM_EVENT_REDRAW_ALL);
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "A");
+    m_Services.m_ControlWindow = nullptr;
+    delete m_Control;
+    m_Control = nullptr;
+    Pump();
+    EXPECT_TRUE(m_Application.m_Redraws.empty());
+    m_Control = new CControlWindow;
+    m_Services.m_ControlWindow = m_Control;
+}
+
+TEST_F(ControlWindow, TimersDoNothingWithoutAStore)
+{
+    m_Application.m_Store = nullptr;
+    m_Model->Save(false);
+    Tick();
+    Tick();
+    Fire(CControlWindow::TIMER_REDRAW);
+    EXPECT_TRUE(m_Application.m_Redraws.empty());
+    EXPECT_EQ(m_Model->GetPendingSaves(), 1);
+}
+
+TEST_F(ControlWindow, ItemsAreMergedOneSecondAfterTheLastArrived)
+{
+    Tick(); // the first tick of the day is behind us
+    m_Application.m_Redraws.clear();
+
+    Arrive("one");
+    Tick();
+    EXPECT_EQ(Pending(), 1u);
+    // A steady stream keeps postponing the merge.
+    for (int second = 0; second < 3; ++second)
+    {
+        CClock::Advance(1000);
+        Arrive(second == 0 ? "two" : second == 1 ? "three" : "four");
+        Tick();
+        EXPECT_EQ(Pending(), static_cast<size_t>(second + 2));
+    }
+    EXPECT_TRUE(m_Application.m_Redraws.empty());
+    // The stream pauses: the next tick in a later second merges and redraws.
+    CClock::Advance(1000);
+    Tick();
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_NE(m_Store.GetComponent("four"), nullptr);
+    EXPECT_EQ(m_Application.m_Redraws, (std::vector<std::pair<bool, bool>>{{false, false}}));
+}
+
+TEST_F(ControlWindow, DeferredSavesAreWrittenOnTheSecondTickAfterTheLast)
+{
+    Tick();
+    m_Model->Save(false);
+    Tick();
+    EXPECT_EQ(m_Model->GetPendingSaves(), 1);
+    Tick();
+    EXPECT_EQ(m_Model->GetPendingSaves(), 0);
+
+    // Two saves a tick apart are written together.
+    m_Model->Save(false);
+    Tick();
+    m_Model->Save(false);
+    Tick();
+    EXPECT_EQ(m_Model->GetPendingSaves(), 2);
+    Tick();
+    EXPECT_EQ(m_Model->GetPendingSaves(), 0);
+}
+
+TEST_F(ControlWindow, ANewDayRedrawsRotatesTheBackupsAndShowsTheDayWindows)
+{
+    m_Model->m_EventsInTray.m_Value = true;
+    m_Model->m_ShowTrayIcon.m_Value = true;
+    Tick();
+    // The first tick starts the tray tooltip's timer.
+    EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_TRAY));
+    EXPECT_EQ(m_Application.m_DisplayMonthSets, 0);
+    EXPECT_TRUE(m_Dialogs.m_Calls.empty());
+
+    // Just after midnight: one redraw, no second one later.
+    CClock::SetNow(At(11, 3, 0, 0, 30));
+    m_Application.m_Redraws.clear();
+    Tick();
+    EXPECT_EQ(m_Application.m_DisplayMonthSets, 1);
+    EXPECT_EQ(m_Application.m_Redraws, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_FALSE(m_Control->IsTimerRunning(CControlWindow::TIMER_REDRAW));
+    const wxString backups = m_Services.GetPath(PATH_BACKUPS);
+    EXPECT_EQ(m_Dialogs.m_Calls, std::vector<wxString>{"backups " + backups + " 10"});
+    Tick();
+    EXPECT_EQ(m_Dialogs.m_Calls.size(), 1u);
+    EXPECT_EQ(m_Application.m_DisplayMonthSets, 1);
+
+    // Waking from sleep days later at 08:12: the dates are refreshed at
+    // once and drawn again 15 seconds later.
+    CClock::SetNow(At(14, 3, 8, 12));
+    Tick();
+    EXPECT_EQ(m_Application.m_DisplayMonthSets, 2);
+    EXPECT_EQ(m_Application.m_DisplayMonth, wxDateTime(1, wxDateTime::Mar, 2026));
+    EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_REDRAW));
+    EXPECT_EQ(m_Dialogs.m_Calls.size(), 2u);
+    Fire(CControlWindow::TIMER_REDRAW);
+    EXPECT_EQ(m_Application.m_Redraws.back(), std::make_pair(true, false));
+
+    // Without automatic backups a new day rotates nothing.
+    m_Model->m_AutomaticBackups.m_Value = 0;
+    CClock::SetNow(At(15, 3, 9, 0));
+    Tick();
+    EXPECT_EQ(m_Dialogs.m_Calls.size(), 2u);
+}
+
+TEST_F(ControlWindow, WithoutEventsInTrayTheFirstTickStaysPending)
+{
+    m_Model->m_EventsInTray.m_Value = false;
+    Tick();
+    Tick();
+    EXPECT_FALSE(m_Control->IsTimerRunning(CControlWindow::TIMER_TRAY));
+    m_Model->m_EventsInTray.m_Value = true;
+    m_Model->m_ShowTrayIcon.m_Value = false;
+    Tick();
+    EXPECT_FALSE(m_Control->IsTimerRunning(CControlWindow::TIMER_TRAY));
+}
+
+TEST_F(ControlWindow, TheTickHidesTheControlWindowFromTheTaskbar)
+{
+    m_Control->Show();
+    Tick();
+    EXPECT_FALSE(m_Control->IsShown());
+    m_Model->m_HideFromTaskbar.Set(wxString(), wxString(), false);
+    m_Control->UpdateTaskbarVisibility();
+    EXPECT_TRUE(m_Control->IsShown());
+    Tick();
+    EXPECT_TRUE(m_Control->IsShown());
+}
+
+TEST_F(ControlWindow, WakingUpMovesTheStartAndReadsTheCalendarsLater)
+{
+    m_Scripts.Listen(m_Control->GetScripts(), 1000);
+    m_Model->m_ResumeDelaySecs.m_Value = 0;
+    m_Control->ResumePower();
+    EXPECT_FALSE(m_Control->IsTimerRunning(CControlWindow::TIMER_RESUME));
+    EXPECT_EQ(m_Application.m_StartTime, 0);
+
+    m_Model->m_ResumeDelaySecs.m_Value = 3;
+    m_Control->ResumePower();
+    EXPECT_EQ(m_Application.m_StartTime, CClock::Now().GetTicks() + 3 - 5);
+    EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_RESUME));
+    Fire(CControlWindow::TIMER_RESUME);
+    EXPECT_EQ(m_Scripts.Told(), std::vector<std::string>{"1000:"});
+    EXPECT_EQ(m_A->m_Reads, 1);
+    EXPECT_EQ(m_B->m_Reads, 1);
+}
+} // namespace
