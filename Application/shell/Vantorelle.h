@@ -27,6 +27,7 @@ class CSkinXMLWindowFactory;
 class CStoreCalendarAccess;
 class CStoreComponentIntake;
 class CStoreHandlerFactory;
+class CVantorelleScriptHost;
 class CTaskManager;
 class CTrayIcon;
 class CWindowContainer;
@@ -304,6 +305,8 @@ private:
     CStoreComponentIntake* m_ComponentIntake = nullptr;
     // Builds the windows that XML skins describe.
     CSkinXMLWindowFactory* m_WindowFactory = nullptr;
+    // What the script functions reach of the program.
+    CVantorelleScriptHost* m_ScriptHost = nullptr;
     // Replaced skin sets waiting to be deleted.
     std::vector<SkinData*> m_RetiredSkinData;
     // Actions that arrived before the first script state; owned.

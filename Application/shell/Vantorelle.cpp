@@ -1,0 +1,630 @@
+#include "Vantorelle.h"
+
+#include "Action.h"
+#include "AlarmManager.h"
+#include "CalendarManager.h"
+#include "CategoryManager.h"
+#include "Clock.h"
+#include "Config.h"
+#include "ConfigFile.h"
+#include "ControlWindow.h"
+#include "DialogMessage.h"
+#include "IPCConnection.h"
+#include "IPCServer.h"
+#include "Log.h"
+#include "PasswordManager.h"
+#include "PluginManager.h"
+#include "RuntimeFolder.h"
+#include "ShellDialogs.h"
+#include "SkinData.h"
+#include "SkinManager.h"
+#include "SkinWindowFactory.h"
+#include "SkinXMLWindows.h"
+#include "StoreCalendarAccess.h"
+#include "StoreComponentIntake.h"
+#include "StoreHandlerFactory.h"
+#include "TaskManager.h"
+#include "VantorelleScriptHost.h"
+#include "TimeConverter.h"
+#include "WindowImplOSX.h"
+#include "Util.h"
+#include "WindowManager.h"
+
+#include <wx/cmdline.h>
+#include <wx/evtloop.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/snglinst.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include <curl/curl.h>
+#include <libical/ical.h>
+#include <lua.hpp>
+
+#include <ctime>
+#include <cstdio>
+
+CVantorelle& wxGetApp()
+{
+    return *static_cast<CVantorelle*>(wxApp::GetInstance());
+}
+
+namespace
+{
+bool IsKeyDownNow(int keyCode)
+{
+    return wxGetKeyState(static_cast<wxKeyCode>(keyCode));
+}
+
+// The dialog layouts, loaded in this order at start-up.
+const char* const c_LayoutFiles[] = {"editors.xrs", "alarm.xrs",      "newmanager.xrs", "options.xrs",
+                                     "about.xrs",   "print.xrs",      "bulkchange.xrs", "customize.xrs"};
+
+const wchar_t* W(const wxString& text)
+{
+    return text.wc_str();
+}
+} // namespace
+
+bool (*CVantorelle::c_IsKeyDown)(int keyCode) = IsKeyDownNow;
+
+CVantorelle::CVantorelle()
+{
+    CLog::Initialize();
+    const time_t now = time(nullptr);
+    m_StartTime = (now < 0 || now >= 2147483647) ? -1 : static_cast<long long>(now);
+    curl_global_init(CURL_GLOBAL_ALL);
+    Bind(wxEVT_IDLE, &CVantorelle::OnIdle, this);
+}
+
+CVantorelle::~CVantorelle()
+{
+    for (Action* action : m_PendingActions)
+        delete action;
+    m_PendingActions.clear();
+    if (m_LuaState)
+    {
+        lua_close(m_LuaState);
+        m_LuaState = nullptr;
+    }
+    delete m_Locale;
+    m_Locale = nullptr;
+    delete m_KeptCommand;
+    m_KeptCommand = nullptr;
+    icaltimezone_free_builtin_timezones();
+    icalmemory_free_ring();
+    curl_global_cleanup();
+}
+
+wxString CVantorelle::GetPath(int type) const
+{
+    CoreFolders folders;
+    folders.m_Program = m_ProgramPath.empty() ? CoreFolders::ExecutableFolder() : m_ProgramPath;
+    folders.m_Data = m_DataPath;
+    folders.m_Settings = m_ConfigPath;
+    folders.m_Log = m_LogPath;
+    folders.m_Backups = m_BackupPath;
+    wxString path = folders.GetPath(type);
+    CUtil::AddPathSeparator(path);
+    return path;
+}
+
+void CVantorelle::SetDisplayMonth(const wxDateTime& date)
+{
+    if (!date.IsValid())
+        return;
+    wxDateTime month = date;
+    CUtil::ResetTime(month);
+    month.SetDay(1);
+    m_DisplayMonth = month;
+}
+
+bool CVantorelle::OnInit()
+{
+    // Relative paths of the command line belong to the caller's folder.
+    m_CallerPath = wxGetCwd();
+    m_ProgramPath = CoreFolders::ExecutableFolder();
+    m_DataPath = FindDataFolder(m_ProgramPath);
+    wxSetWorkingDirectory(m_ProgramPath);
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+
+    if (!wxApp::OnInit())
+        return false;
+    SetCoreServices(this);
+
+    static bool handlersAdded = false;
+    if (!handlersAdded)
+    {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxXmlResource::Get()->InitAllHandlers();
+        wxInitAllImageHandlers();
+        handlersAdded = true;
+    }
+
+    if (!m_Multiple && !CheckSingleInstance())
+        return false;
+
+    m_ConfigFile = VerifyConfigurationFile(wxFileName(m_ConfigPath, wxEmptyString));
+    if (m_ConfigFile.empty())
+        return false;
+    CConfigFile* settings = new CConfigFile(m_ConfigFile);
+    if (m_KeepSettingsFile)
+        settings->KeepFileAsItIs();
+    delete wxConfigBase::Set(settings);
+    m_Config = new CConfig(m_Portable);
+    m_Config->HoldSavesUntilLoaded();
+    m_LuaState = nullptr;
+    m_RefreshInProgress = false;
+
+    OpenLogFile();
+    CLog::MessageArgs(L"Vantorelle %i.%i.%i", VT_VERSION_MAJOR, VT_VERSION_MINOR, VT_VERSION_PATCH);
+    CLog::Debug("Debugging enabled");
+    if ((CLog::c_Mask & LOG_DEBUG) && c_IsKeyDown(WXK_SHIFT))
+    {
+        // A developer's check that assertion reports reach the user.
+        wxDateTime invalid;
+        invalid.Add(wxDateSpan::Day());
+        CLog::Debug("Assert check done.");
+    }
+
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LOCALE_SETTINGS));
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LOCALE_PROGRAM));
+
+    const bool layoutsLoaded = LoadDialogLayouts();
+
+    // Time zones come from the system's zone data through libical; they are
+    // loaded here, on the main thread, before any calendar worker starts.
+    CTimeConverter::Initialize();
+
+    if (!layoutsLoaded)
+    {
+        CDialogMessage::ToolkitMessageBox(
+            wxString::Format(_("Unable to load resources from path:\n%s"), GetPath(PATH_RESOURCES)), "Vantorelle",
+            wxOK | wxCENTRE | wxICON_ERROR);
+        return false;
+    }
+
+    CLog::Debug("Running the 64 bit version.");
+    SetDisplayMonth(CClock::Today());
+    CLog::DateTime(LOG_DEBUG, "Display month:", m_DisplayMonth, false);
+
+    CreateServices();
+
+    m_IPCServer = new CIPCServer;
+    if (!m_IPCServer->Create(CIPCServer::GetServiceName()))
+        CLog::Debug("The single-instance channel could not be opened; a second start cannot hand its commands over.");
+
+    CPasswordManager::Initialize();
+
+    if (!RefreshSettings(true))
+        return false;
+    CLog::DebugArgs(L"DPI Scaling: %f", CUtil::GetDPIScale());
+    // Commands of a second start that came while the first refresh ran
+    // wait until the script state exists.
+    CIPCConnection::OpenRequests();
+
+    m_ControlWindow->CheckForUpdates();
+
+    if (m_KeptCommand)
+    {
+        m_ControlWindow->GetEventHandler()->AddPendingEvent(*m_KeptCommand);
+        delete m_KeptCommand;
+        m_KeptCommand = nullptr;
+    }
+
+    if (m_Config->m_AutomaticBackups.m_Value > 0)
+        GetShellDialogs()->OrganizeBackups(GetPath(PATH_BACKUPS), m_Config->m_AutomaticBackups.m_Value);
+
+    m_Started = true;
+    return true;
+}
+
+bool CVantorelle::CheckSingleInstance()
+{
+    const wxString name = wxString::Format("Vantorelle2-%s", wxGetUserId());
+    const wxString folder = CRuntimeFolder::Get();
+    {
+        wxLogNull quiet;
+        m_SingleInstanceChecker = new wxSingleInstanceChecker;
+        if (!m_SingleInstanceChecker->Create(name, folder) || !m_SingleInstanceChecker->IsAnotherRunning())
+            return true;
+    }
+    delete m_SingleInstanceChecker;
+    m_SingleInstanceChecker = nullptr;
+    if (m_Quiet)
+        return false;
+    const wxString message = _("Vantorelle seems to be already running. You can start another instance by selecting "
+                               "'Yes'.") +
+                             _("\n\nIf this is not the case and this question pops up every time you start "
+                               "Vantorelle please remove this file:\n") +
+                             folder + name;
+    return CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message) != wxID_NO;
+}
+
+void CVantorelle::OpenLogFile()
+{
+    if (CLog::c_Mask == 0)
+    {
+        wxLog::EnableLogging(false);
+        return;
+    }
+    m_LogFile = new wxFFile;
+    FILE* file = nullptr;
+    {
+        wxLogNull quiet;
+        const wxString path = GetPath(PATH_LOG) + "vantorelle2.log";
+        file = fopen(path.fn_str(), "wb");
+    }
+    if (file)
+    {
+        // The log target's stream owns the file and closes it; the member
+        // only points at it.
+        m_LogFile->Attach(file);
+        delete wxLog::SetActiveTarget(new CLogStream(file));
+    }
+    else
+        wxLog::EnableLogging(false);
+}
+
+bool CVantorelle::LoadDialogLayouts()
+{
+    bool all = true;
+    const wxString folder = GetPath(PATH_RESOURCES);
+    for (const char* name : c_LayoutFiles)
+    {
+        const wxString path = folder + name;
+        if (!wxFileName::FileExists(path))
+            all = false;
+        wxLogNull quiet;
+        wxXmlResource::Get()->Load(path);
+    }
+    return all;
+}
+
+void CVantorelle::CreateServices()
+{
+    m_ControlWindow = new CControlWindow;
+    m_SkinManager = new CSkinManager;
+    m_PluginManager = new CPluginManager;
+    m_CalendarManager = new CCalendarManager;
+    m_CategoryManager = new CCategoryManager;
+    m_AlarmManager = new CAlarmManager;
+    m_WindowManager = new CWindowManager;
+    m_TaskManager = new CTaskManager;
+    // The menu-bar and Dock icons are not part of this build: both stay null.
+    RegisterServices(true);
+}
+
+void CVantorelle::RegisterServices(bool on)
+{
+    if (on)
+    {
+        delete m_CalendarAccess;
+        delete m_HandlerFactory;
+        delete m_ComponentIntake;
+        delete m_WindowFactory;
+        m_WindowFactory = new CSkinXMLWindowFactory;
+        delete m_ScriptHost;
+        m_ScriptHost = new CVantorelleScriptHost;
+        m_CalendarAccess = new CStoreCalendarAccess(m_PluginManager);
+        m_HandlerFactory = new CStoreHandlerFactory(m_CalendarManager, m_PluginManager);
+        m_ComponentIntake = m_CalendarManager ? new CStoreComponentIntake(m_CalendarManager) : nullptr;
+    }
+    ICoreServices* core = on ? this : nullptr;
+    SetCoreServices(core);
+    SetCalendarAccess(on ? m_CalendarAccess : nullptr);
+    SetCalendarHandlerFactory(on ? m_HandlerFactory : nullptr);
+    SetComponentStore(on ? m_ComponentIntake : nullptr);
+    SetStoreServices(on ? static_cast<IStoreServices*>(this) : nullptr);
+    SetSkinServices(on ? static_cast<ISkinServices*>(this) : nullptr);
+    SetSkinWindowFactory(on ? m_WindowFactory : nullptr);
+    SetScriptHost(on ? m_ScriptHost : nullptr);
+    SetCategoryServices(on ? static_cast<ICategoryServices*>(this) : nullptr);
+    SetShellApplication(on ? static_cast<IShellApplication*>(this) : nullptr);
+    SetItemServices(on ? static_cast<IItemServices*>(this) : nullptr);
+    SetWindowServices(on ? static_cast<IWindowServices*>(this) : nullptr);
+    // A single file dropped on a skin window is installed or imported.
+    CWindowImplOSX::SetDropHandler(on ? CWindowImplOSX::DropHandler([](const wxString& file) {
+        return GetShellDialogs()->Install(file, false);
+    })
+                                      : CWindowImplOSX::DropHandler());
+    if (!on)
+    {
+        delete m_CalendarAccess;
+        m_CalendarAccess = nullptr;
+        delete m_HandlerFactory;
+        m_HandlerFactory = nullptr;
+        delete m_ComponentIntake;
+        m_ComponentIntake = nullptr;
+        delete m_WindowFactory;
+        m_WindowFactory = nullptr;
+        delete m_ScriptHost;
+        m_ScriptHost = nullptr;
+    }
+}
+
+void CVantorelle::DrainCalendarWrites()
+{
+    if (!m_CalendarManager)
+        return;
+    // Writes still waiting in the store go to their calendars first.
+    bool written = true;
+    m_CalendarManager->FlushComponents(written);
+    // Every worker is asked to finish and stop before any is waited for,
+    // so that several calendars write side by side; dropping the handlers
+    // then waits for each (bounded, logged when the wait runs out).
+    for (CHandlerMap::iterator it = m_CalendarManager->m_Handlers.begin();
+         it != m_CalendarManager->m_Handlers.end(); ++it)
+        if (it->second)
+            it->second->RequestStop();
+}
+
+int CVantorelle::OnExit()
+{
+    CLog::Debug("CVantorelle::OnExit()");
+    if (m_Config)
+        m_Config->SetExiting(true);
+    CloseAllDialogs();
+    if (m_ControlWindow)
+        m_ControlWindow->HandleLuaEvent(1003, CStringMap());
+    CTimeConverter::Clear();
+    m_RefreshInProgress = true;
+
+    delete m_IPCServer;
+    m_IPCServer = nullptr;
+    CIPCConnection::CloseRequests();
+    if (m_HelpController)
+    {
+        m_HelpController->Quit();
+        delete m_HelpController;
+        m_HelpController = nullptr;
+    }
+    DeleteRetiredSkinData();
+    delete m_SkinData;
+    m_SkinData = nullptr;
+
+    DrainCalendarWrites();
+    // No worker hands in items once its handler is gone; the store stops
+    // taking them before it goes.
+    SetComponentStore(nullptr);
+    delete m_CalendarManager;
+    m_CalendarManager = nullptr;
+    delete m_SkinManager;
+    m_SkinManager = nullptr;
+    SetCalendarHandlerFactory(nullptr);
+    SetCalendarAccess(nullptr);
+    delete m_PluginManager;
+    m_PluginManager = nullptr;
+    SetCategoryServices(nullptr);
+    delete m_CategoryManager;
+    m_CategoryManager = nullptr;
+    delete m_AlarmManager;
+    m_AlarmManager = nullptr;
+    delete m_WindowManager;
+    m_WindowManager = nullptr;
+    delete m_TaskManager;
+    m_TaskManager = nullptr;
+
+    // Writes what is not on disk yet (never before the settings were read:
+    // a model that was not loaded held its saves back).
+    delete wxConfigBase::Set(nullptr);
+
+    wxLog::Suspend();
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    if (m_LogFile)
+    {
+        // The log target that went closed the file.
+        m_LogFile->Detach();
+        delete m_LogFile;
+        m_LogFile = nullptr;
+    }
+
+    delete m_Config;
+    m_Config = nullptr;
+    if (m_Started)
+    {
+        m_ControlWindow->Destroy();
+        m_ControlWindow = nullptr;
+    }
+    delete m_SingleInstanceChecker;
+    m_SingleInstanceChecker = nullptr;
+    RegisterServices(false);
+    return wxApp::OnExit();
+}
+
+void CVantorelle::CloseAllDialogs()
+{
+    if (m_ControlWindow)
+        m_ControlWindow->ForgetMessageDialog();
+    CDialogMessage::DestroyWindows();
+
+    for (const char* name : {"About", "NewManager", "DebugWindow", "Options"})
+    {
+        wxWindow* window = wxWindow::FindWindowByName(name);
+        if (window && window->IsTopLevel() && !window->IsBeingDeleted())
+            window->Destroy();
+    }
+    // Every open editor and settings dialog; the windows go with Destroy,
+    // as code of theirs may still be on the stack.
+    for (const char* name : {"EventDialog", "TodoDialog", "SkinSettings"})
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->GetName() == name && !window->IsBeingDeleted())
+                window->Destroy();
+
+    if (m_HelpController && m_HelpController->GetFrame() && m_HelpController->GetFrame()->IsShown())
+        m_HelpController->GetFrame()->Close(false);
+}
+
+void CVantorelle::ReloadConfig()
+{
+    delete m_Config;
+    m_Config = nullptr;
+    // The restored file must not be overwritten by what the old object
+    // still holds.
+    CConfigFile* previous = dynamic_cast<CConfigFile*>(wxConfigBase::Get(false));
+    if (previous)
+        previous->DiscardChanges();
+    CConfigFile* settings = new CConfigFile(m_ConfigFile);
+    if (m_KeepSettingsFile)
+        settings->KeepFileAsItIs();
+    delete wxConfigBase::Set(settings);
+    m_Config = new CConfig(m_Portable);
+    m_Config->HoldSavesUntilLoaded();
+}
+
+wxEvtHandler* CVantorelle::GetControlWindow() const
+{
+    return m_ControlWindow;
+}
+
+// ---- requests that wait ----
+
+bool CVantorelle::IsBusy() const
+{
+    if (m_RefreshInProgress)
+        return true;
+    // A modal loop runs above the main loop (or, during start-up, before
+    // there is one).
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    return active && active != GetMainLoop();
+}
+
+void CVantorelle::RequestExit()
+{
+    if (IsBusy())
+    {
+        CLog::Debug("Quitting once the refresh or the open dialog is over.");
+        m_QueuedExit = true;
+        return;
+    }
+    ExitMainLoop();
+}
+
+void CVantorelle::RunQueuedRequests()
+{
+    if (IsBusy())
+        return;
+    if (m_QueuedRefresh)
+    {
+        const bool full = m_QueuedRefresh == 2;
+        m_QueuedRefresh = 0;
+        RefreshSettings(full);
+    }
+    if (m_QueuedExit && !IsBusy())
+    {
+        m_QueuedExit = false;
+        ExitMainLoop();
+    }
+}
+
+void CVantorelle::OnIdle(wxIdleEvent& event)
+{
+    if (!IsBusy())
+    {
+        DeleteRetiredSkinData();
+        if (m_QueuedRefresh || m_QueuedExit)
+            RunQueuedRequests();
+    }
+    event.Skip();
+}
+
+// ---- actions ----
+
+void CVantorelle::ExecuteAction(const Action* action)
+{
+    if (!action)
+        return;
+    if (!m_LuaState)
+    {
+        // The first settings refresh has not made the script state yet: the
+        // action runs once it has.
+        CLog::DebugArgs(L"The action \"%s\" waits for the scripts.", W(action->m_Name));
+        m_PendingActions.push_back(CUtil::CopyAction(action));
+        return;
+    }
+    lua_State* state = m_LuaState;
+    lua_getglobal(state, action->m_Name.utf8_str());
+    const wxArrayString& arguments =
+        action->m_SubstitutedArguments.empty() ? action->m_Arguments : action->m_SubstitutedArguments;
+    for (const wxString& argument : arguments)
+        lua_pushstring(state, argument.utf8_str());
+    if (lua_pcall(state, static_cast<int>(arguments.size()), 0, 0) != LUA_OK)
+    {
+        const char* error = lua_tostring(state, -1);
+        CLog::ErrorArgs(L"Running function \"%s\" failed: %s", W(action->m_Name),
+                        W(wxString::FromUTF8(error ? error : "")));
+        lua_pop(state, 1);
+    }
+}
+
+void CVantorelle::RunPendingActions()
+{
+    std::vector<Action*> pending;
+    pending.swap(m_PendingActions);
+    for (Action* action : pending)
+    {
+        ExecuteAction(action);
+        delete action;
+    }
+}
+
+// ---- message boxes ----
+
+int CVantorelle::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
+{
+    return CDialogMessage::Question(parent, title, message);
+}
+
+int CVantorelle::ShowError(wxWindow* parent, const wxString& title, const wxString& message)
+{
+    CDialogMessage::Error(parent, title, message);
+    return wxID_OK;
+}
+
+int CVantorelle::ShowWarning(wxWindow* parent, const wxString& title, const wxString& message)
+{
+    CDialogMessage::Warning(parent, title, message);
+    return wxID_OK;
+}
+
+int CVantorelle::ShowMessage(wxWindow* parent, long style, const wxString& text)
+{
+    std::unique_ptr<CDialogMessage> box(CDialogMessage::Create(parent, style, text));
+    return box->ShowModal();
+}
+
+int CVantorelle::ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
+                            const std::vector<std::pair<int, wxString>>& buttons)
+{
+    CDialogMessage box(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
+    for (const std::pair<int, wxString>& button : buttons)
+        box.AddButton(button.first, button.second, true);
+    box.AddMessage(static_cast<int>(iconStyle), heading, message);
+    const int answer = box.ShowModal();
+    // Escape and the close box end the program's box with No; a caller
+    // that offered no such button reads that as Cancel.
+    for (const std::pair<int, wxString>& button : buttons)
+        if (button.first == answer)
+            return answer;
+    return wxID_CANCEL;
+}
+
+bool CVantorelle::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
+{
+    wxFileDialog dialog(parent);
+    dialog.SetWindowStyle(style);
+    dialog.SetWildcard(wildcard);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    // With several files the toolkit has no single path to give.
+    if (!(style & wxFD_MULTIPLE))
+        path = dialog.GetPath();
+    return true;
+}

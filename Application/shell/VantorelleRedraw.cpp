@@ -1,0 +1,192 @@
+// Redraw and placement of the desktop windows, the lookup of windows by id.
+#include "Vantorelle.h"
+
+#include "Config.h"
+#include "ControlWindow.h"
+#include "DialogMessage.h"
+#include "Displays.h"
+#include "Log.h"
+#include "SkinData.h"
+#include "Util.h"
+#include "WindowContainer.h"
+#include "WindowImplOSX.h"
+#include "WindowManager.h"
+#include "WindowReference.h"
+
+#include <wx/stopwatch.h>
+
+#include <algorithm>
+
+namespace
+{
+// Link chains are followed at most this far, whatever the stored links say,
+// so that a cycle of links ends.
+const int c_MaxLinkSteps = 99;
+const int c_MaxPushedWindows = 100;
+
+} // namespace
+
+void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
+{
+    if (m_WindowManager)
+        m_WindowManager->UpdateScreenSize();
+    wxStopWatch watch;
+    if (!m_SkinData)
+        return;
+
+    m_SnappingSuspended = true;
+    // The alarm window, the menu-bar and Dock icons and the tray tooltip are
+    // not part of this build: no icon is shown, so only the skin windows
+    // count as something visible.
+    bool visible = false;
+
+    // The top of a stack of linked windows is drawn before the windows that
+    // hang below it, so that they can be placed under it.
+    std::vector<CWindowContainer*> work(m_SkinData->m_Windows.begin(), m_SkinData->m_Windows.end());
+    wxPoint nextPosition(0, 0);
+    while (!work.empty())
+    {
+        CWindowContainer* current = work.front();
+        if (m_WindowManager)
+            for (int step = 0; step < c_MaxLinkSteps; ++step)
+            {
+                CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
+                if (!above)
+                    break;
+                current = above;
+            }
+        if (!monthChangeOnly || current->RedrawOnMonthChange())
+            if (RedrawOne(current, force, nextPosition))
+                visible = true;
+        work.erase(std::find(work.begin(), work.end(), current));
+    }
+
+    if (CWindowContainer* today = m_SkinData->m_Today)
+        if (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN)
+            RedrawOne(today, force, nextPosition);
+
+    if (!monthChangeOnly && !visible && !m_SkinData->m_Windows.empty() && m_Config &&
+        m_Config->m_CheckHiddenWindows.m_Value)
+    {
+        const int answer = CDialogMessage::Question(
+            m_ControlWindow, _("Everything is hidden."),
+            _("It looks like all the windows and the trayicon have been hidden. Was this your purpose?\n\nClick 'Yes' "
+              "if you want to keep everything hidden and never see this dialog again. Click 'No' to make all windows "
+              "visible again."));
+        if (answer == wxID_YES)
+        {
+            m_Config->m_CheckHiddenWindows.m_Value = false;
+            m_Config->Save(false);
+        }
+        else
+            for (CWindowContainer* window : m_SkinData->m_Windows)
+            {
+                m_Config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), true);
+                window->ShowWindow(true);
+            }
+    }
+
+    m_SnappingSuspended = false;
+    CLog::DebugArgs(L"Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
+}
+
+bool CVantorelle::RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition)
+{
+    if (!window)
+        return false;
+    window->Initialize(false);
+
+    const wxString skin = window->GetSkinName();
+    const wxString id = window->GetWindowID();
+    const wxSize size = window->GetSize();
+    const bool growUpwards = m_Config && m_Config->m_GrowUpwards.Get(skin, id);
+    const bool keepOnScreen = !m_Config || m_Config->m_KeepOnScreen.m_Value;
+
+    wxPoint place;
+    if (m_WindowManager && m_WindowManager->HasValue(skin, id))
+    {
+        place = m_WindowManager->GetPosition(skin, id);
+        if (growUpwards)
+            place.y -= size.y;
+        const int edge = m_WindowManager->GetEdge(skin, id);
+        if (keepOnScreen && (edge & 0xF))
+        {
+            const int display = CDisplays::GetFromPoint(place);
+            const std::vector<wxRect> areas = CDisplays::GetClientAreas();
+            if (display >= 0 && display == (edge >> 16) && display < static_cast<int>(areas.size()))
+            {
+                const wxRect& area = areas[display];
+                if (edge & EDGE_LEFT)
+                    place.x = area.x;
+                else if (edge & EDGE_RIGHT)
+                    place.x = area.x + area.width - size.x - 1;
+                if (edge & EDGE_TOP)
+                    place.y = area.y;
+                else if (edge & EDGE_BOTTOM)
+                    place.y = area.y + area.height - size.y - 1;
+            }
+        }
+    }
+    else
+    {
+        // Windows with no stored place are centred across the display at
+        // the origin and stacked downwards from y = 100 in drawing order.
+        const int display = CDisplays::GetFromPoint(wxPoint(0, 0));
+        const std::vector<wxRect> geometries = CDisplays::GetGeometries();
+        if (display >= 0 && display < static_cast<int>(geometries.size()))
+        {
+            nextPosition.x = (geometries[display].width - size.x) / 2;
+            if (nextPosition.y == 0)
+                nextPosition.y = 100;
+            place = nextPosition;
+            nextPosition.y += size.y;
+        }
+        else
+            place = wxPoint(0, 0);
+    }
+
+    if (m_WindowManager && m_SkinData)
+    {
+        std::vector<CWindowContainer*> all(m_SkinData->m_Windows.begin(), m_SkinData->m_Windows.end());
+        if (growUpwards)
+        {
+            // The stack above is pushed up so that it rests on this window.
+            int y = place.y;
+            CWindowContainer* below = window;
+            for (int count = 0; count < c_MaxPushedWindows; ++count)
+            {
+                CWindowContainer* above = m_WindowManager->GetLinkedWindow(all, below);
+                if (!above || above == window)
+                    break;
+                y -= above->GetSize().y;
+                above->Move(wxPoint(above->GetPosition().x, y), false);
+                below = above;
+            }
+        }
+        else if (CWindowContainer* above = m_WindowManager->GetLinkedWindow(all, window))
+            place.y = above->GetPosition().y + above->GetSize().y;
+    }
+
+    place = CUtil::MapRectangleToScreen(wxRect(place, size), size.x, size.y, false);
+    window->Move(place, false);
+    window->RedrawWindow(true, force);
+
+    const bool windowVisible = !m_Config || m_Config->m_WindowVisible.Get(skin, id);
+    const int level = m_Config ? m_Config->m_WindowPosition.Get(skin, id) : 1;
+    CWindowImplOSX& impl = window->GetImpl();
+    if (windowVisible && !impl.IsShown() && window->GetState() != WINDOW_STATE_SMART_HIDDEN)
+        window->ShowWindow(level < 2);
+    else if (!windowVisible && impl.IsShown())
+        window->HideWindow(false);
+    impl.SetZPosition(level);
+    impl.Refresh(false, nullptr);
+    return windowVisible;
+}
+
+wxVector<CWindowContainer*> CVantorelle::FindWindows(const wxString& id)
+{
+    wxVector<CWindowContainer*> found;
+    for (CWindowContainer* window : CWindowReference::FindWindows(m_SkinData, id))
+        found.push_back(window);
+    return found;
+}

@@ -1,0 +1,290 @@
+// Start-up of the real program under an X server, with an empty calendar and
+// with the generated 10,000- and 100,000-event calendars configured:
+//
+//   first window   from the process start to the first skin window the X
+//                  server maps (MapNotify seen on the root window);
+//   events shown   from the process start to the first redraw after the
+//                  calendar's items were merged (the program's own log,
+//                  whose times count from its start);
+//   longest stall  the longest wait, while the calendar loads, for the
+//                  main thread to answer the single-instance channel: no
+//                  main-thread task may run longer than 50 ms.
+//
+// The first window must not wait for the calendar: the three first-window
+// figures should lie within 10 % of each other. Without a display the
+// program starts itself again under xvfb-run.
+#include "IPCClient.h"
+#include "IPCConnection.h"
+#include "IPCServer.h"
+
+#include <wx/init.h>
+#include <wx/string.h>
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+std::string g_Root;
+
+std::string MakeRoot()
+{
+    char pattern[] = "/tmp/vt-startup-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made ? made : "/tmp";
+}
+
+// The generated calendar of n events (an empty calendar for 0), made once.
+std::string Calendar(int n)
+{
+    static std::map<int, std::string> paths;
+    std::string& path = paths[n];
+    if (!path.empty())
+        return path;
+    path = g_Root + "/calendar-" + std::to_string(n) + ".ics";
+    if (n == 0)
+    {
+        std::ofstream(path) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nEND:VCALENDAR\r\n";
+        return path;
+    }
+    for (const char* tool : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
+                             VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
+    {
+        const std::string command =
+            std::string("/usr/bin/python3 '") + tool + "' '" + path + "' " + std::to_string(n) + " >/dev/null 2>&1";
+        if (system(command.c_str()) == 0)
+            return path;
+    }
+    fprintf(stderr, "gen-calendar.py not found\n");
+    abort();
+}
+
+// A settings folder that configures the calendar file and the default
+// skin's windows, as a user's second start finds it.
+std::string Settings(int n, int run)
+{
+    const std::string folder = g_Root + "/settings-" + std::to_string(n) + "-" + std::to_string(run);
+    mkdir(folder.c_str(), 0700);
+    std::ofstream ini(folder + "/vantorelle2.ini");
+    ini << "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\n"
+        << "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Default\nPlugin=iCalendar Format\nEnabled=1\n"
+        << "[iCalendar Format/Default]\nFilename=" << Calendar(n) << "\nMonitor=0\n"
+        << "[ActiveSkins]\nCount=2\n[ActiveSkins/Window1]\nSkin=Prismatica\nName=Calendar\n"
+        << "[ActiveSkins/Window2]\nSkin=Prismatica\nName=Clock\n";
+    return folder;
+}
+
+pid_t Start(const std::string& settings, const std::string& runtime)
+{
+    std::string program = VT_BIN_DIR "/vantorelle";
+    std::vector<std::string> words = {program, "--config", settings, "--debug", "--multiple"};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            env.push_back(*entry);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    return pid;
+}
+
+// The process id that a window carries in _NET_WM_PID; 0 when none.
+long WindowPid(Display* display, Window window)
+{
+    Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None)
+        return 0;
+    Atom type;
+    int format;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &left,
+                           &data) == Success &&
+        data && count == 1)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Seconds since the program's start of the first log line holding the
+// text after another one holding after; negative when there is none yet.
+double LogTime(const std::string& log, const std::string& after, const std::string& text)
+{
+    std::ifstream in(log);
+    std::string line;
+    bool seen = after.empty();
+    static const std::regex stamp(R"(\[(\d+):(\d\d):(\d\d)\.(\d\d\d)\])");
+    while (std::getline(in, line))
+    {
+        if (!seen)
+        {
+            seen = line.find(after) != std::string::npos;
+            continue;
+        }
+        std::smatch match;
+        if (line.find(text) != std::string::npos && std::regex_search(line, match, stamp))
+            return std::stoi(match[1]) * 3600.0 + std::stoi(match[2]) * 60.0 + std::stoi(match[3]) +
+                   std::stoi(match[4]) / 1000.0;
+    }
+    return -1;
+}
+
+struct Run
+{
+    double firstWindow = -1; // seconds
+    double eventsShown = -1; // seconds
+    double longestStall = 0; // milliseconds
+};
+
+Run StartOnce(int n, int index)
+{
+    Run run;
+    const std::string settings = Settings(n, index);
+    const std::string runtime = settings + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    Display* display = XOpenDisplay(nullptr);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Start(settings, runtime);
+    const Clock::time_point deadline = start + std::chrono::seconds(60);
+    while (run.firstWindow < 0 && Clock::now() < deadline)
+    {
+        while (XPending(display))
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && WindowPid(display, event.xmap.window) == pid)
+            {
+                run.firstWindow = std::chrono::duration<double>(Clock::now() - start).count();
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    XCloseDisplay(display);
+
+    if (n == 0)
+    {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return run;
+    }
+    // While the calendar loads, the channel is asked again and again; each
+    // answer needs the main thread.
+    const std::string log = settings + "/vantorelle2.log";
+    const std::string read = "Read ";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    {
+        CIPCClient client;
+        const Clock::time_point connectBy = Clock::now() + std::chrono::seconds(20);
+        while (!client.Connect("localhost", CIPCServer::GetServiceName(), CIPCServer::c_Topic) &&
+               Clock::now() < connectBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (client.GetConnection() && Clock::now() < deadline)
+        {
+            const Clock::time_point asked = Clock::now();
+            client.GetConnection()->Request("done");
+            run.longestStall = std::max(run.longestStall,
+                                        std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+            run.eventsShown = LogTime(log, read, "Redrawing all windows took");
+            if (run.eventsShown >= 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return run;
+}
+
+void Startup(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Calendar(n);
+    static int index = 0;
+    double shown = 0;
+    double stall = 0;
+    int counted = 0;
+    for (auto _ : state)
+    {
+        const Run run = StartOnce(n, ++index);
+        if (run.firstWindow < 0)
+        {
+            state.SkipWithError("no window was mapped");
+            return;
+        }
+        state.SetIterationTime(run.firstWindow);
+        shown += run.eventsShown;
+        stall = std::max(stall, run.longestStall);
+        ++counted;
+    }
+    if (n > 0)
+        state.counters["events_shown_s"] = counted ? shown / counted : 0;
+    state.counters["longest_stall_ms"] = stall;
+}
+} // namespace
+
+BENCHMARK(Startup)->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
+    ->Repetitions(3)->ReportAggregatesOnly(false);
+
+int main(int argc, char** argv)
+{
+    if (!getenv("DISPLAY"))
+    {
+        // The program needs an X server: start again under a private Xvfb.
+        std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", argv[0]};
+        for (int i = 1; i < argc; ++i)
+            words.push_back(argv[i]);
+        std::vector<char*> args;
+        for (std::string& word : words)
+            args.push_back(&word[0]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        return 2;
+    }
+    wxInitializer init;
+    g_Root = MakeRoot();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    system(("rm -rf '" + g_Root + "'").c_str());
+    return 0;
+}

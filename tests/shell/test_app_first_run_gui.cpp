@@ -1,0 +1,163 @@
+// The settings file before the program reads it and the first run: a new
+// settings folder gets the default calendar, the skin that fits the desktop
+// and its windows on the screen; the large-skin offer on wide screens;
+// portable use; a damaged, a read-only or an unwanted settings file.
+#include "AppHarness.h"
+#include "Config.h"
+#include "Displays.h"
+#include "SkinData.h"
+#include "WindowContainer.h"
+#include "WindowImplOSX.h"
+#include "XServerProbe.h"
+
+#include <wx/fileconf.h>
+
+namespace
+{
+// Reads the settings file as it is on disk now.
+struct OnDisk
+{
+    explicit OnDisk(const wxString& path) : file(wxEmptyString, wxEmptyString, path) {}
+    wxString Read(const wxString& key) { return file.Read(key, "<none>"); }
+    wxFileConfig file;
+};
+
+// Composited or plain desktop for the life of the object.
+struct Desktop
+{
+    explicit Desktop(bool composited) { CWindowImplOSX::SetCompositedOverride(composited ? 1 : 0); }
+    ~Desktop() { CWindowImplOSX::SetCompositedOverride(-1); }
+};
+} // namespace
+
+TEST(FirstRun, NewFolderGetsCalendarSkinAndWindowsOnTheScreen)
+{
+    for (const bool composited : {false, true})
+    {
+        Desktop desktop(composited);
+        AppHarness harness;
+        ASSERT_TRUE(harness.Start());
+        const wxString skin = composited ? "Duskline4" : "Prismatica";
+
+        OnDisk disk(harness.SettingsFile());
+        EXPECT_EQ(disk.Read("/GlobalSettings/FirstRun"), "0");
+        EXPECT_EQ(disk.Read("/Calendars/Count"), "1");
+        EXPECT_EQ(disk.Read("/Calendars/Calendar1/Name"), "Default");
+        EXPECT_EQ(disk.Read("/Calendars/Calendar1/Plugin"), "iCalendar Format");
+        EXPECT_EQ(disk.Read("/iCalendar Format/Default/Filename"), harness.m_Settings + "Default.ics");
+        EXPECT_EQ(disk.Read("/ActiveSkins/Window1/Name"), "Alarm");
+        EXPECT_EQ(disk.Read("/ActiveSkins/Window4/Name"), "Today");
+        EXPECT_EQ(disk.Read("/ActiveSkins/Window5/Skin"), skin);
+        EXPECT_EQ(disk.Read("/DefaultSettings/TransparencyType"), composited ? "2" : "1");
+
+        CVantorelle& app = wxGetApp();
+        ASSERT_NE(app.m_SkinData, nullptr);
+        ASSERT_FALSE(app.m_SkinData->m_Windows.empty());
+        const wxRect screen = CDisplays::GetMainGeometry();
+        for (CWindowContainer* window : app.m_SkinData->m_Windows)
+        {
+            EXPECT_EQ(window->GetSkinName(), skin);
+            const unsigned long xid = window->GetImpl().GetXWindow();
+            ASSERT_TRUE(xprobe::WaitFor([xid] { return xprobe::QueryWindow(xid).mapped; }))
+                << window->GetWindowID();
+            const wxRect rect = xprobe::QueryWindow(xid).rect;
+            EXPECT_TRUE(screen.Contains(rect)) << window->GetWindowID();
+        }
+    }
+}
+
+TEST(FirstRun, WideCompositedScreensAreOfferedTheLargeSkin)
+{
+    Desktop desktop(true);
+    struct Case
+    {
+        int width;
+        bool asked;
+    };
+    for (const Case& c : {Case{1920, false}, Case{1921, true}})
+    {
+        const std::vector<CDisplays::Area> areas = {{wxRect(0, 0, c.width, 1080), wxRect(0, 0, c.width, 1050)}};
+        CDisplays::SetAreas(&areas);
+        AppHarness harness;
+        harness.m_Answers = {wxID_YES};
+        ASSERT_TRUE(harness.Start());
+        CDisplays::SetAreas(nullptr);
+        const bool asked = !harness.m_Shown.empty() && harness.m_Shown[0].heading == "Use large default skin?";
+        EXPECT_EQ(asked, c.asked) << c.width;
+        harness.Stop();
+        OnDisk disk(harness.SettingsFile());
+        EXPECT_EQ(disk.Read("/Variables/Duskline4/Large"), c.asked ? "1" : "<none>") << c.width;
+        EXPECT_EQ(disk.Read("/DefaultSettings/FontScale"), c.asked ? "150" : "100") << c.width;
+    }
+}
+
+TEST(FirstRun, PortableUseNamesTheCalendarFileByItselfOnly)
+{
+    AppHarness harness;
+    ASSERT_TRUE(harness.Start());
+    CVantorelle& app = wxGetApp();
+    // The settings folder is the program folder.
+    const wxString program = app.m_ProgramPath;
+    app.m_ProgramPath = app.m_ConfigPath;
+    app.SetupInitialConfig(false);
+    app.m_ProgramPath = program;
+    EXPECT_EQ(wxConfigBase::Get()->Read("/iCalendar Format/Default/Filename", wxEmptyString), "Default.ics");
+}
+
+TEST(FirstRun, DamagedSettingsFileIsReportedAndKept)
+{
+    AppHarness harness;
+    const std::string damaged("\x00\x01[Glob\xff\xfe\x00al]\nbroken", 20);
+    ASSERT_TRUE(WriteFile(harness.SettingsFile(), damaged));
+    ASSERT_TRUE(harness.Start());
+    ASSERT_EQ(harness.m_Toolkit.size(), 1u);
+    EXPECT_TRUE(harness.m_Toolkit[0].StartsWith("The configuration file is damaged:"));
+    // The program runs with its defaults and the first run's choices ...
+    EXPECT_NE(wxGetApp().m_SkinData, nullptr);
+    harness.Stop();
+    // ... and the file is as it was.
+    EXPECT_EQ(ReadFile(harness.SettingsFile()), damaged);
+}
+
+TEST(FirstRun, ReadOnlySettingsFileIsReportedAndTolerated)
+{
+    AppHarness harness;
+    ASSERT_TRUE(WriteFile(harness.SettingsFile(), "[GlobalSettings]\nFirstRun=0\nMaxAlarmWidth=456\n"));
+    chmod(harness.SettingsFile().fn_str(), 0400);
+    ASSERT_TRUE(harness.Start());
+    ASSERT_EQ(harness.m_Toolkit.size(), 1u);
+    EXPECT_TRUE(harness.m_Toolkit[0].StartsWith("The configuration file is not writable:"));
+    EXPECT_EQ(wxGetApp().m_Config->m_MaxAlarmWidth.m_Value, 456);
+}
+
+TEST(FirstRun, ShiftAndControlAtStartOfferTheReset)
+{
+    bool (*saved)(int) = CVantorelle::c_IsKeyDown;
+    CVantorelle::c_IsKeyDown = [](int key) { return key == WXK_SHIFT || key == WXK_CONTROL; };
+    for (const int answer : {wxYES, wxNO})
+    {
+        AppHarness harness;
+        ASSERT_TRUE(WriteFile(harness.SettingsFile(), "[GlobalSettings]\nFirstRun=0\nMaxAlarmWidth=456\n"));
+        harness.m_ToolkitAnswer = answer;
+        // With debugging on, a held Shift key asks for the toolkit's
+        // assertion check; that is not what this test is about.
+        harness.m_Debug = false;
+        ASSERT_TRUE(harness.Start());
+        ASSERT_FALSE(harness.m_Toolkit.empty());
+        EXPECT_TRUE(harness.m_Toolkit[0].StartsWith("Do you want to reset all settings?"));
+        CConfig* config = wxGetApp().m_Config;
+        EXPECT_EQ(config->m_MaxAlarmWidth.m_Value, answer == wxYES ? CConfig(false).m_MaxAlarmWidth.m_Value : 456);
+    }
+    CVantorelle::c_IsKeyDown = saved;
+}
+
+TEST(FirstRun, ASettingsFolderThatCannotBeMadeEndsTheStart)
+{
+    AppHarness harness;
+    // A folder below a plain file cannot be made, whoever asks.
+    ASSERT_TRUE(WriteFile(harness.m_Root.File("plain"), "x"));
+    harness.m_ConfigFolder = harness.m_Root.File("plain/deeper/");
+    EXPECT_FALSE(harness.Start());
+    ASSERT_FALSE(harness.m_Toolkit.empty());
+    EXPECT_TRUE(harness.m_Toolkit.back().StartsWith("Unable to create configuration file:"));
+}

@@ -1,0 +1,200 @@
+// Redraw, placement and lookup of the desktop windows, on displays of a fixed
+// size: windows without a stored place stack in the middle from y = 100; a
+// stored place, the screen edge it was anchored to, growing upwards and the
+// link to the window above; the everything-hidden question; FindWindows.
+// The windows are the default skin's (Prismatica: Calendar 292 x 280 and
+// Clock 186 x 78), made by the real start-up.
+#include "AppHarness.h"
+#include "Config.h"
+#include "Displays.h"
+#include "SkinData.h"
+#include "WindowContainer.h"
+#include "WindowImplOSX.h"
+#include "WindowManager.h"
+
+namespace
+{
+class Redraw : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CWindowImplOSX::SetCompositedOverride(0);
+        UseDisplays({{wxRect(0, 0, 1440, 900), wxRect(0, 25, 1440, 875)}});
+        ASSERT_TRUE(m_Harness.Start());
+        CVantorelle& app = wxGetApp();
+        m_Calendar = Window("Calendar");
+        m_Clock = Window("Clock");
+        ASSERT_NE(m_Calendar, nullptr);
+        ASSERT_NE(m_Clock, nullptr);
+        app.m_WindowManager->UpdateScreenSize();
+        app.m_Config->m_CheckHiddenWindows.m_Value = false;
+    }
+    void TearDown() override
+    {
+        m_Harness.Stop();
+        CDisplays::SetAreas(nullptr);
+        CWindowImplOSX::SetCompositedOverride(-1);
+    }
+
+    void UseDisplays(const std::vector<CDisplays::Area>& areas)
+    {
+        m_Areas = areas;
+        CDisplays::SetAreas(&m_Areas);
+    }
+    static CWindowContainer* Window(const wxString& id)
+    {
+        for (CWindowContainer* window : wxGetApp().m_SkinData->m_Windows)
+            if (window->GetWindowID() == id)
+                return window;
+        return nullptr;
+    }
+    static void Store(CWindowContainer* window, const wxPoint& place, int edge = 0, const wxString& link = "")
+    {
+        CWindowManager* layout = wxGetApp().m_WindowManager;
+        layout->SetPosition(window->GetSkinName(), window->GetWindowID(), place);
+        layout->SetEdge(window->GetSkinName(), window->GetWindowID(), edge);
+        layout->SetLink(window->GetSkinName(), window->GetWindowID(), link);
+    }
+
+    AppHarness m_Harness;
+    std::vector<CDisplays::Area> m_Areas;
+    CWindowContainer* m_Calendar = nullptr;
+    CWindowContainer* m_Clock = nullptr;
+};
+} // namespace
+
+TEST_F(Redraw, WindowsWithoutAStoredPlaceStackDownTheMiddle)
+{
+    // In drawing order, from y = 100, each centred across the display.
+    for (int run = 0; run < 2; ++run)
+    {
+        wxGetApp().RedrawAll(false, false);
+        int y = 100;
+        for (CWindowContainer* window : wxGetApp().m_SkinData->m_Windows)
+        {
+            EXPECT_EQ(window->GetPosition(), wxPoint((1440 - window->GetSize().x) / 2, y)) << window->GetWindowID();
+            y += window->GetSize().y;
+        }
+    }
+    EXPECT_EQ(m_Calendar->GetSize(), wxSize(292, 280));
+    EXPECT_EQ(m_Clock->GetSize(), wxSize(186, 78));
+}
+
+TEST_F(Redraw, StoredPlacesEdgesGrowingUpwardsAndLinks)
+{
+    struct Case
+    {
+        const char* name;
+        wxPoint calendarPlace;
+        int calendarEdge;
+        bool clockGrowsUp;
+        wxPoint clockPlace;
+        bool linked; // the clock hangs below the calendar
+        bool keepOnScreen;
+        wxPoint calendarExpected;
+        wxPoint clockExpected;
+    };
+    const Case cases[] = {
+        {"stored places", {40, 60}, 0, false, {500, 600}, false, true, {40, 60}, {500, 600}},
+        // Right edge of the client area (0, 25, 1440, 875): 1440 - 292 - 1.
+        {"right and top edges", {900, 300}, 4 | 2, false, {500, 600}, false, true, {1147, 25}, {500, 600}},
+        {"edges need KeepOnScreen", {900, 300}, 4 | 2, false, {500, 600}, false, false, {900, 300}, {500, 600}},
+        // The clock stored at y = 800 grows upwards: its top at 800 - 78.
+        {"grows upwards", {40, 60}, 0, true, {500, 800}, false, true, {40, 60}, {500, 722}},
+        // Linked below the calendar: the clock keeps its x and hangs below.
+        {"hangs below its link", {40, 60}, 0, false, {500, 800}, true, true, {40, 60}, {500, 340}},
+        // Growing upwards pushes the window above it up to rest on it.
+        {"pushes the stack up", {40, 60}, 0, true, {500, 800}, true, true, {40, 722 - 280}, {500, 722}},
+    };
+    CVantorelle& app = wxGetApp();
+    for (const Case& c : cases)
+    {
+        app.m_Config->m_KeepOnScreen.m_Value = c.keepOnScreen;
+        app.m_Config->m_GrowUpwards.Set(m_Clock->GetSkinName(), m_Clock->GetWindowID(), c.clockGrowsUp);
+        Store(m_Calendar, c.calendarPlace, c.calendarEdge);
+        Store(m_Clock, c.clockPlace, 0, c.linked ? m_Calendar->GetWindowKey() : wxString());
+        app.RedrawAll(false, false);
+        EXPECT_EQ(m_Calendar->GetPosition(), c.calendarExpected) << c.name;
+        EXPECT_EQ(m_Clock->GetPosition(), c.clockExpected) << c.name;
+    }
+}
+
+TEST_F(Redraw, EdgeOfAnotherDisplayIsNotApplied)
+{
+    UseDisplays({{wxRect(0, 0, 1440, 900), wxRect(0, 25, 1440, 875)},
+                 {wxRect(1440, 0, 1280, 1024), wxRect(1440, 0, 1280, 1024)}});
+    CVantorelle& app = wxGetApp();
+    app.m_WindowManager->UpdateScreenSize();
+    // Anchored to display 1's right edge, but now lying on display 0.
+    Store(m_Calendar, wxPoint(100, 300), 4 | (1 << 16));
+    wxPoint start(0, 0);
+    app.RedrawOne(m_Calendar, false, start);
+    EXPECT_EQ(m_Calendar->GetPosition(), wxPoint(100, 300));
+    // On display 1 it is applied: 1440 + 1280 - 292 - 1.
+    Store(m_Calendar, wxPoint(1600, 300), 4 | (1 << 16));
+    wxPoint next(0, 0);
+    app.RedrawOne(m_Calendar, false, next);
+    EXPECT_EQ(m_Calendar->GetPosition(), wxPoint(2427, 300));
+}
+
+TEST_F(Redraw, EverythingHiddenIsAskedOnlyForAFullRedraw)
+{
+    CVantorelle& app = wxGetApp();
+    app.m_Config->m_CheckHiddenWindows.m_Value = true;
+    for (CWindowContainer* window : app.m_SkinData->m_Windows)
+        app.m_Config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), false);
+
+    m_Harness.m_Shown.clear();
+    app.RedrawAll(false, true);
+    EXPECT_TRUE(m_Harness.m_Shown.empty());
+
+    // No: every window is made visible again, and stays so.
+    m_Harness.m_Answers = {wxID_NO};
+    app.RedrawAll(false, false);
+    ASSERT_EQ(m_Harness.m_Shown.size(), 1u);
+    EXPECT_EQ(m_Harness.m_Shown[0].heading, "Everything is hidden.");
+    for (CWindowContainer* window : app.m_SkinData->m_Windows)
+    {
+        EXPECT_TRUE(app.m_Config->m_WindowVisible.Get(window->GetSkinName(), window->GetWindowID()));
+        EXPECT_TRUE(window->GetImpl().IsShown());
+    }
+
+    // Yes: the question is not asked again.
+    for (CWindowContainer* window : app.m_SkinData->m_Windows)
+        app.m_Config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), false);
+    m_Harness.m_Answers = {wxID_YES};
+    app.RedrawAll(false, false);
+    EXPECT_FALSE(app.m_Config->m_CheckHiddenWindows.m_Value);
+    for (CWindowContainer* window : app.m_SkinData->m_Windows)
+        EXPECT_FALSE(window->GetImpl().IsShown());
+    m_Harness.m_Shown.clear();
+    app.RedrawAll(false, false);
+    EXPECT_TRUE(m_Harness.m_Shown.empty());
+}
+
+TEST_F(Redraw, FindWindowsByReference)
+{
+    struct Case
+    {
+        const char* id;
+        std::vector<wxString> found;
+    };
+    const Case cases[] = {
+        {"Calendar", {"Calendar"}},
+        {"calendar", {"Calendar"}},
+        {"Prismatica::Clock", {"Clock"}},
+        {"prismatica::Clock", {"Clock"}},
+        {"Duskline4::Clock", {}},
+        {"Clock.2", {}},
+        {"Nothing", {}},
+        {"Today.3", {"Today"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<wxString> ids;
+        for (CWindowContainer* window : wxGetApp().FindWindows(c.id))
+            ids.push_back(window->GetWindowID());
+        EXPECT_EQ(ids, c.found) << c.id;
+    }
+}

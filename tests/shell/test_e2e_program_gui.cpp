@@ -1,0 +1,213 @@
+// The real program from start to end, as a user meets it: started with a
+// new settings folder whose calendar file holds a few events this month,
+// its windows read back from the X server, a second start that hands an
+// import to it and ends at once, a message box that the import shows, and
+// a third start that asks it to quit. A screenshot of the desktop is kept
+// beside the test's log (E2E_SCREENSHOT names the file when set).
+#include "Clock.h"
+#include "Displays.h"
+#include "TestSupport.h"
+#include "XServerProbe.h"
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/tokenzr.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+const std::string c_Program = VT_BIN_DIR "/vantorelle";
+
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// Starts the program with the arguments in the given environment additions;
+// returns its process id.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    std::vector<std::string> words = {c_Program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        env.push_back(*entry);
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, c_Program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// Waits for the process to end; its exit status, or -1 when it did not end
+// in time.
+int WaitForExit(pid_t pid, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// The visible top-level windows of a process, as the X server knows them.
+std::vector<unsigned long> VisibleWindows(pid_t pid)
+{
+    std::vector<unsigned long> found;
+    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return found;
+    char line[64];
+    while (fgets(line, sizeof(line), pipe))
+        found.push_back(strtoul(line, nullptr, 10));
+    pclose(pipe);
+    return found;
+}
+
+std::vector<unsigned long> WindowsNamed(const std::string& name)
+{
+    std::vector<unsigned long> found;
+    const std::string command = "xdotool search --onlyvisible --name '" + name + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return found;
+    char line[64];
+    while (fgets(line, sizeof(line), pipe))
+        found.push_back(strtoul(line, nullptr, 10));
+    pclose(pipe);
+    return found;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// A calendar of three events in the current month (today, and two days
+// around the middle of the month), written as another program would.
+std::string SmallCalendar()
+{
+    const wxDateTime today = CClock::Today();
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//E2E//EN\r\n";
+    const int days[] = {today.GetDay(), 14, 15};
+    int n = 0;
+    for (int day : days)
+    {
+        wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(day), today.GetMonth(), today.GetYear());
+        text += "BEGIN:VEVENT\r\nUID:e2e-" + std::to_string(++n) + "@vantorelle.test\r\nDTSTAMP:20240101T000000Z\r\n";
+        text += "DTSTART:" + Narrow(date.Format("%Y%m%dT090000")) + "\r\n";
+        text += "DTEND:" + Narrow(date.Format("%Y%m%dT100000")) + "\r\n";
+        text += "SUMMARY:Event " + std::to_string(n) + "\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+} // namespace
+
+TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
+{
+    TempFolder root;
+    const wxString settings = root.Path() + "settings/";
+    const wxString runtime = root.Path() + "runtime";
+    wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(WriteFile(settings + "Default.ics", SmallCalendar()));
+    ASSERT_TRUE(WriteFile(root.File("import.ics"), SmallCalendar()));
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + Narrow(runtime), "HOME=" + Narrow(root.Path())};
+    const std::vector<std::string> config = {"--config", Narrow(settings)};
+    const wxString log = settings + "vantorelle2.log";
+
+    std::vector<std::string> arguments = config;
+    arguments.push_back("--debug");
+    const pid_t first = Spawn(arguments, env);
+    ASSERT_GT(first, 0);
+
+    // The default skin's windows appear on the desktop.
+    ASSERT_TRUE(WaitUntil([first] { return VisibleWindows(first).size() >= 2; }, 30))
+        << wxString::FromUTF8(ReadFile(log).c_str());
+    const wxRect screen = CDisplays::GetMainGeometry();
+    for (unsigned long xid : VisibleWindows(first))
+    {
+        const xprobe::WindowState state = xprobe::QueryWindow(xid);
+        EXPECT_TRUE(state.mapped);
+        EXPECT_GT(state.rect.width, 50);
+        EXPECT_GT(state.rect.height, 50);
+        EXPECT_TRUE(screen.Contains(state.rect)) << state.rect.x << "," << state.rect.y;
+    }
+    // The calendar's events were read.
+    ASSERT_TRUE(WaitUntil([&log] { return ReadFile(log).find("Read 3 VEVENTs") != std::string::npos; }, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    wxString shot;
+    if (!wxGetEnv("E2E_SCREENSHOT", &shot))
+        shot = root.File("desktop.png");
+    EXPECT_TRUE(xprobe::SaveScreen(screen, shot));
+
+    // A second start hands its import over and ends at once.
+    arguments = config;
+    arguments.insert(arguments.end(), {"--import", Narrow(root.File("import.ics")), "--quiet"});
+    const pid_t second = Spawn(arguments, env);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(WaitForExit(second, 20), 0);
+    const std::string taken = "Executing: qI" + Narrow(root.File("import.ics"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find(taken) != std::string::npos; }, 10));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("installing or importing") != std::string::npos; }, 10));
+
+    // Without --quiet the running program tells the user in its message box.
+    arguments = config;
+    arguments.insert(arguments.end(), {"--import", Narrow(root.File("import.ics"))});
+    EXPECT_NE(WaitForExit(Spawn(arguments, env), 20), 0);
+    std::vector<unsigned long> boxes;
+    EXPECT_TRUE(WaitUntil([&] { return !(boxes = WindowsNamed("Information .:. Vantorelle")).empty(); }, 10));
+    if (!boxes.empty())
+    {
+        const std::string id = std::to_string(boxes.front());
+        EXPECT_TRUE(xprobe::XDoTool(wxString::Format("mousemove --window %s 20 20", id)));
+        EXPECT_TRUE(xprobe::XDoTool("key Escape"));
+        EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Information .:. Vantorelle").empty(); }, 10));
+    }
+
+    // A third start asks the first to quit, which it does.
+    arguments = config;
+    arguments.insert(arguments.end(), {"--execute", "Vantorelle_QuitApplication()"});
+    EXPECT_NE(WaitForExit(Spawn(arguments, env), 20), 0);
+    const int status = WaitForExit(first, 30);
+    if (status == -1)
+        kill(first, SIGKILL);
+    EXPECT_EQ(status, 0) << wxString::FromUTF8(ReadFile(log).c_str());
+}
