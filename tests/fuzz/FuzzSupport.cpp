@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "Log.h"
+#include "TimeConverter.h"
 
 #include <wx/debug.h>
 #include <wx/filesys.h>
@@ -53,6 +54,19 @@ wxString Text(const uint8_t* data, size_t size)
     if (text.empty() && size > 0)
         text = wxString(bytes, wxConvISO8859_1, size);
     return text;
+}
+
+std::string Lines(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += text + "\n";
+    return joined;
+}
+
+ScopedZones::~ScopedZones()
+{
+    CTimeConverter::Clear();
 }
 
 void Fail(const char* what, const std::string& detail)

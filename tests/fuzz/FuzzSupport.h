@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fuzz
 {
@@ -26,6 +27,16 @@ inline std::string Bytes(const uint8_t* data, size_t size)
 // The input as text, decoded as UTF-8 where it is, byte by byte elsewhere:
 // what a text typed or read from a file can be.
 wxString Text(const uint8_t* data, size_t size);
+
+// The texts, one a line.
+std::string Lines(const std::vector<std::string>& texts);
+
+// Calendar data registers the time zones it brings for the life of the
+// program; each input starts without the last one's.
+struct ScopedZones
+{
+    ~ScopedZones();
+};
 
 // Stops the run with a message: an expectation of the target failed.
 [[noreturn]] void Fail(const char* what, const std::string& detail = std::string());

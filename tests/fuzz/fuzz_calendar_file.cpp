@@ -4,7 +4,6 @@
 // item read before, when the file is read anew.
 #include "CalendarFileSupport.h"
 #include "FuzzSupport.h"
-#include "TimeConverter.h"
 #include "iCalendarHandler.h"
 #include "iCalendarThread.h"
 
@@ -17,14 +16,6 @@
 namespace
 {
 const char* const c_NewUid = "fuzz-new-item";
-
-std::string Joined(const std::vector<std::string>& uids)
-{
-    std::string text;
-    for (const std::string& uid : uids)
-        text += uid + "\n";
-    return text;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -40,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!made || !WriteFile(path, bytes))
         fuzz::Fail("cannot write the input");
 
-    // The zones a file brings stay registered for the life of the program;
-    // each input starts without the last one's.
-    struct ZoneReset
-    {
-        ~ZoneReset() { CTimeConverter::Clear(); }
-    } zoneReset;
+    fuzz::ScopedZones zones;
 
     CiCalendarHandler handler(nullptr, L"Fuzz", L"iCalendar Format");
     handler.m_Filename = path;
@@ -90,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The new item aside, everything read before is read again.
     reread.erase(std::find(reread.begin(), reread.end(), c_NewUid));
     if (!std::includes(reread.begin(), reread.end(), before.begin(), before.end()))
-        fuzz::Fail("items read before the write are gone after it", Joined(before) + "--\n" + Joined(reread));
+        fuzz::Fail("items read before the write are gone after it",
+                   fuzz::Lines(before) + "--\n" + fuzz::Lines(reread));
     store.Clear();
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "CalendarFileText.h"
 #include "CalendarItemText.h"
 #include "FuzzSupport.h"
-#include "TimeConverter.h"
 
 #include <algorithm>
 #include <string>
@@ -27,23 +26,12 @@ std::vector<std::string> ReadUids(CCalendarItemText& reader, CCalendarFileText& 
     std::sort(uids.begin(), uids.end());
     return uids;
 }
-
-std::string Joined(const std::vector<std::string>& uids)
-{
-    std::string text;
-    for (const std::string& uid : uids)
-        text += uid + "\n";
-    return text;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Services();
-    struct ZoneReset
-    {
-        ~ZoneReset() { CTimeConverter::Clear(); }
-    } zoneReset;
+    fuzz::ScopedZones zones;
     const std::string bytes = fuzz::Bytes(data, size);
 
     CCalendarFileText file;
@@ -76,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Fail("a joined file is no longer trusted", file.Join());
     const std::vector<std::string> reread = ReadUids(reader, again);
     if (reread != uids)
-        fuzz::Fail("a joined file reads as other items", Joined(uids) + "--\n" + Joined(reread));
+        fuzz::Fail("a joined file reads as other items",
+                   fuzz::Lines(uids) + "--\n" + fuzz::Lines(reread));
     return 0;
 }
