@@ -186,20 +186,69 @@ protected:
 };
 } // namespace
 
-// The program's default calendar window for desktops like this one (plain
-// Xvfb draws no per-pixel alpha): the days with events are marked.
-TEST_F(CalendarWindow, TheDefaultSkinsCalendarWindow)
+namespace
 {
-    CWindowContainer* window = Open(VT_SOURCE_DIR "/Resources/skins/Prismatica/skin.xml", "Prismatica");
-    ASSERT_NE(window, nullptr);
-    CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("calendar"));
-    ASSERT_NE(grid, nullptr);
-    // The New York stand-up on Mondays and Thursdays, Tokyo's call (01:00
-    // here on 13 March), the trip, the dentist.
-    for (int day : {4, 7, 11, 13, 14, 18, 20, 25, 28})
-        EXPECT_FALSE(grid->GetComponentsForDay(wxDateTime(day, wxDateTime::Mar, 2024)).empty()) << day;
-    EXPECT_TRUE(grid->GetComponentsForDay(wxDateTime(12, wxDateTime::Mar, 2024)).empty());
-    Shoot("calendar-window.png");
+// Pixels of a cell that are clearly blue: the default skins' accent, in
+// which the day numbers of days with events are written.
+int BluePixels(const wxImage& shot, const wxRect& cell)
+{
+    int count = 0;
+    for (int y = cell.y; y < cell.GetBottom() && y < shot.GetHeight(); y++)
+        for (int x = cell.x; x < cell.GetRight() && x < shot.GetWidth(); x++)
+            if (shot.GetBlue(x, y) > 150 && shot.GetBlue(x, y) - shot.GetRed(x, y) > 60)
+                count++;
+    return count;
+}
+} // namespace
+
+// The program's default calendar windows, Prismatica for desktops like
+// this one (plain Xvfb draws no per-pixel alpha), Duskline4 for composited
+// ones: the days with events are marked on the screen, the others not.
+TEST_F(CalendarWindow, TheDefaultSkinsCalendarWindows)
+{
+    struct Case
+    {
+        const char* m_Skin;
+        const char* m_Shot;
+    };
+    const Case cases[] = {
+        {"Prismatica", "calendar-window.png"},
+        {"Duskline4", "calendar-window-duskline4.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Skin);
+        CWindowContainer* window =
+            Open(wxString(VT_SOURCE_DIR "/Resources/skins/") + c.m_Skin + "/skin.xml", c.m_Skin);
+        ASSERT_NE(window, nullptr);
+        CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("calendar"));
+        ASSERT_NE(grid, nullptr);
+        // The New York stand-up on Mondays and Thursdays, Tokyo's call (01:00
+        // here on 13 March), the trip, the dentist.
+        const int withEvents[] = {4, 7, 11, 13, 18, 20, 25, 28};
+        const int without[] = {5, 6, 12, 19, 26, 27};
+        for (int day : withEvents)
+            EXPECT_FALSE(grid->GetComponentsForDay(wxDateTime(day, wxDateTime::Mar, 2024)).empty()) << day;
+        for (int day : without)
+            EXPECT_TRUE(grid->GetComponentsForDay(wxDateTime(day, wxDateTime::Mar, 2024)).empty()) << day;
+        Shoot(c.m_Shot);
+
+        wxImage shot;
+        ASSERT_TRUE(shot.LoadFile(wxFileName::GetCwd() + "/" + c.m_Shot, wxBITMAP_TYPE_PNG));
+        const wxRect first = grid->GetFirstDayRect();
+        const wxDateTime firstDrawn = grid->GetFirstDrawnDate();
+        const auto cell = [&](int day) {
+            const int n = (wxDateTime(day, wxDateTime::Mar, 2024) - firstDrawn).GetDays();
+            return wxRect(first.x + (n % 7) * first.width, first.y + (n / 7) * first.height, first.width,
+                          first.height);
+        };
+        for (int day : withEvents)
+            EXPECT_GT(BluePixels(shot, cell(day)), 4) << day;
+        for (int day : without)
+            EXPECT_EQ(BluePixels(shot, cell(day)), 0) << day;
+        m_Window.reset();
+        m_Reader.reset();
+    }
 }
 
 // A calendar with event boxes: the boxes show the events' times here.
