@@ -25,7 +25,7 @@ AsyncOperation::~AsyncOperation()
 
 CPluginHandler::CPluginHandler(wxConfigBase* config, const wchar_t* name, const wchar_t* pluginName)
     : CCalendarHandler(config, name, pluginName), m_LastReadTime(icaltime_null_time()),
-      m_QueueMutex(wxMUTEX_RECURSIVE)
+      m_QueueMutex(wxMUTEX_RECURSIVE), m_WakeMutex(wxMUTEX_DEFAULT), m_WakeCondition(m_WakeMutex)
 {
 }
 
@@ -121,6 +121,22 @@ void CPluginHandler::CreateOperation(bool online, ASYNC_OPERATION_TYPE type,
     }
 
     queue.push_back(operation);
+    if (online)
+    {
+        wxMutexLocker wake(m_WakeMutex);
+        ++m_QueuedCount;
+        m_WakeCondition.Broadcast();
+    }
+}
+
+bool CPluginHandler::WaitForNewOperation(unsigned long long& seen, int ms)
+{
+    wxMutexLocker lock(m_WakeMutex);
+    if (m_QueuedCount == seen && ms > 0)
+        m_WakeCondition.WaitTimeout(static_cast<unsigned long>(ms));
+    const bool queued = m_QueuedCount != seen;
+    seen = m_QueuedCount;
+    return queued;
 }
 
 void CPluginHandler::PrependOperation(bool online, AsyncOperation* operation)

@@ -62,6 +62,12 @@ public:
     bool HasOperation(bool online, ASYNC_OPERATION_TYPE type);
     size_t GetOperationCount(bool online);
 
+    // The worker waits here between its passes: returns true as soon as an
+    // operation has been queued online since `seen` (which is brought up to
+    // date), false when ms pass first. Operations put back by the worker
+    // itself do not count, so a retried operation never wakes it early.
+    bool WaitForNewOperation(unsigned long long& seen, int ms);
+
     // m_LastReadTime is written by Read on the main thread and by the
     // worker after each read; both go through these, under m_QueueMutex.
     icaltimetype GetLastReadTime();
@@ -102,6 +108,12 @@ protected:
     std::deque<AsyncOperation*> m_OfflineOperations;
 
 private:
+    // Counts the operations queued online; guarded by m_WakeMutex, which
+    // m_WakeCondition needs to be a plain (not recursive) mutex.
+    wxMutex m_WakeMutex;
+    wxCondition m_WakeCondition;
+    unsigned long long m_QueuedCount = 0;
+
     std::deque<AsyncOperation*>& Queue(bool online) { return online ? m_Operations : m_OfflineOperations; }
     void QueueCopies(ASYNC_OPERATION_TYPE type, const CIcalComponentArray& components);
 };

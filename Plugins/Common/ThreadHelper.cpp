@@ -83,6 +83,20 @@ void CThreadHelper::SleepUnlessQuit(int ms)
         wxMilliSleep(static_cast<unsigned long>(std::min(100, ms - slept)));
 }
 
+void CThreadHelper::WaitForWork(CPluginHandler* handler, unsigned long long& seen, int ms)
+{
+    if (!handler)
+    {
+        SleepUnlessQuit(ms);
+        return;
+    }
+    // Woken by a newly queued operation at once; a quit is noticed within
+    // a tenth of a second.
+    for (int waited = 0; waited < ms && !ShouldQuit(); waited += 100)
+        if (handler->WaitForNewOperation(seen, std::min(100, ms - waited)))
+            return;
+}
+
 void CThreadHelper::QuitThread(wxThread* thread)
 {
     RequestQuit();
@@ -145,10 +159,11 @@ int CThreadHelper::HandleOperations(CPluginHandler* handler, int refreshMinutes,
     long long lastTick = Now();
     bool waiting = false;
 
+    unsigned long long seen = 0;
     while (!ShouldQuit())
     {
         FlushOfflineQueue(handler, offline);
-        SleepUnlessQuit(1000);
+        WaitForWork(handler, seen, 1000);
         if (ShouldQuit())
             break;
 

@@ -24,7 +24,8 @@ enum eOperationResult : unsigned int
 class COffline;
 
 // The reusable part of a calendar's worker thread: the loop that drains the
-// handler's operation queue about once a second. The derived thread class
+// handler's operation queue as soon as an operation is queued, and looks at it
+// at least once a second for retries and refreshes. The derived thread class
 // supplies the storage work.
 //
 // Threads: the loop runs on the worker; the owner (main thread) asks it to
@@ -99,6 +100,9 @@ private:
     void ApplyRetryRule(long long& nextDue);
     // Sleeps up to ms, waking early when the loop is asked to quit.
     void SleepUnlessQuit(int ms);
+    // Waits up to ms between passes, waking early when the loop is asked to
+    // quit or an operation is newly queued on the handler.
+    void WaitForWork(CPluginHandler* handler, unsigned long long& seen, int ms);
     bool ShouldStopNow();
     void SetStopNow();
 

@@ -351,3 +351,34 @@ TEST(PluginHandlerQueue, ConcurrentQueueingAndDrainingLosesNoNewestEdit)
         EXPECT_EQ(versions.back(), rounds - 1);
     }
 }
+
+// The worker sleeps between its passes until an operation is queued; only
+// new online operations wake it, so a retried operation put back at the
+// front or the offline queue never makes it spin.
+TEST(PluginHandlerQueue, OnlyNewOnlineOperationsWakeTheWorker)
+{
+    CPluginHandler handler(nullptr, L"Home", L"iCalendar Format");
+    unsigned long long seen = 0;
+
+    // Queued before the worker first waits: it does not wait at all.
+    ASSERT_TRUE(handler.Read());
+    EXPECT_TRUE(handler.WaitForNewOperation(seen, 60000));
+    EXPECT_FALSE(handler.WaitForNewOperation(seen, 50)) << "the same operation wakes it once";
+
+    AsyncOperation* taken = handler.GetOperation(true, false);
+    ASSERT_NE(taken, nullptr);
+    handler.PrependOperation(true, taken);
+    EXPECT_FALSE(handler.WaitForNewOperation(seen, 50)) << "a put-back operation is not new";
+
+    handler.CreateOperation(false, ASYNC_OPERATION_WRITE, {MakeEvent("A")});
+    EXPECT_FALSE(handler.WaitForNewOperation(seen, 50)) << "the offline queue is not the worker's";
+
+    // Queued by another thread while the worker waits: it wakes long before
+    // its time is up (a broken wake would hold the test for a minute).
+    std::atomic<bool> woke{false};
+    std::thread worker([&] { woke = handler.WaitForNewOperation(seen, 60000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    handler.CreateOperation(true, ASYNC_OPERATION_WRITE, {MakeEvent("B")});
+    worker.join();
+    EXPECT_TRUE(woke);
+}
