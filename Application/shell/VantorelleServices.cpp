@@ -11,15 +11,16 @@
 #include "Skin.h"
 #include "SkinData.h"
 #include "WindowContainer.h"
+#include "WindowLists.h"
 
 #include <wx/toplevel.h>
 
 // ---- IStoreServices ----
 
-void CVantorelle::NotifyLists(const wxString&)
+void CVantorelle::NotifyLists(const wxString& calendarName)
 {
-    // The list items (event, task, alarm and calendar lists) are not part of
-    // this build: no window holds rows to drop.
+    // Before the store frees the calendar's records.
+    ClearListEvents(m_SkinData, calendarName);
 }
 
 void CVantorelle::ExtractAlarmsFromComponents()

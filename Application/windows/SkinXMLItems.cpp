@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "SkinXML.h"
 #include "SkinXMLCalendar.h"
+#include "SkinXMLLists.h"
 #include "SkinXMLMonth.h"
 #include "WindowContainer.h"
 
@@ -50,14 +51,14 @@ const TagEntry c_Tags[] = {
     {"calendar", &CSkinXMLCalendar::ReadCalendar},
     {"schedule", &ReadNotYetSupported},
     {"daybar", &ReadNotYetSupported},
-    {"list", &ReadNotYetSupported},
-    {"eventlist", &ReadNotYetSupported},
+    {"list", &CSkinXMLLists::ReadList},
+    {"eventlist", &CSkinXMLLists::ReadEventList},
     {"todolist", &ReadNotYetSupported},
-    {"calendarlist", &ReadNotYetSupported},
+    {"calendarlist", &CSkinXMLLists::ReadCalendarList},
     {"alarmlist", &ReadNotYetSupported},
     {"button", &CSkinXMLItems::ReadButton},
     {"group", &CSkinXMLItems::ReadGroup},
-    {"scrollgroup", &ReadNotYetSupported},
+    {"scrollgroup", &CSkinXMLLists::ReadScrollGroup},
     {"copygroup", &CSkinXMLItems::ReadCopyGroup},
     {"time", &CSkinXMLItems::ReadTime},
     {"text", &CSkinXMLItems::ReadText},
