@@ -63,7 +63,8 @@ double ParseMilliseconds()
 // event-box template whose text is drawn with the font.
 struct Scene
 {
-    explicit Scene(bool filled)
+    // `height`: the item's height; the six rows share it.
+    Scene(bool filled, int height)
     {
         CalendarText();
         if (filled)
@@ -92,7 +93,7 @@ struct Scene
         m_Calendar->SetItems(CALENDAR_EVENTBAR, CItemArray{box});
         m_Calendar->SetEventMaxHeight(14);
         f.ShowMonth(2025, 3);
-        LayOut(m_Calendar.get(), 0, 0, 700, 600);
+        LayOut(m_Calendar.get(), 0, 0, 700, height);
     }
     // What the window does on a redraw: lay the item out again, draw it.
     void Repaint()
@@ -110,22 +111,30 @@ struct Scene
 
 Scene& Filled()
 {
-    static Scene scene(true);
+    static Scene scene(true, 600);
+    return scene;
+}
+
+// About two hundred items a day leave a 100-pixel cell rows of no height,
+// which get no box; cells 10,000 pixels high give every item its boxes.
+Scene& FilledTall()
+{
+    static Scene scene(true, 60000);
     return scene;
 }
 
 Scene& Empty()
 {
-    static Scene scene(false);
+    static Scene scene(false, 600);
     return scene;
 }
 } // namespace
 
 // A full gather of the six-week grid, as a share of a parse of the file
-// timed now and then in the same run.
+// timed now and then in the same run; the argument is the item's height.
 static void GatherGrid(benchmark::State& state)
 {
-    Scene& scene = Filled();
+    Scene& scene = state.range(0) == 600 ? Filled() : FilledTall();
     double timed = 0;
     double parse = 0;
     int parses = 0;
@@ -151,8 +160,14 @@ static void GatherGrid(benchmark::State& state)
     state.counters["x_parse"] = timed / static_cast<double>(state.iterations()) / (parse / parses);
     state.counters["queries"] = static_cast<double>(queries) / static_cast<double>(state.iterations());
     state.counters["boxes"] = static_cast<double>(scene.m_Calendar->GetEventBoxes().size());
+    // The items the six weeks show (an item on several days counts per day).
+    size_t shown = 0;
+    wxDateTime day = scene.m_Calendar->GetFirstDrawnDate();
+    for (int i = 0; i < 42; i++, day += wxDateSpan::Day())
+        shown += scene.m_Calendar->GetComponentsForDay(day).size();
+    state.counters["day_items"] = static_cast<double>(shown);
 }
-BENCHMARK(GatherGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(GatherGrid)->Arg(600)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 // A repaint with nothing changed, against the same window over an empty
 // calendar, both timed in the same loop.
