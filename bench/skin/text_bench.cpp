@@ -24,6 +24,13 @@ class BenchSkin : public CSkin
 public:
     BenchSkin() : CSkin("Bench") {}
     bool LoadSkin(bool) override { return true; }
+    void ReadCategories(bool) override {}
+    CWindowContainer* CreateWindow(const wxString&) override { return nullptr; }
+    CWindowTooltip* CreateTooltip() override { return nullptr; }
+    void InitializeTrayIcon(CTrayIcon&) override {}
+    CWindowAlarm* CreateAlarm() override { return nullptr; }
+    SkinInfo* GetSkinInfo() override { return nullptr; }
+    void LoadScripts(lua_State*) override {}
 };
 
 const wxString c_Line = "Team meeting about the quarterly report 10:30";
