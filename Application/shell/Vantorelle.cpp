@@ -26,6 +26,7 @@
 #include "TaskManager.h"
 #include "VantorelleScriptHost.h"
 #include "TimeConverter.h"
+#include "TrayIcon.h"
 #include "WindowImplOSX.h"
 #include "Util.h"
 #include "WindowManager.h"
@@ -298,7 +299,8 @@ void CVantorelle::CreateServices()
     m_AlarmManager = new CAlarmManager;
     m_WindowManager = new CWindowManager;
     m_TaskManager = new CTaskManager;
-    // The menu-bar and Dock icons are not part of this build: both stay null.
+    m_TrayIcon = new CTrayIcon(false);
+    m_DockIcon = new CTrayIcon(true);
     RegisterServices(true);
 }
 
@@ -330,6 +332,7 @@ void CVantorelle::RegisterServices(bool on)
     SetShellApplication(on ? static_cast<IShellApplication*>(this) : nullptr);
     SetItemServices(on ? static_cast<IItemServices*>(this) : nullptr);
     SetWindowServices(on ? static_cast<IWindowServices*>(this) : nullptr);
+    SetListServices(on ? static_cast<IListServices*>(this) : nullptr);
     // A single file dropped on a skin window is installed or imported.
     CWindowImplOSX::SetDropHandler(on ? CWindowImplOSX::DropHandler([](const wxString& file) {
         return GetShellDialogs()->Install(file, false);
@@ -411,6 +414,10 @@ int CVantorelle::OnExit()
     m_WindowManager = nullptr;
     delete m_TaskManager;
     m_TaskManager = nullptr;
+    delete m_TrayIcon;
+    m_TrayIcon = nullptr;
+    delete m_DockIcon;
+    m_DockIcon = nullptr;
 
     // Writes what is not on disk yet (never before the settings were read:
     // a model that was not loaded held its saves back).

@@ -3,6 +3,7 @@
 #include "CategoryManager.h"
 #include "CoreServices.h"
 #include "ItemServices.h"
+#include "ListServices.h"
 #include "ShellApplication.h"
 #include "SkinServices.h"
 #include "StoreServices.h"
@@ -57,7 +58,8 @@ class CVantorelle : public wxApp,
                     public ICategoryServices,
                     public IShellApplication,
                     public IItemServices,
-                    public IWindowServices
+                    public IWindowServices,
+                    public IListServices
 {
 public:
     CVantorelle();
@@ -213,6 +215,14 @@ public:
     // ---- IWindowServices ----
     SkinData* GetSkinData() const override { return m_SkinData; }
     CWindowManager* GetWindowManager() const override { return m_WindowManager; }
+    lua_State* GetLuaState() const override { return m_LuaState; }
+    CAlarmManager* GetAlarmManager() const override { return m_AlarmManager; }
+
+    // ---- IListServices (over the loaded skin set's alarm window) ----
+    bool HasAlarmWindow() const override;
+    wxArrayString GetAlarmGUIDs() const override;
+    wxArrayString GetVisibleAlarmGUIDs() const override;
+    wxDateTime GetAlarmSnoozeTime(const wxString& uid) override;
     wxString GetWindowTitle() const override;
     bool IsRedrawingAll() const override { return m_SnappingSuspended; }
 
@@ -286,6 +296,8 @@ private:
     // deleted when the program is idle and no modal loop runs, as code of
     // its windows may still be on the stack (a menu, a click handler).
     void RetireSkinData(SkinData* skins);
+    // Builds the tray tooltip of today's events; tells whether it was up.
+    void UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown);
     void DeleteRetiredSkinData();
     // Carries out the calendars' queued writes before their handlers go.
     void DrainCalendarWrites();

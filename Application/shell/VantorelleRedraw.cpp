@@ -1,17 +1,22 @@
 // Redraw and placement of the desktop windows, the lookup of windows by id.
 #include "Vantorelle.h"
 
+#include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "ControlWindow.h"
 #include "DialogMessage.h"
 #include "Displays.h"
 #include "Log.h"
 #include "SkinData.h"
+#include "TrayIcon.h"
 #include "Util.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowImplOSX.h"
 #include "WindowManager.h"
 #include "WindowReference.h"
+#include "WindowTooltip.h"
 
 #include <wx/stopwatch.h>
 
@@ -35,10 +40,26 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
         return;
 
     m_SnappingSuspended = true;
-    // The alarm window, the menu-bar and Dock icons and the tray tooltip are
-    // not part of this build: no icon is shown, so only the skin windows
-    // count as something visible.
+    CWindowTooltip* tooltip = m_SkinData->m_Tooltip;
+    if (tooltip)
+        tooltip->DisableTooltip();
+
     bool visible = false;
+    bool trayTooltipShown = false;
+    if (!monthChangeOnly)
+    {
+        if (m_SkinData->m_Alarm)
+            m_SkinData->m_Alarm->ShowWindowIfNecessary(true);
+        if (m_TrayIcon)
+        {
+            m_TrayIcon->UpdateIcon(m_RefreshInProgress);
+            if (m_DockIcon)
+                m_DockIcon->UpdateIcon(m_RefreshInProgress);
+            visible = m_Config && (m_Config->m_ShowTrayIcon.m_Value || m_Config->m_ShowDockIcon.m_Value);
+            if (tooltip)
+                UpdateTrayTooltip(*tooltip, trayTooltipShown);
+        }
+    }
 
     // The top of a stack of linked windows is drawn before the windows that
     // hang below it, so that they can be placed under it.
@@ -86,8 +107,28 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
             }
     }
 
+    if (tooltip)
+        tooltip->EnableTooltip(true);
     m_SnappingSuspended = false;
+    if (m_TrayIcon && trayTooltipShown && tooltip)
+    {
+        const wxPoint point = m_TrayIcon->GetIconPos();
+        if (point.x != -1 && point.y != -1)
+            tooltip->ShowTrayTooltip(point, (m_Config ? m_Config->m_TrayShowDurationSecs.m_Value : 0) * 1000);
+    }
     CLog::DebugArgs(L"Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
+}
+
+void CVantorelle::UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown)
+{
+    // The tray tooltip lists today's events; it is built again on every
+    // full redraw, and shown again afterwards when it was up.
+    wasShown = tooltip.GetImpl().IsShown();
+    CComponentArray events;
+    if (m_CalendarManager)
+        m_CalendarManager->GetComponent(events, CClock::Today(), 2, nullptr);
+    tooltip.SetTrayTooltip(events.empty() ? new TooltipClient()
+                                          : tooltip.CreateTooltip(events, nullptr, wxRect(), CClock::Now()));
 }
 
 bool CVantorelle::RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition)

@@ -8,30 +8,33 @@
 #include "ControlWindow.h"
 #include "CustomEvent.h"
 #include "ShellDialogs.h"
+#include "TrayIcon.h"
 #include "Skin.h"
 #include "SkinData.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
-#include "WindowLists.h"
+#include "WindowTooltip.h"
 
 #include <wx/toplevel.h>
 
 // ---- IStoreServices ----
 
-void CVantorelle::NotifyLists(const wxString& calendarName)
+void CVantorelle::NotifyLists(const wxString&)
 {
-    // Before the store frees the calendar's records.
-    ClearListEvents(m_SkinData, calendarName);
+    // The list items (event, task, alarm and calendar lists) are not part of
+    // this build: no window holds rows to drop.
 }
 
 void CVantorelle::ExtractAlarmsFromComponents()
 {
-    // The alarm window is not part of this build; the loaded skin set has
-    // none to rebuild.
+    if (m_SkinData && m_SkinData->m_Alarm)
+        m_SkinData->m_Alarm->ExtractAlarmsFromComponents();
 }
 
-void CVantorelle::RemoveAlarm(const wxString&)
+void CVantorelle::RemoveAlarm(const wxString& uid)
 {
-    // See ExtractAlarmsFromComponents.
+    if (m_SkinData && m_SkinData->m_Alarm)
+        m_SkinData->m_Alarm->RemoveAlarm(uid);
 }
 
 void CVantorelle::NotifyManager()
@@ -65,19 +68,22 @@ CTrayIcon* CVantorelle::GetTrayIcon(int index)
     return index == 0 ? m_TrayIcon : index == 1 ? m_DockIcon : nullptr;
 }
 
-void CVantorelle::BindTrayIcon(CTrayIcon&, CSkin*, const wxString&)
+void CVantorelle::BindTrayIcon(CTrayIcon& icon, CSkin* skin, const wxString& elementId)
 {
-    // The menu-bar and Dock icons are not part of this build.
+    icon.Initialize(skin);
+    icon.SetElementName(elementId);
 }
 
-void CVantorelle::DestroyWindow(CWindowTooltip*)
+// Skin sets are only deleted where no window code is running (see
+// RetireSkinData), so the special windows go at once as well.
+void CVantorelle::DestroyWindow(CWindowTooltip* window)
 {
-    // No tooltip windows are made in this build.
+    delete window;
 }
 
-void CVantorelle::DestroyWindow(CWindowAlarm*)
+void CVantorelle::DestroyWindow(CWindowAlarm* window)
 {
-    // No alarm windows are made in this build.
+    delete window;
 }
 
 void CVantorelle::DestroyWindow(CWindowContainer* window)
@@ -119,22 +125,52 @@ void CVantorelle::ShowHelp(const wxString&)
 
 bool CVantorelle::HasTooltipWindow() const
 {
-    // The tooltip window is not part of this build.
-    return false;
+    return m_SkinData && m_SkinData->m_Tooltip;
 }
 
 TooltipClient* CVantorelle::GetCurrentTooltip() const
 {
-    return nullptr;
+    return HasTooltipWindow() ? m_SkinData->m_Tooltip->GetCurrentTooltip() : nullptr;
 }
 
-void CVantorelle::DisableTooltip() {}
-
-void CVantorelle::EnableTooltip(bool) {}
-
-TooltipClient* CVantorelle::CreateTooltip(CComponentArray&, IItemWindow*, const wxRect&, const wxDateTime&)
+void CVantorelle::DisableTooltip()
 {
-    return nullptr;
+    if (HasTooltipWindow())
+        m_SkinData->m_Tooltip->DisableTooltip();
+}
+
+void CVantorelle::EnableTooltip(bool reset)
+{
+    if (HasTooltipWindow())
+        m_SkinData->m_Tooltip->EnableTooltip(reset);
+}
+
+TooltipClient* CVantorelle::CreateTooltip(CComponentArray& components, IItemWindow* window, const wxRect& rect,
+                                          const wxDateTime& date)
+{
+    return HasTooltipWindow() ? m_SkinData->m_Tooltip->CreateTooltip(components, window, rect, date) : nullptr;
+}
+
+// ---- IListServices ----
+
+bool CVantorelle::HasAlarmWindow() const
+{
+    return m_SkinData && m_SkinData->m_Alarm;
+}
+
+wxArrayString CVantorelle::GetAlarmGUIDs() const
+{
+    return HasAlarmWindow() ? m_SkinData->m_Alarm->GetAlarmGUIDs() : wxArrayString();
+}
+
+wxArrayString CVantorelle::GetVisibleAlarmGUIDs() const
+{
+    return HasAlarmWindow() ? m_SkinData->m_Alarm->GetVisibleAlarmGUIDs() : wxArrayString();
+}
+
+wxDateTime CVantorelle::GetAlarmSnoozeTime(const wxString& uid)
+{
+    return m_AlarmManager ? m_AlarmManager->GetAlarmSnoozeTime(uid) : wxInvalidDateTime;
 }
 
 ItemMenuContext* CVantorelle::GetMenuContext()

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -249,6 +250,80 @@ TEST_F(WindowImplTest, ShapeFromAlphaCutsAwayThePixelsBelowTheThreshold)
         EXPECT_EQ(c.right, xprobe::ScreenPixel(850, y + 10)) << c.threshold;
         y += 30;
     }
+}
+
+TEST_F(WindowImplTest, ShapeOfAMappedWindowFollowsEveryNewDrawing)
+{
+    // A skin window is redrawn many times while it is shown (the calendar is
+    // read, the layout settles, the size changes): each drawing's shape must
+    // reach the server, not only the first one.
+    const wxRect area(600, 500, 60, 20);
+    ShownWindow below(wxRect(600, 500, 80, 20), *wxWHITE);
+    ASSERT_TRUE(below.Show());
+    ShownWindow window(area, *wxBLACK);
+    ASSERT_TRUE(window.Show());
+
+    // Thirds kept (K) or cut away (.) from left to right, at a window width.
+    struct Case
+    {
+        const char* kept;
+        int width;
+    };
+    const Case cases[] = {
+        {"KKK", 60}, {"KK.", 60}, {".KK", 60}, {"K.K", 60}, {"KKK", 60},
+        {"K..", 60}, {"KKKK", 80}, {".K.K", 80}, {"KK.", 60},
+    };
+    for (const Case& c : cases)
+    {
+        const int parts = static_cast<int>(strlen(c.kept));
+        const int part = c.width / parts;
+        wxBitmap bitmap = Solid(c.width, 20, *wxRED, 255);
+        {
+            wxAlphaPixelData data(bitmap);
+            wxAlphaPixelData::Iterator row(data);
+            for (int y = 0; y < 20; ++y)
+            {
+                wxAlphaPixelData::Iterator pixel = row;
+                for (int x = 0; x < c.width; ++x, ++pixel)
+                    if (c.kept[x / part] != 'K')
+                    {
+                        pixel.Red() = 0;
+                        pixel.Alpha() = 0;
+                    }
+                row.OffsetY(data, 1);
+            }
+        }
+        window.impl.SetSize(wxSize(c.width, 20));
+        window.impl.SetBitmap(bitmap);
+        window.impl.SetShapeFromAlpha(bitmap, 128);
+        window.impl.Refresh();
+        for (int index = 0; index < parts; ++index)
+        {
+            const int x = area.x + index * part + part / 2;
+            const wxColour expected = c.kept[index] == 'K' ? *wxRED : *wxWHITE;
+            EXPECT_TRUE(xprobe::WaitFor([&] { return xprobe::ScreenPixel(x, area.y + 10) == expected; }))
+                << c.kept << " part " << index << ": " << xprobe::Describe(xprobe::ScreenPixel(x, area.y + 10));
+        }
+    }
+
+    // A rounded corner: the first three pixels of the top row cut away.
+    wxBitmap corner = Solid(60, 20, *wxRED, 255);
+    {
+        wxAlphaPixelData data(corner);
+        wxAlphaPixelData::Iterator pixel(data);
+        for (int x = 0; x < 3; ++x, ++pixel)
+        {
+            pixel.Red() = 0;
+            pixel.Alpha() = 0;
+        }
+    }
+    window.impl.SetBitmap(corner);
+    window.impl.SetShapeFromAlpha(corner, 128);
+    window.impl.Refresh();
+    for (const int x : {0, 2})
+        EXPECT_TRUE(xprobe::WaitFor([&] { return xprobe::ScreenPixel(area.x + x, area.y) == *wxWHITE; }))
+            << x << ": " << xprobe::Describe(xprobe::ScreenPixel(area.x + x, area.y));
+    EXPECT_EQ(*wxRED, xprobe::ScreenPixel(area.x + 3, area.y));
 }
 
 TEST_F(WindowImplTest, LevelsTaskbarAndDesktopHintsReachTheServer)

@@ -7,10 +7,14 @@
 #include "AppHarness.h"
 #include "Config.h"
 #include "Displays.h"
+#include "ListServices.h"
 #include "SkinData.h"
+#include "TrayIcon.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowImplOSX.h"
 #include "WindowManager.h"
+#include "WindowTooltip.h"
 
 namespace
 {
@@ -142,6 +146,10 @@ TEST_F(Redraw, EverythingHiddenIsAskedOnlyForAFullRedraw)
 {
     CVantorelle& app = wxGetApp();
     app.m_Config->m_CheckHiddenWindows.m_Value = true;
+    // No menu-bar or Dock icon is shown either (a shown icon counts as
+    // something visible).
+    app.m_Config->m_ShowTrayIcon.m_Value = false;
+    app.m_Config->m_ShowDockIcon.m_Value = false;
     for (CWindowContainer* window : app.m_SkinData->m_Windows)
         app.m_Config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), false);
 
@@ -171,6 +179,79 @@ TEST_F(Redraw, EverythingHiddenIsAskedOnlyForAFullRedraw)
     m_Harness.m_Shown.clear();
     app.RedrawAll(false, false);
     EXPECT_TRUE(m_Harness.m_Shown.empty());
+}
+
+namespace
+{
+// Takes the icons' pictures instead of the desktop's tray.
+class TraySink : public ITrayIconSink
+{
+public:
+    void SetIcon(bool dock, const wxBitmap&, const wxString&) override { ++(dock ? m_Dock : m_Tray); }
+    void RemoveIcon(bool) override {}
+    int m_Tray = 0;
+    int m_Dock = 0;
+};
+} // namespace
+
+TEST_F(Redraw, IconsTooltipAndAlarmWindowsTakePartInAFullRedraw)
+{
+    CVantorelle& app = wxGetApp();
+    TraySink sink;
+    CTrayIcon::SetIconSink(&sink);
+    ASSERT_NE(app.m_TrayIcon, nullptr);
+    ASSERT_NE(app.m_DockIcon, nullptr);
+    EXPECT_FALSE(app.m_TrayIcon->IsDock());
+    EXPECT_TRUE(app.m_DockIcon->IsDock());
+    EXPECT_EQ(GetListServices(), static_cast<IListServices*>(&app));
+
+    // The special windows, as a skin with their definitions gives them; the
+    // skin set deletes them when the harness stops.
+    EXPECT_FALSE(app.HasAlarmWindow());
+    EXPECT_FALSE(app.HasTooltipWindow());
+    CSkin* skin = app.m_SkinData->m_Skins.begin()->second;
+    CWindowTooltip* tooltip = new CWindowTooltip(skin);
+    tooltip->Create();
+    app.m_SkinData->m_Tooltip = tooltip;
+    CWindowAlarm* alarm = new CWindowAlarm(skin);
+    alarm->Create();
+    app.m_SkinData->m_Alarm = alarm;
+    EXPECT_TRUE(app.HasAlarmWindow());
+    EXPECT_TRUE(app.HasTooltipWindow());
+    EXPECT_TRUE(app.GetAlarmGUIDs().IsEmpty());
+    EXPECT_TRUE(app.GetVisibleAlarmGUIDs().IsEmpty());
+
+    // A shown menu-bar or Dock icon counts as something visible: nothing is
+    // asked while one is shown, even with every window hidden.
+    struct Case
+    {
+        bool tray, dock, asked;
+    };
+    const Case cases[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+    app.m_Config->m_CheckHiddenWindows.m_Value = true;
+    for (const Case& c : cases)
+    {
+        for (CWindowContainer* window : app.m_SkinData->m_Windows)
+            app.m_Config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), false);
+        app.m_Config->m_ShowTrayIcon.m_Value = c.tray;
+        app.m_Config->m_ShowDockIcon.m_Value = c.dock;
+        m_Harness.m_Shown.clear();
+        m_Harness.m_Answers = {wxID_NO};
+        tooltip->SetTrayTooltip(nullptr);
+        app.RedrawAll(false, false);
+        EXPECT_EQ(c.asked, !m_Harness.m_Shown.empty()) << c.tray << c.dock;
+        // The tray tooltip is built on every full redraw (today's events, or
+        // an empty list), and the tooltip is enabled again afterwards.
+        EXPECT_NE(tooltip->GetTrayTooltip(), nullptr) << c.tray << c.dock;
+        EXPECT_EQ(tooltip->GetDisableCount(), 0);
+    }
+    EXPECT_GT(sink.m_Tray, 0);
+
+    // A month change redraws the month windows only: no tooltip is built.
+    tooltip->SetTrayTooltip(nullptr);
+    app.RedrawAll(false, true);
+    EXPECT_EQ(tooltip->GetTrayTooltip(), nullptr);
+    CTrayIcon::SetIconSink(nullptr);
 }
 
 TEST_F(Redraw, FindWindowsByReference)
