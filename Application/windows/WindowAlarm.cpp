@@ -204,10 +204,19 @@ void CWindowAlarm::ExtractAlarmsFromComponents()
     {
         CConfig* config = Config();
         const wxString file = config ? config->m_DefaultAlarmFile.m_Value : wxString("resources/alarm.wav");
+        // A relative name is found in the program's data folder (the one
+        // that holds "resources"): beside the executable in the build tree,
+        // the installed data folder otherwise.
         ICoreServices* core = GetCoreServices();
+        wxString base;
+        if (core)
+        {
+            wxFileName data = wxFileName::DirName(core->GetPath(PATH_RESOURCES));
+            data.RemoveLastDir();
+            base = data.GetPath();
+        }
         wxFileName name(file);
-        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE,
-                       core ? core->GetPath(PATH_PROGRAM) : wxString());
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
         m_DefaultSound = name.GetFullPath();
     }
 }
