@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 skin="${1:-Prismatica}"
-output="$(readlink -f "${2:-docs/screenshot-${skin,,}.png}")"
+output="$(readlink -m "${2:-docs/screenshot-${skin,,}.png}")"
 program="${VANTORELLE_PROGRAM:-$PWD/build/bin/vantorelle}"
 [ -x "$program" ] || { echo "Build the program first (make build)." >&2; exit 1; }
 

@@ -324,6 +324,18 @@ TEST_F(WindowImplTest, ShapeOfAMappedWindowFollowsEveryNewDrawing)
         EXPECT_TRUE(xprobe::WaitFor([&] { return xprobe::ScreenPixel(area.x + x, area.y) == *wxWHITE; }))
             << x << ": " << xprobe::Describe(xprobe::ScreenPixel(area.x + x, area.y));
     EXPECT_EQ(*wxRED, xprobe::ScreenPixel(area.x + 3, area.y));
+
+    // The same corner on a window shaped before it is first shown.
+    ShownWindow fresh(wxRect(area.x, area.y + 40, 60, 20), *wxBLACK);
+    ShownWindow freshBelow(wxRect(area.x, area.y + 40, 80, 20), *wxWHITE);
+    fresh.impl.SetBitmap(corner);
+    fresh.impl.SetShapeFromAlpha(corner, 128);
+    ASSERT_TRUE(freshBelow.Show());
+    ASSERT_TRUE(fresh.Show());
+    for (const int x : {0, 2})
+        EXPECT_TRUE(xprobe::WaitFor([&] { return xprobe::ScreenPixel(area.x + x, area.y + 40) == *wxWHITE; }))
+            << x << ": " << xprobe::Describe(xprobe::ScreenPixel(area.x + x, area.y + 40));
+    EXPECT_EQ(*wxRED, xprobe::ScreenPixel(area.x + 3, area.y + 40));
 }
 
 TEST_F(WindowImplTest, LevelsTaskbarAndDesktopHintsReachTheServer)
