@@ -16,8 +16,8 @@
 #include "Log.h"
 #include "SkinXML.h"
 #include "SkinXMLCalendar.h"
-#include "SkinXMLLists.h"
 #include "SkinXMLMonth.h"
+#include "SkinXMLPresence.h"
 #include "WindowContainer.h"
 
 namespace
@@ -51,14 +51,14 @@ const TagEntry c_Tags[] = {
     {"calendar", &CSkinXMLCalendar::ReadCalendar},
     {"schedule", &ReadNotYetSupported},
     {"daybar", &ReadNotYetSupported},
-    {"list", &CSkinXMLLists::ReadList},
-    {"eventlist", &CSkinXMLLists::ReadEventList},
+    {"list", &ReadNotYetSupported},
+    {"eventlist", &ReadNotYetSupported},
     {"todolist", &ReadNotYetSupported},
-    {"calendarlist", &CSkinXMLLists::ReadCalendarList},
-    {"alarmlist", &ReadNotYetSupported},
+    {"calendarlist", &ReadNotYetSupported},
+    {"alarmlist", &CSkinXMLPresence::ReadAlarmList},
     {"button", &CSkinXMLItems::ReadButton},
     {"group", &CSkinXMLItems::ReadGroup},
-    {"scrollgroup", &CSkinXMLLists::ReadScrollGroup},
+    {"scrollgroup", &ReadNotYetSupported},
     {"copygroup", &CSkinXMLItems::ReadCopyGroup},
     {"time", &CSkinXMLItems::ReadTime},
     {"text", &CSkinXMLItems::ReadText},
@@ -66,9 +66,10 @@ const TagEntry c_Tags[] = {
 };
 
 // Names read elsewhere (appearance records, task-row variants, the tooltip
-// window's separator and background) and comments: skipped quietly.
-const char* const c_Skipped[] = {"appearance", "separator", "comment", "nosubtasks",
-                                 "collapsed",  "expanded",  "background"};
+// window's separator, background and categories) and comments: skipped
+// quietly.
+const char* const c_Skipped[] = {"appearance", "separator", "comment",    "nosubtasks",
+                                 "collapsed",  "expanded",  "background", "category"};
 
 // An action attribute; null for an empty one.
 Action* ReadAction(CSkinXML* reader, wxXmlNode* node, const char* name)

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "SkinXML.h"
 #include "SkinXMLItems.h"
+#include "SkinXMLPresence.h"
 #include "Util.h"
 #include "WindowContainer.h"
 
@@ -114,20 +115,17 @@ CWindowContainer* CSkinXMLWindowFactory::CreateToday(CSkinXML* reader)
     return CSkinXMLWindows::CreateToday(reader);
 }
 
-CWindowTooltip* CSkinXMLWindowFactory::CreateTooltip(CSkinXML*)
+CWindowTooltip* CSkinXMLWindowFactory::CreateTooltip(CSkinXML* reader)
 {
-    // The tooltip window class joins the program with its definition reader.
-    CLog::Warning("The tooltip window is not supported in this version.");
-    return nullptr;
+    return CSkinXMLPresence::CreateTooltip(reader);
 }
 
-CWindowAlarm* CSkinXMLWindowFactory::CreateAlarm(CSkinXML*)
+CWindowAlarm* CSkinXMLWindowFactory::CreateAlarm(CSkinXML* reader)
 {
-    CLog::Warning("The alarm window is not supported in this version.");
-    return nullptr;
+    return CSkinXMLPresence::CreateAlarm(reader);
 }
 
-void CSkinXMLWindowFactory::InitializeTrayIcon(CSkinXML*, CTrayIcon&)
+void CSkinXMLWindowFactory::InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon)
 {
-    CLog::Warning("The tray icon definitions are not supported in this version.");
+    CSkinXMLPresence::InitializeTrayIcon(reader, trayIcon);
 }

@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "Clock.h"
+#include "Config.h"
 #include "CoreServices.h"
 #include "ImageTools.h"
 #include "Item.h"
@@ -9,6 +10,7 @@
 #include "ItemServices.h"
 #include "Log.h"
 #include "SkinData.h"
+#include "WindowAlarm.h"
 #include "WindowManager.h"
 #include "WindowServices.h"
 
@@ -488,6 +490,9 @@ void CWindowContainer::BringAllWindowsOnTop()
     if (data->m_Today &&
         (data->m_Today->GetState() == WINDOW_STATE_SHOWN || data->m_Today->GetState() == WINDOW_STATE_TODAY))
         data->m_Today->KeepAbove(nullptr);
-    // The alarm window (KeepAlarmOnTop off, state shown) joins here once it
-    // exists as a window class.
+    // The alarm window rises too when it is not kept on top anyway.
+    CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+    if (data->m_Alarm && data->m_Alarm->GetState() == WINDOW_STATE_SHOWN &&
+        !(config && config->m_KeepAlarmOnTop.m_Value))
+        data->m_Alarm->KeepAbove(nullptr);
 }
