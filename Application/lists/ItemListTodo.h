@@ -1,19 +1,196 @@
 #pragma once
 
 #include "CalendarComponent.h"
+#include "Config.h"
 #include "ItemList.h"
 
+#include <wx/datetime.h>
+#include <wx/gdicmn.h>
 #include <wx/menu.h>
 #include <wx/string.h>
+#include <wx/variant.h>
 
 #include <libical/ical.h>
 
-// The task list. This header starts with the texts and the status menu that
-// the tooltip window and the alarm list share with it (ItemListTodoTexts.cpp);
-// the list itself joins it.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CContextMenu;
+class CItemImage;
+class CTaskManager;
+
+// One task of the task list while it is built. Top-level entries belong to
+// the list's entry array, the others to their parent entry.
+struct SortableTodoItem
+{
+    SortableTodoItem() = default;
+    // Copies every field but the children (the copy has none).
+    SortableTodoItem(const SortableTodoItem& other);
+    SortableTodoItem& operator=(const SortableTodoItem&) = delete;
+    // Deletes the children, and theirs.
+    ~SortableTodoItem();
+
+    wxString m_HeaderLabel;
+    wxString m_Text;
+    eTodoListSorting m_PrimaryKey = TODO_SORT_ALPHABETICAL;
+    eTodoListSorting m_SecondaryKey = TODO_SORT_ALPHABETICAL;
+    wxVariant m_PrimaryValue;
+    wxVariant m_SecondaryValue;
+    wxVariant m_GroupValue;
+    CalendarComponent* m_Component = nullptr; // not owned
+    wxDateTime m_DueTime;                     // set with the row
+    bool m_Overdue = false;                   // set with the row
+    bool m_ReversePrimary = false;
+    bool m_ReverseSecondary = false;
+    bool m_EmptyAtTop = false;
+    SortableTodoItem* m_Parent = nullptr; // not owned
+    std::vector<SortableTodoItem*> m_Children;
+    // The task's UID, to find it again once the store has changed.
+    wxString m_Uid;
+};
+
+typedef std::vector<SortableTodoItem*> CSortableTodoItemArray;
+
+// Compares two sort values of the key: negative when a goes first.
+int SortVariant(eTodoListSorting key, const wxVariant& a, const wxVariant& b, bool emptyAtTop);
+// Compares two entries by a's primary and then secondary key.
+int SortSortableTodoItem(const SortableTodoItem* a, const SortableTodoItem* b);
+
+// The task list: every task of the window's calendars, filtered by the
+// window's settings, sorted by two keys the user picks, grouped under header
+// rows, sub-tasks indented under their parents (hidden while the parent is
+// collapsed), each row made from the template of the task's state and
+// priority, with a progress bar on completed tasks and tasks in progress.
+//
+// RELATED-TO names a task's parent. A relation that would close a loop (a
+// task naming itself, or a ring of tasks) is not followed: the task that
+// would close it stays where it is, so every task is listed once and every
+// walk up or down the tree ends.
+//
+// Main thread only; component pointers live until the next build or
+// ClearEvents.
 class CItemListTodo : public CItemList
 {
 public:
+    // Template groups; every task group N has the variants N+1 (no
+    // sub-tasks), N+2 (collapsed) and N+3 (expanded).
+    enum
+    {
+        GROUP_EMPTY = 0,
+        GROUP_HEADER = 1,
+        GROUP_ITEM = 2,
+        GROUP_DUE_TODAY = 6,
+        GROUP_OVERDUE = 10,
+        GROUP_COMPLETED = 14,
+        GROUP_CANCELLED = 18,
+        GROUP_LOW_PRIORITY = 22,
+        GROUP_MEDIUM_PRIORITY = 26,
+        GROUP_HIGH_PRIORITY = 30,
+        GROUP_COUNT = 34,
+    };
+
+    CItemListTodo(CSkin* skin, IItemWindow* window);
+    // The list part and a copy of the progress image; no entries.
+    explicit CItemListTodo(const CItemListTodo* other);
+    ~CItemListTodo() override;
+
+    CItem* Duplicate() const override;
+    void Create(bool reExpand) override;
+    // Draws the rows, the progress bars and, while a task is dragged, the
+    // frame around it and the insertion bar; finds the drop target.
+    wxRect Draw(wxBitmap& target) override;
+    // A press in the list while custom order is active may start a drag
+    // (the mouse is captured); a move of more than 5 pixels over a task
+    // starts it; the release drops the task; Escape cancels.
+    eEventResult OnLeftDown(const wxMouseEvent& event) override;
+    eEventResult OnMouseMove(const wxMouseEvent& event) override;
+    eEventResult OnLeftUp(const wxMouseEvent& event) override;
+    eEventResult OnKeyUp(const wxKeyEvent& event) override;
+    // 6 (redraw all) when a listed task became overdue, at most once a
+    // minute and not within 5 minutes of a ClearEvents; 0 otherwise.
+    eEventResult OnTimer() override;
+    // The menu of a task row (status, expand and collapse, task commands),
+    // or of the list; the menu context tells the commands the window, the
+    // task and the group under the point.
+    CContextMenu* GetContextMenu(const wxPoint& point, wxString& title) override;
+    // Opens the task under the point, or a new task preset by the group of
+    // the row under it (none outside the rows).
+    eEventResult OnLeftDoubleClick(const wxMouseEvent& event) override;
+    void Set(const wxString& name, const wxString& value) override;
+    wxString Get(const wxString& name) override;
+    void ClearEvents(const wxString& calendarName) override;
+
+    // The image drawn under the text of completed and running tasks
+    // (given away; null removes it).
+    void SetProgressImage(CItemImage* image);
+    CItemImage* GetProgressImage() const { return m_ProgressImage; }
+    // Hides coming, cancelled and completed tasks for the window unless
+    // the user chose otherwise.
+    void ShowTodayOnly();
+
+    // The row text of a task.
+    wxString CreateTodoString(CalendarComponent* task);
+    // Adds the entry's row and below it its children's; false when the
+    // entry got no row (its children then get none either).
+    bool AddGroupItems(SortableTodoItem* entry, int depth);
+    // Makes the entry's row from the template its task's state asks for;
+    // null when the skin has none.
+    CItemGroupItem* FillGroupItemData(SortableTodoItem* entry);
+
+    // ---- sorting and grouping ----
+
+    // The entry's sort value under the key; for the entry's primary key it
+    // also sets the group value.
+    wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry);
+    // Sorts the array and every entry's children.
+    void SortArray(CSortableTodoItemArray& entries);
+    // Sets the header label of every entry of the array.
+    void CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemArray& entries);
+
+    // Appends the primary and secondary sort submenus; returns the primary
+    // key.
+    eTodoListSorting AddSortMenus(CContextMenu* menu);
+
+    // ---- hierarchy and custom order ----
+
+    // Attaches sub-tasks to their parents and drops those whose parent is
+    // collapsed or not listed; the array keeps top-level entries only.
+    void OrganizeTaskHierarchy(CSortableTodoItemArray& entries);
+    // The custom position of the task: its own, else the one kept in the
+    // settings, else the sum of its UID's characters shifted left by 16.
+    static int64_t GetItemPosition(const wxString& uid);
+    // Writes the position and the UID of the task before it (removed when
+    // empty).
+    static void SetItemPosition(icalcomponent* component, int64_t position, const wxString& previousUid);
+
+    // The position of a task dropped next to the target: between its new
+    // neighbours, or beyond the first or last; 0 or less keeps the old
+    // one. previousUid receives the task before it, when that is known.
+    int64_t CalculateNewPosition(const wxString& targetUid, wxString& previousUid);
+    // Writes to the copy the property the drop target's group stands for
+    // under the primary key; for the calendar key it changes the calendars
+    // the copy is written to.
+    void UpdateItemGroup(icalcomponent* clone, CalendarComponent* task, CHandlerArray& calendars);
+    // The row of the task's parent; null when none is listed.
+    CItemGroupItem* FindParentItem(CItemGroupItem* row);
+    // The nearest row above (below) with the same indent level.
+    CItemGroupItem* FindPreviousSibling(CItemGroupItem* row);
+    CItemGroupItem* FindNextSibling(CItemGroupItem* row);
+    // True when the primary key is custom, or the secondary key is and the
+    // primary key is not alphabetical.
+    bool IsCustomOrderActive() const;
+
+    bool IsDragging() const { return m_Dragging; }
+    bool IsPressed() const { return m_Pressed; }
+    CItemGroupItem* GetDraggedRow() const { return m_DraggedRow; }
+    CItemGroupItem* GetDropTarget() const { return m_DropTarget; }
+    CItemGroupItem* GetRowAboveLine() const { return m_RowAboveLine; }
+    bool IsInsertAfter() const { return m_InsertAfter; }
+    int GetTargetDepth() const { return m_TargetDepth; }
+
+    // ---- texts and menus shared with the tooltip window and alarm list ----
+
     // "None" for 0, "High" up to 4, "Medium" for 5, "Low" above (translated).
     static wxString GetPriorityText(int priority);
     // "None", "Needs Action", "In Progress", "Completed", "Cancelled"
@@ -23,4 +200,59 @@ public:
     // (one item, or a submenu of percentages), Completed, Completed to now
     // (recurring tasks that are due), Cancelled; the task's status checked.
     static void AddTaskStatusMenu(wxMenu* menu, CalendarComponent* task);
+
+    const CSortableTodoItemArray& GetEntries() const { return m_Entries; }
+    // Task queries and sorts the task lists made since the program started
+    // (benchmarks and tests read them).
+    static unsigned long GetTaskQueryCount() { return c_TaskQueries; }
+    static unsigned long GetSortCount() { return c_Sorts; }
+    const wxDateTime& GetLastOverdueRedraw() const { return m_LastOverdueRedraw; }
+
+protected:
+    // The window's skin name and id, the keys of its settings.
+    wxString SkinName() const;
+    wxString WindowName() const;
+    // The skin's name, "::" and the window's name: the window new tasks
+    // are offered the calendars of.
+    wxString GetWindowKey() const;
+    // The window's primary or secondary sort key (0 without settings).
+    eTodoListSorting GetSorting(bool primary) const;
+    static CTaskManager* GetTasks();
+    static bool AreCollapsed(const wxString& uid);
+    void DeleteEntries();
+    // The first row met going up from the row through the parents' rows
+    // that stop accepts; each row is met at most once, so a ring of
+    // relations ends.
+    CItemGroupItem* WalkUp(CItemGroupItem* row, const std::function<bool(CItemGroupItem*)>& stop);
+    // The drop target and depth under the current point, and the drag
+    // frame and insertion bar, for the row drawn at the rectangle.
+    void DrawDragIndicators(wxBitmap& target, size_t index, const wxRect& rowRect);
+    // The row under the press point, known before the rows are drawn so
+    // that a target above it gets its depth on the first paint too.
+    void FindDraggedRow();
+    // The press point with the enclosing scroll group's offset taken off.
+    wxPoint PressPointInList() const;
+    // Writes the dragged task's new parent, position and group.
+    eEventResult Drop();
+    // Releases the mouse, turns tooltips on again and forgets the drag.
+    void EndDrag();
+
+    CItemImage* m_ProgressImage = nullptr; // owned
+
+    // Drag state.
+    bool m_Dragging = false;
+    bool m_Pressed = false;
+    wxPoint m_PressPoint;
+    wxPoint m_MousePoint;
+    CItemGroupItem* m_DraggedRow = nullptr; // not owned
+    CItemGroupItem* m_DropTarget = nullptr; // not owned
+    bool m_InsertAfter = true;
+    CItemGroupItem* m_RowAboveLine = nullptr; // not owned
+    int m_TargetDepth = 0;
+
+    CSortableTodoItemArray m_Entries; // owned
+    wxDateTime m_LastOverdueRedraw;
+
+    static unsigned long c_TaskQueries;
+    static unsigned long c_Sorts;
 };

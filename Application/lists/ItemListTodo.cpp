@@ -1,0 +1,660 @@
+// The task list: building the entries and rows, the row templates, the
+// progress bars, the overdue redraw and the list's properties.
+
+#include "ItemListTodo.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ItemImage.h"
+#include "ItemServices.h"
+#include "ItemSettings.h"
+#include "Log.h"
+#include "Skin.h"
+#include "TaskManager.h"
+#include "TimeConverter.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+
+unsigned long CItemListTodo::c_TaskQueries = 0;
+unsigned long CItemListTodo::c_Sorts = 0;
+
+namespace
+{
+const wchar_t* W(const wxString& text)
+{
+    return text.wc_str();
+}
+
+// The group prefixes of Set and Get, in the order they are compared.
+const struct
+{
+    const char* prefix;
+    int group;
+} c_GroupPrefixes[] = {
+    {"header.", CItemListTodo::GROUP_HEADER},
+    {"item.", CItemListTodo::GROUP_ITEM},
+    {"empty.", CItemListTodo::GROUP_EMPTY},
+    {"duetodayitem.", CItemListTodo::GROUP_DUE_TODAY},
+    {"overdueitem.", CItemListTodo::GROUP_OVERDUE},
+    {"completeditem.", CItemListTodo::GROUP_COMPLETED},
+    {"cancelleditem.", CItemListTodo::GROUP_CANCELLED},
+    {"lowpriorityitem.", CItemListTodo::GROUP_LOW_PRIORITY},
+    {"mediumpriorityitem.", CItemListTodo::GROUP_MEDIUM_PRIORITY},
+    {"highpriorityitem.", CItemListTodo::GROUP_HIGH_PRIORITY},
+};
+
+bool StartsWith(const wxString& name, const char* prefix, wxString& rest)
+{
+    const wxString start(prefix);
+    if (name.Left(start.length()).CmpNoCase(start) != 0)
+        return false;
+    rest = name.Mid(start.length());
+    return true;
+}
+
+int GroupOfName(const wxString& name, wxString& rest)
+{
+    for (const auto& entry : c_GroupPrefixes)
+        if (StartsWith(name, entry.prefix, rest))
+            return entry.group;
+    return -1;
+}
+
+// The task group of a PRIORITY value; -1 for none (0).
+int PriorityGroup(int priority)
+{
+    if (priority >= 1 && priority <= 4)
+        return CItemListTodo::GROUP_HIGH_PRIORITY;
+    if (priority == 5)
+        return CItemListTodo::GROUP_MEDIUM_PRIORITY;
+    if (priority >= 6)
+        return CItemListTodo::GROUP_LOW_PRIORITY;
+    return -1;
+}
+
+int Priority(icalcomponent* component)
+{
+    int priority = 0;
+    CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, priority);
+    return priority;
+}
+
+wxDateTime DueTime(CalendarComponent* task)
+{
+    return CCalendarManager::CalculateDueTime(task->m_Component, CTimeConverter::FindTimeZone(task));
+}
+
+bool SameDay(const wxDateTime& a, const wxDateTime& b)
+{
+    return a.IsValid() && b.IsValid() && a.GetDay() == b.GetDay() && a.GetMonth() == b.GetMonth() &&
+           a.GetYear() == b.GetYear();
+}
+
+ComponentFilter ReadFilter(const IItemWindow* window)
+{
+    ComponentFilter filter;
+    const auto list = [window](CConfigSetting<wxString> CConfig::*setting) {
+        return CUtil::ParseStrings(WindowSetting(window, setting, wxString()), L";", false);
+    };
+    filter.m_IncludedCalendars = list(&CConfig::m_IncludedCalendars);
+    filter.m_ExcludedCalendars = list(&CConfig::m_ExcludedCalendars);
+    filter.m_IncludedCategories = list(&CConfig::m_IncludedCategories);
+    filter.m_ExcludedCategories = list(&CConfig::m_ExcludedCategories);
+    return filter;
+}
+
+CConfig* Settings()
+{
+    ICoreServices* core = GetCoreServices();
+    return core ? core->GetConfig() : nullptr;
+}
+} // namespace
+
+// ---- entries ----
+
+SortableTodoItem::SortableTodoItem(const SortableTodoItem& other)
+    : m_HeaderLabel(other.m_HeaderLabel), m_Text(other.m_Text), m_PrimaryKey(other.m_PrimaryKey),
+      m_SecondaryKey(other.m_SecondaryKey), m_PrimaryValue(other.m_PrimaryValue),
+      m_SecondaryValue(other.m_SecondaryValue), m_GroupValue(other.m_GroupValue), m_Component(other.m_Component),
+      m_DueTime(other.m_DueTime), m_Overdue(other.m_Overdue), m_ReversePrimary(other.m_ReversePrimary),
+      m_ReverseSecondary(other.m_ReverseSecondary), m_EmptyAtTop(other.m_EmptyAtTop), m_Parent(other.m_Parent),
+      m_Uid(other.m_Uid)
+{
+}
+
+SortableTodoItem::~SortableTodoItem()
+{
+    for (SortableTodoItem* child : m_Children)
+        delete child;
+}
+
+// ---- the list ----
+
+CItemListTodo::CItemListTodo(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
+{
+    SetGroupCount(GROUP_COUNT);
+}
+
+CItemListTodo::CItemListTodo(const CItemListTodo* other) : CItemList(other)
+{
+    if (other->m_ProgressImage)
+        SetProgressImage(static_cast<CItemImage*>(other->m_ProgressImage->Duplicate()));
+}
+
+CItemListTodo::~CItemListTodo()
+{
+    DeleteEntries();
+    delete m_ProgressImage;
+}
+
+CItem* CItemListTodo::Duplicate() const
+{
+    return new CItemListTodo(this);
+}
+
+void CItemListTodo::DeleteEntries()
+{
+    for (SortableTodoItem* entry : m_Entries)
+        delete entry;
+    m_Entries.clear();
+}
+
+void CItemListTodo::SetProgressImage(CItemImage* image)
+{
+    if (image == m_ProgressImage)
+        return;
+    delete m_ProgressImage;
+    m_ProgressImage = image;
+    if (m_ProgressImage)
+        m_ProgressImage->SetWindow(m_Window);
+}
+
+wxString CItemListTodo::SkinName() const
+{
+    return m_Window ? m_Window->GetSkinName() : wxString();
+}
+
+wxString CItemListTodo::WindowName() const
+{
+    return m_Window ? m_Window->GetWindowID() : wxString();
+}
+
+eTodoListSorting CItemListTodo::GetSorting(bool primary) const
+{
+    CConfig* config = Settings();
+    return config ? config->GetTodoListSorting(SkinName(), WindowName(), primary) : TODO_SORT_ALPHABETICAL;
+}
+
+CTaskManager* CItemListTodo::GetTasks()
+{
+    IItemServices* services = GetItemServices();
+    return services ? services->GetTaskManager() : nullptr;
+}
+
+bool CItemListTodo::AreCollapsed(const wxString& uid)
+{
+    CTaskManager* tasks = GetTasks();
+    return tasks && tasks->AreSubtasksCollapsed(uid);
+}
+
+void CItemListTodo::ShowTodayOnly()
+{
+    CConfig* config = Settings();
+    if (!config)
+        return;
+    for (CConfigSetting<bool> CConfig::*setting :
+         {&CConfig::m_TodoListHideComing, &CConfig::m_TodoListHideCanceled, &CConfig::m_TodoListHideCompleted})
+        if (!(config->*setting).HasValue(SkinName(), WindowName()))
+            (config->*setting).Set(SkinName(), WindowName(), true);
+}
+
+// ---- building ----
+
+void CItemListTodo::Create(bool reExpand)
+{
+    DeleteEntries();
+    ResetGroups();
+
+    CCalendarManager* store = GetStore();
+    CComponentArray tasks;
+    if (store)
+    {
+        const ComponentFilter filter = ReadFilter(m_Window);
+        c_TaskQueries++;
+        store->GetComponent(tasks, wxDateTime(), 1, &filter);
+    }
+
+    const wxDateTime now = CClock::Now();
+    const wxDateTime today = CClock::Today();
+    const int comingDays = WindowSetting(m_Window, &CConfig::m_TodoListShowComingTasks, 0);
+    if (comingDays > 0)
+    {
+        const wxDateTime limit = today + wxDateSpan::Days(comingDays);
+        CComponentArray kept;
+        for (CalendarComponent* task : tasks)
+        {
+            const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, now);
+            bool keep = false;
+            if (start.IsValid())
+                keep = start.IsEarlierThan(limit);
+            else
+            {
+                const wxDateTime due = DueTime(task);
+                keep = !due.IsValid() || due.IsEarlierThan(limit);
+            }
+            if (keep)
+                kept.push_back(task);
+        }
+        tasks.swap(kept);
+    }
+
+    const eTodoListSorting primary = GetSorting(true);
+    eTodoListSorting secondary = GetSorting(false);
+    if (secondary == primary)
+        secondary = TODO_SORT_ALPHABETICAL;
+
+    const bool hideCompleted = WindowSetting(m_Window, &CConfig::m_TodoListHideCompleted, false);
+    const bool hideCanceled = WindowSetting(m_Window, &CConfig::m_TodoListHideCanceled, false);
+    const bool hideComing = WindowSetting(m_Window, &CConfig::m_TodoListHideComing, false);
+    const bool reversePrimary = WindowSetting(m_Window, &CConfig::m_TodoListReversePrimarySorting, false);
+    const bool reverseSecondary = WindowSetting(m_Window, &CConfig::m_TodoListReverseSecondarySorting, false);
+    const bool emptyAtTop = WindowSetting(m_Window, &CConfig::m_TodoListEmptyAtTop, false);
+
+    for (CalendarComponent* task : tasks)
+    {
+        if (!task || !task->m_Component)
+            continue;
+        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        if (hideCompleted && status == ICAL_STATUS_COMPLETED)
+            continue;
+        if (hideCanceled && status == ICAL_STATUS_CANCELLED)
+            continue;
+        if (hideComing)
+        {
+            wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, now);
+            if (start.IsValid() && CUtil::ResetTime(start).IsLaterThan(today))
+                continue;
+        }
+
+        SortableTodoItem* entry = new SortableTodoItem;
+        entry->m_Text = CreateTodoString(task);
+        entry->m_Component = task;
+        entry->m_Uid = CUtil::GetGUID(task->m_Component);
+        entry->m_PrimaryKey = primary;
+        entry->m_SecondaryKey = secondary;
+        entry->m_ReversePrimary = reversePrimary;
+        entry->m_ReverseSecondary = reverseSecondary;
+        entry->m_EmptyAtTop = emptyAtTop;
+        entry->m_PrimaryValue = GetSortValue(primary, entry);
+        entry->m_SecondaryValue = GetSortValue(secondary, entry);
+
+        if (entry->m_SecondaryValue.GetType() == "arrstring")
+        {
+            const wxArrayString texts = entry->m_SecondaryValue.GetArrayString();
+            entry->m_SecondaryValue = texts.empty() ? wxString() : wxGetTranslation(texts[0]);
+        }
+        if (entry->m_PrimaryValue.GetType() == "arrstring")
+        {
+            // One entry per category or calendar.
+            const wxArrayString texts = entry->m_PrimaryValue.GetArrayString();
+            for (size_t i = 0; i < texts.size(); i++)
+            {
+                SortableTodoItem* target = i == 0 ? entry : new SortableTodoItem(*entry);
+                target->m_GroupValue = texts[i];
+                target->m_PrimaryValue = primary == TODO_SORT_CATEGORY ? wxGetTranslation(texts[i]) : texts[i];
+                if (i > 0)
+                    m_Entries.push_back(target);
+            }
+        }
+        m_Entries.push_back(entry);
+    }
+
+    OrganizeTaskHierarchy(m_Entries);
+    CreateHeaderLabels(primary, m_Entries);
+    SortArray(m_Entries);
+
+    wxString label;
+    bool anyTask = false;
+    for (SortableTodoItem* entry : m_Entries)
+    {
+        if (entry->m_Text.empty())
+            continue;
+        if (entry->m_HeaderLabel.CmpNoCase(label) != 0)
+        {
+            label = entry->m_HeaderLabel;
+            if (!m_Rows.empty())
+                if (CItemGroupItem* separator = CreateGroupSeparator())
+                    AddGroupItem(separator, nullptr);
+            if (CItemGroupItem* header = CreateGroupItem(GROUP_HEADER, wxEmptyString))
+            {
+                header->SetText(label);
+                header->SetData(entry->m_GroupValue);
+                AddGroupItem(header, nullptr);
+            }
+        }
+        anyTask = AddGroupItems(entry, 0) || anyTask;
+    }
+
+    if (anyTask)
+        m_SmartHideStatus = m_Visible ? 2 : 1;
+    else
+    {
+        m_SmartHideStatus = 1;
+        if (WindowSetting(m_Window, &CConfig::m_ShowEmptyListText, true) && !m_EmptyText.empty())
+            if (CItemGroupItem* row = CreateGroupItem(GROUP_EMPTY, wxEmptyString))
+            {
+                row->SetText(wxGetTranslation(m_EmptyText));
+                AddGroupItem(row, nullptr);
+            }
+    }
+
+    if (CLog::c_Mask & LOG_DEBUG)
+    {
+        CLog::DebugArgs(L"CItemListTodo::Create(%s)", W(m_ID));
+        for (CItemGroupItem* row : m_Rows)
+        {
+            if (!row->GetKey().empty())
+                CLog::DebugArgs(L"    ID: %s (%s)", W(row->GetKey()), W(row->GetText().Left(16)));
+            else if (!row->GetText().empty())
+                CLog::DebugArgs(L"  %s", W(row->GetText()));
+        }
+        CLog::DebugArgs(L"Created todo list with %i items in the array", static_cast<int>(m_Entries.size()));
+    }
+
+    CItemList::Create(reExpand);
+}
+
+bool CItemListTodo::AddGroupItems(SortableTodoItem* entry, int depth)
+{
+    CItemGroupItem* row = FillGroupItemData(entry);
+    if (!row)
+        return false;
+    AddGroupItem(row, entry->m_Component);
+    row->SetIndentLevel(depth);
+    for (SortableTodoItem* child : entry->m_Children)
+        AddGroupItems(child, depth + 1);
+    return true;
+}
+
+CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
+{
+    CalendarComponent* task = entry->m_Component;
+    if (!task || !task->m_Component)
+        return nullptr;
+    icalcomponent* component = task->m_Component;
+    entry->m_DueTime = DueTime(task);
+    entry->m_Overdue = false;
+    const wxString uid = CUtil::GetGUID(component);
+
+    CCalendarManager* store = GetStore();
+    int variant = 1;
+    if (store && store->HasSubTasks(uid))
+        variant = AreCollapsed(uid) ? 2 : 3;
+
+    const auto make = [this, &uid, variant](int group) -> CItemGroupItem* {
+        if (CItemGroupItem* row = CreateGroupItem(static_cast<unsigned>(group + variant), uid))
+            return row;
+        return CreateGroupItem(static_cast<unsigned>(group), uid);
+    };
+
+    const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+    const int priority = Priority(component);
+    const wxDateTime now = CClock::Now();
+    CItemGroupItem* row = nullptr;
+    if (status == ICAL_STATUS_CANCELLED || status == ICAL_STATUS_COMPLETED)
+    {
+        entry->m_DueTime = wxDateTime();
+        row = make(status == ICAL_STATUS_CANCELLED ? GROUP_CANCELLED : GROUP_COMPLETED);
+    }
+    if (!row && entry->m_DueTime.IsValid() && entry->m_DueTime.IsEarlierThan(now))
+    {
+        entry->m_Overdue = true;
+        row = make(GROUP_OVERDUE);
+    }
+    if (!row && PriorityGroup(priority) >= 0)
+        row = make(PriorityGroup(priority));
+    if (!row)
+    {
+        if (m_GroupAppearances.HasAppearance(GROUP_DUE_TODAY) && SameDay(entry->m_DueTime, now))
+            row = make(GROUP_DUE_TODAY);
+        else
+            row = make(GROUP_ITEM);
+    }
+    if (!row)
+        return nullptr;
+
+    // The priority's records apply to every row of the task, beneath the
+    // row's own.
+    CAppearanceItemArray categories;
+    if (m_Skin)
+        categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(task, TARGET_TASK_LIST, WindowName());
+    CAppearanceItemArray priorities;
+    if (PriorityGroup(priority) >= 0)
+        priorities = m_GroupAppearances.GetAppearances(PriorityGroup(priority));
+    CAppearanceItemArray beneath = CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
+    const CAppearanceItemArray own = m_GroupAppearances.GetAppearances(static_cast<int>(row->GetGroupIndex()));
+    row->SetAppearance(CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL));
+    CAppearanceContainer::DeleteItems(categories);
+    CAppearanceContainer::DeleteItems(beneath);
+
+    wxString url;
+    CUtil::GetProperty(component, ICAL_URL_PROPERTY, url);
+    row->AddLinkButton(url);
+    row->SetText(entry->m_Text);
+    row->SetKey(uid);
+    row->SetData(entry->m_GroupValue);
+    row->SetFullText(WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true));
+    row->SetDate(entry->m_DueTime);
+    return row;
+}
+
+wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
+{
+    if (!task || !task->m_Component)
+        return wxString();
+    wxString text;
+    if (WindowSetting(m_Window, &CConfig::m_TodoListShowTime, false))
+    {
+        const eTodoListSorting primary = GetSorting(true);
+        if (primary == TODO_SORT_DUE_DATE || primary == TODO_SORT_START_DATE)
+        {
+            wxDateTime start, end;
+            bool allDay = false;
+            CTimeConverter::GetStartAndEndTimes(task, start, end, allDay, false);
+            const wxDateTime time = primary == TODO_SORT_DUE_DATE ? end : start;
+            if (time.IsValid() && !allDay)
+                text += CUtil::FormatTime(time) + " ";
+        }
+    }
+    text += CUtil::GetBriefText(task->m_Component, false, false);
+    const wxDateTime due = DueTime(task);
+    CUtil::ReplaceKeywords(text, due);
+    if (WindowSetting(m_Window, &CConfig::m_TodoListShowLocation, true))
+    {
+        wxString location;
+        CUtil::GetProperty(task->m_Component, ICAL_LOCATION_PROPERTY, location);
+        if (!location.empty())
+            text += " (" + location + ")";
+    }
+    if (WindowSetting(m_Window, &CConfig::m_TodoListShowCalendar, false))
+    {
+        wxString names;
+        for (const CCalendarHandler* calendar : task->m_Calendars)
+        {
+            if (!calendar)
+                continue;
+            if (!names.empty())
+                names += ", ";
+            names += calendar->m_Name;
+        }
+        text += " [" + names + "]";
+    }
+    if (WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true) && due.IsValid())
+    {
+        wxString dueText = _("[Due %x]");
+        dueText.Replace("%x", CUtil::FormatDate(due, true));
+        text += " " + dueText;
+    }
+    return text;
+}
+
+// ---- drawing and the timer ----
+
+wxRect CItemListTodo::Draw(wxBitmap& target)
+{
+    m_DropTarget = nullptr;
+    m_RowAboveLine = nullptr;
+    m_TargetDepth = 0;
+    wxRect drawn;
+    if (m_Rows.empty())
+        return drawn;
+    if (m_Dragging)
+        FindDraggedRow();
+    for (size_t index = 0; index < m_Rows.size(); index++)
+    {
+        CItemGroupItem* row = m_Rows[index];
+        const wxRect saved = row->GetRect();
+        row->SetRect(wxRect(saved.GetPosition() + m_Rect.GetPosition(), saved.GetSize()));
+        CItem* separator = row->GetSeparator();
+        wxRect savedSeparator;
+        if (separator)
+        {
+            savedSeparator = separator->GetRect();
+            separator->SetRect(wxRect(savedSeparator.GetPosition() + m_Rect.GetPosition(), savedSeparator.GetSize()));
+        }
+
+        drawn.Union(row->Draw(target));
+        // The row's task as gathered at the build (again only when the
+        // store changed since): a repaint asks the store nothing.
+        CalendarComponent* task = m_ProgressImage && !row->GetKey().empty() ? GetRowComponent(index) : nullptr;
+        double fraction = 0;
+        if (task && task->m_Component)
+        {
+            const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+            int percent = 0;
+            if (status == ICAL_STATUS_COMPLETED)
+                fraction = 1;
+            else if (status == ICAL_STATUS_INPROCESS &&
+                     CUtil::GetProperty(task->m_Component, ICAL_PERCENTCOMPLETE_PROPERTY, percent))
+                fraction = std::min(1.0, std::max(0.0, percent / 100.0));
+        }
+        if (fraction > 0)
+        {
+            const wxRect box = row->GetRect();
+            m_ProgressImage->Create(false);
+            m_ProgressImage->CalculateWidth();
+            m_ProgressImage->CalculateHeight();
+            m_ProgressImage->CalculateX(box.width, nullptr);
+            m_ProgressImage->CalculateY(box.height, nullptr);
+            m_ProgressImage->Initialize(box.GetSize());
+            wxRect bar = m_ProgressImage->GetRect();
+            bar.Offset(box.GetPosition());
+            bar.width = static_cast<int>(fraction * bar.width);
+            m_ProgressImage->SetRect(bar);
+            drawn.Union(m_ProgressImage->Draw(target));
+        }
+        drawn.Union(row->DrawItemText(target));
+        if (m_Dragging)
+            DrawDragIndicators(target, index, row->GetRect());
+
+        row->SetRect(saved);
+        if (separator)
+            separator->SetRect(savedSeparator);
+    }
+    return drawn;
+}
+
+eEventResult CItemListTodo::OnTimer()
+{
+    const wxDateTime now = CClock::Now();
+    if (m_LastClearTime.IsValid() && (now - m_LastClearTime).GetMilliseconds() < 300000)
+        return EVENT_NONE;
+    for (const SortableTodoItem* entry : m_Entries)
+    {
+        if (entry->m_Overdue || !entry->m_DueTime.IsValid() || !entry->m_DueTime.IsEarlierThan(now))
+            continue;
+        if (m_LastOverdueRedraw.IsValid() && (now - m_LastOverdueRedraw).GetMilliseconds() <= 60000)
+        {
+            CLog::DateTime(LOG_DEBUG, "Redraw loop detected. Last redraw time is less than minute old.",
+                           m_LastOverdueRedraw, false);
+            return EVENT_NONE;
+        }
+        m_LastOverdueRedraw = now;
+        return EVENT_REDRAW_ALL;
+    }
+    return EVENT_NONE;
+}
+
+// ---- properties and clearing ----
+
+void CItemListTodo::Set(const wxString& name, const wxString& value)
+{
+    if (name.CmpNoCase("empty.text") == 0)
+    {
+        m_EmptyText = value;
+        return;
+    }
+    wxString rest;
+    const int group = GroupOfName(name, rest);
+    if (group >= 0)
+    {
+        m_GroupAppearances.Set(group, rest, value);
+        return;
+    }
+    if (m_ProgressImage && StartsWith(name, "progressbar.", rest))
+    {
+        m_ProgressImage->Set(rest, value);
+        return;
+    }
+    if (name.CmpNoCase("subtaskindent") == 0)
+    {
+        long step = 0;
+        m_IndentStep = value.ToLong(&step) ? static_cast<int>(step) : 0;
+        return;
+    }
+    CItemList::Set(name, value);
+}
+
+wxString CItemListTodo::Get(const wxString& name)
+{
+    if (name.CmpNoCase("count") == 0)
+        return wxString::Format("%i", static_cast<int>(m_Entries.size()));
+    if (name.CmpNoCase("empty.text") == 0)
+        return m_EmptyText;
+    wxString rest;
+    const int group = GroupOfName(name, rest);
+    if (group >= 0)
+        return m_GroupAppearances.Get(group, rest);
+    if (m_ProgressImage && StartsWith(name, "progressbar.", rest))
+        return m_ProgressImage->Get(rest);
+    if (name.CmpNoCase("subtaskindent") == 0)
+        return wxString::Format("%i", m_IndentStep);
+    return CItemList::Get(name);
+}
+
+void CItemListTodo::ClearEvents(const wxString& calendarName)
+{
+    CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));
+    CItemList::ClearEvents(calendarName);
+    // The store may have replaced tasks since the build: each is looked up
+    // again by its UID (the store still holds the calendar's tasks).
+    CCalendarManager* store = GetStore();
+    for (size_t i = m_Entries.size(); i-- > 0;)
+    {
+        SortableTodoItem* entry = m_Entries[i];
+        entry->m_Component = store ? store->GetComponent(entry->m_Uid) : nullptr;
+        bool onlyThat = true;
+        if (entry->m_Component)
+            for (const CCalendarHandler* calendar : entry->m_Component->m_Calendars)
+                if (!calendar || calendar->m_Name != calendarName)
+                    onlyThat = false;
+        if (calendarName.empty() || onlyThat)
+        {
+            delete entry;
+            m_Entries.erase(m_Entries.begin() + static_cast<long>(i));
+        }
+    }
+    CLog::DebugArgs(L"Number of tasks still left in the array: %i", static_cast<int>(m_Entries.size()));
+}

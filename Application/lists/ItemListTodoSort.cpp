@@ -1,0 +1,261 @@
+// The task list's sort values, comparisons, sort and group header labels.
+
+#include "ItemListTodo.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ItemSettings.h"
+#include "TimeConverter.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <wx/longlong.h>
+
+namespace
+{
+int Sign(long long difference)
+{
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
+// A sort value read as text; a list of texts joined by ";".
+wxString AsText(const wxVariant& value)
+{
+    if (value.IsNull())
+        return wxString();
+    if (value.GetType() == "arrstring")
+        return wxJoin(value.GetArrayString(), ';', 0);
+    return value.GetString();
+}
+
+wxDateTime AsDate(const wxVariant& value)
+{
+    return !value.IsNull() && value.GetType() == "datetime" ? value.GetDateTime() : wxDateTime();
+}
+
+long AsLong(const wxVariant& value)
+{
+    return !value.IsNull() && value.GetType() == "long" ? value.GetLong() : 0;
+}
+
+// Where an empty value goes next to a non-empty one.
+int EmptyOrder(bool aEmpty, bool emptyAtTop)
+{
+    return aEmpty == emptyAtTop ? -1 : 1;
+}
+
+int StatusRank(CalendarComponent* task)
+{
+    switch (CCalendarManager::GetComponentStatus(task))
+    {
+    case ICAL_STATUS_COMPLETED:
+        return 2;
+    case ICAL_STATUS_CANCELLED:
+        return 3;
+    case ICAL_STATUS_INPROCESS:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int PriorityRank(icalcomponent* component)
+{
+    int priority = 0;
+    CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, priority);
+    if (priority >= 1 && priority <= 4)
+        return 0;
+    if (priority == 5)
+        return 1;
+    if (priority >= 6 && priority <= 9)
+        return 2;
+    return 3;
+}
+
+wxDateTime Midnight(wxDateTime date)
+{
+    if (date.IsValid())
+        CUtil::ResetTime(date);
+    return date;
+}
+
+void SortEntries(CSortableTodoItemArray& entries)
+{
+    // A stable sort keeps the build's order between equal entries.
+    std::stable_sort(entries.begin(), entries.end(), [](const SortableTodoItem* a, const SortableTodoItem* b) {
+        return SortSortableTodoItem(a, b) < 0;
+    });
+    for (SortableTodoItem* entry : entries)
+        SortEntries(entry->m_Children);
+}
+} // namespace
+
+int SortVariant(eTodoListSorting key, const wxVariant& a, const wxVariant& b, bool emptyAtTop)
+{
+    switch (key)
+    {
+    case TODO_SORT_DUE_DATE:
+    case TODO_SORT_START_DATE:
+    {
+        const wxDateTime first = AsDate(a);
+        const wxDateTime second = AsDate(b);
+        if (first.IsValid() && second.IsValid())
+            return first.IsEarlierThan(second) ? -1 : (first.IsLaterThan(second) ? 1 : 0);
+        if (first.IsValid() == second.IsValid())
+            return 0;
+        return EmptyOrder(!first.IsValid(), emptyAtTop);
+    }
+    case TODO_SORT_STATUS:
+    case TODO_SORT_PRIORITY:
+        return Sign(static_cast<long long>(AsLong(a)) - AsLong(b));
+    case TODO_SORT_CUSTOM:
+    {
+        wxLongLong_t first = 0;
+        wxLongLong_t second = 0;
+        if (!AsText(a).ToLongLong(&first))
+            first = 0;
+        if (!AsText(b).ToLongLong(&second))
+            second = 0;
+        return first < second ? -1 : (first > second ? 1 : 0);
+    }
+    default:
+    {
+        const wxString first = AsText(a);
+        const wxString second = AsText(b);
+        const long numberA = CUtil::ToLong(first, 0);
+        const long numberB = CUtil::ToLong(second, 0);
+        if (numberA != numberB)
+            return numberA < numberB ? -1 : 1;
+        if (first.empty() && second.empty())
+            return 0;
+        if (first.empty() != second.empty())
+            return EmptyOrder(first.empty(), emptyAtTop);
+        return Sign(first.CmpNoCase(second));
+    }
+    }
+}
+
+int SortSortableTodoItem(const SortableTodoItem* a, const SortableTodoItem* b)
+{
+    int result = SortVariant(a->m_PrimaryKey, a->m_PrimaryValue, b->m_PrimaryValue, a->m_EmptyAtTop);
+    if (a->m_ReversePrimary)
+        result = -result;
+    if (result != 0)
+        return result;
+    result = SortVariant(a->m_SecondaryKey, a->m_SecondaryValue, b->m_SecondaryValue, a->m_EmptyAtTop);
+    return a->m_ReverseSecondary ? -result : result;
+}
+
+wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* entry)
+{
+    CalendarComponent* task = entry->m_Component;
+    if (!task || !task->m_Component)
+        return wxVariant();
+    icalcomponent* component = task->m_Component;
+    const bool primary = key == entry->m_PrimaryKey;
+    switch (key)
+    {
+    case TODO_SORT_ALPHABETICAL:
+        return wxVariant(entry->m_Text);
+    case TODO_SORT_CATEGORY:
+    {
+        wxArrayString all;
+        CUtil::GetAllProperties(component, ICAL_CATEGORIES_PROPERTY, all);
+        wxArrayString categories;
+        for (const wxString& category : all)
+            if (!category.empty())
+                categories.Add(category);
+        return wxVariant(categories);
+    }
+    case TODO_SORT_DUE_DATE:
+    case TODO_SORT_START_DATE:
+    {
+        const wxDateTime date =
+            key == TODO_SORT_DUE_DATE
+                ? CCalendarManager::CalculateDueTime(component, CTimeConverter::FindTimeZone(task))
+                : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
+        if (primary)
+            entry->m_GroupValue = wxVariant(Midnight(date));
+        return wxVariant(date);
+    }
+    case TODO_SORT_STATUS:
+    case TODO_SORT_PRIORITY:
+    {
+        const long rank = key == TODO_SORT_STATUS ? StatusRank(task) : PriorityRank(component);
+        if (primary)
+            entry->m_GroupValue = wxVariant(rank);
+        return wxVariant(rank);
+    }
+    case TODO_SORT_LOCATION:
+    {
+        wxString location;
+        CUtil::GetProperty(component, ICAL_LOCATION_PROPERTY, location);
+        if (primary)
+            entry->m_GroupValue = wxVariant(location);
+        return wxVariant(location);
+    }
+    case TODO_SORT_CALENDAR:
+    {
+        wxArrayString names;
+        for (const CCalendarHandler* calendar : task->m_Calendars)
+            if (calendar)
+                names.Add(calendar->m_Name);
+        return wxVariant(names);
+    }
+    case TODO_SORT_CUSTOM:
+        return wxVariant(wxString::Format("%lld", static_cast<long long>(GetItemPosition(entry->m_Uid))));
+    default:
+        return wxVariant();
+    }
+}
+
+void CItemListTodo::SortArray(CSortableTodoItemArray& entries)
+{
+    c_Sorts++;
+    SortEntries(entries);
+}
+
+void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemArray& entries)
+{
+    const wxString format = WindowSetting(m_Window, &CConfig::m_TodoListHeaderFormat, wxString());
+    for (SortableTodoItem* entry : entries)
+    {
+        const wxVariant& value = entry->m_PrimaryValue;
+        switch (key)
+        {
+        case TODO_SORT_CATEGORY:
+            entry->m_HeaderLabel = AsText(value).empty() ? _("No category") : AsText(value);
+            break;
+        case TODO_SORT_DUE_DATE:
+        case TODO_SORT_START_DATE:
+            if (!AsDate(value).IsValid())
+                entry->m_HeaderLabel = key == TODO_SORT_DUE_DATE ? _("No due date") : _("No start date");
+            else
+                entry->m_HeaderLabel = CreateStringFromDate(AsDate(value), m_Window, format);
+            break;
+        case TODO_SORT_STATUS:
+        {
+            const wxString labels[] = {_("Needs Action"), _("In Progress"), _("Completed"), _("Cancelled")};
+            const long rank = AsLong(value);
+            entry->m_HeaderLabel = rank >= 0 && rank <= 3 ? labels[rank] : _("None");
+            break;
+        }
+        case TODO_SORT_PRIORITY:
+        {
+            const wxString labels[] = {_("High Priority"), _("Medium Priority"), _("Low Priority")};
+            const long rank = AsLong(value);
+            entry->m_HeaderLabel = rank >= 0 && rank <= 2 ? labels[rank] : _("No Priority");
+            break;
+        }
+        case TODO_SORT_LOCATION:
+            entry->m_HeaderLabel = AsText(value).empty() ? _("No location") : AsText(value);
+            break;
+        case TODO_SORT_CALENDAR:
+            entry->m_HeaderLabel = AsText(value);
+            break;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,168 @@
+// The task list's hierarchy of sub-tasks and the tasks' custom positions.
+
+#include "ItemListTodo.h"
+
+#include "CalendarManager.h"
+#include "CoreServices.h"
+#include "Log.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+const wchar_t* W(const wxString& text)
+{
+    return text.wc_str();
+}
+
+const char* const c_PositionProperty = "X-VANTORELLE-TASK-POSITION";
+const char* const c_PreviousProperty = "X-VANTORELLE-TASK-PREVIOUS";
+
+// True when the entry is the candidate or one of its ancestors: attaching
+// the entry below the candidate would close a loop.
+bool IsAncestorOrSelf(const SortableTodoItem* entry, const SortableTodoItem* candidate)
+{
+    for (const SortableTodoItem* walk = candidate; walk; walk = walk->m_Parent)
+        if (walk == entry)
+            return true;
+    return false;
+}
+
+// Empties the slots of the entry and of everything attached below it.
+void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries,
+                 const std::unordered_map<const SortableTodoItem*, size_t>& slots)
+{
+    const auto found = slots.find(entry);
+    if (found != slots.end())
+        entries[found->second] = nullptr;
+    for (const SortableTodoItem* child : entry->m_Children)
+        ForgetSlots(child, entries, slots);
+}
+} // namespace
+
+void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
+{
+    std::unordered_map<const SortableTodoItem*, size_t> slots;
+    // The slots of every UID, in array order.
+    std::unordered_map<std::wstring, std::vector<size_t>> slotsOfUid;
+    for (size_t i = 0; i < entries.size(); i++)
+    {
+        slots[entries[i]] = i;
+        if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
+            slotsOfUid[CUtil::GetGUID(entries[i]->m_Component->m_Component).ToStdWstring()].push_back(i);
+    }
+
+    const auto drop = [&entries, &slots](SortableTodoItem* entry) {
+        ForgetSlots(entry, entries, slots);
+        if (SortableTodoItem* parent = entry->m_Parent)
+        {
+            auto& siblings = parent->m_Children;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), entry), siblings.end());
+        }
+        delete entry;
+    };
+
+    const bool debug = (CLog::c_Mask & LOG_DEBUG) != 0;
+    for (size_t i = 0; i < entries.size(); i++)
+    {
+        SortableTodoItem* entry = entries[i];
+        if (!entry || !entry->m_Component || !entry->m_Component->m_Component)
+            continue;
+        icalcomponent* component = entry->m_Component->m_Component;
+        const wxString uid = CUtil::GetGUID(component);
+        wxString parentUid;
+        CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, parentUid);
+
+        if (parentUid.empty())
+        {
+            if (debug)
+                CLog::DebugArgs(L"Task: %s (%i - %llu) \"%s\" has no parent.", W(uid), static_cast<int>(i),
+                                static_cast<unsigned long long>(GetItemPosition(uid)), W(entry->m_Text));
+            continue;
+        }
+        if (AreCollapsed(parentUid))
+        {
+            CLog::DebugArgs(L"Task: %s \"%s\" has collapsed parent %s.", W(uid), W(entry->m_Text), W(parentUid));
+            drop(entry);
+            continue;
+        }
+        if (debug)
+            CLog::DebugArgs(L"Task: %s (%i - %llu) \"%s\" has parent %s.", W(uid), static_cast<int>(i),
+                            static_cast<unsigned long long>(GetItemPosition(uid)), W(entry->m_Text), W(parentUid));
+        if (parentUid == uid)
+        {
+            // A task naming itself stays where it is.
+            CLog::DebugArgs(L"Task %s names itself as its parent.", W(uid));
+            continue;
+        }
+        size_t k = entries.size();
+        const auto candidates = slotsOfUid.find(parentUid.ToStdWstring());
+        if (candidates != slotsOfUid.end())
+            for (size_t slot : candidates->second)
+                if (slot != i && entries[slot])
+                {
+                    k = slot;
+                    break;
+                }
+        if (k == entries.size())
+        {
+            CLog::DebugArgs(L"The parent for task at %i was not found. It is probably collapsed.",
+                            static_cast<int>(i));
+            drop(entry);
+            continue;
+        }
+        SortableTodoItem* parent = entries[k];
+        if (IsAncestorOrSelf(entry, parent))
+        {
+            // The parent already hangs below this task: the ring is cut here.
+            CLog::DebugArgs(L"Task %s would be its own ancestor through %s.", W(uid), W(parentUid));
+            continue;
+        }
+        CLog::DebugArgs(L"Task at %i was moved to child of item %i", static_cast<int>(i), static_cast<int>(k));
+        parent->m_Children.push_back(entry);
+        entry->m_Parent = parent;
+    }
+
+    CSortableTodoItemArray topLevel;
+    for (SortableTodoItem* entry : entries)
+        if (entry && !entry->m_Parent)
+            topLevel.push_back(entry);
+    entries.swap(topLevel);
+}
+
+int64_t CItemListTodo::GetItemPosition(const wxString& uid)
+{
+    CCalendarManager* store = GetStore();
+    CalendarComponent* task = store && !uid.empty() ? store->GetComponent(uid) : nullptr;
+    if (!task || !task->m_Component)
+        return 0;
+    wxLongLong_t position = 0;
+    if (CUtil::GetXProperty(task->m_Component, c_PositionProperty).ToLongLong(&position) && position != 0)
+        return position;
+    ICoreServices* core = GetCoreServices();
+    if (CConfig* config = core ? core->GetConfig() : nullptr)
+    {
+        const long long kept = config->GetCustomTodoPosition(uid);
+        if (kept != 0 && kept != -1)
+            return kept;
+    }
+    int64_t sum = 0;
+    for (const wxUniChar character : uid)
+        sum += static_cast<int64_t>(static_cast<wxUint32>(character.GetValue()) & 0xFF);
+    return sum << 16;
+}
+
+void CItemListTodo::SetItemPosition(icalcomponent* component, int64_t position, const wxString& previousUid)
+{
+    if (!component)
+        return;
+    CUtil::SetXProperty(component, c_PositionProperty,
+                        wxString::Format("%llu", static_cast<unsigned long long>(position)));
+    if (!previousUid.empty())
+        CUtil::SetXProperty(component, c_PreviousProperty, previousUid);
+    else
+        CUtil::RemoveXProperty(component, c_PreviousProperty);
+}

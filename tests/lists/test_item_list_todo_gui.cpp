@@ -1,0 +1,1270 @@
+// The task list on small sets of tasks, with now pinned to Wednesday 10 June
+// 2026, 09:00 (Europe/Berlin): row texts, the template a task's state picks,
+// tasks listed once per category or calendar, the coming-tasks filter, the
+// sort keys and their headers, sub-tasks (collapsed, hidden, in loops), the
+// custom positions, progress bars, the overdue redraw and the properties.
+
+#include "ListTestSupport.h"
+
+#include "ContextMenu.h"
+#include "ElementBitmap.h"
+#include "ElementFont.h"
+#include "CommandIds.h"
+#include "ItemImage.h"
+#include "ItemListTodo.h"
+#include "TaskManager.h"
+#include "../calendar/CalendarFileSupport.h"
+#include "ConfigFile.h"
+#include "CustomEvent.h"
+#include "StoreComponentIntake.h"
+#include "StoreHandlerFactory.h"
+#include "StoreServicesAdapter.h"
+
+#include <wx/config.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace
+{
+typedef std::vector<wxString> Texts;
+
+// The list services with a task state store and a record of the task
+// editors opened.
+class TodoServices : public ListTestServices
+{
+public:
+    CTaskManager* GetTaskManager() const override { return const_cast<CTaskManager*>(&m_Tasks); }
+    void OpenTodoDialog(const wxString& uid, eTodoListSorting key, const wxVariant* value, const wxString& window,
+                        const wxString& parent) override
+    {
+        m_Todos.push_back(Todo{uid, key, value ? *value : wxVariant(), window, parent});
+    }
+    struct Todo
+    {
+        wxString m_Uid;
+        eTodoListSorting m_Key;
+        wxVariant m_Value;
+        wxString m_Window;
+        wxString m_Parent;
+    };
+    CTaskManager m_Tasks;
+    std::vector<Todo> m_Todos;
+};
+
+wxBitmap* Solid(int width, int height, const wxColour& colour)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    image.InitAlpha();
+    return new wxBitmap(image, 32);
+}
+
+class TodoList : public ::testing::Test, public ListFixture
+{
+protected:
+    TodoList()
+    {
+        m_Config.m_TimeFormat.m_Value = "%H:%M";
+        m_TodoServices.m_Store = &m_Store;
+        m_List.SetID("tasks");
+        m_List.Set("x1", "0");
+        m_List.Set("y1", "0");
+        m_List.Set("w", "400");
+        // The due text is tested on its own; elsewhere rows show summaries.
+        Setting(&CConfig::m_TodoListShowDueTime, false);
+        Template(CItemListTodo::GROUP_EMPTY);
+        Template(CItemListTodo::GROUP_HEADER);
+        Template(CItemListTodo::GROUP_ITEM);
+    }
+
+    void Template(unsigned group, bool withRecord = true)
+    {
+        m_List.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
+        if (withRecord)
+            m_List.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
+    }
+    template <class T>
+    void Setting(CConfigSetting<T> CConfig::*setting, const T& value)
+    {
+        (m_Config.*setting).Set("Test", "List", value);
+    }
+    void Sort(int primary, int secondary = 0)
+    {
+        Setting(&CConfig::m_TodoListSorting, primary);
+        Setting(&CConfig::m_TodoListSorting2, secondary);
+    }
+    void Task(const std::string& uid, const std::string& summary, const std::string& body = "",
+              std::vector<CCalendarHandler*> calendars = {})
+    {
+        AddCalendarText("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + body + "END:VTODO\r\n",
+                        calendars);
+    }
+    Texts Build()
+    {
+        LayOut(&m_List, 400);
+        return RowTexts(m_List);
+    }
+    CItemGroupItem* Row(const wxString& uid)
+    {
+        for (CItemGroupItem* row : m_List.GetRows())
+            if (row->GetKey() == uid)
+                return row;
+        return nullptr;
+    }
+    // "uid:level" of every task row.
+    Texts Levels()
+    {
+        Texts levels;
+        for (CItemGroupItem* row : m_List.GetRows())
+            if (!row->GetKey().empty())
+                levels.push_back(row->GetKey() + wxString::Format(":%i", row->GetIndentLevel()));
+        return levels;
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{Day(2026, 6, 10, 9)};
+    TodoServices m_TodoServices;
+    CItemListTodo m_List{&m_Skin, &m_Window};
+};
+
+// ---- row texts ----
+
+TEST_F(TodoList, RowTextsFollowTheSettings)
+{
+    Task("a", "Call", "DTSTART:20260609T080000\r\nDUE:20260611T170000\r\nLOCATION:Desk\r\n", {m_Home, m_Work});
+    const wxString due = " [Due " + CUtil::FormatDate(Day(2026, 6, 11, 17), true) + "]";
+    const struct
+    {
+        int primary;
+        bool time, location, calendar, dueText;
+        wxString text;
+    } cases[] = {
+        {0, false, true, false, false, "Call (Desk)"},
+        {0, false, false, false, true, "Call" + due},
+        {0, true, false, false, false, "Call"},
+        {2, true, false, false, false, "17:00 Call"},
+        {3, true, false, false, false, "08:00 Call"},
+        {0, false, true, true, true, "Call (Desk) [Home, Work]" + due},
+    };
+    for (const auto& entry : cases)
+    {
+        Sort(entry.primary);
+        Setting(&CConfig::m_TodoListShowTime, entry.time);
+        Setting(&CConfig::m_TodoListShowLocation, entry.location);
+        Setting(&CConfig::m_TodoListShowCalendar, entry.calendar);
+        Setting(&CConfig::m_TodoListShowDueTime, entry.dueText);
+        Build();
+        ASSERT_NE(Row("a"), nullptr);
+        EXPECT_EQ(Row("a")->GetText(), entry.text) << entry.primary;
+    }
+}
+
+// ---- templates ----
+
+class TodoTemplates : public TodoList
+{
+protected:
+    void Fill()
+    {
+        Task("plain", "Plain");
+        Task("cancelled", "Cancelled", "STATUS:CANCELLED\r\nDUE:20260609T100000\r\n");
+        Task("completed", "Completed overdue", "STATUS:COMPLETED\r\nDUE:20260609T100000\r\n");
+        Task("overdue", "Overdue", "DUE:20260609T100000\r\nPRIORITY:1\r\n");
+        Task("today", "Due today", "DUE:20260610T170000\r\n");
+        Task("todayhigh", "Due today high", "DUE:20260610T170000\r\nPRIORITY:3\r\n");
+        Task("medium", "Medium", "PRIORITY:5\r\n");
+        Task("low", "Low", "PRIORITY:7\r\n");
+        Task("parent", "Parent");
+        Task("child", "Child", "RELATED-TO:parent\r\n");
+        Task("shut", "Shut");
+        Task("hidden", "Hidden", "RELATED-TO:shut\r\n");
+        m_TodoServices.m_Tasks.CollapseSubtasks("shut");
+    }
+    std::map<wxString, int> Groups()
+    {
+        Build();
+        std::map<wxString, int> groups;
+        for (CItemGroupItem* row : m_List.GetRows())
+            if (!row->GetKey().empty())
+                groups[row->GetKey()] = static_cast<int>(row->GetGroupIndex());
+        return groups;
+    }
+};
+
+TEST_F(TodoTemplates, EveryVariantOfAFullSkin)
+{
+    GiveTemplates(m_List, &m_Skin, &m_Window);
+    Fill();
+    const std::map<wxString, int> expected = {
+        {"plain", 3},     {"cancelled", 19}, {"completed", 15}, {"overdue", 11}, {"today", 7},   {"todayhigh", 31},
+        {"medium", 27},   {"low", 23},       {"parent", 5},     {"child", 3},    {"shut", 4},
+    };
+    EXPECT_EQ(Groups(), expected);
+    // The completed task is not overdue and keeps no due time; the overdue
+    // one is marked.
+    std::map<wxString, const SortableTodoItem*> entries;
+    for (const SortableTodoItem* entry : m_List.GetEntries())
+        entries[entry->m_Uid] = entry;
+    EXPECT_FALSE(entries["completed"]->m_Overdue);
+    EXPECT_FALSE(entries["completed"]->m_DueTime.IsValid());
+    EXPECT_TRUE(entries["overdue"]->m_Overdue);
+    EXPECT_EQ(Row("today")->GetDate(), Day(2026, 6, 10, 17));
+}
+
+TEST_F(TodoTemplates, MissingTemplatesHandOverToTheNextState)
+{
+    // Item, completed and overdue templates only; due-today has a template
+    // but no appearance record, so it is never used.
+    Template(CItemListTodo::GROUP_COMPLETED);
+    Template(CItemListTodo::GROUP_OVERDUE);
+    Template(CItemListTodo::GROUP_DUE_TODAY, false);
+    Fill();
+    const std::map<wxString, int> expected = {
+        {"plain", 2},  {"cancelled", 2}, {"completed", 14}, {"overdue", 10}, {"today", 2}, {"todayhigh", 2},
+        {"medium", 2}, {"low", 2},       {"parent", 2},     {"child", 2},    {"shut", 2},
+    };
+    EXPECT_EQ(Groups(), expected);
+    // The cancelled task fell through to the item template without its due
+    // time, so it is not overdue.
+    for (const SortableTodoItem* entry : m_List.GetEntries())
+        if (entry->m_Uid == "cancelled")
+            EXPECT_FALSE(entry->m_Overdue);
+}
+
+TEST_F(TodoTemplates, ATaskWithoutAnyTemplateIsNotShownNorAreItsSubTasks)
+{
+    // Only the high-priority template exists.
+    m_List.SetGroupItem(CItemListTodo::GROUP_ITEM, nullptr);
+    Template(CItemListTodo::GROUP_HIGH_PRIORITY);
+    Task("p", "Plain parent");
+    Task("c", "Urgent child", "PRIORITY:1\r\nRELATED-TO:p\r\n");
+    Task("u", "Urgent", "PRIORITY:2\r\n");
+    EXPECT_EQ(Build(), (Texts{"Urgent"}));
+    EXPECT_EQ(m_List.GetSmartHideStatus(), 2);
+}
+
+// ---- listing, filters and the empty list ----
+
+TEST_F(TodoList, ATaskIsListedOncePerCategoryOrCalendar)
+{
+    Task("both", "Both", "CATEGORIES:Work,Home\r\n", {m_Home, m_Work});
+    Task("none", "None");
+    Sort(1);
+    EXPECT_EQ(Build(), (Texts{"Home", "Both", "Work", "Both", "No category", "None"}));
+    EXPECT_EQ(m_List.GetRows()[0]->GetData().GetString(), "Home");
+    EXPECT_EQ(Row("both")->GetData().GetString(), "Home");
+    EXPECT_EQ(m_List.Get("count"), "3");
+    Sort(7);
+    EXPECT_EQ(Build(), (Texts{"Home", "Both", "None", "Work", "Both"}));
+    EXPECT_EQ(m_List.GetRows()[3]->GetData().GetString(), "Work");
+}
+
+TEST_F(TodoList, ComingTasksAndHiddenStates)
+{
+    Task("soon", "Starts in 2 days", "DTSTART:20260612T080000\r\n");
+    Task("later", "Starts in 5 days", "DTSTART:20260615T080000\r\n");
+    Task("due", "Due in 2 days", "DUE:20260612T080000\r\n");
+    Task("far", "Due in 9 days", "DUE:20260619T080000\r\n");
+    Task("open", "Neither");
+    Task("done", "Done", "STATUS:COMPLETED\r\n");
+    Task("off", "Off", "STATUS:CANCELLED\r\n");
+    const struct
+    {
+        int coming;
+        bool hideComing, hideCompleted, hideCanceled;
+        Texts texts;
+    } cases[] = {
+        {0, false, false, false,
+         {"Done", "Due in 2 days", "Due in 9 days", "Neither", "Off", "Starts in 2 days", "Starts in 5 days"}},
+        {3, false, false, false, {"Done", "Due in 2 days", "Neither", "Off", "Starts in 2 days"}},
+        {0, true, true, true, {"Due in 2 days", "Due in 9 days", "Neither"}},
+    };
+    for (const auto& entry : cases)
+    {
+        Setting(&CConfig::m_TodoListShowComingTasks, entry.coming);
+        Setting(&CConfig::m_TodoListHideComing, entry.hideComing);
+        Setting(&CConfig::m_TodoListHideCompleted, entry.hideCompleted);
+        Setting(&CConfig::m_TodoListHideCanceled, entry.hideCanceled);
+        EXPECT_EQ(Build(), entry.texts) << entry.coming;
+    }
+}
+
+TEST_F(TodoList, TodayOnlyHidesUnlessTheUserChose)
+{
+    Setting(&CConfig::m_TodoListHideCanceled, false);
+    m_List.ShowTodayOnly();
+    EXPECT_TRUE(m_Config.m_TodoListHideComing.Get("Test", "List"));
+    EXPECT_FALSE(m_Config.m_TodoListHideCanceled.Get("Test", "List"));
+    EXPECT_TRUE(m_Config.m_TodoListHideCompleted.Get("Test", "List"));
+}
+
+TEST_F(TodoList, AnEmptyListShowsItsText)
+{
+    m_List.Set("empty.text", "Nothing to do");
+    EXPECT_EQ(Build(), (Texts{"Nothing to do"}));
+    EXPECT_EQ(RowGroups(m_List), (std::vector<int>{0}));
+    EXPECT_EQ(m_List.GetSmartHideStatus(), 1);
+    Setting(&CConfig::m_ShowEmptyListText, false);
+    EXPECT_EQ(Build(), Texts{});
+}
+
+// ---- comparing and sorting ----
+
+TEST(TodoSortVariant, ValuesOfEveryKey)
+{
+    const wxDateTime early = Day(2026, 6, 1), late = Day(2026, 6, 2), none;
+    const struct
+    {
+        int key;
+        wxVariant a, b;
+        bool emptyAtTop;
+        int result;
+    } cases[] = {
+        {2, early, late, false, -1},
+        {2, late, early, false, 1},
+        {3, early, early, false, 0},
+        {2, none, none, false, 0},
+        {2, none, early, false, 1},
+        {2, none, early, true, -1},
+        {3, early, none, true, 1},
+        {4, 0L, 2L, false, -1},
+        {5, 3L, 1L, false, 1},
+        {8, "1500", "9900", false, -1},
+        {8, "12779520", "200", false, 1},
+        {8, "x", "0", false, 0},
+        {0, "10 apples", "9 pears", false, 1},
+        {0, "banana", "9 pears", false, -1},
+        {0, "Apple", "apple", false, 0},
+        {6, "", "Desk", false, 1},
+        {6, "", "Desk", true, -1},
+        {6, "Desk", "", true, 1},
+        {6, "", "", true, 0},
+        {0, "apple", "Banana", false, -1},
+        {1, wxVariant(wxArrayString{}), "Home", false, 1},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(SortVariant(static_cast<eTodoListSorting>(entry.key), entry.a, entry.b, entry.emptyAtTop),
+                  entry.result)
+            << entry.key << " " << entry.a.MakeString() << " " << entry.b.MakeString();
+}
+
+TEST_F(TodoList, SortKeysOrderAndNameTheGroups)
+{
+    Task("a", "10 apples", "DUE:20260612T170000\r\nPRIORITY:9\r\nSTATUS:COMPLETED\r\nLOCATION:Desk\r\n");
+    Task("b", "9 pears", "DUE:20260612T090000\r\nPRIORITY:1\r\nSTATUS:IN-PROCESS\r\n");
+    Task("c", "banana", "PRIORITY:5\r\n");
+    Task("d", "date", "DUE:20260611T120000\r\n");
+    Setting(&CConfig::m_TodoListHeaderFormat, wxString("%d.%m."));
+    Setting(&CConfig::m_TodoListShowLocation, false);
+    const struct
+    {
+        int primary, secondary;
+        bool reversePrimary, emptyAtTop;
+        Texts texts;
+    } cases[] = {
+        {0, 0, false, false, {"banana", "date", "9 pears", "10 apples"}},
+        {2, 0, false, false, {"11.06.", "date", "12.06.", "9 pears", "10 apples", "No due date", "banana"}},
+        {2, 0, true, false, {"No due date", "banana", "12.06.", "10 apples", "9 pears", "11.06.", "date"}},
+        {2, 0, false, true, {"No due date", "banana", "11.06.", "date", "12.06.", "9 pears", "10 apples"}},
+        {5, 0, false, false,
+         {"High Priority", "9 pears", "Medium Priority", "banana", "Low Priority", "10 apples", "No Priority", "date"}},
+        {4, 4, false, false,
+         {"Needs Action", "banana", "date", "In Progress", "9 pears", "Completed", "10 apples"}},
+        {6, 0, false, false, {"Desk", "10 apples", "No location", "banana", "date", "9 pears"}},
+    };
+    for (const auto& entry : cases)
+    {
+        Sort(entry.primary, entry.secondary);
+        Setting(&CConfig::m_TodoListReversePrimarySorting, entry.reversePrimary);
+        Setting(&CConfig::m_TodoListEmptyAtTop, entry.emptyAtTop);
+        EXPECT_EQ(Build(), entry.texts) << entry.primary << " " << entry.reversePrimary << entry.emptyAtTop;
+    }
+    // A header carries its group's value: the day for dates.
+    Sort(2);
+    Setting(&CConfig::m_TodoListReversePrimarySorting, false);
+    Setting(&CConfig::m_TodoListEmptyAtTop, false);
+    Build();
+    EXPECT_EQ(m_List.GetRows()[0]->GetData().GetDateTime(), Day(2026, 6, 11));
+}
+
+TEST_F(TodoList, TheSecondaryKeyDecidesWithinAGroup)
+{
+    Task("a", "Alpha", "PRIORITY:1\r\nLOCATION:B\r\n");
+    Task("b", "Beta", "PRIORITY:1\r\nLOCATION:A\r\n");
+    Task("c", "Gamma", "PRIORITY:1\r\n");
+    Setting(&CConfig::m_TodoListShowLocation, false);
+    Sort(5, 6);
+    EXPECT_EQ(Build(), (Texts{"High Priority", "Beta", "Alpha", "Gamma"}));
+    Setting(&CConfig::m_TodoListReverseSecondarySorting, true);
+    EXPECT_EQ(Build(), (Texts{"High Priority", "Gamma", "Alpha", "Beta"}));
+}
+
+// ---- hierarchy ----
+
+TEST_F(TodoList, SubTasksHangUnderTheirParents)
+{
+    Task("p", "Parent");
+    Task("g", "Grandchild", "RELATED-TO:c\r\n");
+    Task("c", "Child", "RELATED-TO:p\r\n");
+    Task("o", "Other");
+    Task("orphan", "Orphan", "RELATED-TO:missing\r\n");
+    EXPECT_EQ(Build(), (Texts{"Other", "Parent", "Child", "Grandchild"}));
+    EXPECT_EQ(Levels(), (Texts{"o:0", "p:0", "c:1", "g:2"}));
+    EXPECT_EQ(m_List.Get("count"), "2");
+    // Rows move right by the indent step per level.
+    m_List.Set("subtaskindent", "15");
+    Build();
+    EXPECT_EQ(Row("g")->GetRect().x - Row("p")->GetRect().x, 30);
+
+    // Collapsed: the child and its own sub-task go.
+    m_TodoServices.m_Tasks.CollapseSubtasks("p");
+    EXPECT_EQ(Build(), (Texts{"Other", "Parent"}));
+    m_TodoServices.m_Tasks.ExpandSubtasks("p");
+
+    // A sub-task whose parent is hidden is not listed.
+    Task("done", "Done", "STATUS:COMPLETED\r\n");
+    Task("under", "Under done", "RELATED-TO:done\r\n");
+    Setting(&CConfig::m_TodoListHideCompleted, true);
+    EXPECT_EQ(Build(), (Texts{"Other", "Parent", "Child", "Grandchild"}));
+}
+
+TEST_F(TodoList, LoopsOfRelationsListEveryTaskOnce)
+{
+    Task("a", "A", "RELATED-TO:b\r\n");
+    Task("b", "B", "RELATED-TO:c\r\n");
+    Task("c", "C", "RELATED-TO:a\r\n");
+    Task("self", "Self", "RELATED-TO:self\r\n");
+    Task("under", "Under self", "RELATED-TO:self\r\n");
+    Build();
+    Texts levels = Levels();
+    std::sort(levels.begin(), levels.end());
+    // The ring is cut where it would close: c stays on top.
+    EXPECT_EQ(levels, (Texts{"a:2", "b:1", "c:0", "self:0", "under:1"}));
+    EXPECT_EQ(m_List.Get("count"), "2");
+}
+
+// ---- custom positions ----
+
+TEST_F(TodoList, CustomPositions)
+{
+    Task("ab", "Sum of characters");
+    Task("own", "Own position", "X-VANTORELLE-TASK-POSITION:5000\r\n");
+    Task("zero", "Zero position", "X-VANTORELLE-TASK-POSITION:0\r\n");
+    Task("word", "Word position", "X-VANTORELLE-TASK-POSITION:abc\r\n");
+    Task("kept", "Settings position");
+    m_Config.m_CustomTodoPositions["kept"] = 3;
+    const struct
+    {
+        const char* uid;
+        int64_t position;
+    } cases[] = {
+        {"ab", 12779520},
+        {"own", 5000},
+        {"zero", (int64_t('z') + 'e' + 'r' + 'o') << 16},
+        {"word", (int64_t('w') + 'o' + 'r' + 'd') << 16},
+        {"kept", 3LL << 24},
+        {"missing", 0},
+        {"", 0},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(CItemListTodo::GetItemPosition(entry.uid), entry.position) << entry.uid;
+
+    Sort(8);
+    EXPECT_EQ(Build(), (Texts{"Own position", "Sum of characters", "Word position", "Zero position",
+                              "Settings position"}));
+}
+
+TEST_F(TodoList, WritingAPositionKeepsThePreviousSibling)
+{
+    icalcomponent* task = icalcomponent_new(ICAL_VTODO_COMPONENT);
+    CItemListTodo::SetItemPosition(task, 1500, "upper");
+    EXPECT_EQ(CUtil::GetXProperty(task, "X-VANTORELLE-TASK-POSITION"), "1500");
+    EXPECT_EQ(CUtil::GetXProperty(task, "X-VANTORELLE-TASK-PREVIOUS"), "upper");
+    CItemListTodo::SetItemPosition(task, 9900, "");
+    EXPECT_EQ(CUtil::GetXProperty(task, "X-VANTORELLE-TASK-POSITION"), "9900");
+    EXPECT_EQ(CUtil::GetFirstXProperty(task, "X-VANTORELLE-TASK-PREVIOUS"), nullptr);
+    icalcomponent_free(task);
+}
+
+// ---- drawing, the timer and properties ----
+
+TEST_F(TodoList, ProgressBarsShowTheShareDone)
+{
+    CElementBitmap* element = new CElementBitmap("bar");
+    element->SetBitmap(Solid(400, 4, *wxRED), 0);
+    m_Skin.AddElement(element, true);
+    CItemImage* bar = new CItemImage(&m_Skin, &m_Window);
+    bar->SetElement("bar");
+    bar->Set("x1", "0");
+    bar->Set("y1", "0");
+    bar->Set("w", "400");
+    bar->Set("h", "4");
+    bar->SetScaling(SCALING_STRETCH);
+    m_List.SetProgressImage(bar);
+    Task("1", "a done", "STATUS:COMPLETED\r\n");
+    Task("2", "b running", "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:45\r\n");
+    Task("3", "c over", "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:150\r\n");
+    Task("4", "d zero", "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:0\r\n");
+    Task("5", "e no share", "STATUS:IN-PROCESS\r\n");
+    Task("6", "f open", "PERCENT-COMPLETE:50\r\n");
+    ASSERT_EQ(Build().size(), 6u);
+    wxImage canvas(400, 100);
+    canvas.SetRGB(wxRect(0, 0, 400, 100), 0, 0, 0);
+    canvas.InitAlpha();
+    wxBitmap target(canvas, 32);
+    m_List.Draw(target);
+    const wxImage drawn = target.ConvertToImage();
+    // Rows are 12 pixels high; the bar lies in each row's first 4 lines.
+    const struct
+    {
+        int row, width;
+    } cases[] = {{0, 400}, {1, 180}, {2, 400}, {3, 0}, {4, 0}, {5, 0}};
+    for (const auto& entry : cases)
+    {
+        const int y = m_List.GetRows()[static_cast<size_t>(entry.row)]->GetRect().y + 1;
+        if (entry.width > 0)
+            EXPECT_EQ(drawn.GetRed(entry.width - 1, y), 255) << entry.row;
+        EXPECT_EQ(drawn.GetRed(std::min(entry.width + 1, 399), y), entry.width == 400 ? 255 : 0) << entry.row;
+    }
+    EXPECT_EQ(m_List.Get("progressbar.element"), "bar");
+    std::unique_ptr<CItemListTodo> copy(static_cast<CItemListTodo*>(m_List.Duplicate()));
+    ASSERT_NE(copy->GetProgressImage(), nullptr);
+    EXPECT_NE(copy->GetProgressImage(), bar);
+    EXPECT_TRUE(copy->GetEntries().empty());
+}
+
+TEST_F(TodoList, SubTaskTextsAreDrawnIndentedAndOnTopOfTheirBars)
+{
+    Task("p", "Parent");
+    Task("c", "Child", "RELATED-TO:p\r\n");
+    Task("g", "Grandchild", "RELATED-TO:c\r\n");
+    Build();
+    wxImage canvas(400, 100);
+    canvas.InitAlpha();
+    wxBitmap target(canvas, 32);
+    m_Font->m_Drawn.clear();
+    m_List.Draw(target);
+    ASSERT_EQ(m_Font->m_Drawn.size(), 3u);
+    EXPECT_EQ(m_Font->m_Drawn[0].m_Text, "Parent");
+    EXPECT_EQ(m_Font->m_Drawn[1].m_Rect.x - m_Font->m_Drawn[0].m_Rect.x, 10);
+    EXPECT_EQ(m_Font->m_Drawn[2].m_Rect.x - m_Font->m_Drawn[0].m_Rect.x, 20);
+    EXPECT_EQ(m_Font->m_Drawn[2].m_Rect.y, 24);
+}
+
+// A list as a skin shows it, with a real font: headers, sub-tasks, a
+// completed task over its full bar and a running one over half of it.
+// Every row puts ink into its own band, and the sub-task's ink starts
+// further right. With VT_SHOT_DIR set the picture is kept there.
+TEST_F(TodoList, ARealFontDrawsEveryRow)
+{
+    CElementFont* font = new CElementFont("real");
+    font->Set("face", "Liberation Sans");
+    font->Set("size", "11");
+    m_Skin.AddElement(font, true);
+    CElementBitmap* element = new CElementBitmap("bar");
+    element->SetBitmap(Solid(300, 18, wxColour(120, 200, 120)), 0);
+    m_Skin.AddElement(element, true);
+    CItemImage* bar = new CItemImage(&m_Skin, &m_Window);
+    bar->SetElement("bar");
+    bar->Set("x1", "0");
+    bar->Set("y1", "0");
+    bar->Set("w", "300");
+    bar->Set("h", "18");
+    bar->SetScaling(SCALING_STRETCH);
+    m_List.SetProgressImage(bar);
+    for (unsigned group : {1u, 2u, 14u, 30u})
+    {
+        m_List.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("r%u", group)));
+        m_List.GetGroupAppearances().RemoveAppearanceItems(static_cast<int>(group));
+        AppearanceItem* record = Record("real", {4, 2, 4, 2});
+        record->color = group == 1 ? "40, 40, 140, 255" : (group == 30 ? "200, 30, 30, 255" : "20, 20, 20, 255");
+        m_List.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), record);
+    }
+    m_List.Set("w", "300");
+    Setting(&CConfig::m_TodoListHeaderFormat, wxString("%A %d %B"));
+    Sort(2);
+    Task("plan", "Plan the release", "DUE:20260611T100000\r\nPRIORITY:2\r\n");
+    Task("notes", "Write the notes", "DUE:20260611T120000\r\nRELATED-TO:plan\r\nSTATUS:IN-PROCESS\r\n"
+                                     "PERCENT-COMPLETE:50\r\n");
+    Task("mail", "Mail the team", "DUE:20260612T090000\r\nSTATUS:COMPLETED\r\n");
+    Task("idea", "Someday: new logo");
+    LayOut(&m_List, 300);
+    ASSERT_EQ(RowTexts(m_List), (Texts{"Thursday 11 June", "Plan the release", "Write the notes", "Friday 12 June",
+                                       "Mail the team", "No due date", "Someday: new logo"}));
+    const int height = m_List.GetRect().height;
+    wxImage canvas(300, height);
+    canvas.SetRGB(wxRect(0, 0, 300, height), 255, 255, 255);
+    canvas.InitAlpha();
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < 300; x++)
+            canvas.SetAlpha(x, y, 255);
+    wxBitmap target(canvas, 32);
+    m_List.Draw(target);
+    const wxImage drawn = target.ConvertToImage();
+    if (const char* folder = getenv("VT_SHOT_DIR"))
+        drawn.SaveFile(wxString(folder) + "/tasklist.png", wxBITMAP_TYPE_PNG);
+
+    // The first pixel of each row's band that is neither paper nor bar.
+    const auto firstInk = [&drawn](const wxRect& band) {
+        for (int x = band.x; x < band.GetRight(); x++)
+            for (int y = band.y; y < band.GetBottom(); y++)
+            {
+                const wxColour pixel(drawn.GetRed(x, y), drawn.GetGreen(x, y), drawn.GetBlue(x, y));
+                if (pixel != *wxWHITE && pixel != wxColour(120, 200, 120))
+                    return x;
+            }
+        return -1;
+    };
+    std::vector<int> ink;
+    for (CItemGroupItem* row : m_List.GetRows())
+        ink.push_back(firstInk(row->GetRect()));
+    for (size_t i = 0; i < ink.size(); i++)
+        EXPECT_GE(ink[i], 0) << i;
+    EXPECT_GE(ink[2] - ink[1], 8);
+    // The completed task's bar spans the row; the running one's half of it.
+    const wxRect done = Row("mail")->GetRect();
+    const wxRect half = Row("notes")->GetRect();
+    EXPECT_EQ(drawn.GetGreen(296, done.y + 1), 200);
+    EXPECT_EQ(drawn.GetGreen(140, half.y + 1), 200);
+    EXPECT_EQ(drawn.GetGreen(160, half.y + 1), 255);
+}
+
+TEST_F(TodoList, ATaskThatBecomesOverdueRedrawsAllOnceAMinute)
+{
+    Task("soon", "Soon", "DUE:20260610T093000\r\n");
+    Task("done", "Done late", "DUE:20260609T093000\r\nSTATUS:COMPLETED\r\n");
+    Task("late", "Already late", "DUE:20260609T093000\r\n");
+    Build();
+    EXPECT_EQ(m_List.OnTimer(), EVENT_NONE);
+    CClock::SetNow(Day(2026, 6, 10, 9, 31));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_REDRAW_ALL);
+    EXPECT_EQ(m_List.GetLastOverdueRedraw(), Day(2026, 6, 10, 9, 31));
+    // Not rebuilt yet: a second tick within the minute is a loop.
+    CClock::SetNow(Day(2026, 6, 10, 9, 31) + wxTimeSpan::Seconds(30));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_NONE);
+    CClock::SetNow(Day(2026, 6, 10, 9, 33));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_REDRAW_ALL);
+    // After the rebuild the task is overdue and asks for nothing more.
+    Build();
+    CClock::SetNow(Day(2026, 6, 10, 9, 40));
+    EXPECT_EQ(m_List.OnTimer(), EVENT_NONE);
+}
+
+TEST_F(TodoList, PropertiesReachTheirGroups)
+{
+    // One appearance record per group (the fixture gave groups 0 to 2 theirs).
+    for (int group : {6, 10, 14, 18, 22, 26, 30})
+        m_List.GetGroupAppearances().AddAppearanceItem(group, Record());
+    const struct
+    {
+        const char* prefix;
+        int group;
+    } cases[] = {{"empty.", 0},        {"header.", 1},         {"item.", 2},          {"DueTodayItem.", 6},
+                 {"overdueitem.", 10}, {"completeditem.", 14}, {"cancelleditem.", 18}, {"lowpriorityitem.", 22},
+                 {"mediumpriorityitem.", 26}, {"highpriorityitem.", 30}};
+    for (const auto& entry : cases)
+    {
+        m_List.Set(wxString(entry.prefix) + "element", wxString::Format("e%i", entry.group));
+        EXPECT_EQ(m_List.GetGroupAppearances().Get(entry.group, "element"), wxString::Format("e%i", entry.group));
+        EXPECT_EQ(m_List.Get(wxString(entry.prefix) + "element"), wxString::Format("e%i", entry.group));
+    }
+    m_List.Set("empty.text", "Nothing");
+    EXPECT_EQ(m_List.Get("EMPTY.TEXT"), "Nothing");
+    EXPECT_EQ(m_List.GetGroupAppearances().Get(0, "element"), "e0");
+    EXPECT_EQ(m_List.Get("subtaskindent"), "10");
+    m_List.Set("SubTaskIndent", "x");
+    EXPECT_EQ(m_List.Get("subtaskindent"), "0");
+    EXPECT_EQ(m_List.Get("count"), "0");
+    // Without a progress image the name goes to the list base.
+    m_List.Set("progressbar.element", "bar");
+    EXPECT_EQ(m_List.Get("progressbar.element"), m_List.CItemList::Get("progressbar.element"));
+}
+
+TEST_F(TodoList, ClearingACalendarDropsItsTasks)
+{
+    Task("h", "Home task", "", {m_Home});
+    Task("w", "Work task", "", {m_Work});
+    Task("both", "Both", "", {m_Home, m_Work});
+    Build();
+    m_List.ClearEvents("Home");
+    ASSERT_EQ(m_List.GetEntries().size(), 2u);
+    m_List.ClearEvents("");
+    EXPECT_TRUE(m_List.GetEntries().empty());
+}
+} // namespace
+
+// ---- menus and the double click ----
+
+namespace
+{
+class TodoMenus : public TodoList
+{
+protected:
+    // The menu opened over the row of the UID (over a header when it
+    // starts with "#": the header of that index among the rows).
+    wxMenu* Open(const wxString& uid)
+    {
+        Build();
+        wxPoint point(390, 2000);
+        if (!uid.empty())
+        {
+            CItemGroupItem* row = uid[0] == '#' ? m_List.GetRows()[wxAtoi(uid.Mid(1))] : Row(uid);
+            EXPECT_NE(row, nullptr) << uid;
+            if (row)
+                point = m_List.GetRect().GetPosition() + row->GetTextRect().GetPosition() + wxPoint(2, 2);
+        }
+        wxString title;
+        m_Menu.reset(m_List.GetContextMenu(point, title));
+        EXPECT_EQ(title, "Todo list");
+        return m_Menu.get();
+    }
+    bool Has(int id) { return m_Menu->FindItem(id) != nullptr; }
+    bool Enabled(int id) { return m_Menu->FindItem(id) && m_Menu->FindItem(id)->IsEnabled(); }
+    bool Checked(int id) { return m_Menu->FindItem(id) && m_Menu->FindItem(id)->IsChecked(); }
+    ItemMenuContext& Context() { return *m_TodoServices.GetMenuContext(); }
+
+    std::unique_ptr<wxMenu> m_Menu;
+};
+} // namespace
+
+TEST_F(TodoMenus, AHeaderRowOffersANewTaskOfItsGroup)
+{
+    Task("a", "Alpha", "PRIORITY:5\r\n");
+    Sort(5);
+    Open("#0");
+    EXPECT_FALSE(Has(ID_STATUS_NONE));
+    EXPECT_FALSE(Has(ID_EXPAND));
+    EXPECT_TRUE(Enabled(ID_NEW_TODO));
+    EXPECT_FALSE(Enabled(ID_EDIT_TODO));
+    EXPECT_FALSE(Enabled(ID_DELETE_TODO));
+    EXPECT_FALSE(Has(ID_NEW_SUBTASK));
+    EXPECT_EQ(Context().m_MenuGrouping, TODO_SORT_PRIORITY);
+    EXPECT_EQ(Context().m_MenuGroupValue.GetLong(), 1);
+    EXPECT_EQ(Context().m_MenuText, m_Skin.GetSkinName() + "::List");
+    EXPECT_EQ(Context().m_MenuSkin, "Test");
+    EXPECT_EQ(Context().m_MenuWindow, "List");
+    EXPECT_TRUE(Context().m_MenuGUIDs.empty());
+}
+
+TEST_F(TodoMenus, ATaskRowOffersItsCommands)
+{
+    Task("p", "Parent", "DUE:20260612T100000\r\n");
+    Task("c", "Child", "RELATED-TO:p\r\nSTATUS:IN-PROCESS\r\nPERCENT-COMPLETE:45\r\n");
+    Open("p");
+    EXPECT_EQ(Context().m_MenuGUIDs, wxArrayString(1, wxString("p")));
+    EXPECT_FALSE(Enabled(ID_EXPAND));
+    EXPECT_TRUE(Enabled(ID_COLLAPSE));
+    EXPECT_TRUE(Enabled(ID_EDIT_TODO));
+    EXPECT_TRUE(Has(ID_NEW_SUBTASK));
+    EXPECT_TRUE(Has(ID_MOVE_TO_NEXT_DAY));
+    EXPECT_TRUE(Checked(ID_STATUS_NEEDS_ACTION) == false && Has(ID_STATUS_NEEDS_ACTION));
+
+    // 45 % checks the 40 % item; a task without sub-tasks has no Expand.
+    Open("c");
+    EXPECT_TRUE(Checked(ID_STATUS_IN_PROGRESS + 4));
+    EXPECT_FALSE(Checked(ID_STATUS_IN_PROGRESS + 5));
+    EXPECT_FALSE(Has(ID_EXPAND));
+    EXPECT_FALSE(Has(ID_MOVE_TO_NEXT_DAY));
+
+    m_TodoServices.m_Tasks.CollapseSubtasks("p");
+    Open("p");
+    EXPECT_TRUE(Enabled(ID_EXPAND));
+    EXPECT_FALSE(Enabled(ID_COLLAPSE));
+}
+
+TEST_F(TodoMenus, CompletedToNowOnlyForRecurringTasksThatAreDue)
+{
+    Task("once", "Once overdue", "DUE:20260609T100000\r\n");
+    Task("past", "Recurring due yesterday", "DTSTART:20260602T100000\r\nDUE:20260609T100000\r\nRRULE:FREQ=WEEKLY\r\n");
+    Task("next", "Recurring due tomorrow", "DTSTART:20260604T100000\r\nDUE:20260611T100000\r\nRRULE:FREQ=WEEKLY\r\n");
+    const struct
+    {
+        const char* uid;
+        bool completedToNow;
+    } cases[] = {{"once", false}, {"past", true}, {"next", false}};
+    for (const auto& entry : cases)
+    {
+        Open(entry.uid);
+        EXPECT_EQ(Has(ID_STATUS_COMPLETED_NOW), entry.completedToNow) << entry.uid;
+        EXPECT_EQ(Has(ID_MOVE_TO_NEXT_DAY), std::string(entry.uid) == "once") << entry.uid;
+    }
+}
+
+TEST_F(TodoMenus, SortSubmenusFollowTheKeys)
+{
+    Task("a", "Alpha");
+    const struct
+    {
+        int primary, secondary;
+        int checkedSecondary; // -1: none
+        std::vector<int> disabledSecondary;
+    } cases[] = {
+        {4, 4, 0, {4}},
+        {5, 6, 6, {5}},
+        {8, 3, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {0, 3, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& entry : cases)
+    {
+        Sort(entry.primary, entry.secondary);
+        Open("");
+        for (int key = 0; key <= 8; key++)
+        {
+            EXPECT_EQ(Checked(ID_SORT_PRIMARY_FIRST + key), key == entry.primary) << entry.primary << key;
+            EXPECT_EQ(Checked(ID_SORT_SECONDARY_FIRST + key), key == entry.checkedSecondary)
+                << entry.primary << key;
+            const bool disabled = std::find(entry.disabledSecondary.begin(), entry.disabledSecondary.end(), key) !=
+                                  entry.disabledSecondary.end();
+            EXPECT_EQ(Enabled(ID_SORT_SECONDARY_FIRST + key), !disabled) << entry.primary << key;
+        }
+        EXPECT_TRUE(Enabled(ID_REVERSE_SECONDARY_SORTING));
+        EXPECT_EQ(Context().m_MenuGrouping, entry.primary);
+        EXPECT_TRUE(Context().m_MenuGroupValue.IsNull());
+    }
+    Setting(&CConfig::m_TodoListHideCanceled, true);
+    Setting(&CConfig::m_TodoListEmptyAtTop, true);
+    Open("");
+    EXPECT_TRUE(Checked(ID_HIDE_CANCELED));
+    EXPECT_FALSE(Checked(ID_HIDE_COMPLETED));
+    EXPECT_TRUE(Checked(ID_EMPTY_AT_TOP));
+}
+
+TEST_F(TodoMenus, DoubleClicksOpenTheTaskOrANewOneOfTheGroup)
+{
+    Task("a", "Alpha", "PRIORITY:1\r\n");
+    Sort(5);
+    Build();
+    const auto click = [this](const wxPoint& point) {
+        wxMouseEvent event(wxEVT_LEFT_DCLICK);
+        event.SetPosition(point);
+        EXPECT_EQ(m_List.OnLeftDoubleClick(event), EVENT_NONE);
+    };
+    const auto on = [this](CItemGroupItem* row) {
+        return m_List.GetRect().GetPosition() + row->GetTextRect().GetPosition() + wxPoint(2, 2);
+    };
+    click(on(Row("a")));
+    click(on(m_List.GetRows()[0]));
+    click(wxPoint(5, 3000));
+    ASSERT_EQ(m_TodoServices.m_Todos.size(), 3u);
+    const auto& task = m_TodoServices.m_Todos[0];
+    EXPECT_EQ(task.m_Uid, "a");
+    EXPECT_EQ(task.m_Key, TODO_SORT_ALPHABETICAL);
+    EXPECT_TRUE(task.m_Value.IsNull());
+    EXPECT_EQ(task.m_Window, "");
+    const auto& header = m_TodoServices.m_Todos[1];
+    EXPECT_EQ(header.m_Uid, "");
+    EXPECT_EQ(header.m_Key, TODO_SORT_PRIORITY);
+    EXPECT_EQ(header.m_Value.GetLong(), 0);
+    EXPECT_EQ(header.m_Window, m_Skin.GetSkinName() + "::List");
+    const auto& outside = m_TodoServices.m_Todos[2];
+    EXPECT_EQ(outside.m_Key, TODO_SORT_PRIORITY);
+    EXPECT_TRUE(outside.m_Value.IsNull());
+}
+
+// ---- dragging ----
+
+namespace
+{
+wxMouseEvent Mouse(wxEventType type, const wxPoint& point)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(point);
+    return event;
+}
+
+// Rows are 12 pixels high from y 0: the upper half of row i is y 12i to
+// 12i + 4, the lower half 12i + 5 to 12i + 11.
+class TodoDrag : public TodoList
+{
+protected:
+    TodoDrag() { Sort(8); }
+
+    wxPoint Upper(size_t row) { return wxPoint(100, static_cast<int>(row) * 12 + 2); }
+    wxPoint Lower(size_t row) { return wxPoint(100, static_cast<int>(row) * 12 + 9); }
+    void Paint()
+    {
+        wxImage canvas(400, 200);
+        canvas.InitAlpha();
+        wxBitmap target(canvas, 32);
+        m_List.Draw(target);
+    }
+    // Presses on the row, moves to the point (painting as the window does)
+    // and releases there.
+    eEventResult Drag(size_t row, const wxPoint& to)
+    {
+        const wxPoint from(100, static_cast<int>(row) * 12 + 6);
+        m_List.OnLeftDown(Mouse(wxEVT_LEFT_DOWN, from));
+        m_List.OnMouseMove(Mouse(wxEVT_MOTION, to));
+        Paint();
+        return m_List.OnLeftUp(Mouse(wxEVT_LEFT_UP, to));
+    }
+    wxString Stored(const wxString& uid, const char* name)
+    {
+        CalendarComponent* task = m_Store.GetComponent(uid);
+        if (!task)
+            return "(gone)";
+        wxString value;
+        if (wxString(name).StartsWith("X-"))
+            return CUtil::GetXProperty(task->m_Component, name);
+        CUtil::GetProperty(task->m_Component, icalproperty_string_to_kind(name), value);
+        return value;
+    }
+};
+} // namespace
+
+TEST_F(TodoDrag, CustomOrderDecidesWhetherAPressCanDrag)
+{
+    Task("a", "A");
+    const struct
+    {
+        int primary, secondary;
+        bool drags;
+    } cases[] = {{8, 0, true}, {0, 8, false}, {1, 8, true}, {2, 0, false}};
+    for (const auto& entry : cases)
+    {
+        Sort(entry.primary, entry.secondary);
+        Build();
+        const eEventResult result = m_List.OnLeftDown(Mouse(wxEVT_LEFT_DOWN, wxPoint(100, 6)));
+        EXPECT_EQ(m_List.IsPressed(), entry.drags) << entry.primary << entry.secondary;
+        EXPECT_EQ(m_Window.m_Captured, entry.drags);
+        EXPECT_EQ(result == EVENT_REDRAW_3, entry.drags);
+        m_List.OnLeftUp(Mouse(wxEVT_LEFT_UP, wxPoint(100, 6)));
+        EXPECT_FALSE(m_Window.m_Captured);
+    }
+}
+
+TEST_F(TodoDrag, TheDragStartsBeyondFivePixels)
+{
+    Task("a", "A");
+    Build();
+    m_List.OnLeftDown(Mouse(wxEVT_LEFT_DOWN, wxPoint(100, 6)));
+    for (const wxPoint& point : {wxPoint(105, 6), wxPoint(100, 11), wxPoint(95, 1)})
+    {
+        m_List.OnMouseMove(Mouse(wxEVT_MOTION, point));
+        EXPECT_FALSE(m_List.IsDragging()) << point.x << "," << point.y;
+    }
+    EXPECT_EQ(m_List.OnMouseMove(Mouse(wxEVT_MOTION, wxPoint(100, 12))), EVENT_REDRAW);
+    EXPECT_TRUE(m_List.IsDragging());
+    // Escape ends it; the release then changes nothing.
+    EXPECT_EQ(m_List.OnKeyUp(wxKeyEvent(wxEVT_KEY_UP)), EVENT_NONE);
+    wxKeyEvent escape(wxEVT_KEY_UP);
+    escape.m_keyCode = WXK_ESCAPE;
+    EXPECT_EQ(m_List.OnKeyUp(escape), EVENT_REDRAW);
+    EXPECT_FALSE(m_List.IsDragging());
+    EXPECT_FALSE(m_List.IsPressed());
+    EXPECT_FALSE(m_Window.m_Captured);
+    const unsigned generation = m_Store.GetGeneration();
+    m_List.OnLeftUp(Mouse(wxEVT_LEFT_UP, wxPoint(100, 12)));
+    EXPECT_EQ(m_Store.GetGeneration(), generation);
+    EXPECT_EQ(Stored("a", "X-VANTORELLE-TASK-POSITION"), "");
+}
+
+TEST_F(TodoDrag, NewPositionsBetweenBeforeAndAfterTheirNeighbours)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, int>> tasks; // listed in this order; the last is dragged
+        bool lowerHalf;
+        size_t targetRow;
+        const char* position;
+        const char* previous;
+    } cases[] = {
+        {"between", {{"a", 1000}, {"b", 2000}, {"x", 5000}}, true, 0, "1500", "a"},
+        {"before the first", {{"f", 10000}, {"x", 20000}}, false, 0, "9900", ""},
+        {"after the last", {{"x", 500}, {"l", 10000}}, true, 1, "10100", "l"},
+    };
+    for (const auto& entry : cases)
+    {
+        for (const auto& task : entry.tasks)
+            Task(task.first, std::string("Task ") + task.first,
+                 "X-VANTORELLE-TASK-POSITION:" + std::to_string(task.second) + "\r\n");
+        Build();
+        size_t dragged = 0;
+        for (size_t i = 0; i < m_List.GetRows().size(); i++)
+            if (m_List.GetRows()[i]->GetKey() == "x")
+                dragged = i;
+        const wxPoint to = entry.lowerHalf ? Lower(entry.targetRow) : Upper(entry.targetRow);
+        EXPECT_EQ(Drag(dragged, to), EVENT_REDRAW_ALL) << entry.name;
+        EXPECT_EQ(Stored("x", "X-VANTORELLE-TASK-POSITION"), entry.position) << entry.name;
+        EXPECT_EQ(Stored("x", "X-VANTORELLE-TASK-PREVIOUS"), entry.previous) << entry.name;
+        EXPECT_FALSE(m_List.IsDragging());
+        m_Store.Clear(wxString(), false);
+    }
+}
+
+TEST_F(TodoDrag, DepthFollowsTheMouseUpToOneBelowTheRowAbove)
+{
+    Task("a", "A", "X-VANTORELLE-TASK-POSITION:1000\r\n");
+    Task("b", "B", "X-VANTORELLE-TASK-POSITION:2000\r\n");
+    Task("x", "X", "X-VANTORELLE-TASK-POSITION:3000\r\n");
+    Build();
+    // 60 pixels right under b asks for depth 3; b allows 1.
+    m_List.OnLeftDown(Mouse(wxEVT_LEFT_DOWN, wxPoint(100, 30)));
+    m_List.OnMouseMove(Mouse(wxEVT_MOTION, wxPoint(160, Lower(1).y)));
+    Paint();
+    EXPECT_EQ(m_List.GetTargetDepth(), 1);
+    EXPECT_EQ(m_List.GetDropTarget(), Row("b"));
+    EXPECT_TRUE(m_List.IsInsertAfter());
+    EXPECT_EQ(m_List.OnLeftUp(Mouse(wxEVT_LEFT_UP, wxPoint(160, Lower(1).y))), EVENT_REDRAW_ALL);
+    EXPECT_EQ(Stored("x", "RELATED-TO"), "b");
+    Build();
+    EXPECT_EQ(Levels(), (Texts{"a:0", "b:0", "x:1"}));
+
+    // Dragged back left to the top level: the parent goes.
+    EXPECT_EQ(Drag(2, wxPoint(60, Lower(2).y)), EVENT_REDRAW_ALL);
+    EXPECT_EQ(Stored("x", "RELATED-TO"), "");
+}
+
+TEST_F(TodoDrag, ATaskNeverBecomesASubTaskOfItsOwnSubtree)
+{
+    Task("p", "P", "X-VANTORELLE-TASK-POSITION:1000\r\n");
+    Task("c", "C", "X-VANTORELLE-TASK-POSITION:2000\r\nRELATED-TO:p\r\n");
+    Build();
+    ASSERT_EQ(Levels(), (Texts{"p:0", "c:1"}));
+    // p dragged 40 pixels right below its child: depth 2 under c.
+    EXPECT_EQ(Drag(0, wxPoint(140, Lower(1).y)), EVENT_REDRAW_ALL);
+    EXPECT_EQ(m_List.GetTargetDepth(), 2);
+    EXPECT_EQ(Stored("p", "RELATED-TO"), "");
+    EXPECT_NE(Stored("p", "X-VANTORELLE-TASK-POSITION"), "");
+    EXPECT_EQ(Stored("c", "RELATED-TO"), "p");
+}
+
+TEST_F(TodoDrag, DraggingInARingOfRelationsEnds)
+{
+    Task("a", "A", "RELATED-TO:b\r\nX-VANTORELLE-TASK-POSITION:1000\r\n");
+    Task("b", "B", "RELATED-TO:c\r\nX-VANTORELLE-TASK-POSITION:2000\r\n");
+    Task("c", "C", "RELATED-TO:a\r\nX-VANTORELLE-TASK-POSITION:3000\r\n");
+    Task("x", "X", "X-VANTORELLE-TASK-POSITION:4000\r\n");
+    Build();
+    ASSERT_EQ(m_List.GetRows().size(), 4u);
+    // Below the deepest row of the ring, one level in, and back out.
+    const size_t last = 3;
+    size_t deepest = 0;
+    for (size_t i = 0; i < m_List.GetRows().size(); i++)
+        if (m_List.GetRows()[i]->GetIndentLevel() == 2)
+            deepest = i;
+    EXPECT_EQ(Drag(last, wxPoint(160, Lower(deepest).y)), EVENT_REDRAW_ALL);
+    Build();
+    EXPECT_EQ(m_List.GetRows().size(), 4u);
+    for (size_t i = 0; i < m_List.GetRows().size(); i++)
+        if (m_List.GetRows()[i]->GetKey() != "x")
+            EXPECT_EQ(Drag(i, wxPoint(60, Lower(3).y)), EVENT_REDRAW_ALL);
+}
+
+// ---- drops written to a calendar file ----
+
+namespace
+{
+const std::string c_Header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n";
+const std::string c_Footer = "END:VCALENDAR\r\n";
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+// A task list over one iCalendar file calendar "Tasks"; what a drop writes
+// is read back from the file by python3-icalendar.
+class TodoFileDrop : public ::testing::Test
+{
+protected:
+    void Start(const std::string& tasks, bool readOnly = false)
+    {
+        CTimeConverter::Initialize();
+        m_Core.m_ControlWindow = &m_Receiver;
+        m_Path = m_Core.m_Root.Path() + "tasks.ics";
+        ASSERT_TRUE(WriteFile(m_Path, c_Header + tasks + c_Footer));
+        const wxString settings = m_Core.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
+        ASSERT_TRUE(WriteFile(settings, std::string("[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Tasks\n"
+                                                    "Plugin=iCalendar Format\nEnabled=1\nReadOnly=") +
+                                            (readOnly ? "1" : "0") + "\n[iCalendar Format/Tasks]\nFilename=" +
+                                            std::string(m_Path.utf8_str()) + "\nMonitor=0\n"));
+        m_File = std::make_unique<CConfigFile>(settings);
+        wxConfigBase::Set(m_File.get());
+        m_Model = std::make_unique<CConfig>(false);
+        m_Core.m_Config = m_Model.get();
+        SetCoreServices(&m_Core);
+        m_Plugins.RescanPlugins();
+        SetCalendarAccess(&m_Access);
+        SetCalendarHandlerFactory(&m_Factory);
+        SetComponentStore(&m_Intake);
+        SetStoreServices(&m_StoreServices);
+        m_Model->Load(false);
+        m_Handler = m_Store.FindHandler("Tasks");
+        ASSERT_NE(m_Handler, nullptr);
+        ASSERT_TRUE(m_Handler->Read());
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return Pending() > 0; }));
+        bool written = true;
+        m_Store.FlushComponents(written);
+        m_Original = ReadFile(m_Path);
+
+        m_Services.m_Store = &m_Store;
+        m_Skin.AddElement(new FixedTextElement("font", 10, 12), true);
+        m_Window.m_SkinName = "Test";
+        m_Window.m_WindowID = "List";
+        m_Model->m_TodoListShowDueTime.Set("Test", "List", false);
+        m_List = std::make_unique<CItemListTodo>(&m_Skin, &m_Window);
+        m_List->Set("x1", "0");
+        m_List->Set("y1", "0");
+        m_List->Set("w", "400");
+        for (unsigned group : {0u, 1u, 2u})
+        {
+            m_List->SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
+            m_List->GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
+        }
+    }
+
+    void TearDown() override
+    {
+        m_List.reset();
+        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
+            it->second->RequestStop();
+        m_Store.Clear(wxString(), true);
+        SetComponentStore(nullptr);
+        SetStoreServices(nullptr);
+        SetCalendarHandlerFactory(nullptr);
+        SetCalendarAccess(nullptr);
+        SetCoreServices(nullptr);
+        m_Core.m_Config = nullptr;
+        m_Model.reset();
+        wxConfigBase::Set(nullptr);
+        m_File.reset();
+        CTimeConverter::Clear();
+    }
+
+    size_t Pending()
+    {
+        wxMutexLocker lock(m_Store.m_Mutex);
+        return m_Store.m_PendingComponents.size();
+    }
+    void Sort(int primary, int secondary)
+    {
+        m_Model->m_TodoListSorting.Set("Test", "List", primary);
+        m_Model->m_TodoListSorting2.Set("Test", "List", secondary);
+    }
+    size_t RowOf(const wxString& uid, const wxString& group = wxString())
+    {
+        for (size_t i = 0; i < m_List->GetRows().size(); i++)
+            if (m_List->GetRows()[i]->GetKey() == uid &&
+                (group.empty() || m_List->GetRows()[i]->GetData().MakeString() == group))
+                return i;
+        ADD_FAILURE() << "no row " << uid;
+        return 0;
+    }
+    // Drags the row onto the lower half of the target row and releases.
+    eEventResult Drop(size_t row, size_t target)
+    {
+        LayOut(m_List.get(), 400);
+        const wxPoint from(100, static_cast<int>(row) * 12 + 6);
+        const wxPoint to(100, static_cast<int>(target) * 12 + 9);
+        m_List->OnLeftDown(Mouse(wxEVT_LEFT_DOWN, from));
+        m_List->OnMouseMove(Mouse(wxEVT_MOTION, to));
+        wxImage canvas(400, 200);
+        canvas.InitAlpha();
+        wxBitmap bitmap(canvas, 32);
+        m_List->Draw(bitmap);
+        return m_List->OnLeftUp(Mouse(wxEVT_LEFT_UP, to));
+    }
+    bool WaitForWrite()
+    {
+        const bool done =
+            WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).empty(); });
+        m_Receiver.Clear();
+        return done;
+    }
+    std::string Facts()
+    {
+        return RunCommand("/usr/bin/python3 '" VT_TEST_DATA "/lists/todo_facts.py' '" +
+                          std::string(m_Path.utf8_str()) + "'");
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{Day(2026, 6, 10, 9)};
+    FakeCoreServices m_Core;
+    TestReceiver m_Receiver;
+    std::unique_ptr<CConfigFile> m_File;
+    std::unique_ptr<CConfig> m_Model;
+    CPluginManager m_Plugins;
+    CCalendarManager m_Store;
+    CStoreCalendarAccess m_Access{&m_Plugins};
+    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
+    CStoreComponentIntake m_Intake{&m_Store};
+    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
+    CCalendarHandler* m_Handler = nullptr;
+    TodoServices m_Services;
+    ListTestWindow m_Window;
+    TestSkin m_Skin;
+    std::unique_ptr<CItemListTodo> m_List;
+    wxString m_Path;
+    std::string m_Original;
+};
+} // namespace
+
+TEST_F(TodoFileDrop, FromWorkToHomeReplacesOnlyThatCategory)
+{
+    Start("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Report\r\nCATEGORIES:Work,Urgent\r\n"
+          "DUE;TZID=Europe/Berlin:20260612T143000\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VTODO\r\n"
+          "BEGIN:VTODO\r\nUID:h\r\nSUMMARY:Garden\r\nCATEGORIES:Home\r\nEND:VTODO\r\n");
+    Sort(1, 8);
+    m_List->Create(false);
+    EXPECT_EQ(Drop(RowOf("t", "Work"), RowOf("h")), EVENT_REDRAW_ALL);
+    ASSERT_TRUE(WaitForWrite());
+    const std::string facts = Facts();
+    EXPECT_NE(facts.find("t|CATEGORIES|Urgent,Home\n"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("t|DUE|20260612T143000;Europe/Berlin\n"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("t|LAST-MODIFIED|UTC:20260610T070000\n"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("t|X-VANTORELLE-TASK-POSITION|"), std::string::npos) << facts;
+    EXPECT_EQ(facts.find("t|RELATED-TO"), std::string::npos) << facts;
+    // The other task is not written.
+    EXPECT_NE(facts.find("h|CATEGORIES|Home\n"), std::string::npos) << facts;
+    EXPECT_EQ(facts.find("h|LAST-MODIFIED"), std::string::npos) << facts;
+}
+
+TEST_F(TodoFileDrop, ADateDropKeepsTheTimeOfDayAndNoDueDateRemovesIt)
+{
+    Start("BEGIN:VTODO\r\nUID:m3\r\nSUMMARY:March third\r\nDUE;TZID=Europe/Berlin:20260303T143000\r\nEND:VTODO\r\n"
+          "BEGIN:VTODO\r\nUID:m5\r\nSUMMARY:March fifth\r\nDUE;TZID=Europe/Berlin:20260305T090000\r\nEND:VTODO\r\n"
+          "BEGIN:VTODO\r\nUID:n\r\nSUMMARY:Open\r\nEND:VTODO\r\n");
+    Sort(2, 8);
+    m_List->Create(false);
+    EXPECT_EQ(Drop(RowOf("m3"), RowOf("m5")), EVENT_REDRAW_ALL);
+    ASSERT_TRUE(WaitForWrite());
+    std::string facts = Facts();
+    EXPECT_NE(facts.find("m3|DUE|20260305T143000;Europe/Berlin\n"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("m5|DUE|20260305T090000;Europe/Berlin\n"), std::string::npos) << facts;
+
+    m_List->Create(false);
+    EXPECT_EQ(Drop(RowOf("m3"), RowOf("n")), EVENT_REDRAW_ALL);
+    ASSERT_TRUE(WaitForWrite());
+    facts = Facts();
+    EXPECT_EQ(facts.find("m3|DUE"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("m3|LAST-MODIFIED|UTC:20260610T070000\n"), std::string::npos) << facts;
+}
+
+TEST_F(TodoFileDrop, ARefusedWriteLeavesTheTaskAsItWas)
+{
+    Start("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Report\r\nCATEGORIES:Work\r\nEND:VTODO\r\n"
+          "BEGIN:VTODO\r\nUID:h\r\nSUMMARY:Garden\r\nCATEGORIES:Home\r\nEND:VTODO\r\n",
+          true);
+    Sort(1, 8);
+    m_List->Create(false);
+    EXPECT_EQ(Drop(RowOf("t"), RowOf("h")), EVENT_REDRAW);
+    m_Receiver.Process();
+    EXPECT_EQ(ReadFile(m_Path), m_Original);
+    m_List->Create(false);
+    EXPECT_EQ(m_List->GetRows()[RowOf("t")]->GetData().MakeString(), "Work");
+}
