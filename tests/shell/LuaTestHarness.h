@@ -63,9 +63,10 @@ public:
         wxCriticalSectionLocker lock(m_pendingEventsLock);
         return m_pendingEvents && !m_pendingEvents->IsEmpty();
     }
+    // The toolkit hands over one queued event per call: drain them all.
     void Process()
     {
-        if (HasPending())
+        while (HasPending())
             ProcessPendingEvents();
     }
     std::vector<Posted> Menus()

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 // Records the backups and restores asked for.
@@ -42,7 +44,10 @@ protected:
         std::vector<int> ids;
         for (const auto& posted : m_Lua.m_Control.Menus())
             ids.push_back(posted.m_Id);
-        m_Lua.m_Control.m_Posted.clear();
+        // The custom events posted meanwhile stay for Custom().
+        auto& posted = m_Lua.m_Control.m_Posted;
+        posted.erase(std::remove_if(posted.begin(), posted.end(), [](const auto& p) { return p.m_Menu; }),
+                     posted.end());
         return ids;
     }
 

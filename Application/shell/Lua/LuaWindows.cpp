@@ -137,7 +137,7 @@ CSkin* FindSkin(const wxString& name, const wchar_t* function)
 
 void SetWindowEventHandler(const wxString& reference, int function, int slot, const wxString& context)
 {
-    if (CWindowContainer* window = FindExactlyOne(reference, L"Vantorelle_SetEventHandler"))
+    if (CWindowContainer* window = FindExactlyOne(reference, L"Lua_SetEventHandler"))
         window->SetLuaEventHandler(function, slot, context);
 }
 
