@@ -17,8 +17,10 @@
 #include "ScriptCallbacks.h"
 #include "ScriptHost.h"
 #include "ShellApplication.h"
+#include "SkinData.h"
 #include "TaskManager.h"
 #include "Util.h"
+#include "WindowAlarm.h"
 
 #include <lua.hpp>
 
@@ -494,29 +496,56 @@ int Lua_QuickAdd(lua_State* state)
     return 0;
 }
 
-// The alarm functions act on the skin set's alarm window. The skin sets this
-// version loads have none (its window class is not part of it yet), so the
-// list is empty and dismissing and snoozing find nothing to act on, as the
-// functions do for any skin set without an alarm window.
+// The alarm functions act on the loaded skin set's alarm window; without
+// one the list is empty and dismissing and snoozing do nothing.
+namespace
+{
+CWindowAlarm* AlarmWindow()
+{
+    IShellApplication* application = GetShellApplication();
+    SkinData* skins = application ? application->GetSkinData() : nullptr;
+    return skins ? skins->m_Alarm : nullptr;
+}
+} // namespace
 
 int Lua_GetAlarmItems(lua_State* state)
 {
-    CLuaSupport::PushList(state, wxArrayString());
+    CWindowAlarm* window = AlarmWindow();
+    CLuaSupport::PushList(state, window ? window->GetVisibleAlarmGUIDs() : wxArrayString());
     return 1;
 }
 
 int Lua_DismissAlarm(lua_State* state)
 {
-    // An empty UID (every shown alarm) is allowed.
-    CLuaSupport::CheckText(state, 1);
+    // An empty UID dismisses every shown alarm.
+    const wxString uid = CLuaSupport::CheckText(state, 1);
+    if (CWindowAlarm* window = AlarmWindow())
+        window->Dismiss(uid, true);
     return 0;
 }
 
 int Lua_SnoozeAlarm(lua_State* state)
 {
     const wxString uid = CLuaSupport::CheckText(state, 1);
-    luaL_checknumber(state, 2);
+    const lua_Number given = luaL_checknumber(state, 2);
+    // Only a real boolean true counts as relative.
+    const bool relative = lua_isboolean(state, 3) && lua_toboolean(state, 3);
     if (uid.empty())
+    {
         CLog::Warning("Lua_SnoozeAlarm(): The GUID parameter is missing.");
+        return 0;
+    }
+    CWindowAlarm* window = AlarmWindow();
+    if (!window)
+        return 0;
+    // The fraction is cut first; less than a second means the default.
+    long long seconds = given < 1 ? 0 : static_cast<long long>(given);
+    if (seconds < 1)
+    {
+        ICoreServices* services = GetCoreServices();
+        CConfig* config = services ? services->GetConfig() : nullptr;
+        seconds = config ? config->m_AlarmDefaultSnoozeTime.m_Value : 0;
+    }
+    window->Snooze(uid, wxTimeSpan::Milliseconds(wxLongLong(seconds) * 1000), relative);
     return 0;
 }
