@@ -4,8 +4,11 @@
 // tray icons where the skin set has them.
 #include "ControlWindow.h"
 
+#include "AlarmManager.h"
+#include "CalendarManager.h"
 #include "Clock.h"
 #include "CommandIds.h"
+#include "Config.h"
 #include "ContextMenu.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
@@ -19,10 +22,14 @@
 #include "SkinData.h"
 #include "SkinInfo.h"
 #include "SkinManager.h"
-#include "StoreServices.h"
+#include "SkinServices.h"
+#include "TrayIcon.h"
+#include "Util.h"
 #include "Variable.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowManager.h"
+#include "WindowTooltip.h"
 #include "WindowVariables.h"
 
 #include <wx/intl.h>
@@ -175,38 +182,100 @@ void CControlWindow::OnShowMessage(wxCommandEvent& event)
 void CControlWindow::DismissFromAlarmWindow(const wxString& uid)
 {
     // The alarm window drops the item without a dismissal of its own: the
-    // caller records that on the item it writes.
-    if (IStoreServices* services = GetStoreServices())
-    {
-        services->SetAlarmSnoozeTime(wxInvalidDateTime, uid);
-        services->RemoveAlarm(uid);
-    }
+    // caller records that on the item it writes. An empty UID would take
+    // every listed alarm along.
+    SkinData* skins = Skins();
+    if (uid.empty() || !skins || !skins->m_Alarm)
+        return;
+    IShellApplication* application = Application();
+    if (CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr)
+        alarms->SetAlarmSnoozeTime(wxInvalidDateTime, uid);
+    skins->m_Alarm->Dismiss(uid, false);
 }
 
 void CControlWindow::HandleAlarmCommand(int id)
 {
-    // Dismissing and snoozing act on the alarm window's own list; a skin set
-    // without an alarm window (every one this build loads) has none.
     SkinData* skins = Skins();
-    if (!skins || !skins->m_Alarm)
+    CWindowAlarm* window = skins ? skins->m_Alarm : nullptr;
+    if (!window)
         return;
-    CLog::WarningArgs(L"The alarm window cannot carry out the command %i.", id);
+    CConfig* config = Config();
+
+    if (id == ID_DISMISS_ALL_ALARMS || id == ID_SNOOZE_ALL_ALARMS)
+    {
+        // Each dismissal or snooze takes the UID out of the window's own
+        // list: walk a copy.
+        const wxArrayString visible = window->GetVisibleAlarmGUIDs();
+        const int seconds = config ? config->m_AlarmDefaultSnoozeTime.m_Value : 60;
+        for (const wxString& uid : visible)
+        {
+            if (id == ID_DISMISS_ALL_ALARMS)
+                window->Dismiss(uid, true);
+            else
+                window->Snooze(uid, wxTimeSpan::Seconds(seconds), false);
+        }
+        return;
+    }
+
+    // The alarm list's own menu names exactly one item.
+    if (m_MenuGUIDs.size() != 1)
+        return;
+    // The stored item's UID; when the item is gone meanwhile, the menu's UID,
+    // so that only its entry leaves the window (an empty UID would dismiss
+    // every listed alarm).
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    CalendarComponent* item = store ? store->GetComponent(m_MenuGUIDs[0]) : nullptr;
+    const wxString uid = item && item->m_Component ? CUtil::GetGUID(item->m_Component) : m_MenuGUIDs[0];
+
+    if (id == ID_DISMISS_ALARM)
+    {
+        window->Dismiss(uid, true);
+        return;
+    }
+    if (id < ID_SNOOZE_FIRST || id > ID_SNOOZE_LAST || !config)
+        return;
+    const size_t index = static_cast<size_t>(id - ID_SNOOZE_FIRST);
+    if (index >= config->m_SnoozeTimeList.size() || !config->m_SnoozeTimeList[index])
+        return;
+    const SnoozeTime& choice = *config->m_SnoozeTimeList[index];
+    if (choice.minutes < 0)
+        return;
+    window->Snooze(uid, wxTimeSpan::Milliseconds(static_cast<wxLongLong>(choice.minutes) * 60000), choice.relative);
 }
 
 void CControlWindow::UpdateTrayIcons()
 {
-    // This build makes no menu-bar or Dock icon: nothing to redraw.
+    ISkinServices* services = GetSkinServices();
+    for (int index = 0; services && index < 2; ++index)
+        if (CTrayIcon* icon = services->GetTrayIcon(index))
+            icon->UpdateIcon(true);
 }
 
 void CControlWindow::ShowTrayTooltip()
 {
-    // The menu-bar icon never reports its place on this desktop, so the
-    // tray tooltip has nowhere to show.
+    SkinData* skins = Skins();
+    ISkinServices* services = GetSkinServices();
+    CTrayIcon* icon = services ? services->GetTrayIcon(0) : nullptr;
+    if (!skins || !skins->m_Tooltip || !icon)
+        return;
+    // This desktop never tells where the icon is: then there is no place
+    // for the tooltip.
+    const wxPoint point = icon->GetIconPos();
+    if (point.x == -1 || point.y == -1)
+        return;
+    const wxPoint place = CUtil::MapRectangleToScreen(wxRect(point, wxSize(0, 0)), 20, 0, true);
+    CConfig* config = Config();
+    const int seconds = config ? config->m_TrayShowDurationSecs.m_Value : 30;
+    skins->m_Tooltip->ShowTrayTooltip(place, seconds * 1000);
 }
 
-void CControlWindow::SetTrayStatus(int, const wxString&)
+void CControlWindow::SetTrayStatus(int status, const wxString& calendar)
 {
-    // This build makes no menu-bar or Dock icon to show a calendar's state.
+    ISkinServices* services = GetSkinServices();
+    for (int index = 0; services && index < 2; ++index)
+        if (CTrayIcon* icon = services->GetTrayIcon(index))
+            icon->SetStatus(status, calendar);
 }
 
 // ---- window commands ----

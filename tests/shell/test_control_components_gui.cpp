@@ -2,6 +2,8 @@
 // by the built-in handler into the real store, a command given to the
 // control window, the change written by the calendar's worker, and the file
 // read back by python3's icalendar module.
+#include "../items/ItemTestSupport.h"
+#include "../windows/WindowTestSupport.h"
 #include "CalendarManager.h"
 #include "Clock.h"
 #include "CommandIds.h"
@@ -20,6 +22,7 @@
 #include "TaskManager.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
+#include "WindowAlarm.h"
 
 #include <gtest/gtest.h>
 
@@ -431,6 +434,29 @@ TEST_F(ComponentCommands, TaskStatusGoesDownToSubTasksInTheirOwnCalendars)
     EXPECT_TRUE(FactsOf(IcsFacts(m_Work), "parent-t", "STATUS").empty());
 }
 
+TEST_F(ComponentCommands, InProgressPercentagesFromTheirIds)
+{
+    // The first and the last of the ids that go down to the sub-tasks.
+    struct Case
+    {
+        int id;
+        const char* percent;
+    };
+    for (const Case& c : {Case{ID_STATUS_IN_PROGRESS, "0|"}, Case{ID_STATUS_PERCENT_90, "90|"}})
+    {
+        SCOPED_TRACE(c.id);
+        Command(c.id, {"parent-t"}, wxInvalidDateTime);
+        ASSERT_TRUE(Written("Work"));
+        ASSERT_TRUE(Written("Home"));
+        const std::vector<std::string> work = IcsFacts(m_Work);
+        const std::vector<std::string> home = IcsFacts(m_Home);
+        EXPECT_EQ(FactsOf(work, "parent-t", "STATUS"), std::vector<std::string>{"IN-PROCESS|"});
+        EXPECT_EQ(FactsOf(home, "child-t", "STATUS"), std::vector<std::string>{"IN-PROCESS|"});
+        EXPECT_EQ(FactsOf(work, "parent-t", "PERCENT-COMPLETE"), std::vector<std::string>{c.percent});
+        EXPECT_EQ(FactsOf(home, "child-t", "PERCENT-COMPLETE"), std::vector<std::string>{c.percent});
+    }
+}
+
 TEST_F(ComponentCommands, FinishingATaskDismissesItsAlarmsUpToItsDueTime)
 {
     // Alarms at -900 and -300 seconds: the earliest counts, plus a second.
@@ -522,5 +548,197 @@ TEST_F(ComponentCommandsElsewhere, TheExdateIsTheOccurrencesOwnStart)
     ASSERT_TRUE(Written("Work"));
     EXPECT_EQ(FactsOf(IcsFacts(m_Work), "daily-1", "RRULE"),
               std::vector<std::string>{"FREQ=DAILY;UNTIL=20260312T035959Z|"});
+}
+// The alarm commands with an alarm window over the store: three alarms of
+// 10 March are due at 10:00 (alarm-a and alarm-b in "Work", alarm-c in
+// "Home"), a fourth (alarm-later) rings at 11:45.
+class AlarmCommands : public ComponentCommands
+{
+protected:
+    // What the alarm window asks of the application: the store and the
+    // alarm state.
+    class AlarmServices : public FakeItemServices, public FakeWindowServices
+    {
+    public:
+        CCalendarManager* GetCalendarManager() const override { return m_StoreOf; }
+        CAlarmManager* GetAlarmManager() const override { return m_AlarmsOf; }
+        CCalendarManager* m_StoreOf = nullptr;
+        CAlarmManager* m_AlarmsOf = nullptr;
+    };
+
+    void SetUp() override
+    {
+        ComponentCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        icalcomponent* calendar = icalcomponent_new_from_string(Fixture("alarms-due.ics").c_str());
+        ASSERT_NE(calendar, nullptr);
+        for (icalcomponent* item = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); item;
+             item = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        {
+            const bool home = std::string(icalcomponent_get_uid(item)) == "alarm-c";
+            m_Store.AddComponent(icalcomponent_new_clone(item), {m_Store.FindHandler(home ? "Home" : "Work")}, 0);
+        }
+        icalcomponent_free(calendar);
+        bool written = true;
+        m_Store.FlushComponents(written);
+
+        m_AlarmServices.m_StoreOf = &m_Store;
+        m_AlarmServices.m_AlarmsOf = &m_Alarms;
+        SetWindowServices(&m_AlarmServices);
+        m_Window = new CWindowAlarm(&m_Skin);
+        m_Skins.m_Alarm = m_Window;
+        m_Application.m_SkinData = &m_Skins;
+        m_Window->ExtractAlarmsFromComponents();
+        m_Window->Step();
+        ASSERT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-b", "alarm-c", "rtask-1"}));
+    }
+    void TearDown() override
+    {
+        m_Skins.m_Alarm = nullptr;
+        m_Application.m_SkinData = nullptr;
+        delete m_Window;
+        SetWindowServices(nullptr);
+        ComponentCommands::TearDown();
+    }
+
+    std::vector<wxString> Visible() const
+    {
+        std::vector<wxString> uids(m_Window->GetVisibleAlarmGUIDs().begin(), m_Window->GetVisibleAlarmGUIDs().end());
+        std::sort(uids.begin(), uids.end());
+        return uids;
+    }
+    wxString Snoozed(const wxString& uid) { return Describe(m_Alarms.GetAlarmSnoozeTime(uid)); }
+    static wxString Describe(const wxDateTime& time)
+    {
+        return time.IsValid() ? time.Format("%d %H:%M:%S") : wxString("none");
+    }
+
+    TestSkin m_Skin{"Skin"};
+    SkinData m_Skins;
+    AlarmServices m_AlarmServices;
+    CWindowAlarm* m_Window = nullptr;
+};
+
+TEST_F(AlarmCommands, DismissingTheMenusItemWritesItsAcknowledgementOnly)
+{
+    // Two items in the menu: not the alarm list's menu, nothing happens.
+    Command(ID_DISMISS_ALARM, {"alarm-a", "alarm-b"}, wxInvalidDateTime);
+    EXPECT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-b", "alarm-c", "rtask-1"}));
+
+    Command(ID_DISMISS_ALARM, {"alarm-b"}, wxInvalidDateTime);
+    EXPECT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-c", "rtask-1"}));
+    ASSERT_TRUE(Written("Work"));
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    // 10:00 in Berlin.
+    EXPECT_EQ(FactsOf(facts, "alarm-b", "X-VANTORELLE-LASTALARMACK"), std::vector<std::string>{"20260310T090000Z|"});
+    EXPECT_TRUE(FactsOf(facts, "alarm-a", "X-VANTORELLE-LASTALARMACK").empty());
+}
+
+TEST_F(AlarmCommands, AnItemGoneFromTheStoreLeavesTheOtherAlarmsListed)
+{
+    // alarm-c's calendar is emptied while its alarm is still listed: only
+    // its own entry leaves the window, nothing is written for the others.
+    m_Store.Clear("Home", false);
+    ASSERT_EQ(m_Store.GetComponent("alarm-c"), nullptr);
+    Command(ID_DISMISS_ALARM, {"alarm-c"}, wxInvalidDateTime);
+    EXPECT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-b", "rtask-1"}));
+    Command(ID_SNOOZE_FIRST, {"alarm-c"}, wxInvalidDateTime);
+    EXPECT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-b", "rtask-1"}));
+    EXPECT_EQ(Snoozed("alarm-a"), "none");
+
+    // The next write of "Work" shows that alarm-b was not acknowledged.
+    Command(ID_DISMISS_ALARM, {"alarm-a"}, wxInvalidDateTime);
+    ASSERT_TRUE(Written("Work"));
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "alarm-a", "X-VANTORELLE-LASTALARMACK").size(), 1u);
+    EXPECT_TRUE(FactsOf(facts, "alarm-b", "X-VANTORELLE-LASTALARMACK").empty());
+    EXPECT_EQ(Visible(), (std::vector<wxString>{"alarm-b", "rtask-1"}));
+}
+
+TEST_F(AlarmCommands, SnoozeTimesAreTakenFromTheSettingsByTheirPlace)
+{
+    // The built-in list "1;5;10;30;60;120;0r;1r;10r;60r": 601 is five
+    // minutes from now, 609 an hour before the item's start (10:30), 606
+    // the start itself (10:40).
+    struct Case
+    {
+        int id;
+        const char* uid;
+        const char* snoozed;
+    };
+    const Case cases[] = {
+        {ID_SNOOZE_FIRST + 1, "alarm-a", "10 10:05:00"},
+        {ID_SNOOZE_FIRST + 9, "alarm-c", "10 10:00:00"},
+        {ID_SNOOZE_FIRST + 6, "alarm-b", "10 10:40:00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        Command(c.id, {c.uid}, wxInvalidDateTime);
+        EXPECT_EQ(Snoozed(c.uid), c.snoozed);
+        EXPECT_EQ(std::count(m_Window->GetVisibleAlarmGUIDs().begin(), m_Window->GetVisibleAlarmGUIDs().end(),
+                             wxString(c.uid)),
+                  0);
+    }
+    EXPECT_EQ(Visible(), std::vector<wxString>{"rtask-1"});
+}
+
+TEST_F(AlarmCommands, SnoozeChoicesOutsideTheListOrNegativeDoNothing)
+{
+    // As "-5;10" reads.
+    for (SnoozeTime* choice : m_Model->m_SnoozeTimeList)
+        delete choice;
+    m_Model->m_SnoozeTimeList = {new SnoozeTime{-5, false}, new SnoozeTime{10, false}};
+    for (int id : {static_cast<int>(ID_SNOOZE_FIRST), ID_SNOOZE_FIRST + 2, static_cast<int>(ID_SNOOZE_LAST)})
+    {
+        SCOPED_TRACE(id);
+        Command(id, {"alarm-a"}, wxInvalidDateTime);
+        EXPECT_EQ(Snoozed("alarm-a"), "none");
+        EXPECT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-b", "alarm-c", "rtask-1"}));
+    }
+    Command(ID_SNOOZE_FIRST + 1, {"alarm-a"}, wxInvalidDateTime);
+    EXPECT_EQ(Snoozed("alarm-a"), "10 10:10:00");
+}
+
+TEST_F(AlarmCommands, AllListedAlarmsAreSnoozedOrDismissedTogether)
+{
+    m_Model->m_AlarmDefaultSnoozeTime.m_Value = 90;
+    Command(ID_SNOOZE_ALL_ALARMS, {}, wxInvalidDateTime);
+    EXPECT_TRUE(Visible().empty());
+    for (const char* uid : {"alarm-a", "alarm-b", "alarm-c"})
+        EXPECT_EQ(Snoozed(uid), "10 10:01:30") << uid;
+    EXPECT_EQ(Snoozed("alarm-later"), "none");
+
+    // Later, all three are due again and dismissed in one go; the alarm
+    // of 11:45 is not due yet and stays.
+    CClock::SetNow(Local(2026, 3, 10, 10, 5));
+    m_Window->ExtractAlarmsFromComponents();
+    m_Window->Step();
+    ASSERT_EQ(Visible(), (std::vector<wxString>{"alarm-a", "alarm-b", "alarm-c", "rtask-1"}));
+    Command(ID_DISMISS_ALL_ALARMS, {}, wxInvalidDateTime);
+    EXPECT_TRUE(Visible().empty());
+    ASSERT_TRUE(Written("Home"));
+    EXPECT_EQ(FactsOf(IcsFacts(m_Home), "alarm-c", "X-VANTORELLE-LASTALARMACK"),
+              std::vector<std::string>{"20260310T090500Z|"});
+    for (const char* uid : {"alarm-a", "alarm-b", "alarm-c"})
+        EXPECT_EQ(Snoozed(uid), "none") << uid;
+}
+
+TEST_F(AlarmCommands, FinishingATaskTakesItOutOfTheAlarmWindowWithoutItsOwnWrite)
+{
+    // A task whose alarm is due: cancelling it records the dismissal on
+    // the task written and drops it from the window.
+    CClock::SetNow(Local(2026, 3, 20, 16, 50));
+    m_Window->ExtractAlarmsFromComponents();
+    m_Window->Step();
+    ASSERT_NE(m_Window->GetVisibleAlarmGUIDs().Index("parent-t"), wxNOT_FOUND);
+    m_Alarms.SetAlarmSnoozeTime(Local(2026, 3, 20, 16, 58), "parent-t");
+    Command(ID_STATUS_CANCELLED, {"parent-t"}, wxInvalidDateTime);
+    EXPECT_EQ(m_Window->GetVisibleAlarmGUIDs().Index("parent-t"), wxNOT_FOUND);
+    EXPECT_EQ(Snoozed("parent-t"), "none");
+    ASSERT_TRUE(Written("Work"));
+    EXPECT_EQ(FactsOf(IcsFacts(m_Work), "parent-t", "X-VANTORELLE-LASTALARMACK"),
+              std::vector<std::string>{"20260320T154501Z|"});
 }
 } // namespace

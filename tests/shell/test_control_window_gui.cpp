@@ -6,6 +6,8 @@
 #include "ControlTestSupport.h"
 #include "CustomEvent.h"
 #include "DialogMessage.h"
+#include "SkinServices.h"
+#include "TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,58 @@ TEST_F(ControlWindow, CalendarStatusReachesTheScripts)
     const std::vector<std::string> told = {"1001:calendar=Work;status=sync;", "1001:calendar=Home;status=offline;",
                                            "1001:calendar=Work;status=ok;", "1001:calendar=Odd;"};
     EXPECT_EQ(m_Scripts.Told(), told);
+}
+
+// The menu-bar and Dock icons, with no tray behind them.
+class TrayIcons : public ISkinServices, public ITrayIconSink
+{
+public:
+    TrayIcons() : m_Tray(false), m_Dock(true)
+    {
+        CTrayIcon::SetIconSink(this);
+        SetSkinServices(this);
+    }
+    ~TrayIcons() override
+    {
+        SetSkinServices(nullptr);
+        CTrayIcon::SetIconSink(nullptr);
+    }
+    CTrayIcon* GetTrayIcon(int index) override { return index == 0 ? &m_Tray : index == 1 ? &m_Dock : nullptr; }
+    void BindTrayIcon(CTrayIcon&, CSkin*, const wxString&) override {}
+    void DestroyWindow(CWindowTooltip*) override {}
+    void DestroyWindow(CWindowAlarm*) override {}
+    void DestroyWindow(CWindowContainer*) override {}
+    void SetIcon(bool, const wxBitmap&, const wxString&) override {}
+    void RemoveIcon(bool) override {}
+
+    CTrayIcon m_Tray;
+    CTrayIcon m_Dock;
+};
+
+TEST_F(ControlWindow, CalendarStatusAndRedrawsReachBothTrayIcons)
+{
+    TrayIcons icons;
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Work", 1);
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Home", 2);
+    Pump();
+    for (CTrayIcon* icon : {&icons.m_Tray, &icons.m_Dock})
+    {
+        EXPECT_TRUE(icon->IsOffline());
+        EXPECT_TRUE(icon->IsSynchronizing());
+    }
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "Work", 0);
+    Pump();
+    for (CTrayIcon* icon : {&icons.m_Tray, &icons.m_Dock})
+    {
+        EXPECT_FALSE(icon->IsOffline());
+        EXPECT_TRUE(icon->IsSynchronizing());
+    }
+
+    // The delayed redraw renews both icons' day number (10 March).
+    EXPECT_EQ(icons.m_Tray.GetNumber(), 0);
+    Fire(CControlWindow::TIMER_REDRAW);
+    EXPECT_EQ(icons.m_Tray.GetNumber(), 10);
+    EXPECT_EQ(icons.m_Dock.GetNumber(), 10);
 }
 
 TEST_F(ControlWindow, WritesAreToldToTheOpenEditorsByCalendar)
