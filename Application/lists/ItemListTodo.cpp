@@ -225,6 +225,15 @@ void CItemListTodo::Create(bool reExpand)
         c_TaskQueries++;
         store->GetComponent(tasks, wxDateTime(), 1, &filter);
     }
+    m_ParentUids.clear();
+    if (store)
+        for (CalendarComponent* task : store->m_Tasks)
+        {
+            wxString parent;
+            if (task && task->m_Component && CUtil::GetProperty(task->m_Component, ICAL_RELATEDTO_PROPERTY, parent) &&
+                !parent.empty())
+                m_ParentUids.insert(parent.ToStdWstring());
+        }
 
     const wxDateTime now = CClock::Now();
     const wxDateTime today = CClock::Today();
@@ -388,9 +397,8 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     entry->m_Overdue = false;
     const wxString uid = CUtil::GetGUID(component);
 
-    CCalendarManager* store = GetStore();
     int variant = 1;
-    if (store && store->HasSubTasks(uid))
+    if (m_ParentUids.count(uid.ToStdWstring()))
         variant = AreCollapsed(uid) ? 2 : 3;
 
     const auto make = [this, &uid, variant](int group) -> CItemGroupItem* {

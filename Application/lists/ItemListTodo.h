@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class CContextMenu;
@@ -252,6 +254,9 @@ protected:
 
     CSortableTodoItemArray m_Entries; // owned
     wxDateTime m_LastOverdueRedraw;
+    // The UIDs that some stored task names as its parent, gathered once per
+    // build (asking the store per row would walk every task per row).
+    std::unordered_set<std::wstring> m_ParentUids;
 
     static unsigned long c_TaskQueries;
     static unsigned long c_Sorts;
