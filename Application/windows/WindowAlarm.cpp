@@ -273,7 +273,9 @@ void CWindowAlarm::Step()
         if (alarm->m_Time.IsLaterThan(now) || m_VisibleGUIDs.Index(alarm->m_GUID) != wxNOT_FOUND)
             continue;
         m_VisibleGUIDs.Add(alarm->m_GUID);
-        if (!alarm->m_NoSound)
+        // Only alarms that were not listed before sound or run their
+        // command: a change of the others must not repeat them.
+        if (!alarm->m_NoSound && before.Index(alarm->m_GUID) == wxNOT_FOUND)
             sounding.push_back(alarm);
     }
     m_MinuteRefresh = m_VisibleGUIDs.size() <= 10 && Setting(&CConfig::m_AlarmShowDueToEvent, true);
@@ -288,8 +290,6 @@ void CWindowAlarm::Step()
     {
         if (!sounding.empty() && changed)
         {
-            // Every due alarm sounds again, also those listed before: the
-            // set of due alarms grew.
             for (const AlarmComponent* alarm : sounding)
                 Sound(alarm, now);
             RedrawAll();

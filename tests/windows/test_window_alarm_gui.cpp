@@ -175,10 +175,16 @@ TEST_F(AlarmWindow, DefaultSoundPlaysForNewlyDueAlarmsOnly)
     StepAt(Day(2026, 6, 10, 9, 0));
     EXPECT_EQ(m_Sound.m_Played.size(), 1u);
 
-    // A second alarm falls due: every due alarm sounds again.
+    // A second alarm falls due: only that one sounds.
     StepAt(Day(2026, 6, 10, 9, 45));
-    EXPECT_EQ(m_Sound.m_Played, (std::vector<wxString>{sound, sound, sound}));
+    EXPECT_EQ(m_Sound.m_Played, (std::vector<wxString>{sound, sound}));
     EXPECT_GT(m_Windows.m_RedrawAllCalls, redraws);
+
+    // The first item is deleted: the list changes, nothing sounds again.
+    m_Alarm.RemoveAlarm("a");
+    StepAt(Day(2026, 6, 10, 9, 46));
+    EXPECT_EQ(Visible(), (std::vector<wxString>{"b"}));
+    EXPECT_EQ(m_Sound.m_Played.size(), 2u);
 }
 
 TEST_F(AlarmWindow, SoundFilesNoSoundAndTheLoop)
@@ -224,13 +230,21 @@ TEST_F(AlarmWindow, CommandsRunOnlyOnceAllowedWithSingleArguments)
     EXPECT_EQ(m_Started[0], wxSplit("notify-send|--app-name=Vantorelle|Summary of x; rm -rf ~|x; rm -rf ~", '|'));
     EXPECT_EQ(m_Core.m_Messages.size(), 2u);
 
+    // Another alarm falling due does not run the listed one's command again.
+    Event("other", "20260610T090000", {Display("-PT10M")});
+    m_Alarm.ExtractAlarmsFromComponents();
+    StepAt(Day(2026, 6, 10, 8, 50));
+    EXPECT_EQ(Visible().size(), 2u);
+    EXPECT_EQ(m_Started.size(), 1u);
+
     // Allowed once, it runs without asking again.
     m_Alarm.Dismiss(wxEmptyString, false);
     m_Alarm.ExtractAlarmsFromComponents();
     StepAt(Day(2026, 6, 10, 8, 47));
     EXPECT_EQ(m_Started.size(), 2u);
     EXPECT_EQ(m_Core.m_Messages.size(), 2u);
-    EXPECT_TRUE(m_Sound.m_Played.empty());
+    // Only the other item's alarm played a sound; commands play none.
+    EXPECT_EQ(m_Sound.m_Played.size(), 1u);
 }
 
 TEST_F(AlarmWindow, CommandWordsAreSplitWithoutAShell)
