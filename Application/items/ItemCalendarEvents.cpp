@@ -188,44 +188,13 @@ void CItemCalendar::CreateEvent(CalendarComponent* component, const wxRect& box,
     CItemArray* templates = GetItems(CALENDAR_EVENTBAR);
     if (!templates)
         return;
-    const wxString windowId = WindowId();
+    const CAppearanceItemArray own = m_Appearances.GetAppearances(CALENDAR_EVENTBAR);
     for (CItem* item : *templates)
     {
         CItemScheduleEvent* event = dynamic_cast<CItemScheduleEvent*>(item);
         if (!event)
             continue;
-        event = static_cast<CItemScheduleEvent*>(event->Duplicate());
-        event->Create(false);
-        event->CalculateWidth();
-        event->CalculateHeight();
-        event->CalculateX(box.width, nullptr);
-        event->CalculateY(box.height, nullptr);
-        event->Initialize(box.GetSize());
-        event->Translate(box.GetPosition());
-
-        const CAppearanceItemArray own = m_Appearances.GetAppearances(CALENDAR_EVENTBAR);
-        CAppearanceItemArray categories;
-        CAppearanceItemArray icons;
-        if (m_Skin)
-        {
-            CAppearanceContainer& registry = m_Skin->GetCategoryAppearances();
-            categories = registry.CreateCategoryAppearance(component, TARGET_EVENT_BOXES, windowId);
-            icons = registry.CreateCategoryAppearance(component, TARGET_EVENT_BOX_ICONS, windowId);
-        }
-        event->SetAppearances(CAppearanceContainer::CombineAppearances(&own, &categories, TARGET_ALL));
-        CAppearanceContainer::DeleteItems(categories);
-        const AppearanceItem* icon = nullptr;
-        for (const AppearanceItem* candidate : icons)
-            if (!icon || candidate->priority > icon->priority)
-                icon = candidate;
-        if (icon && !icon->element.empty())
-            event->SetElement(icon->element);
-        CAppearanceContainer::DeleteItems(icons);
-
-        event->SetTextMargins(m_EventTextMargins);
-        event->SetComponent(component);
-        event->SetDate(occurrence);
-        event->CreateText(occurrence);
+        event = event->MakeBox(component, box, occurrence, own, m_EventTextMargins);
         event->SetParent(this);
         m_EventBoxes.push_back(event);
     }

@@ -237,19 +237,6 @@ bool CItemCalendar::MoveEvent(CalendarComponent* component, const wxDateTime& gr
     if (!store)
         return false;
     icalcomponent* comp = component->m_Component;
-    // Read-only items and calendars are never written; the box goes back.
-    if (CUtil::IsReadOnly(comp, nullptr, false))
-        return false;
-    ICoreServices* core = GetCoreServices();
-    if (!(CUtil::GetHandlerFlags(component) & CAPABILITY_WRITE))
-    {
-        if (core)
-            core->ShowMessage(nullptr, wxOK | wxICON_INFORMATION,
-                              wxString(_("Unable to move the item.")) + "\n" +
-                                  _("The item is read only and cannot be moved."));
-        return false;
-    }
-
     wxDateTime start, end;
     bool allDay = false;
     CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
@@ -270,51 +257,7 @@ bool CItemCalendar::MoveEvent(CalendarComponent* component, const wxDateTime& gr
         CUtil::AddDays(newEnd, CCalendarManager::DifferenceInDays(start, end));
     else
         newEnd += end - start;
-    const bool writeAllDay = allDay && !task;
-
-    // The store replaces the component below: nothing is read from it after.
-    const wxString uid = CUtil::GetGUID(comp);
-    icalcomponent* original = CCalendarManager::CloneForCalendar(comp);
-    icalcomponent* series = CCalendarManager::CloneForCalendar(comp);
-    const CHandlerArray calendars = component->m_Calendars;
-    wxString detachedUid;
-    if (CCalendarManager::HasRecurrence(series))
-    {
-        icalcomponent* detached = COccurrenceChange::DetachOccurrence(series);
-        COccurrenceChange::SetTimes(detached, newStart, newEnd, writeAllDay);
-        COccurrenceChange::Touch(detached);
-        detachedUid = CUtil::GetGUID(detached);
-        store->AddComponent(detached, calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
-        COccurrenceChange::AddExceptionDate(series, occurrence);
-    }
-    else
-        COccurrenceChange::SetTimes(series, newStart, newEnd, writeAllDay);
-    COccurrenceChange::Touch(series);
-    store->AddComponent(series, calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
-    bool written = true;
-    store->FlushComponents(written);
-    if (written)
-    {
-        icalcomponent_free(original);
-        return true;
-    }
-
-    // A calendar refused the write: the store goes back to what it held.
-    CLog::WarningArgs(L"The calendar refused the moved item %s.", uid.wc_str());
-    store->AddComponent(original, calendars, CCalendarManager::ADD_OVERWRITE);
-    if (!detachedUid.empty())
-    {
-        icalcomponent* gone = icalcomponent_new_clone(original);
-        CUtil::SetProperty(gone, ICAL_UID_PROPERTY, detachedUid);
-        store->AddComponent(gone, calendars,
-                            CCalendarManager::ADD_DELETE | CCalendarManager::ADD_DELETE_WITHOUT_REMOVE);
-    }
-    bool restored = true;
-    store->FlushComponents(restored);
-    if (core)
-        core->ShowMessage(nullptr, wxOK | wxICON_INFORMATION,
-                          wxString(_("Unable to move the item.")) + "\n" + _("The calendar refused the change."));
-    return false;
+    return COccurrenceChange::MoveItem(store, component, occurrence, newStart, newEnd, allDay && !task);
 }
 
 eEventResult CItemCalendar::OnLeftDoubleClick(const wxMouseEvent& event)

@@ -57,6 +57,8 @@ public:
     int GetContentsOffset() const;
     int GetScrollPosition() const { return m_ScrollPosition.y; }
     wxSize GetContentsSize() const { return m_ContentsSize; }
+    // For owners that place the children themselves (the schedule).
+    void SetContentsSize(const wxSize& size) { m_ContentsSize = size; }
     wxRect GetThumbRect() const { return m_ThumbRect; }
     int GetThumbState() const { return m_ThumbState; }
     bool IsDragging() const { return m_Dragging; }

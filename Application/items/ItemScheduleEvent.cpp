@@ -70,6 +70,49 @@ CItem* CItemScheduleEvent::Duplicate() const
     return new CItemScheduleEvent(this);
 }
 
+CItemScheduleEvent* CItemScheduleEvent::MakeBox(CalendarComponent* component, const wxRect& rect,
+                                                const wxDateTime& date, const CAppearanceItemArray& own,
+                                                const wxArrayInt& textMargins) const
+{
+    CItemScheduleEvent* box = static_cast<CItemScheduleEvent*>(Duplicate());
+    box->Create(false);
+    box->CalculateWidth();
+    box->CalculateHeight();
+    box->CalculateX(rect.width, nullptr);
+    box->CalculateY(rect.height, nullptr);
+    box->Initialize(rect.GetSize());
+    if (component && component->m_Component)
+        CLog::DebugArgs(L"Event: %s (%i,%i,%i,%i)",
+                        CUtil::GetBriefText(component->m_Component, false, false).wc_str(), rect.x, rect.y,
+                        rect.width, rect.height);
+    box->Translate(rect.GetPosition());
+
+    const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
+    CAppearanceItemArray categories;
+    CAppearanceItemArray backgrounds;
+    if (m_Skin && component)
+    {
+        CAppearanceContainer& registry = m_Skin->GetCategoryAppearances();
+        categories = registry.CreateCategoryAppearance(component, TARGET_EVENT_BOXES, windowId);
+        backgrounds = registry.CreateCategoryAppearance(component, TARGET_EVENT_BOX_ICONS, windowId);
+    }
+    box->SetAppearances(CAppearanceContainer::CombineAppearances(&own, &categories, TARGET_ALL));
+    CAppearanceContainer::DeleteItems(categories);
+    const AppearanceItem* background = nullptr;
+    for (const AppearanceItem* candidate : backgrounds)
+        if (!background || candidate->priority > background->priority)
+            background = candidate;
+    if (background && !background->element.empty())
+        box->SetElement(background->element);
+    CAppearanceContainer::DeleteItems(backgrounds);
+
+    box->SetTextMargins(textMargins);
+    box->SetComponent(component);
+    box->SetDate(date);
+    box->CreateText(date);
+    return box;
+}
+
 void CItemScheduleEvent::SetTextMargins(const wxArrayInt& margins)
 {
     m_TextMargins.clear();

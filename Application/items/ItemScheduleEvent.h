@@ -33,6 +33,14 @@ public:
 
     // Left, top, right, bottom inside the box; missing values count as 0.
     void SetTextMargins(const wxArrayInt& margins);
+    // A box for one item made from this template: laid out in the
+    // rectangle's size and moved to its corner, its records the visible
+    // ones given (the area's own) combined with the item's category records
+    // for boxes, its background the element of the item's highest-priority
+    // category for box backgrounds, with the text margins, the item, the
+    // date and its text built. The caller owns it.
+    CItemScheduleEvent* MakeBox(CalendarComponent* component, const wxRect& rect, const wxDateTime& date,
+                                const CAppearanceItemArray& own, const wxArrayInt& textMargins) const;
     // Builds the box's text for the day and fits it into the box.
     void CreateText(const wxDateTime& date);
     // The record whose element draws the text (the last one with a text

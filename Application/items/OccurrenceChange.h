@@ -4,6 +4,9 @@
 
 #include <libical/ical.h>
 
+class CCalendarManager;
+struct CalendarComponent;
+
 // How the program writes new times into an item, or takes one occurrence
 // of a series out on its own, so that what it writes is valid iCalendar
 // and keeps what the user did not change: times keep DTSTART's value type
@@ -30,6 +33,15 @@ public:
     // allDay, else in its zone, as UTC, or floating. Without a reference,
     // UTC.
     static icaltimetype TimeLike(icalproperty* reference, const wxDateTime& local, bool allDay);
+
+    // Writes an item's new range into its calendars: for a series, a copy
+    // of the occurrence that starts at `occurrence` (detached as above)
+    // gets the range and the series an EXDATE; otherwise the item itself
+    // gets it. Read-only items and calendars are not written; when a
+    // calendar refuses the write the store goes back to what it held and
+    // the user is told. True when the write went through.
+    static bool MoveItem(CCalendarManager* store, CalendarComponent* component, const wxDateTime& occurrence,
+                         const wxDateTime& newStart, const wxDateTime& newEnd, bool writeAllDay);
 
 private:
     // A new property of the kind holding the time written like the

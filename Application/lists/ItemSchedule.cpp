@@ -1,0 +1,749 @@
+// The schedule's model and properties, its layout from the store, and its
+// drawing.
+
+#include "ItemSchedule.h"
+
+#include "Action.h"
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ItemButton.h"
+#include "ItemGroupScroll.h"
+#include "ItemImage.h"
+#include "ItemScheduleEvent.h"
+#include "ItemServices.h"
+#include "ItemSettings.h"
+#include "ItemText.h"
+#include "ItemTime.h"
+#include "Log.h"
+#include "Skin.h"
+#include "TimeConverter.h"
+
+#include <algorithm>
+
+namespace
+{
+const long long c_DayMillis = 86400000LL;
+const int c_DefaultMinutes = 10;
+
+wxArrayInt Zeros()
+{
+    wxArrayInt values;
+    for (int i = 0; i < 4; i++)
+        values.Add(0);
+    return values;
+}
+
+// A divisor from a skin or a script: below 1 counts as 1.
+int AtLeastOne(long value)
+{
+    return value < 1 ? 1 : static_cast<int>(value);
+}
+
+bool IsWeekend(const wxDateTime& date)
+{
+    const wxDateTime::WeekDay day = date.GetWeekDay();
+    return day == wxDateTime::Sat || day == wxDateTime::Sun;
+}
+
+// The date moved by whole days, at the same clock time.
+wxDateTime PlusDays(const wxDateTime& date, int days)
+{
+    wxDateTime result = date;
+    CUtil::AddDays(result, days);
+    return result;
+}
+} // namespace
+
+CItemSchedule::CItemSchedule(CSkin* skin, IItemWindow* window)
+    : CItem(skin, window), m_BarMargins(Zeros()), m_ThumbMargins(Zeros()), m_EventTextMargins(Zeros())
+{
+    m_GridGroup = new CItemGroupScroll(skin, window);
+    m_GridGroup->SetID("Grid");
+    m_AllDayGroup = new CItemGroupScroll(skin, window);
+    m_AllDayGroup->SetID("AllDay");
+    m_UpdateRate = 60000;
+}
+
+CItemSchedule::CItemSchedule(const CItemSchedule* other)
+    : CItem(other),
+      m_WeekdayHeight(other->m_WeekdayHeight),
+      m_TimeWidth(other->m_TimeWidth),
+      m_RowHeight(other->m_RowHeight),
+      m_RowDuration(other->m_RowDuration),
+      m_TopMargin(other->m_TopMargin),
+      m_BottomMargin(other->m_BottomMargin),
+      m_DayCount(other->m_DayCount),
+      m_TodayPosition(other->m_TodayPosition),
+      m_AllDayMinHeight(other->m_AllDayMinHeight),
+      m_AllDayMaxHeight(other->m_AllDayMaxHeight),
+      m_AllDayStripMaxHeight(other->m_AllDayStripMaxHeight),
+      m_AllDayPreferredHeight(other->m_AllDayPreferredHeight),
+      m_EventMinLength(other->m_EventMinLength),
+      m_DayWidth(other->m_DayWidth),
+      m_BarElement(other->m_BarElement),
+      m_BarMargins(other->m_BarMargins),
+      m_BarScaling(other->m_BarScaling),
+      m_ThumbElement(other->m_ThumbElement),
+      m_ThumbMargins(other->m_ThumbMargins),
+      m_ThumbScaling(other->m_ThumbScaling),
+      m_ShowScrollBarAlways(other->m_ShowScrollBarAlways),
+      m_AutoScroll(other->m_AutoScroll),
+      m_ScrollBarWidth(other->m_ScrollBarWidth),
+      m_EventTextMargins(other->m_EventTextMargins),
+      m_SnapStep(other->m_SnapStep)
+{
+    m_EventAppearances = other->m_EventAppearances;
+    for (const auto& part : other->m_Items)
+    {
+        CItemArray copies;
+        for (const CItem* item : part.second)
+            copies.push_back(item->Duplicate());
+        SetItems(static_cast<eSchedule>(part.first), copies);
+    }
+    m_GridGroup = new CItemGroupScroll(m_Skin, m_Window);
+    m_GridGroup->SetID("Grid");
+    m_AllDayGroup = new CItemGroupScroll(m_Skin, m_Window);
+    m_AllDayGroup->SetID("AllDay");
+}
+
+CItemSchedule::~CItemSchedule()
+{
+    DeleteTemplates();
+    delete m_GridGroup;
+    delete m_AllDayGroup;
+}
+
+CItem* CItemSchedule::Duplicate() const
+{
+    return new CItemSchedule(this);
+}
+
+void CItemSchedule::DeleteTemplates()
+{
+    for (auto& part : m_Items)
+        for (CItem* item : part.second)
+            delete item;
+    m_Items.clear();
+}
+
+void CItemSchedule::SetItems(eSchedule part, CItemArray items)
+{
+    if (items.empty())
+        return;
+    CItemArray& slot = m_Items[part];
+    for (CItem* item : slot)
+        delete item;
+    slot = items;
+}
+
+CItemArray* CItemSchedule::GetItems(eSchedule part)
+{
+    CScheduleItems::iterator found = m_Items.find(part);
+    return found != m_Items.end() && !found->second.empty() ? &found->second : nullptr;
+}
+
+bool CItemSchedule::HasPart(eSchedule part) const
+{
+    CScheduleItems::const_iterator found = m_Items.find(part);
+    return found != m_Items.end() && !found->second.empty();
+}
+
+void CItemSchedule::SetGridMargins(int top, int bottom)
+{
+    m_TopMargin = top;
+    m_BottomMargin = bottom;
+}
+
+// ---- properties ----
+
+void CItemSchedule::Set(const wxString& name, const wxString& value)
+{
+    const long number = ToNumber(value, 0);
+    if (name.CmpNoCase("weekdayarea.h") == 0)
+        m_WeekdayHeight = static_cast<int>(number);
+    else if (name.CmpNoCase("timearea.w") == 0)
+        m_TimeWidth = static_cast<int>(number);
+    else if (name.CmpNoCase("timearea.h") == 0)
+        m_RowHeight = AtLeastOne(number);
+    else if (name.CmpNoCase("timearea.duration") == 0)
+        m_RowDuration = AtLeastOne(number);
+    else if (name.CmpNoCase("daycount") == 0)
+        m_DayCount = AtLeastOne(number);
+    else if (name.CmpNoCase("todayposition") == 0)
+        m_TodayPosition = static_cast<int>(number);
+    else if (name.CmpNoCase("alldayarea.eventminheight") == 0)
+        m_AllDayMinHeight = static_cast<int>(number);
+    else if (name.CmpNoCase("alldayarea.eventmaxheight") == 0)
+        m_AllDayMaxHeight = static_cast<int>(number);
+    else if (name.CmpNoCase("alldayarea.maxheight") == 0)
+        m_AllDayStripMaxHeight = static_cast<int>(number);
+    else if (name.CmpNoCase("alldayarea.preferredheight") == 0)
+        m_AllDayPreferredHeight = static_cast<int>(number);
+    else if (name.CmpNoCase("autoscroll") == 0)
+        m_AutoScroll = number != 0;
+    else if (name.CmpNoCase("showscrollbaraways") == 0 || name.CmpNoCase("showscrollbaralways") == 0)
+        m_ShowScrollBarAlways = number != 0;
+    else if (name.CmpNoCase("barelement") == 0)
+        m_BarElement = value;
+    else if (name.CmpNoCase("barscaling") == 0)
+        m_BarScaling = CUtil::ParseScaling(value);
+    else if (name.CmpNoCase("barmargins") == 0)
+        m_BarMargins = CUtil::ParseInts(value, ',');
+    else if (name.CmpNoCase("thumbelement") == 0)
+        m_ThumbElement = value;
+    else if (name.CmpNoCase("thumbscaling") == 0)
+        m_ThumbScaling = CUtil::ParseScaling(value);
+    else if (name.CmpNoCase("thumbmargins") == 0)
+        m_ThumbMargins = CUtil::ParseInts(value, ',');
+    else if (name.CmpNoCase("scrollbarwidth") == 0)
+        m_ScrollBarWidth = static_cast<int>(number);
+    else if (name.CmpNoCase("eventarea.textmargins") == 0)
+        m_EventTextMargins = CUtil::ParseInts(value, ',');
+    else if (name.CmpNoCase("eventarea.eventminheight") == 0)
+        m_EventMinLength = static_cast<int>(number);
+    else if (name.Length() > 10 && name.Left(10).CmpNoCase("eventarea.") == 0)
+        m_EventAppearances.Set(0, name.Mid(10), value);
+    else
+        CItem::Set(name, value);
+}
+
+wxString CItemSchedule::Get(const wxString& name)
+{
+    struct Number
+    {
+        const char* m_Name;
+        int CItemSchedule::*m_Member;
+    };
+    static const Number numbers[] = {
+        {"weekdayarea.h", &CItemSchedule::m_WeekdayHeight},
+        {"timearea.w", &CItemSchedule::m_TimeWidth},
+        {"timearea.h", &CItemSchedule::m_RowHeight},
+        {"timearea.duration", &CItemSchedule::m_RowDuration},
+        {"daycount", &CItemSchedule::m_DayCount},
+        {"todayposition", &CItemSchedule::m_TodayPosition},
+        {"alldayarea.eventminheight", &CItemSchedule::m_AllDayMinHeight},
+        {"alldayarea.eventmaxheight", &CItemSchedule::m_AllDayMaxHeight},
+        {"alldayarea.maxheight", &CItemSchedule::m_AllDayStripMaxHeight},
+        {"alldayarea.preferredheight", &CItemSchedule::m_AllDayPreferredHeight},
+        {"scrollbarwidth", &CItemSchedule::m_ScrollBarWidth},
+        {"eventarea.eventminheight", &CItemSchedule::m_EventMinLength},
+    };
+    for (const Number& entry : numbers)
+        if (name.CmpNoCase(entry.m_Name) == 0)
+            return wxString::Format("%i", this->*entry.m_Member);
+    if (name.CmpNoCase("autoscroll") == 0)
+        return wxString::Format("%i", m_AutoScroll ? 1 : 0);
+    if (name.CmpNoCase("showscrollbaraways") == 0 || name.CmpNoCase("showscrollbaralways") == 0)
+        return wxString::Format("%i", m_ShowScrollBarAlways ? 1 : 0);
+    if (name.CmpNoCase("barelement") == 0)
+        return m_BarElement;
+    if (name.CmpNoCase("barscaling") == 0)
+        return CUtil::CreateScaling(m_BarScaling);
+    if (name.CmpNoCase("barmargins") == 0)
+        return CUtil::CreateInts(m_BarMargins);
+    if (name.CmpNoCase("thumbelement") == 0)
+        return m_ThumbElement;
+    if (name.CmpNoCase("thumbscaling") == 0)
+        return CUtil::CreateScaling(m_ThumbScaling);
+    if (name.CmpNoCase("thumbmargins") == 0)
+        return CUtil::CreateInts(m_ThumbMargins);
+    if (name.CmpNoCase("eventarea.textmargins") == 0)
+        return CUtil::CreateInts(m_EventTextMargins);
+    if (name.Length() > 10 && name.Left(10).CmpNoCase("eventarea.") == 0)
+        return m_EventAppearances.Get(0, name.Mid(10));
+    return CItem::Get(name);
+}
+
+// ---- helpers ----
+
+CCalendarManager* CItemSchedule::Store() const
+{
+    IItemServices* services = GetItemServices();
+    return services ? services->GetCalendarManager() : nullptr;
+}
+
+wxString CItemSchedule::WindowKey() const
+{
+    const wxString skin = m_Skin ? m_Skin->GetSkinName() : wxString();
+    return skin + "::" + (m_Window ? m_Window->GetWindowID() : wxString());
+}
+
+bool CItemSchedule::MouseInteraction() const
+{
+    return WindowSetting(m_Window, &CConfig::m_ScheduleMouseInteraction, true);
+}
+
+void CItemSchedule::GetHours(int& startHour, int& endHour) const
+{
+    startHour = std::max(0, std::min(23, WindowSetting(m_Window, &CConfig::m_ScheduleStartHour, 0)));
+    endHour = std::max(1, std::min(24, WindowSetting(m_Window, &CConfig::m_ScheduleEndHour, 24)));
+    if (startHour >= endHour)
+        endHour = startHour + 1;
+}
+
+int CItemSchedule::RowCount(int startHour, int endHour) const
+{
+    return (endHour - startHour) * 60 / m_RowDuration;
+}
+
+int CItemSchedule::MinsToHeight(int minutes) const
+{
+    return minutes * m_RowHeight / m_RowDuration;
+}
+
+int CItemSchedule::HeightToMins(int height) const
+{
+    return height * m_RowDuration / m_RowHeight;
+}
+
+wxPoint CItemSchedule::MapToGrid(const wxPoint& point) const
+{
+    const wxRect grid = m_GridGroup->GetRect();
+    return wxPoint(point.x - grid.x, point.y - grid.y - m_TopMargin + m_GridGroup->GetContentsOffset());
+}
+
+wxPoint CItemSchedule::MapFromGrid(const wxPoint& point) const
+{
+    const wxRect grid = m_GridGroup->GetRect();
+    return wxPoint(point.x + grid.x, point.y + m_TopMargin + grid.y - m_GridGroup->GetContentsOffset());
+}
+
+void CItemSchedule::LayOutItem(CItem* item, int width, int height)
+{
+    item->Create(false);
+    item->CalculateWidth();
+    item->CalculateHeight();
+    item->CalculateX(width, nullptr);
+    item->CalculateY(height, nullptr);
+    item->Initialize(wxSize(width, height));
+}
+
+void CItemSchedule::AddCopies(eSchedule part, CItemGroupScroll* group, const wxRect& cell,
+                              const wxDateTime* clockTime, const wxString& idPrefix)
+{
+    CScheduleItems::iterator found = m_Items.find(part);
+    if (found == m_Items.end())
+        return;
+    for (CItem* item : found->second)
+    {
+        CItem* copy = item->Duplicate();
+        if (clockTime)
+            if (CItemTime* clock = dynamic_cast<CItemTime*>(copy))
+                clock->SetDate(*clockTime);
+        if (!idPrefix.empty())
+            copy->SetID(idPrefix + copy->GetID());
+        LayOutItem(copy, cell.width, cell.height);
+        copy->Translate(cell.GetPosition());
+        group->AddItem(copy);
+    }
+}
+
+// ---- days ----
+
+wxDateTime CItemSchedule::GetFirstDay() const
+{
+    wxDateTime first = CClock::Now();
+    if (m_TodayPosition != 0)
+        CUtil::AddDays(first, 1 - m_TodayPosition);
+    else
+    {
+        const int firstWeekday = WindowSetting(m_Window, &CConfig::m_FirstWeekday, 1);
+        const int weekday = static_cast<int>(first.GetWeekDay());
+        CUtil::AddDays(first, -(((weekday - firstWeekday) % 7 + 7) % 7));
+    }
+    if (m_Window)
+        CUtil::AddDays(first, m_Window->GetScheduleDateOffset());
+    return CUtil::ResetTime(first);
+}
+
+void CItemSchedule::GatherEvents(const wxDateTime& date, CEventPositionArray& timed, CEventPositionArray& allDay)
+{
+    CCalendarManager* store = Store();
+    if (!store)
+        return;
+    ComponentFilter filter;
+    filter.m_IncludedCalendars = CUtil::ParseStrings(
+        WindowSetting(m_Window, &CConfig::m_IncludedCalendars, wxString()), L";", false);
+    filter.m_ExcludedCalendars = CUtil::ParseStrings(
+        WindowSetting(m_Window, &CConfig::m_ExcludedCalendars, wxString()), L";", false);
+    filter.m_IncludedCategories = CUtil::ParseStrings(
+        WindowSetting(m_Window, &CConfig::m_IncludedCategories, wxString()), L";", false);
+    filter.m_ExcludedCategories = CUtil::ParseStrings(
+        WindowSetting(m_Window, &CConfig::m_ExcludedCategories, wxString()), L";", false);
+    CComponentArray components;
+    m_StoreQueries++;
+    store->GetComponent(components, date, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
+                        &filter);
+
+    wxDateTime dayStart = date;
+    CUtil::ResetTime(dayStart);
+    const wxDateTime dayEnd = dayStart + wxTimeSpan::Milliseconds(c_DayMillis - 1000);
+    for (CalendarComponent* component : components)
+    {
+        // The occurrence is read at once: the next day's query overwrites it.
+        const wxDateTime start = component->m_OccurrenceStart;
+        const wxDateTime end = start.IsValid() ? start + wxTimeSpan::Milliseconds(component->m_Duration) : start;
+        wxDateTime ownStart, ownEnd;
+        bool isAllDay = false;
+        CTimeConverter::GetStartAndEndTimes(component, ownStart, ownEnd, isAllDay, false);
+        EventPosition* position = nullptr;
+        if (isAllDay)
+        {
+            bool listed = false;
+            for (const EventPosition* existing : allDay)
+                if (existing->m_Component == component && existing->m_Start.IsEqualTo(start))
+                {
+                    listed = true;
+                    break;
+                }
+            if (listed)
+                continue;
+            position = new EventPosition;
+            position->m_Component = component;
+            position->m_Start = start;
+            position->m_End = end;
+            if (component->m_Component && icalcomponent_isa(component->m_Component) == ICAL_VTODO_COMPONENT &&
+                position->m_End.IsValid())
+                position->m_End += wxTimeSpan::Milliseconds(c_DayMillis);
+            if (!position->m_End.IsValid() || !start.IsValid() || position->m_End <= start)
+                position->m_End = start + wxTimeSpan::Minutes(c_DefaultMinutes);
+            allDay.push_back(position);
+            continue;
+        }
+        position = new EventPosition;
+        position->m_Component = component;
+        position->m_Start = start;
+        position->m_End = end;
+        if (start.IsValid() && end.IsEqualTo(start))
+            position->m_End = start + wxTimeSpan::Minutes(c_DefaultMinutes);
+        if (position->m_Start.IsValid() && position->m_Start < dayStart)
+            position->m_Start = dayStart;
+        if (position->m_End.IsValid() && position->m_End > dayEnd)
+            position->m_End = dayEnd;
+        timed.push_back(position);
+    }
+}
+
+int CItemSchedule::CheckEventOverlap(CEventPositionArray& positions, bool compareDates)
+{
+    return ::CheckEventOverlap(positions, compareDates);
+}
+
+// ---- layout ----
+
+void CItemSchedule::Create(bool reExpand)
+{
+    CItem::Create(reExpand);
+    for (CItemGroupScroll* group : {m_GridGroup, m_AllDayGroup})
+    {
+        group->Set("barelement", m_BarElement);
+        group->Set("barmargins", CUtil::CreateInts(m_BarMargins));
+        group->Set("barscaling", CUtil::CreateScaling(m_BarScaling));
+        group->Set("thumbelement", m_ThumbElement);
+        group->Set("thumbmargins", CUtil::CreateInts(m_ThumbMargins));
+        group->Set("thumbscaling", CUtil::CreateScaling(m_ThumbScaling));
+        group->Set("showscrollbaralways", m_ShowScrollBarAlways ? "1" : "0");
+        group->Set("scrollbarwidth", wxString::Format("%i", m_ScrollBarWidth));
+        group->Create(false);
+    }
+    if (m_Window)
+        m_Window->SetScheduleDayCount(m_DayCount);
+}
+
+void CItemSchedule::Initialize(const wxSize& windowSize)
+{
+    CItem::Initialize(windowSize);
+    DeleteDragItems();
+    m_GridGroup->DeleteAllItems();
+    m_AllDayGroup->DeleteAllItems();
+    m_LastRefresh = wxDateTime();
+
+    const wxDateTime now = CClock::Now();
+    const wxDateTime firstDay = GetFirstDay();
+    int startHour = 0, endHour = 24;
+    GetHours(startHour, endHour);
+    const int rows = RowCount(startHour, endHour);
+    const int nowMinutes = now.GetHour() * 60 + now.GetMinute();
+    const int dayCount = std::max(1, m_DayCount);
+    m_DayWidth = (m_Rect.width - (m_ScrollBarWidth + m_TimeWidth)) / dayCount;
+    const int dayWidth = m_DayWidth;
+
+    // Time labels; a grid that ends before midnight is labelled on its
+    // bottom edge too.
+    for (int row = 0; row <= rows; row++)
+    {
+        if (startHour + row * m_RowDuration / 60 > 23)
+            break;
+        const int start = startHour * 60 + row * m_RowDuration;
+        eSchedule part = SCHEDULE_TIME_NORMAL;
+        if (start <= nowMinutes && nowMinutes < start + 60 && HasPart(SCHEDULE_TIME_NOW))
+            part = SCHEDULE_TIME_NOW;
+        wxDateTime label = firstDay;
+        label.SetHour(static_cast<wxDateTime::wxDateTime_t>(start / 60));
+        label.SetMinute(static_cast<wxDateTime::wxDateTime_t>(start % 60));
+        AddCopies(part, m_GridGroup, wxRect(0, row * m_RowHeight + m_TopMargin, m_TimeWidth, m_RowHeight), &label);
+    }
+
+    // Grid cells and each day's events.
+    std::vector<CEventPositionArray> days(static_cast<size_t>(dayCount));
+    CEventPositionArray allDay;
+    for (int d = 0; d < dayCount; d++)
+    {
+        const wxDateTime date = PlusDays(firstDay, d);
+        const bool today = date.IsSameDate(now);
+        const bool weekend = IsWeekend(date);
+        for (int row = 0; row < rows; row++)
+        {
+            const bool odd = row % 2 != 0;
+            eSchedule part = odd ? SCHEDULE_GRID_ODD : SCHEDULE_GRID_EVEN;
+            const eSchedule todayPart = odd ? SCHEDULE_GRID_ODD_TODAY : SCHEDULE_GRID_EVEN_TODAY;
+            const eSchedule weekendPart = odd ? SCHEDULE_GRID_ODD_WEEKEND : SCHEDULE_GRID_EVEN_WEEKEND;
+            if (today && HasPart(todayPart))
+                part = todayPart;
+            else if (weekend && HasPart(weekendPart))
+                part = weekendPart;
+            AddCopies(part, m_GridGroup,
+                      wxRect(m_TimeWidth + d * dayWidth, row * m_RowHeight + m_TopMargin, dayWidth, m_RowHeight),
+                      nullptr);
+        }
+        GatherEvents(date, days[static_cast<size_t>(d)], allDay);
+    }
+
+    // The all-day strip: its rows shrink towards the minimum height when
+    // there are more than the preferred height holds.
+    const int allDayRows = CheckEventOverlap(allDay, false);
+    int rowHeight = m_AllDayMaxHeight;
+    if (m_AllDayPreferredHeight < allDayRows * rowHeight)
+        rowHeight = std::max(m_AllDayPreferredHeight / allDayRows, m_AllDayMinHeight);
+    const int allDayHeight = allDayRows * rowHeight;
+    const int allDayVisible = std::min(allDayHeight, m_AllDayStripMaxHeight);
+    for (int d = 0; d < dayCount; d++)
+    {
+        const wxDateTime date = PlusDays(firstDay, d);
+        eSchedule part = SCHEDULE_ALLDAY_NORMAL;
+        if (date.IsSameDate(now) && HasPart(SCHEDULE_ALLDAY_TODAY))
+            part = SCHEDULE_ALLDAY_TODAY;
+        else if (IsWeekend(date) && HasPart(SCHEDULE_ALLDAY_WEEKEND))
+            part = SCHEDULE_ALLDAY_WEEKEND;
+        AddCopies(part, m_AllDayGroup, wxRect(d * dayWidth, 0, dayWidth, allDayHeight), nullptr);
+    }
+    CreateAllDayEvents(allDay, rowHeight, dayWidth);
+
+    for (int d = 0; d < dayCount; d++)
+    {
+        CEventPositionArray& timed = days[static_cast<size_t>(d)];
+        const int columns = CheckEventOverlap(timed, false);
+        CreateTimedEvents(timed, m_TimeWidth + d * dayWidth, dayWidth / columns);
+    }
+
+    // The current-time line, moved once a minute by Draw.
+    if (HasPart(SCHEDULE_CURRENT_TIME))
+    {
+        const int y = m_RowHeight * (nowMinutes - startHour * 60) / m_RowDuration + m_TopMargin;
+        AddCopies(SCHEDULE_CURRENT_TIME, m_GridGroup, wxRect(0, y, m_Rect.width, 1), &now, "schedule.currenttime.");
+    }
+
+    for (CEventPositionArray& timed : days)
+        DeleteEventPositions(timed);
+    DeleteEventPositions(allDay);
+
+    // The groups: the grid below the headers and the all-day strip.
+    const int gridTop = m_Rect.y + m_WeekdayHeight + allDayVisible;
+    const int gridHeight = m_Rect.height - m_WeekdayHeight - allDayVisible;
+    m_GridGroup->Set("x1", wxString::Format("%i", m_Rect.x));
+    m_GridGroup->Set("y1", wxString::Format("%i", gridTop));
+    m_GridGroup->Set("x2", wxString::Format("%i", m_Rect.x + m_Rect.width));
+    m_GridGroup->Set("y2", wxString::Format("%i", m_Rect.y + m_Rect.height));
+    m_GridGroup->SetRect(wxRect(m_Rect.x, gridTop, m_Rect.width, gridHeight));
+    m_GridGroup->SetContentsSize(
+        wxSize(dayWidth * dayCount + m_TimeWidth, rows * m_RowHeight + m_TopMargin + m_BottomMargin));
+    if (!m_AutoScroll)
+        m_GridGroup->SetScrollOffset(WindowSetting(m_Window, &CConfig::m_ScrollGroupPosition, 0), true);
+
+    const int allDayTop = m_Rect.y + m_WeekdayHeight;
+    m_AllDayGroup->Set("x1", wxString::Format("%i", m_Rect.x + m_TimeWidth));
+    m_AllDayGroup->Set("y1", wxString::Format("%i", allDayTop));
+    m_AllDayGroup->Set("x2", wxString::Format("%i", m_Rect.x + m_Rect.width));
+    m_AllDayGroup->Set("y2", wxString::Format("%i", allDayTop + allDayVisible));
+    m_AllDayGroup->SetRect(wxRect(m_Rect.x + m_TimeWidth, allDayTop, m_Rect.width - m_TimeWidth, allDayVisible));
+    m_AllDayGroup->SetContentsSize(wxSize(dayWidth * dayCount, allDayHeight));
+
+    // Half a row, or a whole one when half would be under 10 pixels.
+    m_SnapStep = m_RowHeight / 2.0;
+    if (m_SnapStep < 10)
+        m_SnapStep = m_RowHeight;
+}
+
+void CItemSchedule::CreateAllDayEvents(CEventPositionArray& positions, int rowHeight, int dayWidth)
+{
+    if (positions.empty())
+        return;
+    const wxDateTime firstDay = GetFirstDay();
+    for (const EventPosition* position : positions)
+    {
+        const int first = CCalendarManager::DifferenceInDays(firstDay, position->m_Start);
+        const int last = CCalendarManager::DifferenceInDays(firstDay, position->m_End);
+        const int left = std::max(first, 0);
+        const int right = std::min(std::max(last, first + 1), m_DayCount);
+        const wxRect rect(left * dayWidth, (position->m_Column - 1) * rowHeight, (right - left) * dayWidth,
+                          position->m_Span * rowHeight);
+        CreateEvent(m_AllDayGroup, position->m_Component, rect, position->m_Start);
+    }
+}
+
+void CItemSchedule::CreateTimedEvents(CEventPositionArray& positions, int x, int columnWidth)
+{
+    int startHour = 0, endHour = 24;
+    GetHours(startHour, endHour);
+    const int perHour = m_RowHeight * 60 / m_RowDuration;
+    for (const EventPosition* position : positions)
+    {
+        if (!position->m_Start.IsValid() || !position->m_End.IsValid())
+            continue;
+        const int startMinutes = position->m_Start.GetHour() * 60 + position->m_Start.GetMinute();
+        const int endMinutes = position->m_End.GetHour() * 60 + position->m_End.GetMinute();
+        int length = std::max(endMinutes - startMinutes, m_EventMinLength);
+        if (length <= 0)
+            length = 1;
+        const wxRect rect(x + (position->m_Column - 1) * columnWidth,
+                          (startMinutes - startHour * 60) * perHour / 60 + m_TopMargin, position->m_Span * columnWidth,
+                          length * perHour / 60);
+        CreateEvent(m_GridGroup, position->m_Component, rect, position->m_Start);
+    }
+}
+
+void CItemSchedule::CreateEvent(CItemGroupScroll* group, CalendarComponent* component, const wxRect& rect,
+                                const wxDateTime& date)
+{
+    CScheduleItems::iterator found = m_Items.find(SCHEDULE_EVENT);
+    if (found == m_Items.end())
+        return;
+    const CAppearanceItemArray own = m_EventAppearances.GetAppearances(0);
+    for (CItem* item : found->second)
+    {
+        const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item);
+        if (!box)
+            continue;
+        CItemScheduleEvent* event = box->MakeBox(component, rect, date, own, m_EventTextMargins);
+        group->AddItem(event);
+
+        // A link button in the bottom-right corner of a box tall enough.
+        const bool showLinks = WindowSetting(m_Window, &CConfig::m_ShowUrlIcons, true);
+        wxString url;
+        if (component && component->m_Component)
+            CUtil::GetProperty(component->m_Component, ICAL_URL_PROPERTY, url);
+        if (!showLinks || rect.height <= 12 || url.empty())
+            continue;
+        wxString target = url;
+        CUtil::CleanText(target, true);
+        CItemButton* button = new CItemButton(m_Skin, m_Window);
+        button->SetID("linkbutton");
+        button->SetElement("internal.button.globe");
+        button->Set("x1", wxString::Format("%i", rect.x + rect.width - 13));
+        button->Set("y1", wxString::Format("%i", rect.y + rect.height - 13));
+        button->Set("w", "12");
+        button->Set("h", "12");
+        button->CopyToRaw();
+        button->SetTooltip(target);
+        Action* action = new Action;
+        action->m_Name = "Global_LaunchUrl";
+        action->m_Arguments.Add(target);
+        button->SetLeftAction(action);
+        LayOutItem(button, rect.width, rect.height);
+        group->AddItem(button);
+    }
+}
+
+// ---- tooltips ----
+
+void CItemSchedule::AddTooltips()
+{
+    m_AllDayGroup->AddTooltips();
+    m_GridGroup->AddTooltips();
+}
+
+void CItemSchedule::ClearTooltips()
+{
+    m_AllDayGroup->ClearTooltips();
+    m_GridGroup->ClearTooltips();
+}
+
+TooltipClient* CItemSchedule::GetToolTip(const wxPoint& point)
+{
+    if (m_AllDayGroup->GetRect().Contains(point))
+        return m_AllDayGroup->GetToolTip(point);
+    if (m_GridGroup->GetRect().Contains(point))
+        return m_GridGroup->GetToolTip(point);
+    return nullptr;
+}
+
+// ---- drawing ----
+
+void CItemSchedule::DrawItem(CItem* item, const wxRect& cell, wxBitmap& target)
+{
+    LayOutItem(item, cell.width, cell.height);
+    wxRect rect = item->GetRect();
+    rect.Offset(cell.GetPosition());
+    item->SetRect(rect);
+    item->Draw(target);
+}
+
+wxRect CItemSchedule::Draw(wxBitmap& target)
+{
+    int startHour = 0, endHour = 24;
+    GetHours(startHour, endHour);
+    const int x0 = m_Rect.x + m_TimeWidth;
+    const wxDateTime now = CClock::Now();
+    const wxDateTime firstDay = GetFirstDay();
+
+    for (int d = 0; d < m_DayCount; d++)
+    {
+        const wxDateTime date = PlusDays(firstDay, d);
+        eSchedule part = SCHEDULE_WEEKDAY_NORMAL;
+        if (date.IsSameDate(now) && HasPart(SCHEDULE_WEEKDAY_TODAY))
+            part = SCHEDULE_WEEKDAY_TODAY;
+        else if (IsWeekend(date) && HasPart(SCHEDULE_WEEKDAY_WEEKEND))
+            part = SCHEDULE_WEEKDAY_WEEKEND;
+        CItemArray* items = GetItems(part);
+        if (!items)
+            continue;
+        for (CItem* item : *items)
+        {
+            if (CItemTime* clock = dynamic_cast<CItemTime*>(item))
+                clock->SetDate(date);
+            DrawItem(item, wxRect(x0 + d * m_DayWidth, m_Rect.y, m_DayWidth, m_WeekdayHeight), target);
+        }
+    }
+    if (CItemArray* title = GetItems(SCHEDULE_ALLDAY_TITLE))
+        for (CItem* item : *title)
+            DrawItem(item, wxRect(m_Rect.x, m_Rect.y + m_WeekdayHeight, m_TimeWidth, m_AllDayPreferredHeight),
+                     target);
+
+    // Once a minute: the current-time line and, with autoscroll, the scroll
+    // position follow the clock.
+    if (!m_LastRefresh.IsValid() || (now - m_LastRefresh).GetMilliseconds() > 60000)
+    {
+        m_LastRefresh = now;
+        const int minutes = (now.GetHour() - startHour) * 60 + now.GetMinute();
+        if (m_AutoScroll)
+        {
+            const long long contents = m_GridGroup->GetContentsSize().y;
+            const int offset = static_cast<int>(minutes * contents / ((endHour - startHour) * 60));
+            m_GridGroup->SetScrollOffset(static_cast<int>(offset - 0.3 * m_GridGroup->GetRect().height), false);
+        }
+        const int y = m_RowHeight * minutes / m_RowDuration + m_TopMargin;
+        for (CItem* child : m_GridGroup->GetItems())
+        {
+            if (!child->GetID().StartsWith("schedule.currenttime."))
+                continue;
+            if (CItemTime* clock = dynamic_cast<CItemTime*>(child))
+                clock->SetDate(now);
+            LayOutItem(child, m_Rect.width, 1);
+            child->Translate(wxPoint(0, y));
+        }
+    }
+
+    m_AllDayGroup->Draw(target);
+    m_GridGroup->Draw(target);
+    return m_Rect;
+}
