@@ -18,6 +18,7 @@
 #include "SkinXMLCalendar.h"
 #include "SkinXMLMonth.h"
 #include "SkinXMLPresence.h"
+#include "SkinXMLSchedule.h"
 #include "WindowContainer.h"
 
 namespace
@@ -49,8 +50,8 @@ const TagEntry c_Tags[] = {
     {"month", &CSkinXMLMonth::ReadMonth},
     {"year", &CSkinXMLMonth::ReadYear},
     {"calendar", &CSkinXMLCalendar::ReadCalendar},
-    {"schedule", &ReadNotYetSupported},
-    {"daybar", &ReadNotYetSupported},
+    {"schedule", &CSkinXMLSchedule::ReadSchedule},
+    {"daybar", &CSkinXMLSchedule::ReadDayBar},
     {"list", &ReadNotYetSupported},
     {"eventlist", &ReadNotYetSupported},
     {"todolist", &ReadNotYetSupported},
