@@ -18,8 +18,11 @@
 #include "Skin.h"
 #include "SkinData.h"
 #include "SkinManager.h"
+#include "SkinServices.h"
 #include "TestSupport.h"
+#include "WindowAlarm.h"
 #include "WindowReference.h"
+#include "WindowTooltip.h"
 
 #include <wx/menu.h>
 
@@ -89,6 +92,17 @@ public:
     }
 
     std::vector<Posted> m_Posted;
+};
+
+// The windows of a skin set go with the set.
+class DeletingSkinServices : public ISkinServices
+{
+public:
+    CTrayIcon* GetTrayIcon(int) override { return nullptr; }
+    void BindTrayIcon(CTrayIcon&, CSkin*, const wxString&) override {}
+    void DestroyWindow(CWindowTooltip* window) override { delete window; }
+    void DestroyWindow(CWindowAlarm* window) override { delete window; }
+    void DestroyWindow(CWindowContainer* window) override { delete window; }
 };
 
 class TestScriptHost : public IScriptHost

@@ -62,17 +62,7 @@ public:
     CAlarmManager* m_Alarms = nullptr;
 };
 
-class DeletingSkinServices : public ISkinServices
-{
-public:
-    CTrayIcon* GetTrayIcon(int) override { return nullptr; }
-    void BindTrayIcon(CTrayIcon&, CSkin*, const wxString&) override {}
-    void DestroyWindow(CWindowTooltip*) override {}
-    void DestroyWindow(CWindowAlarm* window) override { delete window; }
-    void DestroyWindow(CWindowContainer* window) override { delete window; }
-};
-
-// Sounds are recorded, never played.
+// Alarm sounds are never played.
 class SilentSound : public IAlarmSoundSink
 {
 public:

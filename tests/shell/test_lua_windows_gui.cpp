@@ -58,17 +58,6 @@ public:
     const TestScriptHost* m_Host = nullptr;
 };
 
-// The windows of the skin set go when the set goes.
-class DeletingSkinServices : public ISkinServices
-{
-public:
-    CTrayIcon* GetTrayIcon(int) override { return nullptr; }
-    void BindTrayIcon(CTrayIcon&, CSkin*, const wxString&) override {}
-    void DestroyWindow(CWindowTooltip*) override {}
-    void DestroyWindow(CWindowAlarm*) override {}
-    void DestroyWindow(CWindowContainer* window) override { delete window; }
-};
-
 class LuaWindows : public testing::Test
 {
 protected:
