@@ -1,0 +1,343 @@
+// What a user waits for when a calendar opens: the settings create the
+// built-in file handler through the store, Read() queues the read, the
+// handler's worker parses the file and hands every item to the store, the
+// main thread merges them (flush) and asks for the 42 days of a month not
+// viewed before. Timed from Read() to the month ready, in wall time and in
+// the process's processor time, beside libical's own parse of the same file
+// plus its expansion of the same 42 days, measured in the same process.
+#include "CalendarManager.h"
+#include "Config.h"
+#include "ConfigFile.h"
+#include "CustomEvent.h"
+#include "PluginManager.h"
+#include "StoreCalendarAccess.h"
+#include "StoreComponentIntake.h"
+#include "StoreHandlerFactory.h"
+#include "StoreServicesAdapter.h"
+#include "TestSupport.h"
+#include "TimeConverter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/config.h>
+#include <wx/init.h>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+TempFolder& Folder()
+{
+    static TempFolder folder;
+    return folder;
+}
+
+// The generated calendar of n events, written once per run; gives its path.
+std::string CalendarPath(int n)
+{
+    static std::map<int, std::string> paths;
+    std::string& path = paths[n];
+    if (path.empty())
+    {
+        path = std::string(Folder().File(wxString::Format("c%d.ics", n)).utf8_str());
+        bool made = false;
+        for (const char* generator : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
+                                      VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
+        {
+            const std::string command =
+                std::string("python3 '") + generator + "' '" + path + "' " + std::to_string(n) + " >/dev/null 2>&1";
+            if (!made && system(command.c_str()) == 0)
+                made = true;
+        }
+        if (!made)
+            abort();
+    }
+    return path;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Wall and processor time of a stretch of work, in milliseconds.
+struct Stopwatch
+{
+    static double Cpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+    Stopwatch() : m_Wall(std::chrono::steady_clock::now()), m_Cpu(Cpu()) {}
+    double Wall() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_Wall).count();
+    }
+    double Work() const { return Cpu() - m_Cpu; }
+    std::chrono::steady_clock::time_point m_Wall;
+    double m_Cpu;
+};
+
+// The first of the 42 days shown for a month: the Monday on or before the 1st.
+wxDateTime FirstShownDay(int year, int month)
+{
+    wxDateTime day(1, static_cast<wxDateTime::Month>(month - 1), year, 12);
+    day -= wxDateSpan::Days((day.GetWeekDay() + 6) % 7);
+    return day;
+}
+
+// libical's parse of the file and its expansion of the 42 days: every
+// occurrence of every event that touches them. Gives the occurrences found.
+struct Counter
+{
+    size_t m_Found = 0;
+};
+void CountOccurrence(icalcomponent*, struct icaltime_span*, void* data)
+{
+    static_cast<Counter*>(data)->m_Found++;
+}
+size_t LibicalParseAndExpand(const std::string& text, int year, int month)
+{
+    icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    const wxDateTime first = FirstShownDay(year, month);
+    icaltimetype start = icaltime_null_time();
+    start.year = first.GetYear();
+    start.month = first.GetMonth() + 1;
+    start.day = first.GetDay();
+    start.zone = icaltimezone_get_utc_timezone();
+    icaltimetype end = start;
+    icaltime_adjust(&end, 42, 0, 0, 0);
+    Counter counter;
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        icalcomponent_foreach_recurrence(c, start, end, CountOccurrence, &counter);
+    icalcomponent_free(calendar);
+    return counter.m_Found;
+}
+
+// The program's control window as far as a read is concerned: it is told
+// (across threads) when the calendar's worker has finished a pass.
+class ControlWindow : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        const wxCommandEvent* command = dynamic_cast<wxCommandEvent*>(event);
+        if (command && command->GetId() == CUSTOM_EVENT_UPDATE_STATUS && command->GetInt() == 0)
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Passes++;
+            m_Changed.notify_all();
+        }
+        delete event;
+    }
+    int Passes()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Passes;
+    }
+    // Waits (without polling) until more than `seen` passes have ended.
+    bool WaitPast(int seen)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_Passes > seen; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Passes = 0;
+};
+
+// The calendar layer as the program sets it up, with one file calendar
+// created from the settings.
+class Program
+{
+public:
+    explicit Program(const std::string& path)
+    {
+        static ScopedTimeZone zone("Europe/Berlin");
+        CTimeConverter::Initialize();
+        m_Services.m_ControlWindow = &m_Control;
+        const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
+        // No start-up delay: it is the user's choice of a pause after the
+        // program starts, not part of opening a calendar.
+        WriteFile(settings, "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Work\n"
+                            "Plugin=iCalendar Format\nEnabled=1\n"
+                            "[iCalendar Format/Work]\nFilename=" +
+                                path + "\nMonitor=0\n");
+        m_File = std::make_unique<CConfigFile>(settings);
+        wxConfigBase::Set(m_File.get());
+        m_Model = std::make_unique<CConfig>(false);
+        m_Services.m_Config = m_Model.get();
+        m_Plugins.RescanPlugins();
+        SetCalendarAccess(&m_Access);
+        SetCalendarHandlerFactory(&m_Factory);
+        SetComponentStore(&m_Intake);
+        SetStoreServices(&m_StoreServices);
+        m_Model->Load(false);
+        m_Handler = m_Store.FindHandler("Work");
+        if (!m_Handler)
+            abort();
+    }
+    ~Program()
+    {
+        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
+            it->second->RequestStop();
+        m_Store.Clear(wxString(), true);
+        SetComponentStore(nullptr);
+        SetStoreServices(nullptr);
+        SetCalendarHandlerFactory(nullptr);
+        SetCalendarAccess(nullptr);
+        m_Services.m_Config = nullptr;
+        m_Model.reset();
+        wxConfigBase::Set(nullptr);
+        m_File.reset();
+        CTimeConverter::Clear();
+    }
+
+    // Read() to the month ready; gives the items the 42 days show.
+    size_t OpenMonth(int year, int month, double& readMs, double& flushMs)
+    {
+        const int passes = m_Control.Passes();
+        const Stopwatch read;
+        if (!m_Handler->Read() || !m_Control.WaitPast(passes))
+            abort();
+        readMs = read.Wall();
+        const Stopwatch flush;
+        bool written = true;
+        m_Store.FlushComponents(written);
+        flushMs = flush.Wall();
+        wxDateTime day = FirstShownDay(year, month);
+        size_t found = 0;
+        for (int i = 0; i < 42; i++)
+        {
+            CComponentArray result;
+            m_Store.GetComponent(result, day, 6, nullptr);
+            found += result.size();
+            day += wxDateSpan::Day();
+        }
+        return found;
+    }
+    void Forget() { m_Store.Clear("Work", false); }
+
+private:
+    FakeCoreServices m_Services;
+    ControlWindow m_Control;
+    std::unique_ptr<CConfigFile> m_File;
+    std::unique_ptr<CConfig> m_Model;
+    CPluginManager m_Plugins;
+    CCalendarManager m_Store;
+    CStoreCalendarAccess m_Access{&m_Plugins};
+    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
+    CStoreComponentIntake m_Intake{&m_Store};
+    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
+    CCalendarHandler* m_Handler = nullptr;
+};
+
+struct Spread
+{
+    void Add(double v) { m_Values.push_back(v); }
+    double Best() const { return *std::min_element(m_Values.begin(), m_Values.end()); }
+    double Median() const
+    {
+        std::vector<double> v = m_Values;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    double Worst() const { return *std::max_element(m_Values.begin(), m_Values.end()); }
+    std::vector<double> m_Values;
+};
+} // namespace
+
+// Each iteration opens the calendar afresh (the store forgets it first,
+// untimed) and views another month; libical parses and expands the same
+// month between iterations, so both see the same load. The counters give
+// the program's wall and work times with their best, median and worst, the
+// worker's part (Read() until the worker's pass ended) and the flush, and
+// the share of libical's best ("x_libical": best against best; the target
+// is at most 0.5).
+static void OpenCalendarToMonth(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = CalendarPath(n);
+    const std::string text = FileText(path);
+    Program program(path);
+    Spread wall, work, read, flush, libWall, libWork;
+    size_t items = 0;
+    size_t libItems = 0;
+    int month = 0;
+    for (auto _ : state)
+    {
+        const int year = 2022 + (month / 12) % 5;
+        const int m = 1 + month % 12;
+        month += 7;
+        state.PauseTiming();
+        program.Forget();
+        {
+            const Stopwatch lib;
+            libItems = LibicalParseAndExpand(text, year, m);
+            libWall.Add(lib.Wall());
+            libWork.Add(lib.Work());
+        }
+        state.ResumeTiming();
+        const Stopwatch open;
+        double readMs = 0;
+        double flushMs = 0;
+        items = program.OpenMonth(year, m, readMs, flushMs);
+        wall.Add(open.Wall());
+        if (getenv("VT_BENCH_TRACE"))
+            fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", open.Wall(), readMs, flushMs);
+        work.Add(open.Work());
+        read.Add(readMs);
+        flush.Add(flushMs);
+    }
+    state.counters["wall_best_ms"] = wall.Best();
+    state.counters["wall_median_ms"] = wall.Median();
+    state.counters["wall_worst_ms"] = wall.Worst();
+    state.counters["work_best_ms"] = work.Best();
+    state.counters["work_median_ms"] = work.Median();
+    state.counters["read_median_ms"] = read.Median();
+    state.counters["flush_median_ms"] = flush.Median();
+    state.counters["lib_wall_best_ms"] = libWall.Best();
+    state.counters["lib_wall_median_ms"] = libWall.Median();
+    state.counters["lib_work_best_ms"] = libWork.Best();
+    state.counters["x_libical"] = wall.Best() / libWall.Best();
+    state.counters["x_libical_median"] = wall.Median() / libWall.Median();
+    state.counters["x_libical_work"] = work.Best() / libWork.Best();
+    // Items shown day by day (an event over two days counts twice) and
+    // libical's occurrences touching the 42 days (counted once each).
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["lib_items"] = static_cast<double>(libItems);
+}
+BENCHMARK(OpenCalendarToMonth)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCalendarToMonth)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
