@@ -134,6 +134,13 @@ public:
     // Whether Shift is held now (tests replace it).
     static bool (*c_IsShiftDown)();
 
+    // ---- developer timings ----
+    // Times alpha blending of images and bitmaps, and rotated drawing of the
+    // developer sample picture; each shows its milliseconds in a message box.
+    // Nothing in the program calls them: a developer does, by hand.
+    void AlphaBlitTest();
+    void RotateBlitTest();
+
     // ---- version check ----
     // The start-up check (once, after the first settings refresh).
     void CheckForUpdates();
