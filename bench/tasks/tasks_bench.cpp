@@ -123,6 +123,37 @@ void BM_SortOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SortOnly)->Unit(benchmark::kMillisecond);
 
+// Sorting, grouping and hierarchy on their own: the entries of every task
+// with their sort and group values (by due date, then custom), attached
+// to their parents, labelled and sorted; no row texts, rows or layout.
+void BM_SortGroupHierarchy(benchmark::State& state)
+{
+    TaskBench bench(2, 8);
+    for (auto _ : state)
+    {
+        CSortableTodoItemArray entries;
+        for (CalendarComponent* task : bench.m_Store.m_Tasks)
+        {
+            SortableTodoItem* entry = new SortableTodoItem;
+            entry->m_Component = task;
+            entry->m_Uid = CUtil::GetGUID(task->m_Component);
+            entry->m_Text = entry->m_Uid;
+            entry->m_PrimaryKey = TODO_SORT_DUE_DATE;
+            entry->m_SecondaryKey = TODO_SORT_CUSTOM;
+            entry->m_PrimaryValue = bench.m_List.GetSortValue(TODO_SORT_DUE_DATE, entry);
+            entry->m_SecondaryValue = bench.m_List.GetSortValue(TODO_SORT_CUSTOM, entry);
+            entries.push_back(entry);
+        }
+        bench.m_List.OrganizeTaskHierarchy(entries);
+        bench.m_List.CreateHeaderLabels(TODO_SORT_DUE_DATE, entries);
+        bench.m_List.SortArray(entries);
+        state.counters["top"] = static_cast<double>(entries.size());
+        for (SortableTodoItem* entry : entries)
+            delete entry;
+    }
+}
+BENCHMARK(BM_SortGroupHierarchy)->Unit(benchmark::kMillisecond);
+
 // A repaint of the built list, nothing changed.
 void BM_Repaint(benchmark::State& state)
 {
