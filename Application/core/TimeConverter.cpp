@@ -227,6 +227,14 @@ icaltimezone* CopyBuiltinZone(icaltimezone* builtin, const char* location)
 }
 } // namespace
 
+// Built-in zones not made yet, by the tzid their copy is registered under
+// (their location). Guarded by the registry lock.
+static CTimeZoneHashMap& UnmadeZones()
+{
+    static CTimeZoneHashMap zones(500);
+    return zones;
+}
+
 void CTimeConverter::Initialize()
 {
     Clear();
@@ -235,29 +243,65 @@ void CTimeConverter::Initialize()
     if (!zones || zones->num_elements == 0)
         return;
 
+    // Only the names are noted here: each zone is made when it is first
+    // asked for (under the registry lock), as most calendars name a handful.
     std::lock_guard<std::mutex> lock(RegistryLock());
+    CTimeZoneHashMap& unmade = UnmadeZones();
     for (size_t i = 0; i < zones->num_elements; i++)
     {
         icaltimezone* builtin = static_cast<icaltimezone*>(icalarray_element_at(zones, i));
-        // The tzid first: reading it loads the zone, and loading replaces the
-        // zone's location text, so a location fetched earlier would dangle.
-        const char* builtinTzid = icaltimezone_get_tzid(builtin);
-        const char* location = icaltimezone_get_location(builtin);
-        if (!builtinTzid || !*builtinTzid)
-            continue;
-
-        icaltimezone* zone = CopyBuiltinZone(builtin, location);
-        const char* tzidText = icaltimezone_get_tzid(zone);
-        wxString tzid = wxString::FromUTF8(tzidText ? tzidText : builtinTzid);
-        if (tzid.empty() || c_Timezones.count(tzid))
+        // Copied at once: loading the zone later replaces its location text.
+        const char* locationText = icaltimezone_get_location(builtin);
+        const wxString location = wxString::FromUTF8(locationText ? locationText : "");
+        if (location.empty())
         {
-            icaltimezone_free(zone, 1);
+            MakeBuiltinZone(builtin);
             continue;
         }
-        c_Timezones[tzid] = zone;
-        if (location && *location)
-            c_TimezoneLocations[wxString::FromUTF8(location)] = tzid;
+        if (c_Timezones.count(location) || unmade.count(location))
+            continue;
+        unmade[location] = builtin;
+        c_TimezoneLocations[location] = location;
     }
+}
+
+icaltimezone* CTimeConverter::MakeBuiltinZone(icaltimezone* builtin)
+{
+    // The tzid first: reading it loads the zone, and loading replaces the
+    // zone's location text, so a location fetched earlier would dangle.
+    const char* builtinTzid = icaltimezone_get_tzid(builtin);
+    const char* location = icaltimezone_get_location(builtin);
+    if (!builtinTzid || !*builtinTzid)
+        return nullptr;
+
+    icaltimezone* zone = CopyBuiltinZone(builtin, location);
+    const char* tzidText = icaltimezone_get_tzid(zone);
+    const wxString tzid = wxString::FromUTF8(tzidText ? tzidText : builtinTzid);
+    if (tzid.empty() || c_Timezones.count(tzid))
+    {
+        icaltimezone_free(zone, 1);
+        return tzid.empty() ? nullptr : c_Timezones[tzid];
+    }
+    c_Timezones[tzid] = zone;
+    if (location && *location)
+        c_TimezoneLocations[wxString::FromUTF8(location)] = tzid;
+    return zone;
+}
+
+icaltimezone* CTimeConverter::RegisteredUnlocked(const wxString& tzid)
+{
+    CTimeZoneHashMap::const_iterator zone = c_Timezones.find(tzid);
+    if (zone != c_Timezones.end())
+        return zone->second;
+    CTimeZoneHashMap& unmade = UnmadeZones();
+    CTimeZoneHashMap::iterator builtin = unmade.find(tzid);
+    if (builtin == unmade.end())
+        return nullptr;
+    icaltimezone* made = builtin->second;
+    unmade.erase(builtin);
+    // Registered under the location, or (when the zone's data could not be
+    // renamed) under libical's own tzid with the location pointing there.
+    return MakeBuiltinZone(made);
 }
 
 void CTimeConverter::Clear()
@@ -268,6 +312,7 @@ void CTimeConverter::Clear()
         icaltimezone_free(it->second, 1);
     c_Timezones.clear();
     c_TimezoneLocations.clear();
+    UnmadeZones().clear();
 }
 
 void CTimeConverter::AddTimeZone(const wxString& tzid, icaltimezone* zone)
@@ -281,10 +326,11 @@ void CTimeConverter::AddTimeZone(const wxString& tzid, icaltimezone* zone)
         icaltimezone_set_component(copy, icalcomponent_new_clone(vtimezone));
 
     std::lock_guard<std::mutex> lock(RegistryLock());
-    if (c_Timezones.count(tzid))
+    if (c_Timezones.count(tzid) || UnmadeZones().count(tzid))
     {
         // Callers look the tzid up first, but two calendars may race to add
-        // the same zone: the first one stays, pointers to it stay valid.
+        // the same zone: the first one stays, pointers to it stay valid. A
+        // built-in zone of the same name wins, made or not.
         icaltimezone_free(copy, 1);
         return;
     }
@@ -303,13 +349,9 @@ icaltimezone* CTimeConverter::FindUnlocked(const wxString& name, bool exact)
     {
         CStringMap::const_iterator location = c_TimezoneLocations.find(name);
         if (location != c_TimezoneLocations.end())
-        {
-            CTimeZoneHashMap::const_iterator zone = c_Timezones.find(location->second);
-            return zone != c_Timezones.end() ? zone->second : nullptr;
-        }
+            return RegisteredUnlocked(location->second);
     }
-    CTimeZoneHashMap::const_iterator zone = c_Timezones.find(name);
-    return zone != c_Timezones.end() ? zone->second : nullptr;
+    return RegisteredUnlocked(name);
 }
 
 icaltimezone* CTimeConverter::FindTimeZone(const CalendarComponent* component)
@@ -356,9 +398,8 @@ icaltimezone* CTimeConverter::ZoneOfProperty(icalproperty* prop)
     CStringMap::const_iterator found = c_TimezoneLocations.find(location);
     if (found != c_TimezoneLocations.end())
     {
-        CTimeZoneHashMap::const_iterator registered = c_Timezones.find(found->second);
-        if (registered != c_Timezones.end())
-            return registered->second;
+        if (icaltimezone* registered = RegisteredUnlocked(found->second))
+            return registered;
     }
     CLog::DebugArgs(L"Unable to find timezone: %s", tzid.wc_str());
     return nullptr;

@@ -23,9 +23,10 @@ WX_DECLARE_STRING_HASH_MAP(icaltimezone*, CTimeZoneHashMap);
 class CTimeConverter
 {
 public:
-    // Fills the registry from libical's built-in zones (the system's tzdata).
-    // Run on the main thread before any worker starts: libical loads each
-    // built-in zone lazily, and that loading is not safe to race.
+    // Notes libical's built-in zones (the system's tzdata) in the registry;
+    // each is made the first time a look-up asks for it, under the registry's
+    // mutex (libical's own loading of a zone is not safe to race). Run on the
+    // main thread before any worker starts.
     static void Initialize();
     // Frees every registered zone and empties both maps.
     static void Clear();
@@ -88,6 +89,10 @@ public:
 
 private:
     static icaltimezone* FindUnlocked(const wxString& name, bool exact);
+    // The zone registered under the tzid, a noted built-in one made now.
+    static icaltimezone* RegisteredUnlocked(const wxString& tzid);
+    // Registers our copy of a built-in zone; gives the registered zone.
+    static icaltimezone* MakeBuiltinZone(icaltimezone* builtin);
     static icaltimezone* ZoneOfProperty(icalproperty* prop);
     // The registered zone of exactly this tzid, or null.
     static icaltimezone* RegisteredZoneOfTzid(const char* tzid);

@@ -626,6 +626,79 @@ TEST(TimeZoneRegistry, AdditionsAndLookupsFromSeveralThreads)
     EXPECT_NE(CTimeConverter::FindTimeZone("Thread Zone 7", true), nullptr);
 }
 
+// Built-in zones are made when first asked for. Threads that ask for the
+// same untouched zone at once, by location, by tzid or through an item's
+// vendor-prefixed TZID, all get the one zone, with its own rules; a file's
+// zone under a built-in name, added before anyone asked for that name, does
+// not take the built-in zone's place.
+TEST(TimeZoneRegistry, BuiltInZonesMadeOnFirstLookUp)
+{
+    CTimeConverter::Initialize();
+    Component calendar(OwnZoneCalendar("Asia/Kolkata"));
+    icalcomponent* vtimezone = icalcomponent_get_first_component(calendar.m_Comp, ICAL_VTIMEZONE_COMPONENT);
+    icaltimezone* fromFile = icaltimezone_new();
+    icaltimezone_set_component(fromFile, icalcomponent_new_clone(vtimezone));
+    CTimeConverter::AddTimeZone("Asia/Kolkata", fromFile);
+    icaltimezone_free(fromFile, 1);
+    EXPECT_EQ(
+        Seconds(CTimeConverter::DateTimeFromIcalTime(Zoned("20240115T120000", "Asia/Kolkata"), nullptr)),
+        UtcSeconds(2024, 1, 15, 6, 30));
+
+    struct Case
+    {
+        const char* zone;
+        const char* clock;
+        long long utc;
+    };
+    const Case cases[] = {
+        {"Asia/Kathmandu", "20240115T120000", UtcSeconds(2024, 1, 15, 6, 15)},
+        {"Pacific/Chatham", "20240115T120000", UtcSeconds(2024, 1, 14, 22, 15)},
+        {"America/St_Johns", "20240715T120000", UtcSeconds(2024, 7, 15, 14, 30)},
+        {"Australia/Lord_Howe", "20240715T120000", UtcSeconds(2024, 7, 15, 1, 30)},
+    };
+    const int c_Threads = 6;
+    std::vector<std::vector<icaltimezone*>> seen(c_Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < c_Threads; t++)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (const Case& c : cases)
+                {
+                    const std::string line =
+                        std::string("DTSTART;TZID=/vendor/id/") + c.zone + ":" + c.clock + "\r\n";
+                    Component event(Event(line));
+                    switch (t % 3)
+                    {
+                    case 0:
+                        seen[t].push_back(CTimeConverter::FindTimeZone(c.zone, false));
+                        break;
+                    case 1:
+                        seen[t].push_back(CTimeConverter::FindTimeZone(c.zone, true));
+                        break;
+                    default:
+                        seen[t].push_back(
+                            CTimeConverter::GetTimeZoneFromDateTime(event.m_Comp, ICAL_DTSTART_PROPERTY));
+                        break;
+                    }
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < std::size(cases); i++)
+    {
+        SCOPED_TRACE(cases[i].zone);
+        icaltimezone* zone = CTimeConverter::FindTimeZone(cases[i].zone, true);
+        ASSERT_NE(zone, nullptr);
+        EXPECT_STREQ(icaltimezone_get_tzid(zone), cases[i].zone);
+        for (int t = 0; t < c_Threads; t++)
+            EXPECT_EQ(seen[t][i], zone) << "thread " << t;
+        EXPECT_EQ(
+            Seconds(CTimeConverter::DateTimeFromIcalTime(Zoned(cases[i].clock, cases[i].zone), nullptr)),
+            cases[i].utc);
+    }
+}
+
 // Reloading frees every registered zone and loads them again; under the
 // sanitizer build this shows that no zone is freed twice or kept dangling.
 TEST(TimeZoneRegistry, ReloadGivesAFreshRegistry)
