@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 TempFolder& Folder()
@@ -58,8 +60,8 @@ std::string CalendarPath(int n)
         for (const char* generator : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
                                       VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
         {
-            const std::string command =
-                std::string("python3 '") + generator + "' '" + path + "' " + std::to_string(n) + " >/dev/null 2>&1";
+            const std::string command = std::string("python3 '") + generator + "' '" + path + "' " +
+                                        std::to_string(n) + " >/dev/null 2>&1";
             if (!made && system(command.c_str()) == 0)
                 made = true;
         }
@@ -179,11 +181,16 @@ public:
         m_Services.m_ControlWindow = &m_Control;
         const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
         // No start-up delay: it is the user's choice of a pause after the
-        // program starts, not part of opening a calendar.
-        WriteFile(settings, "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Work\n"
-                            "Plugin=iCalendar Format\nEnabled=1\n"
-                            "[iCalendar Format/Work]\nFilename=" +
-                                path + "\nMonitor=0\n");
+        // program starts, not part of opening a calendar. An empty path sets
+        // up the layer without any calendar.
+        std::string text = "[GlobalSettings]\nStartupDelaySecs=0\n";
+        if (path.empty())
+            text += "[Calendars]\nCount=0\n";
+        else
+            text += "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Work\nPlugin=iCalendar Format\n"
+                    "Enabled=1\n[iCalendar Format/Work]\nFilename=" +
+                    path + "\nMonitor=0\n";
+        WriteFile(settings, text);
         m_File = std::make_unique<CConfigFile>(settings);
         wxConfigBase::Set(m_File.get());
         m_Model = std::make_unique<CConfig>(false);
@@ -194,8 +201,8 @@ public:
         SetComponentStore(&m_Intake);
         SetStoreServices(&m_StoreServices);
         m_Model->Load(false);
-        m_Handler = m_Store.FindHandler("Work");
-        if (!m_Handler)
+        m_Handler = path.empty() ? nullptr : m_Store.FindHandler("Work");
+        if (!path.empty() && !m_Handler)
             abort();
     }
     ~Program()
@@ -331,9 +338,144 @@ static void OpenCalendarToMonth(benchmark::State& state)
 BENCHMARK(OpenCalendarToMonth)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCalendarToMonth)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+namespace
+{
+// The peak resident memory of this process, in KiB.
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// One stage of the memory comparison, run in a fresh process (this program
+// started again with --memory-stage=<stage>:<file>); prints its peak.
+//   toolkit   the toolkit alone
+//   data      the calendar layer set up as the program does, no calendar
+//   allzones  the same with every built-in time zone made (as when all
+//             were copied at start-up)
+//   calendar  the layer holding the file's calendar, a month viewed
+//   libical   libical's parse of the file held, the same month expanded
+int RunMemoryStage(const std::string& stage, const std::string& path)
+{
+    if (stage == "data" || stage == "allzones")
+    {
+        Program program("");
+        if (stage == "allzones")
+        {
+            icalarray* zones = icaltimezone_get_builtin_timezones();
+            for (size_t i = 0; zones && i < zones->num_elements; i++)
+            {
+                const char* location =
+                    icaltimezone_get_location(static_cast<icaltimezone*>(icalarray_element_at(zones, i)));
+                if (location)
+                    CTimeConverter::FindTimeZone(wxString::FromUTF8(location), false);
+            }
+        }
+        printf("%ld\n", PeakKiB());
+    }
+    else if (stage == "calendar")
+    {
+        Program program(path);
+        double readMs = 0;
+        double flushMs = 0;
+        program.OpenMonth(2025, 3, readMs, flushMs);
+        printf("%ld\n", PeakKiB());
+    }
+    else if (stage == "libical")
+    {
+        std::string text = FileText(path);
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        std::string().swap(text);
+        Counter counter;
+        icaltimetype start = icaltime_from_string("20250224T000000Z");
+        icaltimetype end = icaltime_from_string("20250407T000000Z");
+        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+            icalcomponent_foreach_recurrence(c, start, end, CountOccurrence, &counter);
+        printf("%ld\n", PeakKiB());
+        icalcomponent_free(calendar);
+    }
+    else
+        printf("%ld\n", PeakKiB());
+    return 0;
+}
+
+// This program's own path.
+std::string Self()
+{
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    return length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
+}
+
+// The median of runs of a stage in fresh processes, in MiB; the spread
+// (highest minus lowest) goes to `spread`.
+double StagePeakMiB(const std::string& stage, const std::string& path, int runs, double& spread)
+{
+    std::vector<double> peaks;
+    for (int i = 0; i < runs; i++)
+    {
+        const std::string command = "'" + Self() + "' '--memory-stage=" + stage + ":" + path + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        long kib = -1;
+        if (!pipe || fscanf(pipe, "%ld", &kib) != 1)
+            kib = -1;
+        if (pipe)
+            pclose(pipe);
+        peaks.push_back(kib / 1024.0);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    spread = peaks.back() - peaks.front();
+    return peaks[peaks.size() / 2];
+}
+} // namespace
+
+// Peak memory, each stage in its own process: the calendar layer without a
+// calendar over the bare toolkit (target: at most 10 MiB), and what holding
+// the calendar adds over that against what libical's parse adds over the
+// toolkit ("x_libical": target at most 1.2).
+static void PeakMemory(benchmark::State& state)
+{
+    const std::string path = CalendarPath(static_cast<int>(state.range(0)));
+    const int runs = 3;
+    std::map<std::string, double> median;
+    std::map<std::string, double> spread;
+    for (auto _ : state)
+    {
+        for (const char* stage : {"toolkit", "data", "allzones", "calendar", "libical"})
+            median[stage] = StagePeakMiB(stage, path, runs, spread[stage]);
+    }
+    for (const auto& stage : median)
+    {
+        state.counters[stage.first + "_MiB"] = stage.second;
+        state.counters[stage.first + "_spread_MiB"] = spread[stage.first];
+    }
+    state.counters["data_over_toolkit_MiB"] = median["data"] - median["toolkit"];
+    state.counters["allzones_over_toolkit_MiB"] = median["allzones"] - median["toolkit"];
+    state.counters["calendar_over_data_MiB"] = median["calendar"] - median["data"];
+    state.counters["libical_over_toolkit_MiB"] = median["libical"] - median["toolkit"];
+    state.counters["x_libical"] =
+        (median["calendar"] - median["data"]) / (median["libical"] - median["toolkit"]);
+}
+BENCHMARK(PeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     wxInitializer wx;
+    const std::string stagePrefix = "--memory-stage=";
+    if (argc == 2 && std::string(argv[1]).rfind(stagePrefix, 0) == 0)
+    {
+        const std::string argument = argv[1] + stagePrefix.size();
+        const size_t colon = argument.find(':');
+        return RunMemoryStage(argument.substr(0, colon),
+                              colon == std::string::npos ? std::string() : argument.substr(colon + 1));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
