@@ -10,7 +10,6 @@
 #include "ListServices.h"
 #include "SkinData.h"
 #include "TrayIcon.h"
-#include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowImplOSX.h"
 #include "WindowManager.h"
@@ -205,19 +204,10 @@ TEST_F(Redraw, IconsTooltipAndAlarmWindowsTakePartInAFullRedraw)
     EXPECT_TRUE(app.m_DockIcon->IsDock());
     EXPECT_EQ(GetListServices(), static_cast<IListServices*>(&app));
 
-    // The special windows, as a skin with their definitions gives them; the
-    // skin set deletes them when the harness stops.
-    EXPECT_FALSE(app.HasAlarmWindow());
-    EXPECT_FALSE(app.HasTooltipWindow());
-    CSkin* skin = app.m_SkinData->m_Skins.begin()->second;
-    CWindowTooltip* tooltip = new CWindowTooltip(skin);
-    tooltip->Create();
-    app.m_SkinData->m_Tooltip = tooltip;
-    CWindowAlarm* alarm = new CWindowAlarm(skin);
-    alarm->Create();
-    app.m_SkinData->m_Alarm = alarm;
-    EXPECT_TRUE(app.HasAlarmWindow());
-    EXPECT_TRUE(app.HasTooltipWindow());
+    // The default skin defines the tooltip and alarm windows.
+    ASSERT_TRUE(app.HasAlarmWindow());
+    ASSERT_TRUE(app.HasTooltipWindow());
+    CWindowTooltip* tooltip = app.m_SkinData->m_Tooltip;
     EXPECT_TRUE(app.GetAlarmGUIDs().IsEmpty());
     EXPECT_TRUE(app.GetVisibleAlarmGUIDs().IsEmpty());
 
