@@ -529,13 +529,18 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
         return true;
     if (CheckFilter(filter, component->m_Calendars))
         return false;
+    // Most items have no categories: they are neither hidden nor named by a
+    // category filter, and cost no list or translation here.
     wxArrayString categories;
-    CUtil::GetAllProperties(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
-    wxString hidden = wxGetTranslation("<Hidden>");
-    for (const wxString& category : categories)
+    if (CPropertyIndex::First(component->m_Component, ICAL_CATEGORIES_PROPERTY))
     {
-        if (category == "<Hidden>" || category == hidden)
-            return false;
+        CUtil::GetAllProperties(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
+        const wxString& hidden = wxGetTranslation("<Hidden>");
+        for (const wxString& category : categories)
+        {
+            if (category == "<Hidden>" || category == hidden)
+                return false;
+        }
     }
     if (filter->m_IncludedCategories.empty() && filter->m_ExcludedCategories.empty())
         return true;
