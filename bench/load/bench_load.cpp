@@ -222,7 +222,7 @@ public:
     }
 
     // Read() to the month ready; gives the items the 42 days show.
-    size_t OpenMonth(int year, int month, double& readMs, double& flushMs)
+    size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr)
     {
         const int passes = m_Control.Passes();
         const Stopwatch read;
@@ -233,15 +233,20 @@ public:
         bool written = true;
         m_Store.FlushComponents(written);
         flushMs = flush.Wall();
+        // The month calendar asks with its window's filter (all lists empty).
+        const Stopwatch view;
+        const ComponentFilter filter;
         wxDateTime day = FirstShownDay(year, month);
         size_t found = 0;
         for (int i = 0; i < 42; i++)
         {
             CComponentArray result;
-            m_Store.GetComponent(result, day, 6, nullptr);
+            m_Store.GetComponent(result, day, 6, &filter);
             found += result.size();
             day += wxDateSpan::Day();
         }
+        if (monthMs)
+            *monthMs = view.Wall();
         return found;
     }
     void Forget() { m_Store.Clear("Work", false); }
@@ -288,7 +293,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
     const std::string path = CalendarPath(n);
     const std::string text = FileText(path);
     Program program(path);
-    Spread wall, work, read, flush, libWall, libWork;
+    Spread wall, work, read, flush, view, parse, libWall, libWork;
     size_t items = 0;
     size_t libItems = 0;
     int month = 0;
@@ -304,18 +309,24 @@ static void OpenCalendarToMonth(benchmark::State& state)
             libItems = LibicalParseAndExpand(text, year, m);
             libWall.Add(lib.Wall());
             libWork.Add(lib.Work());
+            const Stopwatch parsing;
+            icalcomponent* calendar = icalparser_parse_string(text.c_str());
+            icalcomponent_free(calendar);
+            parse.Add(parsing.Wall());
         }
         state.ResumeTiming();
         const Stopwatch open;
         double readMs = 0;
         double flushMs = 0;
-        items = program.OpenMonth(year, m, readMs, flushMs);
+        double viewMs = 0;
+        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs);
         wall.Add(open.Wall());
         if (getenv("VT_BENCH_TRACE"))
             fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", open.Wall(), readMs, flushMs);
         work.Add(open.Work());
         read.Add(readMs);
         flush.Add(flushMs);
+        view.Add(viewMs);
     }
     state.counters["wall_best_ms"] = wall.Best();
     state.counters["wall_median_ms"] = wall.Median();
@@ -324,6 +335,12 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["work_median_ms"] = work.Median();
     state.counters["read_median_ms"] = read.Median();
     state.counters["flush_median_ms"] = flush.Median();
+    state.counters["view_median_ms"] = view.Median();
+    // The main thread's merge and the first view as shares of libical's
+    // parse (freeing included) of the same file.
+    state.counters["parse_median_ms"] = parse.Median();
+    state.counters["x_parse_flush"] = flush.Median() / parse.Median();
+    state.counters["x_parse_view"] = view.Median() / parse.Median();
     state.counters["lib_wall_best_ms"] = libWall.Best();
     state.counters["lib_wall_median_ms"] = libWall.Median();
     state.counters["lib_work_best_ms"] = libWork.Best();
