@@ -13,16 +13,17 @@
 #include "SkinData.h"
 #include "WindowAlarm.h"
 #include "WindowContainer.h"
+#include "WindowLists.h"
 #include "WindowTooltip.h"
 
 #include <wx/toplevel.h>
 
 // ---- IStoreServices ----
 
-void CVantorelle::NotifyLists(const wxString&)
+void CVantorelle::NotifyLists(const wxString& calendarName)
 {
-    // The list items (event, task, alarm and calendar lists) are not part of
-    // this build: no window holds rows to drop.
+    // Before the store frees the calendar's records.
+    ClearListEvents(m_SkinData, calendarName);
 }
 
 void CVantorelle::ExtractAlarmsFromComponents()
