@@ -77,12 +77,17 @@ PY
 
 XDG_RUNTIME_DIR="$work/runtime" "$program" --config "$work/settings" >/dev/null 2>&1 &
 app=$!
-# The windows appear, the calendar is read and merged (one tick), drawn.
+# The windows appear, the calendar is read (the log says so), merged on the
+# next tick and drawn.
 for _ in $(seq 100); do
   [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 0.1
 done
-sleep 4
+for _ in $(seq 300); do
+  grep -q "Read .* VEVENTs" "$work/settings/vantorelle2.log" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 3
 
 # The rectangle that holds every visible window, with a margin.
 read -r left top right bottom < <(
