@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "SkinXML.h"
 #include "SkinXMLCalendar.h"
+#include "SkinXMLLists.h"
 #include "SkinXMLMonth.h"
 #include "SkinXMLPresence.h"
 #include "SkinXMLSchedule.h"
@@ -54,7 +55,7 @@ const TagEntry c_Tags[] = {
     {"daybar", &CSkinXMLSchedule::ReadDayBar},
     {"list", &ReadNotYetSupported},
     {"eventlist", &ReadNotYetSupported},
-    {"todolist", &ReadNotYetSupported},
+    {"todolist", &CSkinXMLLists::ReadTodoList},
     {"calendarlist", &ReadNotYetSupported},
     {"alarmlist", &CSkinXMLPresence::ReadAlarmList},
     {"button", &CSkinXMLItems::ReadButton},

@@ -8,6 +8,7 @@
 #include "ItemListCalendar.h"
 #include "ItemListEvent.h"
 #include "ItemListGeneral.h"
+#include "ItemListTodo.h"
 #include "Log.h"
 #include "SkinXML.h"
 #include "SkinXMLItems.h"
@@ -135,6 +136,17 @@ void CSkinXMLLists::ReadSeparator(CSkinXML* reader, CWindowContainer* window, wx
     list->SetSeparator(image, padding);
 }
 
+void CSkinXMLLists::CreateTaskItemGroup(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node,
+                                        CItemListTodo* list, unsigned long base)
+{
+    const unsigned index = static_cast<unsigned>(base);
+    ReadListRow(reader, window, node, list, index);
+    // The row's own reading skips the variants.
+    const std::vector<RowElement> variants = {{"nosubtasks", index + 1}, {"collapsed", index + 2},
+                                              {"expanded", index + 3}};
+    ReadChildren(reader, window, node, list, variants, [](wxXmlNode*) {});
+}
+
 CItemImage* CSkinXMLLists::ReadProgressBar(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node)
 {
     CItemImage* image = new CItemImage(reader, window);
@@ -186,6 +198,46 @@ CItem* CSkinXMLLists::ReadEventList(CSkinXML* reader, CWindowContainer* window, 
         }
         else if (Is(child, "separator"))
             ReadSeparator(reader, window, child, list);
+        else if (Is(child, "category"))
+            CSkinXMLItems::ReadItemCategory(reader, window, child);
+    });
+    return list;
+}
+
+CItem* CSkinXMLLists::ReadTodoList(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node)
+{
+    CItemListTodo* list = new CItemListTodo(reader, window);
+    CSkinXMLItems::ParseCommonProperties(reader, node, list);
+    // A plain number: "5+5" gives 5.
+    list->Set("subtaskindent", wxString::Format("%li", LeadingNumber(Text(reader, node, "subtaskindent", "10"), 10)));
+    if (Text(reader, node, "todayonly", "0") == "1")
+        list->ShowTodayOnly();
+    const std::vector<RowElement> taskRows = {
+        {"item", CItemListTodo::GROUP_ITEM},
+        {"duetodayitem", CItemListTodo::GROUP_DUE_TODAY},
+        {"overdueitem", CItemListTodo::GROUP_OVERDUE},
+        {"completeditem", CItemListTodo::GROUP_COMPLETED},
+        {"cancelleditem", CItemListTodo::GROUP_CANCELLED},
+        {"lowpriorityitem", CItemListTodo::GROUP_LOW_PRIORITY},
+        {"mediumpriorityitem", CItemListTodo::GROUP_MEDIUM_PRIORITY},
+        {"highpriorityitem", CItemListTodo::GROUP_HIGH_PRIORITY}};
+    const std::vector<RowElement> rows = {{"header", CItemListTodo::GROUP_HEADER}};
+    ReadChildren(reader, window, node, list, rows, [&](wxXmlNode* child) {
+        for (const RowElement& element : taskRows)
+            if (Is(child, element.m_Name))
+            {
+                CreateTaskItemGroup(reader, window, child, list, element.m_Index);
+                return;
+            }
+        if (Is(child, "empty"))
+            ReadEmptyRow(reader, window, child, list, CItemListTodo::GROUP_EMPTY, "No tasks");
+        else if (Is(child, "separator"))
+            ReadSeparator(reader, window, child, list);
+        else if (Is(child, "progressbar"))
+        {
+            if (CItemImage* image = ReadProgressBar(reader, window, child))
+                list->SetProgressImage(image);
+        }
         else if (Is(child, "category"))
             CSkinXMLItems::ReadItemCategory(reader, window, child);
     });

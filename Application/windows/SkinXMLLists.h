@@ -7,11 +7,12 @@ class CItem;
 class CItemGroupItem;
 class CItemImage;
 class CItemList;
+class CItemListTodo;
 class CSkinXML;
 class CWindowContainer;
 
 // Reads the list tags of an XML skin window ("list", "eventlist",
-// "calendarlist") and the scroll group tag into items. A list's row
+// "todolist", "calendarlist") and the scroll group tag into items. A list's row
 // elements become template rows at their group index, with their
 // appearance children in the list's own registry; separator, progress-bar,
 // empty and category children are read as the tag allows; other children
@@ -27,6 +28,7 @@ public:
 
     static CItem* ReadList(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node);
     static CItem* ReadEventList(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node);
+    static CItem* ReadTodoList(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node);
     static CItem* ReadCalendarList(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node);
     static CItem* ReadScrollGroup(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node);
 
@@ -48,6 +50,11 @@ public:
     // The separator's "padding" and image, handed to the list whatever the
     // image reader says (the list keeps only its first image).
     static void ReadSeparator(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node, CItemList* list);
+    // One task-row kind of a task list: the element as the template of the
+    // base group and its "nosubtasks", "collapsed" and "expanded" children
+    // as the templates of base + 1, + 2 and + 3, each with its appearances.
+    static void CreateTaskItemGroup(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node,
+                                    CItemListTodo* list, unsigned long base);
     // The progress-bar image; null (nothing kept) when it has no element.
     static CItemImage* ReadProgressBar(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node);
 };

@@ -4,12 +4,14 @@
 // progress bars, empty rows and categories are read as each tag allows.
 #include "CapturedLog.h"
 #include "Clock.h"
+#include "Config.h"
 #include "ItemGroupItem.h"
 #include "ItemGroupScroll.h"
 #include "ItemImage.h"
 #include "ItemListCalendar.h"
 #include "ItemListEvent.h"
 #include "ItemListGeneral.h"
+#include "ItemListTodo.h"
 #include "SkinXML.h"
 #include "SkinData.h"
 #include "SkinXMLItems.h"
@@ -392,4 +394,164 @@ TEST_F(SkinXMLLists, ClearingACalendarReachesEveryListOfTheSkinSet)
     skins.m_Windows.clear();
     skins.m_Today = nullptr;
     ClearListEvents(nullptr, "Work");
+}
+
+TEST_F(SkinXMLLists, TodoListAttributes)
+{
+    struct Case
+    {
+        const char* tag;
+        const char* indent;
+        bool todayOnly;
+    };
+    const Case cases[] = {
+        {"<todolist/>", "10", false},
+        {"<todolist subtaskindent=\"4\"/>", "4", false},
+        // A plain number: not evaluated, the leading number counts.
+        {"<todolist subtaskindent=\"5+5\"/>", "5", false},
+        {"<todolist subtaskindent=\"x\"/>", "10", false},
+        {"<todolist subtaskindent=\"%two%\"/>", "2", false},
+        {"<todolist todayonly=\"1\"/>", "10", true},
+        {"<todolist todayonly=\"2\"/>", "10", false},
+        {"<todolist todayonly=\"01\"/>", "10", false},
+        {"<TodoList todayonly=\"1\" subtaskindent=\"0\"/>", "0", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        CConfig config(false);
+        m_Core.m_Config = &config;
+        CItemListTodo* list = ReadOne<CItemListTodo>(c.tag);
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(34u, list->GetGroupCount());
+        EXPECT_EQ(c.indent, list->Get("subtaskindent"));
+        const wxString skin = m_Window->GetSkinName();
+        for (CConfigSetting<bool> CConfig::*setting :
+             {&CConfig::m_TodoListHideComing, &CConfig::m_TodoListHideCanceled, &CConfig::m_TodoListHideCompleted})
+        {
+            EXPECT_EQ(c.todayOnly, (config.*setting).HasValue(skin, "Main"));
+            EXPECT_EQ(c.todayOnly, (config.*setting).Get(skin, "Main"));
+        }
+        m_Window.reset();
+        m_Core.m_Config = nullptr;
+    }
+
+    // A window's own choice stays.
+    CConfig config(false);
+    m_Core.m_Config = &config;
+    config.m_TodoListHideCanceled.Set("Skin", "Main", false);
+    ASSERT_NE(nullptr, ReadOne<CItemListTodo>("<todolist todayonly=\"1\"/>"));
+    EXPECT_EQ("Skin", m_Window->GetSkinName());
+    EXPECT_FALSE(config.m_TodoListHideCanceled.Get("Skin", "Main"));
+    EXPECT_TRUE(config.m_TodoListHideComing.Get("Skin", "Main"));
+    EXPECT_TRUE(config.m_TodoListHideCompleted.Get("Skin", "Main"));
+    m_Window.reset();
+    m_Core.m_Config = nullptr;
+}
+
+TEST_F(SkinXMLLists, TodoListTaskRowsOwnFourGroupsEach)
+{
+    struct Case
+    {
+        const char* element;
+        unsigned base;
+    };
+    const Case cases[] = {
+        {"item", CItemListTodo::GROUP_ITEM},
+        {"duetodayitem", CItemListTodo::GROUP_DUE_TODAY},
+        {"overdueitem", CItemListTodo::GROUP_OVERDUE},
+        {"completeditem", CItemListTodo::GROUP_COMPLETED},
+        {"cancelleditem", CItemListTodo::GROUP_CANCELLED},
+        {"lowpriorityitem", CItemListTodo::GROUP_LOW_PRIORITY},
+        {"mediumpriorityitem", CItemListTodo::GROUP_MEDIUM_PRIORITY},
+        {"HighPriorityItem", CItemListTodo::GROUP_HIGH_PRIORITY},
+    };
+    const char* const variants[] = {"nosubtasks", "collapsed", "expanded"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        // The variants come before the row's own item, expanded first; each
+        // has one text item and one appearance record, the row two.
+        std::string body = std::string("<todolist><") + c.element + " id=\"row\">";
+        for (int variant = 2; variant >= 0; --variant)
+            body += std::string("<") + variants[variant] + " id=\"" + variants[variant] + "\"><text id=\"" +
+                    variants[variant] + "-text\" element=\"f\" text=\"x\"/><appearance element=\"f\"/></" +
+                    variants[variant] + ">";
+        body += std::string("<text id=\"row-text\" element=\"f\" text=\"x\"/><appearance element=\"f\"/>") +
+                "<appearance element=\"f\" layer=\"1\"/></" + c.element + "></todolist>";
+        CapturedLog log;
+        CItemListTodo* list = ReadOne<CItemListTodo>(body);
+        ASSERT_NE(nullptr, list);
+        CItemGroupItem* row = list->GetGroupItem(c.base);
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ("row", row->GetID());
+        EXPECT_EQ(c.base, row->GetGroupIndex());
+        ASSERT_EQ(1u, row->GetItems().size());
+        EXPECT_EQ("row-text", row->GetItems()[0]->GetID());
+        EXPECT_EQ(2u, list->GetGroupAppearances().GetAppearances(c.base).size());
+        for (unsigned variant = 0; variant < 3; ++variant)
+        {
+            SCOPED_TRACE(variants[variant]);
+            const unsigned index = c.base + 1 + variant;
+            CItemGroupItem* template_ = list->GetGroupItem(index);
+            ASSERT_NE(nullptr, template_);
+            EXPECT_EQ(variants[variant], template_->GetID());
+            EXPECT_EQ(index, template_->GetGroupIndex());
+            ASSERT_EQ(1u, template_->GetItems().size());
+            EXPECT_EQ(wxString(variants[variant]) + "-text", template_->GetItems()[0]->GetID());
+            EXPECT_EQ(1u, list->GetGroupAppearances().GetAppearances(index).size());
+        }
+        // No other group got a template.
+        for (unsigned index = 0; index < list->GetGroupCount(); ++index)
+        {
+            if (index < c.base || index > c.base + 3)
+            {
+                EXPECT_EQ(nullptr, list->GetGroupItem(index)) << index;
+            }
+        }
+        EXPECT_EQ(1u, m_Window->GetItems().size());
+        EXPECT_FALSE(log.Contains("Unknown item")) << log.All();
+    }
+
+    // Without a nosubtasks variant, tasks without sub-tasks use the row.
+    CItemListTodo* list = ReadOne<CItemListTodo>(
+        "<todolist><item id=\"row\"><collapsed id=\"c\"/><expanded id=\"e\"/></item></todolist>");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(nullptr, list->GetGroupItem(CItemListTodo::GROUP_ITEM + 1));
+    ASSERT_NE(nullptr, list->GetGroupItem(CItemListTodo::GROUP_ITEM + 2));
+    EXPECT_EQ("c", list->GetGroupItem(CItemListTodo::GROUP_ITEM + 2)->GetID());
+    EXPECT_EQ("e", list->GetGroupItem(CItemListTodo::GROUP_ITEM + 3)->GetID());
+    // The variants belong to task rows only: the header keeps them as
+    // nothing at all.
+    list = ReadOne<CItemListTodo>("<todolist><header id=\"h\"><collapsed id=\"c\"/></header></todolist>");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ("h", list->GetGroupItem(CItemListTodo::GROUP_HEADER)->GetID());
+    EXPECT_TRUE(list->GetGroupItem(CItemListTodo::GROUP_HEADER)->GetItems().empty());
+    EXPECT_EQ(nullptr, list->GetGroupItem(CItemListTodo::GROUP_HEADER + 1));
+}
+
+TEST_F(SkinXMLLists, TodoListEmptyRowSeparatorProgressBarAndCategories)
+{
+    CapturedLog log;
+    CItemListTodo* list =
+        ReadOne<CItemListTodo>("<todolist><EMPTY id=\"none\"/><separator element=\"f\" padding=\"1,2,3,4\"/>"
+                               "<progressbar element=\"f\"/><category id=\"Home\"><appearance element=\"f\"/>"
+                               "</category><pastitem id=\"p\"/></todolist>");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ("No tasks", list->GetEmptyText());
+    ASSERT_NE(nullptr, list->GetGroupItem(CItemListTodo::GROUP_EMPTY));
+    EXPECT_EQ("none", list->GetGroupItem(CItemListTodo::GROUP_EMPTY)->GetID());
+    ASSERT_NE(nullptr, list->GetSeparator());
+    EXPECT_EQ("1,2,3,4", Padding(list));
+    ASSERT_NE(nullptr, list->GetProgressImage());
+    EXPECT_EQ("f", list->GetProgressImage()->Get("element"));
+    const CAppearanceItemArray home = m_Skin->GetCategoryAppearances().GetAppearances("Home");
+    ASSERT_EQ(1u, home.size());
+    EXPECT_EQ("Main", home[0]->window);
+    EXPECT_FALSE(log.Contains("pastitem")) << log.All();
+
+    list = ReadOne<CItemListTodo>("<todolist><empty text=\"All done\"/><progressbar x=\"1\"/></todolist>");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ("All done", list->GetEmptyText());
+    EXPECT_EQ(nullptr, list->GetProgressImage());
 }
