@@ -29,14 +29,6 @@ const wchar_t* W(const wxString& text)
     return text.wc_str();
 }
 
-// A tag whose item class is not part of the program yet: the skin still
-// loads, without that item.
-CItem* ReadNotYetSupported(CSkinXML*, CWindowContainer*, wxXmlNode* node)
-{
-    CLog::WarningArgs(L"The item \"%s\" is not supported in this version and is left out.", W(node->GetName()));
-    return nullptr;
-}
-
 struct TagEntry
 {
     const char* tag;
@@ -44,8 +36,6 @@ struct TagEntry
 };
 
 // The tags in the order they are compared (the first match is taken).
-// Families whose item classes are added later replace ReadNotYetSupported
-// by their reader here.
 const TagEntry c_Tags[] = {
     {"image", &CSkinXMLItems::ReadImage},
     {"month", &CSkinXMLMonth::ReadMonth},
@@ -53,14 +43,14 @@ const TagEntry c_Tags[] = {
     {"calendar", &CSkinXMLCalendar::ReadCalendar},
     {"schedule", &CSkinXMLSchedule::ReadSchedule},
     {"daybar", &CSkinXMLSchedule::ReadDayBar},
-    {"list", &ReadNotYetSupported},
-    {"eventlist", &ReadNotYetSupported},
+    {"list", &CSkinXMLLists::ReadList},
+    {"eventlist", &CSkinXMLLists::ReadEventList},
     {"todolist", &CSkinXMLLists::ReadTodoList},
-    {"calendarlist", &ReadNotYetSupported},
+    {"calendarlist", &CSkinXMLLists::ReadCalendarList},
     {"alarmlist", &CSkinXMLPresence::ReadAlarmList},
     {"button", &CSkinXMLItems::ReadButton},
     {"group", &CSkinXMLItems::ReadGroup},
-    {"scrollgroup", &ReadNotYetSupported},
+    {"scrollgroup", &CSkinXMLLists::ReadScrollGroup},
     {"copygroup", &CSkinXMLItems::ReadCopyGroup},
     {"time", &CSkinXMLItems::ReadTime},
     {"text", &CSkinXMLItems::ReadText},
