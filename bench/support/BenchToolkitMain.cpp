@@ -1,0 +1,43 @@
+// The main() of benchmark programs that need the toolkit (bitmaps, fonts,
+// windows): the toolkit is started with every image handler before the
+// benchmarks run, and cleaned up after them. Such programs need a display
+// (make bench runs them under Xvfb).
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new BenchApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit())
+        return 2;
+    // Log lines go to the terminal; the toolkit's GUI target would wait on a
+    // message box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
