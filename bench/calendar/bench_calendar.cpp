@@ -218,30 +218,3 @@ static void WheelMonths(benchmark::State& state)
     state.counters["ms_per_month"] = timed / (24.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(WheelMonths)->Unit(benchmark::kMillisecond);
-
-namespace
-{
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-} // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit())
-        return 2;
-    CTimeConverter::Initialize();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}

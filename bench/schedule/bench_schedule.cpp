@@ -136,30 +136,3 @@ static void RepaintUnchanged(benchmark::State& state)
     state.counters["queries"] = scene.m_Schedule->GetStoreQueries() - before;
 }
 BENCHMARK(RepaintUnchanged)->Unit(benchmark::kMillisecond);
-
-namespace
-{
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-} // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit())
-        return 2;
-    CTimeConverter::Initialize();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}

@@ -1,7 +1,10 @@
 // The main() of benchmark programs that need the toolkit (bitmaps, fonts,
-// windows): the toolkit is started with every image handler before the
-// benchmarks run, and cleaned up after them. Such programs need a display
-// (make bench runs them under Xvfb).
+// windows): the toolkit is started with every image handler and the
+// time-zone registry is made ready, as in the program, before the
+// benchmarks run; both are cleaned up after them. Such programs need a
+// display (make bench runs them under Xvfb).
+#include "TimeConverter.h"
+
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -35,8 +38,10 @@ int main(int argc, char** argv)
     // Log lines go to the terminal; the toolkit's GUI target would wait on a
     // message box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    CTimeConverter::Initialize();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    CTimeConverter::Clear();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;
