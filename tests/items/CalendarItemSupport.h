@@ -123,6 +123,7 @@ public:
     TooltipClient* CreateTooltip(CComponentArray& components, IItemWindow* window, const wxRect& rect,
                                  const wxDateTime& date) override
     {
+        m_TooltipDate = date;
         if (components.empty())
             return nullptr;
         TooltipClient* record = new TooltipClient;
@@ -163,6 +164,7 @@ public:
     wxDateTime m_DisplayDate;
     bool m_HasTooltipWindow = false;
     int m_TooltipLevel = 0;
+    wxDateTime m_TooltipDate; // the date of the last record asked for
     ItemMenuContext m_Context;
     std::vector<Opened> m_Opened;
     CCalendarManager* m_Store = nullptr;

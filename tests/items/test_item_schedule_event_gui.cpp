@@ -1,10 +1,11 @@
-// The event box: its text from the window's settings, its editor on a
-// double click and its menu.
+// The event box: its text from the window's settings, links in its text,
+// its tooltip, its editor on a double click and its menu.
 #include "CalendarItemSupport.h"
 #include "Clock.h"
 #include "CommandIds.h"
 #include "ContextMenu.h"
 #include "ItemScheduleEvent.h"
+#include "Opener.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,16 @@ protected:
         f.Add(Vevent("h", "Holiday", "DTSTART;VALUE=DATE:20240313\r\nDTEND;VALUE=DATE:20240314\r\n"));
         f.Add(Vevent("r", "Weekly", "DTSTART:20240313T120000\r\nDTEND:20240313T130000\r\nRRULE:FREQ=WEEKLY\r\n"));
         f.Add("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\nDUE:20240313T170000\r\nEND:VTODO\r\n");
+        f.Add(Vevent("l", "Read [[https://example.org/notes][the notes]] first",
+                     "DTSTART:20240313T140000\r\nDTEND:20240313T150000\r\n"));
+        COpener::SetProcessSink(
+            [this](const wxArrayString& argv)
+            {
+                m_Opened.push_back(argv.Last());
+                return true;
+            });
     }
+    ~ScheduleEventBox() override { COpener::SetProcessSink(nullptr); }
     // A 300 x 40 box for the item, its text built.
     std::unique_ptr<CItemScheduleEvent> Box(const char* uid)
     {
@@ -39,6 +49,7 @@ protected:
     ScopedTimeZone m_Zone;
     ScopedClock m_Clock;
     CalendarItemFixture f;
+    std::vector<wxString> m_Opened; // what the link opener was handed
 };
 
 TEST_F(ScheduleEventBox, TextPartsFollowTheWindowsSettings)
@@ -76,6 +87,151 @@ TEST_F(ScheduleEventBox, TextPartsFollowTheWindowsSettings)
     wxBitmap canvas(300, 40, 32);
     box->Draw(canvas);
     EXPECT_TRUE(f.m_Font->m_Drawn.empty());
+}
+
+// A box made the way the schedule makes it: from a template, moved to
+// (20, 30), 300 x 40, with the text 4 pixels in from the left and 3 from the
+// top. The font is 6 x 10 per character, so "Read " ends at x 54 and the
+// link "the notes" covers x 54 to 107 and y 33 to 42.
+TEST_F(ScheduleEventBox, LinksInTheTextHoverPressAndOpen)
+{
+    CItemScheduleEvent boxTemplate(&f.m_Skin, &f.m_Window);
+    boxTemplate.Set("x1", "0");
+    boxTemplate.Set("y1", "0");
+    boxTemplate.Set("x2", "0");
+    boxTemplate.Set("y2", "0");
+    boxTemplate.Set("origin2", "BOTTOM-RIGHT");
+    CAppearanceItemArray own{FontRecord()};
+    std::unique_ptr<CItemScheduleEvent> box(boxTemplate.MakeBox(
+        f.m_Store.GetComponent("l"), wxRect(20, 30, 300, 40), Date(2024, 3, 13), own, Ints({4, 3, 0, 0})));
+    CAppearanceContainer::DeleteItems(own);
+    ASSERT_EQ(box->GetRect(), wxRect(20, 30, 300, 40));
+    ASSERT_EQ(box->GetLinks().size(), 1u);
+    const LinkItem* link = box->GetLinks()[0];
+    EXPECT_EQ(link->m_Target, "https://example.org/notes");
+
+    enum Kind
+    {
+        MOVE,
+        DOWN,
+        UP
+    };
+    struct Step
+    {
+        const char* m_What;
+        Kind m_Kind;
+        int m_X, m_Y;
+        eEventResult m_Result;
+        eLinkState m_State;
+        size_t m_Opened;
+    };
+    const Step steps[] = {
+        {"over the link", MOVE, 60, 35, EVENT_REDRAW, LINK_HOVER, 0},
+        {"further over it", MOVE, 61, 35, EVENT_NONE, LINK_HOVER, 0},
+        {"pressed", DOWN, 61, 35, EVENT_REDRAW, LINK_PRESSED, 0},
+        {"moved on it while held", MOVE, 100, 41, EVENT_NONE, LINK_PRESSED, 0},
+        {"released on it: opens", UP, 106, 42, EVENT_REDRAW, LINK_HOVER, 1},
+        {"over the plain words before it", MOVE, 40, 35, EVENT_REDRAW, LINK_NORMAL, 1},
+        {"over the words after it", MOVE, 120, 35, EVENT_NONE, LINK_NORMAL, 1},
+        {"below it on the next line", MOVE, 60, 45, EVENT_NONE, LINK_NORMAL, 1},
+        {"in the left margin on its line", MOVE, 22, 35, EVENT_NONE, LINK_NORMAL, 1},
+        {"pressed again", DOWN, 60, 35, EVENT_REDRAW, LINK_PRESSED, 1},
+        {"dragged off it", MOVE, 40, 35, EVENT_REDRAW, LINK_NORMAL, 1},
+        {"released back on it: no open", UP, 60, 35, EVENT_NONE, LINK_NORMAL, 1},
+        {"pressed once more", DOWN, 60, 35, EVENT_REDRAW, LINK_PRESSED, 1},
+        {"released outside the box: no open", UP, 400, 90, EVENT_NONE, LINK_PRESSED, 1},
+        {"the next move outside the box", MOVE, 400, 90, EVENT_REDRAW, LINK_NORMAL, 1},
+        {"pressed beside it", DOWN, 120, 35, EVENT_NONE, LINK_NORMAL, 1},
+        {"released on it: no open", UP, 60, 35, EVENT_NONE, LINK_NORMAL, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.m_What);
+        eEventResult result = EVENT_NONE;
+        switch (step.m_Kind)
+        {
+        case MOVE:
+            result = box->OnMouseMove(Mouse(wxEVT_MOTION, step.m_X, step.m_Y));
+            break;
+        case DOWN:
+            result = box->OnLeftDown(Mouse(wxEVT_LEFT_DOWN, step.m_X, step.m_Y));
+            break;
+        case UP:
+            result = box->OnLeftUp(Mouse(wxEVT_LEFT_UP, step.m_X, step.m_Y));
+            break;
+        }
+        EXPECT_EQ(result, step.m_Result);
+        EXPECT_EQ(link->m_State, step.m_State);
+        EXPECT_EQ(m_Opened.size(), step.m_Opened);
+        if (step.m_Kind == MOVE)
+        {
+            ASSERT_FALSE(f.m_Window.m_CursorRequests.empty());
+            EXPECT_EQ(f.m_Window.m_CursorRequests.back(),
+                      step.m_State == LINK_NORMAL ? wxCURSOR_ARROW : wxCURSOR_HAND);
+        }
+    }
+    EXPECT_EQ(m_Opened, std::vector<wxString>{"https://example.org/notes"});
+
+    // A copy has links of its own that work after the original is gone.
+    std::unique_ptr<CItemScheduleEvent> copy(static_cast<CItemScheduleEvent*>(box->Duplicate()));
+    box.reset();
+    ASSERT_EQ(copy->GetLinks().size(), 1u);
+    EXPECT_EQ(copy->OnMouseMove(Mouse(wxEVT_MOTION, 60, 35)), EVENT_REDRAW);
+    EXPECT_EQ(copy->GetLinks()[0]->m_State, LINK_HOVER);
+    EXPECT_EQ(copy->OnLeftDown(Mouse(wxEVT_LEFT_DOWN, 60, 35)), EVENT_REDRAW);
+    EXPECT_EQ(copy->OnLeftUp(Mouse(wxEVT_LEFT_UP, 60, 35)), EVENT_REDRAW);
+    EXPECT_EQ(m_Opened.size(), 2u);
+}
+
+TEST_F(ScheduleEventBox, TooltipsHandTheItemAndItsDayToTheTooltipWindow)
+{
+    // The weekly series' box on a later week: the record is for that day.
+    auto box = std::make_unique<CItemScheduleEvent>(&f.m_Skin, &f.m_Window);
+    LayOut(box.get(), 20, 30, 300, 40);
+    box->SetAppearances(CAppearanceItemArray{FontRecord()});
+    box->SetComponent(f.m_Store.GetComponent("r"));
+    box->SetDate(Date(2024, 3, 27));
+    box->CreateText(Date(2024, 3, 27));
+
+    // Without a tooltip window there is nothing to hand over.
+    box->AddTooltips();
+    EXPECT_TRUE(box->GetTooltips().empty());
+    EXPECT_EQ(box->GetToolTip(wxPoint(30, 40)), nullptr);
+
+    f.m_Services.m_HasTooltipWindow = true;
+    box->AddTooltips();
+    ASSERT_EQ(box->GetTooltips().size(), 1u);
+    const TooltipClient* record = box->GetTooltips()[0];
+    EXPECT_EQ(record->m_Rect, wxRect(20, 30, 300, 40));
+    EXPECT_EQ(record->m_Window, &f.m_Window);
+    ASSERT_EQ(record->m_Texts.size(), 1u);
+    EXPECT_EQ(record->m_Texts[0]->m_Text, "Weekly");
+    EXPECT_EQ(f.m_Services.m_TooltipDate, Date(2024, 3, 27));
+    // Hovering finds it inside the box only.
+    struct Case
+    {
+        wxPoint m_Point;
+        bool m_Found;
+    };
+    const Case cases[] = {
+        {wxPoint(20, 30), true},   {wxPoint(319, 69), true}, {wxPoint(19, 40), false},
+        {wxPoint(320, 40), false}, {wxPoint(30, 70), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%i,%i", c.m_Point.x, c.m_Point.y).ToStdString());
+        EXPECT_EQ(box->GetToolTip(c.m_Point), c.m_Found ? record : nullptr);
+    }
+    // Laid out again, the old record goes and one new one comes.
+    box->ClearTooltips();
+    box->AddTooltips();
+    EXPECT_EQ(box->GetTooltips().size(), 1u);
+
+    // A box without an item has no tooltip.
+    CItemScheduleEvent empty(&f.m_Skin, &f.m_Window);
+    LayOut(&empty, 0, 0, 100, 20);
+    empty.AddTooltips();
+    EXPECT_TRUE(empty.GetTooltips().empty());
 }
 
 TEST_F(ScheduleEventBox, DoubleClicksOpenTheItemsOwnEditor)
