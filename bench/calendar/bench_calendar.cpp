@@ -9,53 +9,28 @@
 #include "ItemCalendar.h"
 #include "ItemScheduleEvent.h"
 
+#include "GeneratedCalendar.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace
 {
 const int c_Events = 10000;
 
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Since;
 
-// The generated calendar, made once per run.
 const std::string& CalendarText()
 {
-    static std::string text;
-    if (text.empty())
-    {
-        static TempFolder folder;
-        const std::string path = std::string(folder.File("c.ics").utf8_str());
-        const std::string command = "/usr/bin/python3 '" VT_SOURCE_DIR "/../shared/tools/gen-calendar.py' '" + path +
-                                    "' " + std::to_string(c_Events) + " >/dev/null";
-        if (system(command.c_str()) != 0)
-            abort();
-        std::ifstream in(path);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    return text;
+    return bench::CalendarText(c_Events);
 }
 
-// libical's parse of the file (freeing the tree included), in milliseconds.
 double ParseMilliseconds()
 {
-    const std::string& text = CalendarText();
-    const auto start = std::chrono::steady_clock::now();
-    icalcomponent* calendar = icalparser_parse_string(text.c_str());
-    benchmark::DoNotOptimize(calendar);
-    icalcomponent_free(calendar);
-    return Since(start);
+    return bench::ParseMilliseconds(CalendarText());
 }
 
 // A calendar window over a store: the fixture's services, a font, the

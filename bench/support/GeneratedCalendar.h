@@ -1,0 +1,53 @@
+#pragma once
+// What benchmarks over a generated calendar share: the calendar's text, made
+// once per run by the project's generator, libical's parse of it as the
+// yardstick, and wall-clock milliseconds.
+#include "TestSupport.h"
+
+#include <libical/ical.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bench
+{
+inline double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The text of a generated calendar of `events` events, made once per run.
+inline const std::string& CalendarText(int events)
+{
+    static std::string text;
+    if (text.empty())
+    {
+        static TempFolder folder;
+        const std::string path = std::string(folder.File("c.ics").utf8_str());
+        const std::string command = "/usr/bin/python3 '" VT_SOURCE_DIR "/../shared/tools/gen-calendar.py' '" + path +
+                                    "' " + std::to_string(events) + " >/dev/null";
+        if (system(command.c_str()) != 0)
+            abort();
+        std::ifstream in(path);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    return text;
+}
+
+// libical's parse of the text (freeing the tree included), in milliseconds.
+inline double ParseMilliseconds(const std::string& text)
+{
+    const auto start = std::chrono::steady_clock::now();
+    icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    benchmark::DoNotOptimize(calendar);
+    icalcomponent_free(calendar);
+    return Since(start);
+}
+} // namespace bench
