@@ -512,6 +512,20 @@ void CItemList::ClearEvents(const wxString& calendarName)
 
 // ---- properties ----
 
+int CItemList::FindGroup(const ListGroupPrefix* prefixes, size_t count, const wxString& name, wxString& rest)
+{
+    for (size_t i = 0; i < count; i++)
+    {
+        const wxString prefix(prefixes[i].prefix);
+        if (name.Left(prefix.length()).CmpNoCase(prefix) == 0)
+        {
+            rest = name.Mid(prefix.length());
+            return prefixes[i].group;
+        }
+    }
+    return -1;
+}
+
 void CItemList::Set(const wxString& name, const wxString& value)
 {
     if (name.Left(c_SeparatorPrefix.length()).CmpNoCase(c_SeparatorPrefix) == 0)

@@ -12,6 +12,14 @@
 class CCalendarManager;
 class CItemImage;
 
+// An appearance group of a list named in Set and Get by its "prefix."
+// (compared in any case); a list keeps a table of them, tried in order.
+struct ListGroupPrefix
+{
+    const char* prefix;
+    int group;
+};
+
 // Rows of the previous build by reuse key (UID, "-", group index).
 WX_DECLARE_STRING_HASH_MAP(CItemGroupItem*, CItemGroupMap);
 
@@ -136,6 +144,32 @@ public:
     static wxString CreateStringFromDate(const wxDateTime& date, const IWindowKey* window, wxString format);
 
 protected:
+    // The group whose prefix starts name, or -1; rest receives what follows
+    // the prefix.
+    static int FindGroup(const ListGroupPrefix* prefixes, size_t count, const wxString& name, wxString& rest);
+    // Sets or reads a value of the group that name starts with; false when
+    // name names no group of the table.
+    template <size_t N>
+    bool SetGroupValue(const ListGroupPrefix (&prefixes)[N], const wxString& name, const wxString& value)
+    {
+        wxString rest;
+        const int group = FindGroup(prefixes, N, name, rest);
+        if (group < 0)
+            return false;
+        m_GroupAppearances.Set(group, rest, value);
+        return true;
+    }
+    template <size_t N>
+    bool GetGroupValue(const ListGroupPrefix (&prefixes)[N], const wxString& name, wxString& value)
+    {
+        wxString rest;
+        const int group = FindGroup(prefixes, N, name, rest);
+        if (group < 0)
+            return false;
+        value = m_GroupAppearances.Get(group, rest);
+        return true;
+    }
+
     // Resizes the templates to the list's group count (empty slots).
     void SetGroupCount(size_t count);
     // The store of the item services; null while there is none.

@@ -20,13 +20,7 @@
 
 namespace
 {
-const wxString c_HeaderPrefix = "header.";
-const wxString c_ItemPrefix = "item.";
-
-bool HasPrefix(const wxString& name, const wxString& prefix)
-{
-    return name.Left(prefix.length()).CmpNoCase(prefix) == 0;
-}
+const ListGroupPrefix c_GroupPrefixes[] = {{"header.", CItemListAlarm::GROUP_HEADER}, {"item.", CItemListAlarm::GROUP_ITEM}};
 
 CConfig* Config()
 {
@@ -322,19 +316,14 @@ CContextMenu* CItemListAlarm::GetContextMenu(const wxPoint& point, wxString& tex
 
 void CItemListAlarm::Set(const wxString& name, const wxString& value)
 {
-    if (HasPrefix(name, c_HeaderPrefix))
-        m_GroupAppearances.Set(GROUP_HEADER, name.Mid(c_HeaderPrefix.length()), value);
-    else if (HasPrefix(name, c_ItemPrefix))
-        m_GroupAppearances.Set(GROUP_ITEM, name.Mid(c_ItemPrefix.length()), value);
-    else
+    if (!SetGroupValue(c_GroupPrefixes, name, value))
         CItemList::Set(name, value);
 }
 
 wxString CItemListAlarm::Get(const wxString& name)
 {
-    if (HasPrefix(name, c_HeaderPrefix))
-        return m_GroupAppearances.Get(GROUP_HEADER, name.Mid(c_HeaderPrefix.length()));
-    if (HasPrefix(name, c_ItemPrefix))
-        return m_GroupAppearances.Get(GROUP_ITEM, name.Mid(c_ItemPrefix.length()));
+    wxString value;
+    if (GetGroupValue(c_GroupPrefixes, name, value))
+        return value;
     return CItemList::Get(name);
 }

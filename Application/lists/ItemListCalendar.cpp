@@ -7,22 +7,8 @@
 
 namespace
 {
-// The group of an "active." or "inactive." name, or -1; rest receives the
-// rest of the name.
-int GroupOfName(const wxString& name, wxString& rest)
-{
-    static const char* const prefixes[] = {"active.", "inactive."};
-    for (int i = 0; i < 2; i++)
-    {
-        const wxString prefix = prefixes[i];
-        if (name.Left(prefix.length()).CmpNoCase(prefix) == 0)
-        {
-            rest = name.Mid(prefix.length());
-            return i;
-        }
-    }
-    return -1;
-}
+const ListGroupPrefix c_GroupPrefixes[] = {{"active.", CItemListCalendar::GROUP_ACTIVE},
+                                           {"inactive.", CItemListCalendar::GROUP_INACTIVE}};
 } // namespace
 
 CItemListCalendar::CItemListCalendar(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
@@ -72,19 +58,14 @@ void CItemListCalendar::Create(bool reExpand)
 
 void CItemListCalendar::Set(const wxString& name, const wxString& value)
 {
-    wxString rest;
-    const int group = GroupOfName(name, rest);
-    if (group >= 0)
-        m_GroupAppearances.Set(group, rest, value);
-    else
+    if (!SetGroupValue(c_GroupPrefixes, name, value))
         CItemList::Set(name, value);
 }
 
 wxString CItemListCalendar::Get(const wxString& name)
 {
-    wxString rest;
-    const int group = GroupOfName(name, rest);
-    if (group >= 0)
-        return m_GroupAppearances.Get(group, rest);
+    wxString value;
+    if (GetGroupValue(c_GroupPrefixes, name, value))
+        return value;
     return CItemList::Get(name);
 }

@@ -27,24 +27,16 @@ const wchar_t* W(const wxString& text)
 
 const wxTimeSpan c_OneDay = wxTimeSpan::Days(1);
 
-// The groups' "prefix." names of Set and Get, by group index.
-const char* const c_GroupPrefixes[CItemListEvent::GROUP_COUNT] = {
-    "empty.", "header.", "item.", "pastheader.", "pastitem.", "todayheader.", "todayitem."};
-
-// The group whose prefix starts the name, or -1; rest receives the rest.
-int GroupOfName(const wxString& name, wxString& rest)
-{
-    for (int i = 0; i < CItemListEvent::GROUP_COUNT; i++)
-    {
-        const wxString prefix = c_GroupPrefixes[i];
-        if (name.Left(prefix.length()).CmpNoCase(prefix) == 0)
-        {
-            rest = name.Mid(prefix.length());
-            return i;
-        }
-    }
-    return -1;
-}
+// The groups' "prefix." names of Set and Get.
+const ListGroupPrefix c_GroupPrefixes[] = {
+    {"empty.", CItemListEvent::GROUP_EMPTY},
+    {"header.", CItemListEvent::GROUP_HEADER},
+    {"item.", CItemListEvent::GROUP_ITEM},
+    {"pastheader.", CItemListEvent::GROUP_PAST_HEADER},
+    {"pastitem.", CItemListEvent::GROUP_PAST_ITEM},
+    {"todayheader.", CItemListEvent::GROUP_TODAY_HEADER},
+    {"todayitem.", CItemListEvent::GROUP_TODAY_ITEM},
+};
 
 wxDateTime Midnight(wxDateTime date)
 {
@@ -638,14 +630,8 @@ void CItemListEvent::Set(const wxString& name, const wxString& value)
         m_EmptyText = value;
         return;
     }
-    wxString rest;
-    const int group = GroupOfName(name, rest);
-    if (group >= 0)
-    {
-        m_GroupAppearances.Set(group, rest, value);
-        return;
-    }
-    CItemList::Set(name, value);
+    if (!SetGroupValue(c_GroupPrefixes, name, value))
+        CItemList::Set(name, value);
 }
 
 wxString CItemListEvent::Get(const wxString& name)
@@ -654,10 +640,9 @@ wxString CItemListEvent::Get(const wxString& name)
         return m_EmptyText;
     if (name.CmpNoCase("count") == 0)
         return wxString::Format("%i", static_cast<int>(m_Items.size()));
-    wxString rest;
-    const int group = GroupOfName(name, rest);
-    if (group >= 0)
-        return m_GroupAppearances.Get(group, rest);
+    wxString value;
+    if (GetGroupValue(c_GroupPrefixes, name, value))
+        return value;
     return CItemList::Get(name);
 }
 

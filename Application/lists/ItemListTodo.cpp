@@ -28,11 +28,7 @@ const wchar_t* W(const wxString& text)
 }
 
 // The group prefixes of Set and Get, in the order they are compared.
-const struct
-{
-    const char* prefix;
-    int group;
-} c_GroupPrefixes[] = {
+const ListGroupPrefix c_GroupPrefixes[] = {
     {"header.", CItemListTodo::GROUP_HEADER},
     {"item.", CItemListTodo::GROUP_ITEM},
     {"empty.", CItemListTodo::GROUP_EMPTY},
@@ -52,14 +48,6 @@ bool StartsWith(const wxString& name, const char* prefix, wxString& rest)
         return false;
     rest = name.Mid(start.length());
     return true;
-}
-
-int GroupOfName(const wxString& name, wxString& rest)
-{
-    for (const auto& entry : c_GroupPrefixes)
-        if (StartsWith(name, entry.prefix, rest))
-            return entry.group;
-    return -1;
 }
 
 // The task group of a PRIORITY value; -1 for none (0).
@@ -604,13 +592,9 @@ void CItemListTodo::Set(const wxString& name, const wxString& value)
         m_EmptyText = value;
         return;
     }
-    wxString rest;
-    const int group = GroupOfName(name, rest);
-    if (group >= 0)
-    {
-        m_GroupAppearances.Set(group, rest, value);
+    if (SetGroupValue(c_GroupPrefixes, name, value))
         return;
-    }
+    wxString rest;
     if (m_ProgressImage && StartsWith(name, "progressbar.", rest))
     {
         m_ProgressImage->Set(rest, value);
@@ -631,10 +615,10 @@ wxString CItemListTodo::Get(const wxString& name)
         return wxString::Format("%i", static_cast<int>(m_Entries.size()));
     if (name.CmpNoCase("empty.text") == 0)
         return m_EmptyText;
+    wxString value;
+    if (GetGroupValue(c_GroupPrefixes, name, value))
+        return value;
     wxString rest;
-    const int group = GroupOfName(name, rest);
-    if (group >= 0)
-        return m_GroupAppearances.Get(group, rest);
     if (m_ProgressImage && StartsWith(name, "progressbar.", rest))
         return m_ProgressImage->Get(rest);
     if (name.CmpNoCase("subtaskindent") == 0)

@@ -6,13 +6,7 @@
 
 namespace
 {
-const wxString c_HeaderPrefix = "header.";
-const wxString c_ItemPrefix = "item.";
-
-bool HasPrefix(const wxString& name, const wxString& prefix)
-{
-    return name.Left(prefix.length()).CmpNoCase(prefix) == 0;
-}
+const ListGroupPrefix c_GroupPrefixes[] = {{"header.", CItemListTooltip::GROUP_HEADER}, {"item.", CItemListTooltip::GROUP_ITEM}};
 } // namespace
 
 CItemListTooltip::CItemListTooltip(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
@@ -112,19 +106,14 @@ void CItemListTooltip::Create(bool reExpand)
 
 void CItemListTooltip::Set(const wxString& name, const wxString& value)
 {
-    if (HasPrefix(name, c_HeaderPrefix))
-        m_GroupAppearances.Set(GROUP_HEADER, name.Mid(c_HeaderPrefix.length()), value);
-    else if (HasPrefix(name, c_ItemPrefix))
-        m_GroupAppearances.Set(GROUP_ITEM, name.Mid(c_ItemPrefix.length()), value);
-    else
+    if (!SetGroupValue(c_GroupPrefixes, name, value))
         CItemList::Set(name, value);
 }
 
 wxString CItemListTooltip::Get(const wxString& name)
 {
-    if (HasPrefix(name, c_HeaderPrefix))
-        return m_GroupAppearances.Get(GROUP_HEADER, name.Mid(c_HeaderPrefix.length()));
-    if (HasPrefix(name, c_ItemPrefix))
-        return m_GroupAppearances.Get(GROUP_ITEM, name.Mid(c_ItemPrefix.length()));
+    wxString value;
+    if (GetGroupValue(c_GroupPrefixes, name, value))
+        return value;
     return CItemList::Get(name);
 }
