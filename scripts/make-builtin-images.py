@@ -13,6 +13,9 @@ schedule-drag-area.png  8 x 8 frame (2-pixel margins) of the box that
 list-drag-start.png 16 x 16 frame (5-pixel margins) around a dragged task.
 list-drag-target.png 24 x 4 insertion bar (12-pixel head, 2-pixel end)
                     where a dragged task is dropped.
+transparent.png     16 x 16, every pixel fully transparent: the picture of
+                    buttons that must not be seen (the dismiss area over an
+                    INI skin's alarm window).
 
 Pictures are drawn at four times their size and scaled down so that edges
 are smooth. Run again after changing a drawing; the outputs are committed.
@@ -100,6 +103,7 @@ def main():
     frame(8, (66, 104, 214, 230), (66, 104, 214, 70)).save(os.path.join(RES, "schedule-drag-area.png"))
     frame(16, (66, 104, 214, 255), (66, 104, 214, 40)).save(os.path.join(RES, "list-drag-start.png"))
     insertion_bar().save(os.path.join(RES, "list-drag-target.png"))
+    Image.new("RGBA", (16, 16), (0, 0, 0, 0)).save(os.path.join(RES, "transparent.png"))
 
 
 if __name__ == "__main__":

@@ -261,6 +261,93 @@ def draw_calendar_delete():
     return image
 
 
+def draw_pencil():
+    image, draw = canvas()
+    # A pencil lying from the bottom left to the top right: the tip, the
+    # painted body and the eraser.
+    draw.polygon([(px(1.5), px(14.5)), (px(2.6), px(10.6)), (px(5.4), px(13.4))], fill=(236, 206, 160, 255))
+    draw.polygon([(px(1.5), px(14.5)), (px(2.0), px(12.7)), (px(3.3), px(14.0))], fill=INK)
+    draw.polygon([(px(2.6), px(10.6)), (px(10.8), px(2.4)), (px(13.6), px(5.2)), (px(5.4), px(13.4))], fill=YELLOW,
+                 outline=INK)
+    draw.polygon([(px(10.8), px(2.4)), (px(12.2), px(1.0)), (px(15.0), px(3.8)), (px(13.6), px(5.2))],
+                 fill=(222, 120, 130, 255), outline=INK)
+    return image
+
+
+def draw_move():
+    image, draw = canvas()
+    # Move to the next day: a day sheet and an arrow leaving it to the right.
+    box(draw, 1.5, 3.5, 9.5, 13.5, PAPER)
+    draw.rectangle((px(2), px(4), px(9), px(6)), fill=BLUE)
+    line(draw, [(5, 9.5), (12, 9.5)], GREEN, 2.2)
+    draw.polygon([(px(15.2), px(9.5)), (px(11), px(5.6)), (px(11), px(13.4))], fill=GREEN)
+    return image
+
+
+def draw_accept():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6.8, GREEN)
+    line(draw, [(4.6, 8.2), (7.0, 10.8), (11.6, 5.4)], PAPER, 2.2)
+    return image
+
+
+def bin_can(draw):
+    """A waste bin: the lid with its handle and the ribbed can."""
+    box(draw, 2.5, 3.2, 13.5, 5.2, GREY, radius=0.6)
+    line(draw, [(6.5, 3.2), (6.5, 1.8), (9.5, 1.8), (9.5, 3.2)], INK, 1.0)
+    draw.polygon([(px(3.6), px(5.6)), (px(12.4), px(5.6)), (px(11.6), px(14.6)), (px(4.4), px(14.6))], fill=PAPER,
+                 outline=INK)
+    for x in (6.2, 8, 9.8):
+        line(draw, [(x, 7.2), (x, 13)], GREY, 0.9)
+
+
+def draw_delete():
+    image, draw = canvas()
+    bin_can(draw)
+    return image
+
+
+def draw_delete_all():
+    image, draw = canvas()
+    bin_can(draw)
+    disc(draw, 11.5, 11.5, 3.8, RED)
+    cross_mark(draw, 11.5, 11.5, 1.7, PAPER, 1.6)
+    return image
+
+
+def draw_time():
+    image, draw = canvas()
+    disc(draw, 8, 8, 6.6, PAPER, INK, 1.2)
+    for angle in range(0, 360, 90):
+        import math
+        x = 8 + math.cos(math.radians(angle)) * 5.2
+        y = 8 + math.sin(math.radians(angle)) * 5.2
+        disc(draw, x, y, 0.6, GREY)
+    line(draw, [(8, 8), (8, 3.8)], INK, 1.4)
+    line(draw, [(8, 8), (11, 9.8)], BLUE, 1.4)
+    return image
+
+
+def tree_box(sign):
+    """The box of a tree row's expander, with a plus or a minus."""
+    image, draw = canvas()
+    box(draw, 2.5, 2.5, 13.5, 13.5, PAPER, GREY, 1.2, 1.5)
+    line(draw, [(5, 8), (11, 8)], BLUE, 1.8)
+    if sign == "+":
+        line(draw, [(8, 5), (8, 11)], BLUE, 1.8)
+    return image
+
+
+def draw_arrange():
+    image, draw = canvas()
+    # Sort order: bars getting shorter and an arrow pointing down.
+    for y, length in ((3.5, 8), (7.5, 6), (11.5, 4)):
+        line(draw, [(1.5, y), (1.5 + length, y)], INK, 1.8)
+    line(draw, [(12.5, 2), (12.5, 11)], BLUE, 1.8)
+    draw.polygon([(px(12.5), px(15)), (px(9.5), px(10.5)), (px(15.5), px(10.5))], fill=BLUE)
+    return image
+
+
 ICONS_TABLE = [
     ("information.png", draw_information),
     ("help.png", draw_help),
@@ -282,6 +369,15 @@ ICONS_TABLE = [
     ("date_prev_month.png", lambda: arrow_sheet(False, False)),
     ("date_next_year.png", lambda: arrow_sheet(True, True)),
     ("date_prev_year.png", lambda: arrow_sheet(False, True)),
+    ("pencil.png", draw_pencil),
+    ("move.png", draw_move),
+    ("accept.png", draw_accept),
+    ("delete.png", draw_delete),
+    ("delete_all.png", draw_delete_all),
+    ("time.png", draw_time),
+    ("expand.png", lambda: tree_box("+")),
+    ("collapse.png", lambda: tree_box("-")),
+    ("arrange.png", draw_arrange),
 ] + [("date_%d.png" % month, (lambda m: lambda: date_number(m))(month)) for month in range(1, 13)]
 
 
