@@ -321,13 +321,13 @@ std::vector<std::string> CCalendarItemText::LineProperties(const std::string& co
 std::string CCalendarItemText::Merge(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file)
 {
     icalcomponent* copy = CleanCopy(edited);
-    std::string text = MergeBlock(raw, copy, file);
+    std::string text = MergeBlock(raw, copy, file, true);
     icalcomponent_free(copy);
     return text;
 }
 
 std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent* edited,
-                                          const CCalendarFileText& file)
+                                          const CCalendarFileText& file, bool item)
 {
     // The block's own BEGIN and END lines, and what lies between them.
     std::string beginLine;
@@ -475,10 +475,15 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         entry.kept = entry.represented && take(properties, byLine, read);
     }
 
+    // An item whose text holds no UID the library reads has the one Read
+    // derived for it: not a change by itself.
+    const bool derivedUid = item && std::none_of(entries.begin(), entries.end(), [](const Entry& entry)
+                                                 { return !entry.child && entry.represented && entry.name == "UID"; });
     // An item the edit left as it was keeps its bytes.
     bool same = std::all_of(entries.begin(), entries.end(),
                             [](const Entry& entry) { return !entry.represented || entry.kept; });
-    same = same && std::all_of(properties.begin(), properties.end(), [](const Part& part) { return part.used; });
+    same = same && std::all_of(properties.begin(), properties.end(), [derivedUid](const Part& part)
+                               { return part.used || (derivedUid && part.name == "UID"); });
     same = same && std::all_of(children.begin(), children.end(), [](const Part& part) { return part.used; });
     if (same)
         return raw;
@@ -554,7 +559,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             if (!part.used && part.name == entry.name)
             {
                 part.used = true;
-                out += MergeBlock(entry.raw, part.child, file);
+                out += MergeBlock(entry.raw, part.child, file, false);
                 break;
             }
         }

@@ -51,7 +51,9 @@ public:
                                    const std::function<bool()>& quit = nullptr);
     // The text of the file's item `raw` (BEGIN to END, as the file holds it)
     // with what `edited` changed, in the file's line ends. `edited` is not
-    // changed; what the program keeps only in memory is not written.
+    // changed; what the program keeps only in memory is not written. The UID
+    // that Read gives an item whose text has none is written with the item's
+    // first real change, never on its own.
     std::string Merge(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file);
 
     // Prepares one unfolded content line for the library. False when nothing
@@ -74,7 +76,9 @@ private:
     // The properties the library reads from one prepared line of a component
     // of that name, as PropertyLine gives them.
     std::vector<std::string> LineProperties(const std::string& componentName, const std::string& line);
-    std::string MergeBlock(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file);
+    // `item`: the block is the item itself, not one of its sub-components.
+    std::string MergeBlock(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file,
+                           bool item);
 
     icalparser* m_Parser;
 };

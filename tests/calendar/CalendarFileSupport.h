@@ -47,8 +47,9 @@ public:
     // Handles what worker threads posted so far, in posting order.
     void Process()
     {
-        if (wxTheApp)
-            wxTheApp->ProcessPendingEvents();
+        // The tests run a console application, not a wxApp.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->ProcessPendingEvents();
     }
 
     std::vector<Request> m_Requests;

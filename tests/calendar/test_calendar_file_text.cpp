@@ -435,13 +435,54 @@ TEST(CalendarItemText, AnEditedLegacyItemIsWrittenInUtf8Throughout)
     EXPECT_EQ(merged.find('\r'), std::string::npos);
 }
 
+TEST(CalendarItemText, AnItemWithoutUidGetsItsUidWrittenWithItsFirstEdit)
+{
+    struct Case
+    {
+        const char* name;
+        std::string raw;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "BEGIN:VEVENT\r\nDTSTART:20250310T100000Z\r\nSUMMARY:anonymous\r\nEND:VEVENT\r\n"},
+        // A run of DEL bytes, and a line in a legacy code page that only
+        // looks like it names a UID.
+        {"damaged lines", "BEGIN:VEVENT\n\x7F\x7F\x7F\x7F" "ERSION:2.0\r\nBEG\xAA\xAA\xAAUID:s\n"
+                          "DTSTART:20250310T100000Z\nSUMMARY:anonymous\nEND:VEVENT\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCalendarFileText file;
+        ASSERT_TRUE(file.Parse(std::string(c_Header) + c.raw + "END:VCALENDAR\r\n"));
+        const CCalendarFileText::Piece& piece = file.m_Calendars[0].pieces[3];
+        ASSERT_TRUE(piece.derivedUid);
+        CCalendarItemText items;
+        std::vector<std::string> warnings;
+        icalcomponent* read = items.Read(piece, warnings);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(icalcomponent_get_uid(read), piece.uid);
+
+        // Unedited, the bytes stay as they are: the UID lives in memory.
+        EXPECT_EQ(items.Merge(c.raw, read, file), c.raw);
+        // Edited, the item keeps the UID it is known by.
+        icalcomponent_set_summary(read, "named");
+        const std::string merged = items.Merge(c.raw, read, file);
+        icalcomponent_free(read);
+        const std::vector<std::string> lines = Lines(merged);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "UID:" + piece.uid), 1) << merged;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "SUMMARY:named"), 1) << merged;
+    }
+}
+
 TEST(CalendarItemText, WhatTheProgramKeepsInMemoryIsNotWritten)
 {
     CCalendarFileText file;
     CCalendarItemText items;
     icalcomponent* read = ReadOdd(file, items);
     ASSERT_NE(read, nullptr);
-    icalproperty* attach = icalproperty_new_attach(icalattach_new_from_url("file:///home/u/plan.txt"));
+    icalattach* path = icalattach_new_from_url("file:///home/u/plan.txt");
+    icalproperty* attach = icalproperty_new_attach(path);
+    icalattach_unref(path);
     icalparameter* mark = icalparameter_new_x("1");
     icalparameter_set_xname(mark, "X-VANTORELLE-ATTACHED");
     icalproperty_add_parameter(attach, mark);
