@@ -2,17 +2,8 @@
 // through the store, its worker reads the file into the real store, day
 // queries show the items, edits and deletions made through the store reach
 // the file, and another program's rewrite of the file is followed.
-#include "CalendarFileSupport.h"
-#include "CalendarManager.h"
 #include "Clock.h"
-#include "Config.h"
-#include "ConfigFile.h"
-#include "PluginManager.h"
-#include "StoreCalendarAccess.h"
-#include "StoreComponentIntake.h"
-#include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
-#include "TestSupport.h"
+#include "FileCalendarStore.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
@@ -101,59 +92,23 @@ std::map<std::string, std::vector<std::string>> Components(const std::string& te
     return components;
 }
 
-class StoreEndToEnd : public testing::Test
+class StoreEndToEnd : public testing::Test, protected FileCalendarStore
 {
 protected:
     void SetUp() override
     {
         CTimeConverter::Initialize();
         m_Services.m_ControlWindow = &m_Receiver;
-        m_Services.m_Config = nullptr;
         m_Path = m_Services.m_Root.Path() + "work.ics";
         ASSERT_TRUE(WriteFile(m_Path, Fixture("mixed.ics")));
-
-        const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        ASSERT_TRUE(WriteFile(settings, "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Work\n"
-                                        "Plugin=iCalendar Format\nEnabled=1\n"
-                                        "[iCalendar Format/Work]\nFilename=" +
-                                            std::string(m_Path.utf8_str()) + "\nMonitor=1\n"));
-        m_File = std::make_unique<CConfigFile>(settings);
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-
-        m_Plugins.RescanPlugins();
-        SetCalendarAccess(&m_Access);
-        SetCalendarHandlerFactory(&m_Factory);
-        SetComponentStore(&m_Intake);
-        SetStoreServices(&m_StoreServices);
-        // Loading the settings creates, registers and starts the handler.
-        m_Model->Load(false);
+        ASSERT_TRUE(InstallCalendars(m_Services, {{"Work", m_Path, false, true}}));
         m_Handler = m_Store.FindHandler("Work");
     }
 
     void TearDown() override
     {
-        // As the program quits: every worker asked to stop, then the store
-        // deletes the handlers (waiting for their queued work).
-        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
-            it->second->RequestStop();
-        m_Store.Clear(wxString(), true);
-        SetComponentStore(nullptr);
-        SetStoreServices(nullptr);
-        SetCalendarHandlerFactory(nullptr);
-        SetCalendarAccess(nullptr);
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
+        RemoveCalendars(m_Services);
         CTimeConverter::Clear();
-    }
-
-    size_t Pending()
-    {
-        wxMutexLocker lock(m_Store.m_Mutex);
-        return m_Store.m_PendingComponents.size();
     }
 
     // What the control window does when a calendar is (re)loaded: drop its
@@ -204,14 +159,6 @@ protected:
     ScopedTimeZone m_Zone{"Europe/Berlin"};
     FakeCoreServices m_Services;
     TestReceiver m_Receiver;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    CPluginManager m_Plugins;
-    CCalendarManager m_Store;
-    CStoreCalendarAccess m_Access{&m_Plugins};
-    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
-    CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
     CCalendarHandler* m_Handler = nullptr;
     wxString m_Path;
 };

@@ -4,12 +4,8 @@
 // what reaches the file is read back by another program (python3-icalendar
 // with python3-dateutil) and by the store from the file again.
 #include "CalendarItemSupport.h"
-#include "../calendar/CalendarFileSupport.h"
+#include "../calendar/FileCalendarStore.h"
 #include "Clock.h"
-#include "ConfigFile.h"
-#include "StoreComponentIntake.h"
-#include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +13,6 @@
 
 #include <cstdio>
 #include <memory>
-
-inline const std::string c_Header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n";
-inline const std::string c_Footer = "END:VCALENDAR\r\n";
-
-// Runs a command and gives what it printed.
-inline std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
 
 inline size_t Count(const std::string& text, const std::string& part)
 {
@@ -45,7 +24,7 @@ inline size_t Count(const std::string& text, const std::string& part)
 
 // A calendar file "Drag" read into a store through the real handler, with
 // the services an item needs; the item under test is made by MakeItem.
-class CalendarFileFixture : public testing::Test
+class CalendarFileFixture : public testing::Test, protected FileCalendarStore
 {
 protected:
     void Start(const std::string& events, bool readOnly = false)
@@ -54,21 +33,7 @@ protected:
         m_Core.m_ControlWindow = &m_Receiver;
         m_Path = m_Core.m_Root.Path() + "drag.ics";
         ASSERT_TRUE(WriteFile(m_Path, c_Header + events + c_Footer));
-        const wxString settings = m_Core.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        ASSERT_TRUE(WriteFile(settings, std::string("[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Drag\n"
-                                                    "Plugin=iCalendar Format\nEnabled=1\nReadOnly=") +
-                                            (readOnly ? "1" : "0") + "\n[iCalendar Format/Drag]\nFilename=" +
-                                            std::string(m_Path.utf8_str()) + "\nMonitor=0\n"));
-        m_File = std::make_unique<CConfigFile>(settings);
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Core.m_Config = m_Model.get();
-        m_Plugins.RescanPlugins();
-        SetCalendarAccess(&m_Access);
-        SetCalendarHandlerFactory(&m_Factory);
-        SetComponentStore(&m_Intake);
-        SetStoreServices(&m_StoreServices);
-        m_Model->Load(false);
+        ASSERT_TRUE(InstallCalendars(m_Core, {{"Drag", m_Path, readOnly, false}}));
         m_Handler = m_Store.FindHandler("Drag");
         ASSERT_NE(m_Handler, nullptr);
         Reload();
@@ -87,25 +52,10 @@ protected:
     void TearDown() override
     {
         DropItem();
-        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
-            it->second->RequestStop();
-        m_Store.Clear(wxString(), true);
-        SetComponentStore(nullptr);
-        SetStoreServices(nullptr);
-        SetCalendarHandlerFactory(nullptr);
-        SetCalendarAccess(nullptr);
-        m_Core.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
+        RemoveCalendars(m_Core);
         CTimeConverter::Clear();
     }
 
-    size_t Pending()
-    {
-        wxMutexLocker lock(m_Store.m_Mutex);
-        return m_Store.m_PendingComponents.size();
-    }
     // The store reads the file afresh.
     void Reload()
     {
@@ -143,14 +93,6 @@ protected:
     ScopedClock m_Clock{Date(2024, 3, 1, 8)};
     FakeCoreServices m_Core;
     TestReceiver m_Receiver;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    CPluginManager m_Plugins;
-    CCalendarManager m_Store;
-    CStoreCalendarAccess m_Access{&m_Plugins};
-    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
-    CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
     CCalendarHandler* m_Handler = nullptr;
     RecordingItemServices m_Services;
     RecordingItemWindow m_Window;

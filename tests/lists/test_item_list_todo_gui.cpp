@@ -13,16 +13,8 @@
 #include "ItemImage.h"
 #include "ItemListTodo.h"
 #include "TaskManager.h"
-#include "../calendar/CalendarFileSupport.h"
-#include "ConfigFile.h"
+#include "../calendar/FileCalendarStore.h"
 #include "CustomEvent.h"
-#include "StoreComponentIntake.h"
-#include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
-
-#include <wx/config.h>
-
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -1061,25 +1053,9 @@ TEST_F(TodoDrag, DraggingInARingOfRelationsEnds)
 
 namespace
 {
-const std::string c_Header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n";
-const std::string c_Footer = "END:VCALENDAR\r\n";
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 // A task list over one iCalendar file calendar "Tasks"; what a drop writes
 // is read back from the file by python3-icalendar.
-class TodoFileDrop : public ::testing::Test
+class TodoFileDrop : public ::testing::Test, protected FileCalendarStore
 {
 protected:
     void Start(const std::string& tasks, bool readOnly = false)
@@ -1088,22 +1064,8 @@ protected:
         m_Core.m_ControlWindow = &m_Receiver;
         m_Path = m_Core.m_Root.Path() + "tasks.ics";
         ASSERT_TRUE(WriteFile(m_Path, c_Header + tasks + c_Footer));
-        const wxString settings = m_Core.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        ASSERT_TRUE(WriteFile(settings, std::string("[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Tasks\n"
-                                                    "Plugin=iCalendar Format\nEnabled=1\nReadOnly=") +
-                                            (readOnly ? "1" : "0") + "\n[iCalendar Format/Tasks]\nFilename=" +
-                                            std::string(m_Path.utf8_str()) + "\nMonitor=0\n"));
-        m_File = std::make_unique<CConfigFile>(settings);
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Core.m_Config = m_Model.get();
         SetCoreServices(&m_Core);
-        m_Plugins.RescanPlugins();
-        SetCalendarAccess(&m_Access);
-        SetCalendarHandlerFactory(&m_Factory);
-        SetComponentStore(&m_Intake);
-        SetStoreServices(&m_StoreServices);
-        m_Model->Load(false);
+        ASSERT_TRUE(InstallCalendars(m_Core, {{"Tasks", m_Path, readOnly, false}}));
         m_Handler = m_Store.FindHandler("Tasks");
         ASSERT_NE(m_Handler, nullptr);
         ASSERT_TRUE(m_Handler->Read());
@@ -1131,26 +1093,11 @@ protected:
     void TearDown() override
     {
         m_List.reset();
-        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
-            it->second->RequestStop();
-        m_Store.Clear(wxString(), true);
-        SetComponentStore(nullptr);
-        SetStoreServices(nullptr);
-        SetCalendarHandlerFactory(nullptr);
-        SetCalendarAccess(nullptr);
+        RemoveCalendars(m_Core);
         SetCoreServices(nullptr);
-        m_Core.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
         CTimeConverter::Clear();
     }
 
-    size_t Pending()
-    {
-        wxMutexLocker lock(m_Store.m_Mutex);
-        return m_Store.m_PendingComponents.size();
-    }
     void Sort(int primary, int secondary)
     {
         m_Model->m_TodoListSorting.Set("Test", "List", primary);
@@ -1196,14 +1143,6 @@ protected:
     ScopedClock m_Clock{Day(2026, 6, 10, 9)};
     FakeCoreServices m_Core;
     TestReceiver m_Receiver;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    CPluginManager m_Plugins;
-    CCalendarManager m_Store;
-    CStoreCalendarAccess m_Access{&m_Plugins};
-    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
-    CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
     CCalendarHandler* m_Handler = nullptr;
     TodoServices m_Services;
     ListTestWindow m_Window;
