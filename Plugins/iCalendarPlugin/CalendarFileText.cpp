@@ -1,5 +1,7 @@
 #include "CalendarFileText.h"
 
+#include "CalendarItemText.h"
+
 #include <libical/ical.h>
 
 #include <cctype>
@@ -42,6 +44,21 @@ bool IsItemKind(const std::string& name)
 bool HasOwnUid(const std::string& name)
 {
     return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL";
+}
+
+// A UID line the library reads as it stands: "UID:" and a value without
+// escapes, separators, spaces or bytes beyond ASCII.
+bool IsPlainUidLine(const std::string& line)
+{
+    if (line.size() <= 4 || line.compare(0, 4, "UID:") != 0)
+        return false;
+    for (size_t i = 4; i < line.size(); ++i)
+    {
+        const char c = line[i];
+        if (!isalnum(static_cast<unsigned char>(c)) && !strchr("-_.@+/=:", c))
+            return false;
+    }
+    return true;
 }
 
 // UTF-16 or UTF-32 text: a byte-order mark of either, or NUL bytes between
@@ -240,6 +257,8 @@ bool CCalendarFileText::Parse(const std::string& text)
     Piece child;
     std::vector<std::string> open; // names of the open levels inside a sub-component
     bool childNul = false;
+    std::vector<std::string> keyLines; // the open item's own UID and RECURRENCE-ID lines
+    CCalendarItemText keyReader;
     std::map<std::string, int> derived; // derived UIDs given so far
     size_t lineNumber = 1;
 
@@ -266,12 +285,21 @@ bool CCalendarFileText::Parse(const std::string& text)
         child.text.assign(b, e);
         open.assign(1, name);
         childNul = false;
+        keyLines.clear();
     };
     // Files the finished sub-component; a damaged one is filed too, so that
     // its bytes stay where they are.
     auto finishChild = [&](bool damaged)
     {
         child.damaged = child.damaged || damaged;
+        // The keys as the reader reads them, so that the writer finds the
+        // piece of every item it was handed: the first of repeated lines,
+        // values in a legacy code page as UTF-8, dates the library rejects
+        // left out.
+        if (keyLines.size() == 1 && IsPlainUidLine(keyLines[0]))
+            child.uid = keyLines[0].substr(4);
+        else if (!keyLines.empty())
+            keyReader.ReadKeys(child.name, keyLines, child.uid, child.recurrenceId);
         if (child.uid.empty() && HasOwnUid(child.name))
         {
             std::string uid = DerivedUid(child.text);
@@ -413,10 +441,8 @@ bool CCalendarFileText::Parse(const std::string& text)
         }
         else if (open.size() == 1)
         {
-            if (name == "UID")
-                child.uid = UnescapeText(Trim(ValueOf(unfolded)));
-            else if (name == "RECURRENCE-ID")
-                child.recurrenceId = RecurrenceKey(unfolded);
+            if (name == "UID" || name == "RECURRENCE-ID")
+                keyLines.push_back(unfolded);
             else if (name == "TZID")
                 child.tzid = UnescapeText(Trim(ValueOf(unfolded)));
         }

@@ -63,10 +63,10 @@ public:
         std::string text;
         // Upper-case property or component name.
         std::string name;
-        // Of a sub-component: its UID (derived from its text when it has
-        // none, see DerivedUid), RECURRENCE-ID (value and TZID as the
-        // library reads them) and, for a VTIMEZONE, its TZID; UID and TZID
-        // with their TEXT escapes undone.
+        // Of a sub-component: its UID and the key of its RECURRENCE-ID,
+        // both as CCalendarItemText reads the item (the UID derived from the
+        // item's text when it has none, see DerivedUid), and, for a
+        // VTIMEZONE, its TZID with its TEXT escapes undone.
         std::string uid;
         std::string recurrenceId;
         std::string tzid;

@@ -77,6 +77,32 @@ bool Digits(const std::string& text, size_t from, size_t count, int& value)
     return true;
 }
 
+bool IsEmptyUid(icalproperty* property)
+{
+    if (icalproperty_isa(property) != ICAL_UID_PROPERTY)
+        return false;
+    const char* uid = icalproperty_get_uid(property);
+    return !uid || !*uid;
+}
+
+// The library keeps a UID line without value as an empty UID; the program
+// does not read it, so that such an item is known by its derived UID.
+void DropEmptyUids(icalcomponent* component)
+{
+    std::vector<icalproperty*> empty;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_UID_PROPERTY))
+    {
+        if (IsEmptyUid(p))
+            empty.push_back(p);
+    }
+    for (icalproperty* p : empty)
+    {
+        icalcomponent_remove_property(component, p);
+        icalproperty_free(p);
+    }
+}
+
 // A component as the library writes it, its lines unfolded, parse errors
 // left out.
 std::string ComponentLines(icalcomponent* component)
@@ -256,9 +282,33 @@ icalcomponent* CCalendarItemText::Read(const CCalendarFileText::Piece& piece, st
         icalcomponent_free(component);
         return nullptr;
     }
+    DropEmptyUids(component);
     if (piece.derivedUid)
         icalcomponent_add_property(component, icalproperty_new_uid(piece.uid.c_str()));
     return component;
+}
+
+void CCalendarItemText::ReadKeys(const std::string& componentName, const std::vector<std::string>& keyLines,
+                                 std::string& uid, std::string& recurrenceKey)
+{
+    uid.clear();
+    recurrenceKey.clear();
+    std::vector<std::string> lines{"BEGIN:" + componentName};
+    for (std::string line : keyLines)
+    {
+        if (PrepareLine(line, nullptr))
+            lines.push_back(std::move(line));
+    }
+    lines.push_back("END:" + componentName);
+    icalcomponent* component = ParseLines(lines);
+    if (!component)
+        return;
+    DropEmptyUids(component);
+    if (const char* text = icalcomponent_get_uid(component))
+        uid = text;
+    if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
+        recurrenceKey = CCalendarFileText::RecurrenceKey(PropertyLine(recurrence));
+    icalcomponent_free(component);
 }
 
 std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFileText& file,
@@ -311,7 +361,7 @@ std::vector<std::string> CCalendarItemText::LineProperties(const std::string& co
     for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
     {
-        if (icalproperty_isa(p) != ICAL_XLICERROR_PROPERTY)
+        if (icalproperty_isa(p) != ICAL_XLICERROR_PROPERTY && !IsEmptyUid(p))
             result.push_back(PropertyLine(p));
     }
     icalcomponent_free(component);

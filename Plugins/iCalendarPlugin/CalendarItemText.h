@@ -30,9 +30,9 @@ public:
     CCalendarItemText& operator=(const CCalendarItemText&) = delete;
 
     // The item of a cut file as the program keeps it: null when the piece is
-    // damaged or the library does not read it. An item without UID gets the
-    // piece's derived one. What preparing the lines left out is described in
-    // `warnings`.
+    // damaged or the library does not read it. An item without UID (a UID
+    // line without value counts as none) gets the piece's derived one. What
+    // preparing the lines left out is described in `warnings`.
     icalcomponent* Read(const CCalendarFileText::Piece& piece, std::vector<std::string>& warnings);
     // One thing read from a file: an event, a task or a time zone, owned by
     // the receiver, and the piece it was read from.
@@ -55,6 +55,14 @@ public:
     // that Read gives an item whose text has none is written with the item's
     // first real change, never on its own.
     std::string Merge(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file);
+
+    // The keys the writer finds an item's piece by, as Read gives them: the
+    // UID and the first RECURRENCE-ID's key (see
+    // CCalendarFileText::RecurrenceKey) the library reads from the item's
+    // own UID and RECURRENCE-ID lines (unfolded, not yet prepared), empty
+    // where it reads none.
+    void ReadKeys(const std::string& componentName, const std::vector<std::string>& keyLines, std::string& uid,
+                  std::string& recurrenceKey);
 
     // Prepares one unfolded content line for the library. False when nothing
     // of it is left.

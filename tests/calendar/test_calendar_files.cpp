@@ -200,6 +200,56 @@ TEST_F(CalendarFilesTest, MergesItemsByExactUidAndRecurrenceId)
     EXPECT_EQ(text.find("SUMMARY:Stand-up\r\n"), std::string::npos);
 }
 
+TEST_F(CalendarFilesTest, ItemsWithOddKeyLinesAreEditedAndRemovedInPlace)
+{
+    // The writer finds each item's place by the UID and RECURRENCE-ID it was
+    // read with, however the lines hold them.
+    const std::string text = std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n") +
+                             "BEGIN:VEVENT\r\nUID:caf\xE9\r\nDTSTART:20250310T100000Z\r\nSUMMARY:legacy\r\n"
+                             "END:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID:first\r\nUID:second\r\nDTSTART:20250311T100000Z\r\n"
+                             "SUMMARY:twice\r\nEND:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID:broken-exception\r\nRECURRENCE-ID:2025031\r\n"
+                             "DTSTART:20250312T100000Z\r\nSUMMARY:no date\r\nEND:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID:  \r\nDTSTART:20250313T100000Z\r\nSUMMARY:blank\r\n"
+                             "END:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID:gone\r\nUID:\r\nDTSTART:20250314T100000Z\r\nSUMMARY:removed\r\n"
+                             "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, text));
+    auto handler = Start();
+    ReadAll(*handler, 5);
+    ASSERT_EQ(m_Store.Count(), 5u);
+
+    for (icalcomponent* item : std::vector<icalcomponent*>(m_Store.m_Items))
+    {
+        const std::string summary = icalcomponent_get_summary(item);
+        if (summary == "removed")
+        {
+            CIcalComponentArray batch{icalcomponent_new_clone(item)};
+            const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+            handler->Remove(batch);
+            icalcomponent_free(batch[0]);
+            ASSERT_TRUE(
+                WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > before; }));
+            continue;
+        }
+        icalcomponent* edited = icalcomponent_new_clone(item);
+        icalcomponent_set_summary(edited, (summary + " edited").c_str());
+        long success = 0;
+        ASSERT_TRUE(WriteAndWait(*handler, edited, &success));
+        EXPECT_EQ(success, 1) << summary;
+    }
+
+    const std::string after = ReadFile(m_Path);
+    for (const char* summary : {"legacy", "twice", "no date", "blank"})
+    {
+        EXPECT_EQ(Occurrences(after, std::string("SUMMARY:") + summary + "\r\n"), 0u) << after;
+        EXPECT_EQ(Occurrences(after, std::string("SUMMARY:") + summary + " edited\r\n"), 1u) << after;
+    }
+    EXPECT_EQ(after.find("SUMMARY:removed"), std::string::npos) << after;
+    EXPECT_EQ(Occurrences(after, "BEGIN:VEVENT"), 4u) << after;
+}
+
 TEST_F(CalendarFilesTest, RemovingASeriesRemovesItsExceptionsToo)
 {
     auto handler = Start();

@@ -1,7 +1,8 @@
 // Calendar files cut into the pieces the reader reads and the writer
-// changes: a file the cut trusts joins to its own bytes, an item merged back
-// unedited keeps its bytes, and the file with every item merged back reads
-// as the same items.
+// changes: a file the cut trusts joins to its own bytes, an item is read
+// with the UID and RECURRENCE-ID the writer finds its piece by, an item
+// merged back unedited keeps its bytes, and the file with every item merged
+// back reads as the same items.
 #include "CalendarFileText.h"
 #include "CalendarItemText.h"
 #include "FuzzSupport.h"
@@ -52,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const char* uid = icalcomponent_get_uid(item.component);
             uids.push_back(uid ? uid : "");
+            // The writer looks the item's piece up by these two.
+            icalproperty* recurrence = icalcomponent_get_first_property(item.component, ICAL_RECURRENCEID_PROPERTY);
+            const std::string recurrenceKey =
+                recurrence ? CCalendarFileText::RecurrenceKey(CCalendarItemText::PropertyLine(recurrence)) : "";
+            if (uids.back() != item.piece->uid || recurrenceKey != item.piece->recurrenceId)
+                fuzz::Fail("an item is read with another UID or RECURRENCE-ID than its piece has",
+                           item.piece->text + "--\n" + uids.back() + " " + recurrenceKey + "\n" + item.piece->uid +
+                               " " + item.piece->recurrenceId);
         }
         icalcomponent_free(item.component);
     }
