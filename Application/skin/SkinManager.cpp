@@ -7,6 +7,7 @@
 #include "SkinData.h"
 #include "SkinInfo.h"
 #include "SkinServices.h"
+#include "SkinWindowFactory.h"
 #include "SkinXML.h"
 #include "Util.h"
 
@@ -266,7 +267,13 @@ CSkin* CSkinManager::CreateSkin(const wxString& path, const wxString& name)
         return new CSkinXML(path, name, true);
     if (EndsWithNoCase(path, "xml"))
         return new CSkinXML(path, name, false);
-    // Older INI skins have a reader of their own.
+    // The INI reader makes items and windows, so it is reached through the
+    // window factory.
+    if (EndsWithNoCase(path, "ini"))
+    {
+        ISkinWindowFactory* factory = GetSkinWindowFactory();
+        return factory ? factory->CreateIniSkin(path, name) : nullptr;
+    }
     return nullptr;
 }
 

@@ -2,13 +2,15 @@
 
 #include <wx/string.h>
 
+class CSkin;
 class CSkinXML;
 class CTrayIcon;
 class CWindowAlarm;
 class CWindowContainer;
 class CWindowTooltip;
 
-// Builds the windows that an XML skin describes. The window classes and the
+// Builds the windows that an XML skin describes, and the readers of INI
+// skins. The window classes and the
 // readers of their definitions live above the skin engine, so CSkinXML hands
 // its window operations to the factory registered here: the application
 // registers one at start-up, tests register their own. Without a factory the
@@ -29,6 +31,10 @@ public:
     virtual CWindowAlarm* CreateAlarm(CSkinXML* reader) = 0;
     // Binds the tray icon to the skin's tray icon definitions.
     virtual void InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon) = 0;
+    // A new reader for an INI skin file (the caller owns it), or null. The
+    // INI reader builds items and windows itself, so it lives above the
+    // skin engine too.
+    virtual CSkin* CreateIniSkin(const wxString& path, const wxString& name) { return nullptr; }
 };
 
 ISkinWindowFactory* GetSkinWindowFactory();

@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "Log.h"
+#include "SkinIni.h"
 #include "SkinXML.h"
 #include "SkinXMLItems.h"
 #include "SkinXMLPresence.h"
@@ -128,4 +129,9 @@ CWindowAlarm* CSkinXMLWindowFactory::CreateAlarm(CSkinXML* reader)
 void CSkinXMLWindowFactory::InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon)
 {
     CSkinXMLPresence::InitializeTrayIcon(reader, trayIcon);
+}
+
+CSkin* CSkinXMLWindowFactory::CreateIniSkin(const wxString& path, const wxString& name)
+{
+    return new CSkinIni(path, name);
 }

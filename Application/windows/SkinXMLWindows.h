@@ -41,4 +41,6 @@ public:
     CWindowTooltip* CreateTooltip(CSkinXML* reader) override;
     CWindowAlarm* CreateAlarm(CSkinXML* reader) override;
     void InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon) override;
+    // A CSkinIni over the file.
+    CSkin* CreateIniSkin(const wxString& path, const wxString& name) override;
 };
