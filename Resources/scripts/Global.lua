@@ -80,3 +80,18 @@ function Global_LaunchUrl(target)
         Vantorelle_Execute(target)
     end
 end
+
+-- Moves the schedule and the day bar of a window by a number of days
+-- ("+7", "-1"); "0" or nothing goes back to today.
+function Global_ShowScheduleDays(window, days)
+    if window == nil or window == "" then
+        return
+    end
+    local number = tonumber(days or "0") or 0
+    if number == 0 then
+        Vantorelle_ResetScheduleDate(window)
+    else
+        Vantorelle_ChangeScheduleDate(number, window)
+    end
+    Vantorelle_Redraw(0)
+end
