@@ -39,6 +39,25 @@ wxString ReadText(wxFileConfig& config, const wxString& key)
     return config.Read(key, wxString());
 }
 
+// The keys that clocks, buttons and images share: the section is built only
+// when `Enable` is 1 (the default); then its window number and position.
+struct FreePlacement
+{
+    int m_Window = 0;
+    int m_X = 0;
+    int m_Y = 0;
+};
+
+bool ReadPlacement(wxFileConfig& config, FreePlacement& placement)
+{
+    if (ReadInt(config, "Enable", 1) != 1)
+        return false;
+    placement.m_Window = ReadInt(config, "Window", 0);
+    placement.m_X = ReadInt(config, "X", 0);
+    placement.m_Y = ReadInt(config, "Y", 0);
+    return true;
+}
+
 // The section's path as the configuration reports it ("/Time1"): the id of
 // clocks and buttons.
 wxString SectionId(wxFileConfig& config)
@@ -109,11 +128,9 @@ wxArrayInt Padding(const int (&values)[4])
 
 void CSkinIni::ParseTime(wxFileConfig& config)
 {
-    if (ReadInt(config, "Enable", 1) != 1)
+    FreePlacement placement;
+    if (!ReadPlacement(config, placement))
         return;
-    const int window = ReadInt(config, "Window", 0);
-    const int x = ReadInt(config, "X", 0);
-    const int y = ReadInt(config, "Y", 0);
     const wxString rasterizer = ReadText(config, "Rasterizer");
     const wxString bitmapName = ReadText(config, "BitmapName");
     const int align = ReadInt(config, "Align", 0);
@@ -124,7 +141,7 @@ void CSkinIni::ParseTime(wxFileConfig& config)
 
     CItemTime* item = new CItemTime(this, nullptr);
     item->SetID(SectionId(config));
-    PlaceAtCorner(item, x, y);
+    PlaceAtCorner(item, placement.m_X, placement.m_Y);
 
     const wxString element = wxString::Format("ini.time.%i", g_NextClockElement++);
     if (rasterizer == "BITMAP")
@@ -138,21 +155,20 @@ void CSkinIni::ParseTime(wxFileConfig& config)
     appearance.align = ConvertAlign(align);
     item->SetFormat(format);
 
-    if (window == NO_CLOCK_WINDOW)
+    if (placement.m_Window == NO_CLOCK_WINDOW)
     {
         delete item;
         return;
     }
-    TemplateList(window, m_CalendarItems, m_TodoItems, m_AlarmItems, m_EventListItems).push_back(item);
+    TemplateList(placement.m_Window, m_CalendarItems, m_TodoItems, m_AlarmItems, m_EventListItems)
+        .push_back(item);
 }
 
 void CSkinIni::ParseButton(wxFileConfig& config)
 {
-    if (ReadInt(config, "Enable", 1) != 1)
+    FreePlacement placement;
+    if (!ReadPlacement(config, placement))
         return;
-    const int window = ReadInt(config, "Window", 0);
-    const int x = ReadInt(config, "X", 0);
-    const int y = ReadInt(config, "Y", 0);
     const wxString bitmapName = ReadText(config, "BitmapName");
     const wxString command = ReadText(config, "Command");
 
@@ -162,21 +178,22 @@ void CSkinIni::ParseButton(wxFileConfig& config)
     // button without a click action.
     if (Action* action = CreateAction(command))
         item->SetLeftAction(action);
-    PlaceAtCorner(item, x, y);
+    PlaceAtCorner(item, placement.m_X, placement.m_Y);
 
     LoadImage(bitmapName, 3, 0, bitmapName);
     item->SetElement(bitmapName);
 
-    TemplateList(window, m_CalendarItems, m_TodoItems, m_AlarmItems, m_EventListItems).push_back(item);
+    TemplateList(placement.m_Window, m_CalendarItems, m_TodoItems, m_AlarmItems, m_EventListItems)
+        .push_back(item);
 }
 
 void CSkinIni::ParseImage(wxFileConfig& config)
 {
-    if (ReadInt(config, "Enable", 1) != 1)
+    FreePlacement placement;
+    if (!ReadPlacement(config, placement))
         return;
-    const int window = ReadInt(config, "Window", 0);
-    int x = ReadInt(config, "X", 0);
-    int y = ReadInt(config, "Y", 0);
+    int x = placement.m_X;
+    int y = placement.m_Y;
     const wxString bitmapName = ReadText(config, "BitmapName");
 
     CItemImage* item = new CItemImage(this, nullptr);
@@ -194,7 +211,8 @@ void CSkinIni::ParseImage(wxFileConfig& config)
     }
     PlaceAtCorner(item, x, y);
 
-    TemplateList(window, m_CalendarItems, m_TodoItems, m_AlarmItems, m_EventListItems).push_back(item);
+    TemplateList(placement.m_Window, m_CalendarItems, m_TodoItems, m_AlarmItems, m_EventListItems)
+        .push_back(item);
 }
 
 void CSkinIni::ParseProfile(wxFileConfig& config)
@@ -211,7 +229,8 @@ void CSkinIni::ParseProfile(wxFileConfig& config)
     LoadImage(eventIcon, 1, 0, eventIcon);
 
     CAppearanceContainer& categories = GetCategoryAppearances();
-    auto add = [&](AppearanceItem* record) {
+    auto add = [&](AppearanceItem* record)
+    {
         record->priority = priority;
         categories.AddAppearanceItem(name, record);
     };
