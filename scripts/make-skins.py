@@ -104,6 +104,15 @@ def plus(size, colour):
     return small(image, size, size)
 
 
+def cross(size, colour):
+    image, draw = big(size, size)
+    s = size * SCALE
+    w = int(s * 0.1)
+    draw.line([(s * 0.32, s * 0.32), (s * 0.68, s * 0.68)], fill=colour, width=w)
+    draw.line([(s * 0.32, s * 0.68), (s * 0.68, s * 0.32)], fill=colour, width=w)
+    return small(image, size, size)
+
+
 def button_strip(size, pointing_left, looks, glyph=None):
     """Three frames side by side: normal, pressed, hover. The glyph is a
     chevron pointing left or right, or the one given."""
@@ -242,6 +251,7 @@ def duskline4():
     save_both(lambda k: button_strip(20 * k, True, looks), skin, "button-prev")
     save_both(lambda k: button_strip(20 * k, False, looks), skin, "button-next")
     save_both(lambda k: button_strip(20 * k, False, looks, glyph=plus), skin, "button-add")
+    save_both(lambda k: button_strip(20 * k, False, looks, glyph=cross), skin, "button-dismiss")
     save_both(lambda k: disc(28, (92, 150, 255, 235), k=k), skin, "today")
     save_both(lambda k: disc(28, (255, 255, 255, 0), ring=(92, 150, 255, 200), k=k), skin, "event")
     # Schedule and day-bar events, the scroll bar, the task progress bar and
@@ -268,6 +278,7 @@ def prismatica():
     save_both(lambda k: hard_edges(button_strip(20 * k, True, looks)), skin, "button-prev")
     save_both(lambda k: hard_edges(button_strip(20 * k, False, looks)), skin, "button-next")
     save_both(lambda k: hard_edges(button_strip(20 * k, False, looks, glyph=plus)), skin, "button-add")
+    save_both(lambda k: hard_edges(button_strip(20 * k, False, looks, glyph=cross)), skin, "button-dismiss")
     save_both(lambda k: disc(28, (74, 110, 230, 255), k=k), skin, "today")
     save_both(lambda k: disc(28, (255, 255, 255, 0), ring=(232, 96, 120, 255), k=k), skin, "event")
     save_both(lambda k: hard_edges(box(16, 16, 3, (226, 232, 252, 255), border=(150, 166, 226, 255),
