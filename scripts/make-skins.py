@@ -84,6 +84,16 @@ def panel(size, radius, fill, border, shadow=None, border_width=1, k=1):
     return small(image, size, size)
 
 
+def four_frames(frame):
+    """The tooltip's background: one frame per side of the pointer that the
+    tooltip opens to (above right, above left, below right, below left);
+    here the same panel four times."""
+    strip = Image.new("RGBA", (frame.width * 4, frame.height), (0, 0, 0, 0))
+    for index in range(4):
+        strip.paste(frame, (index * frame.width, 0))
+    return strip
+
+
 def chevron(size, pointing_left, colour):
     image, draw = big(size, size)
     s = size * SCALE
@@ -246,6 +256,8 @@ def tray_ring(day, ring, inside, number):
 def duskline4():
     skin = "Duskline4"
     save_both(lambda k: panel(64, 12, (22, 24, 34, 214), (255, 255, 255, 46), shadow=150, k=k), skin, "panel")
+    save_both(lambda k: four_frames(panel(64, 12, (22, 24, 34, 230), (255, 255, 255, 60), shadow=150, k=k)), skin,
+              "tooltip")
     looks = [(None, (200, 206, 225, 200)), ((255, 255, 255, 40), (255, 255, 255, 255)),
              ((255, 255, 255, 24), (255, 255, 255, 255))]
     save_both(lambda k: button_strip(20 * k, True, looks), skin, "button-prev")
@@ -273,6 +285,8 @@ def duskline4():
 def prismatica():
     skin = "Prismatica"
     save_both(lambda k: hard_edges(panel(64, 8, (246, 247, 251, 255), (168, 174, 192, 255), k=k)), skin, "panel")
+    save_both(lambda k: four_frames(hard_edges(panel(64, 1, (255, 253, 240, 255), (168, 174, 192, 255), k=k))), skin,
+              "tooltip")
     looks = [(None, (70, 76, 96, 255)), ((214, 220, 238, 255), (30, 34, 48, 255)),
              ((228, 232, 246, 255), (30, 34, 48, 255))]
     save_both(lambda k: hard_edges(button_strip(20 * k, True, looks)), skin, "button-prev")
