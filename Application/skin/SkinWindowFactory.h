@@ -10,11 +10,11 @@ class CWindowContainer;
 class CWindowTooltip;
 
 // Builds the windows that an XML skin describes, and the readers of INI
-// skins. The window classes and the
-// readers of their definitions live above the skin engine, so CSkinXML hands
-// its window operations to the factory registered here: the application
-// registers one at start-up, tests register their own. Without a factory the
-// operations make no window (and say so in the log). Main thread only.
+// skins. The window classes and the readers of their definitions live above
+// the skin engine, so CSkinXML hands its window operations to the factory
+// registered here: the application registers one at start-up, tests
+// register their own. Without a factory the operations make no window (and
+// say so in the log). Main thread only.
 class ISkinWindowFactory
 {
 public:
