@@ -16,25 +16,31 @@
 #include "ItemListEvent.h"
 #include "ItemListTodo.h"
 #include "ItemListTooltip.h"
+#include "Log.h"
 
 #include <wx/bitmap.h>
 #include <wx/fileconf.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace
 {
-// A decimal integer key; the fallback when it is missing or holds anything
-// but a decimal integer.
+// A decimal integer key; a missing key gives the fallback quietly, a value
+// that is no decimal integer gives it with a warning.
 int ReadInt(wxFileConfig& config, const wxString& key, int fallback)
 {
     wxString text;
     if (!config.Read(key, &text))
         return fallback;
     long value = 0;
-    if (!text.Trim(true).Trim(false).ToLong(&value, 10))
+    if (!text.Trim(true).Trim(false).ToLong(&value, 10) || value < INT_MIN || value > INT_MAX)
+    {
+        CLog::WarningArgs(L"The value \"%s\" of the key \"%s\" is not a number; %i is used instead.",
+                          text.wc_str(), key.wc_str(), fallback);
         return fallback;
+    }
     return static_cast<int>(value);
 }
 
