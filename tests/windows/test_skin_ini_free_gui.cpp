@@ -629,4 +629,64 @@ TEST_F(IniFreeSections, ProfileRecordsReachTheItemsThatDrawTheCategory)
     CAppearanceContainer::DeleteItems(cells);
     CAppearanceContainer::DeleteItems(rows);
 }
+
+// ---- through the whole reader ----
+
+TEST_F(IniFreeSections, ReaderReadsFreeSectionsOnlyFromTheirOwnAndProfilesLast)
+{
+    // The profile before the main section sees the event look that the
+    // main section stands in for only after it ran: none yet. The profile
+    // after it sees [Event] as the main section gave it. Free keys in the
+    // main section make nothing.
+    const char* const text = "[Profile1]\nName=Early\nEventBitmapName=early.png\n"
+                             "[Vantorelle]\nDaysEnable=1\nDaysW=70\nDaysH=60\nDaysIgnoreEvent=1\n"
+                             "DaysFont=-13/0/0/0/400/0/0/0/0/0/0/0/0/Sans\nEventEnable=1\nEventAlign=18\n"
+                             "EventNumOfComponents=4\nEventFont=-13/0/0/0/400/0/0/0/0/0/0/0/0/Sans\n"
+                             "BitmapName=wide.png\nFormat=%H\n"
+                             "[Profile2]\nName=Late\nEventBitmapName=late.png\n"
+                             "[Time1]\nWindow=3\nFont=-13/0/0/0/400/0/0/0/0/0/0/0/0/Sans\n"
+                             "[Button1]\nWindow=1\nBitmapName=states.png\nCommand=!VantorelleShowTodo\n"
+                             "[Image1]\nWindow=2\nBitmapName=wide.png\nX=100\nY=50\n";
+    ASSERT_TRUE(WriteFile(m_Folder.File("skin.ini"), text));
+    ASSERT_TRUE(wxImage(8, 8).SaveFile(m_Folder.File("early.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(wxImage(32, 8).SaveFile(m_Folder.File("late.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(m_Skin->LoadSkin(false));
+
+    // The fixed sections that the main section stands in for make items of
+    // their own in these lists (buttons among them); the free ones are the
+    // items named by their section and the images of wide.png.
+    auto free = [](const std::vector<CItem*>& items)
+    {
+        std::vector<CItem*> found;
+        for (CItem* item : items)
+        {
+            CItemImage* image = dynamic_cast<CItemImage*>(item);
+            if (item->GetID().StartsWith("/") || (image && image->GetElement() == "wide.png"))
+                found.push_back(item);
+        }
+        return found;
+    };
+    const std::vector<CItem*> events = free(m_Skin->GetEventListItems());
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ("/Time1", events[0]->GetID());
+    const std::vector<CItem*> todo = free(m_Skin->GetTodoItems());
+    ASSERT_EQ(1u, todo.size());
+    CItemButton* button = dynamic_cast<CItemButton*>(todo[0]);
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ("Global_ShowWindow('Todo List')",
+              CUtil::ActionToString(button->GetAction(CItemButton::ACTION_LEFT)));
+    const std::vector<CItem*> alarm = free(m_Skin->GetAlarmItems());
+    ASSERT_EQ(1u, alarm.size());
+    EXPECT_EQ("80,40,TOP-LEFT", Placement(alarm[0]));
+    // Nothing from the free keys of the main section.
+    EXPECT_TRUE(free(m_Skin->GetCalendarItems()).empty());
+
+    CAppearanceContainer& categories = m_Skin->GetCategoryAppearances();
+    ASSERT_EQ(1u, categories.GetAppearances("Early").size());
+    EXPECT_EQ("1 5 0 0 early.png 0, 0, 0, 255 TOP-LEFT 0,0,0,0",
+              Describe(categories.GetAppearances("Early")[0]));
+    ASSERT_EQ(1u, categories.GetAppearances("Late").size());
+    EXPECT_EQ("1 0 0 0 late.png 0, 0, 0, 255 CENTER 0,0,0,0", Describe(categories.GetAppearances("Late")[0]));
+    EXPECT_EQ("4", m_Skin->GetElement("late.png")->Get("frames"));
+}
 } // namespace
