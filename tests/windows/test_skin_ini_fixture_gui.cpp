@@ -5,7 +5,10 @@
 // server without a single warning. A picture of the windows goes to
 // "ini-skin-harbour.png" in the working folder for a person to look at.
 // Damaged INI files load with warnings and defaults.
+#include "../skin/ElementTestSupport.h"
 #include "CapturedLog.h"
+#include "ElementBitmap.h"
+#include "ImageTools.h"
 #include "ItemButton.h"
 #include "ItemCalendar.h"
 #include "ItemImage.h"
@@ -20,7 +23,9 @@
 #include "SkinInfo.h"
 #include "SkinIni.h"
 #include "SkinManager.h"
+#include "SkinServices.h"
 #include "SkinXMLWindows.h"
+#include "TrayIcon.h"
 #include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowTestSupport.h"
@@ -71,6 +76,25 @@ void PackResources(const wxString& target)
     file.Close();
 }
 
+// The end of a loaded skin set's windows, and the menu-bar icon.
+class SkinServices : public ISkinServices
+{
+public:
+    SkinServices() : m_Tray(false) { SetSkinServices(this); }
+    ~SkinServices() override { SetSkinServices(nullptr); }
+    CTrayIcon* GetTrayIcon(int index) override { return index == 0 ? &m_Tray : nullptr; }
+    void BindTrayIcon(CTrayIcon& icon, CSkin* skin, const wxString& elementId) override
+    {
+        icon.Initialize(skin);
+        icon.SetElementName(elementId);
+    }
+    void DestroyWindow(CWindowTooltip* window) override { delete window; }
+    void DestroyWindow(CWindowAlarm* window) override { delete window; }
+    void DestroyWindow(CWindowContainer* window) override { delete window; }
+
+    CTrayIcon m_Tray;
+};
+
 class SkinIniFixture : public testing::Test
 {
 protected:
@@ -95,6 +119,7 @@ protected:
     }
 
     WindowTestServices m_Services;
+    SkinServices m_SkinServices;
     CSkinXMLWindowFactory m_Factory;
     wxString m_SkinFolder;
     CSkinManager m_Manager;
@@ -113,7 +138,7 @@ TEST_F(SkinIniFixture, TheSkinIsListedDescribedLoadedAndShown)
 
     std::vector<std::unique_ptr<SkinConfig>> entries;
     CSkinConfigArray active;
-    for (const char* window : {"Calendar", "Event List", "Todo List", "Tooltip", "Alarm"})
+    for (const char* window : {"Calendar", "Event List", "Todo List", "Tooltip", "Alarm", "TrayIcon"})
     {
         entries.push_back(std::make_unique<SkinConfig>(SkinConfig{c_SkinName, window}));
         active.push_back(entries.back().get());
@@ -143,6 +168,7 @@ TEST_F(SkinIniFixture, TheSkinIsListedDescribedLoadedAndShown)
     ASSERT_TRUE(set->m_Tooltip);
     EXPECT_TRUE(set->m_Tooltip->GetTooltipBackground());
     EXPECT_TRUE(dynamic_cast<CItemListTooltip*>(set->m_Tooltip->GetTooltipList()));
+    EXPECT_EQ(m_SkinServices.m_Tray.GetElementName(), "default.trayicon.large");
     ASSERT_TRUE(set->m_Alarm);
     EXPECT_EQ(Count<CItemListAlarm>(set->m_Alarm->GetItems()), 1);
     EXPECT_EQ(Count<CItemButton>(set->m_Alarm->GetItems()), 1);
@@ -173,6 +199,28 @@ TEST_F(SkinIniFixture, TheSkinIsListedDescribedLoadedAndShown)
     EXPECT_GT(inside.Blue(), 50) << xprobe::Describe(inside);
 
     EXPECT_TRUE(xprobe::SaveScreen(wxRect(0, 0, 760, 280), wxGetCwd() + "/ini-skin-harbour.png"));
+
+    // The tooltip's bubble (its four frames, light yellow) and the message
+    // box's background show only with records and alarms: beside each
+    // other in a second picture.
+    CSkin* skin = set->m_Skins[c_SkinName];
+    CElementBitmap* bubble = dynamic_cast<CElementBitmap*>(skin->GetElement("ini.tooltip"));
+    CElementBitmap* alarmBackground = dynamic_cast<CElementBitmap*>(skin->GetElement("ini.alarm"));
+    ASSERT_TRUE(bubble && alarmBackground);
+    wxBitmap canvas = CImageTools::CreateBitmap(500, 90, 255);
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        wxBitmap* picture = bubble->GetBitmap(frame);
+        ASSERT_TRUE(picture) << frame;
+        EXPECT_EQ(PixelAt(*picture, 25, 20), (Px{255, 240, 192, 255})) << frame;
+        CImageTools::AlphaBlit(*picture, wxRect(picture->GetSize()), canvas,
+                               wxRect(wxPoint(10 + (frame - 1) * 60, 10), picture->GetSize()), 0);
+    }
+    wxBitmap* alarmPicture = alarmBackground->GetBitmap(0);
+    ASSERT_TRUE(alarmPicture);
+    CImageTools::AlphaBlit(*alarmPicture, wxRect(alarmPicture->GetSize()), canvas,
+                           wxRect(wxPoint(260, 10), alarmPicture->GetSize()), 0);
+    EXPECT_TRUE(canvas.ConvertToImage().SaveFile(wxGetCwd() + "/ini-skin-harbour-parts.png", wxBITMAP_TYPE_PNG));
 
     // Nothing in the skin was worth a warning.
     EXPECT_FALSE(log.Contains("WARNING")) << log.All();
