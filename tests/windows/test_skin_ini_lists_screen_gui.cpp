@@ -1,0 +1,196 @@
+// The tooltip and the alarm window of an INI skin on the X server: the
+// speech bubble drawn in the skin's colour around the entry's text, and the
+// alarm window's background with the due event, which a click anywhere
+// dismisses. With VT_INI_SHOTS set to a folder, pictures of both go there.
+#include "../lists/ListTestSupport.h"
+#include "SkinIni.h"
+#include "WindowAlarm.h"
+#include "WindowTestSupport.h"
+#include "WindowTooltip.h"
+#include "XServerProbe.h"
+
+#include <wx/filename.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+// Colours are written blue, green, red.
+const char* const c_Skin = "[ToolTip]\n"
+                           "ToolTipFont=-13/0/0/0/700/0/0/0/0/0/0/0/0/Liberation Sans\n"
+                           "ToolTipFontColor=F0F0F0\n"
+                           "ToolTipBGColor=502C1E\n"
+                           "[MessageBox]\n"
+                           "MessageBoxBitmapName=panel.png\n"
+                           "MessageBoxBitmapMargins=4,4,4,4\n"
+                           "MessageBoxFont=-13/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans\n"
+                           "MessageBoxFontColor=F5ECEB\n"
+                           "MessageBoxTextMargins=12,12,12,12\n"
+                           "MessageBoxSeparation=4\n";
+
+const wxColour c_Bubble(30, 44, 80);
+const wxColour c_Panel(52, 30, 40);
+
+class ScreenServices : public ListTestServices
+{
+public:
+    bool HasTooltipWindow() const override { return m_Tooltip != nullptr; }
+    TooltipClient* GetCurrentTooltip() const override { return m_Tooltip ? m_Tooltip->GetCurrentTooltip() : nullptr; }
+    CWindowTooltip* m_Tooltip = nullptr;
+};
+
+class QuietSound : public IAlarmSoundSink
+{
+public:
+    QuietSound() { CWindowAlarm::SetSoundSink(this); }
+    ~QuietSound() override { CWindowAlarm::SetSoundSink(nullptr); }
+    bool Play(const wxString&, bool) override { return true; }
+    void Stop() override {}
+};
+
+// Holds the records an item of a skin window would make.
+class RecordItem : public CItem
+{
+public:
+    RecordItem(CSkin* skin, IItemWindow* window, TooltipClient* record) : CItem(skin, window)
+    {
+        m_Tooltips.push_back(record);
+    }
+    CItem* Duplicate() const override { return nullptr; }
+    wxRect Draw(wxBitmap&) override { return wxRect(); }
+};
+
+// How many pixels of the rectangle differ clearly from the colour.
+int Differing(const wxRect& rect, const wxColour& colour)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.GetBottom(); y += 2)
+        for (int x = rect.x; x < rect.GetRight(); x += 2)
+        {
+            const wxColour pixel = xprobe::ScreenPixel(x, y);
+            if (std::abs(pixel.Red() - colour.Red()) + std::abs(pixel.Green() - colour.Green()) +
+                    std::abs(pixel.Blue() - colour.Blue()) >
+                90)
+                ++count;
+        }
+    return count;
+}
+
+void Save(const wxRect& rect, const char* name)
+{
+    const char* folder = std::getenv("VT_INI_SHOTS");
+    if (folder && *folder)
+        xprobe::SaveScreen(rect, wxString(folder) + "/" + name);
+}
+
+class IniListsScreen : public ::testing::Test, public ListFixture
+{
+protected:
+    IniListsScreen()
+    {
+        m_Config.m_TimeFormat.m_Value = "%H:%M";
+        SetWindowServices(&m_Windows);
+        m_Windows.m_SkinData = &m_Data;
+        m_Screen.m_Store = &m_Store;
+        const wxString folder = m_Core.GetPath(PATH_SETTINGS) + "Ini";
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+        wxImage panel(16, 16);
+        panel.SetRGB(wxRect(0, 0, 16, 16), c_Panel.Red(), c_Panel.Green(), c_Panel.Blue());
+        EXPECT_TRUE(panel.SaveFile(folder + "/panel.png", wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(WriteFile(folder + "/skin.ini", c_Skin));
+        m_Reader = std::make_unique<CSkinIni>(folder + "/skin.ini", "Ini");
+        EXPECT_TRUE(m_Reader->LoadSkin(false));
+        m_Reader->ReadElements();
+        Add("review", "Design review",
+            "DTSTART;TZID=Europe/Berlin:20260610T100000\r\nDTEND;TZID=Europe/Berlin:20260610T113000\r\n"
+            "LOCATION:Room 4\r\nDESCRIPTION:Bring the printed plans.\r\n"
+            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n");
+    }
+    ~IniListsScreen() override
+    {
+        m_Data.m_Tooltip = nullptr;
+        m_Data.m_Alarm = nullptr;
+        SetWindowServices(nullptr);
+        xprobe::Pump();
+    }
+
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{Day(2026, 6, 10, 9, 50)};
+    FakeWindowServices m_Windows;
+    SkinData m_Data;
+    ScreenServices m_Screen;
+    QuietSound m_Sound;
+    std::unique_ptr<CSkinIni> m_Reader;
+};
+
+TEST_F(IniListsScreen, TheBubbleSurroundsTheEntryInTheSkinsColour)
+{
+    std::unique_ptr<CWindowTooltip> tooltip(m_Reader->CreateTooltip());
+    ASSERT_NE(tooltip, nullptr);
+    m_Data.m_Tooltip = tooltip.get();
+    m_Screen.m_Tooltip = tooltip.get();
+
+    CWindowContainer owner("Calendar", m_Reader.get());
+    owner.Create();
+    owner.Move(wxPoint(200, 300));
+    CComponentArray components{m_Store.GetComponent("review")};
+    TooltipClient* record = tooltip->CreateTooltip(components, &owner, wxRect(0, 0, 100, 100), Day(2026, 6, 10));
+    ASSERT_NE(record, nullptr);
+    owner.AddItem(new RecordItem(m_Reader.get(), &owner, record));
+
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.m_x = 40;
+    motion.m_y = 50;
+    tooltip->MouseMove(&owner, motion);
+    ASSERT_EQ(tooltip->GetCurrentTooltip(), record);
+    tooltip->ShowTooltip(tooltip->GetAnchor());
+    xprobe::PumpFor(300);
+
+    const wxRect rect = tooltip->GetRect();
+    Save(rect, "ini-tooltip.png");
+    EXPECT_GT(rect.width, 100);
+    EXPECT_GT(rect.height, 40);
+    // The bubble's body fills the window above its tail, and the text
+    // stands out on it inside the list's inset.
+    EXPECT_EQ(xprobe::ScreenPixel(rect.x + rect.width / 2, rect.y + 3), c_Bubble);
+    EXPECT_GT(Differing(wxRect(rect.x + 5, rect.y + 5, rect.width - 10, rect.height - 25), c_Bubble), 40);
+    tooltip->DisableTooltip();
+}
+
+TEST_F(IniListsScreen, TheAlarmWindowShowsTheDueEventAndAClickAnywhereDismissesAll)
+{
+    std::unique_ptr<CWindowAlarm> alarm(m_Reader->CreateAlarm());
+    ASSERT_NE(alarm, nullptr);
+    m_Data.m_Alarm = alarm.get();
+    m_Alarms.m_HasAlarmWindow = true;
+    m_Alarms.m_Visible.Add("review");
+    alarm->ExtractAlarmsFromComponents();
+    alarm->Step();
+    ASSERT_EQ(alarm->GetVisibleAlarmGUIDs().size(), 1u);
+    xprobe::PumpFor(300);
+
+    const wxRect rect = alarm->GetRect();
+    Save(rect, "ini-alarm.png");
+    EXPECT_GT(rect.width, 100);
+    EXPECT_GT(rect.height, 30);
+    EXPECT_EQ(xprobe::ScreenPixel(rect.x + rect.width / 2, rect.y + 4), c_Panel);
+    EXPECT_GT(Differing(wxRect(rect.x + 12, rect.y + 12, rect.width - 24, rect.height - 24), c_Panel), 40);
+
+    // A click near the bottom-right corner, away from the text.
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(rect.width - 3, rect.height - 3));
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        alarm->ProcessEvent(event);
+    }
+    const std::vector<wxString> posted = m_Control.Posted();
+    EXPECT_TRUE(std::any_of(posted.begin(), posted.end(),
+                            [](const wxString& text) { return text.StartsWith("Global_DismissAll"); }))
+        << posted.size() << " actions";
+}
+} // namespace
