@@ -108,6 +108,13 @@ public:
     // Comma-separated integers, cut or filled up with zeros to count.
     static std::vector<int> ParseNumberList(const wxString& text, size_t count);
 
+    // Keys of the section the configuration stands on, for every section
+    // reader (added by ini-cal): a decimal integer in int range, else the
+    // fallback (quietly for a missing key, with a warning for a value that
+    // is no such number); a text key, "" when missing.
+    static int ReadInteger(wxFileConfig& config, const wxString& key, int fallback);
+    static wxString ReadString(wxFileConfig& config, const wxString& key);
+
 protected:
     wxString m_SkinFile;
 

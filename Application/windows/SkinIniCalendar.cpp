@@ -14,8 +14,6 @@
 
 #include <wx/fileconf.h>
 
-#include <climits>
-
 namespace
 {
 wxString Decimal(int value)
@@ -23,46 +21,22 @@ wxString Decimal(int value)
     return wxString::Format("%i", value);
 }
 
-// A decimal integer key; a missing key gives the fallback quietly, a value
-// that is no decimal integer gives it with a warning.
-int ReadInt(wxFileConfig& config, const wxString& key, int fallback)
-{
-    wxString text;
-    if (!config.Read(key, &text))
-        return fallback;
-    long value = 0;
-    if (!text.Trim(true).Trim(false).ToLong(&value, 10) || value < INT_MIN || value > INT_MAX)
-    {
-        CLog::WarningArgs(L"The value \"%s\" of the key \"%s\" is not a number; %i is used instead.",
-                          text.wc_str(), key.wc_str(), fallback);
-        return fallback;
-    }
-    return static_cast<int>(value);
-}
-
-wxString ReadText(wxFileConfig& config, const wxString& key)
-{
-    wxString text;
-    config.Read(key, &text, wxString());
-    return text;
-}
-
 // Only the value 1 enables a section.
 bool IsEnabled(wxFileConfig& config, const wxString& prefix)
 {
-    return ReadInt(config, prefix + "Enable", 0) == 1;
+    return CSkinIni::ReadInteger(config, prefix + "Enable", 0) == 1;
 }
 
 // The element that draws a section's text: a bitmap strip from
 // <prefix>BitmapName when <prefix>Rasterizer is exactly "BITMAP", else a
 // font from <prefix>Font.
-void MakeTextElement(CSkinIni* skin, wxFileConfig& config, const wxString& prefix, int imageCount, int separation,
-                     const wxString& id)
+void MakeTextElement(CSkinIni* skin, wxFileConfig& config, const wxString& prefix, int imageCount,
+                     int separation, const wxString& id)
 {
-    if (ReadText(config, prefix + "Rasterizer") == "BITMAP")
-        skin->LoadImage(ReadText(config, prefix + "BitmapName"), imageCount, separation, id);
+    if (CSkinIni::ReadString(config, prefix + "Rasterizer") == "BITMAP")
+        skin->LoadImage(CSkinIni::ReadString(config, prefix + "BitmapName"), imageCount, separation, id);
     else
-        skin->LoadFont(ReadText(config, prefix + "Font"), id);
+        skin->LoadFont(CSkinIni::ReadString(config, prefix + "Font"), id);
 }
 
 // A record of a calendar group with the INI align code and colour.
@@ -102,9 +76,9 @@ void SetTextLook(CItem* item, const wxString& element, const wxString& color, in
 
 void CSkinIni::ParseBackground(wxFileConfig& config)
 {
-    const wxString bitmapName = ReadText(config, "BackgroundBitmapName");
-    const int mode = ReadInt(config, "BackgroundMode", 0);
-    const wxString solidColor = ReadText(config, "BackgroundSolidColor");
+    const wxString bitmapName = ReadString(config, "BackgroundBitmapName");
+    const int mode = ReadInteger(config, "BackgroundMode", 0);
+    const wxString solidColor = ReadString(config, "BackgroundSolidColor");
     if (mode == 1)
         return;
 
@@ -142,22 +116,22 @@ void CSkinIni::ParseDays(wxFileConfig& config)
 {
     if (!IsEnabled(config, "Days"))
         return;
-    const wxString bitmapName = ReadText(config, "DaysBitmapName");
-    const wxString weekendBitmapName = ReadText(config, "DaysWeekendBitmapName");
-    const int x = ReadInt(config, "DaysX", 0);
-    const int y = ReadInt(config, "DaysY", 0);
-    const int width = ReadInt(config, "DaysW", 0);
-    const int height = ReadInt(config, "DaysH", 0);
-    const int align = ReadInt(config, "DaysAlign", 0);
-    const int imageCount = ReadInt(config, "DaysNumOfComponents", 1);
-    const bool bitmap = ReadText(config, "DaysRasterizer") == "BITMAP";
-    const wxString font = ReadText(config, "DaysFont");
-    const wxString fontColor = ReadText(config, "DaysFontColor");
-    const wxString weekendFontColor = ReadText(config, "DaysWeekendFontColor");
-    m_DaysIgnoreToday = ReadInt(config, "DaysIgnoreToday", 0);
-    m_DaysIgnoreEvent = ReadInt(config, "DaysIgnoreEvent", 0);
-    const int separation = ReadInt(config, "DaysSeparation", 0);
-    const int layout = ReadInt(config, "DaysLayout", 0);
+    const wxString bitmapName = ReadString(config, "DaysBitmapName");
+    const wxString weekendBitmapName = ReadString(config, "DaysWeekendBitmapName");
+    const int x = ReadInteger(config, "DaysX", 0);
+    const int y = ReadInteger(config, "DaysY", 0);
+    const int width = ReadInteger(config, "DaysW", 0);
+    const int height = ReadInteger(config, "DaysH", 0);
+    const int align = ReadInteger(config, "DaysAlign", 0);
+    const int imageCount = ReadInteger(config, "DaysNumOfComponents", 1);
+    const bool bitmap = ReadString(config, "DaysRasterizer") == "BITMAP";
+    const wxString font = ReadString(config, "DaysFont");
+    const wxString fontColor = ReadString(config, "DaysFontColor");
+    const wxString weekendFontColor = ReadString(config, "DaysWeekendFontColor");
+    m_DaysIgnoreToday = ReadInteger(config, "DaysIgnoreToday", 0);
+    m_DaysIgnoreEvent = ReadInteger(config, "DaysIgnoreEvent", 0);
+    const int separation = ReadInteger(config, "DaysSeparation", 0);
+    const int layout = ReadInteger(config, "DaysLayout", 0);
 
     CItemCalendar* calendar = new CItemCalendar(this, nullptr);
     calendar->SetID("days");
@@ -201,10 +175,10 @@ void CSkinIni::ParseToday(wxFileConfig& config)
 {
     if (!IsEnabled(config, "Today"))
         return;
-    const int align = ReadInt(config, "TodayAlign", 0);
-    const wxString fontColor = ReadText(config, "TodayFontColor");
-    const int imageCount = ReadInt(config, "TodayNumOfComponents", 1);
-    const int separation = ReadInt(config, "TodaySeparation", 0);
+    const int align = ReadInteger(config, "TodayAlign", 0);
+    const wxString fontColor = ReadString(config, "TodayFontColor");
+    const int imageCount = ReadInteger(config, "TodayNumOfComponents", 1);
+    const int separation = ReadInteger(config, "TodaySeparation", 0);
 
     CItemCalendar* calendar = FindDays(m_CalendarItems);
     if (!calendar)
@@ -223,9 +197,9 @@ void CSkinIni::ParseWeekdays(wxFileConfig& config)
 {
     if (!IsEnabled(config, "Weekdays"))
         return;
-    const wxString names = ReadText(config, "WeekdayNames");
-    const int align = ReadInt(config, "WeekdaysAlign", 0);
-    const wxString fontColor = ReadText(config, "WeekdaysFontColor");
+    const wxString names = ReadString(config, "WeekdayNames");
+    const int align = ReadInteger(config, "WeekdaysAlign", 0);
+    const wxString fontColor = ReadString(config, "WeekdaysFontColor");
 
     CItemCalendar* calendar = FindDays(m_CalendarItems);
     if (!calendar)
@@ -234,7 +208,8 @@ void CSkinIni::ParseWeekdays(wxFileConfig& config)
         return;
     }
     MakeTextElement(this, config, "Weekdays", 7, 0, "ini.weekdays");
-    calendar->GetAppearances().AddAppearanceItem(CALENDAR_WEEKDAYS, MakeRecord(0, "ini.weekdays", align, fontColor));
+    calendar->GetAppearances().AddAppearanceItem(CALENDAR_WEEKDAYS,
+                                                 MakeRecord(0, "ini.weekdays", align, fontColor));
 
     // The row of names takes one seventh of the grid's height above it.
     calendar->Set("y1", Decimal(m_DaysY - m_DaysH / 7));
@@ -258,11 +233,11 @@ void CSkinIni::ParseMonth(wxFileConfig& config)
 {
     if (!IsEnabled(config, "Month"))
         return;
-    const wxString x = ReadText(config, "MonthX");
-    const wxString y = ReadText(config, "MonthY");
-    const int align = ReadInt(config, "MonthAlign", 0);
-    const bool bitmap = ReadText(config, "MonthRasterizer") == "BITMAP";
-    const wxString fontColor = ReadText(config, "MonthFontColor");
+    const wxString x = ReadString(config, "MonthX");
+    const wxString y = ReadString(config, "MonthY");
+    const int align = ReadInteger(config, "MonthAlign", 0);
+    const bool bitmap = ReadString(config, "MonthRasterizer") == "BITMAP";
+    const wxString fontColor = ReadString(config, "MonthFontColor");
 
     CItemMonth* month = new CItemMonth(this, nullptr);
     month->SetID("month");
@@ -292,11 +267,11 @@ void CSkinIni::ParseYear(wxFileConfig& config)
 {
     if (!IsEnabled(config, "Year"))
         return;
-    const wxString x = ReadText(config, "YearX");
-    const wxString y = ReadText(config, "YearY");
-    const int align = ReadInt(config, "YearAlign", 0);
-    const wxString fontColor = ReadText(config, "YearFontColor");
-    const int separation = ReadInt(config, "YearSeparation", 0);
+    const wxString x = ReadString(config, "YearX");
+    const wxString y = ReadString(config, "YearY");
+    const int align = ReadInteger(config, "YearAlign", 0);
+    const wxString fontColor = ReadString(config, "YearFontColor");
+    const int separation = ReadInteger(config, "YearSeparation", 0);
 
     CItemYear* year = new CItemYear(this, nullptr);
     year->SetID("year");
@@ -312,10 +287,10 @@ void CSkinIni::ParseEvent(wxFileConfig& config)
     if (!IsEnabled(config, "Event"))
         return;
     // The profiles draw their event days with the same strip layout.
-    m_EventAlign = ReadInt(config, "EventAlign", 0);
-    const wxString fontColor = ReadText(config, "EventFontColor");
-    m_EventImageCount = ReadInt(config, "EventNumOfComponents", 1);
-    m_EventSeparation = ReadInt(config, "EventSeparation", 0);
+    m_EventAlign = ReadInteger(config, "EventAlign", 0);
+    const wxString fontColor = ReadString(config, "EventFontColor");
+    m_EventImageCount = ReadInteger(config, "EventNumOfComponents", 1);
+    m_EventSeparation = ReadInteger(config, "EventSeparation", 0);
 
     CItemCalendar* calendar = FindDays(m_CalendarItems);
     if (!calendar)
@@ -335,10 +310,10 @@ void CSkinIni::ParseWeekNumbers(wxFileConfig& config)
 {
     if (!IsEnabled(config, "WeekNumbers"))
         return;
-    const int align = ReadInt(config, "WeekNumbersAlign", 0);
-    const wxString fontColor = ReadText(config, "WeekNumbersFontColor");
-    const int imageCount = ReadInt(config, "WeekNumbersNumOfComponents", 1);
-    const int separation = ReadInt(config, "WeekNumbersSeparation", 0);
+    const int align = ReadInteger(config, "WeekNumbersAlign", 0);
+    const wxString fontColor = ReadString(config, "WeekNumbersFontColor");
+    const int imageCount = ReadInteger(config, "WeekNumbersNumOfComponents", 1);
+    const int separation = ReadInteger(config, "WeekNumbersSeparation", 0);
 
     CItemCalendar* calendar = FindDays(m_CalendarItems);
     if (!calendar)

@@ -16,6 +16,7 @@
 #include "Log.h"
 
 #include <wx/dcmemory.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
 
@@ -361,4 +362,26 @@ Action* CSkinIni::CreateAction(const wxString& command)
     delete action;
     CLog::WarningArgs(L"Unable to parse command \"%s\".", W(command));
     return nullptr;
+}
+
+int CSkinIni::ReadInteger(wxFileConfig& config, const wxString& key, int fallback)
+{
+    wxString text;
+    if (!config.Read(key, &text))
+        return fallback;
+    long value = 0;
+    if (!text.Trim(true).Trim(false).ToLong(&value, 10) || value < INT_MIN || value > INT_MAX)
+    {
+        CLog::WarningArgs(L"The value \"%s\" of the key \"%s\" is not a number; %i is used instead.", W(text),
+                          W(key), fallback);
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
+wxString CSkinIni::ReadString(wxFileConfig& config, const wxString& key)
+{
+    wxString text;
+    config.Read(key, &text, wxString());
+    return text;
 }

@@ -140,8 +140,8 @@ protected:
     }
     static wxString Record(const AppearanceItem* record)
     {
-        return wxString::Format("layer %i priority %i %s %s %s", record->layer, record->priority, record->element,
-                                CUtil::CreateAlign(record->align), record->color);
+        return wxString::Format("layer %i priority %i %s %s %s", record->layer, record->priority,
+                                record->element, CUtil::CreateAlign(record->align), record->color);
     }
     void WritePicture(const wxString& name, int width, int height)
     {
@@ -249,14 +249,15 @@ TEST_F(SkinIniCalendar, DaysMakeTheMonthGrid)
          "GRID", "digits 0123456789 2 days.png", "digits 0123456789 2 weekends.png",
          "layer 0 priority -1 ini.weekends TOP-LEFT 0,0,0,255"},
         // Without a weekend image the weekend colour alone adds nothing.
-        {"DaysRasterizer=BITMAP\nDaysBitmapName=days.png\nDaysWeekendFontColor=00FF00\nDaysLayout=x\n", "GRID",
-         "bitmap 1 days.png", "none", nullptr},
+        {"DaysRasterizer=BITMAP\nDaysBitmapName=days.png\nDaysWeekendFontColor=00FF00\nDaysLayout=x\n",
+         "GRID", "bitmap 1 days.png", "none", nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_Keys);
         Reset();
-        Run(std::string("[Days]\nDaysEnable=1\nDaysX=10\nDaysY=30\nDaysW=140\nDaysH=120\n") + c.m_Keys, {c_Days});
+        Run(std::string("[Days]\nDaysEnable=1\nDaysX=10\nDaysY=30\nDaysW=140\nDaysH=120\n") + c.m_Keys,
+            {c_Days});
         ASSERT_EQ(m_Skin->GetCalendarItems().size(), 1u);
         CItemCalendar* days = Days();
         ASSERT_NE(days, nullptr);
@@ -302,9 +303,9 @@ TEST_F(SkinIniCalendar, OnlyTheValueOneEnablesASection)
         SCOPED_TRACE(value);
         Reset();
         const std::string enable = std::string("Enable=") + value + "\n";
-        Run("[Days]\nDays" + enable + "DaysIgnoreToday=1\nDaysX=5\nDaysFont=" + c_Font +
-                "\n[Month]\nMonth" + enable + "MonthFont=" + c_Font + "\n[Year]\nYear" + enable +
-                "YearFont=" + c_Font + "\n[Event]\nEvent" + enable + "EventNumOfComponents=4\n",
+        Run("[Days]\nDays" + enable + "DaysIgnoreToday=1\nDaysX=5\nDaysFont=" + c_Font + "\n[Month]\nMonth" +
+                enable + "MonthFont=" + c_Font + "\n[Year]\nYear" + enable + "YearFont=" + c_Font +
+                "\n[Event]\nEvent" + enable + "EventNumOfComponents=4\n",
             {c_Days, c_Month, c_Year, c_Event});
         EXPECT_TRUE(m_Skin->GetCalendarItems().empty());
         for (const char* id : {"ini.days", "ini.month", "ini.year", "ini.event"})
@@ -327,7 +328,8 @@ TEST_F(SkinIniCalendar, SectionsOnTheDaysWarnWithoutThem)
     };
     const Case cases[] = {
         {c_Today, "Today", "ini.today", "Unable to create today because the days cannot be found."},
-        {c_Weekdays, "Weekdays", "ini.weekdays", "Unable to create weekdays because the days cannot be found."},
+        {c_Weekdays, "Weekdays", "ini.weekdays",
+         "Unable to create weekdays because the days cannot be found."},
         {c_Event, "Event", "ini.event", "Unable to create Event because the days cannot be found."},
         {c_WeekNumbers, "WeekNumbers", "ini.weeknumbers",
          "Unable to create week numbers because the days cannot be found."},
@@ -339,11 +341,12 @@ TEST_F(SkinIniCalendar, SectionsOnTheDaysWarnWithoutThem)
         {
             Reset();
             const std::string section = std::string("[") + c.m_Section.m_Name + "]\n" + c.m_Prefix +
-                                        "Enable=" + std::to_string(enable) + "\n" + c.m_Prefix + "Font=" + c_Font +
-                                        "\n";
+                                        "Enable=" + std::to_string(enable) + "\n" + c.m_Prefix +
+                                        "Font=" + c_Font + "\n";
             CapturedLog log;
             // The days are read first but build nothing.
-            Run("[Days]\nDaysEnable=0\nDaysFont=" + std::string(c_Font) + "\n" + section, {c_Days, c.m_Section});
+            Run("[Days]\nDaysEnable=0\nDaysFont=" + std::string(c_Font) + "\n" + section,
+                {c_Days, c.m_Section});
             EXPECT_EQ(Element(c.m_Element), nullptr);
             EXPECT_TRUE(m_Skin->GetCalendarItems().empty());
             if (enable)
@@ -440,15 +443,18 @@ TEST_F(SkinIniCalendar, WeekdaysAndWeekNumbersGrowTheGrid)
                 c_Font + "\nWeekNumbersAlign=1\nWeekNumbersFontColor=000080\n",
             c.m_Sections);
         ASSERT_NE(Days(), nullptr);
-        EXPECT_EQ(Days()->Get("x1") + " " + Days()->Get("y1") + " " + Days()->Get("w") + " " + Days()->Get("h"),
+        EXPECT_EQ(Days()->Get("x1") + " " + Days()->Get("y1") + " " + Days()->Get("w") + " " +
+                      Days()->Get("h"),
                   c.m_Rect);
     }
     // The records of the last run, which had both.
     ASSERT_EQ(Records(CALENDAR_WEEKDAYS).size(), 1u);
-    EXPECT_EQ(Record(Records(CALENDAR_WEEKDAYS)[0]), "layer 0 priority 0 ini.weekdays TOP-CENTER 255,255,255,255");
+    EXPECT_EQ(Record(Records(CALENDAR_WEEKDAYS)[0]),
+              "layer 0 priority 0 ini.weekdays TOP-CENTER 255,255,255,255");
     EXPECT_EQ(Describe("ini.weekdays"), "bitmap 7 weekdays.png");
     ASSERT_EQ(Records(CALENDAR_WEEKNUMS).size(), 1u);
-    EXPECT_EQ(Record(Records(CALENDAR_WEEKNUMS)[0]), "layer 0 priority 0 ini.weeknumbers TOP-RIGHT 128,0,0,255");
+    EXPECT_EQ(Record(Records(CALENDAR_WEEKNUMS)[0]),
+              "layer 0 priority 0 ini.weeknumbers TOP-RIGHT 128,0,0,255");
     EXPECT_EQ(Describe("ini.weeknumbers"), "font Arial");
 }
 
@@ -460,10 +466,10 @@ TEST_F(SkinIniCalendar, WeekdayNamesLengthChoosesTheNamesDrawn)
         const char* m_Monday; // as the calendar draws it
     };
     const Case cases[] = {
-        {"M T W T F S S", "M"},                      // 13 characters: the first letter only
-        {"Mon Tue Wed Thu Fri Sat Sun", "Mon"},       // 27: abbreviated
-        {"M  T  W  T  F  S  S", "Mon"},               // 19: abbreviated, not one letter
-        {"Mon. Tue Wed Thu Fri Sat Sun", "Monday"},   // 28: whole names
+        {"M T W T F S S", "M"},                        // 13 characters: the first letter only
+        {"Mon Tue Wed Thu Fri Sat Sun", "Mon"},        // 27: abbreviated
+        {"M  T  W  T  F  S  S", "Mon"},                // 19: abbreviated, not one letter
+        {"Mon. Tue Wed Thu Fri Sat Sun", "Monday"},    // 28: whole names
         {"Sun Mon Tue Wed Thu Fri Sat Sun", "Monday"}, // 31
         // Without names the calendar keeps its own form.
         {"", "Mon"},
@@ -476,8 +482,8 @@ TEST_F(SkinIniCalendar, WeekdayNamesLengthChoosesTheNamesDrawn)
         RecordingText* text = new RecordingText("ini.weekdays");
         m_Skin->AddElement(text, true);
         Run(std::string("[Days]\nDaysEnable=1\nDaysW=700\nDaysH=700\nDaysFont=") + c_Font +
-                "\n[Weekdays]\nWeekdaysEnable=1\nWeekdaysFont=" +
-                c_Font + "\nWeekdayNames=" + c.m_Names + "\n",
+                "\n[Weekdays]\nWeekdaysEnable=1\nWeekdaysFont=" + c_Font + "\nWeekdayNames=" + c.m_Names +
+                "\n",
             {c_Days, c_Weekdays});
         CItemCalendar* days = Days();
         ASSERT_NE(days, nullptr);
@@ -490,7 +496,8 @@ TEST_F(SkinIniCalendar, WeekdayNamesLengthChoosesTheNamesDrawn)
         wxBitmap bitmap(800, 800, 32);
         days->Draw(bitmap);
         ASSERT_EQ(text->m_Texts.size(), 7u);
-        EXPECT_NE(std::find(text->m_Texts.begin(), text->m_Texts.end(), wxString(c.m_Monday)), text->m_Texts.end())
+        EXPECT_NE(std::find(text->m_Texts.begin(), text->m_Texts.end(), wxString(c.m_Monday)),
+                  text->m_Texts.end())
             << text->m_Texts[0];
     }
 }
@@ -516,7 +523,8 @@ TEST_F(SkinIniCalendar, MonthAndYear)
     {
         SCOPED_TRACE(c.m_Keys);
         Reset();
-        Run(std::string("[Month]\nMonthEnable=1\nMonthX=#WIDTH#/2\nMonthY=4\nMonthFontColor=FF8000\n") + c.m_Keys,
+        Run(std::string("[Month]\nMonthEnable=1\nMonthX=#WIDTH#/2\nMonthY=4\nMonthFontColor=FF8000\n") +
+                c.m_Keys,
             {c_Month});
         ASSERT_EQ(m_Skin->GetCalendarItems().size(), 1u);
         CItemMonth* month = dynamic_cast<CItemMonth*>(m_Skin->GetCalendarItems()[0]);
@@ -559,7 +567,8 @@ TEST_F(SkinIniCalendar, MonthAndYear)
 TEST_F(SkinIniCalendar, UnreadableNumbersTakeTheirDefaults)
 {
     CapturedLog log;
-    Run("[Days]\nDaysEnable=1\nDaysX=12px\nDaysY= 7 \nDaysW=0x20\nDaysH=99999999999\nDaysLayout=one\n", {c_Days});
+    Run("[Days]\nDaysEnable=1\nDaysX=12px\nDaysY= 7 \nDaysW=0x20\nDaysH=99999999999\nDaysLayout=one\n",
+        {c_Days});
     ASSERT_NE(Days(), nullptr);
     EXPECT_EQ(Days()->Get("x1"), "0");
     EXPECT_EQ(Days()->Get("y1"), "7");
