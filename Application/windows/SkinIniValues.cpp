@@ -75,7 +75,7 @@ const BangCommand c_BangCommands[] = {
 // folder: not absolute, and no ".." that climbs above the folder.
 bool StaysInFolder(const wxString& name)
 {
-    if (name.StartsWith("/") || name.StartsWith("~"))
+    if (name.StartsWith("/"))
         return false;
     int depth = 0;
     wxStringTokenizer parts(name, "/", wxTOKEN_STRTOK);

@@ -200,7 +200,9 @@ TEST_F(SkinIniElements, ImageNamesStayInsideTheSkinFolder)
         {"images/../../secret.png", false},
         {"./../secret.png", false},
         {"up/secret.png", false},
-        {"~/secret.png", false},
+        // Nothing expands "~": a folder of that name inside the skin's.
+        {"~/secret.png", true},
+        {"file:/etc/passwd", true},
         {"images/../digits.png", true},
         {"./digits.png", true},
         {"missing/absent.png", true},
