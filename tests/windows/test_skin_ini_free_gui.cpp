@@ -12,6 +12,7 @@
 #include "ElementFont.h"
 #include "ItemButton.h"
 #include "ItemImage.h"
+#include "ImageTools.h"
 #include "ItemTime.h"
 #include "SkinIni.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -688,5 +690,92 @@ TEST_F(IniFreeSections, ReaderReadsFreeSectionsOnlyFromTheirOwnAndProfilesLast)
     ASSERT_EQ(1u, categories.GetAppearances("Late").size());
     EXPECT_EQ("1 0 0 0 late.png 0, 0, 0, 255 CENTER 0,0,0,0", Describe(categories.GetAppearances("Late")[0]));
     EXPECT_EQ("4", m_Skin->GetElement("late.png")->Get("frames"));
+}
+
+// ---- drawn ----
+
+// A picture of one colour, or of cells of the given colours side by side.
+bool SaveCells(const wxString& path, const wxSize& cell, std::initializer_list<wxColour> colours)
+{
+    wxImage image(cell.x * static_cast<int>(colours.size()), cell.y);
+    int x = 0;
+    for (const wxColour& colour : colours)
+    {
+        image.SetRGB(wxRect(x, 0, cell.x, cell.y), colour.Red(), colour.Green(), colour.Blue());
+        x += cell.x;
+    }
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(IniFreeSections, TemplatesDrawWhereTheirSectionsPlaceThem)
+{
+    const wxColour red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0);
+    ASSERT_TRUE(SaveCells(m_Folder.File("red.png"), wxSize(40, 20), {red}));
+    ASSERT_TRUE(SaveCells(m_Folder.File("button.png"), wxSize(10, 10), {green, blue, yellow}));
+    ASSERT_TRUE(SaveCells(m_Folder.File("digits10.png"), wxSize(10, 10),
+                          {wxColour(0, 0, 0), wxColour(0, 0, 100), wxColour(0, 0, 200), wxColour(0, 100, 0),
+                           wxColour(0, 200, 0), wxColour(100, 0, 0), wxColour(200, 0, 0),
+                           wxColour(100, 100, 0), wxColour(0, 100, 100), wxColour(100, 0, 100)}));
+    // A centred image, a button in the bottom-right corner and a clock of
+    // digit pictures counted from the right edge. The clock's format has no
+    // time code, so it shows "12" at any time.
+    const wxString text = "[Image1]\nBitmapName=red.png\nX=100\nY=50\n"
+                          "[Button1]\nBitmapName=button.png\nX=-10\nY=-10\n"
+                          "[Time1]\nRasterizer=BITMAP\nBitmapName=digits10.png\nX=-40\nY=0\nFormat=12\n";
+    Feed(text, "Image1", &CSkinIni::ParseImage);
+    Feed(text, "Button1", &CSkinIni::ParseButton);
+    Feed(text, "Time1", &CSkinIni::ParseTime);
+    ASSERT_EQ(3u, m_Skin->GetCalendarItems().size());
+
+    // Laid out and drawn as a window of 200 x 100 lays out and draws its
+    // duplicates.
+    const wxSize size(200, 100);
+    FakeItemWindow window;
+    std::vector<std::unique_ptr<CItem>> items;
+    for (const CItem* item : m_Skin->GetCalendarItems())
+    {
+        items.emplace_back(item->Duplicate());
+        items.back()->SetWindow(&window);
+        items.back()->Create(false);
+    }
+    CItem* previous = nullptr;
+    for (const auto& item : items)
+    {
+        item->CalculateWidth();
+        item->CalculateHeight();
+        item->CalculateX(size.x, previous);
+        item->CalculateY(size.y, previous);
+        item->Initialize(size);
+        previous = item.get();
+    }
+    wxBitmap bitmap = CImageTools::CreateBitmap(size.x, size.y, 0);
+    for (const auto& item : items)
+        item->Draw(bitmap);
+    if (const char* folder = std::getenv("VT_INI_SHOTS"))
+        bitmap.ConvertToImage().SaveFile(wxString(folder) + "/ini-free.png", wxBITMAP_TYPE_PNG);
+
+    const Px clear{0, 0, 0, 0};
+    const struct
+    {
+        int m_X;
+        int m_Y;
+        Px m_Pixel;
+    } probes[] = {
+        {80, 40, {255, 0, 0, 255}},
+        {119, 59, {255, 0, 0, 255}},
+        {79, 40, clear},
+        {120, 59, clear},
+        {190, 90, {0, 255, 0, 255}},
+        {199, 99, {0, 255, 0, 255}},
+        {189, 95, clear},
+        {160, 0, {0, 0, 100, 255}},
+        {169, 9, {0, 0, 100, 255}},
+        {170, 0, {0, 0, 200, 255}},
+        {179, 9, {0, 0, 200, 255}},
+        {159, 5, clear},
+        {180, 5, clear},
+    };
+    for (const auto& probe : probes)
+        EXPECT_EQ(probe.m_Pixel, PixelAt(bitmap, probe.m_X, probe.m_Y)) << probe.m_X << "," << probe.m_Y;
 }
 } // namespace
