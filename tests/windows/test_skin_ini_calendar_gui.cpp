@@ -3,6 +3,7 @@
 // [WeekNumbers], read through a file configuration positioned on each
 // section as the INI skin loader does it.
 #include "CapturedLog.h"
+#include "Clock.h"
 #include "ElementBitmap.h"
 #include "ElementBitmapFont.h"
 #include "ElementFont.h"
@@ -142,6 +143,18 @@ protected:
     {
         return wxString::Format("layer %i priority %i %s %s %s", record->layer, record->priority,
                                 record->element, CUtil::CreateAlign(record->align), record->color);
+    }
+    // Lays the calendar out in a window of 1000 x 1000 and draws it.
+    static void Draw(CItemCalendar* calendar)
+    {
+        calendar->Create(false);
+        calendar->CalculateWidth();
+        calendar->CalculateHeight();
+        calendar->CalculateX(1000, nullptr);
+        calendar->CalculateY(1000, nullptr);
+        calendar->Initialize(wxSize(1000, 1000));
+        wxBitmap bitmap(1000, 1000, 32);
+        calendar->Draw(bitmap);
     }
     void WritePicture(const wxString& name, int width, int height)
     {
@@ -396,6 +409,29 @@ TEST_F(SkinIniCalendar, TodayAndEventLayersFollowTheIgnoreFlags)
     EXPECT_EQ(Describe("ini.event"), "font Arial");
 }
 
+TEST_F(SkinIniCalendar, TodayIsDrawnOverTheDayNumberOrInItsPlace)
+{
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2024, 12, 0));
+    for (const char* ignore : {"0", "1"})
+    {
+        SCOPED_TRACE(ignore);
+        Reset();
+        RecordingText* numbers = new RecordingText("ini.days");
+        RecordingText* today = new RecordingText("ini.today");
+        m_Skin->AddElement(numbers, true);
+        m_Skin->AddElement(today, true);
+        Run(std::string("[Days]\nDaysEnable=1\nDaysW=700\nDaysH=600\nDaysIgnoreToday=") + ignore +
+                "\n[Today]\nTodayEnable=1\n",
+            {c_Days, c_Today});
+        ASSERT_NE(Days(), nullptr);
+        Draw(Days());
+        EXPECT_EQ(std::count(numbers->m_Texts.begin(), numbers->m_Texts.end(), wxString("14")), 1);
+        EXPECT_EQ(std::count(numbers->m_Texts.begin(), numbers->m_Texts.end(), wxString("15")),
+                  ignore[0] == '0' ? 1 : 0);
+        EXPECT_EQ(today->m_Texts, std::vector<wxString>{"15"});
+    }
+}
+
 TEST_F(SkinIniCalendar, EventKeysReachTheProfiles)
 {
     // Kept even when there is no month grid to draw them on.
@@ -487,14 +523,7 @@ TEST_F(SkinIniCalendar, WeekdayNamesLengthChoosesTheNamesDrawn)
             {c_Days, c_Weekdays});
         CItemCalendar* days = Days();
         ASSERT_NE(days, nullptr);
-        days->Create(false);
-        days->CalculateWidth();
-        days->CalculateHeight();
-        days->CalculateX(1000, nullptr);
-        days->CalculateY(1000, nullptr);
-        days->Initialize(wxSize(1000, 1000));
-        wxBitmap bitmap(800, 800, 32);
-        days->Draw(bitmap);
+        Draw(days);
         ASSERT_EQ(text->m_Texts.size(), 7u);
         EXPECT_NE(std::find(text->m_Texts.begin(), text->m_Texts.end(), wxString(c.m_Monday)),
                   text->m_Texts.end())
