@@ -202,9 +202,10 @@ void CSkinIni::ParseImage(wxFileConfig& config)
 
     // Images are placed by their centre. The corner then follows the signs
     // after centring, so an image wider than twice its X is anchored at the
-    // right edge rather than reaching out of the left one.
+    // right edge rather than reaching out of the left one. An element that
+    // was not made has been reported by LoadImage already.
     wxSize size;
-    if (!bitmapName.empty() && FirstImageSize(GetElement(bitmapName), size))
+    if (CheckElement(bitmapName) && FirstImageSize(GetElement(bitmapName), size))
     {
         x -= size.GetWidth() / 2;
         y -= size.GetHeight() / 2;

@@ -480,7 +480,10 @@ TEST_F(IniFreeSections, ImageWithoutAPictureIsPlacedByItsCorner)
         ASSERT_NE(nullptr, image);
         EXPECT_EQ(c.m_Element, image->GetElement());
         EXPECT_EQ(c.m_Placement, Placement(image));
+        // What LoadImage refused is told once, by LoadImage.
+        EXPECT_FALSE(log.Contains("The element cannot be found")) << log.All();
     }
+    EXPECT_FALSE(m_Skin->CheckElement("../wide.png"));
 }
 
 TEST_F(IniFreeSections, ImageCentresOnTheFirstCellOfAStripMadeBefore)
