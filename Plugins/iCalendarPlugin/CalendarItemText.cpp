@@ -355,13 +355,18 @@ std::vector<std::string> CCalendarItemText::LineProperties(const std::string& co
 {
     std::vector<std::string> lines{"BEGIN:" + componentName, line, "END:" + componentName};
     std::vector<std::string> result;
-    icalcomponent* component = ParseLines(lines);
-    if (!component)
+    icalcomponent* parsed = ParseLines(lines);
+    if (!parsed)
         return result;
+    // Compared with the edited item, which is a clean copy: the library
+    // writes some values of a copy otherwise than those it read (X- values
+    // holding ";" or "," gain escapes).
+    icalcomponent* component = CleanCopy(parsed);
+    icalcomponent_free(parsed);
     for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
     {
-        if (icalproperty_isa(p) != ICAL_XLICERROR_PROPERTY && !IsEmptyUid(p))
+        if (!IsEmptyUid(p))
             result.push_back(PropertyLine(p));
     }
     icalcomponent_free(component);

@@ -474,6 +474,32 @@ TEST(CalendarItemText, AnItemWithoutUidGetsItsUidWrittenWithItsFirstEdit)
     }
 }
 
+TEST(CalendarItemText, OtherProgramsPropertiesWithSeparatorsStayAsTheyAre)
+{
+    // The library writes a copy of such values with escapes it did not read.
+    for (const char* line : {"X-FOO:a,b", "X-BAR:FREQ=DAILY;COUNT=3", "X-BAZ;X-P=1:x\\,y;z"})
+    {
+        SCOPED_TRACE(line);
+        const std::string raw = std::string("BEGIN:VEVENT\r\nUID:x-1\r\nDTSTART:20250310T100000Z\r\n") + line +
+                                "\r\nSUMMARY:old\r\nEND:VEVENT\r\n";
+        CCalendarFileText file;
+        ASSERT_TRUE(file.Parse(std::string(c_Header) + raw + "END:VCALENDAR\r\n"));
+        CCalendarItemText items;
+        std::vector<std::string> warnings;
+        icalcomponent* read = items.Read(file.m_Calendars[0].pieces[3], warnings);
+        ASSERT_NE(read, nullptr);
+        // A copy, as the store hands edits over.
+        icalcomponent* edited = CUtil::CloneComponent(read);
+        icalcomponent_free(read);
+        EXPECT_EQ(items.Merge(raw, edited, file), raw);
+        icalcomponent_set_summary(edited, "new");
+        const std::string merged = items.Merge(raw, edited, file);
+        icalcomponent_free(edited);
+        EXPECT_NE(merged.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << merged;
+        EXPECT_NE(merged.find("SUMMARY:new\r\n"), std::string::npos) << merged;
+    }
+}
+
 TEST(CalendarItemText, WhatTheProgramKeepsInMemoryIsNotWritten)
 {
     CCalendarFileText file;
