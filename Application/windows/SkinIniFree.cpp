@@ -27,18 +27,6 @@ const char* const LIST_FONT_ELEMENT = "ini.eventlist.item.font";
 // The value of the `Window` key that shows a clock nowhere.
 const int NO_CLOCK_WINDOW = 5;
 
-// Integer keys: a missing key or one that is not a decimal integer gives
-// the fallback.
-int ReadInt(wxFileConfig& config, const wxString& key, int fallback)
-{
-    return static_cast<int>(config.ReadLong(key, fallback));
-}
-
-wxString ReadText(wxFileConfig& config, const wxString& key)
-{
-    return config.Read(key, wxString());
-}
-
 // The keys that clocks, buttons and images share: the section is built only
 // when `Enable` is 1 (the default); then its window number and position.
 struct FreePlacement
@@ -50,11 +38,11 @@ struct FreePlacement
 
 bool ReadPlacement(wxFileConfig& config, FreePlacement& placement)
 {
-    if (ReadInt(config, "Enable", 1) != 1)
+    if (CSkinIni::ReadInteger(config, "Enable", 1) != 1)
         return false;
-    placement.m_Window = ReadInt(config, "Window", 0);
-    placement.m_X = ReadInt(config, "X", 0);
-    placement.m_Y = ReadInt(config, "Y", 0);
+    placement.m_Window = CSkinIni::ReadInteger(config, "Window", 0);
+    placement.m_X = CSkinIni::ReadInteger(config, "X", 0);
+    placement.m_Y = CSkinIni::ReadInteger(config, "Y", 0);
     return true;
 }
 
@@ -131,13 +119,13 @@ void CSkinIni::ParseTime(wxFileConfig& config)
     FreePlacement placement;
     if (!ReadPlacement(config, placement))
         return;
-    const wxString rasterizer = ReadText(config, "Rasterizer");
-    const wxString bitmapName = ReadText(config, "BitmapName");
-    const int align = ReadInt(config, "Align", 0);
-    const int imageCount = ReadInt(config, "NumOfComponents", 10);
-    const wxString font = ReadText(config, "Font");
-    const wxString fontColor = ReadText(config, "FontColor");
-    const wxString format = ReadText(config, "Format");
+    const wxString rasterizer = ReadString(config, "Rasterizer");
+    const wxString bitmapName = ReadString(config, "BitmapName");
+    const int align = ReadInteger(config, "Align", 0);
+    const int imageCount = ReadInteger(config, "NumOfComponents", 10);
+    const wxString font = ReadString(config, "Font");
+    const wxString fontColor = ReadString(config, "FontColor");
+    const wxString format = ReadString(config, "Format");
 
     CItemTime* item = new CItemTime(this, nullptr);
     item->SetID(SectionId(config));
@@ -169,8 +157,8 @@ void CSkinIni::ParseButton(wxFileConfig& config)
     FreePlacement placement;
     if (!ReadPlacement(config, placement))
         return;
-    const wxString bitmapName = ReadText(config, "BitmapName");
-    const wxString command = ReadText(config, "Command");
+    const wxString bitmapName = ReadString(config, "BitmapName");
+    const wxString command = ReadString(config, "Command");
 
     CItemButton* item = new CItemButton(this, nullptr);
     item->SetID(SectionId(config));
@@ -194,7 +182,7 @@ void CSkinIni::ParseImage(wxFileConfig& config)
         return;
     int x = placement.m_X;
     int y = placement.m_Y;
-    const wxString bitmapName = ReadText(config, "BitmapName");
+    const wxString bitmapName = ReadString(config, "BitmapName");
 
     CItemImage* item = new CItemImage(this, nullptr);
     LoadImage(bitmapName, 1, 0, bitmapName);
@@ -218,13 +206,13 @@ void CSkinIni::ParseImage(wxFileConfig& config)
 
 void CSkinIni::ParseProfile(wxFileConfig& config)
 {
-    const wxString name = ReadText(config, "Name");
-    const wxString tooltipColor = ReadText(config, "ToolTipFontColor");
-    const wxString eventBitmap = ReadText(config, "EventBitmapName");
-    const wxString eventIcon = ReadText(config, "EventIconName");
-    const int drawAlways = ReadInt(config, "EventDrawAlways", 0);
-    const wxString listColor = ReadText(config, "EventListFontColor");
-    const int priority = ReadInt(config, "Priority", 0);
+    const wxString name = ReadString(config, "Name");
+    const wxString tooltipColor = ReadString(config, "ToolTipFontColor");
+    const wxString eventBitmap = ReadString(config, "EventBitmapName");
+    const wxString eventIcon = ReadString(config, "EventIconName");
+    const int drawAlways = ReadInteger(config, "EventDrawAlways", 0);
+    const wxString listColor = ReadString(config, "EventListFontColor");
+    const int priority = ReadInteger(config, "Priority", 0);
 
     LoadImage(eventBitmap, m_EventImageCount, m_EventSeparation, eventBitmap);
     LoadImage(eventIcon, 1, 0, eventIcon);

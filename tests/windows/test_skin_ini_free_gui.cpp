@@ -218,13 +218,14 @@ TEST_F(IniFreeSections, OnlyEnableOneOrNoEnableBuildsTheSection)
     {
         const char* m_Enable;
         bool m_Built;
+        bool m_Warned;
     } cases[] = {
-        {"", true},
-        {"Enable=1\n", true},
-        {"Enable=0\n", false},
-        {"Enable=2\n", false},
-        {"Enable=-1\n", false},
-        {"Enable=yes\n", true}, // not a number: the default 1
+        {"", true, false},
+        {"Enable=1\n", true, false},
+        {"Enable=0\n", false, false},
+        {"Enable=2\n", false, false},
+        {"Enable=-1\n", false, false},
+        {"Enable=yes\n", true, true}, // not a number: the default 1, with a warning
     };
     const std::pair<const char*, SectionReader> kinds[] = {
         {"Time1", &CSkinIni::ParseTime},
@@ -236,11 +237,14 @@ TEST_F(IniFreeSections, OnlyEnableOneOrNoEnableBuildsTheSection)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(wxString::Format("[%s] %s", kind.first, c.m_Enable).ToStdString());
+            CapturedLog log;
             m_Skin = NewSkin();
             Feed(wxString::Format("[%s]\n%sBitmapName=wide.png\nFont=-13/0/0/0/400/0/0/0/0/0/0/0/0/Sans\n",
                                   kind.first, c.m_Enable),
                  kind.first, kind.second);
             EXPECT_EQ(c.m_Built ? 1u : 0u, m_Skin->GetCalendarItems().size());
+            EXPECT_EQ(c.m_Warned, log.Contains("The value \"yes\" of the key \"Enable\" is not a number"))
+                << log.All();
             // A section that is not built makes no element either.
             if (kind.second != &CSkinIni::ParseTime)
             {
