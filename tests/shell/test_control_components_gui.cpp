@@ -2,25 +2,16 @@
 // by the built-in handler into the real store, a command given to the
 // control window, the change written by the calendar's worker, and the file
 // read back by python3's icalendar module.
+#include "../calendar/FileCalendarStore.h"
 #include "../items/ItemTestSupport.h"
 #include "../windows/WindowTestSupport.h"
-#include "CalendarManager.h"
 #include "Clock.h"
 #include "CommandIds.h"
-#include "Config.h"
-#include "ConfigFile.h"
 #include "ControlWindow.h"
 #include "CustomEvent.h"
-#include "AlarmManager.h"
-#include "PluginManager.h"
 #include "ShellDialogs.h"
 #include "ShellTestSupport.h"
-#include "StoreCalendarAccess.h"
-#include "StoreComponentIntake.h"
-#include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
 #include "TaskManager.h"
-#include "TestSupport.h"
 #include "TimeConverter.h"
 #include "WindowAlarm.h"
 
@@ -64,9 +55,11 @@ public:
     std::vector<std::pair<bool, wxString>> m_Reports;
 };
 
-class ComponentCommands : public testing::Test
+class ComponentCommands : public testing::Test, protected FileCalendarStore
 {
 protected:
+    ComponentCommands() : FileCalendarStore(&m_Alarms) {}
+
     virtual const char* Zone() const { return "Europe/Berlin"; }
 
     void SetUp() override
@@ -78,26 +71,7 @@ protected:
         m_Home = m_Services.m_Root.Path() + "home.ics";
         ASSERT_TRUE(WriteFile(m_Work, Fixture("commands-work.ics")));
         ASSERT_TRUE(WriteFile(m_Home, Fixture("commands-home.ics")));
-        const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        ASSERT_TRUE(WriteFile(settings, "[Calendars]\nCount=2\n"
-                                        "[Calendars/Calendar1]\nName=Work\nPlugin=iCalendar Format\nEnabled=1\n"
-                                        "[Calendars/Calendar2]\nName=Home\nPlugin=iCalendar Format\nEnabled=1\n"
-                                        "[iCalendar Format/Work]\nFilename=" +
-                                            std::string(m_Work.utf8_str()) +
-                                            "\nMonitor=0\n"
-                                            "[iCalendar Format/Home]\nFilename=" +
-                                            std::string(m_Home.utf8_str()) + "\nMonitor=0\n"));
-        m_File = std::make_unique<CConfigFile>(settings);
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-
-        m_Plugins.RescanPlugins();
-        SetCalendarAccess(&m_Access);
-        SetCalendarHandlerFactory(&m_Factory);
-        SetComponentStore(&m_Intake);
-        SetStoreServices(&m_StoreServices);
-        m_Model->Load(false);
+        ASSERT_TRUE(InstallCalendars(m_Services, {{"Work", m_Work}, {"Home", m_Home}}));
 
         m_Application.m_Store = &m_Store;
         m_Application.m_Alarms = &m_Alarms;
@@ -111,26 +85,12 @@ protected:
     void TearDown() override
     {
         m_Control->RemoveEditor(&m_Listener);
-        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
-            it->second->RequestStop();
-        m_Store.Clear(wxString(), true);
+        // The workers stop and the store drops the calendars while the
+        // control window still receives their last reports.
+        RemoveCalendars(m_Services);
         m_Services.m_ControlWindow = nullptr;
         delete m_Control;
-        SetComponentStore(nullptr);
-        SetStoreServices(nullptr);
-        SetCalendarHandlerFactory(nullptr);
-        SetCalendarAccess(nullptr);
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
         CTimeConverter::Clear();
-    }
-
-    size_t Pending()
-    {
-        wxMutexLocker lock(m_Store.m_Mutex);
-        return m_Store.m_PendingComponents.size();
     }
 
     void ReadCalendars()
@@ -208,16 +168,8 @@ protected:
     FakeCoreServices m_Services;
     FakeShellApplication m_Application;
     FakeShellDialogs m_Dialogs;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    CPluginManager m_Plugins;
-    CCalendarManager m_Store;
     CAlarmManager m_Alarms;
     CTaskManager m_Tasks;
-    CStoreCalendarAccess m_Access{&m_Plugins};
-    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
-    CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, &m_Alarms};
     CControlWindow* m_Control = nullptr;
     WriteListener m_Listener;
     std::map<wxString, size_t> m_Seen;
