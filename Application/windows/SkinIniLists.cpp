@@ -16,41 +16,15 @@
 #include "ItemListEvent.h"
 #include "ItemListTodo.h"
 #include "ItemListTooltip.h"
-#include "Log.h"
 
 #include <wx/bitmap.h>
 #include <wx/fileconf.h>
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 namespace
 {
-// A decimal integer key; a missing key gives the fallback quietly, a value
-// that is no decimal integer gives it with a warning.
-int ReadInt(wxFileConfig& config, const wxString& key, int fallback)
-{
-    wxString text;
-    if (!config.Read(key, &text))
-        return fallback;
-    long value = 0;
-    if (!text.Trim(true).Trim(false).ToLong(&value, 10) || value < INT_MIN || value > INT_MAX)
-    {
-        CLog::WarningArgs(L"The value \"%s\" of the key \"%s\" is not a number; %i is used instead.",
-                          text.wc_str(), key.wc_str(), fallback);
-        return fallback;
-    }
-    return static_cast<int>(value);
-}
-
-wxString ReadText(wxFileConfig& config, const wxString& key)
-{
-    wxString text;
-    config.Read(key, &text, wxEmptyString);
-    return text;
-}
-
 wxString Decimal(int value)
 {
     return wxString::Format("%i", value);
@@ -212,27 +186,27 @@ public:
     // The background (at the front of items) and the window's width.
     void ReadBackground(std::vector<CItem*>& items, int& width)
     {
-        const wxString name = ReadText(m_Config, m_Keys.m_BitmapName);
+        const wxString name = CSkinIni::ReadString(m_Config, m_Keys.m_BitmapName);
         m_Reader.LoadImage(name, 1, 0, m_Keys.m_BackgroundElement);
         if (!name.empty())
         {
             const std::vector<int> margins =
-                CSkinIni::ParseNumberList(ReadText(m_Config, m_Keys.m_BitmapMargins), 4);
+                CSkinIni::ParseNumberList(CSkinIni::ReadString(m_Config, m_Keys.m_BitmapMargins), 4);
             items.insert(items.begin(), MakeBackground(&m_Reader, m_Keys.m_BackgroundElement, margins));
             width = margins[0] + margins[2];
             CElementBitmap* element = dynamic_cast<CElementBitmap*>(m_Reader.GetElement(m_Keys.m_BackgroundElement));
             if (wxBitmap* bitmap = element ? element->GetBitmap(0) : nullptr)
                 width = std::max(width, bitmap->GetWidth());
         }
-        width = std::max(ReadInt(m_Config, m_Keys.m_Width, -1), width);
+        width = std::max(CSkinIni::ReadInteger(m_Config, m_Keys.m_Width, -1), width);
     }
 
     // The offset and the text margins, then the list placed inside them
     // (moved left by the indent).
     void PlaceList(CItemList* list)
     {
-        m_Offset = ReadOffset(ReadText(m_Config, m_Keys.m_Offset));
-        m_Margins = CSkinIni::ParseNumberList(ReadText(m_Config, m_Keys.m_TextMargins), 4);
+        m_Offset = ReadOffset(CSkinIni::ReadString(m_Config, m_Keys.m_Offset));
+        m_Margins = CSkinIni::ParseNumberList(CSkinIni::ReadString(m_Config, m_Keys.m_TextMargins), 4);
         ::Place(list, "list", m_Margins[0] - m_Offset.indent, m_Margins[1], -m_Margins[2], -m_Margins[3]);
     }
 
@@ -240,9 +214,9 @@ public:
     // below each (-1 when absent), indented like the whole list.
     CItemGroupItem* ReadItemRows(CItemList* list, unsigned group, int (&padding)[4])
     {
-        const wxString font = ReadText(m_Config, m_Keys.m_Font);
-        const wxString color = ReadText(m_Config, m_Keys.m_FontColor);
-        const int separation = ReadInt(m_Config, m_Keys.m_Separation, -1);
+        const wxString font = CSkinIni::ReadString(m_Config, m_Keys.m_Font);
+        const wxString color = CSkinIni::ReadString(m_Config, m_Keys.m_FontColor);
+        const int separation = CSkinIni::ReadInteger(m_Config, m_Keys.m_Separation, -1);
         m_Reader.LoadFont(font, m_Keys.m_ItemFontElement);
         AppearanceItem* record = MakeRecord(m_Keys.m_ItemFontElement, CSkinIni::ParseColorString(color),
                                             m_Offset.indent, 0, 0, separation);
@@ -276,9 +250,9 @@ private:
 
 void CSkinIni::ParseTooltip(wxFileConfig& config)
 {
-    const wxString font = ReadText(config, "ToolTipFont");
-    const wxString color = ParseColorString(ReadText(config, "ToolTipFontColor"));
-    const wxString background = ReadText(config, "ToolTipBGColor");
+    const wxString font = ReadString(config, "ToolTipFont");
+    const wxString color = ParseColorString(ReadString(config, "ToolTipFontColor"));
+    const wxString background = ReadString(config, "ToolTipBGColor");
 
     CreateTooltipBackground("ini.tooltip", ParseColor(background));
     // The speech bubble's tail and rounded corners keep their size.
@@ -307,12 +281,12 @@ void CSkinIni::ParseTooltip(wxFileConfig& config)
 
 void CSkinIni::ParseMessageBox(wxFileConfig& config)
 {
-    const wxString bitmapName = ReadText(config, "MessageBoxBitmapName");
-    const wxString bitmapMargins = ReadText(config, "MessageBoxBitmapMargins");
-    const wxString font = ReadText(config, "MessageBoxFont");
-    const wxString color = ReadText(config, "MessageBoxFontColor");
-    const wxString textMargins = ReadText(config, "MessageBoxTextMargins");
-    const int separation = ReadInt(config, "MessageBoxSeparation", 0);
+    const wxString bitmapName = ReadString(config, "MessageBoxBitmapName");
+    const wxString bitmapMargins = ReadString(config, "MessageBoxBitmapMargins");
+    const wxString font = ReadString(config, "MessageBoxFont");
+    const wxString color = ReadString(config, "MessageBoxFontColor");
+    const wxString textMargins = ReadString(config, "MessageBoxTextMargins");
+    const int separation = ReadInteger(config, "MessageBoxSeparation", 0);
 
     // The background names its element even when there is none to make.
     LoadImage(bitmapName, 1, 0, "ini.alarm");
@@ -351,8 +325,8 @@ void CSkinIni::ParseTodo(wxFileConfig& config)
     m_TodoList = list;
     CItemGroupItem* row = section.ReadItemRows(list, CItemListTodo::GROUP_ITEM, m_TodoListPadding);
 
-    const int align = ReadInt(config, "TodoItemAlign", 0);
-    const wxString image = ReadText(config, "TodoItemBitmapName");
+    const int align = ReadInteger(config, "TodoItemAlign", 0);
+    const wxString image = ReadString(config, "TodoItemBitmapName");
     LoadImage(image, 1, 0, "ini.todo.image");
     if (!image.empty())
         row->AddItem(MakeRowImage(this, "item.image", section.GetOffset(), align, "ini.todo.image"));
@@ -380,16 +354,16 @@ void CSkinIni::ParseEventList(wxFileConfig& config)
 
     // The day titles: the separation stands above each title, and the
     // header image's negative x indents the titles like the events.
-    const wxString font = ReadText(config, "EventListHeaderFont");
-    const wxString color = ReadText(config, "EventListHeaderFontColor");
-    const int separation = ReadInt(config, "EventListHeaderSeparation", -1);
+    const wxString font = ReadString(config, "EventListHeaderFont");
+    const wxString color = ReadString(config, "EventListHeaderFontColor");
+    const int separation = ReadInteger(config, "EventListHeaderSeparation", -1);
     LoadFont(font, "ini.eventlist.header.font");
     AppearanceItem* header = MakeRecord("ini.eventlist.header.font", ParseColorString(color),
                                         section.GetOffset().indent, separation, 0, 0);
     CItemGroupItem* headerRow = new CItemGroupItem(this, nullptr, CItemListEvent::GROUP_HEADER);
 
-    const int align = ReadInt(config, "EventListHeaderItemAlign", 0);
-    const wxString image = ReadText(config, "EventListHeaderItemBitmapName");
+    const int align = ReadInteger(config, "EventListHeaderItemAlign", 0);
+    const wxString image = ReadString(config, "EventListHeaderItemBitmapName");
     LoadImage(image, 1, 0, "ini.eventlist.header.image");
     if (!image.empty())
         headerRow->AddItem(
