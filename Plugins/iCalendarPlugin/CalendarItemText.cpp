@@ -248,9 +248,9 @@ icalcomponent* CCalendarItemText::ParseLines(std::vector<std::string>& lines)
     if (!result || extra || icalparser_get_state(m_Parser) == ICALPARSER_ERROR)
     {
         // Whatever the parser still holds goes; a parser left in doubt is
-        // replaced.
-        if (icalcomponent* rest = icalparser_clean(m_Parser))
-            icalcomponent_free(rest);
+        // replaced. The parser keeps what icalparser_clean closes (its
+        // root) and frees it with itself.
+        icalparser_clean(m_Parser);
         icalparser_free(m_Parser);
         m_Parser = icalparser_new();
         if (result && !extra)

@@ -500,6 +500,30 @@ TEST(CalendarItemText, OtherProgramsPropertiesWithSeparatorsStayAsTheyAre)
     }
 }
 
+TEST(CalendarItemText, ItemsTheLibraryLeavesOpenAreFreedOnce)
+{
+    // A component without name, and an END line without colon the library
+    // does not read as one: the library is left inside the item.
+    const std::string raw = "BEGIN:VTODO\r\nUID:t\r\nBEGIN:\r\nEND\r\nSUMMARY:task\r\nEND:VTODO\r\n";
+    CCalendarFileText file;
+    file.Parse(std::string(c_Header) + raw + "END:VCALENDAR\r\n");
+    CCalendarItemText items;
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<std::string> warnings;
+        for (const CCalendarItemText::ReadItem& item : items.ReadFile(file, warnings))
+            icalcomponent_free(item.component);
+    }
+    // The reader goes on with a fresh parser.
+    CCalendarFileText clean;
+    ASSERT_TRUE(clean.Parse(std::string(c_Header) + Event("a", "one") + "END:VCALENDAR\r\n"));
+    std::vector<std::string> warnings;
+    const std::vector<CCalendarItemText::ReadItem> read = items.ReadFile(clean, warnings);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_STREQ(icalcomponent_get_uid(read[0].component), "a");
+    icalcomponent_free(read[0].component);
+}
+
 TEST(CalendarItemText, WhatTheProgramKeepsInMemoryIsNotWritten)
 {
     CCalendarFileText file;
