@@ -32,7 +32,8 @@ wxString Decimal(int value)
 
 // The four corners as decimal texts, anchored at the top-left and
 // bottom-right of the window unless told otherwise.
-void Place(CItem* item, const wxString& id, int x1, int y1, int x2, int y2, eAlign origin2 = ALIGN_BOTTOM_RIGHT)
+void Place(CItem* item, const wxString& id, int x1, int y1, int x2, int y2,
+           eAlign origin2 = ALIGN_BOTTOM_RIGHT)
 {
     item->SetID(id);
     const int values[] = {x1, y1, x2, y2};
@@ -66,7 +67,8 @@ CItemImage* MakeBackground(CSkin* skin, const wxString& element, const std::vect
 }
 
 // A record of a list row's text.
-AppearanceItem* MakeRecord(const wxString& element, const wxString& color, int left, int top, int right, int bottom)
+AppearanceItem* MakeRecord(const wxString& element, const wxString& color, int left, int top, int right,
+                           int bottom)
 {
     AppearanceItem* record = new AppearanceItem();
     record->priority = 0;
@@ -100,7 +102,7 @@ int MaxAlarmWidth()
     return config ? config->m_MaxAlarmWidth.m_Value : 400;
 }
 
-// The bitmap element of a file in the resource archive.
+// The location of a file in the resource archive, as elements name it.
 wxString ArchiveLocation(const wxString& path)
 {
     const ICoreServices* services = GetCoreServices();
@@ -142,12 +144,9 @@ CItemImage* MakeRowImage(CSkin* skin, const wxString& id, const RowOffset& offse
     image->SetElement(element);
     return image;
 }
-} // namespace
 
 // ---- the lists' shared parts ----
 
-namespace
-{
 // The keys that differ between [Todo] and [EventList].
 struct ListKeys
 {
@@ -163,14 +162,13 @@ struct ListKeys
     const char* m_ItemFontElement;
 };
 
-const ListKeys c_TodoKeys = {"TodoBitmapName", "TodoBitmapMargins", "TodoW",        "TodoItemOffset",
-                             "TodoTextMargins", "TodoFont",         "TodoFontColor", "TodoSeparation",
+const ListKeys c_TodoKeys = {"TodoBitmapName",      "TodoBitmapMargins", "TodoW",         "TodoItemOffset",
+                             "TodoTextMargins",     "TodoFont",          "TodoFontColor", "TodoSeparation",
                              "ini.todo.background", "ini.todo.item.font"};
 const ListKeys c_EventListKeys = {
-    "EventListBitmapName", "EventListBitmapMargins", "EventListW",
-    "EventListHeaderItemOffset", "EventListTextMargins", "EventListFont",
-    "EventListFontColor", "EventListSeparation", "ini.eventlist.background",
-    "ini.eventlist.item.font"};
+    "EventListBitmapName",      "EventListBitmapMargins", "EventListW",         "EventListHeaderItemOffset",
+    "EventListTextMargins",     "EventListFont",          "EventListFontColor", "EventListSeparation",
+    "ini.eventlist.background", "ini.eventlist.item.font"};
 
 // What [Todo] and [EventList] share: the background and the window's
 // width, the row offset and text margins that place the list, the item
@@ -178,8 +176,8 @@ const ListKeys c_EventListKeys = {
 class CListSection
 {
 public:
-    CListSection(CSkinIni& reader, wxFileConfig& config, const ListKeys& keys) :
-        m_Reader(reader), m_Config(config), m_Keys(keys)
+    CListSection(CSkinIni& reader, wxFileConfig& config, const ListKeys& keys)
+        : m_Reader(reader), m_Config(config), m_Keys(keys)
     {
     }
 
@@ -194,7 +192,8 @@ public:
                 CSkinIni::ParseNumberList(CSkinIni::ReadString(m_Config, m_Keys.m_BitmapMargins), 4);
             items.insert(items.begin(), MakeBackground(&m_Reader, m_Keys.m_BackgroundElement, margins));
             width = margins[0] + margins[2];
-            CElementBitmap* element = dynamic_cast<CElementBitmap*>(m_Reader.GetElement(m_Keys.m_BackgroundElement));
+            CElementBitmap* element =
+                dynamic_cast<CElementBitmap*>(m_Reader.GetElement(m_Keys.m_BackgroundElement));
             if (wxBitmap* bitmap = element ? element->GetBitmap(0) : nullptr)
                 width = std::max(width, bitmap->GetWidth());
         }
@@ -270,7 +269,8 @@ void CSkinIni::ParseTooltip(wxFileConfig& config)
     Place(list, "list", 5, 5, -5, -15);
     CAppearanceContainer& groups = list->GetGroupAppearances();
     groups.AddAppearanceItem(CItemListTooltip::GROUP_ITEM, MakeRecord(element, color, 0, 0, 0, 5));
-    list->SetGroupItem(CItemListTooltip::GROUP_ITEM, new CItemGroupItem(this, nullptr, CItemListTooltip::GROUP_ITEM));
+    list->SetGroupItem(CItemListTooltip::GROUP_ITEM,
+                       new CItemGroupItem(this, nullptr, CItemListTooltip::GROUP_ITEM));
     groups.AddAppearanceItem(CItemListTooltip::GROUP_HEADER, MakeRecord(element, color, 0, 0, 0, 0));
     list->SetGroupItem(CItemListTooltip::GROUP_HEADER,
                        new CItemGroupItem(this, nullptr, CItemListTooltip::GROUP_HEADER));
@@ -290,7 +290,8 @@ void CSkinIni::ParseMessageBox(wxFileConfig& config)
 
     // The background names its element even when there is none to make.
     LoadImage(bitmapName, 1, 0, "ini.alarm");
-    m_AlarmItems.insert(m_AlarmItems.begin(), MakeBackground(this, "ini.alarm", ParseNumberList(bitmapMargins, 4)));
+    m_AlarmItems.insert(m_AlarmItems.begin(),
+                        MakeBackground(this, "ini.alarm", ParseNumberList(bitmapMargins, 4)));
 
     LoadFont(font, "ini.alarm.font");
     CItemListAlarm* list = new CItemListAlarm(this, nullptr);
@@ -298,8 +299,10 @@ void CSkinIni::ParseMessageBox(wxFileConfig& config)
     const std::vector<int> margins = ParseNumberList(textMargins, 4);
     Place(list, "list", margins[0], margins[1], -margins[2], -margins[3]);
     list->GetGroupAppearances().AddAppearanceItem(
-        CItemListAlarm::GROUP_ITEM, MakeRecord("ini.alarm.font", ParseColorString(color), 0, 0, 0, separation));
-    list->SetGroupItem(CItemListAlarm::GROUP_ITEM, new CItemGroupItem(this, nullptr, CItemListAlarm::GROUP_ITEM));
+        CItemListAlarm::GROUP_ITEM,
+        MakeRecord("ini.alarm.font", ParseColorString(color), 0, 0, 0, separation));
+    list->SetGroupItem(CItemListAlarm::GROUP_ITEM,
+                       new CItemGroupItem(this, nullptr, CItemListAlarm::GROUP_ITEM));
     m_AlarmItems.push_back(list);
 
     CElementBitmap* transparent = new CElementBitmap("ini.alarm.button");

@@ -171,8 +171,8 @@ TEST_F(SkinIniLists, TooltipWithoutKeysIsABlackBubbleWithTheEventListFont)
         int index;
         const char* padding;
     };
-    for (const Group& group : {Group{CItemListTooltip::GROUP_HEADER, "0,0,0,0"},
-                               Group{CItemListTooltip::GROUP_ITEM, "0,0,0,5"}})
+    for (const Group& group :
+         {Group{CItemListTooltip::GROUP_HEADER, "0,0,0,0"}, Group{CItemListTooltip::GROUP_ITEM, "0,0,0,5"}})
     {
         SCOPED_TRACE(group.index);
         const AppearanceItem* record = Record(list, group.index);
@@ -339,10 +339,10 @@ struct ListSection
 };
 
 const ListSection c_Sections[] = {
-    {"Todo", "Todo", "TodoItemOffset", "ini.todo.background", "Global_ShowTodoDialog", CItemListTodo::GROUP_ITEM,
-     "item.image"},
-    {"EventList", "EventList", "EventListHeaderItemOffset", "ini.eventlist.background", "Global_ShowEventDialog",
-     CItemListEvent::GROUP_HEADER, "header.image"},
+    {"Todo", "Todo", "TodoItemOffset", "ini.todo.background", "Global_ShowTodoDialog",
+     CItemListTodo::GROUP_ITEM, "item.image"},
+    {"EventList", "EventList", "EventListHeaderItemOffset", "ini.eventlist.background",
+     "Global_ShowEventDialog", CItemListEvent::GROUP_HEADER, "header.image"},
 };
 
 // "{P}" becomes the section's key prefix, "{O}" its offset key.
@@ -371,16 +371,18 @@ TEST_F(SkinIniLists, ListSectionsPlaceTheListAndSizeTheWindow)
     };
     const Case cases[] = {
         {"no keys at all", "", -1, false, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
-        {"background wider than the window key", "{P}BitmapName=wide.png\n{P}BitmapMargins=10,5,12,5\n{P}W=150\n",
-         200, true, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
-        {"window key wider than the background", "{P}BitmapName=wide.png\n{P}BitmapMargins=10,5,12,5\n{P}W=250\n",
-         250, true, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
-        {"margins wider than the background", "{P}BitmapName=wide.png\n{P}BitmapMargins=150,0,100\n", 250, true,
-         "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
+        {"background wider than the window key",
+         "{P}BitmapName=wide.png\n{P}BitmapMargins=10,5,12,5\n{P}W=150\n", 200, true, "0,0,0,0", "0,0,0,-1",
+         "0,0,0,0"},
+        {"window key wider than the background",
+         "{P}BitmapName=wide.png\n{P}BitmapMargins=10,5,12,5\n{P}W=250\n", 250, true, "0,0,0,0", "0,0,0,-1",
+         "0,0,0,0"},
+        {"margins wider than the background", "{P}BitmapName=wide.png\n{P}BitmapMargins=150,0,100\n", 250,
+         true, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
         {"margins without a background are not read", "{P}BitmapMargins=300,0,300,0\n{P}W=150\n", 150, false,
          "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
-        {"a missing picture leaves the margins", "{P}BitmapName=missing.png\n{P}BitmapMargins=10,0,12,0\n", 22,
-         true, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
+        {"a missing picture leaves the margins", "{P}BitmapName=missing.png\n{P}BitmapMargins=10,0,12,0\n",
+         22, true, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
         {"a width that is no number", "{P}W=wide\n", -1, false, "0,0,0,0", "0,0,0,-1", "0,0,0,0"},
         {"text margins, separation", "{P}TextMargins=20,8,4,6,99\n{P}Separation=3\n", -1, false, "20,8,-4,-6",
          "0,0,0,3", "0,0,0,8"},
@@ -520,8 +522,9 @@ TEST_F(SkinIniLists, EventListSeparationsStandBelowEventsAndAboveDayTitles)
 TEST_F(SkinIniLists, TheTaskListGetsTheEventListsTitleLookWhicheverSectionComesFirst)
 {
     Picture("dot.png", 6, 6);
-    const std::string eventList = "[EventList]\nEventListHeaderFontColor=00FF00\nEventListHeaderSeparation=6\n"
-                                  "EventListHeaderItemBitmapName=dot.png\n";
+    const std::string eventList =
+        "[EventList]\nEventListHeaderFontColor=00FF00\nEventListHeaderSeparation=6\n"
+        "EventListHeaderItemBitmapName=dot.png\n";
     const std::string todo = "[Todo]\nTodoFontColor=FF0000\n";
     for (const std::string& text : {eventList + todo, todo + eventList})
     {

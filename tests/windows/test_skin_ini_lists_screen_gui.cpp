@@ -64,7 +64,10 @@ class ScreenServices : public ListTestServices
 {
 public:
     bool HasTooltipWindow() const override { return m_Tooltip != nullptr; }
-    TooltipClient* GetCurrentTooltip() const override { return m_Tooltip ? m_Tooltip->GetCurrentTooltip() : nullptr; }
+    TooltipClient* GetCurrentTooltip() const override
+    {
+        return m_Tooltip ? m_Tooltip->GetCurrentTooltip() : nullptr;
+    }
     CWindowTooltip* m_Tooltip = nullptr;
 };
 
@@ -140,8 +143,9 @@ protected:
             "DTSTART;TZID=Europe/Berlin:20260610T100000\r\nDTEND;TZID=Europe/Berlin:20260610T113000\r\n"
             "LOCATION:Room 4\r\nDESCRIPTION:Bring the printed plans.\r\n"
             "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n");
-        Add("lunch", "Lunch with Ann", "DTSTART;TZID=Europe/Berlin:20260611T123000\r\n"
-                                       "DTEND;TZID=Europe/Berlin:20260611T133000\r\n");
+        Add("lunch", "Lunch with Ann",
+            "DTSTART;TZID=Europe/Berlin:20260611T123000\r\n"
+            "DTEND;TZID=Europe/Berlin:20260611T133000\r\n");
         AddCalendarText("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
                         "BEGIN:VTODO\r\nUID:plans\r\nSUMMARY:Print the plans\r\nEND:VTODO\r\n"
                         "BEGIN:VTODO\r\nUID:room\r\nSUMMARY:Book room 4\r\nEND:VTODO\r\n"
@@ -175,7 +179,8 @@ TEST_F(IniListsScreen, TheBubbleSurroundsTheEntryInTheSkinsColour)
     owner.Create();
     owner.Move(wxPoint(200, 300));
     CComponentArray components{m_Store.GetComponent("review")};
-    TooltipClient* record = tooltip->CreateTooltip(components, &owner, wxRect(0, 0, 100, 100), Day(2026, 6, 10));
+    TooltipClient* record =
+        tooltip->CreateTooltip(components, &owner, wxRect(0, 0, 100, 100), Day(2026, 6, 10));
     ASSERT_NE(record, nullptr);
     owner.AddItem(new RecordItem(m_Reader.get(), &owner, record));
 
