@@ -35,6 +35,18 @@ int GlobalWidth(CConfigValue<int> CConfig::*value)
     return config ? (config->*value).m_Value : 400;
 }
 
+// The built-in tray elements of the skin. Both tray icons (menu bar and
+// Dock) are initialised from the same skin; the elements are added by the
+// first, so the second does not log at every start that they exist.
+wxString DefaultTray(CSkinXML* reader)
+{
+    static const wxString c_Small = "default.trayicon";
+    static const wxString c_Large = "default.trayicon.large";
+    if (reader->CheckElement(c_Small) && reader->CheckElement(c_Large))
+        return c_Large;
+    return reader->CreateDefaultTray();
+}
+
 bool Named(wxXmlNode* node, const char* name)
 {
     return node->GetType() == wxXML_ELEMENT_NODE && node->GetName().CmpNoCase(name) == 0;
@@ -215,7 +227,7 @@ void CSkinXMLPresence::InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon)
     const CXmlNodeList& definitions = reader->GetTrayIconNodes();
     if (definitions.empty())
     {
-        trayIcon.SetElementName(reader->CreateDefaultTray());
+        trayIcon.SetElementName(DefaultTray(reader));
         return;
     }
     CConfig* config = Config();
@@ -237,5 +249,5 @@ void CSkinXMLPresence::InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon)
     }
     trayIcon.SetElementName(choice);
     CLog::DebugArgs(L"TrayIcon element: %s", W(choice));
-    reader->CreateDefaultTray();
+    DefaultTray(reader);
 }
