@@ -119,6 +119,8 @@ struct alignas(64) CalendarComponent
     // search all of them; -1 when it is not filed.
     int m_FirstBucket = -1;
     int m_LastBucket = -1;
+    // Set by a clear in slices on the records it drops at its end.
+    bool m_Leaving = false;
 };
 
 // A window's item filter; an empty list imposes nothing.

@@ -51,6 +51,7 @@ CCalendarManager::CCalendarManager()
 CCalendarManager::~CCalendarManager()
 {
     Clear(wxString(), true);
+    WaitForFreeing();
 }
 
 void CCalendarManager::FreeRecord(CalendarComponent* component)
@@ -64,6 +65,7 @@ void CCalendarManager::FreeRecord(CalendarComponent* component)
 
 void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
 {
+    FinishWork();
     Changed();
     FileWaiting();
     IStoreServices* services = GetStoreServices();
@@ -144,6 +146,7 @@ CCalendarHandler* CCalendarManager::CreateHandler(const wxString& calendarName, 
     CHandlerMap::iterator previous = m_Handlers.find(calendarName);
     if (previous != m_Handlers.end() && previous->second != handler)
     {
+        FinishWork();
         // Items may still point at the old handler: take it out of their lists.
         Changed();
         CCalendarHandler* old = previous->second;
@@ -169,6 +172,7 @@ void CCalendarManager::DeleteHandler(const wxString& calendarName)
     CHandlerMap::iterator found = m_Handlers.find(calendarName);
     if (found == m_Handlers.end())
         return;
+    FinishWork();
     CCalendarHandler* handler = found->second;
     m_Handlers.erase(found);
     Changed();
@@ -189,12 +193,15 @@ CalendarComponent* CCalendarManager::GetComponent(const wxString& uid)
         if (pending != m_PendingComponents.end())
             return pending->second;
     }
+    if (CalendarComponent* merging = FindMerging(uid))
+        return merging;
     CComponentMap::iterator stored = m_Components.find(uid);
     return stored != m_Components.end() ? stored->second : nullptr;
 }
 
 void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
 {
+    FinishWork();
     FileWaiting();
     if (!component || !component->m_Component)
         return;
@@ -254,6 +261,7 @@ void CCalendarManager::ForgetException(const wxString& uid, icalcomponent* compo
 
 void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* component)
 {
+    FinishWork();
     Changed();
     RemoveComponentFromManager(component);
     m_Components.erase(uid);
@@ -263,6 +271,7 @@ void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* compon
 
 void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
 {
+    FinishWork();
     FileWaiting();
     std::unordered_set<CalendarComponent*> dropped;
     for (const wxString& uid : uids)

@@ -10,8 +10,11 @@
 
 #include <libical/ical.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +136,37 @@ public:
         for (int offset = 0; component && offset < 4096; offset += 64)
             __builtin_prefetch(memory + offset);
     }
+
+    // ---- work in slices (CalendarManagerSlices.cpp) ----
+    // Dropping a large calendar and merging many new items take longer than
+    // the main loop may be kept waiting; these run them in slices, and the
+    // caller hands the main loop control between slices (ContinueWork).
+    // Between slices readers see the store as it was: the next state is
+    // built beside it and put in place in one short step at the end, after
+    // which the dropped records are freed on a thread of their own. Anything
+    // that changes the stored items first finishes the work at once
+    // (FinishWork), and so does a second start.
+
+    // Starts dropping the items of one calendar, as Clear(calendarName,
+    // false) does (pending items are merged first). False, and nothing is
+    // started or logged, when there is no such calendar.
+    bool StartClear(const wxString& calendarName);
+    // Merges the pending items. When there are at least m_SliceFrom of them
+    // and none is stored yet or asks for more than being added, the merge
+    // runs in slices and StartFlush returns false; otherwise it is done at
+    // once and the result is that of FlushComponents. Also false while
+    // other work runs: the pending items wait for a later call.
+    bool StartFlush(bool& written);
+    // Runs slices for about budgetMs milliseconds (at least one); true while
+    // work is left. `changed` is set when the last slice changed the store;
+    // `written` is false when a calendar refused a write.
+    bool ContinueWork(double budgetMs, bool& changed, bool& written);
+    bool IsWorking() const { return m_Work != nullptr; }
+    // Runs what is left of the work at once.
+    void FinishWork();
+    // Waits until the dropped records are freed.
+    void WaitForFreeing();
+    size_t m_SliceFrom = 4096;
 
     // ---- day queries and window filters (CalendarManagerQuery.cpp) ----
 
@@ -277,6 +311,27 @@ private:
     };
     std::vector<Filing> m_Filings;
     void FileWaiting();
+    // The filings grouped by day bucket, so that each bucket gets all of its
+    // new entries in one go.
+    struct FilingGroups
+    {
+        std::vector<uint32_t> m_Everywhere; // filings in every bucket, ascending
+        std::vector<uint32_t> m_Offsets;    // of each bucket's own filings in m_Some
+        std::vector<uint32_t> m_Some;
+        std::vector<CalendarComponent*> m_AllItems;
+        std::vector<BucketRange> m_AllRanges;
+        std::vector<uint32_t> m_Next; // while placing: the next free place of each bucket
+        void Group(const std::vector<Filing>& filings);
+        // Group in steps: every stretch of filings counted in order, then
+        // placed in order, then Finish.
+        void Count(const std::vector<Filing>& filings, size_t from, size_t to);
+        void Place(const std::vector<Filing>& filings, size_t from, size_t to);
+        void Finish(const std::vector<Filing>& filings);
+        // Appends the filings of one bucket in the order they were filed.
+        void Append(const std::vector<Filing>& filings, int index, CComponentArray& bucket,
+                    std::vector<BucketRange>& ranges) const;
+    };
+
     // Recurrence exceptions: their masters get the marks and exclusions the
     // exceptions need once both are stored, in whichever order they arrive.
     // Links the exceptions that arrived and the pairs found while storing,
@@ -304,6 +359,32 @@ private:
     {
         return (m_MasterFilter[(hash >> 6) % c_MasterFilterWords] >> (hash & 63)) & 1;
     }
+
+    // The clear or flush that runs in slices (CalendarManagerSlices.cpp).
+    struct SlicedWork;
+    SlicedWork* m_Work = nullptr; // owned
+    bool m_InWork = false;
+    // One short step of the work; false when the work is done.
+    bool Slice(bool& changed, bool& written);
+    bool SliceClear(SlicedWork& work, bool& changed);
+    bool SliceFlush(SlicedWork& work, bool& changed, bool& written);
+    // A record a sliced flush is merging, found by its UID; null for others.
+    CalendarComponent* FindMerging(const wxString& uid);
+    // Merges pending items (taken out of the pending map) one by one.
+    bool MergePending(CComponentMap& pending, std::vector<PendingEntry>& order, bool& written);
+    // Frees records, a map's entries and finished work on a thread of
+    // their own. The last slice of a work leaves what it dropped in
+    // m_Dropped and m_DroppedEntries.
+    void FreeLater(std::vector<CalendarComponent*> records, std::unique_ptr<CComponentMap> entries,
+                   SlicedWork* work);
+    std::vector<CalendarComponent*> m_Dropped;
+    std::unique_ptr<CComponentMap> m_DroppedEntries;
+    struct FreeingThread
+    {
+        std::thread m_Thread;
+        std::shared_ptr<std::atomic<bool>> m_Done;
+    };
+    std::vector<FreeingThread> m_Freeing;
 };
 
 // Ascending order of day query results.

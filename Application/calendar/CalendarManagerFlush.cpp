@@ -258,91 +258,132 @@ void CCalendarManager::FileWaiting()
 {
     if (m_Filings.empty())
         return;
-    const size_t count = m_Filings.size();
-    auto spansAll = [](const CalendarComponent* item)
-    { return (item->m_LastBucket + 1) % c_DayBuckets == item->m_FirstBucket; };
-    auto eachBucket = [](const CalendarComponent* item, auto&& visit)
-    {
-        for (int index = item->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
-        {
-            visit(index);
-            if (index == item->m_LastBucket)
-                break;
-        }
-    };
-
-    // The filings of every bucket, by their position among the waiting
-    // ones: those in all buckets once, the others in one array grouped by
-    // bucket.
-    std::vector<uint32_t> everywhere;
-    std::vector<uint32_t> offsets(c_DayBuckets + 1, 0);
-    for (size_t i = 0; i < count; i++)
-    {
-        const CalendarComponent* item = m_Filings[i].m_Item;
-        if (spansAll(item))
-            everywhere.push_back(static_cast<uint32_t>(i));
-        else
-            eachBucket(item, [&offsets](int index) { offsets[index + 1]++; });
-    }
-    for (int index = 0; index < c_DayBuckets; index++)
-        offsets[index + 1] += offsets[index];
-    std::vector<uint32_t> some(offsets[c_DayBuckets]);
-    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-    for (size_t i = 0; i < count; i++)
-    {
-        const CalendarComponent* item = m_Filings[i].m_Item;
-        if (!spansAll(item))
-            eachBucket(item, [&](int index) { some[next[index]++] = static_cast<uint32_t>(i); });
-    }
-
-    // The filings in all buckets go in as runs between the others.
-    std::vector<CalendarComponent*> allItems;
-    std::vector<BucketRange> allRanges;
-    allItems.reserve(everywhere.size());
-    allRanges.reserve(everywhere.size());
-    for (uint32_t i : everywhere)
-    {
-        allItems.push_back(m_Filings[i].m_Item);
-        allRanges.push_back(m_Filings[i].m_Range);
-    }
-
+    FilingGroups groups;
+    groups.Group(m_Filings);
     for (int index = 0; index < c_DayBuckets; index++)
     {
-        const uint32_t* own = some.data() + offsets[index];
-        const uint32_t* ownEnd = some.data() + offsets[index + 1];
-        const size_t adding = everywhere.size() + static_cast<size_t>(ownEnd - own);
+        const size_t adding =
+            groups.m_Everywhere.size() + (groups.m_Offsets[index + 1] - groups.m_Offsets[index]);
         if (adding == 0)
             continue;
         if (!m_DayBuckets[index])
             m_DayBuckets[index] = new CComponentArray;
-        CComponentArray& bucket = *m_DayBuckets[index];
-        std::vector<BucketRange>& ranges = m_BucketRanges[index];
-        if (bucket.capacity() < bucket.size() + adding)
-            bucket.reserve(std::max(bucket.size() + adding, 2 * bucket.capacity()));
-        if (ranges.capacity() < ranges.size() + adding)
-            ranges.reserve(std::max(ranges.size() + adding, 2 * ranges.capacity()));
-        size_t done = 0; // of the filings in all buckets
-        auto appendAll = [&](size_t until)
-        {
-            bucket.insert(bucket.end(), allItems.begin() + done, allItems.begin() + until);
-            ranges.insert(ranges.end(), allRanges.begin() + done, allRanges.begin() + until);
-            done = until;
-        };
-        for (; own != ownEnd; ++own)
-        {
-            appendAll(static_cast<size_t>(
-                std::lower_bound(everywhere.begin() + done, everywhere.end(), *own) - everywhere.begin()));
-            bucket.push_back(m_Filings[*own].m_Item);
-            ranges.push_back(m_Filings[*own].m_Range);
-        }
-        appendAll(everywhere.size());
+        groups.Append(m_Filings, index, *m_DayBuckets[index], m_BucketRanges[index]);
     }
     m_Filings.clear();
+}
+
+namespace
+{
+bool SpansAll(const CalendarComponent* item)
+{
+    return (item->m_LastBucket + 1) % CCalendarManager::c_DayBuckets == item->m_FirstBucket;
+}
+
+template <typename Visit>
+void EachBucket(const CalendarComponent* item, Visit&& visit)
+{
+    for (int index = item->m_FirstBucket;; index = (index + 1) % CCalendarManager::c_DayBuckets)
+    {
+        visit(index);
+        if (index == item->m_LastBucket)
+            break;
+    }
+}
+} // namespace
+
+// The filings of every bucket, by their position among the waiting ones:
+// those in all buckets once, the others in one array grouped by bucket.
+// Counted and placed a stretch of filings at a time.
+void CCalendarManager::FilingGroups::Count(const std::vector<Filing>& filings, size_t from, size_t to)
+{
+    if (from == 0)
+    {
+        m_Everywhere.clear();
+        m_Offsets.assign(c_DayBuckets + 1, 0);
+    }
+    for (size_t i = from; i < to; i++)
+    {
+        const CalendarComponent* item = filings[i].m_Item;
+        if (SpansAll(item))
+            m_Everywhere.push_back(static_cast<uint32_t>(i));
+        else
+            EachBucket(item, [this](int index) { m_Offsets[index + 1]++; });
+    }
+}
+
+void CCalendarManager::FilingGroups::Place(const std::vector<Filing>& filings, size_t from, size_t to)
+{
+    if (from == 0)
+    {
+        for (int index = 0; index < c_DayBuckets; index++)
+            m_Offsets[index + 1] += m_Offsets[index];
+        m_Some.assign(m_Offsets[c_DayBuckets], 0);
+        m_Next.assign(m_Offsets.begin(), m_Offsets.end() - 1);
+    }
+    for (size_t i = from; i < to; i++)
+    {
+        const CalendarComponent* item = filings[i].m_Item;
+        if (!SpansAll(item))
+            EachBucket(item, [&](int index) { m_Some[m_Next[index]++] = static_cast<uint32_t>(i); });
+    }
+}
+
+void CCalendarManager::FilingGroups::Finish(const std::vector<Filing>& filings)
+{
+    // The filings in all buckets go in as runs between the others.
+    m_Next.clear();
+    m_AllItems.clear();
+    m_AllRanges.clear();
+    m_AllItems.reserve(m_Everywhere.size());
+    m_AllRanges.reserve(m_Everywhere.size());
+    for (uint32_t i : m_Everywhere)
+    {
+        m_AllItems.push_back(filings[i].m_Item);
+        m_AllRanges.push_back(filings[i].m_Range);
+    }
+}
+
+void CCalendarManager::FilingGroups::Group(const std::vector<Filing>& filings)
+{
+    Count(filings, 0, filings.size());
+    Place(filings, 0, filings.size());
+    Finish(filings);
+}
+
+void CCalendarManager::FilingGroups::Append(const std::vector<Filing>& filings, int index,
+                                            CComponentArray& bucket, std::vector<BucketRange>& ranges) const
+{
+    const uint32_t* own = m_Some.data() + m_Offsets[index];
+    const uint32_t* ownEnd = m_Some.data() + m_Offsets[index + 1];
+    const size_t adding = m_Everywhere.size() + static_cast<size_t>(ownEnd - own);
+    if (adding == 0)
+        return;
+    if (bucket.capacity() < bucket.size() + adding)
+        bucket.reserve(std::max(bucket.size() + adding, 2 * bucket.capacity()));
+    if (ranges.capacity() < ranges.size() + adding)
+        ranges.reserve(std::max(ranges.size() + adding, 2 * ranges.capacity()));
+    size_t done = 0; // of the filings in all buckets
+    auto appendAll = [&](size_t until)
+    {
+        bucket.insert(bucket.end(), m_AllItems.begin() + done, m_AllItems.begin() + until);
+        ranges.insert(ranges.end(), m_AllRanges.begin() + done, m_AllRanges.begin() + until);
+        done = until;
+    };
+    for (; own != ownEnd; ++own)
+    {
+        appendAll(static_cast<size_t>(
+            std::lower_bound(m_Everywhere.begin() + done, m_Everywhere.end(), *own) - m_Everywhere.begin()));
+        bucket.push_back(filings[*own].m_Item);
+        ranges.push_back(filings[*own].m_Range);
+    }
+    appendAll(m_Everywhere.size());
 }
 
 bool CCalendarManager::FlushComponents(bool& written)
 {
     written = true;
+    FinishWork();
     wxMutexLocker lock(m_Mutex);
     if (m_Flushing)
         return false;
@@ -353,6 +394,25 @@ bool CCalendarManager::FlushComponents(bool& written)
         return false;
     }
 
+    // Taken out of the map first: a calendar's Write may hand items in again,
+    // and those wait for the next flush.
+    CComponentMap pending;
+    pending.swap(m_PendingComponents);
+    std::vector<PendingEntry> order;
+    order.swap(m_PendingOrder);
+    const bool changed = MergePending(pending, order, written);
+    m_Flushing = false;
+    IStoreServices* services = GetStoreServices();
+    if (services)
+    {
+        services->ExtractAlarmsFromComponents();
+        services->NotifyManager();
+    }
+    return changed;
+}
+
+bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingEntry>& order, bool& written)
+{
     // Every pending item is merged, filed or dropped below.
     Changed();
     CHandlerComponentMap batches;
@@ -363,12 +423,6 @@ bool CCalendarManager::FlushComponents(bool& written)
     std::set<std::pair<wxString, wxString>> links;
     std::vector<wxString> waiting; // stored items whose alarms wait for the links
 
-    // Taken out of the map first: a calendar's Write may hand items in again,
-    // and those wait for the next flush.
-    CComponentMap pending;
-    pending.swap(m_PendingComponents);
-    std::vector<PendingEntry> order;
-    order.swap(m_PendingOrder);
     if (order.size() != pending.size())
     {
         // Entries put in the map past AddComponent: the map's own order.
@@ -527,14 +581,6 @@ bool CCalendarManager::FlushComponents(bool& written)
             icalcomponent_free(clone);
         delete it->second;
     }
-
-    m_Flushing = false;
-    IStoreServices* services = GetStoreServices();
-    if (services)
-    {
-        services->ExtractAlarmsFromComponents();
-        services->NotifyManager();
-    }
     return changed;
 }
 
@@ -628,6 +674,7 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
 bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
                                        bool withoutRemove)
 {
+    FinishWork();
     CComponentMap::iterator found = m_Components.find(uid);
     if (found == m_Components.end())
         return false;
@@ -689,6 +736,7 @@ bool CCalendarManager::DeleteComponent(icalcomponent* component, CCalendarHandle
 
 bool CCalendarManager::DeleteComponents(wxArrayString& uids)
 {
+    FinishWork();
     CHandlerComponentMap batches;
     for (const wxString& uid : uids)
     {

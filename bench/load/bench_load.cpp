@@ -94,6 +94,13 @@ struct Stopwatch
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_Wall).count();
     }
     double Work() const { return Cpu() - m_Cpu; }
+    // Processor time of the calling thread, in milliseconds.
+    static double ThreadCpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
     std::chrono::steady_clock::time_point m_Wall;
     double m_Cpu;
 };
@@ -157,10 +164,10 @@ public:
         return m_Passes;
     }
     // Waits (without polling) until more than `seen` passes have ended.
-    bool WaitPast(int seen)
+    bool WaitPast(int seen, std::chrono::milliseconds longest = std::chrono::seconds(60))
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        return m_Changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_Passes > seen; });
+        return m_Changed.wait_for(lock, longest, [&] { return m_Passes > seen; });
     }
 
 private:
@@ -233,8 +240,83 @@ public:
         bool written = true;
         m_Store.FlushComponents(written);
         flushMs = flush.Wall();
-        // The month calendar asks with its window's filter (all lists empty).
         const Stopwatch view;
+        const size_t found = ViewMonth(year, month);
+        if (monthMs)
+            *monthMs = view.Wall();
+        return found;
+    }
+    void Forget() { m_Store.Clear("Work", false); }
+
+    // Loads (or, with the calendar loaded, reloads) the calendar as the
+    // program's main loop does: the store's work runs in slices of
+    // sliceMs, one per iteration, the merge starts once the worker's pass
+    // has ended (the program's tick starts it a second after the last item
+    // arrived), and the month is asked for once the new items are in.
+    // Each iteration is timed, in wall time and in the main thread's
+    // processor time (the machine may give the thread to others midway);
+    // the longest store task and the month view go to the arguments. Gives the items the 42 days show.
+    size_t LoadAsTheMainLoopDoes(bool reload, int year, int month, double sliceMs, double& longestMs,
+                                 double& longestCpuMs, double& viewMs, int& tasks)
+    {
+        longestMs = 0;
+        longestCpuMs = 0;
+        tasks = 0;
+        const bool trace = getenv("VT_BENCH_TRACE") != nullptr;
+        auto task = [&](auto&& work, const char* name = "slice")
+        {
+            const Stopwatch watch;
+            const double cpu = Stopwatch::ThreadCpu();
+            work();
+            longestMs = std::max(longestMs, watch.Wall());
+            longestCpuMs = std::max(longestCpuMs, Stopwatch::ThreadCpu() - cpu);
+            tasks++;
+            if (trace && watch.Wall() > 50)
+                fprintf(stderr, "  %s took %.1f ms (%.1f ms of the thread's processor time)\n", name,
+                        watch.Wall(), Stopwatch::ThreadCpu() - cpu);
+        };
+        const int passes = m_Control.Passes();
+        if (reload)
+            task(
+                [this]
+                {
+                    if (!m_Store.StartClear("Work"))
+                        abort();
+                },
+                "start of the clear");
+        task(
+            [this]
+            {
+                if (!m_Handler->Read())
+                    abort();
+            },
+            "read");
+        bool flushing = false;
+        bool changed = false;
+        bool written = true;
+        while (true)
+        {
+            if (m_Store.IsWorking())
+                task([&] { m_Store.ContinueWork(sliceMs, changed, written); });
+            else if (flushing)
+                break;
+            else if (m_Control.Passes() > passes)
+            {
+                task([&] { m_Store.StartFlush(written); }, "start of the flush");
+                flushing = true;
+            }
+            else
+                m_Control.WaitPast(passes, std::chrono::milliseconds(1));
+        }
+        const Stopwatch view;
+        const size_t found = ViewMonth(year, month);
+        viewMs = view.Wall();
+        return found;
+    }
+    // The 42 day queries of the month calendar, with its window's filter
+    // (all lists empty).
+    size_t ViewMonth(int year, int month)
+    {
         const ComponentFilter filter;
         wxDateTime day = FirstShownDay(year, month);
         size_t found = 0;
@@ -245,11 +327,9 @@ public:
             found += result.size();
             day += wxDateSpan::Day();
         }
-        if (monthMs)
-            *monthMs = view.Wall();
         return found;
     }
-    void Forget() { m_Store.Clear("Work", false); }
+    void WaitForFreeing() { m_Store.WaitForFreeing(); }
 
 private:
     FakeCoreServices m_Services;
@@ -354,6 +434,69 @@ static void OpenCalendarToMonth(benchmark::State& state)
 }
 BENCHMARK(OpenCalendarToMonth)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCalendarToMonth)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The main thread while the calendar loads and is then read again (its items
+// dropped in slices first): the longest task the store gives the main loop
+// (target: at most 50 ms), with the slices of 20 ms the program runs. The
+// first month view afterwards is one task of its own and is reported
+// beside it. Each iteration loads once and reloads once.
+static void LongestMainThreadTask(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = CalendarPath(n);
+    Program program(path);
+    Spread loadLongest, reloadLongest, loadView, reloadView, loadWall, reloadWall, loadCpu, reloadCpu;
+    int loadTasks = 0;
+    int reloadTasks = 0;
+    size_t items = 0;
+    int month = 0;
+    for (auto _ : state)
+    {
+        const int year = 2022 + (month / 12) % 5;
+        const int m = 1 + month % 12;
+        month += 7;
+        state.PauseTiming();
+        program.Forget();
+        program.WaitForFreeing();
+        state.ResumeTiming();
+        double longest = 0;
+        double longestCpu = 0;
+        double view = 0;
+        const Stopwatch load;
+        items = program.LoadAsTheMainLoopDoes(false, year, m, 20, longest, longestCpu, view, loadTasks);
+        loadWall.Add(load.Wall());
+        loadLongest.Add(longest);
+        loadCpu.Add(longestCpu);
+        loadView.Add(view);
+        const Stopwatch reload;
+        program.LoadAsTheMainLoopDoes(true, year, m, 20, longest, longestCpu, view, reloadTasks);
+        reloadWall.Add(reload.Wall());
+        reloadLongest.Add(longest);
+        reloadCpu.Add(longestCpu);
+        reloadView.Add(view);
+        if (getenv("VT_BENCH_TRACE"))
+            fprintf(stderr, "load longest %.1f ms of %d tasks, reload longest %.1f ms of %d tasks\n",
+                    loadLongest.m_Values.back(), loadTasks, longest, reloadTasks);
+    }
+    state.counters["load_longest_best_ms"] = loadLongest.Best();
+    state.counters["load_longest_median_ms"] = loadLongest.Median();
+    state.counters["load_longest_worst_ms"] = loadLongest.Worst();
+    state.counters["reload_longest_best_ms"] = reloadLongest.Best();
+    state.counters["reload_longest_median_ms"] = reloadLongest.Median();
+    state.counters["reload_longest_worst_ms"] = reloadLongest.Worst();
+    state.counters["load_longest_cpu_median_ms"] = loadCpu.Median();
+    state.counters["load_longest_cpu_worst_ms"] = loadCpu.Worst();
+    state.counters["reload_longest_cpu_median_ms"] = reloadCpu.Median();
+    state.counters["reload_longest_cpu_worst_ms"] = reloadCpu.Worst();
+    state.counters["load_tasks"] = loadTasks;
+    state.counters["reload_tasks"] = reloadTasks;
+    state.counters["load_wall_median_ms"] = loadWall.Median();
+    state.counters["reload_wall_median_ms"] = reloadWall.Median();
+    state.counters["view_after_load_median_ms"] = loadView.Median();
+    state.counters["view_after_reload_median_ms"] = reloadView.Median();
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(LongestMainThreadTask)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 namespace
 {

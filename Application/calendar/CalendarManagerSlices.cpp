@@ -1,0 +1,652 @@
+#include "CalendarManager.h"
+
+#include "Log.h"
+#include "StoreServices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+
+namespace
+{
+// How much one slice walks at most: map entries, pending items, bucket
+// entries. Each takes well under a millisecond on its own.
+const size_t c_EntriesPerSlice = 1024;
+const size_t c_ItemsPerSlice = 128;
+const size_t c_BucketEntriesPerSlice = 16384;
+} // namespace
+
+struct CCalendarManager::SlicedWork
+{
+    enum Phase
+    {
+        CLEAR_COLLECT,
+        CLEAR_BUCKETS,
+        CLEAR_TASKS,
+        CLEAR_SWAP,
+        FLUSH_CHECK,
+        FLUSH_COPY,
+        FLUSH_FILE,
+        FLUSH_ARRIVED,
+        FLUSH_LINK,
+        FLUSH_ALARMS,
+        FLUSH_COUNT,
+        FLUSH_PLACE,
+        FLUSH_GROUP,
+        FLUSH_BUCKETS,
+        FLUSH_TASKS,
+        FLUSH_SWAP,
+    };
+    Phase m_Phase = CLEAR_COLLECT;
+    size_t m_Next = 0; // position within the phase
+    CComponentMap::iterator m_Cursor;
+
+    // The next state of the day buckets and of the task list, built beside
+    // the present one; a bucket that is not rebuilt stays as it is.
+    std::unique_ptr<CComponentArray> m_Buckets[c_DayBuckets];
+    std::vector<BucketRange> m_Ranges[c_DayBuckets];
+    bool m_TasksRebuilt = false;
+    CComponentArray m_Tasks;
+
+    // A clear: the calendar, the entries of the records that go and the
+    // records that stay in other calendars.
+    wxString m_Calendar;
+    CCalendarHandler* m_Handler = nullptr;
+    std::vector<CComponentMap::value_type*> m_Gone;
+    std::vector<CalendarComponent*> m_GoneRecords;
+    std::vector<CalendarComponent*> m_Shared;
+
+    // A flush: the pending items taken over, the next state of the map
+    // (the stored entries copied, the new ones moved in) and what filing
+    // and linking the new items needs.
+    CComponentMap m_Pending;
+    std::vector<PendingEntry> m_Order;
+    std::unique_ptr<CComponentMap> m_Map;
+    std::vector<Filing> m_Filings;
+    FilingGroups m_Groups;
+    CComponentArray m_NewTasks;
+    std::vector<std::pair<wxString, wxString>> m_Arrived;
+    std::set<std::pair<wxString, wxString>> m_Links;
+    std::vector<wxString> m_Waiting;
+    std::set<std::pair<wxString, wxString>>::const_iterator m_Link;
+    // Records whose alarms are worked out again once linked.
+    std::set<CalendarComponent*> m_Linked;
+    std::vector<CalendarComponent*> m_Relink;
+    // Links that change a stored item wait for the end.
+    std::vector<std::pair<wxString, wxString>> m_StoredLinks;
+};
+
+bool CCalendarManager::StartClear(const wxString& calendarName)
+{
+    FinishWork();
+    CCalendarHandler* handler = calendarName.empty() ? nullptr : FindHandler(calendarName);
+    if (!handler)
+        return false;
+    bool written = true;
+    FlushComponents(written);
+    FileWaiting();
+    m_Work = new SlicedWork;
+    m_Work->m_Phase = SlicedWork::CLEAR_COLLECT;
+    m_Work->m_Calendar = calendarName;
+    m_Work->m_Handler = handler;
+    m_Work->m_Cursor = m_Components.begin();
+    return true;
+}
+
+bool CCalendarManager::StartFlush(bool& written)
+{
+    written = true;
+    if (m_Work)
+        return false;
+    {
+        wxMutexLocker lock(m_Mutex);
+        if (!m_Flushing && m_PendingComponents.size() >= std::max<size_t>(m_SliceFrom, 1) &&
+            m_PendingOrder.size() == m_PendingComponents.size())
+        {
+            m_Work = new SlicedWork;
+            m_Work->m_Phase = SlicedWork::FLUSH_CHECK;
+            m_Work->m_Pending.swap(m_PendingComponents);
+            m_Work->m_Order.swap(m_PendingOrder);
+            return false;
+        }
+    }
+    return FlushComponents(written);
+}
+
+bool CCalendarManager::ContinueWork(double budgetMs, bool& changed, bool& written)
+{
+    changed = false;
+    written = true;
+    if (!m_Work || m_InWork)
+        return m_Work != nullptr;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    do
+    {
+        if (!Slice(changed, written))
+            return false;
+    } while (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() <
+             budgetMs);
+    return true;
+}
+
+void CCalendarManager::FinishWork()
+{
+    bool changed = false;
+    bool written = true;
+    while (m_Work && !m_InWork && Slice(changed, written))
+    {
+    }
+    if (!written)
+        CLog::Warning("A calendar refused to write the changed items.");
+}
+
+bool CCalendarManager::Slice(bool& changed, bool& written)
+{
+    m_InWork = true;
+    const bool more = m_Work->m_Phase < SlicedWork::FLUSH_CHECK ? SliceClear(*m_Work, changed)
+                                                                : SliceFlush(*m_Work, changed, written);
+    m_InWork = false;
+    if (!more)
+    {
+        // What the work leaves (the former contents of rebuilt buckets,
+        // a map's copies) is freed with the dropped records.
+        std::vector<CalendarComponent*> dropped;
+        dropped.swap(m_Dropped);
+        FreeLater(std::move(dropped), std::move(m_DroppedEntries), m_Work);
+        m_Work = nullptr;
+    }
+    return more;
+}
+
+bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
+{
+    switch (work.m_Phase)
+    {
+    case SlicedWork::CLEAR_COLLECT:
+        for (size_t walked = 0; work.m_Cursor != m_Components.end() && walked < c_EntriesPerSlice;
+             ++work.m_Cursor, ++walked)
+        {
+            CalendarComponent* component = work.m_Cursor->second;
+            CHandlerArray& calendars = component->m_Calendars;
+            if (std::find(calendars.begin(), calendars.end(), work.m_Handler) == calendars.end())
+                continue;
+            if (calendars.size() == 1)
+            {
+                component->m_Leaving = true;
+                work.m_Gone.push_back(&*work.m_Cursor);
+                work.m_GoneRecords.push_back(component);
+            }
+            else
+                work.m_Shared.push_back(component);
+        }
+        if (work.m_Cursor == m_Components.end())
+        {
+            work.m_Phase = work.m_Gone.empty() ? SlicedWork::CLEAR_SWAP : SlicedWork::CLEAR_BUCKETS;
+            work.m_Next = 0;
+        }
+        return true;
+
+    case SlicedWork::CLEAR_BUCKETS:
+    {
+        size_t walked = 0;
+        for (; work.m_Next < c_DayBuckets && walked < c_BucketEntriesPerSlice; work.m_Next++)
+        {
+            const CComponentArray* bucket = m_DayBuckets[work.m_Next];
+            if (!bucket)
+                continue;
+            walked += bucket->size();
+            const std::vector<BucketRange>& ranges = m_BucketRanges[work.m_Next];
+            size_t first = 0;
+            while (first < bucket->size() && !(*bucket)[first]->m_Leaving)
+                first++;
+            if (first == bucket->size())
+                continue;
+            CComponentArray* kept = new CComponentArray(bucket->begin(), bucket->begin() + first);
+            std::vector<BucketRange>& keptRanges = work.m_Ranges[work.m_Next];
+            keptRanges.assign(ranges.begin(), ranges.begin() + first);
+            for (size_t i = first + 1; i < bucket->size(); i++)
+            {
+                if ((*bucket)[i]->m_Leaving)
+                    continue;
+                kept->push_back((*bucket)[i]);
+                keptRanges.push_back(ranges[i]);
+            }
+            work.m_Buckets[work.m_Next].reset(kept);
+        }
+        if (work.m_Next == c_DayBuckets)
+            work.m_Phase = SlicedWork::CLEAR_TASKS;
+        return true;
+    }
+
+    case SlicedWork::CLEAR_TASKS:
+        for (CalendarComponent* task : m_Tasks)
+        {
+            if (task->m_Leaving)
+                work.m_TasksRebuilt = true;
+            else
+                work.m_Tasks.push_back(task);
+        }
+        work.m_Phase = SlicedWork::CLEAR_SWAP;
+        return true;
+
+    default:
+        break;
+    }
+
+    // The next state goes in at once; from here on readers see the calendar
+    // without its items.
+    Changed();
+    changed = true;
+    IStoreServices* services = GetStoreServices();
+    if (services)
+        services->NotifyLists(work.m_Calendar);
+    for (int index = 0; index < c_DayBuckets; index++)
+    {
+        if (!work.m_Buckets[index])
+            continue;
+        m_DayBuckets[index]->swap(*work.m_Buckets[index]);
+        m_BucketRanges[index].swap(work.m_Ranges[index]);
+    }
+    if (work.m_TasksRebuilt)
+        m_Tasks.swap(work.m_Tasks);
+    for (CalendarComponent* component : work.m_Shared)
+    {
+        CHandlerArray& calendars = component->m_Calendars;
+        calendars.erase(std::remove(calendars.begin(), calendars.end(), work.m_Handler), calendars.end());
+    }
+    m_Dropped.swap(work.m_GoneRecords);
+    if (work.m_Gone.size() == m_Components.size())
+    {
+        // Every stored item goes: the map goes whole, and so does every
+        // link between exceptions and their masters.
+        m_DroppedEntries.reset(new CComponentMap);
+        m_DroppedEntries->swap(m_Components);
+        m_Exceptions.clear();
+        std::fill(std::begin(m_MasterFilter), std::end(m_MasterFilter), 0);
+    }
+    else
+    {
+        for (CComponentMap::value_type* entry : work.m_Gone)
+        {
+            const wxString uid = entry->first;
+            CalendarComponent* component = entry->second;
+            m_Components.erase(m_Components.find(uid));
+            if (!m_Exceptions.empty())
+                ForgetException(uid, component->m_Component);
+        }
+    }
+    if (services)
+    {
+        services->ExtractAlarmsFromComponents();
+        services->NotifyManager();
+    }
+    return false;
+}
+
+CalendarComponent* CCalendarManager::FindMerging(const wxString& uid)
+{
+    if (!m_Work || m_Work->m_Phase < SlicedWork::FLUSH_CHECK)
+        return nullptr;
+    CComponentMap::iterator pending = m_Work->m_Pending.find(uid);
+    if (pending != m_Work->m_Pending.end())
+        return pending->second;
+    if (m_Work->m_Map)
+    {
+        CComponentMap::iterator moved = m_Work->m_Map->find(uid);
+        if (moved != m_Work->m_Map->end())
+            return moved->second;
+    }
+    return nullptr;
+}
+
+bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written)
+{
+    switch (work.m_Phase)
+    {
+    case SlicedWork::FLUSH_CHECK:
+    {
+        // Only items new to the store that ask for nothing but being added
+        // are merged in slices; anything else is merged at once, in order.
+        const size_t end = std::min(work.m_Order.size(), work.m_Next + c_EntriesPerSlice);
+        bool plain = true;
+        for (; plain && work.m_Next < end; work.m_Next++)
+        {
+            const PendingEntry& next = work.m_Order[work.m_Next];
+            plain = next.m_Entry->second->m_AddFlags == 0 &&
+                    m_Components.find(next.m_Entry->first, next.m_Hash) == m_Components.end();
+        }
+        if (!plain)
+        {
+            {
+                wxMutexLocker lock(m_Mutex);
+                m_Flushing = true;
+                changed = MergePending(work.m_Pending, work.m_Order, written);
+                m_Flushing = false;
+            }
+            IStoreServices* services = GetStoreServices();
+            if (services)
+            {
+                services->ExtractAlarmsFromComponents();
+                services->NotifyManager();
+            }
+            return false;
+        }
+        if (work.m_Next == work.m_Order.size())
+        {
+            work.m_Phase = SlicedWork::FLUSH_COPY;
+            work.m_Next = 0;
+            work.m_Map.reset(new CComponentMap);
+            work.m_Map->reserve(m_Components.size() + work.m_Order.size());
+            work.m_Cursor = m_Components.begin();
+        }
+        return true;
+    }
+
+    case SlicedWork::FLUSH_COPY:
+        for (size_t walked = 0; work.m_Cursor != m_Components.end() && walked < c_EntriesPerSlice;
+             ++work.m_Cursor, ++walked)
+            work.m_Map->insert(*work.m_Cursor);
+        if (work.m_Cursor == m_Components.end())
+            work.m_Phase = SlicedWork::FLUSH_FILE;
+        return true;
+
+    case SlicedWork::FLUSH_FILE:
+    {
+        // What FlushComponents does for a new item, with the filings and
+        // tasks kept aside; the item's own record is not seen by readers
+        // other than by its UID until the end.
+        const size_t end = std::min(work.m_Order.size(), work.m_Next + c_ItemsPerSlice);
+        for (; work.m_Next < end; work.m_Next++)
+        {
+            const PendingEntry& next = work.m_Order[work.m_Next];
+            CComponentMap::value_type* entry = next.m_Entry;
+            const wxString& uid = entry->first; // the entry itself moves
+            CalendarComponent* component = entry->second;
+            work.m_Pending.MoveEntry(entry, next.m_Hash, *work.m_Map);
+            const CalendarComponentTimes& times = GetTimes(component);
+            if (times.m_Kind == ICAL_VEVENT_COMPONENT)
+            {
+                int first = 0, last = 0;
+                GetSortedPositions(component, first, last);
+                component->m_FirstBucket = first;
+                component->m_LastBucket = last;
+                work.m_Filings.push_back(Filing{component, GetBucketRange(component)});
+            }
+            else if (times.m_Kind == ICAL_VTODO_COMPONENT)
+                work.m_NewTasks.push_back(component);
+            component->m_AddFlags = 0;
+            bool linked = false;
+            if (component->m_Component && times.m_HasRecurrenceId)
+            {
+                wxString master = MasterUidOf(component->m_Component);
+                if (!master.empty())
+                {
+                    work.m_Arrived.push_back(std::make_pair(master, uid));
+                    linked = true;
+                }
+            }
+            if (MayBeMaster(next.m_Hash))
+            {
+                CExceptionMap::iterator exceptions = m_Exceptions.find(uid);
+                if (exceptions != m_Exceptions.end())
+                {
+                    for (const wxString& exception : exceptions->second)
+                        work.m_Links.insert(std::make_pair(uid, exception));
+                    linked = true;
+                }
+            }
+            if (linked)
+                work.m_Waiting.push_back(uid);
+            else
+                UpdateAlarm(component);
+        }
+        if (work.m_Next == work.m_Order.size())
+        {
+            work.m_Phase = SlicedWork::FLUSH_ARRIVED;
+            work.m_Next = 0;
+        }
+        return true;
+    }
+
+    // The links of exceptions and masters, as LinkExceptions makes them;
+    // those that change a stored item wait for the end.
+    case SlicedWork::FLUSH_ARRIVED:
+    {
+        const size_t end = std::min(work.m_Arrived.size(), work.m_Next + c_ItemsPerSlice);
+        for (; work.m_Next < end; work.m_Next++)
+        {
+            const std::pair<wxString, wxString>& exception = work.m_Arrived[work.m_Next];
+            const wxString& master = exception.first;
+            m_Exceptions[master].insert(exception.second);
+            m_MasterFilter[(CComponentMap::HashOf(master) >> 6) % c_MasterFilterWords] |=
+                uint64_t(1) << (CComponentMap::HashOf(master) & 63);
+            if (work.m_Map->find(master) == work.m_Map->end())
+                CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
+            else
+                work.m_Links.insert(exception);
+        }
+        if (work.m_Next == work.m_Arrived.size())
+        {
+            work.m_Phase = SlicedWork::FLUSH_LINK;
+            work.m_Link = work.m_Links.begin();
+        }
+        return true;
+    }
+
+    case SlicedWork::FLUSH_LINK:
+        for (size_t done = 0; work.m_Link != work.m_Links.end() && done < c_ItemsPerSlice;
+             ++work.m_Link, ++done)
+        {
+            const std::pair<wxString, wxString>& link = *work.m_Link;
+            if (m_Components.find(link.first) != m_Components.end() ||
+                m_Components.find(link.second) != m_Components.end())
+            {
+                work.m_StoredLinks.push_back(link);
+                continue;
+            }
+            CComponentMap::iterator master = work.m_Map->find(link.first);
+            CComponentMap::iterator exception = work.m_Map->find(link.second);
+            if (master != work.m_Map->end() && exception != work.m_Map->end())
+            {
+                ApplyException(master->second, exception->second);
+                work.m_Linked.insert(master->second);
+                work.m_Linked.insert(exception->second);
+            }
+        }
+        if (work.m_Link == work.m_Links.end())
+        {
+            for (const wxString& uid : work.m_Waiting)
+            {
+                CComponentMap::iterator found = work.m_Map->find(uid);
+                if (found != work.m_Map->end())
+                    work.m_Linked.insert(found->second);
+            }
+            work.m_Relink.assign(work.m_Linked.begin(), work.m_Linked.end());
+            work.m_Phase = SlicedWork::FLUSH_ALARMS;
+            work.m_Next = 0;
+        }
+        return true;
+
+    case SlicedWork::FLUSH_ALARMS:
+    {
+        // A record of a link that waits gets its alarms then.
+        const size_t end = std::min(work.m_Relink.size(), work.m_Next + c_ItemsPerSlice);
+        for (; work.m_Next < end; work.m_Next++)
+            UpdateAlarm(work.m_Relink[work.m_Next]);
+        if (work.m_Next == work.m_Relink.size())
+        {
+            work.m_Phase = SlicedWork::FLUSH_COUNT;
+            work.m_Next = 0;
+        }
+        return true;
+    }
+
+    case SlicedWork::FLUSH_COUNT:
+    case SlicedWork::FLUSH_PLACE:
+    {
+        const size_t end = std::min(work.m_Filings.size(), work.m_Next + c_EntriesPerSlice);
+        if (work.m_Phase == SlicedWork::FLUSH_COUNT)
+            work.m_Groups.Count(work.m_Filings, work.m_Next, end);
+        else
+            work.m_Groups.Place(work.m_Filings, work.m_Next, end);
+        work.m_Next = end;
+        if (end == work.m_Filings.size())
+        {
+            work.m_Phase =
+                work.m_Phase == SlicedWork::FLUSH_COUNT ? SlicedWork::FLUSH_PLACE : SlicedWork::FLUSH_GROUP;
+            work.m_Next = 0;
+        }
+        return true;
+    }
+
+    case SlicedWork::FLUSH_GROUP:
+        work.m_Groups.Finish(work.m_Filings);
+        work.m_Phase = SlicedWork::FLUSH_BUCKETS;
+        work.m_Next = 0;
+        return true;
+
+    case SlicedWork::FLUSH_BUCKETS:
+    {
+        size_t walked = 0;
+        const FilingGroups& groups = work.m_Groups;
+        for (; work.m_Next < c_DayBuckets && walked < c_BucketEntriesPerSlice; work.m_Next++)
+        {
+            const int index = static_cast<int>(work.m_Next);
+            const size_t adding =
+                groups.m_Everywhere.size() + (groups.m_Offsets[index + 1] - groups.m_Offsets[index]);
+            if (adding == 0)
+                continue;
+            CComponentArray* bucket = new CComponentArray;
+            std::vector<BucketRange>& ranges = work.m_Ranges[index];
+            if (m_DayBuckets[index])
+            {
+                bucket->reserve(m_DayBuckets[index]->size() + adding);
+                ranges.reserve(m_DayBuckets[index]->size() + adding);
+                bucket->assign(m_DayBuckets[index]->begin(), m_DayBuckets[index]->end());
+                ranges.assign(m_BucketRanges[index].begin(), m_BucketRanges[index].end());
+            }
+            groups.Append(work.m_Filings, index, *bucket, ranges);
+            work.m_Buckets[index].reset(bucket);
+            walked += bucket->size();
+        }
+        if (work.m_Next == c_DayBuckets)
+            work.m_Phase = SlicedWork::FLUSH_TASKS;
+        return true;
+    }
+
+    case SlicedWork::FLUSH_TASKS:
+        if (!work.m_NewTasks.empty())
+        {
+            work.m_Tasks.reserve(m_Tasks.size() + work.m_NewTasks.size());
+            work.m_Tasks.assign(m_Tasks.begin(), m_Tasks.end());
+            work.m_Tasks.insert(work.m_Tasks.end(), work.m_NewTasks.begin(), work.m_NewTasks.end());
+            work.m_TasksRebuilt = true;
+        }
+        work.m_Phase = SlicedWork::FLUSH_SWAP;
+        return true;
+
+    default:
+        break;
+    }
+
+    // The new items go in at once.
+    Changed();
+    changed = true;
+    m_Components.swap(*work.m_Map);
+    for (int index = 0; index < c_DayBuckets; index++)
+    {
+        if (!work.m_Buckets[index])
+            continue;
+        if (!m_DayBuckets[index])
+            m_DayBuckets[index] = new CComponentArray;
+        m_DayBuckets[index]->swap(*work.m_Buckets[index]);
+        m_BucketRanges[index].swap(work.m_Ranges[index]);
+    }
+    if (work.m_TasksRebuilt)
+        m_Tasks.swap(work.m_Tasks);
+    std::set<CalendarComponent*> linked;
+    for (const std::pair<wxString, wxString>& link : work.m_StoredLinks)
+    {
+        CComponentMap::iterator master = m_Components.find(link.first);
+        CComponentMap::iterator exception = m_Components.find(link.second);
+        if (master != m_Components.end() && exception != m_Components.end())
+        {
+            ApplyException(master->second, exception->second);
+            linked.insert(master->second);
+            linked.insert(exception->second);
+        }
+    }
+    for (CalendarComponent* component : linked)
+        UpdateAlarm(component);
+    // The map that was stored holds copies of the entries only.
+    m_DroppedEntries = std::move(work.m_Map);
+    IStoreServices* services = GetStoreServices();
+    if (services)
+    {
+        services->ExtractAlarmsFromComponents();
+        services->NotifyManager();
+    }
+    return false;
+}
+
+void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
+                                 std::unique_ptr<CComponentMap> entries, SlicedWork* work)
+{
+    if (entries && entries->empty())
+        entries.reset();
+    if (records.empty() && !entries && !work)
+        return;
+    // Threads that are done are joined; one still freeing is left alone.
+    for (size_t i = 0; i < m_Freeing.size();)
+    {
+        if (m_Freeing[i].m_Done->load())
+        {
+            m_Freeing[i].m_Thread.join();
+            m_Freeing.erase(m_Freeing.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            i++;
+    }
+    struct Dropped
+    {
+        std::vector<CalendarComponent*> m_Records;
+        std::unique_ptr<CComponentMap> m_Entries;
+        SlicedWork* m_Work;
+        void Free()
+        {
+            for (CalendarComponent* component : m_Records)
+                FreeRecord(component);
+            m_Records.clear();
+            m_Entries.reset();
+            delete m_Work;
+            m_Work = nullptr;
+        }
+    };
+    Dropped* dropped = new Dropped{std::move(records), std::move(entries), work};
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    try
+    {
+        std::thread thread(
+            [dropped, done]()
+            {
+                dropped->Free();
+                delete dropped;
+                done->store(true);
+            });
+        m_Freeing.push_back(FreeingThread{std::move(thread), done});
+    }
+    catch (const std::system_error&)
+    {
+        CLog::Warning("No thread to free the dropped items: they are freed now.");
+        dropped->Free();
+        delete dropped;
+    }
+}
+
+void CCalendarManager::WaitForFreeing()
+{
+    for (FreeingThread& freeing : m_Freeing)
+        freeing.m_Thread.join();
+    m_Freeing.clear();
+}

@@ -1,0 +1,299 @@
+// Clearing a calendar and merging many new items in slices: between slices
+// every reader sees the store as it was, and at the end as a clear or flush
+// done at once leaves it.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::vector<std::pair<std::string, std::string>>& Items()
+{
+    static const std::vector<std::pair<std::string, std::string>> items = {
+        {"single", "DTSTART:20250303T090000\nDTEND:20250303T100000\n"},
+        {"overMidnight", "DTSTART:20250304T230000\nDTEND:20250305T010000\n"},
+        {"allDay", "DTSTART;VALUE=DATE:20250306\nDTEND;VALUE=DATE:20250308\n"},
+        {"weekly", "DTSTART;TZID=America/New_York:20250301T080000\nRRULE:FREQ=WEEKLY;BYDAY=SA,TU\n"},
+        {"daily", "DTSTART:20250302T120000\nDTEND:20250302T130000\nRRULE:FREQ=DAILY;COUNT=20\n"
+                  "EXDATE:20250305T120000\n"},
+        {"yearly", "DTSTART;VALUE=DATE:20240310\nRRULE:FREQ=YEARLY\n"},
+    };
+    return items;
+}
+
+std::string Task(const std::string& uid, const std::string& due)
+{
+    return "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + uid + "\r\nDUE:" + due + "\r\nEND:VTODO\r\n";
+}
+
+// The items of calendar A (their UIDs start with the prefix), an exception
+// of its daily series, a task, and one item A shares with B.
+void FillA(StoreFixture& f, const std::string& prefix, const char* stamp = "")
+{
+    for (const auto& item : Items())
+        f.Add(Event(prefix + item.first, prefix + item.first, item.second + stamp), {f.m_A});
+    f.Add(
+        Event(prefix + "daily", prefix + "moved",
+              std::string("RECURRENCE-ID:20250308T120000\nDTSTART:20250308T180000\nDTEND:20250308T190000\n") +
+                  stamp),
+        {f.m_A});
+    f.Add(Task(prefix + "task", "20250310T100000"), {f.m_A});
+    f.Add(Event("shared", "shared", std::string("DTSTART:20250309T100000\n") + stamp), {f.m_A, f.m_B});
+}
+
+void FillB(StoreFixture& f)
+{
+    f.Add(Event("b1", "b1", "DTSTART:20250303T070000\nRRULE:FREQ=DAILY\n"), {f.m_B});
+    f.Add(Task("btask", "20250304T100000"), {f.m_B});
+}
+
+// What readers see: the days of March 2025 with events and dated tasks,
+// the task list, which of the given UIDs are found and in which calendars.
+std::vector<std::string> Snapshot(StoreFixture& f, const std::vector<std::string>& uids)
+{
+    std::vector<std::string> seen;
+    for (int day = 1; day <= 31; day++)
+    {
+        std::string line = std::to_string(day) + ":";
+        for (const std::string& summary :
+             f.Day(2025, 3, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS))
+            line += " " + summary;
+        seen.push_back(line);
+    }
+    CComponentArray tasks;
+    f.m_Store.GetComponent(tasks, wxInvalidDateTime, CCalendarManager::QUERY_ALL_TASKS, nullptr);
+    std::string line = "tasks:";
+    for (CalendarComponent* task : tasks)
+        line += std::string(" ") + icalcomponent_get_summary(task->m_Component);
+    seen.push_back(line);
+    for (const std::string& uid : uids)
+    {
+        CalendarComponent* item = f.m_Store.GetComponent(wxString::FromUTF8(uid));
+        std::vector<std::string> calendars;
+        if (item)
+            for (CCalendarHandler* calendar : item->m_Calendars)
+                calendars.push_back(calendar->m_Name.ToStdString());
+        std::sort(calendars.begin(), calendars.end());
+        std::string found = uid + ":";
+        for (const std::string& calendar : calendars)
+            found += " " + calendar;
+        seen.push_back(item ? found : uid + ": -");
+    }
+    seen.push_back("stored " + std::to_string(f.m_Store.m_Components.size()));
+    return seen;
+}
+
+std::vector<std::string> Uids(const std::string& prefix)
+{
+    std::vector<std::string> uids = {"shared", "b1", "btask", prefix + "task"};
+    for (const auto& item : Items())
+        uids.push_back(prefix + item.first);
+    uids.push_back(prefix + "daily20250308T120000");
+    return uids;
+}
+
+// Runs the work one slice at a time; each time the store must look as
+// `before`. Gives the number of slices.
+int RunSlices(StoreFixture& f, const std::vector<std::string>& uids, const std::vector<std::string>& before,
+              const unsigned generation)
+{
+    int slices = 0;
+    bool changed = false;
+    bool written = true;
+    while (f.m_Store.ContinueWork(0, changed, written))
+    {
+        slices++;
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(f.m_Store.GetGeneration(), generation) << "slice " << slices;
+        EXPECT_EQ(Snapshot(f, uids), before) << "slice " << slices;
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(f.m_Store.IsWorking());
+    return slices + 1;
+}
+} // namespace
+
+TEST(StoreSlices, ClearShowsTheOldStoreUntilItsLastSliceAndThenWhatAClearAtOnceLeaves)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const std::vector<std::string> uids = Uids("a");
+    StoreFixture once;
+    FillA(once, "a");
+    FillB(once);
+    once.Flush();
+    once.m_Store.Clear("A", false);
+    const std::vector<std::string> expected = Snapshot(once, uids);
+    EXPECT_EQ(expected[8], "9: b1 shared");
+
+    StoreFixture f;
+    FillA(f, "a");
+    FillB(f);
+    f.Flush();
+    const std::vector<std::string> before = Snapshot(f, uids);
+    const unsigned generation = f.m_Store.GetGeneration();
+    const size_t notified = f.m_Services.m_Notified.size();
+    ASSERT_TRUE(f.m_Store.StartClear("A"));
+    EXPECT_GE(RunSlices(f, uids, before, generation), 3);
+    EXPECT_EQ(Snapshot(f, uids), expected);
+    EXPECT_EQ(f.m_Services.m_Notified.size(), notified + 1);
+    EXPECT_EQ(f.m_Services.m_Notified.back(), "A");
+    f.m_Store.WaitForFreeing();
+
+    EXPECT_FALSE(f.m_Store.StartClear("nowhere"));
+    EXPECT_FALSE(f.m_Store.IsWorking());
+}
+
+// A calendar that holds every stored item goes whole; its exceptions with it.
+TEST(StoreSlices, ClearOfTheOnlyCalendarEmptiesTheStore)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    for (const auto& item : Items())
+        f.Add(Event(item.first, item.first, item.second), {f.m_A});
+    f.Add(Event("daily", "moved", "RECURRENCE-ID:20250308T120000\nDTSTART:20250308T180000\n"), {f.m_A});
+    f.Flush();
+    ASSERT_TRUE(f.m_Store.StartClear("A"));
+    f.m_Store.FinishWork();
+    EXPECT_TRUE(f.m_Store.m_Components.empty());
+    for (int i = 0; i < CCalendarManager::c_DayBuckets; i++)
+        EXPECT_TRUE(!f.m_Store.m_DayBuckets[i] || f.m_Store.m_DayBuckets[i]->empty()) << i;
+    // The same UIDs come back as new items, the exception as well.
+    for (const auto& item : Items())
+        f.Add(Event(item.first, item.first, item.second), {f.m_A});
+    f.Add(Event("daily", "moved", "RECURRENCE-ID:20250308T120000\nDTSTART:20250308T180000\n"), {f.m_A});
+    f.Flush();
+    EXPECT_EQ(f.Day(2025, 3, 8), std::vector<std::string>({"weekly", "moved"}));
+}
+
+// The reload: the calendar is cleared in slices while its worker hands the
+// items in again; they wait until the clear is over and are then new items,
+// never merged with the copies that were dropped (an older stamp still wins).
+TEST(StoreSlices, ItemsReadWhileTheirCalendarIsClearedWaitAndArriveAsNewItems)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const std::vector<std::string> uids = Uids("a");
+    StoreFixture once;
+    FillB(once);
+    FillA(once, "a", "LAST-MODIFIED:20200101T000000Z\n");
+    once.Flush();
+    const std::vector<std::string> expected = Snapshot(once, uids);
+
+    StoreFixture f;
+    FillA(f, "a", "LAST-MODIFIED:20240101T000000Z\n");
+    FillB(f);
+    f.Flush();
+    f.m_Store.m_SliceFrom = 1;
+    ASSERT_TRUE(f.m_Store.StartClear("A"));
+    bool changed = false;
+    bool written = true;
+    ASSERT_TRUE(f.m_Store.ContinueWork(0, changed, written));
+    FillA(f, "a", "LAST-MODIFIED:20200101T000000Z\n");
+    EXPECT_FALSE(f.m_Store.StartFlush(written));
+    while (f.m_Store.ContinueWork(0, changed, written))
+    {
+    }
+    // The flush now runs in slices of its own.
+    EXPECT_FALSE(f.m_Store.StartFlush(written));
+    EXPECT_TRUE(f.m_Store.IsWorking());
+    f.m_Store.FinishWork();
+    EXPECT_EQ(Snapshot(f, uids), expected);
+}
+
+// A flush in slices against one done at once: new items in a store that
+// holds another calendar, the same with an exception whose master is stored
+// already, and a batch with an item that is stored already, which is merged
+// at once.
+TEST(StoreSlices, FlushShowsTheOldStoreUntilItsLastSliceAndThenWhatAFlushAtOnceLeaves)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    struct Case
+    {
+        const char* m_Name;
+        std::function<void(StoreFixture&)> m_Stored;
+        std::function<void(StoreFixture&)> m_Pending;
+        bool m_Sliced;
+    };
+    const Case cases[] = {
+        {"new items", [](StoreFixture& f) { FillB(f); }, [](StoreFixture& f) { FillA(f, "a"); }, true},
+        {"exception of a stored master",
+         [](StoreFixture& f)
+         {
+             FillB(f);
+             f.Add(Event("adaily", "adaily", Items()[4].second), {f.m_A});
+         },
+         [](StoreFixture& f)
+         {
+             f.Add(Event("adaily", "moved", "RECURRENCE-ID:20250308T120000\nDTSTART:20250308T180000\n"),
+                   {f.m_A});
+             f.Add(Event("asingle", "asingle", Items()[0].second), {f.m_A});
+         },
+         true},
+        {"an item stored already",
+         [](StoreFixture& f)
+         {
+             FillB(f);
+             f.Add(Event("asingle", "old", Items()[0].second + "LAST-MODIFIED:20200101T000000Z\n"), {f.m_A});
+         },
+         [](StoreFixture& f)
+         {
+             f.Add(Event("asingle", "asingle", Items()[0].second + "LAST-MODIFIED:20240101T000000Z\n"),
+                   {f.m_A});
+             f.Add(Event("aweekly", "aweekly", Items()[3].second), {f.m_A});
+         },
+         false},
+    };
+    const std::vector<std::string> uids = Uids("a");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        StoreFixture once;
+        c.m_Stored(once);
+        once.Flush();
+        c.m_Pending(once);
+        once.Flush();
+        const std::vector<std::string> expected = Snapshot(once, uids);
+
+        StoreFixture f;
+        f.m_Store.m_SliceFrom = 1;
+        c.m_Stored(f);
+        f.Flush();
+        const unsigned generation = f.m_Store.GetGeneration();
+        c.m_Pending(f);
+        // Pending items are found by their UID before and during the merge.
+        const std::vector<std::string> before = Snapshot(f, uids);
+        bool written = true;
+        EXPECT_FALSE(f.m_Store.StartFlush(written));
+        ASSERT_TRUE(f.m_Store.IsWorking());
+        const int slices = RunSlices(f, uids, before, generation);
+        if (c.m_Sliced)
+        {
+            EXPECT_GE(slices, 5);
+        }
+        EXPECT_EQ(Snapshot(f, uids), expected);
+    }
+}
+
+// Anything that changes the stored items finishes the work first.
+TEST(StoreSlices, AChangeBetweenSlicesFinishesTheWorkFirst)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    FillA(f, "a");
+    FillB(f);
+    f.Flush();
+    ASSERT_TRUE(f.m_Store.StartClear("A"));
+    bool changed = false;
+    bool written = true;
+    ASSERT_TRUE(f.m_Store.ContinueWork(0, changed, written));
+    EXPECT_TRUE(f.m_Store.DeleteComponent(wxString("b1"), nullptr, true, true));
+    EXPECT_FALSE(f.m_Store.IsWorking());
+    EXPECT_EQ(f.m_Store.m_Components.size(), 2u); // shared, btask
+    EXPECT_EQ(f.Day(2025, 3, 9), std::vector<std::string>({"shared"}));
+}
