@@ -57,6 +57,7 @@ wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
     EVT_TIMER(CControlWindow::TIMER_TRAY, CControlWindow::OnTimer)
     EVT_TIMER(CControlWindow::TIMER_RESUME, CControlWindow::OnTimer)
     EVT_TIMER(CControlWindow::TIMER_RELOAD, CControlWindow::OnTimer)
+    EVT_TIMER(CControlWindow::TIMER_STORE_WORK, CControlWindow::OnTimer)
     EVT_MENU_RANGE(100, 1999, CControlWindow::OnCommand)
     EVT_MENU_RANGE(wxID_LOWEST, 5999, CControlWindow::OnCommand)
     EVT_MENU_RANGE(ID_SCRIPT_MENU_FIRST, 20000, CControlWindow::OnCommand)
@@ -66,7 +67,8 @@ CControlWindow::CControlWindow()
     : wxFrame(nullptr, wxID_ANY, "Vantorelle2 Control Window", wxDefaultPosition, wxDefaultSize, 0),
       m_Timer(this, TIMER_TICK),
       m_RedrawTimer(this, TIMER_REDRAW), m_ResumeTimer(this, TIMER_RESUME), m_TrayTimer(this, TIMER_TRAY),
-      m_ReloadTimer(this, TIMER_RELOAD), m_ReloadCalendars(101), m_Today(CClock::Now())
+      m_ReloadTimer(this, TIMER_RELOAD), m_StoreWorkTimer(this, TIMER_STORE_WORK), m_ReloadCalendars(101),
+      m_Today(CClock::Now())
 {
     m_Scripts = new CScriptCallbacks(this);
     m_Timer.Start(1000);
@@ -81,6 +83,7 @@ CControlWindow::~CControlWindow()
     m_ResumeTimer.Stop();
     m_TrayTimer.Stop();
     m_ReloadTimer.Stop();
+    m_StoreWorkTimer.Stop();
     delete m_MenuBar;
     m_MenuBar = nullptr;
     // The script side goes first: its timers are bound to this window.
@@ -110,6 +113,8 @@ bool CControlWindow::IsTimerRunning(int id) const
         return m_TrayTimer.IsRunning();
     case TIMER_RELOAD:
         return m_ReloadTimer.IsRunning();
+    case TIMER_STORE_WORK:
+        return m_StoreWorkTimer.IsRunning();
     default:
         return false;
     }
@@ -216,6 +221,9 @@ void CControlWindow::OnTimer(wxTimerEvent& event)
             ReloadComponents(calendar, true);
         break;
     }
+    case TIMER_STORE_WORK:
+        ContinueStoreWork();
+        break;
     default:
         Tick();
         break;
@@ -232,8 +240,8 @@ void CControlWindow::Tick()
     // Items that arrive in a burst are merged one second after the last.
     const long long second = now.GetTicks();
     const long long lastAdd = store->m_LastAddTime;
-    if ((lastAdd == 0 || lastAdd < second) && FlushComponents())
-        application->RedrawAll(false, false);
+    if (lastAdd == 0 || lastAdd < second)
+        StartFlush();
 
     // A burst of deferred saves is written once the count stops changing.
     if (config)
@@ -293,6 +301,37 @@ bool CControlWindow::FlushComponents()
     return changed;
 }
 
+void CControlWindow::StartFlush()
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    if (!store)
+        return;
+    bool written = true;
+    if (store->StartFlush(written))
+        application->RedrawAll(false, false);
+    if (!written)
+        ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
+    if (store->IsWorking() && !m_StoreWorkTimer.IsRunning())
+        m_StoreWorkTimer.StartOnce(1);
+}
+
+void CControlWindow::ContinueStoreWork()
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    if (!store)
+        return;
+    bool changed = false;
+    bool written = true;
+    if (store->ContinueWork(c_StoreSliceMs, changed, written))
+        m_StoreWorkTimer.StartOnce(1);
+    if (!written)
+        ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
+    if (changed)
+        application->RedrawAll(false, false);
+}
+
 void CControlWindow::ReportRefused(const wxString& heading, const wxString& reason)
 {
     CLog::WarningArgs(L"%s %s", static_cast<const wchar_t*>(heading.wc_str()),
@@ -340,7 +379,9 @@ void CControlWindow::ReloadComponents(const wxString& calendar, bool clear)
     CConfig* config = Config();
     if (!store)
         return;
-    if (clear)
+    // One calendar is dropped in slices, its items shown until the end; its
+    // read runs meanwhile, and the items it hands in wait until then.
+    if (clear && (calendar.empty() || !store->StartClear(calendar)))
         store->Clear(calendar, false);
     if (config)
     {
@@ -351,7 +392,7 @@ void CControlWindow::ReloadComponents(const wxString& calendar, bool clear)
                 handler->Read();
         }
     }
-    FlushComponents();
+    StartFlush();
     application->RedrawAll(true, false);
 }
 

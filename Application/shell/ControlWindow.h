@@ -52,6 +52,7 @@ public:
         TIMER_RESUME = 305,
         TIMER_TRAY = 306,
         TIMER_RELOAD = 308,
+        TIMER_STORE_WORK = 309,
     };
 
     CControlWindow();
@@ -184,6 +185,13 @@ private:
     void Tick();
     // Merges the pending items; reports a refused write to the user.
     bool FlushComponents();
+    // Starts merging the pending items, in slices when there are many.
+    void StartFlush();
+    // Runs the store's work in slices of c_StoreSliceMs, one per timer
+    // event, so that the windows are drawn and input is handled between
+    // them; everything is drawn again once the store has changed.
+    void ContinueStoreWork();
+    static const int c_StoreSliceMs = 20;
     // Tells the user, in the message box of event 2002, that a change was
     // refused and not written.
     static void ReportRefused(const wxString& heading, const wxString& reason);
@@ -218,6 +226,7 @@ private:
     wxTimer m_ResumeTimer;
     wxTimer m_TrayTimer;
     wxTimer m_ReloadTimer;
+    wxTimer m_StoreWorkTimer;
     CDownloadThread* m_VersionThread = nullptr;
     CStringSet m_ReloadCalendars;
     wxDateTime m_Today;
