@@ -90,6 +90,9 @@ public:
 
     // Adds the two menu-bar icon elements and returns the id of the large one.
     wxString CreateDefaultTray();
+    // A file of the resource archive ("resources.zrc") as a location of the
+    // virtual file system, the form element files take.
+    static wxString GetArchiveLocation(const wxString& path);
 
     // ---- end of elements and colours ----
 

@@ -23,23 +23,22 @@ const wchar_t* W(const wxString& text)
     return static_cast<const wchar_t*>(text.wc_str());
 }
 
-// A file of the resource archive as a location of the virtual file system.
-wxString ArchiveLocation(const wxString& path)
-{
-    const ICoreServices* services = GetCoreServices();
-    const wxString folder = services ? services->GetPath(PATH_RESOURCES) : wxString();
-    return "file:" + CUtil::EncodePath(folder + "resources.zrc") + "#zip:/" + path;
-}
-
 CElementBitmap* MakeBitmap(const wxString& id, const wxString& path, int frames)
 {
     CElementBitmap* element = new CElementBitmap(id);
-    element->Set("file", ArchiveLocation(path));
+    element->Set("file", CSkin::GetArchiveLocation(path));
     if (frames > 1)
         element->Set("frames", wxString::Format("%i", frames));
     return element;
 }
 } // namespace
+
+wxString CSkin::GetArchiveLocation(const wxString& path)
+{
+    const ICoreServices* services = GetCoreServices();
+    const wxString folder = services ? services->GetPath(PATH_RESOURCES) : wxString();
+    return "file:" + CUtil::EncodePath(folder + "resources.zrc") + "#zip:/" + path;
+}
 
 bool CSkin::ReadElements()
 {

@@ -107,6 +107,8 @@ public:
 
     // Comma-separated integers, cut or filled up with zeros to count.
     static std::vector<int> ParseNumberList(const wxString& text, size_t count);
+    // A number as an item coordinate takes it ("%i").
+    static wxString Decimal(int value);
 
     // Keys of the section the configuration stands on, for every section
     // reader (added by ini-cal): a decimal integer in int range, else the

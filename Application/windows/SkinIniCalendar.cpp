@@ -16,11 +16,6 @@
 
 namespace
 {
-wxString Decimal(int value)
-{
-    return wxString::Format("%i", value);
-}
-
 // Only the value 1 enables a section.
 bool IsEnabled(wxFileConfig& config, const wxString& prefix)
 {
@@ -135,10 +130,10 @@ void CSkinIni::ParseDays(wxFileConfig& config)
 
     CItemCalendar* calendar = new CItemCalendar(this, nullptr);
     calendar->SetID("days");
-    calendar->Set("x1", Decimal(x));
-    calendar->Set("y1", Decimal(y));
-    calendar->Set("w", Decimal(width));
-    calendar->Set("h", Decimal(height));
+    calendar->Set("x1", CSkinIni::Decimal(x));
+    calendar->Set("y1", CSkinIni::Decimal(y));
+    calendar->Set("w", CSkinIni::Decimal(width));
+    calendar->Set("h", CSkinIni::Decimal(height));
     calendar->SetOrigin1(ALIGN_TOP_LEFT);
     calendar->SetOrigin2(ALIGN_TOP_LEFT);
     m_DaysX = x;
@@ -212,8 +207,8 @@ void CSkinIni::ParseWeekdays(wxFileConfig& config)
                                                  MakeRecord(0, "ini.weekdays", align, fontColor));
 
     // The row of names takes one seventh of the grid's height above it.
-    calendar->Set("y1", Decimal(m_DaysY - m_DaysH / 7));
-    calendar->Set("h", Decimal(m_DaysH + m_DaysH / 7));
+    calendar->Set("y1", CSkinIni::Decimal(m_DaysY - m_DaysH / 7));
+    calendar->Set("h", CSkinIni::Decimal(m_DaysH + m_DaysH / 7));
 
     // Only the length of the names tells the form: seven names of three
     // letters with separators are shorter than 28 characters, seven single
@@ -225,7 +220,7 @@ void CSkinIni::ParseWeekdays(wxFileConfig& config)
             form |= 1;
         if (names.length() == 13)
             form |= 2;
-        calendar->Set("weekdays.abbreviate", Decimal(form));
+        calendar->Set("weekdays.abbreviate", CSkinIni::Decimal(form));
     }
 }
 
@@ -254,8 +249,8 @@ void CSkinIni::ParseMonth(wxFileConfig& config)
         if (element && element->HasBitmap(1))
         {
             const wxBitmap* name = element->GetBitmap(1);
-            month->Set("w", Decimal(name->GetWidth()));
-            month->Set("h", Decimal(name->GetHeight()));
+            month->Set("w", CSkinIni::Decimal(name->GetWidth()));
+            month->Set("h", CSkinIni::Decimal(name->GetHeight()));
         }
     }
 
@@ -326,6 +321,6 @@ void CSkinIni::ParseWeekNumbers(wxFileConfig& config)
                                                  MakeRecord(0, "ini.weeknumbers", align, fontColor));
 
     // The column of numbers takes one seventh of the grid's width left of it.
-    calendar->Set("x1", Decimal(m_DaysX - m_DaysW / 7));
-    calendar->Set("w", Decimal(m_DaysW + m_DaysW / 7));
+    calendar->Set("x1", CSkinIni::Decimal(m_DaysX - m_DaysW / 7));
+    calendar->Set("w", CSkinIni::Decimal(m_DaysW + m_DaysW / 7));
 }

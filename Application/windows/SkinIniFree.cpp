@@ -57,8 +57,8 @@ wxString SectionId(wxFileConfig& config)
 // right or bottom edge of the window.
 void PlaceAtCorner(CItem* item, int x, int y)
 {
-    const wxString textX = wxString::Format("%i", x);
-    const wxString textY = wxString::Format("%i", y);
+    const wxString textX = CSkinIni::Decimal(x);
+    const wxString textY = CSkinIni::Decimal(y);
     item->SetCoordinate(CItem::COORD_X1, textX, textX);
     item->SetCoordinate(CItem::COORD_Y1, textY, textY);
     if (x >= 0)

@@ -25,11 +25,6 @@
 
 namespace
 {
-wxString Decimal(int value)
-{
-    return wxString::Format("%i", value);
-}
-
 // The four corners as decimal texts, anchored at the top-left and
 // bottom-right of the window unless told otherwise.
 void Place(CItem* item, const wxString& id, int x1, int y1, int x2, int y2,
@@ -39,7 +34,7 @@ void Place(CItem* item, const wxString& id, int x1, int y1, int x2, int y2,
     const int values[] = {x1, y1, x2, y2};
     for (int i = 0; i < 4; i++)
     {
-        const wxString text = Decimal(values[i]);
+        const wxString text = CSkinIni::Decimal(values[i]);
         item->SetCoordinate(CItem::COORD_X1 + i, text, text);
     }
     item->SetOrigin1(ALIGN_TOP_LEFT);
@@ -100,14 +95,6 @@ int MaxAlarmWidth()
     const ICoreServices* services = GetCoreServices();
     const CConfig* config = services ? services->GetConfig() : nullptr;
     return config ? config->m_MaxAlarmWidth.m_Value : 400;
-}
-
-// The location of a file in the resource archive, as elements name it.
-wxString ArchiveLocation(const wxString& path)
-{
-    const ICoreServices* services = GetCoreServices();
-    const wxString folder = services ? services->GetPath(PATH_RESOURCES) : wxString();
-    return "file:" + CUtil::EncodePath(folder + "resources.zrc") + "#zip:/" + path;
 }
 
 // The row image offset: a negative x is the text indent and the image
@@ -306,7 +293,7 @@ void CSkinIni::ParseMessageBox(wxFileConfig& config)
     m_AlarmItems.push_back(list);
 
     CElementBitmap* transparent = new CElementBitmap("ini.alarm.button");
-    transparent->Set("file", ArchiveLocation("res/transparent.png"));
+    transparent->Set("file", GetArchiveLocation("res/transparent.png"));
     AddElement(transparent, false);
 
     // Covers the whole window and draws nothing: a click anywhere dismisses.

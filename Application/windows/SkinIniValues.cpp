@@ -168,6 +168,11 @@ wxString CSkinIni::ParseColorString(const wxString& text)
     return CUtil::CreateColor(ParseColor(text));
 }
 
+wxString CSkinIni::Decimal(int value)
+{
+    return wxString::Format("%i", value);
+}
+
 std::vector<int> CSkinIni::ParseNumberList(const wxString& text, size_t count)
 {
     std::vector<int> numbers;
