@@ -27,11 +27,12 @@ cleanup() {
 trap cleanup EXIT
 
 display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# The screen of `make run`: the default windows stack down its middle.
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 server=$!
 export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-convert -size 1280x800 gradient:'#5d7a8c'-'#1f2d3a' "$work/wallpaper.png"
+convert -size 1920x1080 gradient:'#5d7a8c'-'#1f2d3a' "$work/wallpaper.png"
 # The wallpaper: a window of the screen's size, mapped before the program's.
 display -geometry +0+0 -immutable "$work/wallpaper.png" &
 wallpaper=$!
@@ -43,7 +44,7 @@ if [ "$skin" = "Duskline4" ]; then
 fi
 
 # A calendar of this month: a morning meeting today, a two-day trip, a
-# weekly class and an all-day holiday.
+# weekly class, an all-day holiday, and tasks for the task list.
 mkdir -p "$work/settings" "$work/runtime"
 chmod 700 "$work/runtime"
 /usr/bin/python3 - "$work/settings/Default.ics" <<'PY'
@@ -71,6 +72,17 @@ for uid, summary, start, end, extra in events:
         if extra:
             lines.append("RRULE:" + extra)
     lines += ["SUMMARY:" + summary, "END:VEVENT"]
+tasks = [
+    ("letters", "Answer the letters", "DUE:" + stamp(today, 17), "PRIORITY:1"),
+    ("bulbs", "Plant the bulbs", "DUE;VALUE=DATE:" + (today + timedelta(days=3)).strftime("%Y%m%d"),
+     "PERCENT-COMPLETE:40"),
+    ("tickets", "Buy the concert tickets", None, None),
+]
+for uid, summary, due, extra in tasks:
+    lines += ["BEGIN:VTODO", "UID:%s@screenshot.vantorelle" % uid, "DTSTAMP:20240101T000000Z",
+              "SUMMARY:" + summary]
+    lines += [line for line in (due, extra) if line]
+    lines.append("END:VTODO")
 lines.append("END:VCALENDAR")
 open(sys.argv[1], "w").write("\r\n".join(lines) + "\r\n")
 PY
