@@ -17,7 +17,7 @@ if [ -n "${ICS:-}" ]; then
   fi
   # A settings folder of its own, so that your settings stay as they are:
   # one calendar (the file, read and written in place, watched for outside
-  # changes) and the windows of the Prismatica skin, which looks the same
+  # changes) and every window of the Prismatica skin, which looks the same
   # with and without a compositor. The program keeps there what it learns
   # later (window places, options).
   settings="$PWD/build/try-settings"
@@ -28,10 +28,11 @@ if [ -n "${ICS:-}" ]; then
       printf '[GlobalSettings]\nFirstRun=0\n'
       printf '[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=%s\nPlugin=iCalendar Format\nEnabled=1\n' "$name"
       printf '[iCalendar Format/%s]\nFilename=%s\nMonitor=1\n' "$name" "$calendar"
-      printf '[ActiveSkins]\nCount=3\n'
-      printf '[ActiveSkins/Window1]\nSkin=Prismatica\nName=Today\n'
-      printf '[ActiveSkins/Window2]\nSkin=Prismatica\nName=Calendar\n'
-      printf '[ActiveSkins/Window3]\nSkin=Prismatica\nName=Clock\n'
+      windows=(Alarm Tooltip TrayIcon Today Calendar Clock "Event List" Schedule "Todo List")
+      printf '[ActiveSkins]\nCount=%d\n' "${#windows[@]}"
+      for i in "${!windows[@]}"; do
+        printf '[ActiveSkins/Window%d]\nSkin=Prismatica\nName=%s\n' "$((i + 1))" "${windows[$i]}"
+      done
     } > "$settings/vantorelle2.ini"
   fi
   arguments=(--config "$settings" "${arguments[@]}")
