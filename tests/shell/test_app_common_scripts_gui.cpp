@@ -229,3 +229,32 @@ TEST_F(CommonScripts, DismissAllClosesTheAlarms)
     EXPECT_TRUE(alarm->GetAlarmGUIDs().IsEmpty());
     EXPECT_TRUE(xprobe::WaitFor([&] { return !alarm->GetImpl().IsShown(); }));
 }
+
+TEST_F(CommonScripts, ShowScheduleDaysMovesTheScheduleOfItsWindow)
+{
+    ASSERT_TRUE(m_Harness.Start());
+    CWindowContainer* schedule = Window("Schedule");
+    ASSERT_NE(schedule, nullptr);
+    struct Step
+    {
+        const char* action;
+        int offset;
+    };
+    const Step steps[] = {
+        {"Global_ShowScheduleDays(#WINDOW#, +7)", 7},
+        {"Global_ShowScheduleDays(#WINDOW#, -1)", 6},
+        {"Global_ShowScheduleDays(#WINDOW#, -7)", -1},
+        // Zero, or no count, goes back to today.
+        {"Global_ShowScheduleDays(#WINDOW#, 0)", 0},
+        {"Global_ShowScheduleDays(#WINDOW#, +3)", 3},
+        {"Global_ShowScheduleDays(#WINDOW#)", 0},
+        // Without a window nothing moves.
+        {"Global_ShowScheduleDays()", 0},
+    };
+    for (const Step& step : steps)
+    {
+        Run(step.action, "Schedule");
+        EXPECT_EQ(schedule->GetScheduleDateOffset(), step.offset) << step.action;
+    }
+    EXPECT_EQ(m_Harness.LogText().Find("WARNING: Lua_"), wxNOT_FOUND) << m_Harness.LogText();
+}
