@@ -116,8 +116,10 @@ std::string CCalendarFileText::Unfold(const char* begin, const char* end)
 
 std::string CCalendarFileText::NameOf(const std::string& line)
 {
+    // The library reads a name with blanks before its ':' or ';' ("UID  :x")
+    // as the name itself, so the cut does too.
     const size_t stop = line.find_first_of(";:");
-    return Upper(line.substr(0, stop == std::string::npos ? line.size() : stop));
+    return Upper(Trim(line.substr(0, stop == std::string::npos ? line.size() : stop)));
 }
 
 bool CCalendarFileText::HasParameters(const std::string& line)

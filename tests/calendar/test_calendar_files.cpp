@@ -214,11 +214,13 @@ TEST_F(CalendarFilesTest, ItemsWithOddKeyLinesAreEditedAndRemovedInPlace)
                              "BEGIN:VEVENT\r\nUID:  \r\nDTSTART:20250313T100000Z\r\nSUMMARY:blank\r\n"
                              "END:VEVENT\r\n"
                              "BEGIN:VEVENT\r\nUID:gone\r\nUID:\r\nDTSTART:20250314T100000Z\r\nSUMMARY:removed\r\n"
-                             "END:VEVENT\r\nEND:VCALENDAR\r\n";
+                             "END:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID   :spaced\r\nUID:later\r\nDTSTART:20250315T100000Z\r\n"
+                             "SUMMARY:blank name\r\nEND  :VEVENT\r\nEND:VCALENDAR\r\n";
     ASSERT_TRUE(WriteFile(m_Path, text));
     auto handler = Start();
-    ReadAll(*handler, 5);
-    ASSERT_EQ(m_Store.Count(), 5u);
+    ReadAll(*handler, 6);
+    ASSERT_EQ(m_Store.Count(), 6u);
 
     for (icalcomponent* item : std::vector<icalcomponent*>(m_Store.m_Items))
     {
@@ -241,13 +243,13 @@ TEST_F(CalendarFilesTest, ItemsWithOddKeyLinesAreEditedAndRemovedInPlace)
     }
 
     const std::string after = ReadFile(m_Path);
-    for (const char* summary : {"legacy", "twice", "no date", "blank"})
+    for (const char* summary : {"legacy", "twice", "no date", "blank", "blank name"})
     {
         EXPECT_EQ(Occurrences(after, std::string("SUMMARY:") + summary + "\r\n"), 0u) << after;
         EXPECT_EQ(Occurrences(after, std::string("SUMMARY:") + summary + " edited\r\n"), 1u) << after;
     }
     EXPECT_EQ(after.find("SUMMARY:removed"), std::string::npos) << after;
-    EXPECT_EQ(Occurrences(after, "BEGIN:VEVENT"), 4u) << after;
+    EXPECT_EQ(Occurrences(after, "BEGIN:VEVENT"), 5u) << after;
 }
 
 TEST_F(CalendarFilesTest, RemovingASeriesRemovesItsExceptionsToo)
