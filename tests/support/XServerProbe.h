@@ -140,6 +140,32 @@ inline bool SaveScreen(const wxRect& rect, const wxString& path)
     return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
+// How many pixels of the rectangle (every second one in each direction)
+// differ clearly from the colour on the screen.
+inline int CountDiffering(const wxRect& rect, const wxColour& colour)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.GetBottom(); y += 2)
+        for (int x = rect.x; x < rect.GetRight(); x += 2)
+        {
+            const wxColour pixel = ScreenPixel(x, y);
+            if (std::abs(pixel.Red() - colour.Red()) + std::abs(pixel.Green() - colour.Green()) +
+                    std::abs(pixel.Blue() - colour.Blue()) >
+                90)
+                ++count;
+        }
+    return count;
+}
+
+// Saves the rectangle of the screen as name in the folder that the
+// environment variable names; nothing when it is not set.
+inline void SaveScreenIfAsked(const wxRect& rect, const char* variable, const char* name)
+{
+    const char* folder = std::getenv(variable);
+    if (folder && *folder)
+        SaveScreen(rect, wxString(folder) + "/" + name);
+}
+
 // The names of the atoms in a window's _NET_WM_STATE property.
 inline std::vector<wxString> NetWmState(unsigned long xid)
 {

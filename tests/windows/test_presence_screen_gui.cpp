@@ -100,27 +100,14 @@ bool WritePicture(const wxString& path, const wxColour& colour, int frames)
     return image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
-// How many pixels of the rectangle differ clearly from the colour.
 int Differing(const wxRect& rect, const wxColour& colour)
 {
-    int count = 0;
-    for (int y = rect.y; y < rect.GetBottom(); y += 2)
-        for (int x = rect.x; x < rect.GetRight(); x += 2)
-        {
-            const wxColour pixel = xprobe::ScreenPixel(x, y);
-            if (std::abs(pixel.Red() - colour.Red()) + std::abs(pixel.Green() - colour.Green()) +
-                    std::abs(pixel.Blue() - colour.Blue()) >
-                90)
-                ++count;
-        }
-    return count;
+    return xprobe::CountDiffering(rect, colour);
 }
 
 void Save(const wxRect& rect, const char* name)
 {
-    const char* folder = std::getenv("VT_PRESENCE_SHOTS");
-    if (folder && *folder)
-        xprobe::SaveScreen(rect, wxString(folder) + "/" + name);
+    xprobe::SaveScreenIfAsked(rect, "VT_PRESENCE_SHOTS", name);
 }
 
 class PresenceScreen : public ::testing::Test, public ListFixture

@@ -92,27 +92,14 @@ public:
     wxRect Draw(wxBitmap&) override { return wxRect(); }
 };
 
-// How many pixels of the rectangle differ clearly from the colour.
 int Differing(const wxRect& rect, const wxColour& colour)
 {
-    int count = 0;
-    for (int y = rect.y; y < rect.GetBottom(); y += 2)
-        for (int x = rect.x; x < rect.GetRight(); x += 2)
-        {
-            const wxColour pixel = xprobe::ScreenPixel(x, y);
-            if (std::abs(pixel.Red() - colour.Red()) + std::abs(pixel.Green() - colour.Green()) +
-                    std::abs(pixel.Blue() - colour.Blue()) >
-                90)
-                ++count;
-        }
-    return count;
+    return xprobe::CountDiffering(rect, colour);
 }
 
 void Save(const wxRect& rect, const char* name)
 {
-    const char* folder = std::getenv("VT_INI_SHOTS");
-    if (folder && *folder)
-        xprobe::SaveScreen(rect, wxString(folder) + "/" + name);
+    xprobe::SaveScreenIfAsked(rect, "VT_INI_SHOTS", name);
 }
 
 class IniListsScreen : public ::testing::Test, public ListFixture
