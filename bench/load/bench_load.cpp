@@ -5,16 +5,8 @@
 // viewed before. Timed from Read() to the month ready, in wall time and in
 // the process's processor time, beside libical's own parse of the same file
 // plus its expansion of the same 42 days, measured in the same process.
-#include "CalendarManager.h"
-#include "Config.h"
-#include "ConfigFile.h"
+#include "../../tests/calendar/FileCalendarStore.h"
 #include "CustomEvent.h"
-#include "PluginManager.h"
-#include "StoreCalendarAccess.h"
-#include "StoreComponentIntake.h"
-#include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
-#include "TestSupport.h"
 #include "TimeConverter.h"
 
 #include <benchmark/benchmark.h>
@@ -178,7 +170,7 @@ private:
 
 // The calendar layer as the program sets it up, with one file calendar
 // created from the settings.
-class Program
+class Program : private FileCalendarStore
 {
 public:
     explicit Program(const std::string& path)
@@ -186,45 +178,21 @@ public:
         static ScopedTimeZone zone("Europe/Berlin");
         CTimeConverter::Initialize();
         m_Services.m_ControlWindow = &m_Control;
-        const wxString settings = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
         // No start-up delay: it is the user's choice of a pause after the
         // program starts, not part of opening a calendar. An empty path sets
         // up the layer without any calendar.
-        std::string text = "[GlobalSettings]\nStartupDelaySecs=0\n";
-        if (path.empty())
-            text += "[Calendars]\nCount=0\n";
-        else
-            text += "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Work\nPlugin=iCalendar Format\n"
-                    "Enabled=1\n[iCalendar Format/Work]\nFilename=" +
-                    path + "\nMonitor=0\n";
-        WriteFile(settings, text);
-        m_File = std::make_unique<CConfigFile>(settings);
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-        m_Plugins.RescanPlugins();
-        SetCalendarAccess(&m_Access);
-        SetCalendarHandlerFactory(&m_Factory);
-        SetComponentStore(&m_Intake);
-        SetStoreServices(&m_StoreServices);
-        m_Model->Load(false);
+        std::vector<FileCalendar> calendars;
+        if (!path.empty())
+            calendars.push_back({"Work", wxString::FromUTF8(path)});
+        if (!InstallCalendars(m_Services, calendars, "[GlobalSettings]\nStartupDelaySecs=0\n"))
+            abort();
         m_Handler = path.empty() ? nullptr : m_Store.FindHandler("Work");
         if (!path.empty() && !m_Handler)
             abort();
     }
     ~Program()
     {
-        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
-            it->second->RequestStop();
-        m_Store.Clear(wxString(), true);
-        SetComponentStore(nullptr);
-        SetStoreServices(nullptr);
-        SetCalendarHandlerFactory(nullptr);
-        SetCalendarAccess(nullptr);
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
+        RemoveCalendars(m_Services);
         CTimeConverter::Clear();
     }
 
@@ -334,14 +302,6 @@ public:
 private:
     FakeCoreServices m_Services;
     ControlWindow m_Control;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    CPluginManager m_Plugins;
-    CCalendarManager m_Store;
-    CStoreCalendarAccess m_Access{&m_Plugins};
-    CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
-    CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
     CCalendarHandler* m_Handler = nullptr;
 };
 
