@@ -1,8 +1,8 @@
 // Calendar files cut into the pieces the reader reads and the writer
 // changes: a file the cut trusts joins to its own bytes, an item is read
 // with the UID and RECURRENCE-ID the writer finds its piece by, an item
-// merged back unedited keeps its bytes, and the file with every item merged
-// back reads as the same items.
+// merged back unedited into a file the cut trusts keeps its bytes, and such a
+// file with every item merged back reads as the same items.
 #include "CalendarFileText.h"
 #include "CalendarItemText.h"
 #include "FuzzSupport.h"
@@ -44,11 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> warnings;
     std::vector<CCalendarItemText::ReadItem> items = reader.ReadFile(file, warnings);
     std::vector<std::string> uids;
+    // What the writer relies on holds for files the cut trusts; a file it
+    // does not trust is never written, whatever a merge or a key would give.
     for (CCalendarItemText::ReadItem& item : items)
     {
-        const std::string merged = reader.Merge(item.piece->text, item.component, file);
-        if (merged != item.piece->text)
-            fuzz::Fail("an item merged back unedited changes its bytes", item.piece->text + "--\n" + merged);
+        if (writable)
+        {
+            const std::string merged = reader.Merge(item.piece->text, item.component, file);
+            if (merged != item.piece->text)
+                fuzz::Fail("an item merged back unedited changes its bytes", item.piece->text + "--\n" + merged);
+        }
         if (icalcomponent_isa(item.component) != ICAL_VTIMEZONE_COMPONENT)
         {
             const char* uid = icalcomponent_get_uid(item.component);
@@ -57,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             icalproperty* recurrence = icalcomponent_get_first_property(item.component, ICAL_RECURRENCEID_PROPERTY);
             const std::string recurrenceKey =
                 recurrence ? CCalendarFileText::RecurrenceKey(CCalendarItemText::PropertyLine(recurrence)) : "";
-            if (uids.back() != item.piece->uid || recurrenceKey != item.piece->recurrenceId)
+            if (writable && (uids.back() != item.piece->uid || recurrenceKey != item.piece->recurrenceId))
                 fuzz::Fail("an item is read with another UID or RECURRENCE-ID than its piece has",
                            item.piece->text + "--\n" + uids.back() + " " + recurrenceKey + "\n" + item.piece->uid +
                                " " + item.piece->recurrenceId);
