@@ -510,6 +510,21 @@ void CItemList::ClearEvents(const wxString& calendarName)
     m_LastClearTime = CClock::Now();
 }
 
+void CItemList::LogRows(const wxString& className, const wxString& kind, size_t entries) const
+{
+    if (!(CLog::c_Mask & LOG_DEBUG))
+        return;
+    CLog::DebugArgs(L"%s::Create(%s)", className.wc_str(), m_ID.wc_str());
+    for (const CItemGroupItem* row : m_Rows)
+    {
+        if (!row->GetKey().empty())
+            CLog::DebugArgs(L"    ID: %s (%s)", row->GetKey().wc_str(), row->GetText().Left(16).wc_str());
+        else if (!row->GetText().empty())
+            CLog::DebugArgs(L"  %s", row->GetText().wc_str());
+    }
+    CLog::DebugArgs(L"Created %s list with %i items in the array", kind.wc_str(), static_cast<int>(entries));
+}
+
 // ---- properties ----
 
 int CItemList::FindGroup(const ListGroupPrefix* prefixes, size_t count, const wxString& name, wxString& rest)

@@ -172,6 +172,9 @@ protected:
 
     // Resizes the templates to the list's group count (empty slots).
     void SetGroupCount(size_t count);
+    // With debug logging: the rows a build made (keyed rows by key and the
+    // start of their text, others by text) and how many entries it had.
+    void LogRows(const wxString& className, const wxString& kind, size_t entries) const;
     // The store of the item services; null while there is none.
     static CCalendarManager* GetStore();
     // Offers the event to every visible row and combines the answers.

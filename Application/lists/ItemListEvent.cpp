@@ -300,18 +300,7 @@ void CItemListEvent::Create(bool reExpand)
         m_SmartHideStatus = m_Visible ? 2 : 1;
     }
 
-    if (CLog::c_Mask & LOG_DEBUG)
-    {
-        CLog::DebugArgs(L"CItemListEvent::Create(%s)", W(m_ID));
-        for (CItemGroupItem* row : m_Rows)
-        {
-            if (!row->GetKey().empty())
-                CLog::DebugArgs(L"    ID: %s (%s)", W(row->GetKey()), W(row->GetText().Left(16)));
-            else if (!row->GetText().empty())
-                CLog::DebugArgs(L"  %s", W(row->GetText()));
-        }
-        CLog::DebugArgs(L"Created event list with %i items in the array", static_cast<int>(m_Items.size()));
-    }
+    LogRows("CItemListEvent", "event", m_Items.size());
 
     CItemList::Create(reExpand);
 }

@@ -347,18 +347,7 @@ void CItemListTodo::Create(bool reExpand)
             }
     }
 
-    if (CLog::c_Mask & LOG_DEBUG)
-    {
-        CLog::DebugArgs(L"CItemListTodo::Create(%s)", W(m_ID));
-        for (CItemGroupItem* row : m_Rows)
-        {
-            if (!row->GetKey().empty())
-                CLog::DebugArgs(L"    ID: %s (%s)", W(row->GetKey()), W(row->GetText().Left(16)));
-            else if (!row->GetText().empty())
-                CLog::DebugArgs(L"  %s", W(row->GetText()));
-        }
-        CLog::DebugArgs(L"Created todo list with %i items in the array", static_cast<int>(m_Entries.size()));
-    }
+    LogRows("CItemListTodo", "todo", m_Entries.size());
 
     CItemList::Create(reExpand);
 }
