@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "SkinXML.h"
 #include "SkinXMLItems.h"
+#include "SkinXMLLists.h"
 #include "SkinXMLWindows.h"
 #include "TrayIcon.h"
 #include "WindowAlarm.h"
@@ -50,19 +51,6 @@ wxString DefaultTray(CSkinXML* reader)
 bool Named(wxXmlNode* node, const char* name)
 {
     return node->GetType() == wxXML_ELEMENT_NODE && node->GetName().CmpNoCase(name) == 0;
-}
-
-// The separator child: its padding first, then its image, both to the list
-// (which keeps only the first image).
-void ReadSeparator(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node, CItemList* list)
-{
-    const std::vector<int> values = reader->GetPropertyValueArray(node, "padding", "0,0,0,0");
-    wxArrayInt padding;
-    for (int value : values)
-        padding.Add(value);
-    CItemImage* image = new CItemImage(reader, window);
-    CSkinXMLItems::ParseImage(reader, window, node, image);
-    list->SetSeparator(image, padding);
 }
 
 // Keeps the reader's variable section for the reading and empties it after.
@@ -117,7 +105,7 @@ void CSkinXMLPresence::ReadListRows(CSkinXML* reader, CWindowContainer* window, 
         else if (Named(child, "item"))
             ReadTemplateRow(reader, window, child, list, itemGroup);
         else if (Named(child, "separator"))
-            ReadSeparator(reader, window, child, list);
+            CSkinXMLLists::ReadSeparator(reader, window, child, list);
     }
 }
 
