@@ -124,6 +124,69 @@ bool CanCache(const wxString& name, const SkinInfo* info)
     return true;
 }
 
+// The description's fields as the cache file names them. Reading and
+// writing go through the same lists, in this order.
+struct InfoText
+{
+    const char* key;
+    wxString SkinInfo::*member;
+};
+const InfoText c_InfoTexts[] = {
+    {"version", &SkinInfo::version},   {"author", &SkinInfo::author},         {"email", &SkinInfo::email},
+    {"homepage", &SkinInfo::homepage}, {"screenshot", &SkinInfo::screenshot}, {"comment", &SkinInfo::comment},
+    {"history", &SkinInfo::history},
+};
+
+struct InfoList
+{
+    const char* key;
+    wxArrayString SkinInfo::*member;
+};
+const InfoList c_InfoLists[] = {
+    {"windows", &SkinInfo::windows},
+    {"defaultWindows", &SkinInfo::defaultWindows},
+    {"installedAddons", &SkinInfo::installedAddons},
+    {"trayIconElements", &SkinInfo::trayIconElements},
+};
+
+// A variable's texts; "hidden" is kept apart as a flag and comes first.
+struct VariableText
+{
+    const char* key;
+    wxString Variable::*member;
+};
+const VariableText c_VariableTexts[] = {
+    {"skin", &Variable::skin},
+    {"window", &Variable::window},
+    {"name", &Variable::name},
+    {"defaultValue", &Variable::defaultValue},
+    {"value", &Variable::value},
+    {"values", &Variable::values},
+    {"description", &Variable::description},
+    {"type", &Variable::type},
+};
+
+// The names of the groups below the cache's current path, collected before
+// the caller moves the path.
+wxArrayString ListGroups(CConfigFile& cache)
+{
+    wxArrayString names;
+    wxString name;
+    long cookie = 0;
+    for (bool more = cache.GetFirstGroup(name, cookie); more; more = cache.GetNextGroup(name, cookie))
+        names.Add(name);
+    return names;
+}
+
+// Puts a newly made special window in its slot, destroying the one it replaces.
+template <typename TWindow>
+void ReplaceWindow(TWindow*& slot, TWindow* window, ISkinServices* services)
+{
+    if (slot && services)
+        services->DestroyWindow(slot);
+    slot = window;
+}
+
 void ShowMessage(const wxString& message)
 {
     if (ICoreServices* services = GetCoreServices())
@@ -401,26 +464,11 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
 
         CLog::DebugArgs(L"Creating window \"%s\".", W(entry.Name));
         if (entry.Name == "Alarm")
-        {
-            CWindowAlarm* window = skin->CreateAlarm();
-            if (set->m_Alarm && services)
-                services->DestroyWindow(set->m_Alarm);
-            set->m_Alarm = window;
-        }
+            ReplaceWindow(set->m_Alarm, skin->CreateAlarm(), services);
         else if (entry.Name == "Today")
-        {
-            CWindowContainer* window = skin->CreateToday();
-            if (set->m_Today && services)
-                services->DestroyWindow(set->m_Today);
-            set->m_Today = window;
-        }
+            ReplaceWindow(set->m_Today, skin->CreateToday(), services);
         else if (entry.Name == "Tooltip")
-        {
-            CWindowTooltip* window = skin->CreateTooltip();
-            if (set->m_Tooltip && services)
-                services->DestroyWindow(set->m_Tooltip);
-            set->m_Tooltip = window;
-        }
+            ReplaceWindow(set->m_Tooltip, skin->CreateTooltip(), services);
         else if (entry.Name == "TrayIcon")
         {
             for (int i = 0; i < 2; ++i)
@@ -529,50 +577,28 @@ SkinInfo* CSkinManager::CheckSkinInfo(const wxString& path, const wxString& name
 
     SkinInfo* info = new SkinInfo;
     cache.SetPath(group);
-    info->version = cache.Read("version", wxEmptyString);
-    info->author = cache.Read("author", wxEmptyString);
-    info->email = cache.Read("email", wxEmptyString);
-    info->homepage = cache.Read("homepage", wxEmptyString);
-    info->screenshot = cache.Read("screenshot", wxEmptyString);
-    info->comment = cache.Read("comment", wxEmptyString);
-    info->history = cache.Read("history", wxEmptyString);
-    info->windows = CUtil::ParseStrings(cache.Read("windows", wxEmptyString), L";", false);
-    info->defaultWindows = CUtil::ParseStrings(cache.Read("defaultWindows", wxEmptyString), L";", false);
-    info->installedAddons = CUtil::ParseStrings(cache.Read("installedAddons", wxEmptyString), L";", false);
-    info->trayIconElements = CUtil::ParseStrings(cache.Read("trayIconElements", wxEmptyString), L";", false);
+    for (const InfoText& field : c_InfoTexts)
+        (*info).*field.member = cache.Read(field.key, wxEmptyString);
+    for (const InfoList& field : c_InfoLists)
+        (*info).*field.member = CUtil::ParseStrings(cache.Read(field.key, wxEmptyString), L";", false);
     info->support = static_cast<int>(cache.ReadLong("support", 0));
 
     if (cache.HasGroup("Variables"))
     {
         cache.SetPath(group + "/Variables");
-        wxArrayString sections;
-        wxString section;
-        long cookie = 0;
-        for (bool more = cache.GetFirstGroup(section, cookie); more;
-             more = cache.GetNextGroup(section, cookie))
-            sections.Add(section);
+        const wxArrayString sections = ListGroups(cache);
         for (const wxString& sectionGroup : sections)
         {
             cache.SetPath(group + "/Variables/" + sectionGroup);
-            wxArrayString names;
-            wxString name;
-            long inner = 0;
-            for (bool more = cache.GetFirstGroup(name, inner); more; more = cache.GetNextGroup(name, inner))
-                names.Add(name);
+            const wxArrayString names = ListGroups(cache);
             const wxString key = sectionGroup == c_GlobalSection ? wxString() : sectionGroup;
             for (const wxString& variableName : names)
             {
                 cache.SetPath(group + "/Variables/" + sectionGroup + "/" + variableName);
                 Variable* variable = new Variable;
                 variable->hidden = cache.ReadBool("hidden", false);
-                variable->skin = cache.Read("skin", wxEmptyString);
-                variable->window = cache.Read("window", wxEmptyString);
-                variable->name = cache.Read("name", wxEmptyString);
-                variable->defaultValue = cache.Read("defaultValue", wxEmptyString);
-                variable->value = cache.Read("value", wxEmptyString);
-                variable->values = cache.Read("values", wxEmptyString);
-                variable->description = cache.Read("description", wxEmptyString);
-                variable->type = cache.Read("type", wxEmptyString);
+                for (const VariableText& field : c_VariableTexts)
+                    (*variable).*field.member = cache.Read(field.key, wxEmptyString);
                 Variable*& slot = info->variables[key][variableName];
                 delete slot;
                 slot = variable;
@@ -605,17 +631,10 @@ void CSkinManager::CacheSkinInfo(const wxString& path, const wxString& name, Ski
     cache.SetPath(group);
     cache.Write("filemodified", FileModified(path));
     cache.Write("filesize", FileSize(path));
-    cache.Write("version", info->version);
-    cache.Write("author", info->author);
-    cache.Write("email", info->email);
-    cache.Write("homepage", info->homepage);
-    cache.Write("screenshot", info->screenshot);
-    cache.Write("comment", info->comment);
-    cache.Write("history", info->history);
-    cache.Write("windows", CUtil::CreateStrings(info->windows, ';'));
-    cache.Write("defaultWindows", CUtil::CreateStrings(info->defaultWindows, ';'));
-    cache.Write("installedAddons", CUtil::CreateStrings(info->installedAddons, ';'));
-    cache.Write("trayIconElements", CUtil::CreateStrings(info->trayIconElements, ';'));
+    for (const InfoText& field : c_InfoTexts)
+        cache.Write(field.key, (*info).*field.member);
+    for (const InfoList& field : c_InfoLists)
+        cache.Write(field.key, CUtil::CreateStrings((*info).*field.member, ';'));
     cache.Write("support", static_cast<long>(info->support));
 
     for (const auto& section : info->variables)
@@ -628,14 +647,8 @@ void CSkinManager::CacheSkinInfo(const wxString& path, const wxString& name, Ski
                 continue;
             cache.SetPath(group + "/Variables/" + sectionGroup + "/" + entry.first);
             cache.Write("hidden", variable->hidden);
-            cache.Write("skin", variable->skin);
-            cache.Write("window", variable->window);
-            cache.Write("name", variable->name);
-            cache.Write("defaultValue", variable->defaultValue);
-            cache.Write("value", variable->value);
-            cache.Write("values", variable->values);
-            cache.Write("description", variable->description);
-            cache.Write("type", variable->type);
+            for (const VariableText& field : c_VariableTexts)
+                cache.Write(field.key, (*variable).*field.member);
         }
     }
     cache.SetPath("/");
