@@ -12,6 +12,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -158,6 +159,50 @@ void CAlarmManager::SetAlarmDismissTime(const wxDateTime& time, icalcomponent* c
     const wxDateTime now = CClock::Now();
     CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     SetAlarmTime(time, Uid(component), m_DismissTimes, c_DismissGroup);
+}
+
+void CAlarmManager::CollectAlarms(const std::vector<CalendarComponent*>& items, CAlarmManager* state,
+                                  CAlarmArray& alarms)
+{
+    const size_t first = alarms.size();
+    const bool debug = (CLog::c_Mask & LOG_DEBUG) != 0;
+    for (CalendarComponent* component : items)
+    {
+        if (!CCalendarManager::HasPendingAlarm(component))
+            continue;
+        const wxString uid = CUtil::GetGUID(component->m_Component);
+        const wxDateTime snooze = state ? state->GetAlarmSnoozeTime(uid) : wxDateTime(wxInvalidDateTime);
+        for (const CalendarComponentAlarm* entryAlarm : component->m_Alarms)
+        {
+            if (!entryAlarm || !entryAlarm->m_AlarmTime.IsValid())
+                continue;
+            AlarmComponent* alarm = new AlarmComponent();
+            alarm->m_Time = entryAlarm->m_AlarmTime;
+            alarm->m_GUID = uid;
+            alarm->m_Sound = entryAlarm->m_SoundFile;
+            alarm->m_NoSound = entryAlarm->m_NoSound;
+            if (snooze.IsValid() && snooze.IsLaterThan(alarm->m_Time))
+            {
+                alarm->m_Time = snooze;
+                if (debug)
+                    CLog::DebugArgs(L"Snoozed alarm for %s until %s", uid.wc_str(),
+                                    snooze.FormatISOCombined(' ').wc_str());
+            }
+            if (debug)
+                CLog::DebugArgs(L"New alarm for %s on %s", uid.wc_str(),
+                                alarm->m_Time.FormatISOCombined(' ').wc_str());
+            alarms.push_back(alarm);
+        }
+    }
+    std::stable_sort(alarms.begin() + static_cast<std::ptrdiff_t>(first), alarms.end(),
+                     [](const AlarmComponent* a, const AlarmComponent* b)
+                     {
+                         if (a->m_Time.IsEarlierThan(b->m_Time))
+                             return true;
+                         if (a->m_Time.IsLaterThan(b->m_Time))
+                             return false;
+                         return a->m_GUID.Cmp(b->m_GUID) < 0;
+                     });
 }
 
 wxDateTime CAlarmManager::GetAlarmSnoozeTime(const wxString& uid)

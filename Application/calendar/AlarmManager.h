@@ -5,12 +5,24 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <vector>
+
 struct CalendarComponent;
 struct icalcomponent_impl;
 typedef struct icalcomponent_impl icalcomponent;
 struct _icaltimezone;
 typedef struct _icaltimezone icaltimezone;
 class wxFileConfig;
+
+// One pending alarm of an item.
+struct AlarmComponent
+{
+    wxDateTime m_Time; // when it is due: the alarm time, or its snooze time when later
+    wxString m_GUID;   // the item's UID
+    wxString m_Sound;  // sound file or command; empty: the default sound
+    bool m_NoSound = false;
+};
+typedef std::vector<AlarmComponent*> CAlarmArray;
 
 // Per item: until when its alarms are acknowledged (dismiss time) and until
 // when they are put off (snooze time), kept in "alarms.ini" in the settings
@@ -38,6 +50,13 @@ public:
 
     wxDateTime GetAlarmSnoozeTime(const wxString& uid);
     void SetAlarmSnoozeTime(const wxDateTime& time, const wxString& uid);
+
+    // Appends an entry for every pending alarm of the items (those with
+    // none are passed over), due at the alarm time or at the item's snooze
+    // time in `state` when that is later, and orders the appended entries
+    // by time; equal times by UID, an item's own alarms in their order.
+    static void CollectAlarms(const std::vector<CalendarComponent*>& items, CAlarmManager* state,
+                              CAlarmArray& alarms);
 
     wxDateTime GetAlarmTime(const wxString& uid, CDateTimeMap& map);
     // Stores the time in memory and in the file's group (an invalid time

@@ -151,6 +151,9 @@ public:
     // false) does (pending items are merged first). False, and nothing is
     // started or logged, when there is no such calendar.
     bool StartClear(const wxString& calendarName);
+    // The same for several calendars at once, as Clear for each of them in
+    // turn leaves the store. False when none of them exists.
+    bool StartClear(const wxArrayString& calendarNames);
     // Merges the pending items. When there are at least m_SliceFrom of them
     // and none is stored yet or asks for more than being added, the merge
     // runs in slices and StartFlush returns false; otherwise it is done at
@@ -187,6 +190,10 @@ public:
     // ---- alarms and task relations (CalendarManagerAlarms.cpp) ----
 
     static void UpdateAlarm(CalendarComponent* component);
+    // Whether one of the item's alarms has a time still to come.
+    static bool HasPendingAlarm(const CalendarComponent* component);
+    // Appends every stored item with a pending alarm.
+    void GetAlarmed(std::vector<CalendarComponent*>& alarmed) const;
     static wxDateTime GetNextAlarmTime(CalendarComponent* component, int offset);
     static icalproperty_status GetComponentStatus(CalendarComponent* component);
     static void SetComponentStatus(icalcomponent* component, icalproperty_status status, int percent,

@@ -210,6 +210,23 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
     }
 }
 
+bool CCalendarManager::HasPendingAlarm(const CalendarComponent* component)
+{
+    if (!component || !component->m_Component)
+        return false;
+    for (const CalendarComponentAlarm* alarm : component->m_Alarms)
+        if (alarm && alarm->m_AlarmTime.IsValid())
+            return true;
+    return false;
+}
+
+void CCalendarManager::GetAlarmed(std::vector<CalendarComponent*>& alarmed) const
+{
+    for (const CComponentMap::value_type& entry : m_Components)
+        if (HasPendingAlarm(entry.second))
+            alarmed.push_back(entry.second);
+}
+
 wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int offset)
 {
     if (!component || !component->m_Component)

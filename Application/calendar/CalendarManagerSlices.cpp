@@ -36,6 +36,7 @@ struct CCalendarManager::SlicedWork
         FLUSH_GROUP,
         FLUSH_BUCKETS,
         FLUSH_TASKS,
+        FLUSH_ALARMED,
         FLUSH_SWAP,
     };
     Phase m_Phase = CLEAR_COLLECT;
@@ -49,10 +50,10 @@ struct CCalendarManager::SlicedWork
     bool m_TasksRebuilt = false;
     CComponentArray m_Tasks;
 
-    // A clear: the calendar, the entries of the records that go and the
+    // A clear: the calendars, the entries of the records that go and the
     // records that stay in other calendars.
-    wxString m_Calendar;
-    CCalendarHandler* m_Handler = nullptr;
+    wxArrayString m_Calendars;
+    std::vector<CCalendarHandler*> m_Handlers;
     std::vector<CComponentMap::value_type*> m_Gone;
     std::vector<CalendarComponent*> m_GoneRecords;
     std::vector<CalendarComponent*> m_Shared;
@@ -75,21 +76,42 @@ struct CCalendarManager::SlicedWork
     std::vector<CalendarComponent*> m_Relink;
     // Links that change a stored item wait for the end.
     std::vector<std::pair<wxString, wxString>> m_StoredLinks;
+
+    // The records of the next state with a pending alarm, which the alarm
+    // window's list is built from at the end.
+    std::vector<CalendarComponent*> m_Alarmed;
 };
 
 bool CCalendarManager::StartClear(const wxString& calendarName)
 {
+    wxArrayString names;
+    names.Add(calendarName);
+    return StartClear(names);
+}
+
+bool CCalendarManager::StartClear(const wxArrayString& calendarNames)
+{
     FinishWork();
-    CCalendarHandler* handler = calendarName.empty() ? nullptr : FindHandler(calendarName);
-    if (!handler)
+    wxArrayString names;
+    std::vector<CCalendarHandler*> handlers;
+    for (const wxString& name : calendarNames)
+    {
+        CCalendarHandler* handler = name.empty() ? nullptr : FindHandler(name);
+        if (handler && std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
+        {
+            names.Add(name);
+            handlers.push_back(handler);
+        }
+    }
+    if (handlers.empty())
         return false;
     bool written = true;
     FlushComponents(written);
     FileWaiting();
     m_Work = new SlicedWork;
     m_Work->m_Phase = SlicedWork::CLEAR_COLLECT;
-    m_Work->m_Calendar = calendarName;
-    m_Work->m_Handler = handler;
+    m_Work->m_Calendars = names;
+    m_Work->m_Handlers = handlers;
     m_Work->m_Cursor = m_Components.begin();
     return true;
 }
@@ -168,17 +190,22 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
              ++work.m_Cursor, ++walked)
         {
             CalendarComponent* component = work.m_Cursor->second;
-            CHandlerArray& calendars = component->m_Calendars;
-            if (std::find(calendars.begin(), calendars.end(), work.m_Handler) == calendars.end())
-                continue;
-            if (calendars.size() == 1)
+            const CHandlerArray& calendars = component->m_Calendars;
+            size_t cleared = 0;
+            for (CCalendarHandler* calendar : calendars)
+                if (std::find(work.m_Handlers.begin(), work.m_Handlers.end(), calendar) != work.m_Handlers.end())
+                    cleared++;
+            if (cleared != 0 && cleared == calendars.size())
             {
                 component->m_Leaving = true;
                 work.m_Gone.push_back(&*work.m_Cursor);
                 work.m_GoneRecords.push_back(component);
+                continue;
             }
-            else
+            if (cleared != 0)
                 work.m_Shared.push_back(component);
+            if (HasPendingAlarm(component))
+                work.m_Alarmed.push_back(component);
         }
         if (work.m_Cursor == m_Components.end())
         {
@@ -240,7 +267,8 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
     changed = true;
     IStoreServices* services = GetStoreServices();
     if (services)
-        services->NotifyLists(work.m_Calendar);
+        for (const wxString& calendar : work.m_Calendars)
+            services->NotifyLists(calendar);
     for (int index = 0; index < c_DayBuckets; index++)
     {
         if (!work.m_Buckets[index])
@@ -253,7 +281,13 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
     for (CalendarComponent* component : work.m_Shared)
     {
         CHandlerArray& calendars = component->m_Calendars;
-        calendars.erase(std::remove(calendars.begin(), calendars.end(), work.m_Handler), calendars.end());
+        calendars.erase(std::remove_if(calendars.begin(), calendars.end(),
+                                       [&work](CCalendarHandler* calendar)
+                                       {
+                                           return std::find(work.m_Handlers.begin(), work.m_Handlers.end(),
+                                                            calendar) != work.m_Handlers.end();
+                                       }),
+                        calendars.end());
     }
     m_Dropped.swap(work.m_GoneRecords);
     if (work.m_Gone.size() == m_Components.size())
@@ -278,7 +312,7 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
     }
     if (services)
     {
-        services->ExtractAlarmsFromComponents();
+        services->ExtractAlarmsFrom(work.m_Alarmed);
         services->NotifyManager();
     }
     return false;
@@ -543,7 +577,17 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
             work.m_Tasks.insert(work.m_Tasks.end(), work.m_NewTasks.begin(), work.m_NewTasks.end());
             work.m_TasksRebuilt = true;
         }
-        work.m_Phase = SlicedWork::FLUSH_SWAP;
+        work.m_Phase = SlicedWork::FLUSH_ALARMED;
+        work.m_Cursor = work.m_Map->begin();
+        return true;
+
+    case SlicedWork::FLUSH_ALARMED:
+        for (size_t walked = 0; work.m_Cursor != work.m_Map->end() && walked < c_EntriesPerSlice;
+             ++work.m_Cursor, ++walked)
+            if (HasPendingAlarm(work.m_Cursor->second))
+                work.m_Alarmed.push_back(work.m_Cursor->second);
+        if (work.m_Cursor == work.m_Map->end())
+            work.m_Phase = SlicedWork::FLUSH_SWAP;
         return true;
 
     default:
@@ -579,12 +623,23 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
     }
     for (CalendarComponent* component : linked)
         UpdateAlarm(component);
+    if (!linked.empty())
+    {
+        // Their alarms were worked out again just now.
+        std::vector<CalendarComponent*>& alarmed = work.m_Alarmed;
+        alarmed.erase(std::remove_if(alarmed.begin(), alarmed.end(),
+                                     [&linked](CalendarComponent* component) { return linked.count(component); }),
+                      alarmed.end());
+        for (CalendarComponent* component : linked)
+            if (HasPendingAlarm(component))
+                alarmed.push_back(component);
+    }
     // The map that was stored holds copies of the entries only.
     m_DroppedEntries = std::move(work.m_Map);
     IStoreServices* services = GetStoreServices();
     if (services)
     {
-        services->ExtractAlarmsFromComponents();
+        services->ExtractAlarmsFrom(work.m_Alarmed);
         services->NotifyManager();
     }
     return false;

@@ -5,6 +5,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class CPluginManager;
 struct CalendarComponent;
 
@@ -27,6 +29,14 @@ public:
     // When the loaded skin set has an alarm window: it rebuilds its list from
     // all stored items.
     virtual void ExtractAlarmsFromComponents() = 0;
+    // The same, when the caller has gathered the stored items with a pending
+    // alarm already (CCalendarManager::GetAlarmed): the list is built from
+    // those alone.
+    virtual void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed)
+    {
+        (void)alarmed;
+        ExtractAlarmsFromComponents();
+    }
     // When the loaded skin set has an alarm window: it drops the UID's entry.
     virtual void RemoveAlarm(const wxString& uid) = 0;
     // Posts command event 2009 to the top-level window named "NewManager"

@@ -165,6 +165,7 @@ public:
     CPluginManager* GetPluginManager() const override { return m_PluginManager; }
     void NotifyLists(const wxString& calendarName) override;
     void ExtractAlarmsFromComponents() override;
+    void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed) override;
     void RemoveAlarm(const wxString& uid) override;
     void NotifyManager() override;
     wxDateTime GetAlarmDismissTime(const CalendarComponent* component) override;

@@ -32,6 +32,12 @@ void CVantorelle::ExtractAlarmsFromComponents()
         m_SkinData->m_Alarm->ExtractAlarmsFromComponents();
 }
 
+void CVantorelle::ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed)
+{
+    if (m_SkinData && m_SkinData->m_Alarm)
+        m_SkinData->m_Alarm->ExtractAlarmsFrom(alarmed);
+}
+
 void CVantorelle::RemoveAlarm(const wxString& uid)
 {
     if (m_SkinData && m_SkinData->m_Alarm)

@@ -153,52 +153,20 @@ int CWindowAlarm::CompareAlarms(const AlarmComponent* a, const AlarmComponent* b
     return 0;
 }
 
-void CWindowAlarm::InsertAlarm(AlarmComponent* alarm)
+void CWindowAlarm::ExtractAlarmsFromComponents()
 {
-    // After the alarms of the same time, so that equal times keep the order
-    // in which they were found.
-    CAlarmArray::iterator place = std::upper_bound(
-        m_Alarms.begin(), m_Alarms.end(), alarm,
-        [](const AlarmComponent* a, const AlarmComponent* b) { return CompareAlarms(a, b) < 0; });
-    m_Alarms.insert(place, alarm);
+    std::vector<CalendarComponent*> alarmed;
+    if (CCalendarManager* store = Store())
+        store->GetAlarmed(alarmed);
+    ExtractAlarmsFrom(alarmed);
 }
 
-void CWindowAlarm::ExtractAlarmsFromComponents()
+void CWindowAlarm::ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed)
 {
     for (AlarmComponent* alarm : m_Alarms)
         delete alarm;
     m_Alarms.clear();
-
-    CCalendarManager* store = Store();
-    CAlarmManager* state = AlarmState();
-    if (store)
-    {
-        for (const CComponentMap::value_type& entry : store->m_Components)
-        {
-            CalendarComponent* component = entry.second;
-            if (!component || !component->m_Component)
-                continue;
-            const wxString uid = CUtil::GetGUID(component->m_Component);
-            const wxDateTime snooze = state ? state->GetAlarmSnoozeTime(uid) : wxDateTime(wxInvalidDateTime);
-            for (const CalendarComponentAlarm* entryAlarm : component->m_Alarms)
-            {
-                if (!entryAlarm || !entryAlarm->m_AlarmTime.IsValid())
-                    continue;
-                AlarmComponent* alarm = new AlarmComponent();
-                alarm->m_Time = entryAlarm->m_AlarmTime;
-                alarm->m_GUID = uid;
-                alarm->m_Sound = entryAlarm->m_SoundFile;
-                alarm->m_NoSound = entryAlarm->m_NoSound;
-                if (snooze.IsValid() && snooze.IsLaterThan(alarm->m_Time))
-                {
-                    alarm->m_Time = snooze;
-                    CLog::DebugArgs(L"Snoozed alarm for %s until %s", W(uid), W(LogTime(snooze)));
-                }
-                CLog::DebugArgs(L"New alarm for %s on %s", W(uid), W(LogTime(alarm->m_Time)));
-                InsertAlarm(alarm);
-            }
-        }
-    }
+    CAlarmManager::CollectAlarms(alarmed, AlarmState(), m_Alarms);
 
     if (m_DefaultSound.empty())
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmManager.h"
 #include "WindowContainer.h"
 
 #include <wx/arrstr.h>
@@ -10,16 +11,6 @@
 #include <vector>
 
 struct CalendarComponent;
-
-// One pending alarm of an item.
-struct AlarmComponent
-{
-    wxDateTime m_Time; // when it is due: the alarm time, or its snooze time when later
-    wxString m_GUID;   // the item's UID
-    wxString m_Sound;  // sound file or command; empty: the default sound
-    bool m_NoSound = false;
-};
-typedef std::vector<AlarmComponent*> CAlarmArray;
 
 // Plays alarm sounds. The program's player is the toolkit's WAV player;
 // tests put a recorder in place.
@@ -59,6 +50,9 @@ public:
 
     // Rebuilds the alarm list from every stored item's alarms.
     void ExtractAlarmsFromComponents();
+    // The same from the given stored items, which are all those with a
+    // pending alarm (CCalendarManager::GetAlarmed).
+    void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed);
     // The once-a-second step (public for tests, which drive it with the
     // clock seam).
     void OnTimer(wxTimerEvent& event);
@@ -105,7 +99,6 @@ public:
 
 private:
     static int CompareAlarms(const AlarmComponent* a, const AlarmComponent* b);
-    void InsertAlarm(AlarmComponent* alarm);
     void StopSound();
     // Plays the sound or runs the command of a due alarm.
     void Sound(const AlarmComponent* alarm, const wxDateTime& now);

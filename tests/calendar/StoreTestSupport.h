@@ -51,6 +51,12 @@ public:
     CPluginManager* GetPluginManager() const override { return const_cast<CPluginManager*>(&m_Plugins); }
     void NotifyLists(const wxString& name) override { m_Notified.push_back(name); }
     void ExtractAlarmsFromComponents() override { m_AlarmRebuilds++; }
+    void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed) override
+    {
+        m_AlarmRebuilds++;
+        m_AlarmLists++;
+        m_Alarmed = alarmed;
+    }
     void RemoveAlarm(const wxString& uid) override { m_RemovedAlarms.Add(uid); }
     void NotifyManager() override { m_ManagerPosts++; }
     wxDateTime GetAlarmDismissTime(const CalendarComponent* component) override
@@ -66,6 +72,9 @@ public:
     CPluginManager m_Plugins;
     std::vector<wxString> m_Notified;
     int m_AlarmRebuilds = 0;
+    // Rebuilds from a gathered list, and the last list.
+    int m_AlarmLists = 0;
+    std::vector<CalendarComponent*> m_Alarmed;
     int m_ManagerPosts = 0;
     wxArrayString m_RemovedAlarms;
     wxArrayString m_SnoozeCleared;

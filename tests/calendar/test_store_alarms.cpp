@@ -2,6 +2,7 @@
 // sub-tasks.
 #include "StoreTestSupport.h"
 
+#include "AlarmManager.h"
 #include "Clock.h"
 
 #include <gtest/gtest.h>
@@ -354,4 +355,38 @@ TEST(StoreTasks, SubTasksFollowRelatedToAndEndOnCycles)
     EXPECT_EQ(all[0], "child");
     EXPECT_EQ(all[1], "leaf");
     EXPECT_TRUE(f.m_Store.GetSubTaskGuids("self", true).empty());
+}
+
+// The alarm list of a set of items: one entry per pending alarm, by time,
+// equal times by UID whatever order the items come in; items whose alarms
+// are over are passed over.
+TEST(StoreAlarms, AlarmListIsOrderedByTimeAndThenByUid)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(1, wxDateTime::Mar, 2025, 0, 0));
+    StoreFixture f;
+    const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n";
+    f.Add(Event("b", "b", "DTSTART:20250310T090000\n" + alarm), {f.m_A});
+    f.Add(Event("a", "a", "DTSTART:20250310T090000\n" + alarm), {f.m_A});
+    f.Add(Event("c", "c", "DTSTART:20250309T090000\n" + alarm + alarm), {f.m_A});
+    f.Add(Event("over", "over", "DTSTART:20250201T090000\n" + alarm), {f.m_A});
+    f.Flush();
+    for (const std::vector<const char*>& order :
+         std::vector<std::vector<const char*>>{{"b", "a", "c", "over"}, {"over", "a", "c", "b"}})
+    {
+        std::vector<CalendarComponent*> items;
+        for (const char* uid : order)
+            items.push_back(f.Stored(uid));
+        CAlarmArray alarms;
+        CAlarmManager::CollectAlarms(items, nullptr, alarms);
+        std::vector<std::string> listed;
+        for (AlarmComponent* entry : alarms)
+        {
+            listed.push_back(std::string(entry->m_GUID.utf8_str()) + " " +
+                             std::string(entry->m_Time.FormatISOCombined(' ').utf8_str()));
+            delete entry;
+        }
+        EXPECT_EQ(listed, (std::vector<std::string>{"c 2025-03-09 08:45:00", "c 2025-03-09 08:45:00",
+                                                    "a 2025-03-10 08:45:00", "b 2025-03-10 08:45:00"}));
+    }
 }

@@ -1,6 +1,7 @@
 // Clearing a calendar and merging many new items in slices: between slices
 // every reader sees the store as it was, and at the end as a clear or flush
 // done at once leaves it.
+#include "Clock.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,7 @@ TEST(StoreSlices, ClearOfTheOnlyCalendarEmptiesTheStore)
     EXPECT_TRUE(f.m_Store.m_Components.empty());
     for (int i = 0; i < CCalendarManager::c_DayBuckets; i++)
         EXPECT_TRUE(!f.m_Store.m_DayBuckets[i] || f.m_Store.m_DayBuckets[i]->empty()) << i;
+    EXPECT_TRUE(f.m_Store.m_EveryDay.empty());
     // The same UIDs come back as new items, the exception as well.
     for (const auto& item : Items())
         f.Add(Event(item.first, item.first, item.second), {f.m_A});
@@ -296,4 +298,137 @@ TEST(StoreSlices, AChangeBetweenSlicesFinishesTheWorkFirst)
     EXPECT_FALSE(f.m_Store.IsWorking());
     EXPECT_EQ(f.m_Store.m_Components.size(), 2u); // shared, btask
     EXPECT_EQ(f.Day(2025, 3, 9), std::vector<std::string>({"shared"}));
+}
+
+namespace
+{
+const char* const c_Alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n";
+
+// Calendars A and B with an item with an alarm in each and one in both.
+void FillWithAlarms(StoreFixture& f)
+{
+    FillA(f, "a");
+    FillB(f);
+    const std::string start = "DTSTART:20250310T090000\n";
+    f.Add(Event("alarmA", "alarmA", start + c_Alarm), {f.m_A});
+    f.Add(Event("alarmB", "alarmB", start + c_Alarm), {f.m_B});
+    f.Add(Event("alarmBoth", "alarmBoth", start + c_Alarm), {f.m_A, f.m_B});
+    f.Flush();
+}
+
+std::vector<std::string> AlarmedUids(const std::vector<CalendarComponent*>& items)
+{
+    std::vector<std::string> uids;
+    for (const CalendarComponent* item : items)
+        uids.push_back(icalcomponent_get_uid(item->m_Component));
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+std::vector<std::string> StoredAlarmedUids(StoreFixture& f)
+{
+    std::vector<CalendarComponent*> items;
+    f.m_Store.GetAlarmed(items);
+    return AlarmedUids(items);
+}
+} // namespace
+
+// Several calendars dropped by one work: between slices the old store, at
+// the end what clearing them one after the other at once leaves. The lists
+// hear of each calendar once, and the alarm list is built once, from the
+// items with pending alarms the work gathered.
+TEST(StoreSlices, ClearOfSeveralCalendarsLeavesWhatClearingEachAtOnceLeaves)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(1, wxDateTime::Mar, 2025, 0, 0));
+    std::vector<std::string> uids = Uids("a");
+    uids.insert(uids.end(), {"alarmA", "alarmB", "alarmBoth"});
+    const std::vector<std::vector<const char*>> cases = {{"A", "B"}, {"B"}, {"nowhere", "A"}, {"A", "A"}};
+    for (const std::vector<const char*>& names : cases)
+    {
+        wxArrayString list;
+        std::vector<wxString> told;
+        for (const char* name : names)
+        {
+            list.Add(name);
+            if (std::string(name) != "nowhere" && std::find(told.begin(), told.end(), name) == told.end())
+                told.push_back(name);
+        }
+        SCOPED_TRACE(std::string(wxJoin(list, ',').utf8_str()));
+        StoreFixture once;
+        FillWithAlarms(once);
+        EXPECT_EQ(StoredAlarmedUids(once), (std::vector<std::string>{"alarmA", "alarmB", "alarmBoth"}));
+        for (const wxString& name : told)
+            once.m_Store.Clear(name, false);
+        const std::vector<std::string> expected = Snapshot(once, uids);
+
+        StoreFixture f;
+        FillWithAlarms(f);
+        const std::vector<std::string> before = Snapshot(f, uids);
+        const size_t notified = f.m_Services.m_Notified.size();
+        ASSERT_TRUE(f.m_Store.StartClear(list));
+        RunSlices(f, uids, before, f.m_Store.GetGeneration());
+        EXPECT_EQ(Snapshot(f, uids), expected);
+        EXPECT_EQ(std::vector<wxString>(f.m_Services.m_Notified.begin() + static_cast<std::ptrdiff_t>(notified),
+                                        f.m_Services.m_Notified.end()),
+                  told);
+        EXPECT_EQ(f.m_Services.m_AlarmLists, 1);
+        EXPECT_EQ(AlarmedUids(f.m_Services.m_Alarmed), StoredAlarmedUids(once));
+        EXPECT_EQ(AlarmedUids(f.m_Services.m_Alarmed), StoredAlarmedUids(f));
+        f.m_Store.WaitForFreeing();
+    }
+    StoreFixture f;
+    wxArrayString none;
+    none.Add("nowhere");
+    none.Add("");
+    EXPECT_FALSE(f.m_Store.StartClear(none));
+    EXPECT_FALSE(f.m_Store.IsWorking());
+}
+
+// A merge in slices hands the alarm list the items with pending alarms as a
+// merge at once leaves them, also where linking an exception to its stored
+// master takes the master's last alarm away at the end.
+TEST(StoreSlices, MergeHandsTheAlarmListTheItemsWithPendingAlarms)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(2, wxDateTime::Mar, 2025, 13, 0));
+    auto stored = [](StoreFixture& f)
+    {
+        f.Add(Event("series", "series",
+                    std::string("DTSTART:20250303T120000\nDTEND:20250303T123000\nRRULE:FREQ=DAILY;COUNT=1\n") +
+                        c_Alarm),
+              {f.m_A});
+        f.Add(Event("alarmB", "alarmB", std::string("DTSTART:20250310T090000\n") + c_Alarm), {f.m_B});
+        f.Flush();
+    };
+    auto pending = [](StoreFixture& f)
+    {
+        f.Add(Event("series", "moved",
+                    std::string("RECURRENCE-ID:20250303T120000\nDTSTART:20250303T180000\n") + c_Alarm),
+              {f.m_A});
+        f.Add(Event("alarmA", "alarmA", std::string("DTSTART:20250311T090000\n") + c_Alarm), {f.m_A});
+        f.Add(Event("quiet", "quiet", "DTSTART:20250311T100000\n"), {f.m_A});
+    };
+    const std::vector<std::string> uids = {"series", "alarmA", "alarmB", "quiet"};
+    StoreFixture once;
+    stored(once);
+    ASSERT_TRUE(CCalendarManager::HasPendingAlarm(once.Stored("series")));
+    pending(once);
+    once.Flush();
+    const std::vector<std::string> expected = StoredAlarmedUids(once);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "series"), 0) << "the series has no occurrence left";
+    EXPECT_EQ(expected.size(), 3u);
+
+    StoreFixture f;
+    stored(f);
+    pending(f);
+    f.m_Store.m_SliceFrom = 1;
+    const std::vector<std::string> before = Snapshot(f, uids);
+    bool written = true;
+    EXPECT_FALSE(f.m_Store.StartFlush(written));
+    ASSERT_TRUE(f.m_Store.IsWorking());
+    RunSlices(f, uids, before, f.m_Store.GetGeneration());
+    EXPECT_EQ(f.m_Services.m_AlarmLists, 1);
+    EXPECT_EQ(AlarmedUids(f.m_Services.m_Alarmed), expected);
+    EXPECT_EQ(StoredAlarmedUids(f), expected);
 }
