@@ -54,6 +54,8 @@ struct CalendarComponentTimes
     bool m_HasSortKey = false;  // see m_SortKey
     bool m_HasSortKeys = false; // the sort key and minutes are read
     bool m_InvalidLogged = false; // a rule that cannot be expanded was logged
+    bool m_HasCategories = false; // has a CATEGORIES property
+    bool m_HiddenMark = false;    // one of its categories is "<Hidden>" itself
     // Where the last query found its place in m_Occurrences: the index of
     // the first start at or after the time it asked for, and the starts on
     // either side of that place (the extremes where there is none), so that
@@ -121,6 +123,10 @@ struct alignas(64) CalendarComponent
     int m_LastBucket = -1;
     // Set by a clear in slices on the records it drops at its end.
     bool m_Leaving = false;
+    // When the event was last filed, counted by the store: a day bucket and
+    // the list of events filed under every day both hold their events in
+    // this order.
+    uint64_t m_FilingOrder = 0;
 };
 
 // A window's item filter; an empty list imposes nothing.

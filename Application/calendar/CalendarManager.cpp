@@ -48,6 +48,17 @@ CCalendarManager::CCalendarManager()
         bucket = nullptr;
 }
 
+CComponentArray CCalendarManager::BucketItems(int index) const
+{
+    CComponentArray items;
+    if (m_DayBuckets[index])
+        items = *m_DayBuckets[index];
+    const size_t own = items.size();
+    items.insert(items.end(), m_EveryDay.begin(), m_EveryDay.end());
+    std::inplace_merge(items.begin(), items.begin() + own, items.end(), FiledBefore);
+    return items;
+}
+
 CCalendarManager::~CCalendarManager()
 {
     Clear(wxString(), true);
@@ -110,6 +121,8 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
         }
         for (std::vector<BucketRange>& ranges : m_BucketRanges)
             ranges.clear();
+        CComponentArray().swap(m_EveryDay);
+        std::vector<BucketRange>().swap(m_EveryDayRanges);
         m_Tasks.clear();
         m_Exceptions.clear();
         std::fill(std::begin(m_MasterFilter), std::end(m_MasterFilter), 0);
@@ -208,18 +221,22 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
     icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
     if (kind == ICAL_VEVENT_COMPONENT)
     {
-        auto unlink = [this, component](int index)
+        auto unlinkFrom = [component](CComponentArray& items, std::vector<BucketRange>& ranges)
         {
-            CComponentArray* bucket = m_DayBuckets[index];
-            if (!bucket)
+            CComponentArray::iterator found = std::find(items.begin(), items.end(), component);
+            if (found == items.end())
                 return;
-            CComponentArray::iterator found = std::find(bucket->begin(), bucket->end(), component);
-            if (found == bucket->end())
-                return;
-            m_BucketRanges[index].erase(m_BucketRanges[index].begin() + (found - bucket->begin()));
-            bucket->erase(found);
+            ranges.erase(ranges.begin() + (found - items.begin()));
+            items.erase(found);
         };
-        if (component->m_FirstBucket >= 0)
+        auto unlink = [this, &unlinkFrom](int index)
+        {
+            if (m_DayBuckets[index])
+                unlinkFrom(*m_DayBuckets[index], m_BucketRanges[index]);
+        };
+        if (FiledEveryDay(component))
+            unlinkFrom(m_EveryDay, m_EveryDayRanges);
+        else if (component->m_FirstBucket >= 0)
         {
             for (int index = component->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
             {
@@ -232,6 +249,7 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
         {
             for (int index = 0; index < c_DayBuckets; index++)
                 unlink(index);
+            unlinkFrom(m_EveryDay, m_EveryDayRanges);
         }
         component->m_FirstBucket = component->m_LastBucket = -1;
     }
@@ -285,24 +303,26 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
     Changed();
     // One pass over every bucket: unlinking the items one by one would
     // search each bucket once per item.
-    for (int index = 0; index < c_DayBuckets; index++)
+    auto keep = [&dropped](CComponentArray& items, std::vector<BucketRange>& ranges)
     {
-        CComponentArray* bucket = m_DayBuckets[index];
-        if (!bucket)
-            continue;
-        std::vector<BucketRange>& ranges = m_BucketRanges[index];
         size_t kept = 0;
-        for (size_t i = 0; i < bucket->size(); i++)
+        for (size_t i = 0; i < items.size(); i++)
         {
-            if (dropped.count((*bucket)[i]))
+            if (dropped.count(items[i]))
                 continue;
-            (*bucket)[kept] = (*bucket)[i];
+            items[kept] = items[i];
             ranges[kept] = ranges[i];
             kept++;
         }
-        bucket->resize(kept);
+        items.resize(kept);
         ranges.resize(kept);
+    };
+    for (int index = 0; index < c_DayBuckets; index++)
+    {
+        if (m_DayBuckets[index])
+            keep(*m_DayBuckets[index], m_BucketRanges[index]);
     }
+    keep(m_EveryDay, m_EveryDayRanges);
     m_Tasks.erase(std::remove_if(m_Tasks.begin(), m_Tasks.end(),
                                  [&dropped](CalendarComponent* task) { return dropped.count(task) != 0; }),
                   m_Tasks.end());

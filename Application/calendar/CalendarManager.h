@@ -277,6 +277,27 @@ public:
     CHandlerMap m_Handlers;
     bool m_Flushing = false;
     int64_t m_LastAddTime = 0;
+    // The events filed under every day of the year (a series that goes on
+    // for a year or more, a long event) are listed once here, with their
+    // bucket ranges beside them, instead of in each of the buckets: the
+    // series of a large calendar would otherwise fill every bucket with the
+    // same entries. In the order they were filed, as each bucket is.
+    CComponentArray m_EveryDay;
+    std::vector<BucketRange> m_EveryDayRanges;
+    // The events a day query of the bucket walks, the bucket's own and those
+    // of every day, in the order they were filed.
+    CComponentArray BucketItems(int index) const;
+    // Whether a was filed before b (m_FilingOrder).
+    static bool FiledBefore(const CalendarComponent* a, const CalendarComponent* b)
+    {
+        return a->m_FilingOrder < b->m_FilingOrder;
+    }
+    // Whether the record is filed under every day (in m_EveryDay).
+    static bool FiledEveryDay(const CalendarComponent* component)
+    {
+        return component->m_FirstBucket >= 0 &&
+               (component->m_LastBucket + 1) % c_DayBuckets == component->m_FirstBucket;
+    }
 
 private:
     unsigned m_Generation = 1;
@@ -317,6 +338,8 @@ private:
         BucketRange m_Range;
     };
     std::vector<Filing> m_Filings;
+    // Counts the events filed; each gets the next number (m_FilingOrder).
+    uint64_t m_FilingCount = 0;
     void FileWaiting();
     // The filings grouped by day bucket, so that each bucket gets all of its
     // new entries in one go.
@@ -334,9 +357,12 @@ private:
         void Count(const std::vector<Filing>& filings, size_t from, size_t to);
         void Place(const std::vector<Filing>& filings, size_t from, size_t to);
         void Finish(const std::vector<Filing>& filings);
-        // Appends the filings of one bucket in the order they were filed.
+        // Appends the filings of one bucket in the order they were filed
+        // (those filed under every day go to AppendEveryDay instead).
         void Append(const std::vector<Filing>& filings, int index, CComponentArray& bucket,
                     std::vector<BucketRange>& ranges) const;
+        // Appends the filings under every day in the order they were filed.
+        void AppendEveryDay(CComponentArray& items, std::vector<BucketRange>& ranges) const;
     };
 
     // Recurrence exceptions: their masters get the marks and exclusions the

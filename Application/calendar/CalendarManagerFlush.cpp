@@ -248,6 +248,7 @@ void CCalendarManager::File(CalendarComponent* component, bool fresh)
         GetSortedPositions(component, first, last);
         component->m_FirstBucket = first;
         component->m_LastBucket = last;
+        component->m_FilingOrder = ++m_FilingCount;
         m_Filings.push_back(Filing{component, GetBucketRange(component)});
     }
     else if (kind == ICAL_VTODO_COMPONENT)
@@ -262,14 +263,13 @@ void CCalendarManager::FileWaiting()
     groups.Group(m_Filings);
     for (int index = 0; index < c_DayBuckets; index++)
     {
-        const size_t adding =
-            groups.m_Everywhere.size() + (groups.m_Offsets[index + 1] - groups.m_Offsets[index]);
-        if (adding == 0)
+        if (groups.m_Offsets[index + 1] == groups.m_Offsets[index])
             continue;
         if (!m_DayBuckets[index])
             m_DayBuckets[index] = new CComponentArray;
         groups.Append(m_Filings, index, *m_DayBuckets[index], m_BucketRanges[index]);
     }
+    groups.AppendEveryDay(m_EveryDay, m_EveryDayRanges);
     m_Filings.clear();
 }
 
@@ -277,7 +277,7 @@ namespace
 {
 bool SpansAll(const CalendarComponent* item)
 {
-    return (item->m_LastBucket + 1) % CCalendarManager::c_DayBuckets == item->m_FirstBucket;
+    return CCalendarManager::FiledEveryDay(item);
 }
 
 template <typename Visit>
@@ -331,7 +331,7 @@ void CCalendarManager::FilingGroups::Place(const std::vector<Filing>& filings, s
 
 void CCalendarManager::FilingGroups::Finish(const std::vector<Filing>& filings)
 {
-    // The filings in all buckets go in as runs between the others.
+    // The filings in all buckets go to the list of every day.
     m_Next.clear();
     m_AllItems.clear();
     m_AllRanges.clear();
@@ -356,28 +356,30 @@ void CCalendarManager::FilingGroups::Append(const std::vector<Filing>& filings, 
 {
     const uint32_t* own = m_Some.data() + m_Offsets[index];
     const uint32_t* ownEnd = m_Some.data() + m_Offsets[index + 1];
-    const size_t adding = m_Everywhere.size() + static_cast<size_t>(ownEnd - own);
+    const size_t adding = static_cast<size_t>(ownEnd - own);
     if (adding == 0)
         return;
     if (bucket.capacity() < bucket.size() + adding)
         bucket.reserve(std::max(bucket.size() + adding, 2 * bucket.capacity()));
     if (ranges.capacity() < ranges.size() + adding)
         ranges.reserve(std::max(ranges.size() + adding, 2 * ranges.capacity()));
-    size_t done = 0; // of the filings in all buckets
-    auto appendAll = [&](size_t until)
-    {
-        bucket.insert(bucket.end(), m_AllItems.begin() + done, m_AllItems.begin() + until);
-        ranges.insert(ranges.end(), m_AllRanges.begin() + done, m_AllRanges.begin() + until);
-        done = until;
-    };
     for (; own != ownEnd; ++own)
     {
-        appendAll(static_cast<size_t>(
-            std::lower_bound(m_Everywhere.begin() + done, m_Everywhere.end(), *own) - m_Everywhere.begin()));
         bucket.push_back(filings[*own].m_Item);
         ranges.push_back(filings[*own].m_Range);
     }
-    appendAll(m_Everywhere.size());
+}
+
+void CCalendarManager::FilingGroups::AppendEveryDay(CComponentArray& items, std::vector<BucketRange>& ranges) const
+{
+    if (m_AllItems.empty())
+        return;
+    if (items.capacity() < items.size() + m_AllItems.size())
+        items.reserve(std::max(items.size() + m_AllItems.size(), 2 * items.capacity()));
+    if (ranges.capacity() < ranges.size() + m_AllRanges.size())
+        ranges.reserve(std::max(ranges.size() + m_AllRanges.size(), 2 * ranges.capacity()));
+    items.insert(items.end(), m_AllItems.begin(), m_AllItems.end());
+    ranges.insert(ranges.end(), m_AllRanges.begin(), m_AllRanges.end());
 }
 
 bool CCalendarManager::FlushComponents(bool& written)

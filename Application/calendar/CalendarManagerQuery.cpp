@@ -383,22 +383,30 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
     if ((kinds & QUERY_EVENTS) && day.IsValid())
     {
         const int index = day.GetDayOfYear() - 1;
-        CComponentArray* bucket = m_DayBuckets[index];
-        if (bucket)
+        const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
+        const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
+        auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges)
         {
-            const std::vector<BucketRange>& ranges = m_BucketRanges[index];
-            const bool ranged = ranges.size() == bucket->size();
-            const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
-            const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
-            for (size_t i = 0; i < bucket->size(); i++)
+            const bool ranged = ranges.size() == events.size();
+            for (size_t i = 0; i < events.size(); i++)
             {
                 if (ranged && ranges[i].Misses(from, to))
                     continue;
-                CalendarComponent* event = (*bucket)[i];
+                CalendarComponent* event = events[i];
                 if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
                     result.push_back(event);
             }
-        }
+        };
+        const size_t firstEvent = result.size();
+        if (m_DayBuckets[index])
+            walk(*m_DayBuckets[index], m_BucketRanges[index]);
+        const size_t ownEnd = result.size();
+        walk(m_EveryDay, m_EveryDayRanges);
+        // The bucket's events and those of every day in the order they were
+        // filed, as the sort below has always been handed them: items it
+        // finds equal keep that order.
+        if (ownEnd != firstEvent && ownEnd != result.size())
+            std::inplace_merge(result.begin() + firstEvent, result.begin() + ownEnd, result.end(), FiledBefore);
     }
 
     // The order mixes times of day (recurring items) with whole dates, so it is

@@ -47,6 +47,10 @@ struct CCalendarManager::SlicedWork
     // the present one; a bucket that is not rebuilt stays as it is.
     std::unique_ptr<CComponentArray> m_Buckets[c_DayBuckets];
     std::vector<BucketRange> m_Ranges[c_DayBuckets];
+    // The same for the events of every day.
+    bool m_EveryDayRebuilt = false;
+    CComponentArray m_EveryDay;
+    std::vector<BucketRange> m_EveryDayRanges;
     bool m_TasksRebuilt = false;
     CComponentArray m_Tasks;
 
@@ -242,7 +246,19 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
             work.m_Buckets[work.m_Next].reset(kept);
         }
         if (work.m_Next == c_DayBuckets)
+        {
+            for (size_t i = 0; i < m_EveryDay.size(); i++)
+            {
+                if (m_EveryDay[i]->m_Leaving)
+                    work.m_EveryDayRebuilt = true;
+                else
+                {
+                    work.m_EveryDay.push_back(m_EveryDay[i]);
+                    work.m_EveryDayRanges.push_back(m_EveryDayRanges[i]);
+                }
+            }
             work.m_Phase = SlicedWork::CLEAR_TASKS;
+        }
         return true;
     }
 
@@ -275,6 +291,11 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
             continue;
         m_DayBuckets[index]->swap(*work.m_Buckets[index]);
         m_BucketRanges[index].swap(work.m_Ranges[index]);
+    }
+    if (work.m_EveryDayRebuilt)
+    {
+        m_EveryDay.swap(work.m_EveryDay);
+        m_EveryDayRanges.swap(work.m_EveryDayRanges);
     }
     if (work.m_TasksRebuilt)
         m_Tasks.swap(work.m_Tasks);
@@ -405,6 +426,7 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
                 GetSortedPositions(component, first, last);
                 component->m_FirstBucket = first;
                 component->m_LastBucket = last;
+                component->m_FilingOrder = ++m_FilingCount;
                 work.m_Filings.push_back(Filing{component, GetBucketRange(component)});
             }
             else if (times.m_Kind == ICAL_VTODO_COMPONENT)
@@ -547,8 +569,7 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         for (; work.m_Next < c_DayBuckets && walked < c_BucketEntriesPerSlice; work.m_Next++)
         {
             const int index = static_cast<int>(work.m_Next);
-            const size_t adding =
-                groups.m_Everywhere.size() + (groups.m_Offsets[index + 1] - groups.m_Offsets[index]);
+            const size_t adding = groups.m_Offsets[index + 1] - groups.m_Offsets[index];
             if (adding == 0)
                 continue;
             CComponentArray* bucket = new CComponentArray;
@@ -565,7 +586,18 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
             walked += bucket->size();
         }
         if (work.m_Next == c_DayBuckets)
+        {
+            if (!groups.m_AllItems.empty())
+            {
+                work.m_EveryDay.reserve(m_EveryDay.size() + groups.m_AllItems.size());
+                work.m_EveryDayRanges.reserve(m_EveryDay.size() + groups.m_AllItems.size());
+                work.m_EveryDay.assign(m_EveryDay.begin(), m_EveryDay.end());
+                work.m_EveryDayRanges.assign(m_EveryDayRanges.begin(), m_EveryDayRanges.end());
+                groups.AppendEveryDay(work.m_EveryDay, work.m_EveryDayRanges);
+                work.m_EveryDayRebuilt = true;
+            }
             work.m_Phase = SlicedWork::FLUSH_TASKS;
+        }
         return true;
     }
 
@@ -606,6 +638,11 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
             m_DayBuckets[index] = new CComponentArray;
         m_DayBuckets[index]->swap(*work.m_Buckets[index]);
         m_BucketRanges[index].swap(work.m_Ranges[index]);
+    }
+    if (work.m_EveryDayRebuilt)
+    {
+        m_EveryDay.swap(work.m_EveryDay);
+        m_EveryDayRanges.swap(work.m_EveryDayRanges);
     }
     if (work.m_TasksRebuilt)
         m_Tasks.swap(work.m_Tasks);

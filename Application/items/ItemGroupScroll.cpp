@@ -13,24 +13,6 @@
 
 namespace
 {
-wxArrayInt Zeros()
-{
-    wxArrayInt values;
-    for (int i = 0; i < 4; i++)
-        values.Add(0);
-    return values;
-}
-
-// Four integers from "a,b,c,d"; false (and nothing changed) otherwise.
-bool ParseMargins(const wxString& text, wxArrayInt& margins)
-{
-    const wxArrayInt values = CUtil::ParseInts(text, ',');
-    if (values.size() != 4)
-        return false;
-    margins = values;
-    return true;
-}
-
 // Frame n of a bitmap element; null when the element is missing or is no
 // bitmap element.
 CElementBitmap* BitmapElement(CSkin* skin, const wxString& id)
@@ -59,7 +41,7 @@ private:
 } // namespace
 
 CItemGroupScroll::CItemGroupScroll(CSkin* skin, IItemWindow* window)
-    : CItemGroup(skin, window), m_BarMargins(Zeros()), m_ThumbMargins(Zeros())
+    : CItemGroup(skin, window)
 {
     m_UpdateRate = 0;
 }
@@ -70,17 +52,10 @@ CItemGroupScroll::CItemGroupScroll(const CItemGroupScroll* other)
       m_DragStartPosition(other->m_DragStartPosition),
       m_ContentsSize(other->m_ContentsSize),
       m_ThumbRect(other->m_ThumbRect),
-      m_ScrollBarWidth(other->m_ScrollBarWidth),
-      m_BarElement(other->m_BarElement),
-      m_BarMargins(other->m_BarMargins),
-      m_BarScaling(other->m_BarScaling),
-      m_ThumbElement(other->m_ThumbElement),
-      m_ThumbMargins(other->m_ThumbMargins),
-      m_ThumbScaling(other->m_ThumbScaling),
+      m_Look(other->m_Look),
       m_ThumbState(other->m_ThumbState),
       m_DragStartPoint(other->m_DragStartPoint),
       m_Dragging(other->m_Dragging),
-      m_ShowScrollBarAlways(other->m_ShowScrollBarAlways),
       m_ShrinkToFit(other->m_ShrinkToFit)
 {
 }
@@ -161,25 +136,25 @@ void CItemGroupScroll::GetImages(wxBitmap*& bar, wxBitmap*& thumb)
 {
     bar = nullptr;
     thumb = nullptr;
-    CElementBitmap* barElement = BitmapElement(m_Skin, m_BarElement);
+    CElementBitmap* barElement = BitmapElement(m_Skin, m_Look.m_BarElement);
     if (barElement)
         bar = GetFrameBitmap(barElement, 0);
-    if (!bar && (!m_BarReported || m_ReportedBar != m_BarElement))
+    if (!bar && (!m_BarReported || m_ReportedBar != m_Look.m_BarElement))
         CLog::Message("Bar image is missing or incorrect type.");
     m_BarReported = !bar;
-    m_ReportedBar = m_BarElement;
+    m_ReportedBar = m_Look.m_BarElement;
 
-    CElementBitmap* thumbElement = BitmapElement(m_Skin, m_ThumbElement);
+    CElementBitmap* thumbElement = BitmapElement(m_Skin, m_Look.m_ThumbElement);
     if (thumbElement)
     {
         thumb = GetFrameBitmap(thumbElement, 0);
         for (int frame = m_ThumbState + 1; !thumb && frame >= 1; frame--)
             thumb = GetFrameBitmap(thumbElement, frame);
     }
-    if (!thumb && (!m_ThumbReported || m_ReportedThumb != m_ThumbElement))
+    if (!thumb && (!m_ThumbReported || m_ReportedThumb != m_Look.m_ThumbElement))
         CLog::Message("Thumb image is missing or incorrect type.");
     m_ThumbReported = !thumb;
-    m_ReportedThumb = m_ThumbElement;
+    m_ReportedThumb = m_Look.m_ThumbElement;
 }
 
 // ---- layout ----
@@ -215,10 +190,10 @@ int CItemGroupScroll::CalculateContentsSize(int width, int height)
     wxBitmap* bar = nullptr;
     wxBitmap* thumb = nullptr;
     GetImages(bar, thumb);
-    if (bar && thumb && m_ScrollBarWidth == 0)
-        m_ScrollBarWidth = std::max(bar->GetWidth(), thumb->GetWidth());
+    if (bar && thumb && m_Look.m_ScrollBarWidth == 0)
+        m_Look.m_ScrollBarWidth = std::max(bar->GetWidth(), thumb->GetWidth());
 
-    const int contentsWidth = width - m_ScrollBarWidth;
+    const int contentsWidth = width - m_Look.m_ScrollBarWidth;
     int contents = INT_MIN;
     CItem* previous = nullptr;
     for (CItem* child : m_Items)
@@ -259,7 +234,7 @@ void CItemGroupScroll::Initialize(const wxSize& windowSize)
 wxRect CItemGroupScroll::Draw(wxBitmap& target)
 {
     const int height = m_Rect.height;
-    const bool shown = m_ShowScrollBarAlways || m_ContentsSize.y > height;
+    const bool shown = m_Look.m_ShowScrollBarAlways || m_ContentsSize.y > height;
     if (!shown)
         m_ScrollPosition.y = 0;
 
@@ -270,7 +245,7 @@ wxRect CItemGroupScroll::Draw(wxBitmap& target)
     const bool drawBar = shown && bar && thumb;
     if (drawBar)
     {
-        const int s = m_ScrollBarWidth;
+        const int s = m_Look.m_ScrollBarWidth;
         const int right = m_Rect.x + m_Rect.width;
         barRect = wxRect(right - s + s / 2 - bar->GetWidth() / 2, m_Rect.y, bar->GetWidth(), height);
         int thumbHeight = m_ContentsSize.y > 0
@@ -304,8 +279,8 @@ wxRect CItemGroupScroll::Draw(wxBitmap& target)
 
     if (drawBar)
     {
-        DrawBitmap(bar, ALIGN_TOP_LEFT, m_BarScaling, m_BarMargins, target, barRect, 0);
-        DrawBitmap(thumb, ALIGN_TOP_LEFT, m_ThumbScaling, m_ThumbMargins, target, m_ThumbRect, 0);
+        DrawBitmap(bar, ALIGN_TOP_LEFT, m_Look.m_BarScaling, m_Look.m_BarMargins, target, barRect, 0);
+        DrawBitmap(thumb, ALIGN_TOP_LEFT, m_Look.m_ThumbScaling, m_Look.m_ThumbMargins, target, m_ThumbRect, 0);
     }
     return m_Rect;
 }
@@ -410,47 +385,18 @@ TooltipClient* CItemGroupScroll::GetToolTip(const wxPoint& point)
 
 void CItemGroupScroll::Set(const wxString& name, const wxString& value)
 {
-    if (name.CmpNoCase("showscrollbaralways") == 0 || name.CmpNoCase("showscrollbaraways") == 0)
-        m_ShowScrollBarAlways = ToNumber(value, 0) != 0;
-    else if (name.CmpNoCase("shrinktofit") == 0)
+    if (name.CmpNoCase("shrinktofit") == 0)
         m_ShrinkToFit = ToNumber(value, 0) != 0;
-    else if (name.CmpNoCase("scrollbarwidth") == 0)
-        m_ScrollBarWidth = static_cast<int>(ToNumber(value, 0));
-    else if (name.CmpNoCase("barelement") == 0)
-        m_BarElement = value;
-    else if (name.CmpNoCase("barscaling") == 0)
-        m_BarScaling = CUtil::ParseScaling(value);
-    else if (name.CmpNoCase("barmargins") == 0)
-        ParseMargins(value, m_BarMargins);
-    else if (name.CmpNoCase("thumbelement") == 0)
-        m_ThumbElement = value;
-    else if (name.CmpNoCase("thumbscaling") == 0)
-        m_ThumbScaling = CUtil::ParseScaling(value);
-    else if (name.CmpNoCase("thumbmargins") == 0)
-        ParseMargins(value, m_ThumbMargins);
-    else
+    else if (!m_Look.Set(name, value))
         CItem::Set(name, value);
 }
 
 wxString CItemGroupScroll::Get(const wxString& name)
 {
-    if (name.CmpNoCase("showscrollbaralways") == 0 || name.CmpNoCase("showscrollbaraways") == 0)
-        return wxString::Format("%i", m_ShowScrollBarAlways ? 1 : 0);
     if (name.CmpNoCase("shrinktofit") == 0)
         return wxString::Format("%i", m_ShrinkToFit ? 1 : 0);
-    if (name.CmpNoCase("scrollbarwidth") == 0)
-        return wxString::Format("%i", m_ScrollBarWidth);
-    if (name.CmpNoCase("barelement") == 0)
-        return m_BarElement;
-    if (name.CmpNoCase("barscaling") == 0)
-        return CUtil::CreateScaling(m_BarScaling);
-    if (name.CmpNoCase("barmargins") == 0)
-        return CUtil::CreateInts(m_BarMargins);
-    if (name.CmpNoCase("thumbelement") == 0)
-        return m_ThumbElement;
-    if (name.CmpNoCase("thumbscaling") == 0)
-        return CUtil::CreateScaling(m_ThumbScaling);
-    if (name.CmpNoCase("thumbmargins") == 0)
-        return CUtil::CreateInts(m_ThumbMargins);
+    wxString value;
+    if (m_Look.Get(name, value))
+        return value;
     return CItem::Get(name);
 }

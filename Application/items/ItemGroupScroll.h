@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ItemGroup.h"
+#include "ScrollBarLook.h"
 
 class CElementBitmap;
 
@@ -62,7 +63,7 @@ public:
     wxRect GetThumbRect() const { return m_ThumbRect; }
     int GetThumbState() const { return m_ThumbState; }
     bool IsDragging() const { return m_Dragging; }
-    int GetScrollBarWidth() const { return m_ScrollBarWidth; }
+    int GetScrollBarWidth() const { return m_Look.m_ScrollBarWidth; }
 
 private:
     // The group's height as laid out (the rectangle's once initialised).
@@ -80,17 +81,10 @@ private:
     wxPoint m_DragStartPosition{0, 0};
     wxSize m_ContentsSize{-1, -1};
     wxRect m_ThumbRect;
-    int m_ScrollBarWidth = 0;
-    wxString m_BarElement;
-    wxArrayInt m_BarMargins;
-    eScaling m_BarScaling = SCALING_NONE;
-    wxString m_ThumbElement;
-    wxArrayInt m_ThumbMargins;
-    eScaling m_ThumbScaling = SCALING_NONE;
+    ScrollBarLook m_Look;
     int m_ThumbState = THUMB_NORMAL;
     wxPoint m_DragStartPoint{0, 0};
     bool m_Dragging = false;
-    bool m_ShowScrollBarAlways = false;
     bool m_ShrinkToFit = false;
     // The elements whose absence was last reported (once, not per paint).
     wxString m_ReportedBar;

@@ -55,7 +55,7 @@ wxDateTime PlusDays(const wxDateTime& date, int days)
 } // namespace
 
 CItemSchedule::CItemSchedule(CSkin* skin, IItemWindow* window)
-    : CItem(skin, window), m_BarMargins(Zeros()), m_ThumbMargins(Zeros()), m_EventTextMargins(Zeros())
+    : CItem(skin, window), m_EventTextMargins(Zeros())
 {
     m_GridGroup = new CItemGroupScroll(skin, window);
     m_GridGroup->SetID("Grid");
@@ -80,15 +80,8 @@ CItemSchedule::CItemSchedule(const CItemSchedule* other)
       m_AllDayPreferredHeight(other->m_AllDayPreferredHeight),
       m_EventMinLength(other->m_EventMinLength),
       m_DayWidth(other->m_DayWidth),
-      m_BarElement(other->m_BarElement),
-      m_BarMargins(other->m_BarMargins),
-      m_BarScaling(other->m_BarScaling),
-      m_ThumbElement(other->m_ThumbElement),
-      m_ThumbMargins(other->m_ThumbMargins),
-      m_ThumbScaling(other->m_ThumbScaling),
-      m_ShowScrollBarAlways(other->m_ShowScrollBarAlways),
+      m_Look(other->m_Look),
       m_AutoScroll(other->m_AutoScroll),
-      m_ScrollBarWidth(other->m_ScrollBarWidth),
       m_EventTextMargins(other->m_EventTextMargins),
       m_SnapStep(other->m_SnapStep)
 {
@@ -181,29 +174,18 @@ void CItemSchedule::Set(const wxString& name, const wxString& value)
         m_AllDayPreferredHeight = static_cast<int>(number);
     else if (name.CmpNoCase("autoscroll") == 0)
         m_AutoScroll = number != 0;
-    else if (name.CmpNoCase("showscrollbaraways") == 0 || name.CmpNoCase("showscrollbaralways") == 0)
-        m_ShowScrollBarAlways = number != 0;
-    else if (name.CmpNoCase("barelement") == 0)
-        m_BarElement = value;
-    else if (name.CmpNoCase("barscaling") == 0)
-        m_BarScaling = CUtil::ParseScaling(value);
+    // Margins of any length are kept here; the inner groups take only four.
     else if (name.CmpNoCase("barmargins") == 0)
-        m_BarMargins = CUtil::ParseInts(value, ',');
-    else if (name.CmpNoCase("thumbelement") == 0)
-        m_ThumbElement = value;
-    else if (name.CmpNoCase("thumbscaling") == 0)
-        m_ThumbScaling = CUtil::ParseScaling(value);
+        m_Look.m_BarMargins = CUtil::ParseInts(value, ',');
     else if (name.CmpNoCase("thumbmargins") == 0)
-        m_ThumbMargins = CUtil::ParseInts(value, ',');
-    else if (name.CmpNoCase("scrollbarwidth") == 0)
-        m_ScrollBarWidth = static_cast<int>(number);
+        m_Look.m_ThumbMargins = CUtil::ParseInts(value, ',');
     else if (name.CmpNoCase("eventarea.textmargins") == 0)
         m_EventTextMargins = CUtil::ParseInts(value, ',');
     else if (name.CmpNoCase("eventarea.eventminheight") == 0)
         m_EventMinLength = static_cast<int>(number);
     else if (name.Length() > 10 && name.Left(10).CmpNoCase("eventarea.") == 0)
         m_EventAppearances.Set(0, name.Mid(10), value);
-    else
+    else if (!m_Look.Set(name, value))
         CItem::Set(name, value);
 }
 
@@ -225,7 +207,6 @@ wxString CItemSchedule::Get(const wxString& name)
         {"alldayarea.eventmaxheight", &CItemSchedule::m_AllDayMaxHeight},
         {"alldayarea.maxheight", &CItemSchedule::m_AllDayStripMaxHeight},
         {"alldayarea.preferredheight", &CItemSchedule::m_AllDayPreferredHeight},
-        {"scrollbarwidth", &CItemSchedule::m_ScrollBarWidth},
         {"eventarea.eventminheight", &CItemSchedule::m_EventMinLength},
     };
     for (const Number& entry : numbers)
@@ -233,20 +214,9 @@ wxString CItemSchedule::Get(const wxString& name)
             return wxString::Format("%i", this->*entry.m_Member);
     if (name.CmpNoCase("autoscroll") == 0)
         return wxString::Format("%i", m_AutoScroll ? 1 : 0);
-    if (name.CmpNoCase("showscrollbaraways") == 0 || name.CmpNoCase("showscrollbaralways") == 0)
-        return wxString::Format("%i", m_ShowScrollBarAlways ? 1 : 0);
-    if (name.CmpNoCase("barelement") == 0)
-        return m_BarElement;
-    if (name.CmpNoCase("barscaling") == 0)
-        return CUtil::CreateScaling(m_BarScaling);
-    if (name.CmpNoCase("barmargins") == 0)
-        return CUtil::CreateInts(m_BarMargins);
-    if (name.CmpNoCase("thumbelement") == 0)
-        return m_ThumbElement;
-    if (name.CmpNoCase("thumbscaling") == 0)
-        return CUtil::CreateScaling(m_ThumbScaling);
-    if (name.CmpNoCase("thumbmargins") == 0)
-        return CUtil::CreateInts(m_ThumbMargins);
+    wxString value;
+    if (m_Look.Get(name, value))
+        return value;
     if (name.CmpNoCase("eventarea.textmargins") == 0)
         return CUtil::CreateInts(m_EventTextMargins);
     if (name.Length() > 10 && name.Left(10).CmpNoCase("eventarea.") == 0)
@@ -436,14 +406,7 @@ void CItemSchedule::Create(bool reExpand)
     CItem::Create(reExpand);
     for (CItemGroupScroll* group : {m_GridGroup, m_AllDayGroup})
     {
-        group->Set("barelement", m_BarElement);
-        group->Set("barmargins", CUtil::CreateInts(m_BarMargins));
-        group->Set("barscaling", CUtil::CreateScaling(m_BarScaling));
-        group->Set("thumbelement", m_ThumbElement);
-        group->Set("thumbmargins", CUtil::CreateInts(m_ThumbMargins));
-        group->Set("thumbscaling", CUtil::CreateScaling(m_ThumbScaling));
-        group->Set("showscrollbaralways", m_ShowScrollBarAlways ? "1" : "0");
-        group->Set("scrollbarwidth", wxString::Format("%i", m_ScrollBarWidth));
+        m_Look.CopyTo(*group);
         group->Create(false);
     }
     if (m_Window)
@@ -465,7 +428,7 @@ void CItemSchedule::Initialize(const wxSize& windowSize)
     const int rows = RowCount(startHour, endHour);
     const int nowMinutes = now.GetHour() * 60 + now.GetMinute();
     const int dayCount = std::max(1, m_DayCount);
-    m_DayWidth = (m_Rect.width - (m_ScrollBarWidth + m_TimeWidth)) / dayCount;
+    m_DayWidth = (m_Rect.width - (m_Look.m_ScrollBarWidth + m_TimeWidth)) / dayCount;
     const int dayWidth = m_DayWidth;
 
     // Time labels; a grid that ends before midnight is labelled on its

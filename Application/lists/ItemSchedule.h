@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "EventPosition.h"
 #include "Item.h"
+#include "ScrollBarLook.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -168,15 +169,8 @@ private:
     int m_EventMinLength = 10;
     int m_DayWidth = 0;
     CScheduleItems m_Items;
-    wxString m_BarElement;
-    wxArrayInt m_BarMargins;
-    eScaling m_BarScaling = SCALING_NONE;
-    wxString m_ThumbElement;
-    wxArrayInt m_ThumbMargins;
-    eScaling m_ThumbScaling = SCALING_NONE;
-    bool m_ShowScrollBarAlways = false;
+    ScrollBarLook m_Look;
     bool m_AutoScroll = true;
-    int m_ScrollBarWidth = 0;
     wxArrayInt m_EventTextMargins;
     wxDateTime m_LastRefresh;
     CItemGroupScroll* m_GridGroup = nullptr;   // owned

@@ -21,8 +21,8 @@ std::set<int> Buckets(CCalendarManager& store, CalendarComponent* item)
     std::set<int> found;
     for (int i = 0; i < CCalendarManager::c_DayBuckets; i++)
     {
-        if (store.m_DayBuckets[i] && std::find(store.m_DayBuckets[i]->begin(), store.m_DayBuckets[i]->end(),
-                                               item) != store.m_DayBuckets[i]->end())
+        const CComponentArray items = store.BucketItems(i);
+        if (std::find(items.begin(), items.end(), item) != items.end())
             found.insert(i);
     }
     return found;
@@ -51,6 +51,7 @@ TEST(StoreModel, NewStoreIsEmpty)
     CCalendarManager store;
     for (CComponentArray* bucket : store.m_DayBuckets)
         EXPECT_EQ(bucket, nullptr);
+    EXPECT_TRUE(store.m_EveryDay.empty());
     EXPECT_TRUE(store.m_Components.empty());
     EXPECT_TRUE(store.m_Handlers.empty());
     EXPECT_EQ(store.m_LastAddTime, 0);
@@ -128,11 +129,8 @@ TEST(StoreModel, BucketsKeepTheOrderItemsWereHandedIn)
                 expected.push_back(uid);
         }
         std::vector<std::string> filed;
-        if (f.m_Store.m_DayBuckets[bucket])
-        {
-            for (CalendarComponent* item : *f.m_Store.m_DayBuckets[bucket])
-                filed.push_back(std::string(CUtil::GetGUID(item->m_Component).utf8_str()));
-        }
+        for (CalendarComponent* item : f.m_Store.BucketItems(bucket))
+            filed.push_back(std::string(CUtil::GetGUID(item->m_Component).utf8_str()));
         ASSERT_EQ(filed, expected) << "bucket " << bucket;
     }
 }
@@ -444,6 +442,7 @@ TEST(StoreModel, FullClearKeepsHandlersUnlessAsked)
     EXPECT_TRUE(f.m_Store.m_PendingComponents.empty());
     for (CComponentArray* bucket : f.m_Store.m_DayBuckets)
         EXPECT_EQ(bucket, nullptr);
+    EXPECT_TRUE(f.m_Store.m_EveryDay.empty());
     EXPECT_EQ(f.m_Store.m_Handlers.size(), 2u);
     f.m_Store.Clear("", true);
     EXPECT_TRUE(f.m_Store.m_Handlers.empty());

@@ -29,6 +29,7 @@ std::vector<int> Days(std::initializer_list<int> days)
 }
 
 const char* const c_Zones[] = {"Europe/Berlin", "America/New_York"};
+const char* const c_Stamp = "LAST-MODIFIED:20240101T000000Z\n";
 } // namespace
 
 TEST(StoreQuery, MonthViewListsEveryOccurrenceOnItsDaysInEachZone)
@@ -198,6 +199,31 @@ TEST(StoreQuery, ResultsSortByTimeOfDayForRecurringItems)
     f.Add(Event("d", "alpha", "DTSTART:20250310T110000\n"), {f.m_A});
     f.Flush();
     EXPECT_EQ(f.Day(2025, 3, 10), std::vector<std::string>({"nine weekly", "ten", "alpha", "Beta"}));
+}
+
+// Items the sort finds equal (the same time of day, the same text ignoring
+// case) come in the order they were filed, whether the store files them
+// under one day or, like a series that goes on for years, under every day.
+TEST(StoreQuery, ItemsTheSortFindsEqualKeepTheOrderTheyWereFiledIn)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    const std::string once = "DTSTART:20250310T100000\n";
+    const std::string daily = "DTSTART:20200101T100000\nRRULE:FREQ=DAILY\n";
+    f.Add(Event("1", "tie", once), {f.m_A});
+    f.Add(Event("2", "TIE", daily), {f.m_A});
+    f.Add(Event("3", "Tie", once), {f.m_A});
+    f.Flush();
+    f.Add(Event("4", "tIe", daily), {f.m_A});
+    f.Add(Event("5", "tiE", once), {f.m_A});
+    f.Add(Event("6", "TIe", daily), {f.m_A});
+    f.Flush();
+    EXPECT_EQ(f.Day(2025, 3, 10), std::vector<std::string>({"tie", "TIE", "Tie", "tIe", "tiE", "TIe"}));
+    // A changed item is filed again, after the others.
+    f.Add(Event("2", "TIE", daily + c_Stamp), {f.m_A}, CCalendarManager::ADD_OVERWRITE);
+    f.Add(Event("3", "Tie", once + c_Stamp), {f.m_A}, CCalendarManager::ADD_OVERWRITE);
+    f.Flush();
+    EXPECT_EQ(f.Day(2025, 3, 10), std::vector<std::string>({"tie", "tIe", "tiE", "TIe", "TIE", "Tie"}));
 }
 
 TEST(StoreQuery, WindowFiltersByCalendarAndCategory)
