@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -318,6 +319,35 @@ struct Spread
     double Worst() const { return *std::max_element(m_Values.begin(), m_Values.end()); }
     std::vector<double> m_Values;
 };
+
+// Hands what the untimed steps freed back to the allocator's free lists at
+// once, as in a program that has been idle: otherwise the next large
+// allocation, timed, would first sort out the hundreds of thousands of
+// small blocks a parse freed just before (glibc consolidates them then).
+void SettleAllocator()
+{
+    malloc_trim(0);
+}
+
+// The iterations of a benchmark that opens the calendar: each views another
+// month, never viewed before; `untimed(year, month)` runs first with the
+// timer paused, then `timed(year, month)`.
+template <typename Untimed, typename Timed>
+void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
+{
+    int month = 0;
+    for (auto _ : state)
+    {
+        const int year = 2022 + (month / 12) % 5;
+        const int m = 1 + month % 12;
+        month += 7;
+        state.PauseTiming();
+        untimed(year, m);
+        SettleAllocator();
+        state.ResumeTiming();
+        timed(year, m);
+    }
+}
 } // namespace
 
 // Each iteration opens the calendar afresh (the store forgets it first,
@@ -336,38 +366,35 @@ static void OpenCalendarToMonth(benchmark::State& state)
     Spread wall, work, read, flush, view, parse, libWall, libWork;
     size_t items = 0;
     size_t libItems = 0;
-    int month = 0;
-    for (auto _ : state)
+    auto compare = [&](int year, int m)
     {
-        const int year = 2022 + (month / 12) % 5;
-        const int m = 1 + month % 12;
-        month += 7;
-        state.PauseTiming();
         program.Forget();
-        {
-            const Stopwatch lib;
-            libItems = LibicalParseAndExpand(text, year, m);
-            libWall.Add(lib.Wall());
-            libWork.Add(lib.Work());
-            const Stopwatch parsing;
-            icalcomponent* calendar = icalparser_parse_string(text.c_str());
-            icalcomponent_free(calendar);
-            parse.Add(parsing.Wall());
-        }
-        state.ResumeTiming();
-        const Stopwatch open;
+        SettleAllocator();
+        const Stopwatch lib;
+        libItems = LibicalParseAndExpand(text, year, m);
+        libWall.Add(lib.Wall());
+        libWork.Add(lib.Work());
+        const Stopwatch parsing;
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        icalcomponent_free(calendar);
+        parse.Add(parsing.Wall());
+    };
+    auto open = [&](int year, int m)
+    {
+        const Stopwatch opening;
         double readMs = 0;
         double flushMs = 0;
         double viewMs = 0;
         items = program.OpenMonth(year, m, readMs, flushMs, &viewMs);
-        wall.Add(open.Wall());
+        wall.Add(opening.Wall());
         if (getenv("VT_BENCH_TRACE"))
-            fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", open.Wall(), readMs, flushMs);
-        work.Add(open.Work());
+            fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", opening.Wall(), readMs, flushMs);
+        work.Add(opening.Work());
         read.Add(readMs);
         flush.Add(flushMs);
         view.Add(viewMs);
-    }
+    };
+    EachMonth(state, compare, open);
     state.counters["wall_best_ms"] = wall.Best();
     state.counters["wall_median_ms"] = wall.Median();
     state.counters["wall_worst_ms"] = wall.Worst();
@@ -409,35 +436,33 @@ static void LongestMainThreadTask(benchmark::State& state)
     int loadTasks = 0;
     int reloadTasks = 0;
     size_t items = 0;
-    int month = 0;
-    for (auto _ : state)
+    auto forget = [&program](int, int)
     {
-        const int year = 2022 + (month / 12) % 5;
-        const int m = 1 + month % 12;
-        month += 7;
-        state.PauseTiming();
         program.Forget();
         program.WaitForFreeing();
-        state.ResumeTiming();
+    };
+    auto load = [&](int year, int m)
+    {
         double longest = 0;
         double longestCpu = 0;
         double view = 0;
-        const Stopwatch load;
+        const Stopwatch loading;
         items = program.LoadAsTheMainLoopDoes(false, year, m, 20, longest, longestCpu, view, loadTasks);
-        loadWall.Add(load.Wall());
+        loadWall.Add(loading.Wall());
         loadLongest.Add(longest);
         loadCpu.Add(longestCpu);
         loadView.Add(view);
-        const Stopwatch reload;
+        const Stopwatch reloading;
         program.LoadAsTheMainLoopDoes(true, year, m, 20, longest, longestCpu, view, reloadTasks);
-        reloadWall.Add(reload.Wall());
+        reloadWall.Add(reloading.Wall());
         reloadLongest.Add(longest);
         reloadCpu.Add(longestCpu);
         reloadView.Add(view);
         if (getenv("VT_BENCH_TRACE"))
             fprintf(stderr, "load longest %.1f ms of %d tasks, reload longest %.1f ms of %d tasks\n",
                     loadLongest.m_Values.back(), loadTasks, longest, reloadTasks);
-    }
+    };
+    EachMonth(state, forget, load);
     state.counters["load_longest_best_ms"] = loadLongest.Best();
     state.counters["load_longest_median_ms"] = loadLongest.Median();
     state.counters["load_longest_worst_ms"] = loadLongest.Worst();
