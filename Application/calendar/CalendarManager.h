@@ -78,6 +78,12 @@ public:
 
     // Takes the component over, also when it returns false. Any thread.
     bool AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags);
+    // Takes the components over and hands them in as AddComponent one after
+    // another would, in their order; the work before the pending map is done
+    // on `threads` threads (0: as many as suit the number of items). False
+    // when any of them was not taken in. Any thread.
+    bool AddComponents(const std::vector<icalcomponent*>& components, const CHandlerArray& calendars, int flags,
+                       unsigned threads = 0);
     // Merges the pending items; true when the store changed. written is false
     // when a calendar refused a write. Main thread.
     bool FlushComponents(bool& written);
@@ -300,6 +306,14 @@ public:
     }
 
 private:
+    // AddComponent in its two steps: the record made and prepared for filing
+    // (any thread, no lock; null and the component freed when it has no UID
+    // and dropWithoutUid is set), then queued in the pending map (m_Mutex
+    // held).
+    CalendarComponent* MakeRecord(icalcomponent* component, const CHandlerArray& calendars, int flags,
+                                  wxString& uid, bool dropWithoutUid = true);
+    void QueueRecord(CalendarComponent* record, const wxString& uid);
+    void NoteAddTime();
     unsigned m_Generation = 1;
     void Changed() { m_Generation++; }
     // Frees a stored record whose entry is gone from every map and list.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct icalcomponent_impl;
 typedef struct icalcomponent_impl icalcomponent;
 class CCalendarHandler;
@@ -13,6 +15,13 @@ public:
     virtual ~IComponentStore() = default;
     // Takes the component over. flags: the store's add flags.
     virtual void AddComponent(icalcomponent* component, CCalendarHandler* calendar, int flags) = 0;
+    // Takes the components over as AddComponent one after another would, in
+    // their order; a store may prepare them on several threads.
+    virtual void AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* calendar, int flags)
+    {
+        for (size_t i = 0; i < count; i++)
+            AddComponent(components[i], calendar, flags);
+    }
 };
 
 IComponentStore* GetComponentStore();

@@ -8,6 +8,7 @@
 #include "Util.h"
 
 #include <atomic>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,33 @@ extern "C" void Vantorelle_AddComponent(icalcomponent* component, CCalendarHandl
     if (handler->m_TimeOffset != 0)
         CUtil::AddTimeOffset(component, handler->m_TimeOffset);
     HandToStore(component, handler, flags);
+}
+
+extern "C" void Vantorelle_AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* handler,
+                                         int flags)
+{
+    if (!handler)
+        return;
+    std::vector<icalcomponent*> taken;
+    taken.reserve(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        if (!components[i])
+            continue;
+        if (handler->m_TimeOffset != 0)
+            CUtil::AddTimeOffset(components[i], handler->m_TimeOffset);
+        taken.push_back(components[i]);
+    }
+    IComponentStore* store = g_Store.load();
+    if (!store)
+    {
+        if (!taken.empty())
+            CLog::Warning("No component store takes items; items were dropped.");
+        for (icalcomponent* component : taken)
+            icalcomponent_free(component);
+        return;
+    }
+    store->AddComponents(taken.data(), taken.size(), handler, flags);
 }
 
 extern "C" void Vantorelle_RemoveComponent(icalcomponent* component, CCalendarHandler* handler)

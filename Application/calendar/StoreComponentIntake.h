@@ -12,6 +12,8 @@ public:
     explicit CStoreComponentIntake(CCalendarManager* store) : m_Store(store) {}
 
     void AddComponent(icalcomponent* component, CCalendarHandler* calendar, int flags) override;
+    void AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* calendar,
+                       int flags) override;
 
 private:
     CCalendarManager* m_Store; // not owned

@@ -38,6 +38,12 @@ extern "C"
     // null component or handler nothing happens and the caller keeps it.
     // The calendar's time offset is added first.
     void Vantorelle_AddComponent(icalcomponent* component, CCalendarHandler* handler, int flags);
+    // Hands many items to the store as Vantorelle_AddComponent one after
+    // another would, in their order, each taken over (null ones skipped;
+    // with a null handler nothing happens and the caller keeps them); the
+    // store prepares them on several threads.
+    void Vantorelle_AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* handler,
+                                  int flags);
     // Deletes the item from that calendar in the store; the store takes the
     // component over.
     void Vantorelle_RemoveComponent(icalcomponent* component, CCalendarHandler* handler);

@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -72,6 +73,27 @@ bool IsWideText(const std::string& text)
                              (text[0] == 0 && text[1] == 0 && text[2] == 0 && text[3] != 0)))
         return true;
     return false;
+}
+// NameOf(Unfold(begin, end)) without unfolding the line where the name
+// ends before any line end.
+std::string LineName(const char* begin, const char* end)
+{
+    for (const char* p = begin; p < end; ++p)
+    {
+        if (*p == ';' || *p == ':')
+        {
+            const char* b = begin;
+            const char* e = p;
+            while (b < e && isspace(static_cast<unsigned char>(*b)))
+                ++b;
+            while (e > b && isspace(static_cast<unsigned char>(e[-1])))
+                --e;
+            return Upper(std::string(b, e));
+        }
+        if (*p == '\r' || *p == '\n')
+            break;
+    }
+    return CCalendarFileText::NameOf(CCalendarFileText::Unfold(begin, end));
 }
 } // namespace
 
@@ -311,7 +333,7 @@ bool CCalendarFileText::Parse(const std::string& text)
             child.uid = uid;
             child.derivedUid = true;
         }
-        m_Calendars[calendar].pieces.push_back(child);
+        m_Calendars[calendar].pieces.push_back(std::move(child));
         open.clear();
     };
 
@@ -321,13 +343,15 @@ bool CCalendarFileText::Parse(const std::string& text)
         const char* lineEnd = NextLine(p, end);
         p = lineEnd;
         const size_t line = lineNumber;
-        for (const char* c = lineBegin; c < lineEnd; ++c)
-            lineNumber += *c == '\n';
+        lineNumber += static_cast<size_t>(std::count(lineBegin, lineEnd, '\n'));
 
-        const std::string unfolded = Unfold(lineBegin, lineEnd);
-        const std::string name = NameOf(unfolded);
+        // Most lines are only passed over: they are unfolded only when
+        // something is read from them.
+        const std::string name = LineName(lineBegin, lineEnd);
         const bool isBegin = name == "BEGIN";
         const bool isEnd = name == "END";
+        const bool isKey = open.size() == 1 && (name == "UID" || name == "RECURRENCE-ID" || name == "TZID");
+        const std::string unfolded = isBegin || isEnd || isKey ? Unfold(lineBegin, lineEnd) : std::string();
         std::string value;
         if (isBegin || isEnd)
         {
@@ -337,7 +361,8 @@ bool CCalendarFileText::Parse(const std::string& text)
             if (HasParameters(unfolded) || value.empty())
                 AddFault(FAULT_PARAMETERS, line, value, name, true);
         }
-        const bool hasNul = memchr(unfolded.data(), 0, unfolded.size()) != nullptr;
+        // Unfolding takes line ends and blanks away, never a NUL byte.
+        const bool hasNul = memchr(lineBegin, 0, static_cast<size_t>(lineEnd - lineBegin)) != nullptr;
 
         if (calendar < 0)
         {
@@ -441,11 +466,11 @@ bool CCalendarFileText::Parse(const std::string& text)
             if (open.empty())
                 finishChild(false);
         }
-        else if (open.size() == 1)
+        else if (isKey)
         {
             if (name == "UID" || name == "RECURRENCE-ID")
                 keyLines.push_back(unfolded);
-            else if (name == "TZID")
+            else
                 child.tzid = UnescapeText(Trim(ValueOf(unfolded)));
         }
     }

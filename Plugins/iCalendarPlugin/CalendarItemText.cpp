@@ -1,8 +1,10 @@
 #include "CalendarItemText.h"
 
+#include "ParallelWork.h"
 #include "Util.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
@@ -313,25 +315,84 @@ void CCalendarItemText::ReadKeys(const std::string& componentName, const std::ve
 
 std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFileText& file,
                                                                     std::vector<std::string>& warnings,
-                                                                    const std::function<bool()>& quit)
+                                                                    const std::function<bool()>& quit,
+                                                                    unsigned threads)
 {
-    std::vector<ReadItem> result;
+    // The pieces to read, in file order, and where each calendar's pieces end.
+    std::vector<const CCalendarFileText::Piece*> pieces;
+    std::vector<size_t> ends;
     for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
     {
-        std::vector<ReadItem> exceptions;
         for (const CCalendarFileText::Piece& piece : calendar.pieces)
         {
-            if (piece.kind != CCalendarFileText::PIECE_COMPONENT ||
-                (piece.name != "VEVENT" && piece.name != "VTODO" && piece.name != "VTIMEZONE"))
-                continue;
-            if (quit && quit())
-                break;
             // A NUL byte or a broken structure is in the file's faults already.
-            if (piece.damaged)
-                continue;
-            std::vector<std::string> left;
-            icalcomponent* component = Read(piece, left);
-            for (const std::string& value : left)
+            if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.damaged &&
+                (piece.name == "VEVENT" || piece.name == "VTODO" || piece.name == "VTIMEZONE"))
+                pieces.push_back(&piece);
+        }
+        ends.push_back(pieces.size());
+    }
+
+    // Each piece is read on its own (with a parser of the reading thread's
+    // own), so the threads take the next block of pieces as they go; what
+    // each piece gave is put together below in file order.
+    const size_t count = pieces.size();
+    std::vector<icalcomponent*> read(count, nullptr);
+    std::vector<std::vector<std::string>> left(count);
+    std::vector<char> done(count, 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    const size_t block = 32;
+    auto readPieces = [&](CCalendarItemText& reader)
+    {
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            const size_t from = next.fetch_add(block);
+            if (from >= count)
+                return;
+            for (size_t i = from; i < std::min(count, from + block); i++)
+            {
+                if (quit && quit())
+                {
+                    stop = true;
+                    return;
+                }
+                read[i] = reader.Read(*pieces[i], left[i]);
+                done[i] = 1;
+            }
+        }
+    };
+    RunOnThreads(ThreadsFor(count, 512, threads),
+                 [&](unsigned thread)
+                 {
+                     if (thread == 0)
+                         readPieces(*this);
+                     else
+                     {
+                         CCalendarItemText reader;
+                         readPieces(reader);
+                     }
+                 });
+
+    // Zones and items in file order, each calendar's recurrence exceptions
+    // after its other items; up to the first piece a quit left unread.
+    std::vector<ReadItem> result;
+    result.reserve(count);
+    size_t index = 0;
+    bool stopped = false;
+    for (size_t end : ends)
+    {
+        std::vector<ReadItem> exceptions;
+        for (; index < end; index++)
+        {
+            const CCalendarFileText::Piece& piece = *pieces[index];
+            if (!done[index])
+            {
+                stopped = true;
+                break;
+            }
+            icalcomponent* component = read[index];
+            for (const std::string& value : left[index])
                 warnings.push_back(piece.uid + ": " + value);
             if (!component)
             {
@@ -344,8 +405,14 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                 result.push_back(ReadItem{component, &piece});
         }
         result.insert(result.end(), exceptions.begin(), exceptions.end());
-        if (quit && quit())
+        if (stopped)
             break;
+    }
+    // What was read past a stop is not handed out.
+    for (; index < count; index++)
+    {
+        if (read[index])
+            icalcomponent_free(read[index]);
     }
     return result;
 }

@@ -47,8 +47,13 @@ public:
     // out and added to the file's faults; `warnings` gets "UID: what was
     // left out" for values dropped while reading. Stops early, with what it
     // has, when `quit` says so (checked before each item).
+    //
+    // The items are read on `threads` threads at once, the calling one among
+    // them (0: as many as the machine has cores, for a file with enough
+    // items to gain from it); what comes back, faults and warnings included,
+    // is the same whatever their number. `quit` is then called on each.
     std::vector<ReadItem> ReadFile(CCalendarFileText& file, std::vector<std::string>& warnings,
-                                   const std::function<bool()>& quit = nullptr);
+                                   const std::function<bool()>& quit = nullptr, unsigned threads = 0);
     // The text of the file's item `raw` (BEGIN to END, as the file holds it)
     // with what `edited` changed, in the file's line ends. `edited` is not
     // changed; what the program keeps only in memory is not written. The UID

@@ -3,6 +3,7 @@
 #include "CalendarFileText.h"
 #include "CalendarItemText.h"
 #include "Log.h"
+#include "ParallelWork.h"
 #include "PluginInterface.h"
 #include "SafeFile.h"
 #include "Util.h"
@@ -15,6 +16,7 @@
 #include <wx/uri.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -350,14 +352,38 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                            W(wxString::FromUTF8(warning.c_str())));
 
+    // What this thread knows of each item, worked out for all at once on
+    // as many threads as the read used.
+    std::vector<Known> known(items.size());
+    std::atomic<size_t> next{0};
+    RunOnThreads(ThreadsFor(items.size(), 512),
+                 [&](unsigned)
+                 {
+                     for (size_t i = next++; i < items.size(); i = next++)
+                         known[i] = Known{Digest(items[i].piece->text), StampOf(items[i].component)};
+                 });
     m_Known.clear();
+    m_Known.reserve(items.size());
     int events = 0;
     int tasks = 0;
-    for (const CCalendarItemText::ReadItem& item : items)
+    // The items go to the store in runs: a zone is registered after the
+    // items before it were handed in, as each item reads its times with the
+    // zones known when it is handed in.
+    std::vector<icalcomponent*> run;
+    auto handIn = [&]
     {
+        if (run.empty())
+            return;
+        Vantorelle_AddComponents(run.data(), run.size(), m_Handler, 0);
+        run.clear();
+    };
+    for (size_t i = 0; i < items.size(); i++)
+    {
+        const CCalendarItemText::ReadItem& item = items[i];
         const icalcomponent_kind kind = icalcomponent_isa(item.component);
         if (kind == ICAL_VTIMEZONE_COMPONENT)
         {
+            handIn();
             Vantorelle_AddTimeZone(item.component);
             continue;
         }
@@ -365,9 +391,10 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
             ++events;
         else
             ++tasks;
-        Remember(KnownKey(item.piece->uid, item.piece->recurrenceId), item.piece->text, item.component);
-        Vantorelle_AddComponent(item.component, m_Handler, 0);
+        m_Known[KnownKey(item.piece->uid, item.piece->recurrenceId)] = known[i];
+        run.push_back(item.component);
     }
+    handIn();
     ReportFaults(file, path);
 
     m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,

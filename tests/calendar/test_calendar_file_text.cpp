@@ -12,6 +12,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -548,4 +549,120 @@ TEST(CalendarItemText, WhatTheProgramKeepsInMemoryIsNotWritten)
     EXPECT_EQ(merged.find("X-VANTORELLE"), std::string::npos);
     EXPECT_EQ(merged.find("EXDATE"), std::string::npos);
     EXPECT_NE(merged.find("ATTACH:file:///home/u/plan.txt"), std::string::npos);
+}
+
+namespace
+{
+// Two calendars of items of every kind the reader treats apart: zones,
+// events, recurrence exceptions ahead of their masters, items without UID,
+// values left out while reading, items the library does not read and a
+// damaged item. Enough of them for many blocks on every thread.
+std::string ManyItems()
+{
+    std::string text;
+    for (int calendar = 0; calendar < 2; calendar++)
+    {
+        text += c_Header;
+        text += "BEGIN:VTIMEZONE\r\nTZID:Zone" + std::to_string(calendar) +
+                "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\n"
+                "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+        for (int i = 0; i < 300; i++)
+        {
+            const std::string uid = "c" + std::to_string(calendar) + "-" + std::to_string(i);
+            switch (i % 7)
+            {
+            case 0:
+                text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nRECURRENCE-ID:20250317T100000Z\r\n"
+                        "DTSTART:20250317T120000Z\r\nSUMMARY:moved\r\nEND:VEVENT\r\n";
+                break;
+            case 1:
+                text += "BEGIN:VEVENT\r\nDTSTART:20250310T100000Z\r\nSUMMARY:no uid " + std::to_string(i) +
+                        "\r\nEND:VEVENT\r\n";
+                break;
+            case 2:
+                text += "BEGIN:VTODO\r\nUID:" + uid + "\r\nRDATE:20250640,20250320T100000Z\r\n"
+                        "DUE:20250312T100000Z\r\nEND:VTODO\r\n";
+                break;
+            case 3:
+                text += "BEGIN:VTODO\r\nUID:" + uid + "\r\nBEGIN:\r\nEND\r\nSUMMARY:task\r\nEND:VTODO\r\n";
+                break;
+            case 4:
+                text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:x" + std::string(1, '\0') +
+                        "\r\nEND:VEVENT\r\n";
+                break;
+            default:
+                text += Event(uid.c_str(), "one");
+            }
+        }
+        text += "END:VCALENDAR\r\n";
+    }
+    return text;
+}
+
+struct ReadOutcome
+{
+    std::vector<std::string> items; // each item's text and the line of its piece
+    std::vector<std::string> faults;
+    std::vector<std::string> warnings;
+};
+
+ReadOutcome ReadWith(const std::string& text, unsigned threads, const std::function<bool()>& quit = nullptr)
+{
+    CCalendarFileText file;
+    file.Parse(text);
+    CCalendarItemText reader;
+    ReadOutcome outcome;
+    for (const CCalendarItemText::ReadItem& item : reader.ReadFile(file, outcome.warnings, quit, threads))
+    {
+        char* written = icalcomponent_as_ical_string_r(item.component);
+        outcome.items.push_back(std::to_string(item.piece->line) + " " + written);
+        icalmemory_free_buffer(written);
+        icalcomponent_free(item.component);
+    }
+    for (const CCalendarFileText::Fault& fault : file.Faults())
+        outcome.faults.push_back(std::to_string(fault.kind) + " " + std::to_string(fault.line) + " " + fault.name);
+    return outcome;
+}
+} // namespace
+
+TEST(CalendarItemText, ItemsReadOnSeveralThreadsComeBackAsReadOnOne)
+{
+    const std::string text = ManyItems();
+    const ReadOutcome one = ReadWith(text, 1);
+    // Every kind of outcome is there: items, exceptions handed over after
+    // the rest of their calendar, values left out, unreadable and damaged
+    // items.
+    ASSERT_GT(one.items.size(), 400u);
+    EXPECT_NE(one.items[one.items.size() / 2 - 1].find("RECURRENCE-ID"), std::string::npos);
+    EXPECT_EQ(one.items.back().find("RECURRENCE-ID") != std::string::npos, true);
+    EXPECT_FALSE(one.warnings.empty());
+    EXPECT_NE(std::find_if(one.faults.begin(), one.faults.end(),
+                           [](const std::string& f)
+                           { return f.rfind(std::to_string(CCalendarFileText::FAULT_NUL) + " ", 0) == 0; }),
+              one.faults.end());
+    for (unsigned threads : {2u, 3u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        const ReadOutcome several = ReadWith(text, threads);
+        EXPECT_EQ(several.items, one.items);
+        EXPECT_EQ(several.faults, one.faults);
+        EXPECT_EQ(several.warnings, one.warnings);
+    }
+}
+
+TEST(CalendarItemText, AReadStoppedOnSeveralThreadsHandsOutItemsInTheirOrder)
+{
+    const std::string text = ManyItems();
+    const ReadOutcome whole = ReadWith(text, 1);
+    std::atomic<int> asked{0};
+    const ReadOutcome stopped = ReadWith(text, 4, [&asked] { return ++asked > 100; });
+    EXPECT_LT(stopped.items.size(), whole.items.size());
+    // What was handed out comes in the order of the whole read.
+    size_t at = 0;
+    for (const std::string& item : stopped.items)
+    {
+        while (at < whole.items.size() && whole.items[at] != item)
+            at++;
+        ASSERT_LT(at, whole.items.size()) << item;
+    }
 }

@@ -1,0 +1,118 @@
+// Items handed to the store together, their records made on several
+// threads, are stored exactly as when handed in one by one: the same
+// merges of copies with one UID, the same links of recurrence exceptions,
+// the same order wherever items tie.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Item texts of every kind the intake treats apart, repeated with other
+// UIDs: copies of one UID (older, newer, with other categories),
+// copies alike, exceptions before and after their master, a task, an item without UID,
+// zoned and all-day items, and items that start at the same moment.
+std::vector<std::string> Texts()
+{
+    std::vector<std::string> texts;
+    for (int round = 0; round < 40; round++)
+    {
+        const std::string n = std::to_string(round);
+        const std::string day = std::to_string(10 + round % 18);
+        texts.push_back(Event("ex" + n, "moved " + n,
+                              "RECURRENCE-ID:202503" + day + "T090000\nDTSTART:202503" + day + "T150000\n"));
+        texts.push_back(Event("ex" + n, "series " + n, "DTSTART:20250301T090000\nRRULE:FREQ=DAILY;COUNT=30\n"));
+        texts.push_back(Event("dup" + n, "old copy " + n,
+                              "DTSTAMP:20250101T000000Z\nLAST-MODIFIED:20250101T000000Z\nDTSTART:202503" + day +
+                                  "T100000\n"));
+        texts.push_back(Event("dup" + n, "new copy " + n,
+                              "DTSTAMP:20250201T000000Z\nLAST-MODIFIED:20250201T000000Z\nDTSTART:202503" + day +
+                                  "T100000\n"));
+        texts.push_back(Event("dup" + n, "older copy " + n,
+                              "DTSTAMP:20241201T000000Z\nLAST-MODIFIED:20241201T000000Z\nDTSTART:202503" + day +
+                                  "T100000\n"));
+        // Copies alike but for their summaries: the first one handed in stays.
+        for (const char* copy : {"first", "second", "third"})
+            texts.push_back(Event("same" + n, std::string(copy) + " of " + n,
+                                  "DTSTAMP:20250101T000000Z\nDTSTART:202503" + day + "T110000\n"));
+        texts.push_back(Event("tie" + n, "tie " + n, "DTSTART:202503" + day + "T100000\n"));
+        texts.push_back(Event("zoned" + n, "zoned " + n,
+                              "DTSTART;TZID=America/New_York:202503" + day + "T080000\nDTEND;TZID=America/"
+                              "New_York:202503" + day + "T090000\n"));
+        texts.push_back(Event("allday" + n, "all day " + n, "DTSTART;VALUE=DATE:202503" + day + "\n"));
+        texts.push_back("BEGIN:VTODO\r\nUID:task" + n + "\r\nSUMMARY:task " + n + "\r\nDUE:202503" + day +
+                        "T100000\r\nEND:VTODO\r\n");
+        texts.push_back("BEGIN:VEVENT\r\nSUMMARY:no uid " + n + "\r\nDTSTART:202503" + day +
+                        "T100000\r\nEND:VEVENT\r\n");
+        texts.push_back(Event("late" + n, "moved late " + n,
+                              "RECURRENCE-ID:20250305T090000\nDTSTART:20250305T200000\n"));
+    }
+    for (int round = 0; round < 40; round++)
+    {
+        const std::string n = std::to_string(round);
+        texts.push_back(Event("late" + n, "late series " + n, "DTSTART:20250301T090000\nRRULE:FREQ=WEEKLY\n"));
+    }
+    return texts;
+}
+
+// What the store holds after the items were handed in by `handIn` and
+// merged: every day of March 2025 in query order, the task list, and each
+// stored item as the store keeps it.
+std::vector<std::string> Stored(const std::function<void(StoreFixture&, std::vector<icalcomponent*>&)>& handIn)
+{
+    StoreFixture f;
+    std::vector<icalcomponent*> components;
+    for (const std::string& text : Texts())
+        components.push_back(icalcomponent_new_from_string(text.c_str()));
+    handIn(f, components);
+    f.Flush();
+    std::vector<std::string> seen;
+    for (int day = 1; day <= 31; day++)
+    {
+        std::string line = std::to_string(day) + ":";
+        for (const std::string& summary :
+             f.Day(2025, 3, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS))
+            line += " " + summary;
+        seen.push_back(line);
+    }
+    CComponentArray tasks;
+    f.m_Store.GetComponent(tasks, wxInvalidDateTime, CCalendarManager::QUERY_ALL_TASKS, nullptr);
+    std::string line = "tasks:";
+    for (CalendarComponent* task : tasks)
+        line += std::string(" ") + icalcomponent_get_summary(task->m_Component);
+    seen.push_back(line);
+    for (const auto& entry : f.m_Store.m_Components)
+    {
+        char* text = icalcomponent_as_ical_string_r(entry.second->m_Component);
+        seen.push_back(std::string(entry.first.utf8_str()) + " " + text);
+        icalmemory_free_buffer(text);
+    }
+    std::sort(seen.begin() + 32, seen.end());
+    return seen;
+}
+} // namespace
+
+TEST(StoreIntake, ItemsHandedInTogetherAreStoredAsWhenHandedInOneByOne)
+{
+    const std::vector<std::string> oneByOne = Stored(
+        [](StoreFixture& f, std::vector<icalcomponent*>& components)
+        {
+            for (icalcomponent* component : components)
+                f.m_Store.AddComponent(component, {f.m_A}, 0);
+        });
+    // The copies merged, the exceptions linked, the item without UID left out.
+    ASSERT_GT(oneByOne.size(), 32u + 8 * 40);
+    for (unsigned threads : {1u, 3u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        const std::vector<std::string> together =
+            Stored([threads](StoreFixture& f, std::vector<icalcomponent*>& components)
+                   { EXPECT_FALSE(f.m_Store.AddComponents(components, {f.m_A}, 0, threads)); });
+        EXPECT_EQ(together, oneByOne);
+    }
+}
