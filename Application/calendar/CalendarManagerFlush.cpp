@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Log.h"
+#include "ParallelWork.h"
 #include "PluginManager.h"
 #include "PropertyIndex.h"
 #include "StoreServices.h"
@@ -9,6 +10,7 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
 namespace
@@ -83,13 +85,67 @@ wxString CCalendarManager::MasterUidOf(icalcomponent* comp)
     return original ? CUtil::ConvertString(icalparameter_get_xvalue(original)) : wxString();
 }
 
-bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
+void CCalendarManager::NoteAddTime()
 {
     long long now = static_cast<long long>(time(nullptr));
     m_LastAddTime = (now < 0 || now >= 2147483647LL) ? -1 : now;
+}
+
+bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
+{
+    NoteAddTime();
     if (!component)
         return false;
+    wxString uid;
+    CalendarComponent* record = MakeRecord(component, calendars, flags, uid);
+    if (!record)
+        return false;
+    wxMutexLocker lock(m_Mutex);
+    QueueRecord(record, uid);
+    return true;
+}
 
+bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& components, const CHandlerArray& calendars,
+                                     int flags, unsigned threads)
+{
+    NoteAddTime();
+    // The records are made on several threads, each item by one of them;
+    // what the debug log says of each item then comes in file order only
+    // when one thread makes them all.
+    const size_t count = components.size();
+    std::vector<CalendarComponent*> records(count, nullptr);
+    std::vector<wxString> uids(count);
+    std::atomic<size_t> next{0};
+    RunOnThreads((CLog::c_Mask & LOG_DEBUG) ? 1 : ThreadsFor(count, 512, threads),
+                 [&](unsigned)
+                 {
+                     for (size_t i = next++; i < count; i = next++)
+                     {
+                         if (components[i])
+                             records[i] = MakeRecord(components[i], calendars, flags, uids[i], false);
+                     }
+                 });
+    bool all = true;
+    wxMutexLocker lock(m_Mutex);
+    for (size_t i = 0; i < count; i++)
+    {
+        if (records[i] && uids[i].empty())
+        {
+            CLog::Warning("The item doesn't have any UID.");
+            FreeRecord(records[i]);
+            records[i] = nullptr;
+        }
+        if (records[i])
+            QueueRecord(records[i], uids[i]);
+        else
+            all = false;
+    }
+    return all;
+}
+
+CalendarComponent* CCalendarManager::MakeRecord(icalcomponent* component, const CHandlerArray& calendars, int flags,
+                                                wxString& uid, bool dropWithoutUid)
+{
     if (CLog::c_Mask & LOG_DEBUG)
     {
         CLog::DebugArgs(L"AddComponent: \"%s\"",
@@ -110,7 +166,6 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
     // cache; the flush would have to fetch each of them from memory again.
     PrefetchItem(component);
     CalendarComponent* record = new CalendarComponent(component, calendars, flags);
-    wxString uid;
     {
         CPropertyIndex index(component, true);
         if (CPropertyIndex::First(component, ICAL_RECURRENCEID_PROPERTY))
@@ -119,16 +174,19 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
             PrepareFiling(record);
         uid = CUtil::GetGUID(component);
     }
-    if (uid.empty())
+    if (uid.empty() && dropWithoutUid)
     {
         CLog::Warning("The item doesn't have any UID.");
         FreeRecord(record);
-        return false;
+        return nullptr;
     }
-    wxMutexLocker lock(m_Mutex);
+    return record;
+}
+
+void CCalendarManager::QueueRecord(CalendarComponent* record, const wxString& uid)
+{
     const size_t hash = CComponentMap::HashOf(uid);
-    CComponentMap::Insert_Result waiting =
-        m_PendingComponents.insert(CComponentMap::value_type(uid, record), hash);
+    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(CComponentMap::value_type(uid, record), hash);
     if (waiting.second)
         m_PendingOrder.push_back(PendingEntry{&*waiting.first, hash});
     else
@@ -136,7 +194,6 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
         CHandlerArray left;
         MergeComponent(waiting.first->second, record, left);
     }
-    return true;
 }
 
 bool CCalendarManager::HandleRecurrenceId(icalcomponent* component)
