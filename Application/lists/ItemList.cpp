@@ -500,14 +500,32 @@ void CItemList::ClearEvents(const wxString& calendarName)
         CalendarComponent* component = calendarName.empty() ? m_Components[i] : GetRowComponent(i);
         if (!component)
             continue;
-        bool onlyThat = true;
-        for (CCalendarHandler* calendar : component->m_Calendars)
-            if (!calendar || calendar->m_Name != calendarName)
-                onlyThat = false;
-        if (calendarName.empty() || onlyThat)
+        if (calendarName.empty() || OnlyInCalendar(component, calendarName))
             m_Components[i] = nullptr;
     }
     m_LastClearTime = CClock::Now();
+}
+
+bool CItemList::OnlyInCalendar(const CalendarComponent* component, const wxString& calendarName)
+{
+    for (const CCalendarHandler* calendar : component->m_Calendars)
+        if (!calendar || calendar->m_Name != calendarName)
+            return false;
+    return true;
+}
+
+wxString CItemList::CalendarNames(const CalendarComponent* component)
+{
+    wxString names;
+    for (const CCalendarHandler* calendar : component->m_Calendars)
+    {
+        if (!calendar)
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += calendar->m_Name;
+    }
+    return names;
 }
 
 void CItemList::LogRows(const wxString& className, const wxString& kind, size_t entries) const

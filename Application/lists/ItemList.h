@@ -78,6 +78,12 @@ public:
     // Forgets the rows' items that belong only to the calendar (every item
     // for an empty name); the store calls it before it frees them.
     virtual void ClearEvents(const wxString& calendarName);
+    // Whether every calendar that holds the item is the named one (true as
+    // well for an item no calendar holds): what a clear of that calendar
+    // takes away.
+    static bool OnlyInCalendar(const CalendarComponent* component, const wxString& calendarName);
+    // The names of the item's calendars joined by ", ", missing ones skipped.
+    static wxString CalendarNames(const CalendarComponent* component);
 
     // ---- what the skin reader sets ----
 

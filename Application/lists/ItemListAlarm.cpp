@@ -134,18 +134,7 @@ wxString CItemListAlarm::CreateItemText(CalendarComponent* component, const wxDa
         CUtil::GetProperty(ical, ICAL_LOCATION_PROPERTY, location) && !location.empty())
         text += " (" + location + ")";
     if (WindowSetting(m_Window, &CConfig::m_AlarmShowCalendar, false))
-    {
-        wxString names;
-        for (const CCalendarHandler* calendar : component->m_Calendars)
-        {
-            if (!calendar)
-                continue;
-            if (!names.empty())
-                names += ", ";
-            names += calendar->m_Name;
-        }
-        text += " [" + names + "]";
-    }
+        text += " [" + CalendarNames(component) + "]";
     return text;
 }
 

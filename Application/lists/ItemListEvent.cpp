@@ -401,18 +401,7 @@ void CItemListEvent::AddEventsForDay(CComponentArray& components, eGroupFormat f
                 text += " (" + location + ")";
         }
         if (showCalendar)
-        {
-            wxString names;
-            for (CCalendarHandler* calendar : component->m_Calendars)
-            {
-                if (!calendar)
-                    continue;
-                if (!names.empty())
-                    names += ", ";
-                names += calendar->m_Name;
-            }
-            text += " [" + names + "]";
-        }
+            text += " [" + CalendarNames(component) + "]";
         if (text.empty())
             continue;
 
@@ -650,12 +639,7 @@ void CItemListEvent::ClearEvents(const wxString& calendarName)
             continue;
         CalendarComponent* component = store ? store->GetComponent(item->m_Uid) : nullptr;
         item->m_Component = component;
-        bool onlyThat = true;
-        if (component)
-            for (CCalendarHandler* calendar : component->m_Calendars)
-                if (!calendar || calendar->m_Name != calendarName)
-                    onlyThat = false;
-        if (calendarName.empty() || onlyThat)
+        if (calendarName.empty() || !component || OnlyInCalendar(component, calendarName))
         {
             delete item;
             m_Items.erase(m_Items.begin() + static_cast<long>(i));

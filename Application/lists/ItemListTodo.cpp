@@ -464,18 +464,7 @@ wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
             text += " (" + location + ")";
     }
     if (WindowSetting(m_Window, &CConfig::m_TodoListShowCalendar, false))
-    {
-        wxString names;
-        for (const CCalendarHandler* calendar : task->m_Calendars)
-        {
-            if (!calendar)
-                continue;
-            if (!names.empty())
-                names += ", ";
-            names += calendar->m_Name;
-        }
-        text += " [" + names + "]";
-    }
+        text += " [" + CalendarNames(task) + "]";
     if (WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true) && due.IsValid())
     {
         wxString dueText = _("[Due %x]");
@@ -626,12 +615,7 @@ void CItemListTodo::ClearEvents(const wxString& calendarName)
     {
         SortableTodoItem* entry = m_Entries[i];
         entry->m_Component = store ? store->GetComponent(entry->m_Uid) : nullptr;
-        bool onlyThat = true;
-        if (entry->m_Component)
-            for (const CCalendarHandler* calendar : entry->m_Component->m_Calendars)
-                if (!calendar || calendar->m_Name != calendarName)
-                    onlyThat = false;
-        if (calendarName.empty() || onlyThat)
+        if (calendarName.empty() || !entry->m_Component || OnlyInCalendar(entry->m_Component, calendarName))
         {
             delete entry;
             m_Entries.erase(m_Entries.begin() + static_cast<long>(i));

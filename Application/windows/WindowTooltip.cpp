@@ -52,20 +52,6 @@ void AddLine(wxString& text, const wxString& line)
     text += line;
 }
 
-wxString JoinCalendarNames(const CalendarComponent* component)
-{
-    wxString names;
-    for (const CCalendarHandler* calendar : component->m_Calendars)
-    {
-        if (!calendar)
-            continue;
-        if (!names.empty())
-            names += ", ";
-        names += calendar->m_Name;
-    }
-    return names;
-}
-
 // A date with its time unless the item lasts whole days.
 wxString DateAndTime(const wxDateTime& date, bool allDay)
 {
@@ -367,7 +353,7 @@ TooltipClient* CWindowTooltip::CreateTooltip(const CComponentArray& components, 
         if (showLocation && !location.empty())
             header += " (" + PlainText(location) + ")";
         if (showCalendar)
-            header += " [" + PlainText(JoinCalendarNames(component)) + "]";
+            header += " [" + PlainText(CItemList::CalendarNames(component)) + "]";
         if (header.empty())
             header = _("*Empty*");
 
