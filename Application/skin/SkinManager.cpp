@@ -66,6 +66,17 @@ bool EndsWithNoCase(const wxString& text, const wxString& ending)
     return text.length() >= ending.length() && text.Right(ending.length()).IsSameAs(ending, false);
 }
 
+// The INI files of a legacy skin folder: "*.ini" with the extension in any
+// case, as CreateSkin takes them.
+wxArrayString ListIniFiles(const wxString& folder)
+{
+    wxArrayString inis;
+    for (const wxString& name : ListFolder(folder, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
+        if (EndsWithNoCase(name, ".ini"))
+            inis.Add(name);
+    return inis;
+}
+
 // Modification time in whole seconds since 1970, or -1 when it cannot be read
 // or does not fit the cache file's field.
 long FileModified(const wxString& path)
@@ -302,7 +313,7 @@ bool CSkinManager::ScanFolder(const wxString& folder, wxArrayString& visiting)
         }
         else if (isFolder)
         {
-            const wxArrayString inis = ListFolder(path, "*.ini", wxDIR_FILES | wxDIR_HIDDEN);
+            const wxArrayString inis = ListIniFiles(path);
             for (const wxString& ini : inis)
                 AddSkin(wxFileName(path).GetFullName() + ":" + ini, JoinPath(path, ini),
                         L"Found legacy skin: %s", false);

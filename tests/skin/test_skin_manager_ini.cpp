@@ -3,6 +3,7 @@
 // registered factory for a reader of every path that ends in "ini".
 #include "ElementTestSupport.h"
 #include "SkinManager.h"
+#include "SkinTestSupport.h"
 #include "SkinWindowFactory.h"
 #include "SkinXML.h"
 #include "TestSupport.h"
@@ -73,6 +74,33 @@ TEST(SkinManagerIni, PathsEndingInIniGetTheFactorysReader)
     std::unique_ptr<CSkin> xml(CSkinManager::CreateSkin("/skins/Modern/skin.xml", "Modern"));
     EXPECT_TRUE(dynamic_cast<CSkinXML*>(xml.get()));
     EXPECT_TRUE(factory.m_Asked.empty());
+    SetSkinWindowFactory(nullptr);
+}
+
+TEST(SkinManagerIni, TheScanListsEveryIniFileTheReaderTakesWhateverTheCaseOfItsExtension)
+{
+    FakeCoreServices services;
+    IniFactory factory;
+    SetSkinWindowFactory(&factory);
+    const wxString skins = services.GetPath(PATH_SKINS_PROGRAM);
+    ASSERT_TRUE(WriteSkinFolder(skins + "Loud", {{"CALENDAR.INI", ""},
+                                                 {"lists.ini", ""},
+                                                 {"todo.Ini", ""},
+                                                 {"calendar.ini.bak", ""},
+                                                 {"notes.txt", ""},
+                                                 {"xini", ""}}));
+    // Upper-case XML documents are not a folder skin: the XML reader opens
+    // "skin.xml" by that name.
+    ASSERT_TRUE(WriteSkinFolder(skins + "Capitals", {{"SKIN.XML", "<skin/>"}}));
+    CSkinManager manager;
+    EXPECT_TRUE(manager.RescanSkins(skins));
+    EXPECT_EQ(manager.m_Names, wxSplit("Loud:CALENDAR.INI,Loud:lists.ini,Loud:todo.Ini", ','));
+    for (const wxString& path : manager.m_Paths)
+    {
+        std::unique_ptr<CSkin> skin(CSkinManager::CreateSkin(path, "Loud"));
+        EXPECT_TRUE(skin) << path;
+    }
+    EXPECT_EQ(manager.GetSkinPath("Loud:todo.Ini"), skins + "Loud/todo.Ini");
     SetSkinWindowFactory(nullptr);
 }
 
