@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "DateFormat.h"
 #include "Log.h"
 #include "TimeConverter.h"
 
@@ -51,17 +52,19 @@ bool IsDefaultFormat(const wxString& format)
     return format.empty() || format == _("Default") || format == "Default";
 }
 
-// Formats with the user's format text; an invalid date is the one way the
-// toolkit's formatter fails.
-wxString FormatWith(const wxDateTime& date, wxString format)
+// Formats with the user's format text, its "#" flags resolved as the skins'
+// time items resolve them ("%#H" is the hour without its leading zero); an
+// invalid date is the one way the toolkit's formatter fails.
+wxString FormatWith(const wxDateTime& date, const wxString& format)
 {
-    format.Replace("#", "");
     if (!date.IsValid())
     {
-        CLog::ErrorArgs(L"wxDateTime::Format() crashed. Format: %s", format.wc_str());
+        wxString shown = format;
+        shown.Replace("#", "");
+        CLog::ErrorArgs(L"wxDateTime::Format() crashed. Format: %s", shown.wc_str());
         return wxEmptyString;
     }
-    return date.Format(CUtil::EncodeDateString(format));
+    return CDateFormat::Format(date, format);
 }
 
 bool ParseNumber(const wxString& text, long& number)

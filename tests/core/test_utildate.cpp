@@ -55,27 +55,37 @@ INSTANTIATE_TEST_SUITE_P(LocalZones, DateTextsInZone, testing::Values("Europe/Be
 
 TEST_F(DateTexts, FormatTimeUsesTheTimeFormat)
 {
+    // "#" after "%" drops a number's leading zeros, as in the skins' time
+    // items; the default format shows the hour without one.
     struct Case
     {
         const char* format;
-        const char* expected;
+        const char* morning; // 07:05
+        const char* evening; // 17:05
     };
     const Case cases[] = {
-        {"", "07:05"},
-        {"Default", "07:05"},
-        {"%#H:%M", "07:05"},
-        {"%I:%M %p", "07:05 AM"},
-        {"%H.%M Uhr", "07.05 Uhr"},
-        {"50% %H", "50% 07"},
-        {"%D %H:%M", " 07:05"},
-        {"%Q", "%Q"},
-        {"%", "%"},
+        {"", "7:05", "17:05"},
+        {"Default", "7:05", "17:05"},
+        {"%#H:%M", "7:05", "17:05"},
+        {"%H:%M", "07:05", "17:05"},
+        {"%#I:%M %p", "7:05 AM", "5:05 PM"},
+        {"%I:%M %p", "07:05 AM", "05:05 PM"},
+        {"%#H.%#M Uhr", "7.5 Uhr", "17.5 Uhr"},
+        {"%H.%M Uhr", "07.05 Uhr", "17.05 Uhr"},
+        {"%%#H %#H", "%#H 7", "%#H 17"},
+        {"%#p", "AM", "PM"},
+        {"50% %H", "50% 07", "50% 17"},
+        {"%D %#H:%M", " 7:05", " 17:05"},
+        {"%Q", "%Q", "%Q"},
+        {"%", "%", "%"},
+        {"%#", "%#", "%#"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.format);
         m_Config.m_TimeFormat.m_Value = c.format;
-        EXPECT_EQ(CUtil::FormatTime(Local(2024, 3, 5, 7, 5)), c.expected);
+        EXPECT_EQ(CUtil::FormatTime(Local(2024, 3, 5, 7, 5)), c.morning);
+        EXPECT_EQ(CUtil::FormatTime(Local(2024, 3, 5, 17, 5)), c.evening);
     }
 
     m_Config.m_TimeFormat.m_Value = "%#H:%M";
@@ -103,8 +113,24 @@ TEST_F(DateTexts, FormatDateWithRelativeNames)
 
     m_Config.m_DateFormat.m_Value = "Default";
     EXPECT_EQ(CUtil::FormatDate(Local(2024, 3, 5), false), Local(2024, 3, 5).Format("%x"));
-    m_Config.m_DateFormat.m_Value = "%#d.%#m.";
-    EXPECT_EQ(CUtil::FormatDate(Local(2024, 3, 5), false), "05.03.");
+
+    struct Case
+    {
+        const char* format;
+        const char* expected; // 5 March 2024
+    };
+    const Case cases[] = {
+        {"%#d.%#m.", "5.3."},
+        {"%d.%m.", "05.03."},
+        {"%#d.%#m.%Y", "5.3.2024"},
+        {"%#j/%#y", "65/24"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        m_Config.m_DateFormat.m_Value = c.format;
+        EXPECT_EQ(CUtil::FormatDate(Local(2024, 3, 5), false), c.expected);
+    }
 }
 
 TEST(DateFormats, EncodeDateString)

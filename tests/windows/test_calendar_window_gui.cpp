@@ -263,7 +263,8 @@ TEST_F(CalendarWindow, EventBoxesOnTheScreen)
     CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("grid"));
     ASSERT_NE(grid, nullptr);
     // The boxes: the New York stand-up at 16:00 here (a box shows its
-    // series' time of day), Tokyo's call at 01:00, the trip across a row end
+    // series' time of day), Tokyo's call at 1:00 (the default time format
+    // drops the hour's leading zero), the trip across a row end
     // in two boxes; the stand-up's occurrences after New York's change to
     // summer time (10 March) start at 15:00 here.
     std::vector<wxString> texts;
@@ -280,7 +281,7 @@ TEST_F(CalendarWindow, EventBoxesOnTheScreen)
     }
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "16:00 Stand-up NY"), 10);
     EXPECT_EQ(laterStandUps, 6);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "01:00 Call Tokyo"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1:00 Call Tokyo"), texts.end());
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Trip to Lisbon"), 2);
 
     // Today's cell (14 March) is tinted blue on the screen.

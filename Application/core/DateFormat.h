@@ -3,9 +3,9 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-// Formats dates with the strftime codes skins write. Skins made for Windows
-// also use its "#" flag ("%#I", "%#d", "%#c"), which glibc reads as a case
-// swap: those codes are formatted here by hand. A numeric code with "#"
+// Formats dates with the strftime codes skins and the user's date and time
+// settings write. They also use the Windows "#" flag ("%#H", "%#d", "%#c"),
+// which glibc reads as a case swap: those codes are formatted here by hand. A numeric code with "#"
 // loses its leading zeros, "%#c" and "%#x" give the long date forms, and
 // "#" on any other code is ignored. Everything else goes to the toolkit's
 // formatter in the local zone.
