@@ -218,6 +218,9 @@ public:
     CWindowManager* GetWindowManager() const override { return m_WindowManager; }
     lua_State* GetLuaState() const override { return m_LuaState; }
     CAlarmManager* GetAlarmManager() const override { return m_AlarmManager; }
+    // A desktop window's pop-up menu is the control window's.
+    wxMenu* CreateWindowMenu(CWindowContainer* window, const wxPoint& point) override;
+    void DeleteWindowMenu(wxMenu* menu) override;
 
     // ---- IListServices (over the loaded skin set's alarm window) ----
     bool HasAlarmWindow() const override;

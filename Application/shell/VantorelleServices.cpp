@@ -207,6 +207,19 @@ void CVantorelle::OpenTodoDialog(const wxString& uid, eTodoListSorting presetKey
 
 // ---- IWindowServices ----
 
+wxMenu* CVantorelle::CreateWindowMenu(CWindowContainer* window, const wxPoint& point)
+{
+    return m_ControlWindow ? m_ControlWindow->CreateMenu(window, point, false) : nullptr;
+}
+
+void CVantorelle::DeleteWindowMenu(wxMenu* menu)
+{
+    if (m_ControlWindow)
+        m_ControlWindow->DeleteMenu(menu);
+    else
+        delete menu;
+}
+
 wxString CVantorelle::GetWindowTitle() const
 {
     return GetApplicationTitle();
