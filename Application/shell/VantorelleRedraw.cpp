@@ -29,6 +29,23 @@ namespace
 const int c_MaxLinkSteps = 99;
 const int c_MaxPushedWindows = 100;
 
+// Windows with no stored place are centred across the display at the origin
+// and stacked downwards from y = 100 in drawing order: the place of the next
+// such window of the given size; moves the stacking point on.
+wxPoint NextStackedPlace(const wxSize& size, wxPoint& nextPosition)
+{
+    const int display = CDisplays::GetFromPoint(wxPoint(0, 0));
+    const std::vector<wxRect> geometries = CDisplays::GetGeometries();
+    if (display < 0 || display >= static_cast<int>(geometries.size()))
+        return wxPoint(0, 0);
+    nextPosition.x = (geometries[display].width - size.x) / 2;
+    if (nextPosition.y == 0)
+        nextPosition.y = 100;
+    const wxPoint place = nextPosition;
+    nextPosition.y += size.y;
+    return place;
+}
+
 } // namespace
 
 void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
@@ -77,8 +94,16 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
                 current = above;
             }
         if (!monthChangeOnly || current->RedrawOnMonthChange())
+        {
             if (RedrawOne(current, force, nextPosition))
                 visible = true;
+        }
+        else if (!m_WindowManager || !m_WindowManager->HasValue(current->GetSkinName(), current->GetWindowID()))
+        {
+            // A window left as it is still holds its place in the stack, so
+            // that the windows stacked after it (the Today window) keep theirs.
+            NextStackedPlace(current->GetSize(), nextPosition);
+        }
         work.erase(std::find(work.begin(), work.end(), current));
     }
 
@@ -169,22 +194,7 @@ bool CVantorelle::RedrawOne(CWindowContainer* window, bool force, wxPoint& nextP
         }
     }
     else
-    {
-        // Windows with no stored place are centred across the display at
-        // the origin and stacked downwards from y = 100 in drawing order.
-        const int display = CDisplays::GetFromPoint(wxPoint(0, 0));
-        const std::vector<wxRect> geometries = CDisplays::GetGeometries();
-        if (display >= 0 && display < static_cast<int>(geometries.size()))
-        {
-            nextPosition.x = (geometries[display].width - size.x) / 2;
-            if (nextPosition.y == 0)
-                nextPosition.y = 100;
-            place = nextPosition;
-            nextPosition.y += size.y;
-        }
-        else
-            place = wxPoint(0, 0);
-    }
+        place = NextStackedPlace(size, nextPosition);
 
     if (m_WindowManager && m_SkinData)
     {

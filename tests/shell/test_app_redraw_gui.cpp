@@ -6,6 +6,7 @@
 // Clock 186 x 78), made by the real start-up.
 #include "AppHarness.h"
 #include "Config.h"
+#include "ControlWindow.h"
 #include "Displays.h"
 #include "ListServices.h"
 #include "SkinData.h"
@@ -82,6 +83,33 @@ TEST_F(Redraw, WindowsWithoutAStoredPlaceStackDownTheMiddle)
     }
     EXPECT_EQ(m_Calendar->GetSize(), wxSize(292, 280));
     EXPECT_EQ(m_Clock->GetSize(), wxSize(186, 78));
+}
+
+TEST_F(Redraw, TheTodayWindowKeepsItsPlaceBelowTheStackInEveryRedraw)
+{
+    // A month change redraws only the windows that show the month; those it
+    // leaves alone still hold their places, so the Today window (shown, no
+    // stored place) stays below the last window instead of moving onto one.
+    CVantorelle& app = wxGetApp();
+    // A display tall enough for the whole stack: nothing is pulled onto it.
+    UseDisplays({{wxRect(0, 0, 1440, 1600), wxRect(0, 25, 1440, 1575)}});
+    app.m_WindowManager->UpdateScreenSize();
+    CWindowContainer* today = app.m_SkinData->m_Today;
+    ASSERT_NE(today, nullptr);
+    app.m_ControlWindow->ShowTodayWindow(false);
+    int bottom = 100;
+    bool someWindowIgnoresTheMonth = false;
+    for (CWindowContainer* window : app.m_SkinData->m_Windows)
+    {
+        bottom += window->GetSize().y;
+        someWindowIgnoresTheMonth = someWindowIgnoresTheMonth || !window->RedrawOnMonthChange();
+    }
+    ASSERT_TRUE(someWindowIgnoresTheMonth);
+    for (bool monthChangeOnly : {false, true, false})
+    {
+        app.RedrawAll(false, monthChangeOnly);
+        EXPECT_EQ(today->GetPosition(), wxPoint((1440 - today->GetSize().x) / 2, bottom)) << monthChangeOnly;
+    }
 }
 
 TEST_F(Redraw, StoredPlacesEdgesGrowingUpwardsAndLinks)
