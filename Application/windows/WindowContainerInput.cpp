@@ -362,7 +362,8 @@ void CWindowContainer::OnMouseMove(wxMouseEvent& event)
 {
     if (!HandleLuaEvent(&event))
         return;
-    const eEventResult result = AskItems(Unscaled(event, this), &CItem::OnMouseMove, false);
+    const wxMouseEvent unscaled = Unscaled(event, this);
+    const eEventResult result = AskItems(unscaled, &CItem::OnMouseMove, false);
     ApplyCursor();
     if (ActOnResult(result, true))
         return;
@@ -372,7 +373,7 @@ void CWindowContainer::OnMouseMove(wxMouseEvent& event)
     if (!(event.Dragging() && event.LeftIsDown()))
     {
         if (skins && skins->m_Tooltip && !(m_PointerLeft && GetRect().Contains(pointer)))
-            skins->m_Tooltip->MouseMove(this, event);
+            skins->m_Tooltip->MouseMove(this, unscaled);
         if (!m_Resizing && m_ResizeMode != 3 && result == EVENT_NONE && !Setting(&CConfig::m_LockWindows, false) &&
             Setting(&CConfig::m_SaveWindowPosition, 1) != 0)
         {

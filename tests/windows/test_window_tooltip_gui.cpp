@@ -227,6 +227,26 @@ TEST_F(TooltipWindow, OpensAfterTheDelayAndSwitchesAtOnceWhileShown)
     EXPECT_EQ(m_Tooltip->GetCurrentTooltip(), nullptr);
 }
 
+TEST_F(TooltipWindow, AScaledWindowLooksUpItsRecordsInSkinPoints)
+{
+    // The records lie in the skin's own points; the pointer moves over the
+    // window's points, twice as large at scale 200.
+    m_Services.m_Config.m_WindowScale.Set("Skin", "Notes", 200);
+    CWindowContainer owner("Notes", &m_Skin);
+    owner.Create();
+    RecordItem* item = new RecordItem(&m_Skin, &owner);
+    owner.AddItem(item);
+    item->AddRecord(wxRect(0, 0, 50, 50), "First");
+    TooltipClient* second = item->AddRecord(wxRect(50, 0, 50, 50), "Second");
+
+    // Window point (120, 20) is the skin's (60, 10): the second record; the
+    // tooltip opens beside the pointer, in window points.
+    wxMouseEvent motion = Motion(wxPoint(120, 20));
+    owner.ProcessEvent(motion);
+    EXPECT_EQ(m_Tooltip->GetCurrentTooltip(), second);
+    EXPECT_EQ(m_Tooltip->GetAnchor(), wxPoint(120, 20));
+}
+
 TEST_F(TooltipWindow, DisabledWhileAMenuIsOpen)
 {
     m_Tooltip->SetTrayTooltip(TrayRecord());
