@@ -3,20 +3,39 @@
 #include "Skin.h"
 #include "SkinServices.h"
 
+namespace
+{
+ISkinWindowDeleter* g_WindowDeleter = nullptr;
+} // namespace
+
+ISkinWindowDeleter* GetSkinWindowDeleter()
+{
+    return g_WindowDeleter;
+}
+
+void SetSkinWindowDeleter(ISkinWindowDeleter* deleter)
+{
+    g_WindowDeleter = deleter;
+}
+
 SkinData::~SkinData()
 {
+    // A window must not outlive the skin it draws with, whoever ends it.
     ISkinServices* services = GetSkinServices();
-    if (services)
-    {
-        if (m_Tooltip)
-            services->DestroyWindow(m_Tooltip);
-        if (m_Alarm)
-            services->DestroyWindow(m_Alarm);
-        if (m_Today)
-            services->DestroyWindow(m_Today);
-        for (CWindowContainer* window : m_Windows)
+    ISkinWindowDeleter* deleter = GetSkinWindowDeleter();
+    auto end = [services, deleter](auto* window) {
+        if (!window)
+            return;
+        if (services)
             services->DestroyWindow(window);
-    }
+        else if (deleter)
+            deleter->DeleteWindow(window);
+    };
+    end(m_Tooltip);
+    end(m_Alarm);
+    end(m_Today);
+    for (CWindowContainer* window : m_Windows)
+        end(window);
     for (auto& skin : m_Skins)
         delete skin.second;
 }

@@ -10,6 +10,22 @@ class CWindowAlarm;
 class CWindowContainer;
 class CWindowTooltip;
 
+// Ends a skin set's windows while no ISkinServices is registered (tests and
+// tools that load skins without the application). Only the windows library
+// sees the window classes: it installs its plain deletion when it makes its
+// first window, so a set that holds windows can always end them.
+class ISkinWindowDeleter
+{
+public:
+    virtual ~ISkinWindowDeleter() = default;
+    virtual void DeleteWindow(CWindowTooltip* window) = 0;
+    virtual void DeleteWindow(CWindowAlarm* window) = 0;
+    virtual void DeleteWindow(CWindowContainer* window) = 0;
+};
+
+ISkinWindowDeleter* GetSkinWindowDeleter();
+void SetSkinWindowDeleter(ISkinWindowDeleter* deleter);
+
 // Skin name (exact case) -> its reader; null for a skin that failed.
 WX_DECLARE_STRING_HASH_MAP(CSkin*, CSkinMap);
 
@@ -18,7 +34,8 @@ WX_DECLARE_STRING_HASH_MAP(CSkin*, CSkinMap);
 struct SkinData
 {
     SkinData() = default;
-    // Windows first, then the skins they draw with.
+    // Windows first (through the registered ISkinServices, else the
+    // windows library's deleter), then the skins they draw with.
     ~SkinData();
     SkinData(const SkinData&) = delete;
     SkinData& operator=(const SkinData&) = delete;

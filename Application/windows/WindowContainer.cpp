@@ -13,6 +13,7 @@
 #include "WindowAlarm.h"
 #include "WindowManager.h"
 #include "WindowServices.h"
+#include "WindowTooltip.h"
 
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
@@ -31,10 +32,24 @@ const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
 }
+
+// How a skin set ends its windows when the application's services are not
+// registered.
+class CPlainWindowDeleter : public ISkinWindowDeleter
+{
+public:
+    void DeleteWindow(CWindowTooltip* window) override { delete window; }
+    void DeleteWindow(CWindowAlarm* window) override { delete window; }
+    void DeleteWindow(CWindowContainer* window) override { delete window; }
+};
+
+CPlainWindowDeleter c_PlainWindowDeleter;
 } // namespace
 
 CWindowContainer::CWindowContainer(const wxString& windowId, CSkin* skin) : CWindowBase(windowId, skin)
 {
+    if (!GetSkinWindowDeleter())
+        SetSkinWindowDeleter(&c_PlainWindowDeleter);
     m_PaintTimer.SetOwner(this);
     m_RedrawTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &CWindowContainer::OnPaintTimer, this, m_PaintTimer.GetId());

@@ -8,8 +8,10 @@
 #include "ItemCalendar.h"
 #include "ItemImage.h"
 #include "ItemList.h"
+#include "SkinData.h"
 #include "SkinIni.h"
 #include "SkinInfo.h"
+#include "SkinServices.h"
 #include "../skin/SkinTestSupport.h"
 #include "TrayIcon.h"
 #include "WindowAlarm.h"
@@ -384,6 +386,31 @@ TEST_F(SkinIniTest, TheAlarmWindowIsMadeWithOrWithoutAMessageBox)
     std::unique_ptr<CWindowAlarm> empty(m_Skin->CreateAlarm());
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->GetItems().empty());
+}
+
+TEST_F(SkinIniTest, ALoadedSetWithoutTheApplicationsServicesEndsItsWindowsWithItsSkin)
+{
+    ASSERT_EQ(GetSkinServices(), nullptr);
+    ASSERT_TRUE(Load(c_Windows, false));
+    ASSERT_TRUE(m_Skin->ReadElements());
+    xprobe::Pump();
+    const size_t frames = wxTopLevelWindows.GetCount();
+
+    auto set = std::make_unique<SkinData>();
+    CSkinIni* skin = m_Skin.release();
+    set->m_Skins["Old"] = skin;
+    for (const char* id : {"Calendar", "Event List", "Todo List"})
+        set->m_Windows.push_back(skin->CreateWindow(id));
+    set->m_Tooltip = skin->CreateTooltip();
+    set->m_Alarm = skin->CreateAlarm();
+    for (CWindowContainer* window : set->m_Windows)
+        ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(set->m_Tooltip && set->m_Alarm);
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), frames + 5);
+
+    set.reset();
+    xprobe::Pump();
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), frames) << "a window outlived the skin it draws with";
 }
 
 TEST_F(SkinIniTest, TheTrayIconTakesTheDefaultElement)
