@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "ElementBitmap.h"
 #include "ElementTextable.h"
+#include "ItemGeometry.h"
 #include "ItemScheduleEvent.h"
 #include "ItemTime.h"
 #include "Log.h"
@@ -16,16 +17,6 @@
 
 namespace
 {
-void Join(wxRect& area, const wxRect& drawn)
-{
-    if (drawn.IsEmpty())
-        return;
-    if (area.IsEmpty())
-        area = drawn;
-    else
-        area.Union(drawn);
-}
-
 bool IsToday(const wxDateTime& date)
 {
     const wxDateTime today = CClock::Today();
@@ -39,11 +30,6 @@ bool AnyNonZero(const wxArrayInt& values)
         if (value != 0)
             return true;
     return false;
-}
-
-int Value(const wxArrayInt& values, size_t index)
-{
-    return index < values.size() ? values[index] : 0;
 }
 
 // A over B for the target; both inputs are deleted.
@@ -90,7 +76,7 @@ wxRect CItemCalendar::DrawItems(const wxString& text, int frame, wxBitmap& targe
     CAppearanceItemArray combined = CAppearanceContainer::CombineAppearances(&list, nullptr, TARGET_ALL);
     wxRect drawn;
     for (AppearanceItem* appearance : combined)
-        Join(drawn, DrawItem(text, frame, target, appearance, rect, rect));
+        JoinRect(drawn, DrawItem(text, frame, target, appearance, rect, rect));
     CAppearanceContainer::DeleteItems(combined);
     return drawn;
 }
@@ -290,7 +276,7 @@ wxRect CItemCalendar::DrawAllDays(wxBitmap& target, bool sample)
         {
             const std::array<int, 4>& l = previous->second;
             block = blocks[entry->m_FlowKey];
-            if (Value(appearance->offset, 0) + (l[0] + l[2] - 1) + 0.8 * w <= availableWidth)
+            if (ValueAt(appearance->offset, 0) + (l[0] + l[2] - 1) + 0.8 * w <= availableWidth)
             {
                 x = l[0] + l[2] - 1;
                 y = l[1];
@@ -303,7 +289,7 @@ wxRect CItemCalendar::DrawAllDays(wxBitmap& target, bool sample)
                 block[3] += h;
             }
         }
-        if (h / 2 + y + Value(appearance->offset, 1) < availableHeight)
+        if (h / 2 + y + ValueAt(appearance->offset, 1) < availableHeight)
         {
             entry->m_FlowX = x;
             entry->m_FlowY = y;
@@ -331,10 +317,10 @@ wxRect CItemCalendar::DrawAllDays(wxBitmap& target, bool sample)
         const wxSize blockSize =
             block != blocks.end() ? wxSize(block->second[2], block->second[3]) : wxSize(0, 0);
         const wxPoint corner = CItem::AlignCoords(appearance->align, cell, blockSize);
-        const wxRect textRect(corner.x + Value(appearance->offset, 0) + entry->m_FlowX,
-                              corner.y + Value(appearance->offset, 1) + entry->m_FlowY, blockSize.GetWidth(),
+        const wxRect textRect(corner.x + ValueAt(appearance->offset, 0) + entry->m_FlowX,
+                              corner.y + ValueAt(appearance->offset, 1) + entry->m_FlowY, blockSize.GetWidth(),
                               blockSize.GetHeight());
-        Join(drawn, DrawItem(entry->m_Text, entry->m_Frame, target, appearance, textRect, cell));
+        JoinRect(drawn, DrawItem(entry->m_Text, entry->m_Frame, target, appearance, textRect, cell));
     }
     for (DrawableCalendarItem* entry : m_Drawables)
         delete entry;

@@ -6,6 +6,7 @@
 
 #include "CalendarManager.h"
 #include "Clock.h"
+#include "ItemGeometry.h"
 #include "ItemScheduleEvent.h"
 #include "Skin.h"
 #include "TimeConverter.h"
@@ -15,10 +16,6 @@
 
 namespace
 {
-int Value(const wxArrayInt& values, size_t index)
-{
-    return index < values.size() ? values[index] : 0;
-}
 } // namespace
 
 int CItemCalendar::DayKey(const wxDateTime& date)
@@ -140,10 +137,10 @@ void CItemCalendar::CreateScheduleEvents(const wxDateTime& firstDate, CEventPosi
 {
     if (positions.empty() || eventRows <= 0)
         return;
-    const int left = Value(m_EventAreaMargins, 0);
-    const int top = Value(m_EventAreaMargins, 1);
-    const int right = Value(m_EventAreaMargins, 2);
-    const int bottom = Value(m_EventAreaMargins, 3);
+    const int left = ValueAt(m_EventAreaMargins, 0);
+    const int top = ValueAt(m_EventAreaMargins, 1);
+    const int right = ValueAt(m_EventAreaMargins, 2);
+    const int bottom = ValueAt(m_EventAreaMargins, 3);
     const int areaX = cell.x + left;
     const int areaY = cell.y + top;
     const int areaWidth = cell.width - left - right;

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "ContextMenu.h"
 #include "CoreServices.h"
+#include "ItemGeometry.h"
 #include "ItemImage.h"
 #include "ItemMonth.h"
 #include "ItemScheduleEvent.h"
@@ -34,10 +35,6 @@ bool InTopStrip(const wxRect& box, const wxPoint& point)
     return strip.Contains(point);
 }
 
-int Value(const wxArrayInt& values, size_t index)
-{
-    return index < values.size() ? values[index] : 0;
-}
 } // namespace
 
 CItemScheduleEvent* CItemCalendar::BoxAt(const wxPoint& point) const
@@ -105,12 +102,12 @@ bool CItemCalendar::RepositionDragItem(const wxPoint& point)
     // The remainder takes the sign of the dividend, as the division truncates.
     const int cellX = point.x - ((point.x - first.x) % first.width);
     const int cellY = point.y - ((point.y - first.y) % first.height);
-    const int left = Value(m_EventAreaMargins, 0);
-    const int top = Value(m_EventAreaMargins, 1);
+    const int left = ValueAt(m_EventAreaMargins, 0);
+    const int top = ValueAt(m_EventAreaMargins, 1);
     const int x = cellX + left;
     const int y = cellY + top;
-    const int width = first.width - (left + Value(m_EventAreaMargins, 2));
-    const int height = first.height - (top + Value(m_EventAreaMargins, 3));
+    const int width = first.width - (left + ValueAt(m_EventAreaMargins, 2));
+    const int height = first.height - (top + ValueAt(m_EventAreaMargins, 3));
     const wxRect current = m_DragImage->GetRect();
     const bool moved = x != current.x || y != current.y;
     m_DragImage->Create(false);

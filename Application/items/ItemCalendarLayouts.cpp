@@ -5,6 +5,7 @@
 
 #include "CalendarManager.h"
 #include "Clock.h"
+#include "ItemGeometry.h"
 #include "ItemImage.h"
 #include "ItemScheduleEvent.h"
 #include "ItemServices.h"
@@ -16,21 +17,6 @@ namespace
 int Mod7(int value)
 {
     return ((value % 7) + 7) % 7;
-}
-
-int Coordinate(const wxArrayInt& list, size_t index)
-{
-    return index < list.size() ? list[index] : 0;
-}
-
-void Join(wxRect& area, const wxRect& drawn)
-{
-    if (drawn.IsEmpty())
-        return;
-    if (area.IsEmpty())
-        area = drawn;
-    else
-        area.Union(drawn);
 }
 
 bool SameMonth(const wxDateTime& a, const wxDateTime& b)
@@ -78,7 +64,7 @@ wxRect CItemCalendar::Draw(wxBitmap& target)
     if (!EnumDays(ITEM_ACTION_DRAW, &target, nullptr, result))
         return wxRect();
     if (m_DragImage)
-        Join(result.m_Drawn, m_DragImage->Draw(target));
+        JoinRect(result.m_Drawn, m_DragImage->Draw(target));
     return result.m_Drawn;
 }
 
@@ -152,7 +138,7 @@ bool CItemCalendar::DoCell(eItemAction action, const wxDateTime& date, const wxR
         {
             DrawDay(date, displayDate, *bitmap, cell);
             if (joinDrawn)
-                Join(result.m_Drawn, cell);
+                JoinRect(result.m_Drawn, cell);
         }
         return false;
     case ITEM_ACTION_GATHER:
@@ -278,7 +264,7 @@ void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxP
                 const int weekday = Mod7(firstWeekday + c);
                 const wxRect rect(m_Rect.x + CalcX(c + firstColumn, g.m_FirstWidth, g.m_CellWidth), m_Rect.y,
                                   g.m_CellWidth, g.m_FirstHeight);
-                Join(result.m_Drawn,
+                JoinRect(result.m_Drawn,
                      DrawItems(CUtil::GetWeekdayName(weekday, m_Abbreviate, m_InitialOnly, true), weekday + 1,
                                *bitmap, names, rect));
             }
@@ -294,7 +280,7 @@ void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxP
                 const int number = WeekNumber(monday, delta);
                 const wxRect rect(m_Rect.x, m_Rect.y + CalcY(r + firstRow, g.m_FirstHeight, g.m_CellHeight),
                                   g.m_FirstWidth, g.m_CellHeight);
-                Join(result.m_Drawn, DrawItems(wxString::Format("%i", number), number, *bitmap, numbers, rect));
+                JoinRect(result.m_Drawn, DrawItems(wxString::Format("%i", number), number, *bitmap, numbers, rect));
                 CUtil::AddDays(monday, 7);
                 if (!(hasExDays && m_ShowPostExDays) && monday.GetMonth() != display.GetMonth())
                     break;
@@ -327,7 +313,7 @@ void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxP
         }
     }
     if (action == ITEM_ACTION_DRAW && bitmap)
-        Join(result.m_Drawn, DrawAllDays(*bitmap, false));
+        JoinRect(result.m_Drawn, DrawAllDays(*bitmap, false));
 }
 
 // ---- HORIZONTAL and VERTICAL ----
@@ -348,7 +334,7 @@ void CItemCalendar::DrawWeekNumberInCell(const wxDateTime& date, wxBitmap& targe
     if (!numbers.empty() && numbers[0]->offset.size() >= 2)
         rect.Offset(numbers[0]->offset[0], numbers[0]->offset[1]);
     const int number = WeekNumber(date, weekNumberDelta);
-    Join(result.m_Drawn, DrawItems(wxString::Format("%i", number), number, target, numbers, rect));
+    JoinRect(result.m_Drawn, DrawItems(wxString::Format("%i", number), number, target, numbers, rect));
 }
 
 void CItemCalendar::EnumDaysLine(bool vertical, eItemAction action, wxBitmap* bitmap, const wxPoint* point,
@@ -400,7 +386,7 @@ void CItemCalendar::EnumDaysLine(bool vertical, eItemAction action, wxBitmap* bi
         {
             const int weekday = static_cast<int>(date.GetWeekDay());
             if (weekdays)
-                Join(result.m_Drawn,
+                JoinRect(result.m_Drawn,
                      DrawItems(CUtil::GetWeekdayName(weekday, m_Abbreviate, m_InitialOnly, true), weekday + 1,
                                *bitmap, names, headerRect(i)));
             DrawWeekNumberInCell(date, *bitmap, rect, delta, firstWeekday, result);
@@ -417,7 +403,7 @@ void CItemCalendar::EnumDaysLine(bool vertical, eItemAction action, wxBitmap* bi
         CUtil::AddDays(date, 1);
     }
     if (action == ITEM_ACTION_DRAW && bitmap)
-        Join(result.m_Drawn, DrawAllDays(*bitmap, false));
+        JoinRect(result.m_Drawn, DrawAllDays(*bitmap, false));
 }
 
 void CItemCalendar::EnumDaysHorizontal(eItemAction action, wxBitmap* bitmap, const wxPoint* point,
@@ -453,14 +439,14 @@ void CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* bitmap, const wxP
     wxDateTime date = display;
     for (int i = 0; i < 31 && SameMonth(date, display); i++)
     {
-        const wxRect rect(m_Rect.x + Coordinate(m_DayCoordinates, 2 * i),
-                          m_Rect.y + Coordinate(m_DayCoordinates, 2 * i + 1), width, height);
+        const wxRect rect(m_Rect.x + ValueAt(m_DayCoordinates, 2 * i),
+                          m_Rect.y + ValueAt(m_DayCoordinates, 2 * i + 1), width, height);
         if (action == ITEM_ACTION_DRAW && bitmap && !m_WeekdayCoordinates.empty())
         {
             const int weekday = static_cast<int>(date.GetWeekDay());
-            const wxRect nameRect(m_Rect.x + Coordinate(m_WeekdayCoordinates, 2 * i),
-                                  m_Rect.y + Coordinate(m_WeekdayCoordinates, 2 * i + 1), width, height);
-            Join(result.m_Drawn, DrawItems(CUtil::GetWeekdayName(weekday, m_Abbreviate, m_InitialOnly, true),
+            const wxRect nameRect(m_Rect.x + ValueAt(m_WeekdayCoordinates, 2 * i),
+                                  m_Rect.y + ValueAt(m_WeekdayCoordinates, 2 * i + 1), width, height);
+            JoinRect(result.m_Drawn, DrawItems(CUtil::GetWeekdayName(weekday, m_Abbreviate, m_InitialOnly, true),
                                            weekday + 1, *bitmap, names, nameRect));
         }
         if (DoCell(action, date, rect, bitmap, point, display, result,
@@ -476,5 +462,5 @@ void CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* bitmap, const wxP
         CUtil::AddDays(date, 1);
     }
     if (action == ITEM_ACTION_DRAW && bitmap)
-        Join(result.m_Drawn, DrawAllDays(*bitmap, false));
+        JoinRect(result.m_Drawn, DrawAllDays(*bitmap, false));
 }

@@ -6,6 +6,7 @@
 #include "ElementBitmap.h"
 #include "ElementBitmapFont.h"
 #include "ElementTextable.h"
+#include "ItemGeometry.h"
 #include "ItemServices.h"
 #include "ItemSettings.h"
 #include "Log.h"
@@ -17,33 +18,10 @@
 
 namespace
 {
-int Value(const wxArrayInt& values, size_t index)
-{
-    return index < values.size() ? values[index] : 0;
-}
-
 int ReadInt(const wxString& text)
 {
     const wxArrayInt values = CUtil::ParseInts(text, ',');
     return values.empty() ? 0 : values[0];
-}
-
-wxRect Inset(const wxRect& rect, const wxArrayInt& margins)
-{
-    const int left = Value(margins, 0);
-    const int top = Value(margins, 1);
-    return wxRect(rect.x + left, rect.y + top, rect.width - left - Value(margins, 2),
-                  rect.height - top - Value(margins, 3));
-}
-
-void Join(wxRect& area, const wxRect& drawn)
-{
-    if (drawn.IsEmpty())
-        return;
-    if (area.IsEmpty())
-        area = drawn;
-    else
-        area.Union(drawn);
 }
 
 bool Prefixed(const wxString& name, const char* prefix, wxString& attribute)
@@ -171,7 +149,7 @@ void CItemDayBar::BuildBars()
         CUtil::ParseStrings(WindowSetting(m_Window, &CConfig::m_IncludedCategories, wxString()), L";", false);
     filter.m_ExcludedCategories =
         CUtil::ParseStrings(WindowSetting(m_Window, &CConfig::m_ExcludedCategories, wxString()), L";", false);
-    const wxRect area = Inset(m_Rect, m_EventAreaMargins);
+    const wxRect area = InsetRect(m_Rect, m_EventAreaMargins);
     const wxDateTime day = GetDay();
     CComponentArray components;
     store->GetComponent(components, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
@@ -269,9 +247,9 @@ void CItemDayBar::AddGapsToEvents()
 int CItemDayBar::TimeToPos(int minute, const wxArrayInt& margins) const
 {
     const bool vertical = m_Layout == LAYOUT_VERTICAL;
-    const double origin = vertical ? m_Rect.y + Value(margins, 1) : m_Rect.x + Value(margins, 0);
-    const double extent = vertical ? m_Rect.height - Value(margins, 1) - Value(margins, 3)
-                                   : m_Rect.width - Value(margins, 0) - Value(margins, 2);
+    const double origin = vertical ? m_Rect.y + ValueAt(margins, 1) : m_Rect.x + ValueAt(margins, 0);
+    const double extent = vertical ? m_Rect.height - ValueAt(margins, 1) - ValueAt(margins, 3)
+                                   : m_Rect.width - ValueAt(margins, 0) - ValueAt(margins, 2);
     const int span = m_LastMinute - m_FirstMinute;
     if (span <= 0)
         return static_cast<int>(origin);
@@ -281,9 +259,9 @@ int CItemDayBar::TimeToPos(int minute, const wxArrayInt& margins) const
 int CItemDayBar::PosToTime(int position, const wxArrayInt& margins) const
 {
     const bool vertical = m_Layout == LAYOUT_VERTICAL;
-    const int origin = vertical ? m_Rect.y + Value(margins, 1) : m_Rect.x + Value(margins, 0);
-    const int extent = vertical ? m_Rect.height - Value(margins, 1) - Value(margins, 3)
-                                : m_Rect.width - Value(margins, 0) - Value(margins, 2);
+    const int origin = vertical ? m_Rect.y + ValueAt(margins, 1) : m_Rect.x + ValueAt(margins, 0);
+    const int extent = vertical ? m_Rect.height - ValueAt(margins, 1) - ValueAt(margins, 3)
+                                : m_Rect.width - ValueAt(margins, 0) - ValueAt(margins, 2);
     if (extent <= 0)
         return m_FirstMinute;
     return (position - origin) * (m_LastMinute - m_FirstMinute) / extent + m_FirstMinute;
@@ -325,7 +303,7 @@ wxRect CItemDayBar::DrawAppearance(wxBitmap& target, const CAppearanceItemArray&
     CAppearanceItemArray combined = CAppearanceContainer::CombineAppearances(&list, nullptr, TARGET_ALL);
     wxRect drawn;
     for (AppearanceItem* appearance : combined)
-        Join(drawn, DrawAppearance(target, appearance, rect, text));
+        JoinRect(drawn, DrawAppearance(target, appearance, rect, text));
     CAppearanceContainer::DeleteItems(combined);
     return drawn;
 }
@@ -343,8 +321,8 @@ wxRect CItemDayBar::DrawAppearance(wxBitmap& target, AppearanceItem* appearance,
     IElementTextable* textable = dynamic_cast<IElementTextable*>(element);
     if (textable && m_ShowText)
     {
-        const int left = Value(appearance->padding, 0);
-        const int width = rect.width - left - Value(appearance->padding, 2);
+        const int left = ValueAt(appearance->padding, 0);
+        const int width = rect.width - left - ValueAt(appearance->padding, 2);
         FittedText* fitted = nullptr;
         CLinkArray links;
         FitMultilineString(text, 1, textable, width, 0, appearance->indent, &fitted, links);
@@ -401,7 +379,7 @@ void CItemDayBar::DrawTimes(wxBitmap& target)
 {
     Sort(m_Bars, SortStart);
     const bool vertical = m_Layout == LAYOUT_VERTICAL;
-    const wxRect area = Inset(m_Rect, m_TimeAreaMargins);
+    const wxRect area = InsetRect(m_Rect, m_TimeAreaMargins);
     const CAppearanceItemArray records = m_Appearances.GetAppearances(DAYBAR_TIMEAREA);
     if (records.empty())
     {
@@ -482,7 +460,7 @@ void CItemDayBar::DrawNow(wxBitmap& target)
     const int now = time.GetHour() * 60 + time.GetMinute();
     if (now <= m_FirstMinute)
         return;
-    wxRect area = Inset(m_Rect, m_CurrentTimeMargins);
+    wxRect area = InsetRect(m_Rect, m_CurrentTimeMargins);
     // No upper limit: after the last hour the box reaches past the axis.
     if (m_Layout == LAYOUT_VERTICAL)
         area.height = TimeToPos(now, m_CurrentTimeMargins) - area.y;

@@ -7,6 +7,7 @@
 #include "ElementBitmap.h"
 #include "ElementBitmapFont.h"
 #include "ElementTextable.h"
+#include "ItemGeometry.h"
 #include "ItemServices.h"
 #include "ItemSettings.h"
 #include "Log.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-int Value(const wxArrayInt& values, size_t index)
-{
-    return index < values.size() ? values[index] : 0;
-}
-
 // A bitmap element that is not a bitmap font: the icons in front of the text.
 CElementBitmap* IconElement(CSkin* skin, const AppearanceItem* appearance)
 {
@@ -117,7 +113,7 @@ void CItemScheduleEvent::SetTextMargins(const wxArrayInt& margins)
 {
     m_TextMargins.clear();
     for (size_t i = 0; i < 4; i++)
-        m_TextMargins.Add(Value(margins, i));
+        m_TextMargins.Add(ValueAt(margins, i));
 }
 
 void CItemScheduleEvent::SetAppearances(const CAppearanceItemArray& appearances)
@@ -207,11 +203,11 @@ void CItemScheduleEvent::CreateText(const wxDateTime& date)
         lineHeight = element->GetHeight();
     if (lineHeight <= 0)
         lineHeight = 1;
-    const int left = Value(m_TextMargins, 0);
-    const int top = Value(m_TextMargins, 1);
-    const int right = Value(m_TextMargins, 2);
-    const int bottom = Value(m_TextMargins, 3);
-    const int available = m_Rect.width - (left + right + Value(record->padding, 0) + Value(record->padding, 2));
+    const int left = ValueAt(m_TextMargins, 0);
+    const int top = ValueAt(m_TextMargins, 1);
+    const int right = ValueAt(m_TextMargins, 2);
+    const int bottom = ValueAt(m_TextMargins, 3);
+    const int available = m_Rect.width - (left + right + ValueAt(record->padding, 0) + ValueAt(record->padding, 2));
     int lines;
     int indent;
     if (available < iconWidth)
@@ -230,10 +226,7 @@ void CItemScheduleEvent::CreateText(const wxDateTime& date)
 
 wxRect CItemScheduleEvent::TextArea() const
 {
-    const int left = Value(m_TextMargins, 0);
-    const int top = Value(m_TextMargins, 1);
-    return wxRect(m_Rect.x + left, m_Rect.y + top, m_Rect.width - left - Value(m_TextMargins, 2),
-                  m_Rect.height - top - Value(m_TextMargins, 3));
+    return InsetRect(m_Rect, m_TextMargins);
 }
 
 wxRect CItemScheduleEvent::Draw(wxBitmap& target)
@@ -245,7 +238,7 @@ wxRect CItemScheduleEvent::Draw(wxBitmap& target)
     if (!record || !m_FittedText)
         return background;
     const wxRect area = TextArea();
-    int x = m_Rect.x + Value(m_TextMargins, 0) + std::max(0, record->indent);
+    int x = m_Rect.x + ValueAt(m_TextMargins, 0) + std::max(0, record->indent);
     int used = record->indent;
     int iconHeight = 0;
     for (AppearanceItem* appearance : m_Appearances)
