@@ -4,14 +4,10 @@
 // X server. With VT_PRESENCE_SHOTS set to a folder, both pictures are saved
 // there as PNG files for a person to look at.
 
-#include "../lists/ListTestSupport.h"
+#include "ScreenTestSupport.h"
 
 #include "SkinXML.h"
 #include "SkinXMLWindows.h"
-#include "WindowAlarm.h"
-#include "WindowTestSupport.h"
-#include "WindowTooltip.h"
-#include "XServerProbe.h"
 
 #include <wx/filename.h>
 
@@ -22,6 +18,8 @@
 
 namespace
 {
+using namespace screen_test;
+
 const char* const c_Skin = R"(<?xml version="1.0" encoding="UTF-8"?>
 <skin version="1.0">
   <elements>
@@ -52,35 +50,6 @@ const char* const c_Skin = R"(<?xml version="1.0" encoding="UTF-8"?>
 const wxColour c_Tip(30, 44, 80);
 const wxColour c_Panel(52, 30, 40);
 
-class ScreenServices : public ListTestServices
-{
-public:
-    bool HasTooltipWindow() const override { return m_Tooltip != nullptr; }
-    TooltipClient* GetCurrentTooltip() const override { return m_Tooltip ? m_Tooltip->GetCurrentTooltip() : nullptr; }
-    CWindowTooltip* m_Tooltip = nullptr;
-};
-
-class QuietSound : public IAlarmSoundSink
-{
-public:
-    QuietSound() { CWindowAlarm::SetSoundSink(this); }
-    ~QuietSound() override { CWindowAlarm::SetSoundSink(nullptr); }
-    bool Play(const wxString&, bool) override { return true; }
-    void Stop() override {}
-};
-
-// Holds the records an item of a skin window would make.
-class RecordItem : public CItem
-{
-public:
-    RecordItem(CSkin* skin, IItemWindow* window, TooltipClient* record) : CItem(skin, window)
-    {
-        m_Tooltips.push_back(record);
-    }
-    CItem* Duplicate() const override { return nullptr; }
-    wxRect Draw(wxBitmap&) override { return wxRect(); }
-};
-
 // Frames of 12 x 12 side by side, each of one colour with a lighter edge.
 bool WritePicture(const wxString& path, const wxColour& colour, int frames)
 {
@@ -100,25 +69,16 @@ bool WritePicture(const wxString& path, const wxColour& colour, int frames)
     return image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
-int Differing(const wxRect& rect, const wxColour& colour)
-{
-    return xprobe::CountDiffering(rect, colour);
-}
-
 void Save(const wxRect& rect, const char* name)
 {
     xprobe::SaveScreenIfAsked(rect, "VT_PRESENCE_SHOTS", name);
 }
 
-class PresenceScreen : public ::testing::Test, public ListFixture
+class PresenceScreen : public ScreenFixture
 {
 protected:
     PresenceScreen()
     {
-        m_Config.m_TimeFormat.m_Value = "%H:%M";
-        SetWindowServices(&m_Windows);
-        m_Windows.m_SkinData = &m_Data;
-        m_Screen.m_Store = &m_Store;
         SetSkinWindowFactory(&m_Factory);
         const wxString folder = m_Core.GetPath(PATH_SETTINGS) + "Screen";
         wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
@@ -135,47 +95,17 @@ protected:
             "ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED:mailto:ann@example.org\r\n"
             "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n");
     }
-    ~PresenceScreen() override
-    {
-        m_Data.m_Tooltip = nullptr;
-        m_Data.m_Alarm = nullptr;
-        SetSkinWindowFactory(nullptr);
-        SetWindowServices(nullptr);
-        xprobe::Pump();
-    }
+    ~PresenceScreen() override { SetSkinWindowFactory(nullptr); }
 
-    ScopedTimeZone m_Zone{"Europe/Berlin"};
-    ScopedClock m_Clock{Day(2026, 6, 10, 9, 50)};
-    FakeWindowServices m_Windows;
-    SkinData m_Data;
-    ScreenServices m_Screen;
-    QuietSound m_Sound;
     CSkinXMLWindowFactory m_Factory;
-    std::unique_ptr<CSkinXML> m_Reader;
 };
 
 TEST_F(PresenceScreen, TooltipBesideThePointerOverAnEvent)
 {
     std::unique_ptr<CWindowTooltip> tooltip(m_Reader->CreateTooltip());
     ASSERT_NE(tooltip, nullptr);
-    m_Data.m_Tooltip = tooltip.get();
-    m_Screen.m_Tooltip = tooltip.get();
-
     CWindowContainer owner("Calendar", m_Reader.get());
-    owner.Create();
-    owner.Move(wxPoint(200, 300));
-    CComponentArray components{m_Store.GetComponent("review")};
-    TooltipClient* record = tooltip->CreateTooltip(components, &owner, wxRect(0, 0, 100, 100), Day(2026, 6, 10));
-    ASSERT_NE(record, nullptr);
-    owner.AddItem(new RecordItem(m_Reader.get(), &owner, record));
-
-    wxMouseEvent motion(wxEVT_MOTION);
-    motion.m_x = 40;
-    motion.m_y = 50;
-    tooltip->MouseMove(&owner, motion);
-    ASSERT_EQ(tooltip->GetCurrentTooltip(), record);
-    tooltip->ShowTooltip(tooltip->GetAnchor());
-    xprobe::PumpFor(300);
+    ASSERT_TRUE(ShowTooltip(*tooltip, owner, "review"));
 
     const wxRect rect = tooltip->GetRect();
     EXPECT_EQ(tooltip->GetOrientation(), 1);
@@ -193,13 +123,7 @@ TEST_F(PresenceScreen, AlarmWindowCentredWithTheDueEvent)
 {
     std::unique_ptr<CWindowAlarm> alarm(m_Reader->CreateAlarm());
     ASSERT_NE(alarm, nullptr);
-    m_Data.m_Alarm = alarm.get();
-    m_Alarms.m_HasAlarmWindow = true;
-    m_Alarms.m_Visible.Add("review");
-    alarm->ExtractAlarmsFromComponents();
-    alarm->Step();
-    ASSERT_EQ(alarm->GetVisibleAlarmGUIDs().size(), 1u);
-    xprobe::PumpFor(300);
+    ASSERT_TRUE(ShowAlarm(*alarm, "review"));
 
     const wxRect rect = alarm->GetRect();
     EXPECT_EQ(rect.width, 340);

@@ -2,12 +2,8 @@
 // speech bubble drawn in the skin's colour around the entry's text, and the
 // alarm window's background with the due event, which a click anywhere
 // dismisses. With VT_INI_SHOTS set to a folder, pictures of both go there.
-#include "../lists/ListTestSupport.h"
+#include "ScreenTestSupport.h"
 #include "SkinIni.h"
-#include "WindowAlarm.h"
-#include "WindowTestSupport.h"
-#include "WindowTooltip.h"
-#include "XServerProbe.h"
 
 #include <wx/filename.h>
 
@@ -19,6 +15,8 @@
 
 namespace
 {
+using namespace screen_test;
+
 // Colours are written blue, green, red.
 const char* const c_Skin = "[ToolTip]\n"
                            "ToolTipFont=-13/0/0/0/700/0/0/0/0/0/0/0/0/Liberation Sans\n"
@@ -60,57 +58,16 @@ const wxColour c_Panel(52, 30, 40);
 const wxColour c_Lists(24, 60, 64);
 const wxColour c_Dot(255, 196, 120);
 
-class ScreenServices : public ListTestServices
-{
-public:
-    bool HasTooltipWindow() const override { return m_Tooltip != nullptr; }
-    TooltipClient* GetCurrentTooltip() const override
-    {
-        return m_Tooltip ? m_Tooltip->GetCurrentTooltip() : nullptr;
-    }
-    CWindowTooltip* m_Tooltip = nullptr;
-};
-
-class QuietSound : public IAlarmSoundSink
-{
-public:
-    QuietSound() { CWindowAlarm::SetSoundSink(this); }
-    ~QuietSound() override { CWindowAlarm::SetSoundSink(nullptr); }
-    bool Play(const wxString&, bool) override { return true; }
-    void Stop() override {}
-};
-
-// Holds the records an item of a skin window would make.
-class RecordItem : public CItem
-{
-public:
-    RecordItem(CSkin* skin, IItemWindow* window, TooltipClient* record) : CItem(skin, window)
-    {
-        m_Tooltips.push_back(record);
-    }
-    CItem* Duplicate() const override { return nullptr; }
-    wxRect Draw(wxBitmap&) override { return wxRect(); }
-};
-
-int Differing(const wxRect& rect, const wxColour& colour)
-{
-    return xprobe::CountDiffering(rect, colour);
-}
-
 void Save(const wxRect& rect, const char* name)
 {
     xprobe::SaveScreenIfAsked(rect, "VT_INI_SHOTS", name);
 }
 
-class IniListsScreen : public ::testing::Test, public ListFixture
+class IniListsScreen : public ScreenFixture
 {
 protected:
     IniListsScreen()
     {
-        m_Config.m_TimeFormat.m_Value = "%H:%M";
-        SetWindowServices(&m_Windows);
-        m_Windows.m_SkinData = &m_Data;
-        m_Screen.m_Store = &m_Store;
         const wxString folder = m_Core.GetPath(PATH_SETTINGS) + "Ini";
         wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
         wxImage panel(16, 16);
@@ -138,46 +95,14 @@ protected:
                         "BEGIN:VTODO\r\nUID:room\r\nSUMMARY:Book room 4\r\nEND:VTODO\r\n"
                         "END:VCALENDAR\r\n");
     }
-    ~IniListsScreen() override
-    {
-        m_Data.m_Tooltip = nullptr;
-        m_Data.m_Alarm = nullptr;
-        SetWindowServices(nullptr);
-        xprobe::Pump();
-    }
-
-    ScopedTimeZone m_Zone{"Europe/Berlin"};
-    ScopedClock m_Clock{Day(2026, 6, 10, 9, 50)};
-    FakeWindowServices m_Windows;
-    SkinData m_Data;
-    ScreenServices m_Screen;
-    QuietSound m_Sound;
-    std::unique_ptr<CSkinIni> m_Reader;
 };
 
 TEST_F(IniListsScreen, TheBubbleSurroundsTheEntryInTheSkinsColour)
 {
     std::unique_ptr<CWindowTooltip> tooltip(m_Reader->CreateTooltip());
     ASSERT_NE(tooltip, nullptr);
-    m_Data.m_Tooltip = tooltip.get();
-    m_Screen.m_Tooltip = tooltip.get();
-
     CWindowContainer owner("Calendar", m_Reader.get());
-    owner.Create();
-    owner.Move(wxPoint(200, 300));
-    CComponentArray components{m_Store.GetComponent("review")};
-    TooltipClient* record =
-        tooltip->CreateTooltip(components, &owner, wxRect(0, 0, 100, 100), Day(2026, 6, 10));
-    ASSERT_NE(record, nullptr);
-    owner.AddItem(new RecordItem(m_Reader.get(), &owner, record));
-
-    wxMouseEvent motion(wxEVT_MOTION);
-    motion.m_x = 40;
-    motion.m_y = 50;
-    tooltip->MouseMove(&owner, motion);
-    ASSERT_EQ(tooltip->GetCurrentTooltip(), record);
-    tooltip->ShowTooltip(tooltip->GetAnchor());
-    xprobe::PumpFor(300);
+    ASSERT_TRUE(ShowTooltip(*tooltip, owner, "review"));
 
     const wxRect rect = tooltip->GetRect();
     Save(rect, "ini-tooltip.png");
@@ -194,13 +119,7 @@ TEST_F(IniListsScreen, TheAlarmWindowShowsTheDueEventAndAClickAnywhereDismissesA
 {
     std::unique_ptr<CWindowAlarm> alarm(m_Reader->CreateAlarm());
     ASSERT_NE(alarm, nullptr);
-    m_Data.m_Alarm = alarm.get();
-    m_Alarms.m_HasAlarmWindow = true;
-    m_Alarms.m_Visible.Add("review");
-    alarm->ExtractAlarmsFromComponents();
-    alarm->Step();
-    ASSERT_EQ(alarm->GetVisibleAlarmGUIDs().size(), 1u);
-    xprobe::PumpFor(300);
+    ASSERT_TRUE(ShowAlarm(*alarm, "review"));
 
     const wxRect rect = alarm->GetRect();
     Save(rect, "ini-alarm.png");
