@@ -74,6 +74,18 @@ bool IsWideText(const std::string& text)
         return true;
     return false;
 }
+// How many "BEGIN:" the text holds.
+size_t CountBegins(const char* p, const char* end)
+{
+    size_t count = 0;
+    while (const char* found = static_cast<const char*>(memmem(p, static_cast<size_t>(end - p), "BEGIN:", 6)))
+    {
+        count++;
+        p = found + 6;
+    }
+    return count;
+}
+
 // NameOf(Unfold(begin, end)) without unfolding the line where the name
 // ends before any line end.
 std::string LineName(const char* begin, const char* end)
@@ -236,6 +248,17 @@ std::string CCalendarFileText::DerivedUid(const std::string& text)
     return uid;
 }
 
+uint64_t CCalendarFileText::Digest(const std::string& text)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : text)
+    {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return hash ^ text.size();
+}
+
 void CCalendarFileText::AddFault(eFault kind, size_t line, const std::string& name, const std::string& other,
                                  bool structural)
 {
@@ -279,6 +302,9 @@ bool CCalendarFileText::Parse(const std::string& text)
 
     int calendar = -1;
     Piece child;
+    // The open sub-component's bytes so far: its lines follow each other.
+    const char* childBegin = nullptr;
+    const char* childEnd = nullptr;
     std::vector<std::string> open; // names of the open levels inside a sub-component
     bool childNul = false;
     std::vector<std::string> keyLines; // the open item's own UID and RECURRENCE-ID lines
@@ -290,6 +316,11 @@ bool CCalendarFileText::Parse(const std::string& text)
     {
         m_Calendars.push_back(Calendar());
         calendar = static_cast<int>(m_Calendars.size()) - 1;
+        // Room for every piece at once (a file mostly holds one calendar):
+        // no piece is moved and no second array held while the cut grows.
+        // What is not used is never touched.
+        if (calendar == 0)
+            m_Calendars[0].pieces.reserve(CountBegins(b, end) + 16);
         Item item;
         item.calendar = calendar;
         m_Items.push_back(item);
@@ -306,7 +337,8 @@ bool CCalendarFileText::Parse(const std::string& text)
         child.kind = PIECE_COMPONENT;
         child.name = name;
         child.line = line;
-        child.text.assign(b, e);
+        childBegin = b;
+        childEnd = e;
         open.assign(1, name);
         childNul = false;
         keyLines.clear();
@@ -315,6 +347,7 @@ bool CCalendarFileText::Parse(const std::string& text)
     // its bytes stay where they are.
     auto finishChild = [&](bool damaged)
     {
+        child.text.assign(childBegin, childEnd);
         child.damaged = child.damaged || damaged;
         // The keys as the reader reads them, so that the writer finds the
         // piece of every item it was handed: the first of repeated lines,
@@ -438,7 +471,7 @@ bool CCalendarFileText::Parse(const std::string& text)
                 calendar = -1;
                 continue;
             }
-            child.text.append(lineBegin, lineEnd);
+            childEnd = lineEnd;
             child.damaged = true;
             if (level > 0)
             {
@@ -451,7 +484,7 @@ bool CCalendarFileText::Parse(const std::string& text)
             continue;
         }
 
-        child.text.append(lineBegin, lineEnd);
+        childEnd = lineEnd;
         if (hasNul && !childNul)
         {
             AddFault(FAULT_NUL, line, child.name, std::string(), false);

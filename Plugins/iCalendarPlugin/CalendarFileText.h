@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,8 @@ public:
     // from the item's bytes, so that the same item gets the same UID on
     // every read. It reaches the file only when the item is written.
     static std::string DerivedUid(const std::string& text);
+    // A digest of an item's bytes, to tell later whether they changed.
+    static uint64_t Digest(const std::string& text);
 
     std::vector<Item> m_Items;
     std::vector<Calendar> m_Calendars;

@@ -316,14 +316,14 @@ void CCalendarItemText::ReadKeys(const std::string& componentName, const std::ve
 std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFileText& file,
                                                                     std::vector<std::string>& warnings,
                                                                     const std::function<bool()>& quit,
-                                                                    unsigned threads)
+                                                                    unsigned threads, bool releaseTexts)
 {
     // The pieces to read, in file order, and where each calendar's pieces end.
-    std::vector<const CCalendarFileText::Piece*> pieces;
+    std::vector<CCalendarFileText::Piece*> pieces;
     std::vector<size_t> ends;
-    for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
+    for (CCalendarFileText::Calendar& calendar : file.m_Calendars)
     {
-        for (const CCalendarFileText::Piece& piece : calendar.pieces)
+        for (CCalendarFileText::Piece& piece : calendar.pieces)
         {
             // A NUL byte or a broken structure is in the file's faults already.
             if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.damaged &&
@@ -338,6 +338,7 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
     // each piece gave is put together below in file order.
     const size_t count = pieces.size();
     std::vector<icalcomponent*> read(count, nullptr);
+    std::vector<uint64_t> digests(count, 0);
     std::vector<std::vector<std::string>> left(count);
     std::vector<char> done(count, 0);
     std::atomic<size_t> next{0};
@@ -358,6 +359,9 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                     return;
                 }
                 read[i] = reader.Read(*pieces[i], left[i]);
+                digests[i] = CCalendarFileText::Digest(pieces[i]->text);
+                if (releaseTexts)
+                    std::string().swap(pieces[i]->text);
                 done[i] = 1;
             }
         }
@@ -400,9 +404,9 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                 continue;
             }
             if (!piece.recurrenceId.empty())
-                exceptions.push_back(ReadItem{component, &piece});
+                exceptions.push_back(ReadItem{component, &piece, digests[index]});
             else
-                result.push_back(ReadItem{component, &piece});
+                result.push_back(ReadItem{component, &piece, digests[index]});
         }
         result.insert(result.end(), exceptions.begin(), exceptions.end());
         if (stopped)

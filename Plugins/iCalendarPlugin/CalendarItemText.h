@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     {
         icalcomponent* component;
         const CCalendarFileText::Piece* piece;
+        // CCalendarFileText::Digest of the piece's text.
+        uint64_t digest;
     };
     // Reads the events, tasks and time zones of a cut file: zones and items
     // in file order, each calendar's recurrence exceptions after its other
@@ -52,8 +55,12 @@ public:
     // them (0: as many as the machine has cores, for a file with enough
     // items to gain from it); what comes back, faults and warnings included,
     // is the same whatever their number. `quit` is then called on each.
+    // With releaseTexts the text of each piece read is let go (emptied) as
+    // soon as it is read: the file's cut then no longer holds a copy of the
+    // file beside the items.
     std::vector<ReadItem> ReadFile(CCalendarFileText& file, std::vector<std::string>& warnings,
-                                   const std::function<bool()>& quit = nullptr, unsigned threads = 0);
+                                   const std::function<bool()>& quit = nullptr, unsigned threads = 0,
+                                   bool releaseTexts = false);
     // The text of the file's item `raw` (BEGIN to END, as the file holds it)
     // with what `edited` changed, in the file's line ends. `edited` is not
     // changed; what the program keeps only in memory is not written. The UID

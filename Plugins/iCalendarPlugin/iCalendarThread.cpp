@@ -274,13 +274,7 @@ std::string CiCalendarThread::KnownKey(const std::string& uid, const std::string
 
 uint64_t CiCalendarThread::Digest(const std::string& text)
 {
-    uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char c : text)
-    {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    }
-    return hash ^ text.size();
+    return CCalendarFileText::Digest(text);
 }
 
 void CiCalendarThread::Remember(const std::string& key, const std::string& text, icalcomponent* component)
@@ -346,8 +340,10 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     std::string().swap(text);
     CCalendarItemText reader;
     std::vector<std::string> warnings;
+    // The items' texts are not needed once they are read and digested: the
+    // writer cuts the file anew.
     const std::vector<CCalendarItemText::ReadItem> items =
-        reader.ReadFile(file, warnings, [this] { return ShouldQuit(); });
+        reader.ReadFile(file, warnings, [this] { return ShouldQuit(); }, 0, true);
     for (const std::string& warning : warnings)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                            W(wxString::FromUTF8(warning.c_str())));
@@ -360,7 +356,7 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
                  [&](unsigned)
                  {
                      for (size_t i = next++; i < items.size(); i = next++)
-                         known[i] = Known{Digest(items[i].piece->text), StampOf(items[i].component)};
+                         known[i] = Known{items[i].digest, StampOf(items[i].component)};
                  });
     m_Known.clear();
     m_Known.reserve(items.size());

@@ -606,14 +606,30 @@ struct ReadOutcome
     std::vector<std::string> warnings;
 };
 
-ReadOutcome ReadWith(const std::string& text, unsigned threads, const std::function<bool()>& quit = nullptr)
+ReadOutcome ReadWith(const std::string& text, unsigned threads, const std::function<bool()>& quit = nullptr,
+                     bool releaseTexts = false)
 {
     CCalendarFileText file;
     file.Parse(text);
+    CCalendarFileText kept;
+    kept.Parse(text);
     CCalendarItemText reader;
     ReadOutcome outcome;
-    for (const CCalendarItemText::ReadItem& item : reader.ReadFile(file, outcome.warnings, quit, threads))
+    for (const CCalendarItemText::ReadItem& item :
+         reader.ReadFile(file, outcome.warnings, quit, threads, releaseTexts))
     {
+        // The digest is the text's, also when the text was let go.
+        std::string original;
+        for (size_t c = 0; c < file.m_Calendars.size(); c++)
+        {
+            for (size_t i = 0; i < file.m_Calendars[c].pieces.size(); i++)
+            {
+                if (&file.m_Calendars[c].pieces[i] == item.piece)
+                    original = kept.m_Calendars[c].pieces[i].text;
+            }
+        }
+        EXPECT_EQ(item.digest, CCalendarFileText::Digest(original));
+        EXPECT_EQ(item.piece->text.empty(), releaseTexts);
         char* written = icalcomponent_as_ical_string_r(item.component);
         outcome.items.push_back(std::to_string(item.piece->line) + " " + written);
         icalmemory_free_buffer(written);
@@ -643,7 +659,7 @@ TEST(CalendarItemText, ItemsReadOnSeveralThreadsComeBackAsReadOnOne)
     for (unsigned threads : {2u, 3u, 8u})
     {
         SCOPED_TRACE(threads);
-        const ReadOutcome several = ReadWith(text, threads);
+        const ReadOutcome several = ReadWith(text, threads, nullptr, threads == 3);
         EXPECT_EQ(several.items, one.items);
         EXPECT_EQ(several.faults, one.faults);
         EXPECT_EQ(several.warnings, one.warnings);
