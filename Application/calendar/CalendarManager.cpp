@@ -111,9 +111,16 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
     }
     else
     {
+        // The records and the map's entries are freed on a thread of their
+        // own: for a large calendar that takes longer than the main loop
+        // may be kept waiting.
+        std::vector<CalendarComponent*> records;
+        records.reserve(m_Components.size());
         for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
-            FreeRecord(it->second);
-        m_Components.clear();
+            records.push_back(it->second);
+        std::unique_ptr<CComponentMap> entries(new CComponentMap);
+        entries->swap(m_Components);
+        FreeLater(std::move(records), std::move(entries), nullptr);
         for (CComponentArray*& bucket : m_DayBuckets)
         {
             delete bucket;

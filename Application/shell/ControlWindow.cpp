@@ -396,6 +396,22 @@ void CControlWindow::ReloadComponents(const wxString& calendar, bool clear)
     application->RedrawAll(true, false);
 }
 
+void CControlWindow::ClearCalendars(const wxArrayString& calendars)
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    if (!store || calendars.empty())
+        return;
+    if (store->m_Components.size() >= store->m_SliceFrom && store->StartClear(calendars))
+    {
+        if (!m_StoreWorkTimer.IsRunning())
+            m_StoreWorkTimer.StartOnce(1);
+        return;
+    }
+    for (const wxString& calendar : calendars)
+        store->Clear(calendar, false);
+}
+
 void CControlWindow::ResumePower()
 {
     CConfig* config = Config();

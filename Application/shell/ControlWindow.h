@@ -86,6 +86,11 @@ public:
     // Reads one calendar (every calendar for an empty name) again, after
     // dropping its items when clear is set; then merges and redraws.
     void ReloadComponents(const wxString& calendar, bool clear);
+    // Drops the items of the calendars (turned off): in slices between the
+    // main loop's other work when the store holds at least its slice
+    // threshold of items, the old items shown until the end; at once
+    // otherwise.
+    void ClearCalendars(const wxArrayString& calendars);
     void ShowTodayWindow(bool activate);
     void HideTodayWindow();
     // The system woke up: calendars are read again after ResumeDelaySecs.

@@ -345,6 +345,7 @@ void CControlWindow::EnableCalendars(int id)
     if (!store || !config)
         return;
     const wxArrayString names = config->m_CalendarNames;
+    wxArrayString disabled;
     for (size_t i = 0; i < names.size(); ++i)
     {
         if (id != ID_ENABLE_ALL_CALENDARS && id != ID_DISABLE_ALL_CALENDARS &&
@@ -368,9 +369,11 @@ void CControlWindow::EnableCalendars(int id)
             calendar->Read();
         }
         else
-            store->Clear(names[i], false);
+            disabled.Add(names[i]);
     }
     config->Save(true);
-    FlushComponents();
+    ClearCalendars(disabled);
+    // While the calendars are dropped in slices, what was handed in waits.
+    StartFlush();
     RedrawAll(false, false);
 }

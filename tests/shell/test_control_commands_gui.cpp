@@ -11,6 +11,7 @@
 
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -248,6 +249,69 @@ TEST_F(ControlCommands, CalendarsAreEnabledByTheirPlaceInTheSettings)
     std::unique_ptr<CContextMenu> empty(m_Control->CreateCalendarsMenu());
     EXPECT_FALSE(empty->IsEnabled(ID_ENABLE_ALL_CALENDARS));
     EXPECT_FALSE(empty->IsEnabled(ID_DISABLE_ALL_CALENDARS));
+}
+
+// Turning calendars off drops their items. With at least the store's slice
+// threshold of stored items the drop runs in slices, one per store work
+// timer event, the items shown until the last one; otherwise at once.
+// Either way the store ends as clearing each calendar at once leaves it.
+TEST_F(ControlCommands, TurningCalendarsOffDropsTheirItemsInSlicesWhenTheStoreIsLarge)
+{
+    struct Case
+    {
+        const char* m_Name;
+        int m_Command;
+        size_t m_SliceFrom;
+        std::vector<std::string> m_Left;
+    };
+    const Case cases[] = {
+        {"one calendar, sliced", ID_CALENDAR_FIRST, 1, {"b", "both"}},
+        {"every calendar, sliced", ID_DISABLE_ALL_CALENDARS, 1, {}},
+        {"one calendar, small store", ID_CALENDAR_FIRST, 4096, {"b", "both"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        m_A->m_Enabled = true;
+        m_B->m_Enabled = true;
+        const std::pair<const char*, CHandlerArray> items[] = {
+            {"a", {m_A}}, {"b", {m_B}}, {"both", {m_A, m_B}}};
+        for (const auto& item : items)
+            m_Store.AddComponent(icalcomponent_new_from_string(
+                                     (std::string("BEGIN:VEVENT\r\nUID:") + item.first +
+                                      "\r\nDTSTART:20260311T090000\r\nEND:VEVENT\r\n")
+                                         .c_str()),
+                                 item.second, 0);
+        bool written = true;
+        m_Store.FlushComponents(written);
+        ASSERT_EQ(m_Store.m_Components.size(), 3u);
+        m_Store.m_SliceFrom = c.m_SliceFrom;
+        const bool sliced = c.m_SliceFrom == 1;
+
+        Command(c.m_Command);
+        EXPECT_FALSE(m_A->m_Enabled);
+        EXPECT_EQ(m_Store.IsWorking(), sliced);
+        if (sliced)
+        {
+            EXPECT_EQ(m_Store.m_Components.size(), 3u) << "shown until the last slice";
+            EXPECT_EQ(m_Store.GetComponent(wxString("both"))->m_Calendars.size(), 2u);
+        }
+        const size_t redraws = m_Application.m_Redraws.size();
+        for (int i = 0; i < 100 && m_Store.IsWorking(); i++)
+            Fire(CControlWindow::TIMER_STORE_WORK);
+        EXPECT_FALSE(m_Store.IsWorking());
+        if (sliced)
+            EXPECT_GT(m_Application.m_Redraws.size(), redraws) << "drawn again once the items are gone";
+        std::vector<std::string> left;
+        for (const auto& entry : m_Store.m_Components)
+            left.push_back(std::string(entry.first.utf8_str()));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.m_Left);
+        if (CalendarComponent* both = m_Store.GetComponent(wxString("both")))
+            EXPECT_EQ(both->m_Calendars, CHandlerArray{m_B});
+        m_Store.Clear(wxString(), false);
+        m_Store.WaitForFreeing();
+    }
 }
 
 TEST_F(ControlCommands, WindowVisibilityIsWrittenPerWindow)

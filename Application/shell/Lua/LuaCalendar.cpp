@@ -164,10 +164,19 @@ int Lua_EnableCalendar(lua_State* state)
     }
     else
     {
-        store->Clear(name, false);
+        // The program's control window drops a large calendar in slices;
+        // until the last one scripts see its items as before.
+        CControlWindow* control =
+            dynamic_cast<CControlWindow*>(services ? services->GetControlWindow() : nullptr);
+        if (control)
+            control->ClearCalendars(wxArrayString(1, &name));
+        else
+            store->Clear(name, false);
     }
+    // What was handed in meanwhile waits for the end of the work.
     bool changed = false;
-    Flush(L"Lua_EnableCalendar", changed);
+    if (!store->IsWorking())
+        Flush(L"Lua_EnableCalendar", changed);
     return 0;
 }
 

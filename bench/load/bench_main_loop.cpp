@@ -1,0 +1,311 @@
+// The main thread while a large calendar is loaded and then turned off, as
+// the program's control window runs it: the store's work goes in slices of
+// 20 ms, one per timer event, and its last slice hands the alarm window the
+// items with pending alarms, whose list is built there and then. Every task
+// is timed on its own, in wall time and in the main thread's processor time
+// (the machine may give the thread to others midway). Beside it, the same
+// turning off in one step, every stored item dropped at once (a full
+// refresh of the settings) and the alarm list rebuilt from every stored
+// item, as one-step callers still do. Target: no task over 50 ms.
+#include "../../tests/calendar/FileCalendarStore.h"
+#include "AlarmManager.h"
+#include "CustomEvent.h"
+#include "GeneratedCalendar.h"
+#include "TimeConverter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/init.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The longest of a run of main-loop tasks.
+struct Longest
+{
+    // With VT_BENCH_TRACE set, a task over 50 ms is named on stderr.
+    template <typename Work>
+    void Task(Work&& work, const char* name = "slice")
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpu();
+        work();
+        const double wall = bench::Since(start);
+        m_Wall = std::max(m_Wall, wall);
+        m_Cpu = std::max(m_Cpu, ThreadCpu() - cpu);
+        m_Tasks++;
+        if (wall > 50 && getenv("VT_BENCH_TRACE"))
+            fprintf(stderr, "  %s (task %d) took %.1f ms, %.1f ms of the thread's processor time\n", name, m_Tasks,
+                    wall, ThreadCpu() - cpu);
+    }
+    double m_Wall = 0;
+    double m_Cpu = 0;
+    int m_Tasks = 0;
+};
+
+struct Spread
+{
+    void Add(double v) { m_Values.push_back(v); }
+    double Best() const { return *std::min_element(m_Values.begin(), m_Values.end()); }
+    double Median() const
+    {
+        std::vector<double> v = m_Values;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    double Worst() const { return *std::max_element(m_Values.begin(), m_Values.end()); }
+    void Report(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name + "_best_ms"] = Best();
+        state.counters[name + "_median_ms"] = Median();
+        state.counters[name + "_worst_ms"] = Worst();
+    }
+    std::vector<double> m_Values;
+};
+
+// The alarm window's part of the store services: its list is built as the
+// program's alarm window builds it, from the items the store hands over or
+// from every stored item.
+class AlarmListServices : public CStoreServicesAdapter
+{
+public:
+    AlarmListServices(CPluginManager* plugins, CCalendarManager& store)
+        : CStoreServicesAdapter(plugins, &m_State), m_Store(store)
+    {
+    }
+    ~AlarmListServices() override { Free(); }
+    void ExtractAlarmsFromComponents() override
+    {
+        std::vector<CalendarComponent*> alarmed;
+        m_Store.GetAlarmed(alarmed);
+        ExtractAlarmsFrom(alarmed);
+    }
+    void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed) override
+    {
+        Free();
+        CAlarmManager::CollectAlarms(alarmed, &m_State, m_Alarms);
+    }
+    size_t Alarms() const { return m_Alarms.size(); }
+
+private:
+    void Free()
+    {
+        for (AlarmComponent* alarm : m_Alarms)
+            delete alarm;
+        m_Alarms.clear();
+    }
+    CAlarmManager m_State;
+    CCalendarManager& m_Store;
+    CAlarmArray m_Alarms;
+};
+
+// Counts the passes of the calendar's worker, which it tells the control
+// window of from its own thread.
+class WorkerPasses : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        const wxCommandEvent* command = dynamic_cast<wxCommandEvent*>(event);
+        if (command && command->GetId() == CUSTOM_EVENT_UPDATE_STATUS && command->GetInt() == 0)
+            m_Passes++;
+        delete event;
+    }
+    std::atomic<int> m_Passes{0};
+};
+
+// The calendar layer as the program sets it up, with one file calendar and
+// the alarm list services.
+class Program : private FileCalendarStore
+{
+public:
+    explicit Program(const std::string& path) : m_Alarms(&m_Plugins, m_Store)
+    {
+        static ScopedTimeZone zone("Europe/Berlin");
+        CTimeConverter::Initialize();
+        m_Services.m_ControlWindow = &m_Passes;
+        if (!InstallCalendars(m_Services, {{"Work", wxString::FromUTF8(path)}},
+                              "[GlobalSettings]\nStartupDelaySecs=0\n"))
+            abort();
+        SetStoreServices(&m_Alarms);
+        m_Handler = m_Store.FindHandler("Work");
+        if (!m_Handler)
+            abort();
+    }
+    ~Program()
+    {
+        RemoveCalendars(m_Services);
+        CTimeConverter::Clear();
+    }
+
+    // Reads the calendar and merges its items in slices as the control
+    // window does once the worker's pass has ended.
+    void Load(double sliceMs, Longest& longest)
+    {
+        const int passes = m_Passes.m_Passes;
+        longest.Task(
+            [this]
+            {
+                if (!m_Handler->Read())
+                    abort();
+            },
+            "read");
+        while (m_Passes.m_Passes == passes)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool written = true;
+        longest.Task([&] { m_Store.StartFlush(written); }, "start of the merge");
+        RunWork(sliceMs, longest);
+    }
+    // Turns the calendar off as the control window does with a large
+    // store: the clear starts, then runs in slices.
+    void TurnOff(double sliceMs, Longest& longest)
+    {
+        longest.Task(
+            [this]
+            {
+                if (!m_Store.StartClear(wxArrayString(1, &m_Name)))
+                    abort();
+            },
+            "start of the clear");
+        RunWork(sliceMs, longest);
+    }
+    // The same in one step.
+    void TurnOffAtOnce(Longest& longest)
+    {
+        longest.Task([this] { m_Store.Clear(m_Name, false); }, "turning off at once");
+    }
+    // Every stored item dropped at once, as a full refresh of the settings
+    // does before it deletes the calendars.
+    void DropAllAtOnce(Longest& longest)
+    {
+        longest.Task([this] { m_Store.Clear(wxString(), false); }, "dropping every item at once");
+    }
+    void RebuildAlarms(Longest& longest)
+    {
+        longest.Task([this] { m_Alarms.ExtractAlarmsFromComponents(); }, "alarm list from every item");
+    }
+    size_t Stored() const { return m_Store.m_Components.size(); }
+    size_t Alarms() const { return m_Alarms.Alarms(); }
+    void WaitForFreeing() { m_Store.WaitForFreeing(); }
+
+private:
+    void RunWork(double sliceMs, Longest& longest)
+    {
+        bool changed = false;
+        bool written = true;
+        while (m_Store.IsWorking())
+            longest.Task([&] { m_Store.ContinueWork(sliceMs, changed, written); });
+    }
+    FakeCoreServices m_Services;
+    WorkerPasses m_Passes;
+    AlarmListServices m_Alarms;
+    CCalendarHandler* m_Handler = nullptr;
+    const wxString m_Name = "Work";
+};
+
+const std::string& CalendarPath(int events)
+{
+    static TempFolder folder;
+    static std::string path;
+    if (path.empty())
+    {
+        path = std::string(folder.File("c.ics").utf8_str());
+        std::ofstream(path) << bench::CalendarText(events);
+    }
+    return path;
+}
+} // namespace
+
+// Each iteration loads the calendar and turns it off in slices, then loads
+// it again and turns it off in one step, then loads it again and drops every
+// stored item at once; it rebuilds the alarm list from every stored item
+// after the first load. The load's longest task includes the alarm
+// list built by its last slice, the turning off's longest the list built by
+// its own.
+static void CalendarOffOnTheMainLoop(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Program program(CalendarPath(n));
+    Spread load, loadCpu, off, offCpu, offAtOnce, dropAll, rebuild;
+    int loadTasks = 0;
+    int offTasks = 0;
+    size_t stored = 0;
+    size_t alarms = 0;
+    for (auto _ : state)
+    {
+        Longest loading;
+        program.Load(20, loading);
+        stored = program.Stored();
+        alarms = program.Alarms();
+        load.Add(loading.m_Wall);
+        loadCpu.Add(loading.m_Cpu);
+        loadTasks = loading.m_Tasks;
+        Longest whole;
+        program.RebuildAlarms(whole);
+        rebuild.Add(whole.m_Wall);
+        Longest turning;
+        program.TurnOff(20, turning);
+        off.Add(turning.m_Wall);
+        offCpu.Add(turning.m_Cpu);
+        offTasks = turning.m_Tasks;
+        if (program.Stored() != 0)
+            abort();
+        program.WaitForFreeing();
+
+        state.PauseTiming();
+        Longest again;
+        program.Load(20, again);
+        state.ResumeTiming();
+        Longest once;
+        program.TurnOffAtOnce(once);
+        offAtOnce.Add(once.m_Wall);
+        program.WaitForFreeing();
+
+        state.PauseTiming();
+        program.Load(20, again);
+        state.ResumeTiming();
+        Longest all;
+        program.DropAllAtOnce(all);
+        dropAll.Add(all.m_Wall);
+        program.WaitForFreeing();
+    }
+    load.Report(state, "load_longest");
+    loadCpu.Report(state, "load_longest_cpu");
+    off.Report(state, "off_longest");
+    offCpu.Report(state, "off_longest_cpu");
+    offAtOnce.Report(state, "off_at_once");
+    dropAll.Report(state, "drop_all_at_once");
+    rebuild.Report(state, "alarm_rebuild_from_all");
+    state.counters["load_tasks"] = loadTasks;
+    state.counters["off_tasks"] = offTasks;
+    state.counters["items"] = static_cast<double>(stored);
+    state.counters["alarms"] = static_cast<double>(alarms);
+}
+BENCHMARK(CalendarOffOnTheMainLoop)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
