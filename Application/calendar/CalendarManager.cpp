@@ -380,7 +380,14 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
 {
     if (!component || !component->m_Component)
         return;
-    if (GetTimes(component).m_Kind == ICAL_VEVENT_COMPONENT)
+    const CalendarComponentTimes& times = GetTimes(component);
+    // A series' end may take a walk through all of it: it is worked out
+    // here, on the thread that hands the item in, rather than by the first
+    // view or the alarms of the flush. Filing then knows where a counted
+    // series stops.
+    if (times.m_Recurring)
+        FinalEnd(component);
+    if (times.m_Kind == ICAL_VEVENT_COMPONENT)
         KeepFiling(component);
 }
 

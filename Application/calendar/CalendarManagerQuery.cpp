@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -58,6 +59,63 @@ void CheckZone()
     }
 }
 
+// The time keys of the result order: DTSTART in the zone of the item's
+// calendars and, for recurring items, its local time of day. The start just
+// read is that time whenever DTSTART holds one and the start was not taken
+// from the end, so the keys mostly cost no conversion of their own.
+void ReadSortKeys(CalendarComponent* component, CalendarComponentTimes& times, const wxDateTime& start,
+                  const wxDateTime& end)
+{
+    times.m_HasSortKeys = true;
+    icalproperty* dtstart = CPropertyIndex::First(component->m_Component, ICAL_DTSTART_PROPERTY);
+    if (!dtstart)
+        return;
+    const icaltimetype time = CTimeConverter::GetPropertyTime(dtstart);
+    const bool ownStart = times.m_HasStart && !icaltime_is_null_time(time) && icaltime_is_valid_time(time) &&
+                          (times.m_Task || !times.m_HasEnd || start != end);
+    const wxDateTime sortStart =
+        ownStart ? start
+                 : CTimeConverter::DateTimeFromIcalTime(time, CTimeConverter::FindTimeZone(component));
+    if (!sortStart.IsValid())
+        return;
+    times.m_HasSortKey = true;
+    times.m_SortKey = sortStart.GetValue();
+    int year, month, day, hour, minute, second;
+    CTimeConverter::GetLocalFields(sortStart, year, month, day, hour, minute, second);
+    times.m_SortMinutes = hour * 60 + minute;
+}
+
+// Whether the item has categories and whether one of them is the hidden
+// mark itself, read once so that a day query need not convert every
+// category text of every item it lists.
+void ReadCategoryFacts(icalcomponent* comp, CalendarComponentTimes& times)
+{
+    if (!CPropertyIndex::First(comp, ICAL_CATEGORIES_PROPERTY))
+        return;
+    times.m_HasCategories = true;
+    for (icalproperty* prop = icalcomponent_get_first_property(comp, ICAL_CATEGORIES_PROPERTY); prop;
+         prop = icalcomponent_get_next_property(comp, ICAL_CATEGORIES_PROPERTY))
+    {
+        icalvalue* value = icalproperty_get_value(prop);
+        const icalvalue_kind kind = value ? icalvalue_isa(value) : ICAL_NO_VALUE;
+        const char* text = nullptr;
+        if (kind == ICAL_TEXT_VALUE)
+            text = icalvalue_get_text(value);
+        else if (kind == ICAL_X_VALUE)
+            text = icalvalue_get_x(value);
+        else if (value)
+        {
+            // A value of another kind counts by its rendered text.
+            wxArrayString categories;
+            CUtil::GetAllProperties(comp, ICAL_CATEGORIES_PROPERTY, categories);
+            times.m_HiddenMark = categories.Index("<Hidden>", true) != wxNOT_FOUND;
+            return;
+        }
+        if (text && strcmp(text, "<Hidden>") == 0)
+            times.m_HiddenMark = true;
+    }
+}
+
 CalendarComponentTimes& ReadTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = component->m_Times;
@@ -84,30 +142,16 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
     times.m_Recurring = CCalendarManager::HasRecurrence(comp);
     times.m_HasRecurrenceId = CPropertyIndex::First(comp, ICAL_RECURRENCEID_PROPERTY) != nullptr;
     times.m_HasAlarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT) != nullptr;
-    return times;
-}
-
-// ReadTimes and the time keys of a sort, read when an item is first sorted.
-CalendarComponentTimes& SortTimes(CalendarComponent* component)
-{
-    CalendarComponentTimes& times = ReadTimes(component);
-    if (times.m_HasSortKeys)
-        return times;
-    times.m_HasSortKeys = true;
-    icalcomponent* comp = component->m_Component;
-    if (!comp)
-        return times;
-    icalproperty* dtstart = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
-    if (dtstart)
+    ReadSortKeys(component, times, start, end);
+    ReadCategoryFacts(comp, times);
+    // Recurring items sort by their time of day and all-day items all start
+    // at midnight: they tie with others far more often than the rest, so
+    // their text for ties is read with their times, mostly on the thread
+    // that hands them in. The others' is read when a tie first needs it.
+    if (times.m_Recurring || times.m_AllDay)
     {
-        wxDateTime sortStart = CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(dtstart),
-                                                                    CTimeConverter::FindTimeZone(component));
-        if (sortStart.IsValid())
-        {
-            times.m_HasSortKey = true;
-            times.m_SortKey = sortStart.GetValue();
-            times.m_SortMinutes = sortStart.GetHour() * 60 + sortStart.GetMinute();
-        }
+        times.m_HasSortText = true;
+        times.m_SortText = CUtil::GetBriefText(comp, false, true).Lower();
     }
     return times;
 }
@@ -130,7 +174,7 @@ struct SortEntry
 {
     explicit SortEntry(CalendarComponent* item) : m_Item(item)
     {
-        const CalendarComponentTimes& times = SortTimes(item);
+        const CalendarComponentTimes& times = ReadTimes(item);
         m_HasKey = times.m_HasSortKey;
         m_Recurring = times.m_Recurring;
         m_Minutes = times.m_SortMinutes;
@@ -289,10 +333,19 @@ CCalendarManager::BucketRange CCalendarManager::ReadBucketRange(CalendarComponen
     if (!times.m_Recurring)
         return BucketRange::FromMilliseconds(from, std::max(start, end) + slack);
     // A series that ends by UNTIL ends with its last occurrence before it;
-    // one that counts its occurrences or adds dates of its own is taken as
-    // open, the day test finds its end.
-    if (!rule || rule->count > 0 || icaltime_is_null_time(rule->until) ||
-        CPropertyIndex::First(component->m_Component, ICAL_RDATE_PROPERTY))
+    // one that counts its occurrences ends where its end, when already
+    // worked out, says; one that adds dates of its own is taken as open, the
+    // day test finds its end.
+    if (!rule || CPropertyIndex::First(component->m_Component, ICAL_RDATE_PROPERTY))
+        return BucketRange::FromMilliseconds(from, INT64_MAX);
+    if (rule->count > 0)
+    {
+        if (!times.m_FinalEndKnown || !times.m_FinalEnd.IsValid())
+            return BucketRange::FromMilliseconds(from, INT64_MAX);
+        const int64_t finalEnd = times.m_FinalEnd.GetValue().GetValue();
+        return BucketRange::FromMilliseconds(from, std::max(finalEnd, end) + slack);
+    }
+    if (icaltime_is_null_time(rule->until))
         return BucketRange::FromMilliseconds(from, INT64_MAX);
     const wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule->until, nullptr);
     if (!until.IsValid())
@@ -538,19 +591,29 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
     if (CheckFilter(filter, component->m_Calendars))
         return false;
     // Most items have no categories: they are neither hidden nor named by a
-    // category filter, and cost no list or translation here.
+    // category filter, and cost no list or translation here. Whether one is
+    // the hidden mark itself was read with the item's times; its texts are
+    // read only for a translated mark or a filter that names categories.
+    const CalendarComponentTimes& times = ReadTimes(component);
+    const bool categoryLists = !filter->m_IncludedCategories.empty() || !filter->m_ExcludedCategories.empty();
     wxArrayString categories;
-    if (CPropertyIndex::First(component->m_Component, ICAL_CATEGORIES_PROPERTY))
+    if (times.m_HasCategories)
     {
-        CUtil::GetAllProperties(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
-        const wxString& hidden = wxGetTranslation("<Hidden>");
-        for (const wxString& category : categories)
+        if (times.m_HiddenMark)
+            return false;
+        static const wxString mark("<Hidden>");
+        const wxString& hidden = wxGetTranslation(mark);
+        if (categoryLists || hidden != mark)
         {
-            if (category == "<Hidden>" || category == hidden)
-                return false;
+            CUtil::GetAllProperties(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);
+            for (const wxString& category : categories)
+            {
+                if (category == mark || category == hidden)
+                    return false;
+            }
         }
     }
-    if (filter->m_IncludedCategories.empty() && filter->m_ExcludedCategories.empty())
+    if (!categoryLists)
         return true;
 
     IStoreServices* services = GetStoreServices();

@@ -855,6 +855,31 @@ icalrecurrencetype ComponentRule(icalcomponent* component)
     return rule;
 }
 
+// Whether one of the rules the series unites has neither COUNT nor UNTIL, as
+// CSeries::IsEndless tells, without preparing the series: most series never
+// end, and their end is asked for every item handed in.
+bool HasEndlessRule(icalcomponent* component)
+{
+    bool first = true;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
+    {
+        icalvalue* value = icalproperty_get_value(p);
+        if (!value || icalvalue_isa(value) == ICAL_NO_VALUE)
+        {
+            // The series takes its first rule from the first RRULE only.
+            first = false;
+            continue;
+        }
+        const icalrecurrencetype rule = icalvalue_get_recur(value);
+        const bool counted = first ? rule.freq != ICAL_NO_RECURRENCE : true;
+        first = false;
+        if (counted && rule.count == 0 && icaltime_is_null_time(rule.until))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int CCalendarManager::DifferenceInDays(const wxDateTime& a, const wxDateTime& b)
@@ -959,6 +984,8 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
         end += wxDateSpan::Day();
     if (!HasRecurrence(component))
         return end;
+    if (HasEndlessRule(component))
+        return wxInvalidDateTime;
 
     const CSeries series(component, ComponentRule(component), wxInvalidDateTime);
     if (series.IsEndless())

@@ -177,6 +177,16 @@ TEST_F(Recurrence, EndTimeIsTheEndOfTheLastOccurrence)
         {"DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=WEEKLY;UNTIL=20240110\r\n", Local(2024, 1, 9)},
         {"DTSTART:20240102T100000\r\nDTEND:20240102T110000\r\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=4\r\n",
          Local(2024, 1, 11, 11)},
+        // Several rules: the series ends only when every one of them does.
+        {"DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+         "RRULE:FREQ=WEEKLY\r\n",
+         wxInvalidDateTime},
+        {"DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nRRULE:FREQ=WEEKLY\r\n"
+         "RRULE:FREQ=DAILY;COUNT=2\r\n",
+         wxInvalidDateTime},
+        {"DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+         "RRULE:FREQ=WEEKLY;UNTIL=20240116T100000\r\n",
+         Local(2024, 1, 15, 11)},
         // The rule can never match: no occurrence besides what the item says.
         {"DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT="
          "5\r\n",

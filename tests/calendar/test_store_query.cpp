@@ -252,6 +252,36 @@ TEST(StoreQuery, WindowFiltersByCalendarAndCategory)
     EXPECT_EQ(f.Day(2025, 3, 10, 2, &nothing).size(), 3u);
 }
 
+// Whether an item is hidden by its categories is kept with its times: a
+// newer copy that adds or drops the mark, in any of its CATEGORIES lines,
+// shows or hides the item at the next query.
+TEST(StoreQuery, HiddenMarkFollowsTheCopyThatReplacedTheItem)
+{
+    StoreFixture f;
+    const ComponentFilter nothing;
+    const std::string day = "DTSTART:20250310T100000\n";
+    const struct
+    {
+        const char* stamp;
+        const char* categories;
+        bool shown;
+    } copies[] = {
+        {"20240101T000000Z", "CATEGORIES:Home\n", true},
+        {"20240102T000000Z", "CATEGORIES:Home\nCATEGORIES:<Hidden>\n", false},
+        {"20240103T000000Z", "CATEGORIES:Home\n", true},
+        {"20240104T000000Z", "CATEGORIES:<Hidden>\n", false},
+        {"20240105T000000Z", "", true},
+    };
+    for (const auto& copy : copies)
+    {
+        SCOPED_TRACE(copy.stamp);
+        f.Add(Event("x", "x", day + "LAST-MODIFIED:" + copy.stamp + "\n" + copy.categories), {f.m_A});
+        f.Flush();
+        EXPECT_EQ(f.Day(2025, 3, 10, 2, &nothing).size(), copy.shown ? 1u : 0u);
+        EXPECT_EQ(f.Day(2025, 3, 10, 2).size(), 1u) << "a query without filter shows hidden items";
+    }
+}
+
 TEST(StoreQuery, TaskListHasEveryTaskAndCalendarShowsTasksOnlyWhenAsked)
 {
     StoreFixture f;
@@ -314,6 +344,15 @@ TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
             {"untilLong", "DTSTART;VALUE=DATE:20250225\nDTEND;VALUE=DATE:20250302\n"
                           "RRULE:FREQ=WEEKLY;UNTIL=20250318\n"},
             {"counted", "DTSTART:20250228T220000\nDTEND:20250301T010000\nRRULE:FREQ=DAILY;COUNT=9\n"},
+            // Counted series whose last occurrence spans days, skips a
+            // month, or ended a year before on the same days of the year.
+            {"countedLong", "DTSTART;VALUE=DATE:20250226\nDTEND;VALUE=DATE:20250303\n"
+                            "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=3\n"},
+            {"countedMonthly",
+             "DTSTART:20241231T230000\nDTEND:20250101T003000\nRRULE:FREQ=MONTHLY;COUNT=3\n"},
+            {"countedYearAgo", "DTSTART:20240310T120000\nRRULE:FREQ=DAILY;COUNT=3\n"},
+            {"countedExcludedLast", "DTSTART:20250305T180000\nDTEND:20250305T190000\n"
+                                    "RRULE:FREQ=DAILY;INTERVAL=4;COUNT=4\nEXDATE:20250317T180000\n"},
             {"extraDate", "DTSTART:20250301T100000\nDTEND:20250301T110000\nRRULE:FREQ=DAILY;UNTIL=20250303\n"
                           "RDATE:20250327T100000\n"},
             {"open", "DTSTART;TZID=America/New_York:20250305T210000\nRRULE:FREQ=WEEKLY;BYDAY=WE,SA\n"},
