@@ -4,12 +4,8 @@
 #include "ItemCalendar.h"
 #include "ItemImage.h"
 #include "ItemScheduleEvent.h"
-#include "SkinXML.h"
 #include "SkinXMLCalendar.h"
-#include "TestSupport.h"
-#include "WindowContainer.h"
-
-#include <wx/filename.h>
+#include "SkinXMLWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +13,18 @@
 
 namespace
 {
-class SkinXMLCalendar : public testing::Test
+class SkinXMLCalendar : public SkinXMLWindowFixture
 {
 protected:
     // Reads the calendar tag of a window "Main" whose body is given.
     CItemCalendar* Read(const std::string& calendar)
     {
-        const wxString folder = m_Core.m_Root.Path() + "Skin";
-        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-        const std::string skin = "<skin version=\"1.0\"><elements><font id=\"f\"/></elements>"
-                                 "<window id=\"Main\">" + calendar + "</window></skin>";
-        EXPECT_TRUE(WriteFile(folder + "/skin.xml", skin));
-        m_Skin = std::make_unique<CSkinXML>(folder + "/skin.xml", "Skin", false);
-        EXPECT_TRUE(m_Skin->LoadSkin(false));
-        m_Skin->ReadElements();
-        m_Window = std::make_unique<CWindowContainer>("Main", m_Skin.get());
-        wxXmlNode* window = m_Skin->GetWindowNodes().at("Main");
-        m_Skin->SetVariableSection("Main");
-        m_Calendar.reset(static_cast<CItemCalendar*>(
-            CSkinXMLCalendar::ReadCalendar(m_Skin.get(), m_Window.get(), window->GetChildren())));
+        wxXmlNode* tag = LoadWindow("<elements><font id=\"f\"/></elements>", calendar);
+        m_Calendar.reset(
+            static_cast<CItemCalendar*>(CSkinXMLCalendar::ReadCalendar(m_Skin.get(), m_Window.get(), tag)));
         return m_Calendar.get();
     }
 
-    FakeCoreServices m_Core;
-    std::unique_ptr<CSkinXML> m_Skin;
-    std::unique_ptr<CWindowContainer> m_Window;
     std::unique_ptr<CItemCalendar> m_Calendar;
 };
 

@@ -12,14 +12,10 @@
 #include "ItemListEvent.h"
 #include "ItemListGeneral.h"
 #include "ItemListTodo.h"
-#include "SkinXML.h"
 #include "SkinData.h"
 #include "SkinXMLItems.h"
-#include "TestSupport.h"
-#include "WindowContainer.h"
+#include "SkinXMLWindowFixture.h"
 #include "WindowLists.h"
-
-#include <wx/filename.h>
 
 #include <gtest/gtest.h>
 
@@ -27,27 +23,17 @@
 
 namespace
 {
-class SkinXMLLists : public testing::Test
+class SkinXMLLists : public SkinXMLWindowFixture
 {
 protected:
     // Reads the body of a window "Main" through the item reading frame;
     // the window's items are what the tags placed.
     const std::vector<CItem*>& Read(const std::string& body)
     {
-        m_Window.reset();
-        const wxString folder = m_Core.m_Root.Path() + "Skin";
-        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-        const std::string skin = "<skin version=\"1.0\"><variables><variable name=\"two\" default=\"2\"/></variables>"
-                                 "<elements><font id=\"f\"/></elements>"
-                                 "<window id=\"Main\">" + body + "</window></skin>";
-        EXPECT_TRUE(WriteFile(folder + "/skin.xml", skin));
-        m_Skin = std::make_unique<CSkinXML>(folder + "/skin.xml", "Skin", false);
-        EXPECT_TRUE(m_Skin->LoadSkin(false));
-        m_Skin->ReadElements();
-        m_Window = std::make_unique<CWindowContainer>("Main", m_Skin.get());
-        wxXmlNode* window = m_Skin->GetWindowNodes().at("Main");
-        m_Skin->SetVariableSection("Main");
-        CSkinXMLItems::ParseItems(m_Skin.get(), m_Window.get(), nullptr, window->GetChildren(), nullptr);
+        wxXmlNode* tags = LoadWindow("<variables><variable name=\"two\" default=\"2\"/></variables>"
+                                     "<elements><font id=\"f\"/></elements>",
+                                     body);
+        CSkinXMLItems::ParseItems(m_Skin.get(), m_Window.get(), nullptr, tags, nullptr);
         return m_Window->GetItems();
     }
     template <class T>
@@ -57,10 +43,6 @@ protected:
         EXPECT_EQ(1u, items.size());
         return items.size() == 1 ? dynamic_cast<T*>(items[0]) : nullptr;
     }
-
-    FakeCoreServices m_Core;
-    std::unique_ptr<CSkinXML> m_Skin;
-    std::unique_ptr<CWindowContainer> m_Window;
 };
 
 wxString Padding(const CItemList* list)

@@ -2,12 +2,8 @@
 #include "CapturedLog.h"
 #include "ItemMonth.h"
 #include "ItemYear.h"
-#include "SkinXML.h"
 #include "SkinXMLMonth.h"
-#include "TestSupport.h"
-#include "WindowContainer.h"
-
-#include <wx/filename.h>
+#include "SkinXMLWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +11,12 @@
 
 namespace
 {
-class SkinXMLMonth : public testing::Test
+class SkinXMLMonth : public SkinXMLWindowFixture
 {
 protected:
-    // The first item tag of a window "Main" whose body is given.
-    wxXmlNode* Tag(const std::string& body)
-    {
-        const wxString folder = m_Core.m_Root.Path() + "Skin";
-        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-        EXPECT_TRUE(WriteFile(folder + "/skin.xml", "<skin version=\"1.0\"><window id=\"Main\">" + body +
-                                                        "</window></skin>"));
-        m_Skin = std::make_unique<CSkinXML>(folder + "/skin.xml", "Skin", false);
-        EXPECT_TRUE(m_Skin->LoadSkin(false));
-        m_Window = std::make_unique<CWindowContainer>("Main", m_Skin.get());
-        m_Skin->SetVariableSection("Main");
-        return m_Skin->GetWindowNodes().at("Main")->GetChildren();
-    }
-
-    FakeCoreServices m_Core;
-    std::unique_ptr<CSkinXML> m_Skin;
-    std::unique_ptr<CWindowContainer> m_Window;
+    // The first item tag of a window "Main" whose body is given (a skin
+    // without elements).
+    wxXmlNode* Tag(const std::string& body) { return LoadWindow("", body, false); }
 };
 
 TEST_F(SkinXMLMonth, MonthAttributes)

@@ -5,12 +5,8 @@
 #include "ItemDayBar.h"
 #include "ItemSchedule.h"
 #include "ItemScheduleEvent.h"
-#include "SkinXML.h"
 #include "SkinXMLSchedule.h"
-#include "TestSupport.h"
-#include "WindowContainer.h"
-
-#include <wx/filename.h>
+#include "SkinXMLWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +14,7 @@
 
 namespace
 {
-class SkinXMLSchedule : public testing::Test
+class SkinXMLSchedule : public SkinXMLWindowFixture
 {
 protected:
     // Reads the first tag of a window "Main" whose body is given, with the
@@ -26,19 +22,10 @@ protected:
     CItem* Read(const std::string& body, CItem* (*reader)(CSkinXML*, CWindowContainer*, wxXmlNode*))
     {
         m_Item.reset();
-        const wxString folder = m_Core.m_Root.Path() + "Skin";
-        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-        const std::string skin = "<skin version=\"1.0\"><elements><font id=\"f\"/><solid id=\"s\" color=\"1,2,3,255\"/></elements>"
-                                 "<variables><variable name=\"rows\" default=\"18\"/></variables>"
-                                 "<window id=\"Main\">" + body + "</window></skin>";
-        EXPECT_TRUE(WriteFile(folder + "/skin.xml", skin));
-        m_Skin = std::make_unique<CSkinXML>(folder + "/skin.xml", "Skin", false);
-        EXPECT_TRUE(m_Skin->LoadSkin(false));
-        m_Skin->ReadElements();
-        m_Window = std::make_unique<CWindowContainer>("Main", m_Skin.get());
-        wxXmlNode* window = m_Skin->GetWindowNodes().at("Main");
-        m_Skin->SetVariableSection("Main");
-        m_Item.reset(reader(m_Skin.get(), m_Window.get(), window->GetChildren()));
+        wxXmlNode* tag = LoadWindow("<elements><font id=\"f\"/><solid id=\"s\" color=\"1,2,3,255\"/></elements>"
+                                    "<variables><variable name=\"rows\" default=\"18\"/></variables>",
+                                    body);
+        m_Item.reset(reader(m_Skin.get(), m_Window.get(), tag));
         return m_Item.get();
     }
     CItemSchedule* Schedule(const std::string& body)
@@ -50,9 +37,6 @@ protected:
         return static_cast<CItemDayBar*>(Read(body, &CSkinXMLSchedule::ReadDayBar));
     }
 
-    FakeCoreServices m_Core;
-    std::unique_ptr<CSkinXML> m_Skin;
-    std::unique_ptr<CWindowContainer> m_Window;
     std::unique_ptr<CItem> m_Item;
 };
 
