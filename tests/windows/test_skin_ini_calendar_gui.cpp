@@ -9,6 +9,7 @@
 #include "ElementFont.h"
 #include "ElementSolid.h"
 #include "ElementTextable.h"
+#include "IniSectionSupport.h"
 #include "ItemCalendar.h"
 #include "ItemImage.h"
 #include "ItemMonth.h"
@@ -45,7 +46,6 @@ public:
     using CSkinIni::m_EventSeparation;
 };
 
-typedef void (CSkinIni::*SectionReader)(wxFileConfig&);
 struct Section
 {
     const char* m_Name;
@@ -97,11 +97,7 @@ protected:
         wxFileConfig config(stream, wxConvISO8859_1);
         config.SetExpandEnvVars(false);
         for (const Section& section : sections)
-        {
-            config.SetPath("/" + wxString(section.m_Name));
-            (m_Skin.get()->*section.m_Reader)(config);
-            config.SetPath("/");
-        }
+            ReadSection(*m_Skin, config, section.m_Name, section.m_Reader);
     }
 
     // The last calendar item with the id "days", or null.
@@ -158,9 +154,7 @@ protected:
     }
     void WritePicture(const wxString& name, int width, int height)
     {
-        wxImage image(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 10, 20, 30);
-        ASSERT_TRUE(image.SaveFile(m_Core.m_Root.File(name), wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(WritePlainPicture(m_Core.m_Root.File(name), width, height));
     }
 
     FakeCoreServices m_Core;

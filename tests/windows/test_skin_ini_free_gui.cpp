@@ -10,6 +10,7 @@
 #include "ElementBitmap.h"
 #include "ElementBitmapFont.h"
 #include "ElementFont.h"
+#include "IniSectionSupport.h"
 #include "ItemButton.h"
 #include "ItemImage.h"
 #include "ImageTools.h"
@@ -27,7 +28,6 @@
 
 namespace
 {
-typedef void (CSkinIni::*SectionReader)(wxFileConfig&);
 
 // The reader with its state as the fixed sections would leave it.
 class FreeSkin : public CSkinIni
@@ -87,9 +87,7 @@ protected:
         wxStringInputStream stream(text);
         wxFileConfig config(stream);
         config.SetExpandEnvVars(false);
-        config.SetPath("/" + section);
-        (skin.*reader)(config);
-        config.SetPath("/");
+        ReadSection(skin, config, section, reader);
     }
     void Feed(const wxString& text, const wxString& section, SectionReader reader)
     {

@@ -8,6 +8,7 @@
 #include "Appearance.h"
 #include "CapturedLog.h"
 #include "ElementBitmap.h"
+#include "IniSectionSupport.h"
 #include "ItemButton.h"
 #include "ItemGroupItem.h"
 #include "ItemImage.h"
@@ -48,7 +49,6 @@ private:
     }
 };
 
-typedef void (CSkinIni::*SectionReader)(wxFileConfig&);
 
 wxString Coordinates(const CItem* item)
 {
@@ -99,18 +99,14 @@ protected:
             if (!line.StartsWith("["))
                 continue;
             const wxString name = line.Mid(1, line.length() - 2);
-            config.SetPath(name);
-            (m_Skin.get()->*readers.at(name))(config);
-            config.SetPath("..");
+            ReadSection(*m_Skin, config, name, readers.at(name));
         }
     }
 
     // A picture in the skin's folder.
     void Picture(const wxString& name, int width, int height)
     {
-        wxImage image(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 10, 20, 30);
-        ASSERT_TRUE(image.SaveFile(m_Folder + "/" + name, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(WritePlainPicture(m_Folder + "/" + name, width, height));
     }
 
     template <class T>
