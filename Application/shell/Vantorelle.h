@@ -221,6 +221,7 @@ public:
     // A desktop window's pop-up menu is the control window's.
     wxMenu* CreateWindowMenu(CWindowContainer* window, const wxPoint& point) override;
     void DeleteWindowMenu(wxMenu* menu) override;
+    wxMenu* CreateProgramMenu() override;
 
     // ---- IListServices (over the loaded skin set's alarm window) ----
     bool HasAlarmWindow() const override;

@@ -212,6 +212,11 @@ wxMenu* CVantorelle::CreateWindowMenu(CWindowContainer* window, const wxPoint& p
     return m_ControlWindow ? m_ControlWindow->CreateMenu(window, point, false) : nullptr;
 }
 
+wxMenu* CVantorelle::CreateProgramMenu()
+{
+    return m_ControlWindow ? m_ControlWindow->CreateMenu(nullptr, wxPoint(0, 0), true) : nullptr;
+}
+
 void CVantorelle::DeleteWindowMenu(wxMenu* menu)
 {
     if (m_ControlWindow)

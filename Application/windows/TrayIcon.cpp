@@ -74,6 +74,7 @@ CTrayIcon::CTrayIcon(bool dock)
 CTrayIcon::~CTrayIcon()
 {
     m_AnimationTimer.Stop();
+    ReleaseMenu();
     RemoveIcon();
 }
 
@@ -355,8 +356,26 @@ void CTrayIcon::OnMouseMove(wxTaskBarIconEvent&)
     data->m_Tooltip->MouseMove(nullptr, move);
 }
 
-wxMenu* CTrayIcon::CreatePopupMenu()
+wxMenu* CTrayIcon::GetPopupMenu()
 {
+    ReleaseMenu();
     IWindowServices* services = GetWindowServices();
-    return services ? services->CreateProgramMenu() : nullptr;
+    m_Menu = services ? services->CreateProgramMenu() : nullptr;
+    // The toolkit shows the menu modally and then returns; the menu goes
+    // back afterwards.
+    if (m_Menu)
+        CallAfter(&CTrayIcon::ReleaseMenu);
+    return m_Menu;
+}
+
+void CTrayIcon::ReleaseMenu()
+{
+    if (!m_Menu)
+        return;
+    wxMenu* menu = m_Menu;
+    m_Menu = nullptr;
+    if (IWindowServices* services = GetWindowServices())
+        services->DeleteWindowMenu(menu);
+    else
+        delete menu;
 }

@@ -73,6 +73,10 @@ public:
     // This desktop does not report where the icon is: always (-1, -1).
     wxPoint GetIconPos() const { return wxPoint(-1, -1); }
     bool RemoveIcon() override;
+    // The program's menu for the toolkit to show on a right click. The
+    // toolkit leaves this menu alone: it goes back to the program after the
+    // pop-up, which returns the script items the menu borrowed and deletes it.
+    wxMenu* GetPopupMenu() override;
 
     int GetNumber() const { return m_Number; }
     bool IsDock() const { return m_Dock; }
@@ -99,10 +103,9 @@ public:
     // Posts a menu command to the control window.
     void OnMenuCallback(int id);
 
-protected:
-    wxMenu* CreatePopupMenu() override;
-
 private:
+    // Hands the menu of GetPopupMenu back to the program.
+    void ReleaseMenu();
     // The skin variable of the section "TrayIcon"; empty without a skin.
     wxString ReadAction(const wxString& key) const;
     // Parses the action text and posts it to the control window; false for
@@ -123,6 +126,8 @@ private:
     int m_AnimationFrame = 0;
     long long m_CreationTime = 0;
     bool m_Dock;
+    // The menu shown last, until it is handed back.
+    wxMenu* m_Menu = nullptr;
     // What the icon shows (the Dock stand-in keeps it without showing it).
     bool m_Installed = false;
     wxBitmap m_Image;

@@ -46,7 +46,8 @@ public:
     // The alarm state store (dismiss and snooze times), or null.
     virtual CAlarmManager* GetAlarmManager() const { return nullptr; }
     // The program's pop-up menu of the tray icon (the control window's menu
-    // without a window); the toolkit shows and deletes it. Null: no menu.
+    // without a window); the icon hands it back through DeleteWindowMenu
+    // once the toolkit has shown it. Null: no menu.
     virtual wxMenu* CreateProgramMenu() { return nullptr; }
 };
 

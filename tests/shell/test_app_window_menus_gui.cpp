@@ -1,11 +1,12 @@
 // The pop-up menus a person opens on the running program: a right click on
 // a desktop window asks the application for the window's menu, which the
 // control window builds (the program's menu, or the menu of the item under
-// the mouse).
+// the mouse); a right click on the tray icon gets the program's menu.
 #include "AppHarness.h"
 #include "CommandIds.h"
 #include "ControlWindow.h"
 #include "SkinData.h"
+#include "TrayIcon.h"
 #include "WindowContainer.h"
 #include "WindowImplOSX.h"
 #include "WindowServices.h"
@@ -52,5 +53,20 @@ TEST_F(WindowMenus, ARightClickOnADesktopWindowGetsTheProgramsMenu)
         EXPECT_NE(menu->FindItem(ID_EXIT), nullptr) << id;
         EXPECT_NE(menu->FindItem(ID_NEW_EVENT), nullptr) << id;
         services->DeleteWindowMenu(menu);
+    }
+}
+
+TEST_F(WindowMenus, ARightClickOnTheTrayIconGetsTheProgramsMenuWhichGoesBackAfterwards)
+{
+    CTrayIcon* tray = wxGetApp().m_TrayIcon;
+    ASSERT_NE(tray, nullptr);
+    for (int click = 0; click < 2; ++click)
+    {
+        wxMenu* menu = tray->GetPopupMenu();
+        ASSERT_NE(menu, nullptr) << click;
+        EXPECT_NE(menu->FindItem(ID_EXIT), nullptr) << click;
+        EXPECT_NE(menu->FindItem(ID_OPTIONS), nullptr) << click;
+        // Once the pop-up is over the icon hands the menu back.
+        m_Harness.Pump();
     }
 }
