@@ -1,10 +1,6 @@
 // The settings model: catalogue, load, save (at once and deferred),
 // legacy entries, language, refresh step and reset.
-#include "Config.h"
-#include "ConfigFile.h"
-#include "TestSupport.h"
-
-#include <wx/config.h>
+#include "ConfigTestSupport.h"
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -16,32 +12,13 @@
 
 namespace
 {
-class ConfigModel : public testing::Test
+class ConfigModel : public ConfigFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_Path = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        Open();
-    }
     void TearDown() override
     {
         EXPECT_EQ(m_File->GetPath(), "");
-        wxConfigBase::Set(nullptr);
-    }
-    void Open()
-    {
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-        m_File = std::make_unique<CConfigFile>(m_Path);
-        wxConfigBase::Set(m_File.get());
-    }
-    void OpenWith(const std::string& text)
-    {
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-        ASSERT_TRUE(WriteFile(m_Path, text));
-        Open();
+        ConfigFileFixture::TearDown();
     }
     // A fresh model loaded from what is on disk now.
     std::unique_ptr<CConfig> LoadFromDisk()
@@ -52,9 +29,6 @@ protected:
         return model;
     }
 
-    FakeCoreServices m_Services;
-    wxString m_Path;
-    std::unique_ptr<CConfigFile> m_File;
 };
 
 template <typename T>

@@ -2,12 +2,8 @@
 // active skin windows, custom task positions, categories, snooze times,
 // manager columns, skin variables, and the per-window accessors by role.
 #include "CalendarHandlerFactory.h"
-#include "Config.h"
-#include "ConfigFile.h"
-#include "Log.h"
-#include "TestSupport.h"
+#include "ConfigTestSupport.h"
 
-#include <wx/config.h>
 #include <wx/stdpaths.h>
 
 #include <gtest/gtest.h>
@@ -74,7 +70,7 @@ public:
     bool m_WanderOff = false;
 };
 
-class ConfigGroups : public testing::Test
+class ConfigGroups : public ConfigModelFixture
 {
 protected:
     void SetUp() override
@@ -82,51 +78,18 @@ protected:
         m_Factory.m_Plugins.Add("iCalendar Format");
         m_Factory.m_Plugins.Add("Other");
         SetCalendarHandlerFactory(&m_Factory);
-        m_Path = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        Open();
-        m_Model = std::make_unique<CConfig>(false);
-
-        m_SavedMask = CLog::c_Mask;
-        CLog::c_Mask = LOG_ERROR | LOG_WARNING;
-        m_LogPath = m_Services.m_Root.File("test.log");
-        FILE* file = fopen(m_LogPath.utf8_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        m_PreviousLog = wxLog::SetActiveTarget(new CLogStream(file));
-        wxLog::EnableLogging(true);
+        ConfigModelFixture::SetUp();
     }
     void TearDown() override
     {
-        delete wxLog::SetActiveTarget(m_PreviousLog);
-        CLog::c_Mask = m_SavedMask;
-        EXPECT_EQ(wxConfigBase::Get()->GetPath(), "") << "the current group must be the root";
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
+        ConfigModelFixture::TearDown();
         SetCalendarHandlerFactory(nullptr);
-    }
-    void Open()
-    {
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-        m_File = std::make_unique<CConfigFile>(m_Path);
-        wxConfigBase::Set(m_File.get());
-    }
-    void OpenWith(const std::string& text)
-    {
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-        ASSERT_TRUE(WriteFile(m_Path, text));
-        Open();
     }
     // Writes what the file configuration holds and opens it again from disk.
     void Reopen()
     {
         ASSERT_TRUE(m_File->Flush());
         Open();
-    }
-    std::string Log()
-    {
-        wxLog::FlushActive();
-        return ReadFile(m_LogPath);
     }
     wxString Read(const wxString& path)
     {
@@ -137,14 +100,7 @@ protected:
         return value;
     }
 
-    FakeCoreServices m_Services;
     FakeFactory m_Factory;
-    wxString m_Path;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    wxString m_LogPath;
-    wxLog* m_PreviousLog = nullptr;
-    int m_SavedMask = 0;
 };
 
 CalendarItem Row(const wxString& name, CCalendarHandler* handler)

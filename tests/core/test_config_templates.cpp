@@ -1,11 +1,6 @@
 // Event and task templates: their groups in the settings file, replacing
 // and deleting by name in any case, the alarm lists and the sorted names.
-#include "Config.h"
-#include "ConfigFile.h"
-#include "Log.h"
-#include "TestSupport.h"
-
-#include <wx/config.h>
+#include "ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,45 +10,9 @@
 
 namespace
 {
-class ConfigTemplates : public testing::Test
+class ConfigTemplates : public ConfigModelFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_Path = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
-        Open();
-        m_Model = std::make_unique<CConfig>(false);
-
-        m_SavedMask = CLog::c_Mask;
-        CLog::c_Mask = LOG_ERROR | LOG_WARNING;
-        m_LogPath = m_Services.m_Root.File("test.log");
-        FILE* file = fopen(m_LogPath.utf8_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        m_PreviousLog = wxLog::SetActiveTarget(new CLogStream(file));
-        wxLog::EnableLogging(true);
-    }
-    void TearDown() override
-    {
-        delete wxLog::SetActiveTarget(m_PreviousLog);
-        CLog::c_Mask = m_SavedMask;
-        EXPECT_EQ(wxConfigBase::Get()->GetPath(), "") << "the current group must be the root";
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-    }
-    void Open()
-    {
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-        m_File = std::make_unique<CConfigFile>(m_Path);
-        wxConfigBase::Set(m_File.get());
-    }
-    void OpenWith(const std::string& text)
-    {
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-        ASSERT_TRUE(WriteFile(m_Path, text));
-        Open();
-    }
     // A new model loaded from what is on disk after a flush.
     std::unique_ptr<CConfig> Reload()
     {
@@ -63,20 +22,7 @@ protected:
         model->Load(true);
         return model;
     }
-    std::string Log()
-    {
-        wxLog::FlushActive();
-        return ReadFile(m_LogPath);
-    }
     bool HasGroup(const wxString& path) { return wxConfigBase::Get()->HasGroup(path); }
-
-    FakeCoreServices m_Services;
-    wxString m_Path;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    wxString m_LogPath;
-    wxLog* m_PreviousLog = nullptr;
-    int m_SavedMask = 0;
 };
 
 ComponentTemplate* Named(const wxString& name)
