@@ -23,14 +23,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -320,14 +321,55 @@ struct Spread
     std::vector<double> m_Values;
 };
 
-// Hands what the untimed steps freed back to the allocator's free lists at
-// once, as in a program that has been idle: otherwise the next large
-// allocation, timed, would first sort out the hundreds of thousands of
-// small blocks a parse freed just before (glibc consolidates them then).
-void SettleAllocator()
+// A thread of its own for the comparison's work, kept for the whole
+// benchmark (libical and the libraries below it keep caches per thread).
+// What libical allocates and frees there stays in that thread's allocator
+// arena: otherwise the main thread's next large allocation, the timed
+// merge's, would first sort out the hundreds of thousands of small blocks
+// libical freed (glibc consolidates them then).
+class ApartThread
 {
-    malloc_trim(0);
-}
+public:
+    ApartThread() : m_Thread([this] { Loop(); }) {}
+    ~ApartThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Changed.notify_all();
+        m_Thread.join();
+    }
+    // Runs the work there and waits for it.
+    void Run(std::function<void()> work)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Work = std::move(work);
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [this] { return !m_Work; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (true)
+        {
+            m_Changed.wait(lock, [this] { return m_Stop || m_Work; });
+            if (!m_Work)
+                return;
+            m_Work();
+            m_Work = nullptr;
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::function<void()> m_Work;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
 
 // The iterations of a benchmark that opens the calendar: each views another
 // month, never viewed before; `untimed(year, month)` runs first with the
@@ -343,7 +385,6 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
         month += 7;
         state.PauseTiming();
         untimed(year, m);
-        SettleAllocator();
         state.ResumeTiming();
         timed(year, m);
     }
@@ -352,7 +393,8 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 
 // Each iteration opens the calendar afresh (the store forgets it first,
 // untimed) and views another month; libical parses and expands the same
-// month between iterations, so both see the same load. The counters give
+// month between iterations (on a thread kept for it), so both see the same
+// load. The counters give
 // the program's wall and work times with their best, median and worst, the
 // worker's part (Read() until the worker's pass ended) and the flush, and
 // the share of libical's best ("x_libical": best against best; the target
@@ -366,18 +408,22 @@ static void OpenCalendarToMonth(benchmark::State& state)
     Spread wall, work, read, flush, view, parse, libWall, libWork;
     size_t items = 0;
     size_t libItems = 0;
+    ApartThread apart;
     auto compare = [&](int year, int m)
     {
         program.Forget();
-        SettleAllocator();
-        const Stopwatch lib;
-        libItems = LibicalParseAndExpand(text, year, m);
-        libWall.Add(lib.Wall());
-        libWork.Add(lib.Work());
-        const Stopwatch parsing;
-        icalcomponent* calendar = icalparser_parse_string(text.c_str());
-        icalcomponent_free(calendar);
-        parse.Add(parsing.Wall());
+        apart.Run(
+            [&]
+            {
+                const Stopwatch lib;
+                libItems = LibicalParseAndExpand(text, year, m);
+                libWall.Add(lib.Wall());
+                libWork.Add(lib.Work());
+                const Stopwatch parsing;
+                icalcomponent* calendar = icalparser_parse_string(text.c_str());
+                icalcomponent_free(calendar);
+                parse.Add(parsing.Wall());
+            });
     };
     auto open = [&](int year, int m)
     {
