@@ -25,3 +25,18 @@ struct LinkItem
 
 // The links found in one text; whoever asked for the fitting owns them.
 typedef std::vector<LinkItem*> CLinkArray;
+
+// Puts every link but the one kept back in its normal state; true when any
+// of them changed (the text wants drawing again).
+inline bool ResetLinkStates(const CLinkArray& links, const LinkItem* keep)
+{
+    bool changed = false;
+    for (LinkItem* link : links)
+    {
+        if (link == keep || link->m_State == LINK_NORMAL)
+            continue;
+        link->m_State = LINK_NORMAL;
+        changed = true;
+    }
+    return changed;
+}

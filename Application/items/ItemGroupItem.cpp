@@ -426,19 +426,6 @@ LinkItem* CItemGroupItem::LinkAt(const wxPoint& point, bool& inside)
     return LinkHitTest(point - text.GetPosition(), m_FittedText);
 }
 
-bool CItemGroupItem::ResetLinks(const LinkItem* keep)
-{
-    bool changed = false;
-    for (LinkItem* link : m_Links)
-    {
-        if (link == keep || link->m_State == LINK_NORMAL)
-            continue;
-        link->m_State = LINK_NORMAL;
-        changed = true;
-    }
-    return changed;
-}
-
 eEventResult CItemGroupItem::OnMouseMove(const wxMouseEvent& event)
 {
     bool inside = false;
@@ -455,7 +442,7 @@ eEventResult CItemGroupItem::OnMouseMove(const wxMouseEvent& event)
         }
     }
     result = CombineEventResult(result, CItemGroup::OnMouseMove(event));
-    if (ResetLinks(link))
+    if (ResetLinkStates(m_Links, link))
         result = CombineEventResult(result, EVENT_REDRAW);
     if (inside && !link && m_Window)
         m_Window->SetCursor(wxCURSOR_ARROW, false);

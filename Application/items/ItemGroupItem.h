@@ -116,8 +116,6 @@ private:
     int Padding(size_t index);
     // The link under a point of the row rectangle, or null (also outside).
     LinkItem* LinkAt(const wxPoint& point, bool& inside);
-    // Sets every link but keep back to normal; true when one changed.
-    bool ResetLinks(const LinkItem* keep);
 
     bool m_FullText = true;
     wxString m_Key;

@@ -304,14 +304,8 @@ eEventResult CItemScheduleEvent::OnMouseMove(const wxMouseEvent& event)
     eEventResult result = EVENT_NONE;
     if (!TextArea().Contains(point))
     {
-        for (LinkItem* link : m_Links)
-        {
-            if (link->m_State != LINK_NORMAL)
-            {
-                link->m_State = LINK_NORMAL;
-                result = EVENT_REDRAW;
-            }
-        }
+        if (ResetLinkStates(m_Links, nullptr))
+            result = EVENT_REDRAW;
         if (m_Window)
             m_Window->SetCursor(wxCURSOR_ARROW, false);
         return result;
@@ -331,14 +325,8 @@ eEventResult CItemScheduleEvent::OnMouseMove(const wxMouseEvent& event)
     }
     else if (m_Window)
         m_Window->SetCursor(wxCURSOR_ARROW, false);
-    for (LinkItem* link : m_Links)
-    {
-        if (link != hit && link->m_State != LINK_NORMAL)
-        {
-            link->m_State = LINK_NORMAL;
-            result = EVENT_REDRAW;
-        }
-    }
+    if (ResetLinkStates(m_Links, hit))
+        result = EVENT_REDRAW;
     return result;
 }
 

@@ -131,24 +131,11 @@ wxRect CItemText::GetTextBox() const
     return wxRect(corner, m_TextSize);
 }
 
-bool CItemText::ResetLinks(const LinkItem* keep)
-{
-    bool changed = false;
-    for (LinkItem* link : m_Links)
-    {
-        if (link == keep || link->m_State == LINK_NORMAL)
-            continue;
-        link->m_State = LINK_NORMAL;
-        changed = true;
-    }
-    return changed;
-}
-
 eEventResult CItemText::OnMouseMove(const wxMouseEvent& event)
 {
     const wxRect box = GetTextBox();
     if (!box.Contains(event.GetPosition()))
-        return ResetLinks(nullptr) ? EVENT_REDRAW : EVENT_NONE;
+        return ResetLinkStates(m_Links, nullptr) ? EVENT_REDRAW : EVENT_NONE;
 
     LinkItem* link = LinkHitTest(event.GetPosition() - box.GetPosition(), m_FittedText);
     eEventResult result = EVENT_NONE;
@@ -164,7 +151,7 @@ eEventResult CItemText::OnMouseMove(const wxMouseEvent& event)
     }
     else if (m_Window)
         m_Window->SetCursor(wxCURSOR_ARROW, false);
-    if (ResetLinks(link))
+    if (ResetLinkStates(m_Links, link))
         result = EVENT_REDRAW;
     return result;
 }

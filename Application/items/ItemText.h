@@ -41,9 +41,6 @@ private:
     // The text's box for link hit tests: the text size aligned at the
     // item's top-left corner.
     wxRect GetTextBox() const;
-    // Sets every link but `keep` that is not normal to normal; true when one
-    // changed.
-    bool ResetLinks(const LinkItem* keep);
 
     AppearanceItem m_Appearance;
     wxString m_Text;
