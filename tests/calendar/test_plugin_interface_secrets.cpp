@@ -6,7 +6,7 @@
 #include "NetTestSupport.h"
 #include "PasswordManager.h"
 #include "PluginInterface.h"
-#include "SecretStoreMemory.h"
+#include "SecretStoreFixture.h"
 #include "Util.h"
 
 #include <wx/config.h>
@@ -18,34 +18,8 @@
 
 namespace
 {
-// Settings on a private file and an in-memory secret store in place of the
-// desktop's.
-class PluginSecrets : public testing::Test
+class PluginSecrets : public SecretStoreFixture
 {
-protected:
-    void SetUp() override
-    {
-        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-        CSecretStore::Set(&m_Secrets);
-        CPasswordManager::Initialize();
-    }
-    void TearDown() override
-    {
-        CSecretStore::Set(nullptr);
-        CPasswordManager::Initialize();
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-    }
-
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
-    CSecretStoreMemory m_Secrets;
 };
 } // namespace
 
