@@ -381,11 +381,13 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
     if (!component || !component->m_Component)
         return;
     const CalendarComponentTimes& times = GetTimes(component);
-    // A series' end may take a walk through all of it: it is worked out
-    // here, on the thread that hands the item in, rather than by the first
-    // view or the alarms of the flush. Filing then knows where a counted
-    // series stops.
-    if (times.m_Recurring)
+    // The end of a counted series takes a walk from its first occurrence:
+    // it is worked out here, on the thread that hands the item in, rather
+    // than by the first view or the alarms of the flush, and filing then
+    // knows where the series stops. Other series find their end without
+    // that walk (UNTIL, or none), when a query or an alarm first asks.
+    icalrecurrencetype rule;
+    if (times.m_Recurring && GetOwnRule(component->m_Component, rule) && rule.count > 0)
         FinalEnd(component);
     if (times.m_Kind == ICAL_VEVENT_COMPONENT)
         KeepFiling(component);
