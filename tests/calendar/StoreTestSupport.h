@@ -127,6 +127,29 @@ struct StoreFixture
         return summaries;
     }
 
+    // What readers see of the store: each day of March 2025 with its events
+    // and dated tasks in query order ("5: a b"), then the task list
+    // ("tasks: a b").
+    std::vector<std::string> MarchAndTasks()
+    {
+        std::vector<std::string> seen;
+        for (int day = 1; day <= 31; day++)
+        {
+            std::string line = std::to_string(day) + ":";
+            for (const std::string& summary :
+                 Day(2025, 3, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS))
+                line += " " + summary;
+            seen.push_back(line);
+        }
+        CComponentArray tasks;
+        m_Store.GetComponent(tasks, wxInvalidDateTime, CCalendarManager::QUERY_ALL_TASKS, nullptr);
+        std::string line = "tasks:";
+        for (CalendarComponent* task : tasks)
+            line += std::string(" ") + icalcomponent_get_summary(task->m_Component);
+        seen.push_back(line);
+        return seen;
+    }
+
     ~StoreFixture() { SetCalendarAccess(nullptr); }
 
     FakeCoreServices m_Core;

@@ -71,21 +71,7 @@ std::vector<std::string> Stored(const std::function<void(StoreFixture&, std::vec
         components.push_back(icalcomponent_new_from_string(text.c_str()));
     handIn(f, components);
     f.Flush();
-    std::vector<std::string> seen;
-    for (int day = 1; day <= 31; day++)
-    {
-        std::string line = std::to_string(day) + ":";
-        for (const std::string& summary :
-             f.Day(2025, 3, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS))
-            line += " " + summary;
-        seen.push_back(line);
-    }
-    CComponentArray tasks;
-    f.m_Store.GetComponent(tasks, wxInvalidDateTime, CCalendarManager::QUERY_ALL_TASKS, nullptr);
-    std::string line = "tasks:";
-    for (CalendarComponent* task : tasks)
-        line += std::string(" ") + icalcomponent_get_summary(task->m_Component);
-    seen.push_back(line);
+    std::vector<std::string> seen = f.MarchAndTasks();
     for (const auto& entry : f.m_Store.m_Components)
     {
         char* text = icalcomponent_as_ical_string_r(entry.second->m_Component);

@@ -58,21 +58,7 @@ void FillB(StoreFixture& f)
 // the task list, which of the given UIDs are found and in which calendars.
 std::vector<std::string> Snapshot(StoreFixture& f, const std::vector<std::string>& uids)
 {
-    std::vector<std::string> seen;
-    for (int day = 1; day <= 31; day++)
-    {
-        std::string line = std::to_string(day) + ":";
-        for (const std::string& summary :
-             f.Day(2025, 3, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS))
-            line += " " + summary;
-        seen.push_back(line);
-    }
-    CComponentArray tasks;
-    f.m_Store.GetComponent(tasks, wxInvalidDateTime, CCalendarManager::QUERY_ALL_TASKS, nullptr);
-    std::string line = "tasks:";
-    for (CalendarComponent* task : tasks)
-        line += std::string(" ") + icalcomponent_get_summary(task->m_Component);
-    seen.push_back(line);
+    std::vector<std::string> seen = f.MarchAndTasks();
     for (const std::string& uid : uids)
     {
         CalendarComponent* item = f.m_Store.GetComponent(wxString::FromUTF8(uid));
