@@ -22,6 +22,8 @@
 #include "SkinXMLSchedule.h"
 #include "WindowContainer.h"
 
+#include <memory>
+
 namespace
 {
 const wchar_t* W(const wxString& text)
@@ -68,6 +70,15 @@ Action* ReadAction(CSkinXML* reader, wxXmlNode* node, const char* name)
 {
     const wxString text = reader->GetPropertyValue(node, name, wxEmptyString, false);
     return text.empty() ? nullptr : CUtil::ParseAction(text);
+}
+
+// Makes the item and keeps it when the parser accepts its tag.
+template <typename TItem>
+CItem* ReadAccepted(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node,
+                    bool (*parse)(CSkinXML*, CWindowContainer*, wxXmlNode*, TItem*))
+{
+    std::unique_ptr<TItem> item(new TItem(reader, window));
+    return parse(reader, window, node, item.get()) ? item.release() : nullptr;
 }
 } // namespace
 
@@ -169,29 +180,17 @@ void CSkinXMLItems::ReadItemCategory(CSkinXML* reader, CWindowContainer* window,
 
 CItem* CSkinXMLItems::ReadImage(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node)
 {
-    CItemImage* item = new CItemImage(reader, window);
-    if (ParseImage(reader, window, node, item))
-        return item;
-    delete item;
-    return nullptr;
+    return ReadAccepted<CItemImage>(reader, window, node, &ParseImage);
 }
 
 CItem* CSkinXMLItems::ReadTime(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node)
 {
-    CItemTime* item = new CItemTime(reader, window);
-    if (ParseTime(reader, window, node, item))
-        return item;
-    delete item;
-    return nullptr;
+    return ReadAccepted<CItemTime>(reader, window, node, &ParseTime);
 }
 
 CItem* CSkinXMLItems::ReadText(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node)
 {
-    CItemText* item = new CItemText(reader, window);
-    if (ParseText(reader, window, node, item))
-        return item;
-    delete item;
-    return nullptr;
+    return ReadAccepted<CItemText>(reader, window, node, &ParseText);
 }
 
 CItem* CSkinXMLItems::ReadButton(CSkinXML* reader, CWindowContainer* window, wxXmlNode* node)
