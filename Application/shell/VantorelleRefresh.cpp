@@ -26,6 +26,7 @@
 #include "SkinData.h"
 #include "SkinManager.h"
 #include "TaskManager.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowImplOSX.h"
 #include "WindowManager.h"
@@ -127,8 +128,16 @@ bool CVantorelle::RefreshSettings(bool full)
     if (!skins)
         return RefreshSkinFailed();
     m_Config->SetRefreshStep(2);
+    // The store keeps its items when the calendars stay, so nothing rebuilds
+    // the new alarm window's list: it takes the due alarms over from the
+    // old window, without announcing again those already shown.
+    wxArrayString shownAlarms;
+    if (m_SkinData && m_SkinData->m_Alarm)
+        shownAlarms = m_SkinData->m_Alarm->GetVisibleAlarmGUIDs();
     RetireSkinData(m_SkinData);
     m_SkinData = skins;
+    if (!full && m_SkinData->m_Alarm)
+        m_SkinData->m_Alarm->ContinueShowing(shownAlarms);
 
     wxPropertyGridInterface::SetBoolChoices(_("Yes"), _("No"));
 
@@ -196,6 +205,12 @@ void CVantorelle::RetireSkinData(SkinData* skins)
         window->HideWindow(true);
     if (skins->m_Today)
         skins->m_Today->HideWindow(true);
+    // A retired alarm window would show its alarms again on its next check.
+    if (skins->m_Alarm)
+    {
+        skins->m_Alarm->StopChecking();
+        skins->m_Alarm->HideWindow(true);
+    }
     m_RetiredSkinData.push_back(skins);
 }
 

@@ -189,6 +189,17 @@ void CWindowAlarm::ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alar
     }
 }
 
+void CWindowAlarm::ContinueShowing(const wxArrayString& shownUids)
+{
+    ExtractAlarmsFromComponents();
+    m_VisibleGUIDs.clear();
+    const wxDateTime now = CClock::Now();
+    for (const AlarmComponent* alarm : m_Alarms)
+        if (!alarm->m_Time.IsLaterThan(now) && shownUids.Index(alarm->m_GUID) != wxNOT_FOUND &&
+            m_VisibleGUIDs.Index(alarm->m_GUID) == wxNOT_FOUND)
+            m_VisibleGUIDs.Add(alarm->m_GUID);
+}
+
 wxArrayString CWindowAlarm::GetAlarmGUIDs() const
 {
     wxArrayString uids;

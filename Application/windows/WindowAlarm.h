@@ -53,6 +53,13 @@ public:
     // The same from the given stored items, which are all those with a
     // pending alarm (CCalendarManager::GetAlarmed).
     void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed);
+    // For the window that replaces another one while the calendars stay:
+    // rebuilds the alarm list and lists at once those of the given UIDs
+    // (what the previous window listed) whose alarms are still due. They
+    // count as announced: they neither sound nor run their command again.
+    void ContinueShowing(const wxArrayString& shownUids);
+    // The check timer stops for good (a window that is being replaced).
+    void StopChecking() { m_CheckTimer.Stop(); }
     // The once-a-second step (public for tests, which drive it with the
     // clock seam).
     void OnTimer(wxTimerEvent& event);

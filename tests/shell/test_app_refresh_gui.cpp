@@ -1,17 +1,24 @@
 // The settings refresh through the real start-up: the refresh step that
 // tells the next start how far a refresh got, the crash box and its three
 // answers, the default-skin question, the language, the settings dump with
-// its secrets masked, a fresh script state per refresh, and refreshes asked
-// for while one runs.
+// its secrets masked, a fresh script state per refresh, refreshes asked
+// for while one runs, and the due alarms across a refresh that keeps the
+// calendars.
 #include "Action.h"
 #include "AppHarness.h"
+#include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "ConfigFile.h"
+#include "SkinData.h"
+#include "WindowAlarm.h"
+#include "XServerProbe.h"
 
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
+#include <libical/ical.h>
 #include <lua.hpp>
 
 namespace
@@ -44,6 +51,37 @@ int CountOf(const wxString& text, const wxString& part)
         at += part.length();
     }
     return count;
+}
+
+// Alarm sounds are recorded, never played.
+class RecordedSound : public IAlarmSoundSink
+{
+public:
+    RecordedSound() { CWindowAlarm::SetSoundSink(this); }
+    ~RecordedSound() override { CWindowAlarm::SetSoundSink(nullptr); }
+    bool Play(const wxString& path, bool) override
+    {
+        m_Played.push_back(path);
+        return true;
+    }
+    void Stop() override {}
+    std::vector<wxString> m_Played;
+};
+
+// The program's clock stands where the test puts it; the toolkit's
+// millisecond counter keeps running.
+class PinnedNow
+{
+public:
+    explicit PinnedNow(const wxDateTime& now) { CClock::SetNow(now); }
+    ~PinnedNow() { CClock::SetNow(wxDateTime()); }
+    void Set(const wxDateTime& now) { CClock::SetNow(now); }
+};
+
+wxArrayString Sorted(wxArrayString uids)
+{
+    uids.Sort();
+    return uids;
 }
 
 const char* const c_UserSettings = "[GlobalSettings]\nRefreshStep=%i\nMaxAlarmWidth=456\nFirstRun=0\n"
@@ -267,4 +305,62 @@ TEST(AppRefresh, ActionsThatCameBeforeTheScriptsRunOnceTheyAreThere)
     missing.m_Name = "Global_NoSuchFunction";
     app.ExecuteAction(&missing);
     EXPECT_NE(harness.LogText().Find("Running function \"Global_NoSuchFunction\" failed:"), wxNOT_FOUND);
+}
+
+TEST(AppRefresh, DueAlarmsStayShownWithoutSoundingAgainWhenTheCalendarsAreKept)
+{
+    RecordedSound sound;
+    wxDateTime now = wxDateTime::Now();
+    now.SetSecond(0);
+    now.SetMillisecond(0);
+    PinnedNow clock(now);
+    AppHarness harness;
+    ASSERT_TRUE(harness.Start());
+    CVantorelle& app = wxGetApp();
+    CWindowAlarm* before = app.m_SkinData->m_Alarm;
+    ASSERT_NE(before, nullptr);
+
+    // The alarms of "bank" and "dentist" fell due ten minutes ago; that of
+    // "lunch" falls due in five.
+    const std::pair<const char*, int> events[] = {{"bank", 20}, {"dentist", 20}, {"lunch", 35}};
+    for (const auto& event : events)
+    {
+        const std::string text =
+            std::string("BEGIN:VEVENT\r\nUID:") + event.first + "\r\nDTSTAMP:20300101T000000Z\r\nDTSTART:" +
+            (now + wxTimeSpan::Minutes(event.second)).Format("%Y%m%dT%H%M00").ToStdString() +
+            "\r\nSUMMARY:" + event.first +
+            "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+        app.m_CalendarManager->AddComponent(icalcomponent_new_from_string(text.c_str()), CHandlerArray(),
+                                            CCalendarManager::ADD_OVERWRITE);
+    }
+    bool written = true;
+    app.m_CalendarManager->FlushComponents(written);
+    before->Step();
+    ASSERT_EQ(Sorted(before->GetVisibleAlarmGUIDs()), wxSplit("bank,dentist", ','));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return before->GetImpl().IsShown(); }));
+    const size_t heard = sound.m_Played.size();
+    ASSERT_GE(heard, 1u);
+
+    ASSERT_TRUE(app.RefreshSettings(false));
+    CWindowAlarm* after = app.m_SkinData->m_Alarm;
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after, before);
+    // The old window neither checks nor shows any more.
+    EXPECT_FALSE(before->IsCheckTimerRunning());
+    EXPECT_FALSE(before->GetImpl().IsShown());
+    // The new window knows every pending alarm and shows the due ones at
+    // once.
+    EXPECT_EQ(Sorted(after->GetAlarmGUIDs()), wxSplit("bank,dentist,lunch", ','));
+    EXPECT_EQ(Sorted(after->GetVisibleAlarmGUIDs()), wxSplit("bank,dentist", ','));
+    EXPECT_TRUE(xprobe::WaitFor([&] { return after->GetImpl().IsShown(); }));
+    // Its checks do not announce them again.
+    after->Step();
+    EXPECT_EQ(sound.m_Played.size(), heard);
+    EXPECT_EQ(Sorted(after->GetVisibleAlarmGUIDs()), wxSplit("bank,dentist", ','));
+
+    // An alarm that falls due after the refresh sounds as before.
+    clock.Set(now + wxTimeSpan::Minutes(6));
+    after->Step();
+    EXPECT_EQ(sound.m_Played.size(), heard + 1);
+    EXPECT_EQ(Sorted(after->GetVisibleAlarmGUIDs()), wxSplit("bank,dentist,lunch", ','));
 }
