@@ -23,12 +23,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 namespace
 {
+// Page faults the calling thread has taken so far.
+long ThreadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 double ThreadCpu()
 {
     timespec t{};
@@ -45,14 +55,15 @@ struct Longest
     {
         const auto start = std::chrono::steady_clock::now();
         const double cpu = ThreadCpu();
+        const long faults = ThreadFaults();
         work();
         const double wall = bench::Since(start);
         m_Wall = std::max(m_Wall, wall);
         m_Cpu = std::max(m_Cpu, ThreadCpu() - cpu);
         m_Tasks++;
         if (wall > 50 && getenv("VT_BENCH_TRACE"))
-            fprintf(stderr, "  %s (task %d) took %.1f ms, %.1f ms of the thread's processor time\n", name, m_Tasks,
-                    wall, ThreadCpu() - cpu);
+            fprintf(stderr, "  %s (task %d) took %.1f ms, %.1f ms of the thread's processor time, %ld page faults\n",
+                    name, m_Tasks, wall, ThreadCpu() - cpu, ThreadFaults() - faults);
     }
     double m_Wall = 0;
     double m_Cpu = 0;
