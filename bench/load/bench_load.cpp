@@ -8,6 +8,7 @@
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "CustomEvent.h"
 #include "TimeConverter.h"
+#include "Spread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,13 +89,6 @@ struct Stopwatch
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_Wall).count();
     }
     double Work() const { return Cpu() - m_Cpu; }
-    // Processor time of the calling thread, in milliseconds.
-    static double ThreadCpu()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    }
     std::chrono::steady_clock::time_point m_Wall;
     double m_Cpu;
 };
@@ -236,14 +230,14 @@ public:
         auto task = [&](auto&& work, const char* name = "slice")
         {
             const Stopwatch watch;
-            const double cpu = Stopwatch::ThreadCpu();
+            const double cpu = bench::ThreadCpu();
             work();
             longestMs = std::max(longestMs, watch.Wall());
-            longestCpuMs = std::max(longestCpuMs, Stopwatch::ThreadCpu() - cpu);
+            longestCpuMs = std::max(longestCpuMs, bench::ThreadCpu() - cpu);
             tasks++;
             if (trace && watch.Wall() > 50)
                 fprintf(stderr, "  %s took %.1f ms (%.1f ms of the thread's processor time)\n", name,
-                        watch.Wall(), Stopwatch::ThreadCpu() - cpu);
+                        watch.Wall(), bench::ThreadCpu() - cpu);
         };
         const int passes = m_Control.Passes();
         if (reload)
@@ -307,19 +301,7 @@ private:
     CCalendarHandler* m_Handler = nullptr;
 };
 
-struct Spread
-{
-    void Add(double v) { m_Values.push_back(v); }
-    double Best() const { return *std::min_element(m_Values.begin(), m_Values.end()); }
-    double Median() const
-    {
-        std::vector<double> v = m_Values;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double Worst() const { return *std::max_element(m_Values.begin(), m_Values.end()); }
-    std::vector<double> m_Values;
-};
+using bench::Spread;
 
 // A thread of its own for the comparison's work, kept for the whole
 // benchmark (libical and the libraries below it keep caches per thread).

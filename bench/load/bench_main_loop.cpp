@@ -11,6 +11,7 @@
 #include "AlarmManager.h"
 #include "CustomEvent.h"
 #include "GeneratedCalendar.h"
+#include "Spread.h"
 #include "TimeConverter.h"
 
 #include <benchmark/benchmark.h>
@@ -39,12 +40,7 @@ long ThreadFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using bench::ThreadCpu;
 
 // The longest of a run of main-loop tasks.
 struct Longest
@@ -70,25 +66,7 @@ struct Longest
     int m_Tasks = 0;
 };
 
-struct Spread
-{
-    void Add(double v) { m_Values.push_back(v); }
-    double Best() const { return *std::min_element(m_Values.begin(), m_Values.end()); }
-    double Median() const
-    {
-        std::vector<double> v = m_Values;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double Worst() const { return *std::max_element(m_Values.begin(), m_Values.end()); }
-    void Report(benchmark::State& state, const std::string& name) const
-    {
-        state.counters[name + "_best_ms"] = Best();
-        state.counters[name + "_median_ms"] = Median();
-        state.counters[name + "_worst_ms"] = Worst();
-    }
-    std::vector<double> m_Values;
-};
+using bench::Spread;
 
 // The alarm window's part of the store services: its list is built as the
 // program's alarm window builds it, from the items the store hands over or
