@@ -223,7 +223,9 @@ TEST_F(CommonScripts, DismissAllClosesTheAlarms)
     CWindowAlarm* alarm = wxGetApp().m_SkinData->m_Alarm;
     ASSERT_NE(alarm, nullptr);
     ASSERT_TRUE(xprobe::WaitFor([&] { return alarm->GetAlarmGUIDs().GetCount() == 2; }, 10000));
-    EXPECT_TRUE(alarm->GetImpl().IsShown());
+    // The window shows its due alarms at its next check, up to a second after
+    // it has them.
+    ASSERT_TRUE(xprobe::WaitFor([&] { return alarm->GetImpl().IsShown(); }, 5000));
 
     Run("Global_DismissAll()");
     EXPECT_TRUE(alarm->GetAlarmGUIDs().IsEmpty());
