@@ -406,6 +406,11 @@ private:
     {
         return (m_MasterFilter[(hash >> 6) % c_MasterFilterWords] >> (hash & 63)) & 1;
     }
+    void MarkMaster(const wxString& uid)
+    {
+        const size_t hash = CComponentMap::HashOf(uid);
+        m_MasterFilter[(hash >> 6) % c_MasterFilterWords] |= uint64_t(1) << (hash & 63);
+    }
 
     // The clear or flush that runs in slices (CalendarManagerSlices.cpp).
     struct SlicedWork;

@@ -652,8 +652,7 @@ void CCalendarManager::LinkExceptions(const std::vector<std::pair<wxString, wxSt
     {
         const wxString& master = exception.first;
         m_Exceptions[master].insert(exception.second);
-        m_MasterFilter[(CComponentMap::HashOf(master) >> 6) % c_MasterFilterWords] |=
-            uint64_t(1) << (CComponentMap::HashOf(master) & 63);
+        MarkMaster(master);
         if (m_Components.find(master) == m_Components.end())
             CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
         else

@@ -475,8 +475,7 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
             const std::pair<wxString, wxString>& exception = work.m_Arrived[work.m_Next];
             const wxString& master = exception.first;
             m_Exceptions[master].insert(exception.second);
-            m_MasterFilter[(CComponentMap::HashOf(master) >> 6) % c_MasterFilterWords] |=
-                uint64_t(1) << (CComponentMap::HashOf(master) & 63);
+            MarkMaster(master);
             if (work.m_Map->find(master) == work.m_Map->end())
                 CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
             else
