@@ -1,9 +1,10 @@
 #include "Clock.h"
 
 #include <chrono>
+#include <time.h>
 
 wxDateTime CClock::c_Now;
-long long CClock::c_Millis = -1;
+std::atomic<long long> CClock::c_Millis{-1};
 
 wxDateTime CClock::Now()
 {
@@ -17,8 +18,19 @@ wxDateTime CClock::Today()
 
 long long CClock::Millis()
 {
-    if (c_Millis >= 0)
-        return c_Millis;
+    const long long pinned = c_Millis;
+    return pinned >= 0 ? pinned : SteadyMillis();
+}
+
+long long CClock::SteadyMillis()
+{
+#ifdef CLOCK_BOOTTIME
+    // Unlike the plain monotonic clock this one runs on while the computer
+    // sleeps, so a wait that spans a sleep ends on time after the wake.
+    struct timespec now;
+    if (clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#endif
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -2,6 +2,8 @@
 
 #include <wx/datetime.h>
 
+#include <atomic>
+
 // The program's "now". Everything that asks for the current date or time,
 // or for elapsed milliseconds (ticks, fades, holds, double-click timing),
 // asks here, so that tests can pin the clock and move it by hand.
@@ -13,10 +15,20 @@ public:
     // Midnight of Now()'s day.
     static wxDateTime Today();
     // Milliseconds on a clock that never goes backwards; the pinned count
-    // when one is set.
+    // when one is set. Intervals the main thread measures and tests drive
+    // by hand: ticks, fades, holds, and the one-second wait before items
+    // handed in by the calendar workers are merged.
     static long long Millis();
+    // Milliseconds on the system's monotonic clock, time asleep included;
+    // never pinned. For the waits that worker threads sit out on their own
+    // (the start-up delay, refresh and retry times): a test that pins the
+    // program's time, or a user who sets the system clock back, must not
+    // hold the calendars up.
+    static long long SteadyMillis();
 
-    // Tests: pin "now" (an invalid time goes back to the real clock).
+    // Tests: pin "now" (an invalid time goes back to the real clock). Only
+    // the date and time of day stand still: elapsed time (Millis unless it
+    // is pinned too, SteadyMillis always) runs on.
     static void SetNow(const wxDateTime& now);
     // Tests: pin the millisecond count (a negative count goes back to the
     // real clock).
@@ -27,7 +39,8 @@ public:
 
 private:
     static wxDateTime c_Now;
-    static long long c_Millis;
+    // Read by worker threads (items handed to the store are stamped with it).
+    static std::atomic<long long> c_Millis;
 };
 
 // Pins the clock for the life of the object and unpins it afterwards.
