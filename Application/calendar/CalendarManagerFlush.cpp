@@ -85,10 +85,12 @@ wxString CCalendarManager::MasterUidOf(icalcomponent* comp)
     return original ? CUtil::ConvertString(icalparameter_get_xvalue(original)) : wxString();
 }
 
+// The control window's tick merges the items once a later second has
+// begun, counted on the same monotonic clock: wall-clock seconds would hold
+// the merge back for as long as the system clock was set back.
 void CCalendarManager::NoteAddTime()
 {
-    long long now = static_cast<long long>(time(nullptr));
-    m_LastAddTime = (now < 0 || now >= 2147483647LL) ? -1 : now;
+    m_LastAddTime = CClock::Millis() / 1000;
 }
 
 bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArray& calendars, int flags)
