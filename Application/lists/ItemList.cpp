@@ -116,6 +116,16 @@ void CItemList::SetSeparator(CItemImage* image, const wxArrayInt& padding)
         m_SeparatorPadding = padding;
 }
 
+void CItemList::ReplaceImage(CItemImage*& slot, CItemImage* image)
+{
+    if (image == slot)
+        return;
+    delete slot;
+    slot = image;
+    if (slot)
+        slot->SetWindow(m_Window);
+}
+
 void CItemList::SetGroupItem(unsigned index, CItemGroupItem* row)
 {
     if (index >= m_Templates.size())

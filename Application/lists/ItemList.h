@@ -176,6 +176,9 @@ protected:
         return true;
     }
 
+    // Puts the image into the slot, owned from now on (null: none), deletes
+    // the one it replaces and gives it this list's window.
+    void ReplaceImage(CItemImage*& slot, CItemImage* image);
     // Resizes the templates to the list's group count (empty slots).
     void SetGroupCount(size_t count);
     // With debug logging: the rows a build made (keyed rows by key and the

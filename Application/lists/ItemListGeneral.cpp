@@ -76,12 +76,7 @@ void CItemListGeneral::DeleteEntries()
 
 void CItemListGeneral::SetProgressImage(CItemImage* image)
 {
-    if (image == m_ProgressImage)
-        return;
-    delete m_ProgressImage;
-    m_ProgressImage = image;
-    if (m_ProgressImage)
-        m_ProgressImage->SetWindow(m_Window);
+    ReplaceImage(m_ProgressImage, image);
 }
 
 wxImage CItemListGeneral::ElementImage(const wxString& id) const

@@ -151,12 +151,7 @@ void CItemListTodo::DeleteEntries()
 
 void CItemListTodo::SetProgressImage(CItemImage* image)
 {
-    if (image == m_ProgressImage)
-        return;
-    delete m_ProgressImage;
-    m_ProgressImage = image;
-    if (m_ProgressImage)
-        m_ProgressImage->SetWindow(m_Window);
+    ReplaceImage(m_ProgressImage, image);
 }
 
 wxString CItemListTodo::SkinName() const
