@@ -1,5 +1,6 @@
 #include "DownloadThread.h"
 
+#include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
@@ -12,7 +13,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,8 +216,7 @@ wxThread::ExitCode CDownloadThread::Entry()
     {
         ICoreServices* services = GetCoreServices();
         const long long start = services ? services->GetStartTime() : 0;
-        while (!TestDestroy() &&
-               static_cast<long long>(time(nullptr)) < start + m_Settings.m_StartupDelaySecs)
+        while (!TestDestroy() && CClock::SteadyMillis() / 1000 < start + m_Settings.m_StartupDelaySecs)
             wxMilliSleep(100);
     }
 

@@ -1,6 +1,7 @@
 #include "PluginInterface.h"
 
 #include "CalendarHandler.h"
+#include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
@@ -8,7 +9,6 @@
 #include "Util.h"
 #include "md5.h"
 
-#include <ctime>
 
 namespace
 {
@@ -80,7 +80,7 @@ extern "C" bool Vantorelle_HasStartupDelayPassed()
     long long delay = 0;
     if (CConfig* config = services->GetConfig())
         delay = config->m_StartupDelaySecs.m_Value;
-    return static_cast<long long>(time(nullptr)) >= services->GetStartTime() + delay;
+    return CClock::SteadyMillis() / 1000 >= services->GetStartTime() + delay;
 }
 
 extern "C" void Vantorelle_EventWritten(bool success, const wxString& calendar)

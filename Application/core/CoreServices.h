@@ -62,7 +62,8 @@ public:
     virtual ~ICoreServices() = default;
 
     virtual wxString GetPath(int type) const = 0;
-    // Whole seconds since 1970 at start-up (-1 when out of range).
+    // The start-up moment in whole seconds of CClock::SteadyMillis() (a
+    // clock that a pinned or reset system time leaves alone).
     virtual long long GetStartTime() const = 0;
     // The settings model, or null before it exists.
     virtual CConfig* GetConfig() const = 0;

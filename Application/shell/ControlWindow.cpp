@@ -238,7 +238,9 @@ void CControlWindow::Tick()
     const wxDateTime now = CClock::Now();
 
     // Items that arrive in a burst are merged one second after the last.
-    const long long second = now.GetTicks();
+    // Counted on the monotonic clock the store stamps them with: "now" is
+    // for the date (and may be pinned or set back).
+    const long long second = CClock::Millis() / 1000;
     const long long lastAdd = store->m_LastAddTime;
     if (lastAdd == 0 || lastAdd < second)
         StartFlush();
@@ -420,8 +422,8 @@ void CControlWindow::ResumePower()
     if (delay < 1)
         return;
     const int startupDelay = config ? config->m_StartupDelaySecs.m_Value : 5;
-    const long long ticks = static_cast<long long>(CClock::Now().GetTicks());
-    const long long now = (ticks < 0 || ticks > 2147483647LL) ? -1 : ticks;
+    // The start reference counts on the steady clock the workers wait on.
+    const long long now = CClock::SteadyMillis() / 1000;
     const long long start = now + delay - startupDelay;
     if (IShellApplication* application = Application())
         application->SetStartTime(start);

@@ -60,7 +60,7 @@ public:
     // Shows a section (a page and an optional "#" anchor) of the help.
     virtual void ShowHelp(const wxString& section) = 0;
     // Moves the start reference from which the start-up delay counts
-    // (whole seconds since 1970).
+    // (whole seconds of CClock::SteadyMillis()).
     virtual void SetStartTime(long long seconds) = 0;
     // Ends the program (once a running refresh or modal loop is over).
     virtual void RequestExit() = 0;

@@ -79,8 +79,7 @@ bool (*CVantorelle::c_IsKeyDown)(int keyCode) = IsKeyDownNow;
 CVantorelle::CVantorelle()
 {
     CLog::Initialize();
-    const time_t now = time(nullptr);
-    m_StartTime = (now < 0 || now >= 2147483647) ? -1 : static_cast<long long>(now);
+    m_StartTime = CClock::SteadyMillis() / 1000;
     curl_global_init(CURL_GLOBAL_ALL);
     Bind(wxEVT_IDLE, &CVantorelle::OnIdle, this);
 }

@@ -1,12 +1,13 @@
 #include "ThreadHelper.h"
 
+#include "Clock.h"
 #include "Log.h"
 #include "Offline.h"
 #include "PluginHandler.h"
 #include "PluginInterface.h"
 
-#include <wx/time.h>
 #include <wx/uri.h>
+#include <wx/utils.h>
 
 wxCriticalSection CThreadHelper::c_AccessCriticalSection;
 
@@ -17,9 +18,12 @@ const long long c_SuspendGapMs = 30000;
 const int c_ResumePauseMs = 5000;
 const long long c_RetryDelayMs = 60000;
 
+// The loop's intervals (refresh, retry, the gap that means the computer
+// slept) run on the steady clock, which counts time asleep: a system clock
+// set back must not postpone a calendar's refresh.
 long long Now()
 {
-    return wxGetLocalTimeMillis().GetValue();
+    return CClock::SteadyMillis();
 }
 } // namespace
 

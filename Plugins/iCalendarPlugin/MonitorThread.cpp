@@ -1,11 +1,12 @@
 #include "MonitorThread.h"
 
+#include "Clock.h"
 #include "Log.h"
 #include "PluginInterface.h"
 #include "iCalendarHandler.h"
 
 #include <wx/filename.h>
-#include <wx/time.h>
+#include <wx/utils.h>
 
 #include <sys/stat.h>
 
@@ -151,13 +152,13 @@ void CMonitorThread::QuitThread()
     m_Handler->Log(LOG_DEBUG, L"MonitorThread: Waiting to quit...");
     {
         wxMutexLocker lock(m_ConditionMutex);
-        const wxLongLong deadline = wxGetLocalTimeMillis() + 5000;
+        const long long deadline = CClock::SteadyMillis() + 5000;
         while (!m_Exited)
         {
-            const wxLongLong left = deadline - wxGetLocalTimeMillis();
+            const long long left = deadline - CClock::SteadyMillis();
             if (left <= 0)
                 break;
-            m_QuitCondition.WaitTimeout(static_cast<unsigned long>(left.GetValue()));
+            m_QuitCondition.WaitTimeout(static_cast<unsigned long>(left));
         }
         if (!m_Exited)
             m_Handler->Log(LOG_DEBUG, L"MonitorThread: Timeout");

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Config.h"
 #include "DownloadThread.h"
 #include "NetTestSupport.h"
@@ -747,7 +748,7 @@ TEST_F(Download, ARetryWithoutTheProxyDropsWhatTheFailedAttemptReceived)
 TEST_F(Download, TheTransferWaitsForTheStartupDelay)
 {
     TestServer& server = *c_Server;
-    m_Services.m_StartTime = static_cast<long long>(time(nullptr)) - 1;
+    m_Services.m_StartTime = CClock::SteadyMillis() / 1000 - 1;
     m_Settings.m_StartupDelaySecs = 3;
     const auto start = std::chrono::steady_clock::now();
     const Result result = Run(server.Url("/file"));
@@ -759,7 +760,7 @@ TEST_F(Download, TheTransferWaitsForTheStartupDelay)
 TEST_F(Download, AThreadStoppedDuringTheWaitEndsWithoutTransferOrEvent)
 {
     TestServer& server = *c_Server;
-    m_Services.m_StartTime = static_cast<long long>(time(nullptr));
+    m_Services.m_StartTime = CClock::SteadyMillis() / 1000;
     m_Settings.m_StartupDelaySecs = 30;
     const int requestsBefore = server.m_Requests;
     auto* thread = new CountedDownload(&m_Receiver, wxString::FromUTF8(server.Url("/file")), 0, "", "", "",

@@ -3,6 +3,8 @@
 #include "CalendarFileSupport.h"
 #include "CalendarHandler.h"
 #include "CalendarTestSupport.h"
+#include "Clock.h"
+#include "Config.h"
 #include "PluginInterface.h"
 #include "TestSupport.h"
 
@@ -91,4 +93,27 @@ TEST(PluginInterface, PathsBelongToTheCallingThread)
     worker.join();
     EXPECT_EQ(*mine, services.GetPath(9));
     EXPECT_TRUE(mine->EndsWith("/"));
+}
+
+TEST(PluginInterface, TheStartupDelayCountsOnTheSteadyClockWhateverTheDate)
+{
+    FakeCoreServices services;
+    CConfig config(false);
+    config.m_StartupDelaySecs.m_Value = 5;
+    services.m_Config = &config;
+    // The program's date is pinned far from the system's: the delay does
+    // not follow it.
+    ScopedClock clock(wxDateTime(1, wxDateTime::Jan, 2001, 0, 0));
+    const long long now = CClock::SteadyMillis() / 1000;
+    const struct
+    {
+        long long startedAgo;
+        bool passed;
+    } cases[] = {{0, false}, {3, false}, {5, true}, {3600, true}};
+    for (const auto& c : cases)
+    {
+        services.m_StartTime = now - c.startedAgo;
+        EXPECT_EQ(Vantorelle_HasStartupDelayPassed(), c.passed) << c.startedAgo;
+    }
+    services.m_Config = nullptr;
 }

@@ -40,7 +40,6 @@ protected:
             (std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTART:20260310T120000Z\r\nSUMMARY:x\r\nEND:VEVENT\r\n")
                 .c_str());
         m_Store.AddComponent(item, {m_A}, 0);
-        m_Store.m_LastAddTime = CClock::Now().GetTicks();
     }
 };
 
@@ -312,6 +311,36 @@ TEST_F(ControlWindow, ItemsAreMergedOneSecondAfterTheLastArrived)
     EXPECT_EQ(m_Application.m_Redraws, (std::vector<std::pair<bool, bool>>{{false, false}}));
 }
 
+TEST_F(ControlWindow, ItemsAreMergedOneSecondLaterWhateverTheDateDoes)
+{
+    Tick();
+    // The program's date stands still, is set back or jumps ahead while a
+    // calendar hands its items in; only a second on the monotonic clock
+    // counts.
+    const struct
+    {
+        const char* name;
+        wxTimeSpan shift;
+    } cases[] = {
+        {"stands still", wxTimeSpan()},
+        {"set back an hour", wxTimeSpan::Hours(-1)},
+        {"set back a year", wxTimeSpan::Days(-365)},
+        {"ahead an hour", wxTimeSpan::Hours(1)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Arrive(c.name);
+        Tick();
+        EXPECT_EQ(Pending(), 1u);
+        CClock::SetNow(CClock::Now() + c.shift);
+        CClock::SetMillis(CClock::Millis() + 1000);
+        Tick();
+        EXPECT_EQ(Pending(), 0u);
+        EXPECT_NE(m_Store.GetComponent(c.name), nullptr);
+    }
+}
+
 TEST_F(ControlWindow, DeferredSavesAreWrittenOnTheSecondTickAfterTheLast)
 {
     Tick();
@@ -404,9 +433,14 @@ TEST_F(ControlWindow, WakingUpMovesTheStartAndReadsTheCalendarsLater)
     EXPECT_FALSE(m_Control->IsTimerRunning(CControlWindow::TIMER_RESUME));
     EXPECT_EQ(m_Application.m_StartTime, 0);
 
+    // The start counts on the steady clock the calendar workers wait on,
+    // not on the program's (pinned) date.
     m_Model->m_ResumeDelaySecs.m_Value = 3;
+    const long long before = CClock::SteadyMillis() / 1000;
     m_Control->ResumePower();
-    EXPECT_EQ(m_Application.m_StartTime, CClock::Now().GetTicks() + 3 - 5);
+    const long long after = CClock::SteadyMillis() / 1000;
+    EXPECT_GE(m_Application.m_StartTime, before + 3 - 5);
+    EXPECT_LE(m_Application.m_StartTime, after + 3 - 5);
     EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_RESUME));
     Fire(CControlWindow::TIMER_RESUME);
     EXPECT_EQ(m_Scripts.Told(), std::vector<std::string>{"1000:"});

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
+#include "Clock.h"
 #include "TimeConverter.h"
 
 #include <wx/filename.h>
 #include <wx/dir.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,7 +61,7 @@ FakeCoreServices::FakeCoreServices()
     m_Folders.m_Backups = m_Folders.m_Settings + "backups/";
     wxFileName::Mkdir(m_Folders.m_Program, 0700, wxPATH_MKDIR_FULL);
     wxFileName::Mkdir(m_Folders.m_Settings, 0700, wxPATH_MKDIR_FULL);
-    m_StartTime = static_cast<long long>(time(nullptr));
+    m_StartTime = CClock::SteadyMillis() / 1000;
     SetCoreServices(this);
 }
 
