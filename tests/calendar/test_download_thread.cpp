@@ -1,13 +1,13 @@
 #include "Clock.h"
 #include "Config.h"
 #include "DownloadThread.h"
+#include "LocalHttpServer.h"
 #include "NetTestSupport.h"
 
 #include <wx/filename.h>
 
 #include <gtest/gtest.h>
 
-#include <civetweb.h>
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
@@ -50,81 +50,19 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds)
     return true;
 }
 
-// An HTTP server on 127.0.0.1 with a few fixed resources.
-class TestServer
+const std::string c_Content("calendar\0data\n", 14);
+
+// The plain server's few fixed resources.
+LocalHttpServer::Reply ServeFixed(const std::string& path)
 {
-public:
-    TestServer()
-    {
-        mg_init_library(0);
-        const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", "4", nullptr};
-        mg_callbacks callbacks{};
-        callbacks.log_message = [](const mg_connection*, const char*) { return 1; };
-        m_Context = mg_start(&callbacks, nullptr, options);
-        if (!m_Context)
-            return;
-        mg_set_request_handler(m_Context, "/", &TestServer::Handle, this);
-        mg_server_port ports[1];
-        if (mg_get_server_ports(m_Context, 1, ports) == 1)
-            m_Port = ports[0].port;
-    }
-    ~TestServer()
-    {
-        if (m_Context)
-            mg_stop(m_Context);
-        mg_exit_library();
-    }
-
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
-    }
-
-    static const std::string c_Content;
-    mg_context* m_Context = nullptr;
-    int m_Port = 0;
-    std::atomic<int> m_Requests{0};
-    std::mutex m_Lock;
-    std::string m_LastUri;
-
-private:
-    static int Handle(mg_connection* connection, void* data)
-    {
-        TestServer* self = static_cast<TestServer*>(data);
-        const mg_request_info* info = mg_get_request_info(connection);
-        ++self->m_Requests;
-        const std::string uri = info->local_uri ? info->local_uri : "";
-        {
-            std::lock_guard<std::mutex> lock(self->m_Lock);
-            self->m_LastUri = uri + (info->query_string ? std::string("?") + info->query_string : "");
-        }
-        if (uri == "/file")
-            return Reply(connection, "200 OK", c_Content);
-        if (uri == "/redirect")
-        {
-            mg_printf(
-                connection,
-                "HTTP/1.1 302 Found\r\nLocation: /file\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            return 302;
-        }
-        if (uri == "/to-local-file")
-        {
-            mg_printf(connection,
-                      "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n"
-                      "Connection: close\r\n\r\n");
-            return 302;
-        }
-        return Reply(connection, "404 Not Found", "no such thing");
-    }
-    static int Reply(mg_connection* connection, const char* status, const std::string& body)
-    {
-        mg_printf(connection, "HTTP/1.1 %s\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n", status,
-                  body.size());
-        mg_write(connection, body.data(), body.size());
-        return atoi(status);
-    }
-};
-const std::string TestServer::c_Content("calendar\0data\n", 14);
+    if (path == "/file")
+        return {"200 OK", c_Content, ""};
+    if (path == "/redirect")
+        return {"302 Found", "", "/file"};
+    if (path == "/to-local-file")
+        return {"302 Found", "", "file:///etc/hostname"};
+    return {"404 Not Found", "no such thing", ""};
+}
 
 // A bare TCP listener on 127.0.0.1 that hands every connection to a
 // function on a thread of its own (silent servers, fake proxies).
@@ -227,13 +165,13 @@ class Download : public testing::Test
 protected:
     // One plain server for the whole suite: stopping civetweb takes about
     // two seconds.
-    static void SetUpTestSuite() { c_Server = new TestServer; }
+    static void SetUpTestSuite() { c_Server = new LocalHttpServer(&ServeFixed); }
     static void TearDownTestSuite()
     {
         delete c_Server;
         c_Server = nullptr;
     }
-    static TestServer* c_Server;
+    static LocalHttpServer* c_Server;
 
     void SetUp() override
     {
@@ -291,7 +229,7 @@ protected:
     DownloadSettings m_Settings;
 };
 
-TestServer* Download::c_Server = nullptr;
+LocalHttpServer* Download::c_Server = nullptr;
 
 std::string WithZero(const std::string& text)
 {
@@ -371,8 +309,8 @@ private:
                    (n = SSL_read(ssl, buffer, sizeof(buffer))) > 0)
                 request.append(buffer, n);
             const std::string reply =
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(TestServer::c_Content.size()) +
-                "\r\nConnection: close\r\n\r\n" + TestServer::c_Content;
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c_Content.size()) +
+                "\r\nConnection: close\r\n\r\n" + c_Content;
             SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
             SSL_shutdown(ssl);
         }
@@ -386,20 +324,20 @@ private:
 
 TEST_F(Download, PlainHttpDeliversTheBytesWithAClosingZeroAndTheCallersData)
 {
-    TestServer& server = *c_Server;
-    ASSERT_NE(server.m_Context, nullptr);
+    LocalHttpServer& server = *c_Server;
+    ASSERT_TRUE(server.IsRunning());
     const Result result = Run(server.Url("/file"));
     ASSERT_TRUE(result.m_Arrived);
     EXPECT_EQ(result.m_Id, 2007);
     EXPECT_EQ(result.m_Code, 200);
-    EXPECT_EQ(result.m_Bytes, WithZero(TestServer::c_Content));
+    EXPECT_EQ(result.m_Bytes, WithZero(c_Content));
     EXPECT_EQ(result.m_CallerData, 42);
     EXPECT_EQ(result.m_Texts, "file.png|Skin|extra");
 }
 
 TEST_F(Download, StatusOutsideTwoHundredsIsPassedOnWithTheBodyAsItCame)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     const Result result = Run(server.Url("/nothing-here"));
     ASSERT_TRUE(result.m_Arrived);
     EXPECT_EQ(result.m_Code, 404);
@@ -408,10 +346,10 @@ TEST_F(Download, StatusOutsideTwoHundredsIsPassedOnWithTheBodyAsItCame)
 
 TEST_F(Download, RedirectsAreFollowedButNeverToALocalFile)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     Result result = Run(server.Url("/redirect"));
     EXPECT_EQ(result.m_Code, 200);
-    EXPECT_EQ(result.m_Bytes, WithZero(TestServer::c_Content));
+    EXPECT_EQ(result.m_Bytes, WithZero(c_Content));
 
     result = Run(server.Url("/to-local-file"));
     ASSERT_TRUE(result.m_Arrived);
@@ -423,12 +361,11 @@ TEST_F(Download, EncodedColonAndAmpersandAreDecodedBeforeTheTransfer)
 {
     EXPECT_EQ(CDownloadThread::DecodeUrl("http%3A//h/p?a=1%26b=2%3A3%2F"), "http://h/p?a=1&b=2:3%2F");
 
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     const std::string url = server.Url("/file") + "?a=1%26b=c%3Ad";
     const Result result = Run(url);
     EXPECT_EQ(result.m_Url, wxString::FromUTF8(server.Url("/file") + "?a=1&b=c:d"));
-    std::lock_guard<std::mutex> lock(server.m_Lock);
-    EXPECT_EQ(server.m_LastUri, "/file?a=1&b=c:d");
+    EXPECT_EQ(server.LastUri(), "/file?a=1&b=c:d");
 }
 
 TEST_F(Download, LocalFilesAreRead)
@@ -608,7 +545,7 @@ TEST_F(Download, HttpsIsAcceptedOnlyFromATrustedServerUnderItsOwnName)
         if (c.m_Accepted)
         {
             EXPECT_EQ(result.m_Code, 200) << c.m_What;
-            EXPECT_EQ(result.m_Bytes, WithZero(TestServer::c_Content)) << c.m_What;
+            EXPECT_EQ(result.m_Bytes, WithZero(c_Content)) << c.m_What;
         }
         else
         {
@@ -706,7 +643,7 @@ TEST_F(Download, AnHttpProxyGetsTheRestoredPasswordAsBasicCredentials)
 
 TEST_F(Download, AnUnreachableProxyIsBypassedOnlyWhenAllowed)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     m_Settings.m_ProxyServer = wxString::Format("127.0.0.1:%d", ClosedPort());
     for (const bool retry : {true, false})
     {
@@ -720,13 +657,13 @@ TEST_F(Download, AnUnreachableProxyIsBypassedOnlyWhenAllowed)
             ++attempts;
         EXPECT_EQ(attempts, retry ? 2u : 1u);
         EXPECT_EQ(result.m_Code, retry ? 200 : 0);
-        EXPECT_EQ(result.m_Bytes, retry ? WithZero(TestServer::c_Content) : "");
+        EXPECT_EQ(result.m_Bytes, retry ? WithZero(c_Content) : "");
     }
 }
 
 TEST_F(Download, ARetryWithoutTheProxyDropsWhatTheFailedAttemptReceived)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     RawServer brokenProxy(
         [](int connection)
         {
@@ -742,12 +679,12 @@ TEST_F(Download, ARetryWithoutTheProxyDropsWhatTheFailedAttemptReceived)
     m_Settings.m_RetryIfProxyFails = true;
     const Result result = Run(server.Url("/file"));
     EXPECT_EQ(result.m_Code, 200);
-    EXPECT_EQ(result.m_Bytes, WithZero(TestServer::c_Content));
+    EXPECT_EQ(result.m_Bytes, WithZero(c_Content));
 }
 
 TEST_F(Download, TheTransferWaitsForTheStartupDelay)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     m_Services.m_StartTime = CClock::SteadyMillis() / 1000 - 1;
     m_Settings.m_StartupDelaySecs = 3;
     const auto start = std::chrono::steady_clock::now();
@@ -759,10 +696,10 @@ TEST_F(Download, TheTransferWaitsForTheStartupDelay)
 
 TEST_F(Download, AThreadStoppedDuringTheWaitEndsWithoutTransferOrEvent)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     m_Services.m_StartTime = CClock::SteadyMillis() / 1000;
     m_Settings.m_StartupDelaySecs = 30;
-    const int requestsBefore = server.m_Requests;
+    const int requestsBefore = server.Requests();
     auto* thread = new CountedDownload(&m_Receiver, wxString::FromUTF8(server.Url("/file")), 0, "", "", "",
                                        2008, m_Settings);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
@@ -771,14 +708,14 @@ TEST_F(Download, AThreadStoppedDuringTheWaitEndsWithoutTransferOrEvent)
     EXPECT_TRUE(WaitUntil([] { return g_LiveThreads == 0; }, 3000));
     m_Receiver.Pump();
     EXPECT_TRUE(m_Receiver.m_Events.empty());
-    EXPECT_EQ(server.m_Requests, requestsBefore);
+    EXPECT_EQ(server.Requests(), requestsBefore);
 }
 
 TEST_F(Download, CredentialsInTheUrlStayOutOfTheLog)
 {
-    TestServer& server = *c_Server;
+    LocalHttpServer& server = *c_Server;
     LogToFile log;
-    const Result result = Run("http://reader:hunter2@127.0.0.1:" + std::to_string(server.m_Port) + "/file");
+    const Result result = Run("http://reader:hunter2@127.0.0.1:" + std::to_string(server.Port()) + "/file");
     EXPECT_EQ(result.m_Code, 200);
     const std::string text = log.Text();
     EXPECT_TRUE(Contains(text, "Downloading: http://<REMOVED FROM LOG>@127.0.0.1")) << text;

@@ -3,6 +3,7 @@
 // bitmap element of a loaded skin; a download that ends after the refresh
 // that started it is dropped.
 #include "ElementBitmap.h"
+#include "LocalHttpServer.h"
 #include "LuaTestHarness.h"
 
 #include <wx/image.h>
@@ -10,8 +11,6 @@
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
-
-#include <civetweb.h>
 
 #include <chrono>
 #include <functional>
@@ -30,58 +29,17 @@ std::string PngBytes()
     return bytes;
 }
 
-// An HTTP server on 127.0.0.1 with a few fixed resources.
-class ScriptServer
+// The few fixed resources the scripts download.
+LocalHttpServer::Reply ServeScriptFiles(const std::string& path)
 {
-public:
-    ScriptServer()
-    {
-        mg_init_library(0);
-        const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", "4", nullptr};
-        mg_callbacks callbacks{};
-        callbacks.log_message = [](const mg_connection*, const char*) { return 1; };
-        m_Context = mg_start(&callbacks, nullptr, options);
-        if (!m_Context)
-            return;
-        mg_set_request_handler(m_Context, "/", &ScriptServer::Handle, this);
-        mg_server_port ports[1];
-        if (mg_get_server_ports(m_Context, 1, ports) == 1)
-            m_Port = ports[0].port;
-    }
-    ~ScriptServer()
-    {
-        if (m_Context)
-            mg_stop(m_Context);
-        mg_exit_library();
-    }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
-    }
-    int m_Port = 0;
-
-private:
-    static int Handle(mg_connection* connection, void*)
-    {
-        const mg_request_info* info = mg_get_request_info(connection);
-        const std::string uri = info->local_uri ? info->local_uri : "";
-        if (uri == "/text")
-            return Reply(connection, "200 OK", "hello \xC3\xBC");
-        if (uri == "/zero")
-            return Reply(connection, "200 OK", std::string("ab\0cd", 5));
-        if (uri == "/logo.png")
-            return Reply(connection, "200 OK", PngBytes());
-        return Reply(connection, "404 Not Found", "nope");
-    }
-    static int Reply(mg_connection* connection, const char* status, const std::string& body)
-    {
-        mg_printf(connection, "HTTP/1.1 %s\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n", status,
-                  body.size());
-        mg_write(connection, body.data(), body.size());
-        return atoi(status);
-    }
-    mg_context* m_Context = nullptr;
-};
+    if (path == "/text")
+        return {"200 OK", "hello \xC3\xBC", ""};
+    if (path == "/zero")
+        return {"200 OK", std::string("ab\0cd", 5), ""};
+    if (path == "/logo.png")
+        return {"200 OK", PngBytes(), ""};
+    return {"404 Not Found", "nope", ""};
+}
 
 class LuaDownloads : public testing::Test
 {
@@ -91,7 +49,7 @@ protected:
         // As the program does at start-up.
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        ASSERT_NE(m_Server.m_Port, 0);
+        ASSERT_TRUE(m_Server.IsRunning());
         m_Lua.Refresh();
     }
 
@@ -110,7 +68,7 @@ protected:
     }
     std::string Quoted(const std::string& path) { return "'" + m_Server.Url(path) + "'"; }
 
-    ScriptServer m_Server;
+    LocalHttpServer m_Server{&ServeScriptFiles};
     LuaHarness m_Lua;
 };
 } // namespace

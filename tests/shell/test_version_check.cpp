@@ -5,6 +5,7 @@
 #include "ControlWindow.h"
 #include "CustomEvent.h"
 #include "DownloadThread.h"
+#include "LocalHttpServer.h"
 #include "Opener.h"
 #include "TestSupport.h"
 
@@ -13,11 +14,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include <civetweb.h>
-
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -129,61 +126,17 @@ TEST_F(VersionAnswer, UpToDateIsToldOnlyWhenVerbose)
     EXPECT_TRUE(m_Opened.empty());
 }
 
-// Serves "/download/version" and "/download/beta" on 127.0.0.1.
-class UpdateServer
+// Serves "/download/version" and "/download/beta".
+LocalHttpServer::Reply ServeVersions(const std::string& path)
 {
-public:
-    UpdateServer()
-    {
-        mg_init_library(0);
-        const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", "2", nullptr};
-        mg_callbacks callbacks{};
-        callbacks.log_message = [](const mg_connection*, const char*) { return 1; };
-        m_Context = mg_start(&callbacks, nullptr, options);
-        if (!m_Context)
-            return;
-        mg_set_request_handler(m_Context, "/", &UpdateServer::Handle, this);
-        mg_server_port ports[1];
-        if (mg_get_server_ports(m_Context, 1, ports) == 1)
-            m_Port = ports[0].port;
-    }
-    ~UpdateServer()
-    {
-        if (m_Context)
-            mg_stop(m_Context);
-        mg_exit_library();
-    }
-    wxString Address() const { return wxString::Format("http://127.0.0.1:%d/", m_Port); }
-    std::string LastUri()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_LastUri;
-    }
+    const std::string body = path == "/download/version" ? " 2.20.1\n" : path == "/download/beta" ? "2.21.b3" : "";
+    return {body.empty() ? "404 Not Found" : "200 OK", body, ""};
+}
 
-    int m_Port = 0;
-
-private:
-    static int Handle(mg_connection* connection, void* data)
-    {
-        UpdateServer* self = static_cast<UpdateServer*>(data);
-        const mg_request_info* info = mg_get_request_info(connection);
-        const std::string uri = info->local_uri ? info->local_uri : "";
-        {
-            std::lock_guard<std::mutex> lock(self->m_Lock);
-            self->m_LastUri = uri;
-        }
-        std::string body = uri == "/download/version" ? " 2.20.1\n" : uri == "/download/beta" ? "2.21.b3" : "";
-        const char* status = body.empty() ? "404 Not Found" : "200 OK";
-        mg_printf(connection, "HTTP/1.1 %s\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n", status,
-                  body.size());
-        mg_write(connection, body.data(), body.size());
-        return 200;
-    }
-
-    mg_context* m_Context = nullptr;
-    std::mutex m_Lock;
-    std::string m_LastUri;
-};
+wxString Address(const LocalHttpServer& server)
+{
+    return wxString::FromUTF8(server.Url("/"));
+}
 
 // Receives the version download's event and keeps the thread it carries.
 class VersionReceiver : public wxEvtHandler
@@ -229,13 +182,13 @@ protected:
     {
         m_Services.m_Config = &m_Config;
         m_Config.m_StartupDelaySecs.m_Value = 0;
-        m_Config.m_UpdateServer.m_Value = m_Server.Address();
-        ASSERT_NE(m_Server.m_Port, 0);
+        m_Config.m_UpdateServer.m_Value = Address(m_Server);
+        ASSERT_TRUE(m_Server.IsRunning());
     }
 
     FakeCoreServices m_Services;
     CConfig m_Config{false};
-    UpdateServer m_Server;
+    LocalHttpServer m_Server{&ServeVersions, 2};
     VersionReceiver m_Receiver;
 };
 
@@ -275,7 +228,7 @@ TEST_F(VersionDownload, ReadsTheReleaseOrTheBetaFile)
 
 TEST_F(VersionDownload, AnAddressWithoutTrailingSlashWorksAlike)
 {
-    wxString address = m_Server.Address();
+    wxString address = Address(m_Server);
     address.RemoveLast();
     m_Config.m_UpdateServer.m_Value = address;
     m_Config.m_CheckForUpdates.m_Value = 2;
