@@ -179,12 +179,22 @@ struct SortEntry
         m_Recurring = times.m_Recurring;
         m_Minutes = times.m_SortMinutes;
         m_Key = times.m_SortKey.GetValue();
+        if (times.m_HasSortText)
+            m_Text = &static_cast<const wxString&>(times.m_SortText);
+    }
+    // The text for ties, read from the item the first time a tie needs it.
+    const wxString& Text() const
+    {
+        if (!m_Text)
+            m_Text = &SortText(m_Item);
+        return *m_Text;
     }
     CalendarComponent* m_Item;
     bool m_HasKey;
     bool m_Recurring;
     int m_Minutes;
     int64_t m_Key;
+    mutable const wxString* m_Text = nullptr;
 };
 
 int CompareSortEntries(const SortEntry& first, const SortEntry& second)
@@ -205,7 +215,7 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     else if (second.m_HasKey)
         return -1;
     // The brief texts ignoring case, kept in lower case with the times.
-    return SortText(first.m_Item).compare(SortText(second.m_Item));
+    return first.Text().compare(second.Text());
 }
 
 // The first occurrence that starts before `before` (the day's end) and for
@@ -244,9 +254,18 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
             if (CCalendarManager::GetOwnRule(component->m_Component, rule))
             {
                 std::vector<wxDateTime> starts;
+                // A series that ends within the range tells its end on the
+                // way, so the day test need not walk to it once more.
+                wxDateTime seriesEnd;
                 const bool complete = CCalendarManager::CalculateOccurrences(
                     component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
-                    wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts);
+                    wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts, component,
+                    times.m_FinalEndKnown ? nullptr : &seriesEnd);
+                if (seriesEnd.IsValid())
+                {
+                    times.m_FinalEnd = seriesEnd;
+                    times.m_FinalEndKnown = true;
+                }
                 // A rule that cannot be expanded is told once, not dropped
                 // without a trace.
                 if (!complete && !times.m_InvalidLogged)
@@ -299,10 +318,17 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
     // A day may hold several occurrences of one series: the first of them
     // that touches it answers (ends grow with starts, so those that touch
     // the day stand together just before the cursor).
-    size_t first = times.m_Cursor;
+    // The start before the cursor is kept beside it: mostly it does not touch
+    // the day and the kept starts are not read at all.
+    if (times.m_Cursor > starts.size() || !touches(wxLongLong(times.m_CursorBefore)))
+    {
+        occurrence = times.m_CursorBefore;
+        return true;
+    }
+    size_t first = times.m_Cursor - 1;
     while (first > 0 && first <= starts.size() && touches(starts[first - 1]))
         --first;
-    occurrence = first < times.m_Cursor ? starts[first] : wxLongLong(times.m_CursorBefore);
+    occurrence = starts[first];
     return true;
 }
 } // namespace

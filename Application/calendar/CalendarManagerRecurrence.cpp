@@ -211,11 +211,16 @@ void ClearBy(short* values, int size)
         values[i] = ICAL_RECURRENCE_ARRAY_MAX;
 }
 
-// One recurrence rule of a series, prepared for expansion.
+// One recurrence rule of a series, prepared for expansion. Of the rule as the
+// item states it, only what the expansion reads is kept beside the rule
+// handed to the iterator: libical's rule takes 2.7 KB, and a series is
+// prepared for every expansion (StatedRule gives the whole of it back).
 struct RulePlan
 {
-    icalrecurrencetype m_Rule;         // as the item states it, INTERVAL at least 1
     icalrecurrencetype m_IteratorRule; // what libical's iterator or the stepper expand
+    int m_RuleCount = 0;               // COUNT as the item states it
+    icaltimetype m_Until;              // UNTIL as the item states it
+    bool m_MonthsAdded = false;        // BYMONTH given to the iterator, not stated
     std::vector<int> m_SetPositions;   // applied here, see CSeries
     std::vector<int> m_MonthDays;
     int m_Count = 0; // applied here when one of the two above is
@@ -225,6 +230,28 @@ struct RulePlan
     // period that come before DTSTART.
     icaltimetype m_PeriodStart;
 };
+
+// The rule as the item states it, INTERVAL at least 1 (for messages).
+icalrecurrencetype StatedRule(const RulePlan& plan)
+{
+    icalrecurrencetype rule = plan.m_IteratorRule;
+    rule.until = plan.m_Until;
+    rule.count = plan.m_RuleCount;
+    for (size_t i = 0; i < plan.m_SetPositions.size(); ++i)
+        rule.by_set_pos[i] = static_cast<short>(plan.m_SetPositions[i]);
+    for (size_t i = 0; i < plan.m_MonthDays.size(); ++i)
+        rule.by_month_day[i] = static_cast<short>(plan.m_MonthDays[i]);
+    if (plan.m_MonthsAdded)
+        ClearBy(rule.by_month, ICAL_BY_MONTH_SIZE);
+    return rule;
+}
+
+// Its text, for messages.
+const char* StatedRuleText(const RulePlan& plan)
+{
+    icalrecurrencetype rule = StatedRule(plan);
+    return icalrecurrencetype_as_string(&rule);
+}
 
 // The recurrence set of one item.
 //
@@ -254,6 +281,7 @@ public:
         m_End = EndTime(component, m_Start);
         // A task without DTSTART recurs from its due time.
         m_Base = icaltime_is_null_time(m_Start) ? m_End : m_Start;
+        m_OwnBase = !icaltime_is_null_time(m_Base);
         if (icaltime_is_null_time(m_Base) && fallbackStart.IsValid())
             m_Base = DateTimeToIcalLike(fallbackStart, icaltime_null_time());
         m_AllDay = m_Base.is_date != 0;
@@ -317,6 +345,8 @@ public:
     }
 
     bool IsValid() const { return m_BaseTime.IsValid(); }
+    // Whether the series starts at a time of the item's own, not the caller's.
+    bool HasOwnBase() const { return m_OwnBase; }
     bool IsAllDay() const { return m_AllDay; }
     bool IsTask() const { return m_Task; }
     const wxDateTime& BaseTime() const { return m_BaseTime; }
@@ -328,7 +358,7 @@ public:
     {
         for (const RulePlan& plan : m_Plans)
         {
-            if (plan.m_Rule.count == 0 && icaltime_is_null_time(plan.m_Rule.until))
+            if (plan.m_RuleCount == 0 && icaltime_is_null_time(plan.m_Until))
                 return true;
         }
         return false;
@@ -336,9 +366,9 @@ public:
     // UNTIL of the series' one rule when that ends by UNTIL; null otherwise.
     icaltimetype OnlyUntil() const
     {
-        if (m_Plans.size() != 1 || m_Plans[0].m_Rule.count != 0)
+        if (m_Plans.size() != 1 || m_Plans[0].m_RuleCount != 0)
             return icaltime_null_time();
-        return m_Plans[0].m_Rule.until;
+        return m_Plans[0].m_Until;
     }
 
     // Moves a series from DTSTART to the anchor.
@@ -382,50 +412,79 @@ public:
                m_ExcludedTimes.end();
     }
 
+    // How an expansion ended, for a caller that learns the series' end from it.
+    struct ExpandEnd
+    {
+        // Every source ran out: visit saw the series' last occurrence.
+        bool m_RanOut = false;
+        // Every rule was stepped by the rule stepper and a walk from the
+        // series' beginning would have stayed within the step limit too.
+        bool m_WholeWalkFits = true;
+    };
+
     // Calls visit with every occurrence that starts at or after from (no
     // display zone), in ascending order, until visit returns false. Returns
     // false when the step limit cut the expansion short.
     template <class Visit>
-    bool Expand(const wxDateTime& from, Visit visit, bool needTimes = true) const
+    bool Expand(const wxDateTime& from, Visit visit, bool needTimes = true, ExpandEnd* end = nullptr) const
     {
         // Several rules are merged by their times.
         needTimes = needTimes || !m_Added.empty() || !m_ExcludedTimes.empty() || m_Plans.size() > 1;
-        std::vector<std::unique_ptr<CRuleStream>> streams;
+        // Nearly every series has one rule: its stream (a few kilobytes with
+        // the stepper) stays on the stack.
+        size_t usable = 0;
+        for (const RulePlan& plan : m_Plans)
+            usable += plan.m_Usable ? 1 : 0;
+        std::optional<CRuleStream> single;
+        std::vector<std::unique_ptr<CRuleStream>> several;
         for (const RulePlan& plan : m_Plans)
         {
-            if (plan.m_Usable)
-                streams.emplace_back(new CRuleStream(*this, plan, from, needTimes));
+            if (!plan.m_Usable)
+                continue;
+            if (usable == 1)
+                single.emplace(*this, plan, from, needTimes);
+            else
+                several.emplace_back(new CRuleStream(*this, plan, from, needTimes));
         }
-        std::vector<Occurrence> heads(streams.size());
-        std::vector<bool> live(streams.size());
-        for (size_t i = 0; i < streams.size(); ++i)
-            live[i] = streams[i]->Next(heads[i]);
+        const size_t count = single ? 1 : several.size();
+        auto stream = [&](size_t i) -> CRuleStream& { return single ? *single : *several[i]; };
+        Occurrence oneHead;
+        bool oneLive = false;
+        std::vector<Occurrence> manyHeads(single ? 0 : count);
+        std::unique_ptr<bool[]> manyLive(single ? nullptr : new bool[count]());
+        Occurrence* heads = single ? &oneHead : manyHeads.data();
+        auto live = [&](size_t i) -> bool& { return single ? oneLive : manyLive[i]; };
+        for (size_t i = 0; i < count; ++i)
+            live(i) = stream(i).Next(heads[i]);
         size_t added = 0;
         while (added < m_Added.size() && from.IsValid() && m_Added[added].m_Time < from)
             ++added;
 
         wxDateTime last = wxInvalidDateTime;
         bool complete = true;
+        bool ranOut = false;
         for (;;)
         {
             // The earliest of the rules' next occurrences.
-            size_t earliest = streams.size();
-            for (size_t i = 0; i < streams.size(); ++i)
+            size_t earliest = count;
+            for (size_t i = 0; i < count; ++i)
             {
-                if (live[i] && (earliest == streams.size() || heads[i].m_Time < heads[earliest].m_Time))
+                if (live(i) && (earliest == count || heads[i].m_Time < heads[earliest].m_Time))
                     earliest = i;
             }
             Occurrence current;
-            if (earliest < streams.size() &&
-                (added >= m_Added.size() || heads[earliest].m_Time <= m_Added[added].m_Time))
+            if (earliest < count && (added >= m_Added.size() || heads[earliest].m_Time <= m_Added[added].m_Time))
             {
                 current = heads[earliest];
-                live[earliest] = streams[earliest]->Next(heads[earliest]);
+                live(earliest) = stream(earliest).Next(heads[earliest]);
             }
             else if (added < m_Added.size())
                 current = m_Added[added++];
             else
+            {
+                ranOut = true;
                 break;
+            }
             if (last.IsValid() && current.m_Time.IsValid())
             {
                 // The same occurrence from several sources counts once; one
@@ -445,8 +504,15 @@ public:
             if (!visit(current))
                 break;
         }
-        for (const std::unique_ptr<CRuleStream>& stream : streams)
-            complete = complete && stream->IsComplete();
+        for (size_t i = 0; i < count; ++i)
+            complete = complete && stream(i).IsComplete();
+        if (end)
+        {
+            end->m_RanOut = ranOut;
+            end->m_WholeWalkFits = true;
+            for (size_t i = 0; i < count; ++i)
+                end->m_WholeWalkFits = end->m_WholeWalkFits && stream(i).WholeWalkFits();
+        }
         return complete;
     }
 
@@ -492,29 +558,28 @@ private:
     {
         m_Plans.emplace_back();
         RulePlan& plan = m_Plans.back();
-        plan.m_Rule = rule;
-        if (plan.m_Rule.interval < 1)
-            plan.m_Rule.interval = 1;
-        plan.m_Usable = plan.m_Rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
+        PrepareIteratorRule(plan, rule);
+        plan.m_Usable = rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
         // BYWEEKNO belongs to yearly rules only (RFC 5545).
         const bool misplacedWeeks =
-            IsBy(plan.m_Rule.by_week_no, ICAL_BY_WEEKNO_SIZE) && plan.m_Rule.freq != ICAL_YEARLY_RECURRENCE;
-        if (plan.m_Usable &&
-            (misplacedWeeks || IsTooSlow(plan.m_Rule) || !DayPartsCanMatch(plan.m_Rule, m_Base.year)))
+            IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) && rule.freq != ICAL_YEARLY_RECURRENCE;
+        if (plan.m_Usable && (misplacedWeeks || IsTooSlow(rule) || !DayPartsCanMatch(rule, m_Base.year)))
         {
-            CLog::DebugArgs(L"Recurrence rule not expanded: %S", icalrecurrencetype_as_string(&plan.m_Rule));
+            CLog::DebugArgs(L"Recurrence rule not expanded: %S", StatedRuleText(plan));
             plan.m_Usable = false;
         }
-        if (!plan.m_Usable && plan.m_Rule.freq != ICAL_NO_RECURRENCE)
+        if (!plan.m_Usable && rule.freq != ICAL_NO_RECURRENCE)
             m_Expandable = false;
-        PrepareIteratorRule(plan);
     }
 
     // The rule handed to libical and the parts applied here instead.
-    void PrepareIteratorRule(RulePlan& plan) const
+    void PrepareIteratorRule(RulePlan& plan, const icalrecurrencetype& rule) const
     {
-        const icalrecurrencetype& rule = plan.m_Rule;
         plan.m_IteratorRule = rule;
+        if (plan.m_IteratorRule.interval < 1)
+            plan.m_IteratorRule.interval = 1;
+        plan.m_RuleCount = rule.count;
+        plan.m_Until = rule.until;
         plan.m_IteratorRule.until = icaltime_null_time();
         const bool shortFrequency = rule.freq <= ICAL_WEEKLY_RECURRENCE;
         if (shortFrequency && IsBy(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
@@ -538,6 +603,7 @@ private:
         {
             for (int month = 1; month <= 12; ++month)
                 plan.m_IteratorRule.by_month[month - 1] = static_cast<short>(month);
+            plan.m_MonthsAdded = true;
         }
 
         // The members of DTSTART's period that come before it count for
@@ -610,7 +676,7 @@ private:
         // their libical time only.
         CRuleStream(const CSeries& series, const RulePlan& plan, const wxDateTime& from, bool needTimes)
             : m_Series(series), m_Plan(plan), m_From(from),
-              m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(plan.m_Rule.until))
+              m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(plan.m_Until))
         {
             // Clock times (fields read as UTC) this far before from lie before
             // it in any zone; those before UNTIL's clock by as much cannot be
@@ -618,14 +684,14 @@ private:
             const long long margin = 2 * 86400;
             if (from.IsValid())
                 m_SkipBefore = (from.GetValue() / 1000).GetValue() - margin;
-            const icaltimetype& until = plan.m_Rule.until;
+            const icaltimetype& until = plan.m_Until;
             m_UntilClear = icaltime_is_null_time(until) ? LLONG_MAX : ClockSeconds(until) - margin;
             if (!plan.m_Usable)
                 return;
             // Starting near the wanted range saves most of the walk, but a
             // count needs the whole walk (libical refuses it then). A week
             // before, so that the BYSETPOS period around from is complete.
-            const bool jump = plan.m_Rule.count == 0 && from.IsValid() && from > series.m_BaseTime;
+            const bool jump = plan.m_RuleCount == 0 && from.IsValid() && from > series.m_BaseTime;
             icaltimetype start = icaltime_null_time();
             if (jump)
             {
@@ -635,8 +701,12 @@ private:
             if (CRuleStepper::Supports(plan.m_IteratorRule))
             {
                 m_Stepper.emplace(plan.m_IteratorRule, plan.m_PeriodStart);
-                if (jump)
-                    m_Stepper->SetStart(start);
+                if (jump && m_Stepper->SetStart(start))
+                {
+                    const icaltimetype& first = plan.m_PeriodStart;
+                    m_SkippedDays = CUtil::DaysFromCivil(start.year, start.month, start.day) -
+                                    CUtil::DaysFromCivil(first.year, first.month, first.day);
+                }
                 return;
             }
             m_Iterator = icalrecur_iterator_new(plan.m_IteratorRule, plan.m_PeriodStart);
@@ -644,7 +714,7 @@ private:
             {
                 CLog::DebugArgs(
                     L"Recurrence rule not expanded: %S",
-                    icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&plan.m_Rule)));
+                    StatedRuleText(plan));
                 m_Complete = false;
                 return;
             }
@@ -660,6 +730,13 @@ private:
         CRuleStream& operator=(const CRuleStream&) = delete;
 
         bool IsComplete() const { return m_Complete; }
+        // Whether a walk of this rule from the series' beginning would have
+        // stayed within the step limit: the stepper steps at most once a day,
+        // so the days passed over by the jump bound the steps saved.
+        bool WholeWalkFits() const
+        {
+            return m_Stepper && m_Complete && m_SkippedDays >= 0 && m_SkippedDays + m_Steps + 16 < c_MaxSteps;
+        }
 
         bool Next(Occurrence& result)
         {
@@ -704,7 +781,7 @@ private:
 
         bool AfterUntil(const icaltimetype& clock, const wxDateTime& time) const
         {
-            const icaltimetype& until = m_Plan.m_Rule.until;
+            const icaltimetype& until = m_Plan.m_Until;
             if (icaltime_is_null_time(until))
                 return false;
             if (until.is_date)
@@ -726,7 +803,7 @@ private:
                     m_Complete = false;
                     CLog::DebugArgs(
                         L"Recurrence expansion stopped after %i steps: %S", c_MaxSteps,
-                        icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&m_Plan.m_Rule)));
+                        StatedRuleText(m_Plan));
                     return Finish();
                 }
                 if (m_Stepper)
@@ -780,11 +857,11 @@ private:
                         return false;
                     period.push_back(first);
                 }
-                const long long key = PeriodKey(m_Plan.m_Rule, period.front());
+                const long long key = PeriodKey(m_Plan.m_IteratorRule, period.front());
                 icaltimetype next;
                 while (Raw(next))
                 {
-                    if (PeriodKey(m_Plan.m_Rule, next) != key)
+                    if (PeriodKey(m_Plan.m_IteratorRule, next) != key)
                     {
                         m_Lookahead = next;
                         m_HaveLookahead = true;
@@ -824,6 +901,7 @@ private:
         bool m_Done = false;
         bool m_Complete = true;
         int m_Steps = 0;
+        long long m_SkippedDays = 0; // days the walk jumped over
         int m_Counted = 0;
         std::vector<icaltimetype> m_Ready;
         icaltimetype m_Lookahead = icaltime_null_time();
@@ -832,6 +910,7 @@ private:
 
     std::vector<RulePlan> m_Plans;
     bool m_Expandable = true;
+    bool m_OwnBase = false;
     bool m_Task = false;
     bool m_AllDay = false;
     icaltimetype m_Start;
@@ -878,6 +957,48 @@ bool HasEndlessRule(icalcomponent* component)
             return true;
     }
     return false;
+}
+
+// The item's own start and end as CalculateEndTime reads them: in the
+// display zone, either standing in for the other when one is missing, and an
+// all-day event at least a day long.
+struct ItemSpan
+{
+    wxDateTime m_Start;
+    wxDateTime m_End;
+    bool m_AllDay = false;
+};
+
+bool ReadItemSpan(icalcomponent* component, icaltimezone* zone, ItemSpan& span)
+{
+    const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+    const icaltimetype startIcal = PropertyTime(component, ICAL_DTSTART_PROPERTY);
+    const icaltimetype endIcal = EndTime(component, startIcal);
+    wxDateTime start = CTimeConverter::DateTimeFromIcalTime(startIcal, zone);
+    wxDateTime end = CTimeConverter::DateTimeFromIcalTime(endIcal, zone);
+    const bool allDay = (!icaltime_is_null_time(startIcal) ? startIcal : endIcal).is_date != 0;
+    const bool missing = !start.IsValid() || !end.IsValid();
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    if (!start.IsValid())
+        return false;
+    if ((missing || start == end) && allDay && event)
+        end += wxDateSpan::Day();
+    span.m_Start = start;
+    span.m_End = end;
+    span.m_AllDay = allDay;
+    return true;
+}
+
+// The end of the occurrence that starts at last (a time of the expansion).
+wxDateTime EndOfOccurrence(const ItemSpan& span, const icaltimetype& last, icaltimezone* zone)
+{
+    const wxDateTime lastStart = CTimeConverter::DateTimeFromIcalTime(last, zone);
+    if (span.m_AllDay)
+        return lastStart + wxDateSpan::Days(CCalendarManager::DifferenceInDays(span.m_Start, span.m_End));
+    return lastStart + (span.m_End - span.m_Start);
 }
 
 } // namespace
@@ -967,23 +1088,11 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
 {
     if (!component)
         return wxInvalidDateTime;
-    const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
-    const icaltimetype startIcal = PropertyTime(component, ICAL_DTSTART_PROPERTY);
-    const icaltimetype endIcal = EndTime(component, startIcal);
-    wxDateTime start = CTimeConverter::DateTimeFromIcalTime(startIcal, zone);
-    wxDateTime end = CTimeConverter::DateTimeFromIcalTime(endIcal, zone);
-    const bool allDay = (!icaltime_is_null_time(startIcal) ? startIcal : endIcal).is_date != 0;
-    const bool missing = !start.IsValid() || !end.IsValid();
-    if (!start.IsValid())
-        start = end;
-    if (!end.IsValid())
-        end = start;
-    if (!start.IsValid())
+    ItemSpan span;
+    if (!ReadItemSpan(component, zone, span))
         return wxInvalidDateTime;
-    if ((missing || start == end) && allDay && event)
-        end += wxDateSpan::Day();
     if (!HasRecurrence(component))
-        return end;
+        return span.m_End;
     if (HasEndlessRule(component))
         return wxInvalidDateTime;
 
@@ -1020,11 +1129,8 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
     if (!complete)
         return wxInvalidDateTime;
     if (!found)
-        return end;
-    const wxDateTime lastStart = CTimeConverter::DateTimeFromIcalTime(last, zone);
-    if (allDay)
-        return lastStart + wxDateSpan::Days(DifferenceInDays(start, end));
-    return lastStart + (end - start);
+        return span.m_End;
+    return EndOfOccurrence(span, last, zone);
 }
 
 const wxDateTime& CCalendarManager::FinalEnd(CalendarComponent* component)
@@ -1103,7 +1209,8 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltime
 
 bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
                                             const wxDateTime& start, const wxDateTime& rangeStart,
-                                            const wxDateTime& rangeEnd, std::vector<wxDateTime>& result)
+                                            const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
+                                            const CalendarComponent* own, wxDateTime* seriesEnd)
 {
     if (!component || !rangeStart.IsValid() || !rangeEnd.IsValid())
         return true;
@@ -1113,17 +1220,34 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
     const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
     const Shift length = series.Length(shift);
     const wxDateTime from = CTimeConverter::AddLocalDays(length.Apply(shift.Apply(rangeStart, -1), -1), -1);
-    const bool complete = series.Expand(from,
-                         [&](const Occurrence& occurrence)
-                         {
-                             const wxDateTime time = shift.Apply(occurrence.m_Time);
-                             if (time >= rangeEnd)
-                                 return false;
-                             const wxDateTime end = length.Apply(time);
-                             if (series.IsTask() ? end >= rangeStart
-                                                 : (end > rangeStart || time == rangeStart))
-                                 result.push_back(time);
-                             return true;
-                         });
+    bool visited = false;
+    icaltimetype last = icaltime_null_time();
+    CSeries::ExpandEnd how;
+    const bool complete = series.Expand(
+        from,
+        [&](const Occurrence& occurrence)
+        {
+            const wxDateTime time = shift.Apply(occurrence.m_Time);
+            if (time >= rangeEnd)
+                return false;
+            visited = true;
+            last = occurrence.m_Ical;
+            const wxDateTime end = length.Apply(time);
+            if (series.IsTask() ? end >= rangeStart : (end > rangeStart || time == rangeStart))
+                result.push_back(time);
+            return true;
+        },
+        true, seriesEnd ? &how : nullptr);
+    // A series that ran out within the range ends with the last occurrence
+    // seen: its end is the one CalculateEndTime would walk to find, when its
+    // walk could not have been cut short where this one was not.
+    if (seriesEnd && complete && series.IsExpandable() && how.m_RanOut && how.m_WholeWalkFits && visited &&
+        series.HasOwnBase() && !series.IsEndless() && HasRecurrence(component) && !HasEndlessRule(component))
+    {
+        icaltimezone* zone = CTimeConverter::FindTimeZone(own);
+        ItemSpan span;
+        if (ReadItemSpan(component, zone, span))
+            *seriesEnd = EndOfOccurrence(span, last, zone);
+    }
     return complete && series.IsExpandable();
 }

@@ -290,7 +290,7 @@ void CRuleStepper::AddMonth(int year, int month)
 {
     const long long first = CUtil::DaysFromCivil(year, month, 1) - 1;
     for (uint32_t days = MonthDays(year, month); days; days &= days - 1)
-        m_Days[m_DayCount++] = first + __builtin_ctz(days);
+        m_Days[m_DayCount++] = static_cast<int32_t>(first + __builtin_ctz(days));
 }
 
 long long CRuleStepper::WeekOne(int year) const
@@ -356,7 +356,7 @@ void CRuleStepper::AddWeeks(int year)
         days.swap(picked);
     }
     for (long long day : days)
-        m_Days[m_DayCount++] = day;
+        m_Days[m_DayCount++] = static_cast<int32_t>(day);
 }
 
 // Gathers the selected days of the current period in order and moves to the
@@ -377,7 +377,7 @@ bool CRuleStepper::FillPeriod()
         else
             month = 1;
         if ((m_Months & (1u << month)) && (!m_HasDays || (m_Weekdays & (1u << Weekday(periodStart)))))
-            m_Days[m_DayCount++] = periodStart;
+            m_Days[m_DayCount++] = static_cast<int32_t>(periodStart);
         break;
     }
     case ICAL_WEEKLY_RECURRENCE:
@@ -392,7 +392,7 @@ bool CRuleStepper::FillPeriod()
             if (m_Months != c_AllMonths)
                 CUtil::CivilFromDays(day, year, month, dayOfMonth);
             if (m_Months & (1u << month))
-                m_Days[m_DayCount++] = day;
+                m_Days[m_DayCount++] = static_cast<int32_t>(day);
         }
         break;
     }

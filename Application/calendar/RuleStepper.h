@@ -79,7 +79,9 @@ private:
     long long m_Period = 0;  // index of the current period, counted in intervals from DTSTART's
     long long m_LastHit = 0; // first day of the last period that had a match
     bool m_Done = false;
-    long long m_Days[366];
+    // Days since 1970-01-01: the stepper's years fit 32 bits, and the
+    // stepper is made for every expansion.
+    int32_t m_Days[366];
     int m_DayCount = 0;
     int m_DayIndex = 0;
 };

@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include "CapturedLog.h"
+#include "TimeConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,75 @@ TEST(StoreQuery, SeriesOfDatesAloneOrOfSeveralRulesShowOnEveryOccurrence)
               wxDateTime(25, wxDateTime::Mar, 2025, 15, 0));
     EXPECT_FALSE(CCalendarManager::IsMovable(f.Stored("dates")->m_Component));
     EXPECT_TRUE(CCalendarManager::HasRecurrence(f.Stored("dateDays")->m_Component));
+}
+
+// A series whose occurrences run out within the range a day query expands
+// keeps the end of its last occurrence from that expansion instead of
+// walking to it again: it must be the end worked out from the item alone,
+// whatever ended the series (UNTIL as a date, a floating, UTC or zoned time,
+// an EXDATE on the last occurrence, an RDATE after the rule, a second rule)
+// and across the daylight-saving changes in the viewed weeks.
+TEST(StoreQuery, TheEndASeriesShowsInAViewIsTheEndWorkedOutFromTheItem)
+{
+    struct Case
+    {
+        const char* m_Uid;
+        const char* m_Body;
+        bool m_EndsInView; // runs out before the end of April
+    };
+    const Case cases[] = {
+        {"allDayUntilDate", "DTSTART;VALUE=DATE:20250303\nDTEND;VALUE=DATE:20250305\nRRULE:FREQ=WEEKLY;UNTIL=20250324\n",
+         true},
+        {"floatingUntil", "DTSTART:20250301T230000\nDTEND:20250302T013000\n"
+                          "RRULE:FREQ=DAILY;INTERVAL=2;UNTIL=20250320T230000\n",
+         true},
+        {"berlinOverItsChange", "DTSTART;TZID=Europe/Berlin:20250320T093000\nDTEND;TZID=Europe/Berlin:20250320T103000\n"
+                                "RRULE:FREQ=DAILY;UNTIL=20250402T073000Z\n",
+         true},
+        {"newYorkOverItsChange", "DTSTART;TZID=America/New_York:20250301T223000\n"
+                                 "DTEND;TZID=America/New_York:20250302T003000\n"
+                                 "RRULE:FREQ=WEEKLY;BYDAY=SA,TU;UNTIL=20250315T023000Z\n",
+         true},
+        {"lastFridayFromJanuary", "DTSTART;TZID=America/New_York:20250131T170000\nDURATION:PT2H\n"
+                                  "RRULE:FREQ=MONTHLY;BYDAY=-1FR;UNTIL=20250420T000000Z\n",
+         true},
+        {"lastExcluded", "DTSTART:20250305T180000\nDTEND:20250305T190000\n"
+                         "RRULE:FREQ=DAILY;INTERVAL=4;UNTIL=20250317T180000\nEXDATE:20250317T180000\n",
+         true},
+        {"dateAfterTheRule", "DTSTART:20250301T100000\nDTEND:20250301T110000\nRRULE:FREQ=DAILY;UNTIL=20250303\n"
+                             "RDATE:20250327T100000\n",
+         true},
+        {"twoRules", "DTSTART:20250303T080000\nDTEND:20250303T083000\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3\n"
+                     "RRULE:FREQ=MONTHLY;BYMONTHDAY=20;UNTIL=20250421T000000Z\n",
+         true},
+        {"datesAlone", "DTSTART:20250303T090000\nDTEND:20250303T100000\nRDATE:20250311T090000,20250325T140000\n",
+         true},
+        {"endsInJune", "DTSTART:20250302T070000\nRRULE:FREQ=DAILY;UNTIL=20250610T070000\n", false},
+        {"open", "DTSTART;VALUE=DATE:20250304\nRRULE:FREQ=WEEKLY\n", false},
+    };
+    for (const char* zoneName : c_Zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        for (const Case& item : cases)
+            f.Add(Event(item.m_Uid, item.m_Uid, item.m_Body), {f.m_A});
+        f.Flush();
+        WalkMarch(f);
+        for (const Case& item : cases)
+        {
+            SCOPED_TRACE(item.m_Uid);
+            CalendarComponent* stored = f.Stored(item.m_Uid);
+            ASSERT_NE(stored, nullptr);
+            const CalendarComponentTimes& times = CCalendarManager::GetTimes(stored);
+            EXPECT_EQ(times.m_FinalEndKnown, item.m_EndsInView);
+            const wxDateTime end =
+                CCalendarManager::CalculateEndTime(stored->m_Component, CTimeConverter::FindTimeZone(stored));
+            if (times.m_FinalEndKnown)
+                EXPECT_EQ(times.m_FinalEnd, end) << times.m_FinalEnd.FormatISOCombined() << " for "
+                                                 << (end.IsValid() ? end.FormatISOCombined() : "never");
+        }
+    }
 }
 
 TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesAnswersWithTheFirst)
