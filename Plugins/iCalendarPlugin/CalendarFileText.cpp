@@ -1,15 +1,19 @@
 #include "CalendarFileText.h"
 
 #include "CalendarItemText.h"
+#include "ParallelWork.h"
 
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace
 {
@@ -267,7 +271,359 @@ void CCalendarFileText::AddFault(eFault kind, size_t line, const std::string& na
         m_Writable = false;
 }
 
-bool CCalendarFileText::Parse(const std::string& text)
+namespace
+{
+// The cut's way through the text, line by line. Where it stands between two
+// lines is all a line's cut depends on: in which calendar (if any), which
+// sub-component levels are open, and the open item's bytes and keys so far.
+// A cutter can therefore cut a part of the text on its own, given where the
+// cut stands at its start, and hand over where it stands at its end.
+struct Cutter
+{
+    using Piece = CCalendarFileText::Piece;
+
+    Cutter(CCalendarFileText& out, const char* countEnd) : m_Out(out), m_CountEnd(countEnd) {}
+
+    CCalendarFileText& m_Out;
+    // The first calendar makes room for the pieces of the text up to here.
+    const char* m_CountEnd;
+    int m_Calendar = -1;
+    Piece m_Child;
+    // The open sub-component's bytes so far: its lines follow each other.
+    const char* m_ChildBegin = nullptr;
+    const char* m_ChildEnd = nullptr;
+    std::vector<std::string> m_Open; // names of the open levels inside a sub-component
+    bool m_ChildNul = false;
+    std::vector<std::string> m_KeyLines; // the open item's own UID and RECURRENCE-ID lines
+    CCalendarItemText m_KeyReader;
+    size_t m_LineNumber = 1;
+
+    // Between two items of a calendar: where a part of the text that begins
+    // with an item can be cut without knowing what came before.
+    bool BetweenItems() const { return m_Calendar >= 0 && m_Open.empty(); }
+
+    void AddOther(const char* b, const char* e)
+    {
+        std::vector<CCalendarFileText::Item>& items = m_Out.m_Items;
+        if (items.empty() || items.back().calendar >= 0)
+            items.push_back(CCalendarFileText::Item());
+        items.back().other.text.append(b, e);
+    }
+    void AddPiece(CCalendarFileText::ePieceKind kind, const char* name, const char* b, const char* e,
+                  size_t line)
+    {
+        Piece piece;
+        piece.kind = kind;
+        piece.name = name;
+        piece.line = line;
+        piece.text.assign(b, e);
+        m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(piece));
+    }
+    void StartCalendar(const char* b, const char* e, size_t line)
+    {
+        m_Out.m_Calendars.push_back(CCalendarFileText::Calendar());
+        m_Calendar = static_cast<int>(m_Out.m_Calendars.size()) - 1;
+        // Room for every piece at once (a file mostly holds one calendar):
+        // no piece is moved and no second array held while the cut grows.
+        // What is not used is never touched.
+        if (m_Calendar == 0)
+            m_Out.m_Calendars[0].pieces.reserve(CountBegins(b, m_CountEnd) + 16);
+        CCalendarFileText::Item item;
+        item.calendar = m_Calendar;
+        m_Out.m_Items.push_back(item);
+        AddPiece(CCalendarFileText::PIECE_BEGIN, "BEGIN", b, e, line);
+    }
+    void StartChild(const char* b, const char* e, const std::string& name, size_t line)
+    {
+        m_Child = Piece();
+        m_Child.kind = CCalendarFileText::PIECE_COMPONENT;
+        m_Child.name = name;
+        m_Child.line = line;
+        m_ChildBegin = b;
+        m_ChildEnd = e;
+        m_Open.assign(1, name);
+        m_ChildNul = false;
+        m_KeyLines.clear();
+    }
+    // Files the finished sub-component; a damaged one is filed too, so that
+    // its bytes stay where they are. An item without UID gets the one made
+    // from its bytes; CCalendarFileText::Parse numbers repeated ones once
+    // the whole text is cut.
+    void FinishChild(bool damaged)
+    {
+        m_Child.text.assign(m_ChildBegin, m_ChildEnd);
+        m_Child.damaged = m_Child.damaged || damaged;
+        // The keys as the reader reads them, so that the writer finds the
+        // piece of every item it was handed: the first of repeated lines,
+        // values in a legacy code page as UTF-8, dates the library rejects
+        // left out.
+        if (m_KeyLines.size() == 1 && IsPlainUidLine(m_KeyLines[0]))
+            m_Child.uid = m_KeyLines[0].substr(4);
+        else if (!m_KeyLines.empty())
+            m_KeyReader.ReadKeys(m_Child.name, m_KeyLines, m_Child.uid, m_Child.recurrenceId);
+        if (m_Child.uid.empty() && HasOwnUid(m_Child.name))
+        {
+            m_Child.uid = CCalendarFileText::DerivedUid(m_Child.text);
+            m_Child.derivedUid = true;
+        }
+        m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(m_Child));
+        m_Open.clear();
+    }
+
+    // Cuts the lines from p to end (end at the end of a line).
+    void Cut(const char* p, const char* const end)
+    {
+        // Unfolding takes line ends and blanks away, never a NUL byte.
+        const char* nul = static_cast<const char*>(memchr(p, 0, static_cast<size_t>(end - p)));
+        while (p < end)
+        {
+            const char* lineBegin = p;
+            const char* lineEnd = CCalendarFileText::NextLine(p, end);
+            p = lineEnd;
+            const size_t line = m_LineNumber;
+            m_LineNumber += static_cast<size_t>(std::count(lineBegin, lineEnd, '\n'));
+            const bool hasNul = nul && nul < lineEnd;
+            if (hasNul)
+                nul = static_cast<const char*>(memchr(lineEnd, 0, static_cast<size_t>(end - lineEnd)));
+            CutLine(lineBegin, lineEnd, line, hasNul);
+        }
+    }
+
+    // Whether a line inside an item can be a BEGIN, END or key line: its
+    // name is upper case and starts with its first byte, unless that is a
+    // blank or beyond ASCII.
+    static bool MayMatter(char first)
+    {
+        const unsigned char c = static_cast<unsigned char>(first);
+        if (c >= 0x80 || isspace(c))
+            return true;
+        const int upper = toupper(c);
+        return upper == 'B' || upper == 'E' || upper == 'U' || upper == 'R' || upper == 'T';
+    }
+
+    // A line that belongs to the open item: a NUL byte damages the item.
+    void ItemLine(const char* lineEnd, size_t line, bool hasNul)
+    {
+        m_ChildEnd = lineEnd;
+        if (hasNul && !m_ChildNul)
+        {
+            m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, m_Child.name, std::string(), false);
+            m_ChildNul = true;
+            m_Child.damaged = true;
+        }
+    }
+
+    void CutLine(const char* lineBegin, const char* lineEnd, size_t line, bool hasNul)
+    {
+        if (m_Calendar >= 0 && !m_Open.empty() && !MayMatter(*lineBegin))
+        {
+            // A property line of the open item.
+            ItemLine(lineEnd, line, hasNul);
+            return;
+        }
+        // Most lines are only passed over: they are unfolded only when
+        // something is read from them.
+        const std::string name = LineName(lineBegin, lineEnd);
+        const bool isBegin = name == "BEGIN";
+        const bool isEnd = name == "END";
+        const bool isKey = m_Open.size() == 1 && (name == "UID" || name == "RECURRENCE-ID" || name == "TZID");
+        const std::string unfolded =
+            isBegin || isEnd || isKey ? CCalendarFileText::Unfold(lineBegin, lineEnd) : std::string();
+        std::string value;
+        if (isBegin || isEnd)
+        {
+            value = CCalendarFileText::ComponentNameOf(unfolded);
+            // The iCalendar library reads such a line as a property of its
+            // own, not as the start or end of a component.
+            if (CCalendarFileText::HasParameters(unfolded) || value.empty())
+                m_Out.AddFault(CCalendarFileText::FAULT_PARAMETERS, line, value, name, true);
+        }
+
+        if (m_Calendar < 0)
+        {
+            if (isBegin && value == "VCALENDAR")
+                StartCalendar(lineBegin, lineEnd, line);
+            else
+                AddOther(lineBegin, lineEnd);
+            return;
+        }
+
+        if (m_Open.empty())
+        {
+            if (isBegin && value == "VCALENDAR")
+            {
+                m_Out.AddFault(CCalendarFileText::FAULT_NESTED, line, "VCALENDAR", "VCALENDAR", true);
+                StartCalendar(lineBegin, lineEnd, line);
+            }
+            else if (isBegin)
+                StartChild(lineBegin, lineEnd, value, line);
+            else if (isEnd && value == "VCALENDAR")
+            {
+                AddPiece(CCalendarFileText::PIECE_END, "END", lineBegin, lineEnd, line);
+                m_Calendar = -1;
+            }
+            else
+            {
+                if (isEnd)
+                    m_Out.AddFault(CCalendarFileText::FAULT_MISMATCH, line, value, "VCALENDAR", true);
+                if (hasNul)
+                    m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, "VCALENDAR", std::string(), false);
+                Piece piece;
+                piece.kind = CCalendarFileText::PIECE_PROPERTY;
+                piece.name = name;
+                piece.line = line;
+                piece.text.assign(lineBegin, lineEnd);
+                m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(piece));
+            }
+            return;
+        }
+
+        if (isBegin && (value == "VCALENDAR" || (IsItemKind(value) && IsItemKind(m_Child.name))))
+        {
+            // The open item lost its END line.
+            m_Out.AddFault(CCalendarFileText::FAULT_NESTED, line, value, m_Child.name, true);
+            FinishChild(true);
+            if (value == "VCALENDAR")
+                StartCalendar(lineBegin, lineEnd, line);
+            else
+                StartChild(lineBegin, lineEnd, value, line);
+            return;
+        }
+        if (isEnd && value != m_Open.back())
+        {
+            size_t level = m_Open.size();
+            while (level > 0 && m_Open[level - 1] != value)
+                --level;
+            m_Out.AddFault(CCalendarFileText::FAULT_MISMATCH, line, value, m_Open.back(), true);
+            if (value == "VCALENDAR")
+            {
+                FinishChild(true);
+                AddPiece(CCalendarFileText::PIECE_END, "END", lineBegin, lineEnd, line);
+                m_Calendar = -1;
+                return;
+            }
+            m_ChildEnd = lineEnd;
+            m_Child.damaged = true;
+            if (level > 0)
+            {
+                // It closes a level further out: the ones inside it lost
+                // their END lines.
+                m_Open.resize(level - 1);
+                if (m_Open.empty())
+                    FinishChild(true);
+            }
+            return;
+        }
+
+        ItemLine(lineEnd, line, hasNul);
+        if (isBegin)
+            m_Open.push_back(value);
+        else if (isEnd)
+        {
+            m_Open.pop_back();
+            if (m_Open.empty())
+                FinishChild(false);
+        }
+        else if (isKey)
+        {
+            if (name == "UID" || name == "RECURRENCE-ID")
+                m_KeyLines.push_back(unfolded);
+            else
+                m_Child.tzid =
+                    CCalendarFileText::UnescapeText(CCalendarFileText::Trim(CCalendarFileText::ValueOf(unfolded)));
+        }
+    }
+
+    // Takes over what `part` cut of the text that follows: `part` began
+    // between two items of a calendar, where this cut stands now, so its
+    // pieces are the ones this cut would have made. Its lines are counted
+    // from 1 and its first calendar (0) is the one open here.
+    void Append(Cutter& part)
+    {
+        CCalendarFileText& from = part.m_Out;
+        const size_t lines = m_LineNumber - 1;
+        std::vector<Piece>& pieces = m_Out.m_Calendars[m_Calendar].pieces;
+        for (Piece& piece : from.m_Calendars[0].pieces)
+        {
+            piece.line += lines;
+            pieces.push_back(std::move(piece));
+        }
+        // The part's later calendars follow this cut's.
+        const int shift = static_cast<int>(m_Out.m_Calendars.size()) - 1;
+        for (size_t c = 1; c < from.m_Calendars.size(); c++)
+        {
+            for (Piece& piece : from.m_Calendars[c].pieces)
+                piece.line += lines;
+            m_Out.m_Calendars.push_back(std::move(from.m_Calendars[c]));
+        }
+        for (CCalendarFileText::Item& item : from.m_Items)
+        {
+            if (item.calendar >= 0)
+                item.calendar += shift;
+            m_Out.m_Items.push_back(std::move(item));
+        }
+        for (const CCalendarFileText::Fault& fault : from.Faults())
+            m_Out.AddFault(fault.kind, fault.line + lines, fault.name, fault.other, fault.structural);
+
+        if (part.m_Calendar > 0)
+            m_Calendar = part.m_Calendar + shift;
+        else if (part.m_Calendar < 0)
+            m_Calendar = -1;
+        m_Child = std::move(part.m_Child);
+        m_Child.line += lines;
+        m_ChildBegin = part.m_ChildBegin;
+        m_ChildEnd = part.m_ChildEnd;
+        m_Open = std::move(part.m_Open);
+        m_ChildNul = part.m_ChildNul;
+        m_KeyLines = std::move(part.m_KeyLines);
+        m_LineNumber += part.m_LineNumber - 1;
+    }
+
+    // The end of the text: a file cut short keeps what it left open as it
+    // is, and is not written, so that nothing lands inside an unfinished
+    // component.
+    void Finish()
+    {
+        if (m_Calendar < 0)
+            return;
+        if (!m_Open.empty())
+        {
+            m_Out.AddFault(CCalendarFileText::FAULT_CUT_OFF, m_LineNumber, m_Child.name, std::string(), true);
+            FinishChild(true);
+        }
+        else
+            m_Out.AddFault(CCalendarFileText::FAULT_CUT_OFF, m_LineNumber, "VCALENDAR", std::string(), true);
+    }
+};
+
+// Where a part of the text can begin for a cut of its own: the first line
+// at or after `from` that begins an item ("BEGIN:VEVENT" and the like), or
+// null. Such a line follows a line end and is no continuation line.
+const char* NextItemLine(const char* from, const char* end)
+{
+    static const char c_Begin[] = "\nBEGIN:";
+    const size_t length = sizeof c_Begin - 1;
+    for (const char* p = from - 1; p < end;)
+    {
+        const char* found = static_cast<const char*>(memmem(p, static_cast<size_t>(end - p), c_Begin, length));
+        if (!found)
+            return nullptr;
+        const char* name = found + length;
+        const char* stop = name;
+        while (stop < end && isupper(static_cast<unsigned char>(*stop)))
+            ++stop;
+        if (stop < end && (*stop == '\r' || *stop == '\n') && IsItemKind(std::string(name, stop)))
+            return found + 1;
+        p = found + 1;
+    }
+    return nullptr;
+}
+
+// The size of the parts a large text is cut in; a thread for each two.
+const size_t c_PartBytes = 64 * 1024;
+} // namespace
+
+bool CCalendarFileText::Parse(const std::string& text, unsigned threads, size_t partBytes)
 {
     m_Items.clear();
     m_Calendars.clear();
@@ -285,241 +641,107 @@ bool CCalendarFileText::Parse(const std::string& text)
     const char* firstBreak = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
     m_NewLine = (firstBreak && firstBreak > p && firstBreak[-1] != '\r') ? "\n" : "\r\n";
 
-    auto addOther = [this](const char* b, const char* e)
-    {
-        if (m_Items.empty() || m_Items.back().calendar >= 0)
-            m_Items.push_back(Item());
-        m_Items.back().other.text.append(b, e);
-    };
-
-    if (IsWideText(std::string(p, end)))
+    if (IsWideText(std::string(p, std::min(end, p + 4))))
     {
         // Cut as UTF-8 it would only be noise: kept whole, never written.
-        addOther(p, end);
+        m_Items.push_back(Item());
+        m_Items.back().other.text.assign(p, end);
         AddFault(FAULT_UTF16, 1, std::string(), std::string(), true);
         return m_Writable;
     }
 
-    int calendar = -1;
-    Piece child;
-    // The open sub-component's bytes so far: its lines follow each other.
-    const char* childBegin = nullptr;
-    const char* childEnd = nullptr;
-    std::vector<std::string> open; // names of the open levels inside a sub-component
-    bool childNul = false;
-    std::vector<std::string> keyLines; // the open item's own UID and RECURRENCE-ID lines
-    CCalendarItemText keyReader;
-    std::map<std::string, int> derived; // derived UIDs given so far
-    size_t lineNumber = 1;
+    // A large text is cut in parts on several threads, each part from a line
+    // that begins an item. The first part is cut from the start; each other
+    // part is cut as if it began between two items of a calendar, and its
+    // pieces are taken over when the cut of the text before it ends there.
+    // Otherwise (damaged text, an item that holds such a line) the part is
+    // cut again where the cut of the text before it stands: the pieces,
+    // faults and line numbers are those of a cut on one thread.
+    const size_t size = static_cast<size_t>(end - p);
+    if (partBytes == 0)
+        partBytes = c_PartBytes;
+    const unsigned wanted = ThreadsFor(size, partBytes * 2, threads);
+    std::vector<const char*> starts{p};
+    // More parts than threads, so that a thread the machine holds back
+    // leaves its parts to the others.
+    const size_t parts = wanted > 1 ? std::min<size_t>(size / partBytes, size_t{wanted} * 4) : 1;
+    for (size_t i = 1; i < parts; i++)
+    {
+        const char* start = NextItemLine(std::max(p + size / parts * i, starts.back() + 1), end);
+        if (!start)
+            break;
+        starts.push_back(start);
+    }
+    starts.push_back(end);
+    const size_t count = starts.size() - 1;
 
-    auto startCalendar = [&](const char* b, const char* e, size_t line)
+    // The first calendar makes room for the pieces of the whole text at once,
+    // each part for its own.
+    Cutter first(*this, end);
+    std::vector<CCalendarFileText> texts(count - 1);
+    std::vector<std::unique_ptr<Cutter>> cutters;
+    for (CCalendarFileText& part : texts)
     {
-        m_Calendars.push_back(Calendar());
-        calendar = static_cast<int>(m_Calendars.size()) - 1;
-        // Room for every piece at once (a file mostly holds one calendar):
-        // no piece is moved and no second array held while the cut grows.
-        // What is not used is never touched.
-        if (calendar == 0)
-            m_Calendars[0].pieces.reserve(CountBegins(b, end) + 16);
-        Item item;
-        item.calendar = calendar;
-        m_Items.push_back(item);
-        Piece begin;
-        begin.kind = PIECE_BEGIN;
-        begin.name = "BEGIN";
-        begin.line = line;
-        begin.text.assign(b, e);
-        m_Calendars[calendar].pieces.push_back(begin);
-    };
-    auto startChild = [&](const char* b, const char* e, const std::string& name, size_t line)
+        part.m_Calendars.resize(1);
+        cutters.push_back(std::make_unique<Cutter>(part, nullptr));
+        cutters.back()->m_Calendar = 0;
+    }
+    // Each part is taken over as soon as it and the parts before it are cut,
+    // by one thread at a time while the others go on cutting; what is left
+    // when all are cut is taken over at the end.
+    std::unique_ptr<std::atomic<bool>[]> cut(new std::atomic<bool>[count]);
+    for (size_t i = 0; i < count; i++)
+        cut[i] = false;
+    std::mutex merging;
+    size_t merged = 1;
+    auto merge = [&](bool wait)
     {
-        child = Piece();
-        child.kind = PIECE_COMPONENT;
-        child.name = name;
-        child.line = line;
-        childBegin = b;
-        childEnd = e;
-        open.assign(1, name);
-        childNul = false;
-        keyLines.clear();
-    };
-    // Files the finished sub-component; a damaged one is filed too, so that
-    // its bytes stay where they are.
-    auto finishChild = [&](bool damaged)
-    {
-        child.text.assign(childBegin, childEnd);
-        child.damaged = child.damaged || damaged;
-        // The keys as the reader reads them, so that the writer finds the
-        // piece of every item it was handed: the first of repeated lines,
-        // values in a legacy code page as UTF-8, dates the library rejects
-        // left out.
-        if (keyLines.size() == 1 && IsPlainUidLine(keyLines[0]))
-            child.uid = keyLines[0].substr(4);
-        else if (!keyLines.empty())
-            keyReader.ReadKeys(child.name, keyLines, child.uid, child.recurrenceId);
-        if (child.uid.empty() && HasOwnUid(child.name))
+        std::unique_lock<std::mutex> lock(merging, std::defer_lock);
+        if (wait)
+            lock.lock();
+        else if (!lock.try_lock())
+            return;
+        if (!cut[0])
+            return;
+        for (; merged < count && cut[merged]; merged++)
         {
-            std::string uid = DerivedUid(child.text);
-            const int seen = derived[uid]++;
-            if (seen > 0)
-                uid += "-" + std::to_string(seen + 1);
-            child.uid = uid;
-            child.derivedUid = true;
-        }
-        m_Calendars[calendar].pieces.push_back(std::move(child));
-        open.clear();
-    };
-
-    while (p < end)
-    {
-        const char* lineBegin = p;
-        const char* lineEnd = NextLine(p, end);
-        p = lineEnd;
-        const size_t line = lineNumber;
-        lineNumber += static_cast<size_t>(std::count(lineBegin, lineEnd, '\n'));
-
-        // Most lines are only passed over: they are unfolded only when
-        // something is read from them.
-        const std::string name = LineName(lineBegin, lineEnd);
-        const bool isBegin = name == "BEGIN";
-        const bool isEnd = name == "END";
-        const bool isKey = open.size() == 1 && (name == "UID" || name == "RECURRENCE-ID" || name == "TZID");
-        const std::string unfolded = isBegin || isEnd || isKey ? Unfold(lineBegin, lineEnd) : std::string();
-        std::string value;
-        if (isBegin || isEnd)
-        {
-            value = ComponentNameOf(unfolded);
-            // The iCalendar library reads such a line as a property of its
-            // own, not as the start or end of a component.
-            if (HasParameters(unfolded) || value.empty())
-                AddFault(FAULT_PARAMETERS, line, value, name, true);
-        }
-        // Unfolding takes line ends and blanks away, never a NUL byte.
-        const bool hasNul = memchr(lineBegin, 0, static_cast<size_t>(lineEnd - lineBegin)) != nullptr;
-
-        if (calendar < 0)
-        {
-            if (isBegin && value == "VCALENDAR")
-                startCalendar(lineBegin, lineEnd, line);
+            if (first.BetweenItems())
+                first.Append(*cutters[merged - 1]);
             else
-                addOther(lineBegin, lineEnd);
-            continue;
+                first.Cut(starts[merged], starts[merged + 1]);
         }
+    };
+    std::atomic<size_t> next{0};
+    RunOnThreads(std::min<unsigned>(wanted, static_cast<unsigned>(count)),
+                 [&](unsigned)
+                 {
+                     for (size_t i = next++; i < count; i = next++)
+                     {
+                         if (i > 0)
+                             texts[i - 1].m_Calendars[0].pieces.reserve(CountBegins(starts[i], starts[i + 1]) + 16);
+                         (i == 0 ? first : *cutters[i - 1]).Cut(starts[i], starts[i + 1]);
+                         cut[i] = true;
+                         merge(false);
+                     }
+                 });
+    merge(true);
+    first.Finish();
 
-        std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
-        if (open.empty())
+    // Items without UID that have the same bytes are told apart by a number,
+    // in file order.
+    std::map<std::string, int> derived;
+    for (Calendar& calendar : m_Calendars)
+    {
+        for (Piece& piece : calendar.pieces)
         {
-            if (isBegin && value == "VCALENDAR")
-            {
-                AddFault(FAULT_NESTED, line, "VCALENDAR", "VCALENDAR", true);
-                startCalendar(lineBegin, lineEnd, line);
-            }
-            else if (isBegin)
-                startChild(lineBegin, lineEnd, value, line);
-            else if (isEnd && value == "VCALENDAR")
-            {
-                Piece piece;
-                piece.kind = PIECE_END;
-                piece.name = "END";
-                piece.line = line;
-                piece.text.assign(lineBegin, lineEnd);
-                pieces.push_back(piece);
-                calendar = -1;
-            }
-            else
-            {
-                if (isEnd)
-                    AddFault(FAULT_MISMATCH, line, value, "VCALENDAR", true);
-                if (hasNul)
-                    AddFault(FAULT_NUL, line, "VCALENDAR", std::string(), false);
-                Piece piece;
-                piece.kind = PIECE_PROPERTY;
-                piece.name = name;
-                piece.line = line;
-                piece.text.assign(lineBegin, lineEnd);
-                pieces.push_back(piece);
-            }
-            continue;
-        }
-
-        if (isBegin && (value == "VCALENDAR" || (IsItemKind(value) && IsItemKind(child.name))))
-        {
-            // The open item lost its END line.
-            AddFault(FAULT_NESTED, line, value, child.name, true);
-            finishChild(true);
-            if (value == "VCALENDAR")
-                startCalendar(lineBegin, lineEnd, line);
-            else
-                startChild(lineBegin, lineEnd, value, line);
-            continue;
-        }
-        if (isEnd && value != open.back())
-        {
-            size_t level = open.size();
-            while (level > 0 && open[level - 1] != value)
-                --level;
-            AddFault(FAULT_MISMATCH, line, value, open.back(), true);
-            if (value == "VCALENDAR")
-            {
-                finishChild(true);
-                Piece piece;
-                piece.kind = PIECE_END;
-                piece.name = "END";
-                piece.line = line;
-                piece.text.assign(lineBegin, lineEnd);
-                m_Calendars[calendar].pieces.push_back(piece);
-                calendar = -1;
+            if (!piece.derivedUid)
                 continue;
-            }
-            childEnd = lineEnd;
-            child.damaged = true;
-            if (level > 0)
-            {
-                // It closes a level further out: the ones inside it lost
-                // their END lines.
-                open.resize(level - 1);
-                if (open.empty())
-                    finishChild(true);
-            }
-            continue;
-        }
-
-        childEnd = lineEnd;
-        if (hasNul && !childNul)
-        {
-            AddFault(FAULT_NUL, line, child.name, std::string(), false);
-            childNul = true;
-            child.damaged = true;
-        }
-        if (isBegin)
-            open.push_back(value);
-        else if (isEnd)
-        {
-            open.pop_back();
-            if (open.empty())
-                finishChild(false);
-        }
-        else if (isKey)
-        {
-            if (name == "UID" || name == "RECURRENCE-ID")
-                keyLines.push_back(unfolded);
-            else
-                child.tzid = UnescapeText(Trim(ValueOf(unfolded)));
+            const int seen = derived[piece.uid]++;
+            if (seen > 0)
+                piece.uid += "-" + std::to_string(seen + 1);
         }
     }
 
-    // A file cut short: what it left open is kept as it is, and the file is
-    // not written, so that nothing lands inside an unfinished component.
-    if (calendar >= 0)
-    {
-        if (!open.empty())
-        {
-            AddFault(FAULT_CUT_OFF, lineNumber, child.name, std::string(), true);
-            finishChild(true);
-        }
-        else
-            AddFault(FAULT_CUT_OFF, lineNumber, "VCALENDAR", std::string(), true);
-    }
     if (m_Calendars.empty())
     {
         for (const Item& item : m_Items)

@@ -93,8 +93,11 @@ public:
     };
 
     // Cuts the text (the file's bytes, NUL bytes included). Returns
-    // IsWritable().
-    bool Parse(const std::string& text);
+    // IsWritable(). A large text is cut in parts of about `partBytes`
+    // (0: 64 KiB) on `threads` threads at once, the calling one among them
+    // (0: one for every two parts, at most as many as the machine has
+    // cores); the cut is the same whatever their number and size.
+    bool Parse(const std::string& text, unsigned threads = 0, size_t partBytes = 0);
     std::string Join() const;
 
     // Whether the structure was clean: the file may be joined and written.

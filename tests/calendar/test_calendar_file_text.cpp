@@ -255,6 +255,103 @@ TEST(CalendarFileText, ZoneNamesCompareWithTheirEscapesUndone)
     EXPECT_EQ(CCalendarFileText::UnescapeText("a\\;b\\\\c\\nd\\Ne"), "a;b\\c\nd\ne");
 }
 
+namespace
+{
+// Everything a cut gives, as text: items, pieces with their keys and lines,
+// faults, whether it is writable, and the joined text.
+std::string Outline(const CCalendarFileText& file)
+{
+    std::string out = "writable " + std::to_string(file.IsWritable()) + "\n";
+    for (const CCalendarFileText::Item& item : file.m_Items)
+        out += "item " + std::to_string(item.calendar) + " [" + item.other.text + "]\n";
+    for (size_t c = 0; c < file.m_Calendars.size(); c++)
+    {
+        for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
+            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " uid " + piece.uid +
+                   (piece.derivedUid ? " (derived)" : "") + " rid " + piece.recurrenceId + " tzid " + piece.tzid +
+                   " line " + std::to_string(piece.line) + (piece.damaged ? " damaged" : "") + " [" + piece.text +
+                   "]\n";
+    }
+    for (const CCalendarFileText::Fault& fault : file.Faults())
+        out += "fault " + std::to_string(fault.kind) + " line " + std::to_string(fault.line) + " " + fault.name +
+               " " + fault.other + (fault.structural ? " structural" : "") + "\n";
+    return out + "joined [" + file.Join() + "]\n";
+}
+
+} // namespace
+
+// A large file is cut in parts on several threads, each part from a line that
+// begins an item: the cut must be the one-thread cut also where such a line
+// is not where an item begins, or the text before a part is damaged.
+TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
+{
+    // Items enough for a part to begin at nearly every item.
+    auto items = [](const char* prefix)
+    {
+        std::string text;
+        for (int i = 0; i < 12; i++)
+            text += Event((prefix + std::to_string(i)).c_str(), "one");
+        return text;
+    };
+    const std::string end = "END:VCALENDAR\r\n";
+    const std::string noUid = "BEGIN:VEVENT\r\nDTSTART:20250310T100000Z\r\nSUMMARY:same\r\nEND:VEVENT\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"clean", c_Header + items("a") + end},
+        {"folded lines at item lines",
+         c_Header + items("a") +
+             "BEGIN:VEVENT\r\nUID:f\r\nSUMMARY:x\r\n BEGIN:VEVENT\r\nDESCRIPTION:y\r\n\tBEGIN:VTODO\r\nEND:VEVENT\r\n"
+             "BEGIN:VEV\r\n ENT\r\nUID\r\n :g\r\nEND:VEVENT\r\n" +
+             items("b") + end},
+        {"item inside an item",
+         c_Header + items("a") + "BEGIN:VEVENT\r\nUID:lost-end\r\n" + items("b") + end},
+        {"item inside an unknown component",
+         c_Header + items("a") + "BEGIN:X-GROUP\r\n" + items("b") + "END:X-GROUP\r\n" + items("c") + end},
+        {"alarm left open",
+         c_Header + items("a") + "BEGIN:VEVENT\r\nUID:x\r\nBEGIN:VALARM\r\nEND:VEVENT\r\n" + items("b") + end},
+        {"END that closes another item",
+         c_Header + items("a") + "BEGIN:VTODO\r\nUID:x\r\nEND:VEVENT\r\n" + items("b") + end},
+        {"calendar ended inside an item",
+         c_Header + items("a") + "BEGIN:VEVENT\r\nUID:x\r\nEND:VCALENDAR\r\n" + items("b") + end},
+        {"calendar begun inside a calendar", c_Header + items("a") + c_Header + items("b") + end},
+        {"items after the calendar's end", c_Header + items("a") + end + items("b") + "text\r\n"},
+        {"two calendars and text", std::string("text\r\n") + c_Header + items("a") + end + "between\r\n" + c_Header +
+                                       items("b") + end + "after"},
+        {"file without the final END", c_Header + items("a") + items("b")},
+        {"file cut off inside an item", c_Header + items("a") + "BEGIN:VEVENT\r\nUID:x\r\nSUMM"},
+        {"items without UID in every part", c_Header + noUid + items("a") + noUid + items("b") + noUid + end},
+        {"keys read by the library",
+         c_Header + items("a") +
+             "BEGIN:VEVENT\r\nUID;X-A=1:k\r\nRECURRENCE-ID;TZID=Europe/Berlin:20250317T100000\r\nEND:VEVENT\r\n"
+             "BEGIN:VTIMEZONE\r\nTZID:Zone\\;1\r\nEND:VTIMEZONE\r\n" +
+             items("b") + end},
+        {"NUL bytes and a damaged BEGIN line",
+         c_Header + items("a") + "BEGIN:VEVENT\r\nUID:n\r\nSUMMARY:" + std::string(1, '\0') + "\r\nEND:VEVENT\r\n" +
+             "BEGIN;X=1:VEVENT\r\n" + items("b") + end},
+        {"bare line ends", "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:a\nEND:VEVENT\nBEGIN:VEVENT\nUID:b\n"
+                           "BEGIN:VEVENT\nUID:c\nEND:VEVENT\nEND:VCALENDAR\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCalendarFileText one;
+        one.Parse(c.text, 1);
+        const std::string expected = Outline(one);
+        for (unsigned threads : {2u, 3u, 8u})
+        {
+            SCOPED_TRACE(threads);
+            // Parts of one byte: a part begins at (nearly) every item line.
+            CCalendarFileText several;
+            several.Parse(c.text, threads, 1);
+            EXPECT_EQ(Outline(several), expected);
+        }
+    }
+}
+
 TEST(CalendarItemText, LinesArePreparedAsTheReaderReadsThem)
 {
     struct Case

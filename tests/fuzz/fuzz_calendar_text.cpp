@@ -1,8 +1,9 @@
 // Calendar files cut into the pieces the reader reads and the writer
-// changes: a file the cut trusts joins to its own bytes, an item is read
-// with the UID and RECURRENCE-ID the writer finds its piece by, an item
-// merged back unedited into a file the cut trusts keeps its bytes, and such a
-// file with every item merged back reads as the same items.
+// changes: a cut on several threads is the cut on one, a file the cut trusts
+// joins to its own bytes, an item is read with the UID and RECURRENCE-ID the
+// writer finds its piece by, an item merged back unedited into a file the
+// cut trusts keeps its bytes, and such a file with every item merged back
+// reads as the same items.
 #include "CalendarFileText.h"
 #include "CalendarItemText.h"
 #include "FuzzSupport.h"
@@ -13,6 +14,25 @@
 
 namespace
 {
+// Everything a cut gives, as text.
+std::string Outline(const CCalendarFileText& file)
+{
+    std::string out = std::to_string(file.IsWritable()) + "\n";
+    for (const CCalendarFileText::Item& item : file.m_Items)
+        out += "item " + std::to_string(item.calendar) + " [" + item.other.text + "]\n";
+    for (size_t c = 0; c < file.m_Calendars.size(); c++)
+    {
+        for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
+            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " " + piece.uid + " " +
+                   std::to_string(piece.derivedUid) + " " + piece.recurrenceId + " " + piece.tzid + " " +
+                   std::to_string(piece.line) + " " + std::to_string(piece.damaged) + " [" + piece.text + "]\n";
+    }
+    for (const CCalendarFileText::Fault& fault : file.Faults())
+        out += "fault " + std::to_string(fault.kind) + " " + std::to_string(fault.line) + " " + fault.name + " " +
+               fault.other + " " + std::to_string(fault.structural) + "\n";
+    return out;
+}
+
 std::vector<std::string> ReadUids(CCalendarItemText& reader, CCalendarFileText& file)
 {
     std::vector<std::string> warnings;
@@ -36,9 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes = fuzz::Bytes(data, size);
 
     CCalendarFileText file;
-    const bool writable = file.Parse(bytes);
+    const bool writable = file.Parse(bytes, 1);
     if (writable && file.Join() != bytes)
         fuzz::Fail("a file the cut trusts does not join to its own bytes", file.Join());
+    // Cut in parts of a byte on several threads, the file is cut the same.
+    CCalendarFileText parts;
+    parts.Parse(bytes, 3, 1);
+    if (Outline(parts) != Outline(file))
+        fuzz::Fail("a cut on several threads differs from the cut on one", Outline(file) + "--\n" + Outline(parts));
 
     CCalendarItemText reader;
     std::vector<std::string> warnings;
