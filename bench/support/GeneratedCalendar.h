@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -21,10 +22,12 @@ inline double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The text of a generated calendar of `events` events, made once per run.
+// The text of a generated calendar of `events` events, made once per run
+// for each size asked for.
 inline const std::string& CalendarText(int events)
 {
-    static std::string text;
+    static std::map<int, std::string> texts;
+    std::string& text = texts[events];
     if (text.empty())
     {
         static TempFolder folder;
