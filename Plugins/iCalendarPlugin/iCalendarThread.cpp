@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,9 +268,188 @@ wxString CiCalendarThread::AttachmentFileName(const wxString& fullName, const wx
     return name;
 }
 
-std::string CiCalendarThread::KnownKey(const std::string& uid, const std::string& recurrenceId)
+void CKnownItems::Clear()
 {
-    return uid + '\n' + recurrenceId;
+    std::vector<Entry>().swap(m_Entries);
+    std::vector<uint32_t>().swap(m_Slots);
+    std::string().swap(m_Keys);
+    m_Erased = 0;
+}
+
+void CKnownItems::Reserve(size_t items, size_t keyBytes)
+{
+    m_Entries.reserve(items);
+    m_Keys.reserve(keyBytes);
+    if (!Fits(items, m_Slots.size()))
+        Rebuild(items);
+}
+
+uint64_t CKnownItems::HashOf(std::string_view uid, std::string_view recurrenceId)
+{
+    // FNV-1a over the UID, a line feed and the RECURRENCE-ID's key.
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](std::string_view text)
+    {
+        for (unsigned char c : text)
+            hash = (hash ^ c) * 1099511628211ull;
+    };
+    add(uid);
+    add("\n");
+    add(recurrenceId);
+    return hash ^ (hash >> 29);
+}
+
+uint64_t CKnownItems::HashOf(const Entry& entry) const
+{
+    const std::string_view key(m_Keys.data() + entry.keyAt, entry.keyLength & ~c_Erased);
+    const size_t feed = key.rfind('\n'); // a RECURRENCE-ID's key has no line feed
+    return HashOf(key.substr(0, feed), key.substr(feed + 1));
+}
+
+bool CKnownItems::Matches(const Entry& entry, std::string_view uid, std::string_view recurrenceId) const
+{
+    return (entry.keyLength & ~c_Erased) == uid.size() + 1 + recurrenceId.size() &&
+           m_Keys.compare(entry.keyAt, uid.size(), uid.data(), uid.size()) == 0 &&
+           m_Keys[entry.keyAt + uid.size()] == '\n' &&
+           m_Keys.compare(entry.keyAt + uid.size() + 1, recurrenceId.size(), recurrenceId.data(),
+                          recurrenceId.size()) == 0;
+}
+
+size_t CKnownItems::Probe(uint64_t hash, std::string_view uid, std::string_view recurrenceId) const
+{
+    const size_t mask = m_Slots.size() - 1;
+    size_t index = static_cast<size_t>(hash) & mask;
+    while (m_Slots[index])
+    {
+        if (Matches(m_Entries[m_Slots[index] - 1], uid, recurrenceId))
+            break;
+        index = (index + 1) & mask;
+    }
+    return index;
+}
+
+void CKnownItems::Rebuild(size_t items)
+{
+    if (m_Erased)
+    {
+        // The erased entries and their keys' texts are left behind.
+        std::vector<Entry> entries;
+        entries.reserve(std::max(items, m_Entries.size() - m_Erased));
+        std::string keys;
+        keys.reserve(m_Keys.size());
+        for (Entry entry : m_Entries)
+        {
+            if (entry.keyLength & c_Erased)
+                continue;
+            const uint32_t at = static_cast<uint32_t>(keys.size());
+            keys.append(m_Keys, entry.keyAt, entry.keyLength);
+            entry.keyAt = at;
+            entries.push_back(entry);
+        }
+        m_Entries.swap(entries);
+        m_Keys.swap(keys);
+        m_Erased = 0;
+    }
+    size_t capacity = 16;
+    while (!Fits(std::max(items, m_Entries.size()), capacity))
+        capacity *= 2;
+    std::vector<uint32_t>(capacity, 0).swap(m_Slots);
+    const size_t mask = capacity - 1;
+    for (size_t i = 0; i < m_Entries.size(); i++)
+    {
+        size_t index = static_cast<size_t>(HashOf(m_Entries[i])) & mask;
+        while (m_Slots[index])
+            index = (index + 1) & mask;
+        m_Slots[index] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+void CKnownItems::Set(std::string_view uid, std::string_view recurrenceId, const Known& known)
+{
+    if (!Fits(m_Entries.size() + 1, m_Slots.size()))
+        Rebuild(std::max<size_t>(16, 2 * m_Entries.size()));
+    const size_t index = Probe(HashOf(uid, recurrenceId), uid, recurrenceId);
+    if (m_Slots[index])
+    {
+        Entry& entry = m_Entries[m_Slots[index] - 1];
+        if (entry.keyLength & c_Erased)
+        {
+            entry.keyLength &= ~c_Erased;
+            m_Erased--;
+        }
+        entry.digest = known.digest;
+        entry.stamp = PackStamp(known.stamp);
+        return;
+    }
+    Entry entry;
+    entry.digest = known.digest;
+    entry.stamp = PackStamp(known.stamp);
+    entry.keyAt = static_cast<uint32_t>(m_Keys.size());
+    entry.keyLength = static_cast<uint32_t>(uid.size() + 1 + recurrenceId.size());
+    m_Keys.append(uid);
+    m_Keys.push_back('\n');
+    m_Keys.append(recurrenceId);
+    m_Entries.push_back(entry);
+    m_Slots[index] = static_cast<uint32_t>(m_Entries.size());
+}
+
+bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Known& known) const
+{
+    if (m_Slots.empty())
+        return false;
+    const size_t index = Probe(HashOf(uid, recurrenceId), uid, recurrenceId);
+    if (!m_Slots[index])
+        return false;
+    const Entry& entry = m_Entries[m_Slots[index] - 1];
+    if (entry.keyLength & c_Erased)
+        return false;
+    known.digest = entry.digest;
+    known.stamp = UnpackStamp(entry.stamp);
+    return true;
+}
+
+void CKnownItems::Erase(std::string_view uid, std::string_view recurrenceId)
+{
+    if (m_Slots.empty())
+        return;
+    const size_t index = Probe(HashOf(uid, recurrenceId), uid, recurrenceId);
+    if (!m_Slots[index])
+        return;
+    // The entry stays in its slot, so that probing goes on past it; it is
+    // left out at the next rebuild. Set brings it back.
+    Entry& entry = m_Entries[m_Slots[index] - 1];
+    if (!(entry.keyLength & c_Erased))
+    {
+        entry.keyLength |= c_Erased;
+        m_Erased++;
+    }
+}
+
+// Bits from the lowest: second, minute, hour, day, month (8 each), year
+// (16), whether it is a date, whether it is UTC. StampOf gives UTC or
+// floating times; the fields of a time read from a file are far inside
+// their ranges.
+uint64_t CKnownItems::PackStamp(const icaltimetype& stamp)
+{
+    auto field = [](int value, int bits) { return static_cast<uint64_t>(std::clamp(value, 0, (1 << bits) - 1)); };
+    return field(stamp.second, 8) | field(stamp.minute, 8) << 8 | field(stamp.hour, 8) << 16 |
+           field(stamp.day, 8) << 24 | field(stamp.month, 8) << 32 | field(stamp.year, 16) << 40 |
+           static_cast<uint64_t>(stamp.is_date ? 1 : 0) << 56 |
+           static_cast<uint64_t>(icaltime_is_utc(stamp) ? 1 : 0) << 57;
+}
+
+icaltimetype CKnownItems::UnpackStamp(uint64_t packed)
+{
+    icaltimetype stamp = icaltime_null_time();
+    stamp.second = static_cast<int>(packed & 0xff);
+    stamp.minute = static_cast<int>(packed >> 8 & 0xff);
+    stamp.hour = static_cast<int>(packed >> 16 & 0xff);
+    stamp.day = static_cast<int>(packed >> 24 & 0xff);
+    stamp.month = static_cast<int>(packed >> 32 & 0xff);
+    stamp.year = static_cast<int>(packed >> 40 & 0xffff);
+    stamp.is_date = static_cast<int>(packed >> 56 & 1);
+    stamp.zone = (packed >> 57 & 1) ? icaltimezone_get_utc_timezone() : nullptr;
+    return stamp;
 }
 
 uint64_t CiCalendarThread::Digest(const std::string& text)
@@ -277,21 +457,23 @@ uint64_t CiCalendarThread::Digest(const std::string& text)
     return CCalendarFileText::Digest(text);
 }
 
-void CiCalendarThread::Remember(const std::string& key, const std::string& text, icalcomponent* component)
+void CiCalendarThread::Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+                                icalcomponent* component)
 {
-    m_Known[key] = Known{Digest(text), StampOf(component)};
+    m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), StampOf(component)});
 }
 
-bool CiCalendarThread::ChangedOutside(const std::string& key, const std::string& text, icalcomponent* fileCopy)
+bool CiCalendarThread::ChangedOutside(const std::string& uid, const std::string& recurrenceId,
+                                      const std::string& text, icalcomponent* fileCopy)
 {
-    auto known = m_Known.find(key);
-    if (known == m_Known.end() || known->second.digest == Digest(text))
+    CKnownItems::Known known;
+    if (!m_Known.Find(uid, recurrenceId, known) || known.digest == Digest(text))
         return false;
     // Another program changed it. Its copy is kept unless it is older than
     // the one this thread knew (an old copy put back).
     const icaltimetype stamp = StampOf(fileCopy);
-    return icaltime_is_null_time(stamp) || icaltime_is_null_time(known->second.stamp) ||
-           icaltime_compare(stamp, known->second.stamp) >= 0;
+    return icaltime_is_null_time(stamp) || icaltime_is_null_time(known.stamp) ||
+           icaltime_compare(stamp, known.stamp) >= 0;
 }
 
 void CiCalendarThread::ReportFaults(const CCalendarFileText& file, const wxString& path)
@@ -342,7 +524,7 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     std::vector<std::string> warnings;
     // The items' texts are not needed once they are read and digested: the
     // writer cuts the file anew.
-    const std::vector<CCalendarItemText::ReadItem> items =
+    std::vector<CCalendarItemText::ReadItem> items =
         reader.ReadFile(file, warnings, [this] { return ShouldQuit(); }, 0, true);
     for (const std::string& warning : warnings)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
@@ -350,16 +532,32 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
 
     // What this thread knows of each item, worked out for all at once on
     // as many threads as the read used.
-    std::vector<Known> known(items.size());
-    std::atomic<size_t> next{0};
-    RunOnThreads(ThreadsFor(items.size(), 512),
-                 [&](unsigned)
-                 {
-                     for (size_t i = next++; i < items.size(); i = next++)
-                         known[i] = Known{items[i].digest, StampOf(items[i].component)};
-                 });
-    m_Known.clear();
-    m_Known.reserve(items.size());
+    {
+        std::vector<icaltimetype> stamps(items.size());
+        std::atomic<size_t> next{0};
+        RunOnThreads(ThreadsFor(items.size(), 512),
+                     [&](unsigned)
+                     {
+                         for (size_t i = next++; i < items.size(); i = next++)
+                             stamps[i] = StampOf(items[i].component);
+                     });
+        size_t keyBytes = 0;
+        for (const CCalendarItemText::ReadItem& item : items)
+            keyBytes += item.piece->uid.size() + 1 + item.piece->recurrenceId.size();
+        m_Known.Clear();
+        m_Known.Reserve(items.size(), keyBytes);
+        for (size_t i = 0; i < items.size(); i++)
+        {
+            if (icalcomponent_isa(items[i].component) != ICAL_VTIMEZONE_COMPONENT)
+                m_Known.Set(items[i].piece->uid, items[i].piece->recurrenceId,
+                            CKnownItems::Known{items[i].digest, stamps[i]});
+        }
+    }
+    // The pieces the items were read from are let go before the store gets
+    // the items: it makes its own records of them, and a large calendar's
+    // memory is at its highest while it does.
+    std::vector<CCalendarFileText::Calendar>().swap(file.m_Calendars);
+
     int events = 0;
     int tasks = 0;
     // The items go to the store in runs: a zone is registered after the
@@ -373,9 +571,8 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         Vantorelle_AddComponents(run.data(), run.size(), m_Handler, 0);
         run.clear();
     };
-    for (size_t i = 0; i < items.size(); i++)
+    for (const CCalendarItemText::ReadItem& item : items)
     {
-        const CCalendarItemText::ReadItem& item = items[i];
         const icalcomponent_kind kind = icalcomponent_isa(item.component);
         if (kind == ICAL_VTIMEZONE_COMPONENT)
         {
@@ -387,11 +584,16 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
             ++events;
         else
             ++tasks;
-        m_Known[KnownKey(item.piece->uid, item.piece->recurrenceId)] = known[i];
         run.push_back(item.component);
     }
     handIn();
+    std::vector<icalcomponent*>().swap(run);
+    std::vector<CCalendarItemText::ReadItem>().swap(items);
     ReportFaults(file, path);
+    // What the read and the hand-in let go is scattered over the reading
+    // threads' heaps in pieces the allocator keeps; the pages wholly free
+    // among them go back to the system.
+    malloc_trim(0);
 
     m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,
                        W(path));
@@ -540,8 +742,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         icalcomponent* fileCopy = items.Read(piece, warnings);
         if (!fileCopy)
             return false;
-        const std::string key = KnownKey(piece.uid, piece.recurrenceId);
-        if (!ChangedOutside(key, piece.text, fileCopy))
+        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.text, fileCopy))
         {
             icalcomponent_free(fileCopy);
             return false;
@@ -551,7 +752,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         m_Handler->LogArgs(LOG_WARNING,
                            L"The item %s was changed by another program after it was read: that copy is kept.",
                            W(wxString::FromUTF8(piece.uid.c_str())));
-        Remember(key, piece.text, fileCopy);
+        Remember(piece.uid, piece.recurrenceId, piece.text, fileCopy);
         Vantorelle_AddComponent(fileCopy, m_Handler, 18);
         return true;
     };
@@ -639,7 +840,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                     file.AddComponent(calendar, file.Format(zone), "VTIMEZONE", "", "", tzid);
             }
             file.AddComponent(calendar, text, kind, uid, recurrence, "");
-            Remember(KnownKey(uid, recurrence), text, component);
+            Remember(uid, recurrence, text, component);
             if (changed)
                 Vantorelle_AddComponent(CUtil::CloneComponent(component), m_Handler, 18);
         }
@@ -703,7 +904,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             {
                 RemoveAttachments(attachments, component);
                 piece->removed = true;
-                m_Known.erase(KnownKey(piece->uid, piece->recurrenceId));
+                m_Known.Erase(piece->uid, piece->recurrenceId);
             }
         }
     }

@@ -5,12 +5,69 @@
 
 #include <wx/thread.h>
 
+#include <libical/ical.h>
+
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 class CiCalendarHandler;
 struct iCalendarSettings;
+
+// What a calendar's worker last read or wrote of each item: a digest of its
+// bytes and its LAST-MODIFIED (else DTSTAMP), found by the item's UID and
+// RECURRENCE-ID (compared exactly). A read of the whole file fills it anew.
+// Kept for every item of the calendar for as long as the calendar is open,
+// so it is compact: one 24-byte entry per item, the keys' texts one after
+// another in one block, and an array of entry numbers to find them by hash.
+class CKnownItems
+{
+public:
+    struct Known
+    {
+        uint64_t digest = 0;
+        icaltimetype stamp = icaltime_null_time();
+    };
+
+    void Clear();
+    // Room for `items` items whose keys take `keyBytes` bytes in all.
+    void Reserve(size_t items, size_t keyBytes);
+    // Sets what is known of the item, replacing what was known of it.
+    void Set(std::string_view uid, std::string_view recurrenceId, const Known& known);
+    // False when nothing is known of the item.
+    bool Find(std::string_view uid, std::string_view recurrenceId, Known& known) const;
+    void Erase(std::string_view uid, std::string_view recurrenceId);
+    size_t Size() const { return m_Entries.size() - m_Erased; }
+
+private:
+    struct Entry
+    {
+        uint64_t digest;
+        uint64_t stamp; // see PackStamp
+        uint32_t keyAt; // in m_Keys: the UID, a line feed, the RECURRENCE-ID
+        uint32_t keyLength; // with c_Erased set when the entry is erased
+    };
+    static const uint32_t c_Erased = 0x80000000u;
+    static uint64_t HashOf(std::string_view uid, std::string_view recurrenceId);
+    uint64_t HashOf(const Entry& entry) const;
+    static bool Fits(size_t items, size_t slots) { return items * 10 <= slots * 7; }
+    bool Matches(const Entry& entry, std::string_view uid, std::string_view recurrenceId) const;
+    // The slot of the item's entry, or the free slot where it would go.
+    size_t Probe(uint64_t hash, std::string_view uid, std::string_view recurrenceId) const;
+    // Builds the slots anew for `items` entries, leaving erased ones out.
+    void Rebuild(size_t items);
+    // A time of the kinds StampOf gives (UTC or floating) in 64 bits and back.
+    static uint64_t PackStamp(const icaltimetype& stamp);
+    static icaltimetype UnpackStamp(uint64_t packed);
+
+    std::vector<Entry> m_Entries;
+    // Entry numbers plus one (0: free), a power of two of them, probed
+    // linearly from the key's hash; at most 70% of them in use.
+    std::vector<uint32_t> m_Slots;
+    std::string m_Keys;
+    size_t m_Erased = 0;
+};
 
 // The worker thread of one iCalendar calendar: reads the calendar file into
 // the component store, and merges written and removed items into it.
@@ -66,19 +123,13 @@ private:
         CHANGE_WRITE,
         CHANGE_REMOVE,
     };
-    // What this thread last read or wrote of an item: a digest of its bytes
-    // and its LAST-MODIFIED (else DTSTAMP), keyed by UID and RECURRENCE-ID.
-    struct Known
-    {
-        uint64_t digest;
-        icaltimetype stamp;
-    };
-    static std::string KnownKey(const std::string& uid, const std::string& recurrenceId);
     static uint64_t Digest(const std::string& text);
-    void Remember(const std::string& key, const std::string& text, icalcomponent* component);
+    void Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+                  icalcomponent* component);
     // Whether the file's copy of an item changed since this thread knew it
     // and is not older than what it knew: another program's newer copy.
-    bool ChangedOutside(const std::string& key, const std::string& text, icalcomponent* fileCopy);
+    bool ChangedOutside(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+                        icalcomponent* fileCopy);
     // Logs the faults of a read or write and tells the user once about
     // faults not told before.
     void ReportFaults(const CCalendarFileText& file, const wxString& path);
@@ -93,7 +144,7 @@ private:
     CiCalendarHandler* m_Handler;
     iCalendarSettings* m_FileSettings;
     bool m_FailureShown = false;
-    std::unordered_map<std::string, Known> m_Known;
+    CKnownItems m_Known;
     // The faults last told to the user, so that a reread does not tell
     // them again.
     wxString m_ReportedFaults;

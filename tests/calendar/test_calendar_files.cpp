@@ -772,3 +772,91 @@ TEST_F(CalendarFilesTest, LocalFilesNamedInCalendarDataAreNotCopied)
     EXPECT_NE(after.find(attach), std::string::npos);
     EXPECT_NE(after.find("SUMMARY:one\\, edited"), std::string::npos);
 }
+
+// The worker's record of what it last read or wrote of each item: every
+// item is found by its exact UID and RECURRENCE-ID, also after the table
+// grew past what was reserved and dropped the entries erased meanwhile, and
+// nothing is found under a key that only resembles one it holds.
+TEST(KnownItems, EachItemIsFoundByItsExactKeyThroughGrowthAndErasure)
+{
+    CKnownItems known;
+    known.Reserve(8, 64);
+    auto uid = [](int i) { return "item-" + std::to_string(i) + "@test"; };
+    auto rid = [](int i) { return i % 3 ? "2025010" + std::to_string(i % 3) + "T090000Z" : std::string(); };
+    auto digest = [](int i, int round) { return static_cast<uint64_t>(i) * 1000 + round; };
+    const int count = 3000;
+    std::vector<int> round(count, 0); // -1: erased
+    for (int i = 0; i < count / 2; i++)
+        known.Set(uid(i), rid(i), CKnownItems::Known{digest(i, 0), icaltime_null_time()});
+    for (int i = 0; i < count / 2; i += 7)
+    {
+        known.Erase(uid(i), rid(i));
+        round[i] = -1;
+    }
+    for (int i = 0; i < count / 2; i += 14)
+    {
+        known.Set(uid(i), rid(i), CKnownItems::Known{digest(i, 2), icaltime_null_time()});
+        round[i] = 2;
+    }
+    // Growing rebuilds the table without the erased entries.
+    for (int i = count / 2; i < count; i++)
+        known.Set(uid(i), rid(i), CKnownItems::Known{digest(i, 0), icaltime_null_time()});
+    for (int i = 1; i < count; i += 5)
+    {
+        if (round[i] >= 0)
+        {
+            known.Set(uid(i), rid(i), CKnownItems::Known{digest(i, 1), icaltime_null_time()});
+            round[i] = 1;
+        }
+    }
+
+    size_t held = 0;
+    for (int i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(i);
+        CKnownItems::Known found;
+        ASSERT_EQ(known.Find(uid(i), rid(i), found), round[i] >= 0);
+        if (round[i] < 0)
+            continue;
+        held++;
+        EXPECT_EQ(found.digest, digest(i, round[i]));
+        EXPECT_FALSE(known.Find(uid(i), rid(i + 1), found));
+        EXPECT_FALSE(known.Find(uid(i) + "x", rid(i), found));
+        EXPECT_FALSE(known.Find(uid(i).substr(1), rid(i), found));
+    }
+    EXPECT_EQ(known.Size(), held);
+    known.Clear();
+    CKnownItems::Known found;
+    EXPECT_FALSE(known.Find(uid(1), rid(1), found));
+    EXPECT_EQ(known.Size(), 0u);
+}
+
+// The stamps the table keeps (UTC or floating, as the worker reads them)
+// compare after the round trip as they did before it.
+TEST(KnownItems, StampsCompareAfterTheRoundTripAsBefore)
+{
+    const char* const stamps[] = {"20250102T030405Z", "20250102T030405", "20250102", "99991231T235959Z",
+                                  "19700101T000000Z", "20241231T235959"};
+    CKnownItems known;
+    for (const char* text : stamps)
+    {
+        SCOPED_TRACE(text);
+        const icaltimetype stamp = icaltime_from_string(text);
+        known.Set(text, "", CKnownItems::Known{1, stamp});
+        CKnownItems::Known found;
+        ASSERT_TRUE(known.Find(text, "", found));
+        EXPECT_EQ(icaltime_compare(found.stamp, stamp), 0);
+        EXPECT_EQ(icaltime_is_utc(found.stamp), icaltime_is_utc(stamp));
+        EXPECT_EQ(found.stamp.is_date, stamp.is_date);
+        EXPECT_FALSE(icaltime_is_null_time(found.stamp));
+        for (const char* other : stamps)
+        {
+            const icaltimetype second = icaltime_from_string(other);
+            EXPECT_EQ(icaltime_compare(found.stamp, second), icaltime_compare(stamp, second)) << other;
+        }
+    }
+    known.Set("none", "", CKnownItems::Known{1, icaltime_null_time()});
+    CKnownItems::Known found;
+    ASSERT_TRUE(known.Find("none", "", found));
+    EXPECT_TRUE(icaltime_is_null_time(found.stamp));
+}
