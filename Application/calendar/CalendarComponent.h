@@ -13,6 +13,7 @@
 #include <libical/ical.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct CalendarComponent;
@@ -36,6 +37,37 @@ struct CalendarComponentAlarm
     bool m_NoSound = false;
 };
 
+// A text most records leave empty, in the room of one pointer: the text is
+// allocated only when it is set. Reads as a (possibly empty) wxString.
+class CRecordText
+{
+public:
+    CRecordText() = default;
+    CRecordText(const CRecordText& other) { *this = static_cast<const wxString&>(other); }
+    CRecordText(CRecordText&&) noexcept = default;
+    CRecordText& operator=(const CRecordText& other) { return *this = static_cast<const wxString&>(other); }
+    CRecordText& operator=(CRecordText&&) noexcept = default;
+    CRecordText& operator=(const wxString& text)
+    {
+        if (text.empty())
+            m_Text.reset();
+        else if (m_Text)
+            *m_Text = text;
+        else
+            m_Text.reset(new wxString(text));
+        return *this;
+    }
+    operator const wxString&() const { return m_Text ? *m_Text : Empty(); }
+
+private:
+    static const wxString& Empty()
+    {
+        static const wxString empty;
+        return empty;
+    }
+    std::unique_ptr<wxString> m_Text;
+};
+
 // What the store read of an item's times, kept so that day queries do not
 // convert times or expand recurrences again for every day. Valid while
 // m_Generation equals the store's generation; any change of the component
@@ -56,11 +88,13 @@ struct CalendarComponentTimes
     bool m_InvalidLogged = false; // a rule that cannot be expanded was logged
     bool m_HasCategories = false; // has a CATEGORIES property
     bool m_HiddenMark = false;    // one of its categories is "<Hidden>" itself
+    bool m_FinalEndKnown = false; // see m_FinalEnd
     // Where the last query found its place in m_Occurrences: the index of
     // the first start at or after the time it asked for, and the starts on
     // either side of that place (the extremes where there is none), so that
     // the next query of a nearby day mostly need not read the array.
     uint32_t m_Cursor = 0;
+    int m_SortMinutes = 0;      // DTSTART's local time of day, for recurring items
     wxLongLong m_Start; // local milliseconds since 1970
     wxLongLong m_End;
     // Occurrence starts of a recurring item within [m_RangeStart, m_RangeEnd),
@@ -71,28 +105,26 @@ struct CalendarComponentTimes
     int64_t m_CursorBefore = 0;
     int64_t m_CursorAfter = -1; // below m_CursorBefore: nothing known
     wxLongLong m_SortKey;       // DTSTART as the sort reads it
-    int m_SortMinutes = 0;      // DTSTART's local time of day, for recurring items
 
     // End of the last occurrence; invalid when there is none or the series
     // never ends. Working it out walks a whole COUNT series, so it is left
-    // until a query or an alarm needs it (CCalendarManager::FinalEnd).
+    // until a query or an alarm needs it (CCalendarManager::FinalEnd);
+    // m_FinalEndKnown tells whether it was.
     wxDateTime m_FinalEnd;
-    bool m_FinalEndKnown = false;
 
     icalcomponent_kind m_Kind = ICAL_NO_COMPONENT;
     bool m_HasRecurrenceId = false; // a recurrence exception
     bool m_HasAlarm = false;        // has a VALARM of its own
     bool m_HasSortText = false;     // read when a tie first needs it
-    wxString m_SortText;            // the brief text in lower case, for ties
-
     // Where the store files an event: its first and last day bucket, and
     // the instants out of which it cannot touch a day.
     bool m_HasPositions = false;
+    bool m_HasBucketRange = false;
     int m_FirstDay = 0;
     int m_LastDay = 0;
-    bool m_HasBucketRange = false;
     int32_t m_BucketFrom = 0; // see CCalendarManager::BucketRange
     int32_t m_BucketTo = 0;
+    CRecordText m_SortText; // the brief text in lower case, for ties
 };
 
 // One loaded event or task. The record takes over the libical component;
@@ -113,21 +145,23 @@ struct alignas(64) CalendarComponent
 
     icalcomponent* m_Component;
     CHandlerArray m_Calendars;
-    int32_t m_AddFlags;
     std::vector<CalendarComponentAlarm*> m_Alarms; // owned
     // Start (a task's due time) of the occurrence the earliest alarm belongs to.
     wxDateTime m_NextAlarmOccurrence;
+    // When the event was last filed, counted by the store: a day bucket and
+    // the list of events filed under every day both hold their events in
+    // this order.
+    uint64_t m_FilingOrder = 0;
+    int32_t m_AddFlags;
     // The day buckets an event was filed in, so that unlinking it need not
     // search all of them; -1 when it is not filed.
     int m_FirstBucket = -1;
     int m_LastBucket = -1;
     // Set by a clear in slices on the records it drops at its end.
     bool m_Leaving = false;
-    // When the event was last filed, counted by the store: a day bucket and
-    // the list of events filed under every day both hold their events in
-    // this order.
-    uint64_t m_FilingOrder = 0;
 };
+// A calendar of many items keeps one record for each: four cache lines.
+static_assert(sizeof(CalendarComponent) == 256, "a record takes four cache lines");
 
 // A window's item filter; an empty list imposes nothing.
 struct ComponentFilter
