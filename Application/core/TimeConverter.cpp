@@ -86,7 +86,10 @@ struct BlockOffset
     bool m_Uniform = false;
     int m_Offset = 0;
 };
-const int c_OffsetCacheSize = 4096; // a few zones over a few decades
+// Every thread that converts times keeps its own (the read of a large
+// calendar runs several): 1024 weekly blocks, a few zones over the years a
+// calendar spans, in 32 KB each way.
+const int c_OffsetCacheSize = 1024;
 const long long c_BlockSeconds = 7 * c_SecondsPerDay;
 
 bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, int& offset)
