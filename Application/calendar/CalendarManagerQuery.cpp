@@ -189,12 +189,41 @@ struct SortEntry
             m_Text = &SortText(m_Item);
         return *m_Text;
     }
+    // The text's first three characters in one number, each one above its
+    // code and 0 past the end: two texts that differ there compare as their
+    // numbers do, so most ties are told apart without comparing the texts.
+    // 0 as well for a text that begins with codes no character has.
+    uint64_t Prefix() const
+    {
+        if (!m_PrefixRead)
+        {
+            m_PrefixRead = true;
+            const wxString& text = Text();
+            uint64_t prefix = 0;
+            for (size_t i = 0; i < 3; i++)
+            {
+                uint64_t code = 0;
+                if (i < text.length())
+                {
+                    const wxStringCharType c = text.wx_str()[i];
+                    if (c < 0 || static_cast<uint64_t>(c) > 0x1FFFFE)
+                        return m_Prefix = 0;
+                    code = static_cast<uint64_t>(c) + 1;
+                }
+                prefix = prefix << 21 | code;
+            }
+            m_Prefix = prefix;
+        }
+        return m_Prefix;
+    }
     CalendarComponent* m_Item;
     bool m_HasKey;
     bool m_Recurring;
     int m_Minutes;
     int64_t m_Key;
     mutable const wxString* m_Text = nullptr;
+    mutable bool m_PrefixRead = false;
+    mutable uint64_t m_Prefix = 0;
 };
 
 int CompareSortEntries(const SortEntry& first, const SortEntry& second)
@@ -215,6 +244,10 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     else if (second.m_HasKey)
         return -1;
     // The brief texts ignoring case, kept in lower case with the times.
+    const uint64_t firstPrefix = first.Prefix();
+    const uint64_t secondPrefix = second.Prefix();
+    if (firstPrefix != secondPrefix && firstPrefix != 0 && secondPrefix != 0)
+        return firstPrefix < secondPrefix ? -1 : 1;
     return first.Text().compare(second.Text());
 }
 

@@ -202,6 +202,29 @@ TEST(StoreQuery, ResultsSortByTimeOfDayForRecurringItems)
     EXPECT_EQ(f.Day(2025, 3, 10), std::vector<std::string>({"nine weekly", "ten", "alpha", "Beta"}));
 }
 
+// Items at the same time are ordered by their whole text ignoring case, as
+// code points: texts that share their beginning, end early, or begin with
+// characters beyond the first 65,536.
+TEST(StoreQuery, ItemsAtTheSameTimeAreOrderedByTheirWholeText)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    const char* const summaries[] = {"Meeting b", "zeta", "meeting A", "Mee", "\xF0\x9F\x98\x80 party",
+                                     "\xC3\x84pfel", "Me", "\xEF\xBD\x9A", "a", "Meeting"};
+    int uid = 0;
+    for (const char* summary : summaries)
+    {
+        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250310T100000\n"), {f.m_A});
+        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250303T100000\nRRULE:FREQ=WEEKLY\n"), {f.m_A});
+    }
+    f.Flush();
+    std::vector<std::string> expected;
+    for (const char* summary : {"a", "Me", "Mee", "Meeting", "meeting A", "Meeting b", "zeta", "\xC3\x84pfel",
+                                "\xEF\xBD\x9A", "\xF0\x9F\x98\x80 party"})
+        expected.insert(expected.end(), 2, summary);
+    EXPECT_EQ(f.Day(2025, 3, 10), expected);
+}
+
 // Items the sort finds equal (the same time of day, the same text ignoring
 // case) come in the order they were filed, whether the store files them
 // under one day or, like a series that goes on for years, under every day.
