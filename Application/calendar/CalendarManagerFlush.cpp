@@ -116,31 +116,44 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     // when one thread makes them all.
     const size_t count = components.size();
     std::vector<CalendarComponent*> records(count, nullptr);
-    std::vector<wxString> uids(count);
     std::atomic<size_t> next{0};
     RunOnThreads((CLog::c_Mask & LOG_DEBUG) ? 1 : ThreadsFor(count, 512, threads),
                  [&](unsigned)
                  {
+                     wxString uid;
                      for (size_t i = next++; i < count; i = next++)
                      {
                          if (components[i])
-                             records[i] = MakeRecord(components[i], calendars, flags, uids[i], false);
+                             records[i] = MakeRecord(components[i], calendars, flags, uid, false);
                      }
                  });
     bool all = true;
     wxMutexLocker lock(m_Mutex);
+    // Room for the whole batch at once: a queue grown item by item leaves
+    // every smaller copy it outgrew behind.
+    m_PendingComponents.reserve(m_PendingComponents.size() + count);
+    if (m_PendingOrder.capacity() < m_PendingOrder.size() + count)
+        m_PendingOrder.reserve(std::max(m_PendingOrder.size() + count, 2 * m_PendingOrder.capacity()));
+    // Each UID is read here, on this thread, as its record is queued: read
+    // on the threads above, all of them would wait beside the records for
+    // the queue to take its own copies, and the first copies, freed among
+    // the records, would keep their memory.
     for (size_t i = 0; i < count; i++)
     {
-        if (records[i] && uids[i].empty())
+        if (!records[i])
+        {
+            all = false;
+            continue;
+        }
+        const wxString uid = CUtil::GetGUID(records[i]->m_Component);
+        if (uid.empty())
         {
             CLog::Warning("The item doesn't have any UID.");
             FreeRecord(records[i]);
-            records[i] = nullptr;
-        }
-        if (records[i])
-            QueueRecord(records[i], uids[i]);
-        else
             all = false;
+            continue;
+        }
+        QueueRecord(records[i], uid);
     }
     return all;
 }
