@@ -89,6 +89,10 @@ public:
     bool FlushComponents(bool& written);
     bool HandleRecurrenceId(icalcomponent* component);
     static bool MergeComponent(CalendarComponent* first, CalendarComponent* incoming, CHandlerArray& left);
+    // Whether a merge without ADD_OVERWRITE takes the incoming copy of a
+    // stored item: its stamp (LAST-MODIFIED, else DTSTAMP) is later, or the
+    // same with other categories.
+    static bool IncomingWins(icalcomponent* stored, icalcomponent* incoming);
     bool DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
                          bool withoutRemove);
     bool DeleteComponent(icalcomponent* component, CCalendarHandler* calendar);
@@ -425,6 +429,14 @@ private:
     bool SliceFlush(SlicedWork& work, bool& changed, bool& written);
     // A record a sliced flush is merging, found by its UID; null for others.
     CalendarComponent* FindMerging(const wxString& uid);
+    // The record of the next state for a stored item merged again in
+    // slices, the stored record left as readers see it.
+    CalendarComponent* Remerge(SlicedWork& work, CalendarComponent* stored, CalendarComponent* incoming);
+    // Appends the entries of a bucket (with their ranges) that stay, room
+    // left for `adding` more; with `leaving` the records marked m_Leaving
+    // are left out.
+    static void KeepStaying(const CComponentArray& items, const std::vector<BucketRange>& ranges, bool leaving,
+                            size_t adding, CComponentArray& kept, std::vector<BucketRange>& keptRanges);
     // Merges pending items (taken out of the pending map) one by one.
     bool MergePending(CComponentMap& pending, std::vector<PendingEntry>& order, bool& written);
     // Frees records, a map's entries and finished work on a thread of

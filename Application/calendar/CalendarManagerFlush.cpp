@@ -233,6 +233,13 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* component)
     return true;
 }
 
+bool CCalendarManager::IncomingWins(icalcomponent* stored, icalcomponent* incoming)
+{
+    const int order = icaltime_compare(Stamp(stored), Stamp(incoming));
+    return order < 0 || (order == 0 && CCalendarManager::PropertyText(stored, ICAL_CATEGORIES_PROPERTY) !=
+                                           CCalendarManager::PropertyText(incoming, ICAL_CATEGORIES_PROPERTY));
+}
+
 bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponent* incoming,
                                       CHandlerArray& left)
 {
@@ -275,13 +282,7 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
         return true;
     }
 
-    icaltimetype firstStamp = Stamp(first->m_Component);
-    icaltimetype incomingStamp = Stamp(incoming->m_Component);
-    int order = icaltime_compare(firstStamp, incomingStamp);
-    wxString firstCategories = CCalendarManager::PropertyText(first->m_Component, ICAL_CATEGORIES_PROPERTY);
-    wxString incomingCategories =
-        CCalendarManager::PropertyText(incoming->m_Component, ICAL_CATEGORIES_PROPERTY);
-    if (order < 0 || (order == 0 && firstCategories != incomingCategories))
+    if (IncomingWins(first->m_Component, incoming->m_Component))
     {
         replace();
         CLog::Debug("The existing component was replaced with the new one.");
