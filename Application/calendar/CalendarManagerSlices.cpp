@@ -8,6 +8,8 @@
 #include <chrono>
 #include <system_error>
 
+#include <malloc.h>
+
 namespace
 {
 // How much one slice walks at most: map entries, pending items, bucket
@@ -15,6 +17,8 @@ namespace
 const size_t c_EntriesPerSlice = 1024;
 const size_t c_ItemsPerSlice = 128;
 const size_t c_BucketEntriesPerSlice = 16384;
+// Slots of the next map cleared per slice: 128 KB, 32 pages faulted in.
+const size_t c_SlotsPerSlice = 8192;
 } // namespace
 
 struct CCalendarManager::SlicedWork
@@ -26,6 +30,7 @@ struct CCalendarManager::SlicedWork
         CLEAR_TASKS,
         CLEAR_SWAP,
         FLUSH_CHECK,
+        FLUSH_ROOM,
         FLUSH_COPY,
         FLUSH_FILE,
         FLUSH_ARRIVED,
@@ -75,11 +80,36 @@ struct CCalendarManager::SlicedWork
     std::set<std::pair<wxString, wxString>> m_Links;
     std::vector<wxString> m_Waiting;
     std::set<std::pair<wxString, wxString>>::const_iterator m_Link;
+    // The stored record of each pending item, null for an item new to the
+    // store. A stored item merged again gets a record of its own for the
+    // next state (the stored one stays as readers see it until the end);
+    // its old record leaves the day buckets and lists it is marked in.
+    std::vector<CalendarComponent*> m_Stored;
+    bool m_Leaves[c_DayBuckets] = {};
+    bool m_EveryDayLeaves = false;
+    bool m_TasksLeave = false;
+    // Records freed once the work is done, whole or without the component
+    // another record took over.
+    std::vector<CalendarComponent*> m_FreeWhole;
+    std::vector<CalendarComponent*> m_Shells;
+    bool m_Done = false;
+    ~SlicedWork()
+    {
+        if (!m_Done)
+            return;
+        for (CalendarComponent* shell : m_Shells)
+        {
+            shell->m_Component = nullptr;
+            FreeRecord(shell);
+        }
+    }
     // Records whose alarms are worked out again once linked.
     std::set<CalendarComponent*> m_Linked;
     std::vector<CalendarComponent*> m_Relink;
     // Links that change a stored item wait for the end.
     std::vector<std::pair<wxString, wxString>> m_StoredLinks;
+    // Exceptions that were not listed under their master before.
+    std::set<std::pair<wxString, wxString>> m_NewLinks;
 
     // The records of the next state with a pending alarm, which the alarm
     // window's list is built from at the end.
@@ -361,15 +391,17 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
     {
     case SlicedWork::FLUSH_CHECK:
     {
-        // Only items new to the store that ask for nothing but being added
-        // are merged in slices; anything else is merged at once, in order.
+        // Only items that ask for nothing but being added (new to the store
+        // or stored already, as a calendar read again hands them in) are
+        // merged in slices; anything else is merged at once, in order.
         const size_t end = std::min(work.m_Order.size(), work.m_Next + c_EntriesPerSlice);
         bool plain = true;
         for (; plain && work.m_Next < end; work.m_Next++)
         {
             const PendingEntry& next = work.m_Order[work.m_Next];
-            plain = next.m_Entry->second->m_AddFlags == 0 &&
-                    m_Components.find(next.m_Entry->first, next.m_Hash) == m_Components.end();
+            plain = next.m_Entry->second->m_AddFlags == 0;
+            CComponentMap::iterator stored = m_Components.find(next.m_Entry->first, next.m_Hash);
+            work.m_Stored.push_back(stored != m_Components.end() ? stored->second : nullptr);
         }
         if (!plain)
         {
@@ -389,14 +421,21 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         }
         if (work.m_Next == work.m_Order.size())
         {
-            work.m_Phase = SlicedWork::FLUSH_COPY;
+            work.m_Phase = SlicedWork::FLUSH_ROOM;
             work.m_Next = 0;
             work.m_Map.reset(new CComponentMap);
-            work.m_Map->reserve(m_Components.size() + work.m_Order.size());
-            work.m_Cursor = m_Components.begin();
+            work.m_Map->StartReserve(m_Components.size() + work.m_Order.size());
         }
         return true;
     }
+
+    case SlicedWork::FLUSH_ROOM:
+        if (work.m_Map->ContinueReserve(c_SlotsPerSlice))
+        {
+            work.m_Phase = SlicedWork::FLUSH_COPY;
+            work.m_Cursor = m_Components.begin();
+        }
+        return true;
 
     case SlicedWork::FLUSH_COPY:
         for (size_t walked = 0; work.m_Cursor != m_Components.end() && walked < c_EntriesPerSlice;
@@ -418,7 +457,14 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
             CComponentMap::value_type* entry = next.m_Entry;
             const wxString& uid = entry->first; // the entry itself moves
             CalendarComponent* component = entry->second;
-            work.m_Pending.MoveEntry(entry, next.m_Hash, *work.m_Map);
+            if (CalendarComponent* stored = work.m_Stored[work.m_Next])
+            {
+                // The pending entry stays where readers find it until the end.
+                component = Remerge(work, stored, component);
+                work.m_Map->find(uid, next.m_Hash)->second = component;
+            }
+            else
+                work.m_Pending.MoveEntry(entry, next.m_Hash, *work.m_Map);
             const CalendarComponentTimes& times = GetTimes(component);
             if (times.m_Kind == ICAL_VEVENT_COMPONENT)
             {
@@ -474,7 +520,8 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         {
             const std::pair<wxString, wxString>& exception = work.m_Arrived[work.m_Next];
             const wxString& master = exception.first;
-            m_Exceptions[master].insert(exception.second);
+            if (m_Exceptions[master].insert(exception.second).second)
+                work.m_NewLinks.insert(exception);
             MarkMaster(master);
             if (work.m_Map->find(master) == work.m_Map->end())
                 CLog::WarningArgs(L"Unable to find the original component \"%s\"", master.wc_str());
@@ -494,14 +541,29 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
              ++work.m_Link, ++done)
         {
             const std::pair<wxString, wxString>& link = *work.m_Link;
-            if (m_Components.find(link.first) != m_Components.end() ||
-                m_Components.find(link.second) != m_Components.end())
+            CComponentMap::iterator master = work.m_Map->find(link.first);
+            CComponentMap::iterator exception = work.m_Map->find(link.second);
+            // A record readers see now is linked at the end, and so is one
+            // that shares its component with such a record, unless the two
+            // were linked before (linking them again changes nothing).
+            auto stored = [this](const wxString& uid)
+            {
+                CComponentMap::iterator found = m_Components.find(uid);
+                return found != m_Components.end() ? found->second : nullptr;
+            };
+            CalendarComponent* storedMaster = stored(link.first);
+            CalendarComponent* storedException = stored(link.second);
+            auto shown = [&work](CalendarComponent* old, CComponentMap::iterator next)
+            { return old && next != work.m_Map->end() && next->second == old; };
+            auto shares = [&work](CalendarComponent* old, CComponentMap::iterator next)
+            { return old && next != work.m_Map->end() && next->second->m_Component == old->m_Component; };
+            const bool linkedBefore = storedMaster && storedException && !work.m_NewLinks.count(link);
+            if (shown(storedMaster, master) || shown(storedException, exception) ||
+                (!linkedBefore && (shares(storedMaster, master) || shares(storedException, exception))))
             {
                 work.m_StoredLinks.push_back(link);
                 continue;
             }
-            CComponentMap::iterator master = work.m_Map->find(link.first);
-            CComponentMap::iterator exception = work.m_Map->find(link.second);
             if (master != work.m_Map->end() && exception != work.m_Map->end())
             {
                 ApplyException(master->second, exception->second);
@@ -569,29 +631,23 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         {
             const int index = static_cast<int>(work.m_Next);
             const size_t adding = groups.m_Offsets[index + 1] - groups.m_Offsets[index];
-            if (adding == 0)
+            if (adding == 0 && !work.m_Leaves[index])
                 continue;
             CComponentArray* bucket = new CComponentArray;
             std::vector<BucketRange>& ranges = work.m_Ranges[index];
             if (m_DayBuckets[index])
-            {
-                bucket->reserve(m_DayBuckets[index]->size() + adding);
-                ranges.reserve(m_DayBuckets[index]->size() + adding);
-                bucket->assign(m_DayBuckets[index]->begin(), m_DayBuckets[index]->end());
-                ranges.assign(m_BucketRanges[index].begin(), m_BucketRanges[index].end());
-            }
+                KeepStaying(*m_DayBuckets[index], m_BucketRanges[index], work.m_Leaves[index], adding, *bucket,
+                            ranges);
             groups.Append(work.m_Filings, index, *bucket, ranges);
             work.m_Buckets[index].reset(bucket);
             walked += bucket->size();
         }
         if (work.m_Next == c_DayBuckets)
         {
-            if (!groups.m_AllItems.empty())
+            if (!groups.m_AllItems.empty() || work.m_EveryDayLeaves)
             {
-                work.m_EveryDay.reserve(m_EveryDay.size() + groups.m_AllItems.size());
-                work.m_EveryDayRanges.reserve(m_EveryDay.size() + groups.m_AllItems.size());
-                work.m_EveryDay.assign(m_EveryDay.begin(), m_EveryDay.end());
-                work.m_EveryDayRanges.assign(m_EveryDayRanges.begin(), m_EveryDayRanges.end());
+                KeepStaying(m_EveryDay, m_EveryDayRanges, work.m_EveryDayLeaves, groups.m_AllItems.size(),
+                            work.m_EveryDay, work.m_EveryDayRanges);
                 groups.AppendEveryDay(work.m_EveryDay, work.m_EveryDayRanges);
                 work.m_EveryDayRebuilt = true;
             }
@@ -601,10 +657,12 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
     }
 
     case SlicedWork::FLUSH_TASKS:
-        if (!work.m_NewTasks.empty())
+        if (!work.m_NewTasks.empty() || work.m_TasksLeave)
         {
             work.m_Tasks.reserve(m_Tasks.size() + work.m_NewTasks.size());
-            work.m_Tasks.assign(m_Tasks.begin(), m_Tasks.end());
+            for (CalendarComponent* task : m_Tasks)
+                if (!work.m_TasksLeave || !task->m_Leaving)
+                    work.m_Tasks.push_back(task);
             work.m_Tasks.insert(work.m_Tasks.end(), work.m_NewTasks.begin(), work.m_NewTasks.end());
             work.m_TasksRebuilt = true;
         }
@@ -672,6 +730,8 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
     }
     // The map that was stored holds copies of the entries only.
     m_DroppedEntries = std::move(work.m_Map);
+    m_Dropped.swap(work.m_FreeWhole);
+    work.m_Done = true;
     IStoreServices* services = GetStoreServices();
     if (services)
     {
@@ -679,6 +739,76 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         services->NotifyManager();
     }
     return false;
+}
+
+CalendarComponent* CCalendarManager::Remerge(SlicedWork& work, CalendarComponent* stored,
+                                             CalendarComponent* incoming)
+{
+    // What MergeComponent leaves in the stored record, made in a new one:
+    // the incoming copy when it wins, else the stored one; the stored
+    // record's calendars with those of the incoming one that it lacks.
+    const bool wins = IncomingWins(stored->m_Component, incoming->m_Component);
+    CalendarComponent* from = wins ? incoming : stored;
+    CalendarComponent* next = new CalendarComponent(from->m_Component, stored->m_Calendars, 0);
+    for (CCalendarHandler* calendar : incoming->m_Calendars)
+        if (std::find(next->m_Calendars.begin(), next->m_Calendars.end(), calendar) == next->m_Calendars.end())
+            next->m_Calendars.push_back(calendar);
+    next->m_Duration = from->m_Duration;
+    for (CalendarComponentAlarm* alarm : from->m_Alarms)
+        next->m_Alarms.push_back(new CalendarComponentAlarm(*alarm));
+    next->m_OccurrenceStart = stored->m_OccurrenceStart;
+    next->m_NextAlarmOccurrence = stored->m_NextAlarmOccurrence;
+    // The times read of the same component for the same calendars are the
+    // times filing reads again (the incoming item's were read by the thread
+    // that handed it in, a counted series' end included); else they are
+    // read anew, as a merge at once does.
+    if (next->m_Calendars == from->m_Calendars)
+        next->m_Times = from->m_Times;
+    // The record whose component the new one took goes without it.
+    work.m_Shells.push_back(from);
+    work.m_FreeWhole.push_back(wins ? stored : incoming);
+
+    // Readers see the stored record until the end; nothing but the clear
+    // reads this mark.
+    stored->m_Leaving = true;
+    const icalcomponent_kind kind = icalcomponent_isa(stored->m_Component);
+    if (kind == ICAL_VTODO_COMPONENT)
+        work.m_TasksLeave = true;
+    else if (kind == ICAL_VEVENT_COMPONENT)
+    {
+        if (FiledEveryDay(stored))
+            work.m_EveryDayLeaves = true;
+        else if (stored->m_FirstBucket >= 0)
+        {
+            for (int index = stored->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
+            {
+                work.m_Leaves[index] = true;
+                if (index == stored->m_LastBucket)
+                    break;
+            }
+        }
+        else
+        {
+            std::fill(std::begin(work.m_Leaves), std::end(work.m_Leaves), true);
+            work.m_EveryDayLeaves = true;
+        }
+    }
+    return next;
+}
+
+void CCalendarManager::KeepStaying(const CComponentArray& items, const std::vector<BucketRange>& ranges,
+                                   bool leaving, size_t adding, CComponentArray& kept,
+                                   std::vector<BucketRange>& keptRanges)
+{
+    kept.reserve(items.size() + adding);
+    keptRanges.reserve(items.size() + adding);
+    for (size_t i = 0; i < items.size(); i++)
+    {
+        if (leaving && items[i]->m_Leaving)
+            continue;
+        kept.push_back(items[i]);
+        keptRanges.push_back(ranges[i]);
+    }
 }
 
 void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
@@ -714,15 +844,21 @@ void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
             m_Work = nullptr;
         }
     };
+    // A merge's queue of pending items was filled by the worker that handed
+    // them in, in that thread's heap, whose free pages stay with the process
+    // until they are given back.
+    const bool giveBack = work && work->m_Phase >= SlicedWork::FLUSH_CHECK;
     Dropped* dropped = new Dropped{std::move(records), std::move(entries), work};
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     try
     {
         std::thread thread(
-            [dropped, done]()
+            [dropped, done, giveBack]()
             {
                 dropped->Free();
                 delete dropped;
+                if (giveBack)
+                    malloc_trim(0);
                 done->store(true);
             });
         m_Freeing.push_back(FreeingThread{std::move(thread), done});

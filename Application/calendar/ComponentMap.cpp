@@ -17,6 +17,7 @@ CComponentMap::~CComponentMap()
 {
     clear();
     delete[] m_Slots;
+    delete[] m_Room;
 }
 
 size_t CComponentMap::Probe(size_t hash, const wxString& key) const
@@ -54,17 +55,28 @@ CComponentMap::Insert_Result CComponentMap::insert(const value_type& value)
     return insert(value, HashOf(value.first));
 }
 
-CComponentMap::Insert_Result CComponentMap::insert(const value_type& value, size_t hash)
+template <typename Make>
+CComponentMap::Insert_Result CComponentMap::Insert(const wxString& key, size_t hash, Make&& make)
 {
     if (!Fits(m_Size + 1, Capacity()))
         Grow();
-    size_t index = Probe(hash, value.first);
+    size_t index = Probe(hash, key);
     if (m_Slots[index].m_Entry)
         return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
     m_Slots[index].m_Hash = hash;
-    m_Slots[index].m_Entry = new value_type(value);
+    m_Slots[index].m_Entry = make();
     m_Size++;
     return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
+}
+
+CComponentMap::Insert_Result CComponentMap::insert(const value_type& value, size_t hash)
+{
+    return Insert(value.first, hash, [&value] { return new value_type(value); });
+}
+
+CComponentMap::Insert_Result CComponentMap::insert(wxString&& key, mapped_type value, size_t hash)
+{
+    return Insert(key, hash, [&key, value] { return new value_type(std::move(key), value); });
 }
 
 void CComponentMap::erase(iterator position)
@@ -122,15 +134,52 @@ void CComponentMap::swap(CComponentMap& other)
     std::swap(m_Slots, other.m_Slots);
     std::swap(m_Mask, other.m_Mask);
     std::swap(m_Size, other.m_Size);
+    std::swap(m_Room, other.m_Room);
+    std::swap(m_RoomCapacity, other.m_RoomCapacity);
+    std::swap(m_RoomCleared, other.m_RoomCleared);
+}
+
+size_t CComponentMap::CapacityFor(size_t count, size_t from)
+{
+    size_t capacity = std::max(from, c_MinimumCapacity);
+    while (!Fits(count, capacity))
+        capacity *= 2;
+    return capacity;
 }
 
 void CComponentMap::reserve(size_t count)
 {
-    size_t capacity = std::max(Capacity(), c_MinimumCapacity);
-    while (!Fits(count, capacity))
-        capacity *= 2;
+    const size_t capacity = CapacityFor(count, Capacity());
     if (capacity != Capacity())
         Rehash(capacity);
+}
+
+void CComponentMap::StartReserve(size_t count)
+{
+    delete[] m_Room;
+    m_Room = nullptr;
+    m_RoomCapacity = CapacityFor(count, Capacity());
+    m_RoomCleared = 0;
+    if (m_RoomCapacity != Capacity())
+        m_Room = new Slot[m_RoomCapacity]; // not cleared: no page is touched yet
+}
+
+bool CComponentMap::ContinueReserve(size_t slots)
+{
+    if (!m_Room)
+        return true;
+    const size_t end = std::min(m_RoomCapacity, m_RoomCleared + std::max<size_t>(slots, 1));
+    std::fill(m_Room + m_RoomCleared, m_Room + end, Slot{0, nullptr});
+    m_RoomCleared = end;
+    if (m_RoomCleared < m_RoomCapacity)
+        return false;
+    Slot* room = m_Room;
+    m_Room = nullptr;
+    if (m_RoomCapacity > Capacity() && Fits(m_Size, m_RoomCapacity))
+        Adopt(room, m_RoomCapacity);
+    else
+        delete[] room;
+    return true;
 }
 
 void CComponentMap::Grow()
@@ -150,9 +199,14 @@ size_t CComponentMap::Place(size_t hash, value_type* entry)
 
 void CComponentMap::Rehash(size_t capacity)
 {
+    Adopt(new Slot[capacity](), capacity);
+}
+
+void CComponentMap::Adopt(Slot* slots, size_t capacity)
+{
     Slot* old = m_Slots;
     const size_t oldCapacity = Capacity();
-    m_Slots = new Slot[capacity]();
+    m_Slots = slots;
     m_Mask = capacity - 1;
     for (size_t index = 0; index < oldCapacity; index++)
     {

@@ -113,6 +113,9 @@ public:
     // the entry of the key either way.
     Insert_Result insert(const value_type& value);
     Insert_Result insert(const value_type& value, size_t hash);
+    // The same with the key moved into the new entry (left as it is when
+    // the key is there already).
+    Insert_Result insert(wxString&& key, mapped_type value, size_t hash);
 
     void erase(iterator position);
     size_t erase(const wxString& key);
@@ -120,6 +123,16 @@ public:
     void swap(CComponentMap& other);
     // Room for `count` entries without growing.
     void reserve(size_t count);
+    // The same in steps, for a large map filled in slices of work: a slot
+    // array of megabytes takes a page fault for every 4 KB the first time it
+    // is written, more than one slice may spend. StartReserve sets the array
+    // aside untouched; each ContinueReserve clears up to `slots` more of its
+    // slots and returns true once all are clear, when the map moves its
+    // entries over and uses it as reserve(count) would have. Until then the
+    // map works on as before (a room that growing has overtaken by then is
+    // dropped).
+    void StartReserve(size_t count);
+    bool ContinueReserve(size_t slots);
 
     // Hands an entry of this map (from its iterator or a reference to it)
     // over to `target` under the same key, the entry itself with its UID
@@ -134,10 +147,20 @@ private:
     // Makes room for one more entry.
     void Grow();
     void Rehash(size_t capacity);
+    // Moves the entries into `slots` (cleared, a power of two in size).
+    void Adopt(Slot* slots, size_t capacity);
+    static size_t CapacityFor(size_t count, size_t from);
     void EraseSlot(size_t index);
     size_t Place(size_t hash, value_type* entry);
+    // insert: the entry `make` gives is added unless the key is there.
+    template <typename Make>
+    Insert_Result Insert(const wxString& key, size_t hash, Make&& make);
 
     Slot* m_Slots = nullptr;
     size_t m_Mask = 0;
     size_t m_Size = 0;
+    // The room StartReserve sets aside and how much of it is cleared.
+    Slot* m_Room = nullptr;
+    size_t m_RoomCapacity = 0;
+    size_t m_RoomCleared = 0;
 };

@@ -88,6 +88,21 @@ TEST(ComponentMap, AgreesWithAnOrderedMapUnderRandomChanges)
     }
 }
 
+// A key moved in is taken only when the map adds it.
+TEST(ComponentMap, KeyMovedInIsTakenOnlyWhenAdded)
+{
+    CComponentMap map;
+    wxString key = L"uid-1";
+    ASSERT_TRUE(map.insert(std::move(key), Record(1), CComponentMap::HashOf(L"uid-1")).second);
+    EXPECT_EQ(map.find(L"uid-1")->second, Record(1));
+    wxString again = L"uid-1";
+    CComponentMap::Insert_Result result = map.insert(std::move(again), Record(2), CComponentMap::HashOf(again));
+    EXPECT_FALSE(result.second);
+    EXPECT_EQ(again, L"uid-1");
+    EXPECT_EQ(result.first->second, Record(1));
+    EXPECT_EQ(map.size(), 1u);
+}
+
 TEST(ComponentMap, EntriesStayWhereTheyAreWhileTheMapGrows)
 {
     CComponentMap map;
@@ -99,6 +114,59 @@ TEST(ComponentMap, EntriesStayWhereTheyAreWhileTheMapGrows)
     map.reserve(100000);
     EXPECT_EQ(&*map.find(L"first"), first);
     EXPECT_EQ(map.size(), 5001u);
+}
+
+TEST(ComponentMap, RoomMadeInStepsKeepsWhatChangesMeanwhile)
+{
+    // The map is used between the steps: entries come and go, and in the
+    // last case it grows past the room it set aside, which is then dropped.
+    struct Case
+    {
+        int stored;
+        size_t reserve;
+        size_t slotsPerStep;
+        int addedPerStep;
+    } cases[] = {{0, 50000, 1024, 3}, {700, 50000, 1024, 5}, {20, 300, 64, 400}};
+    for (const Case& c : cases)
+    {
+        CComponentMap map;
+        std::map<wxString, CalendarComponent*> expected;
+        auto add = [&](int n)
+        {
+            const wxString key = wxString::Format("uid-%d", n);
+            map.insert(CComponentMap::value_type(key, Record(n)));
+            expected[key] = Record(n);
+        };
+        for (int i = 0; i < c.stored; i++)
+            add(i);
+        const CComponentMap::value_type* kept = map.empty() ? nullptr : &*map.begin();
+        const wxString keptKey = kept ? kept->first : wxString();
+        map.StartReserve(c.reserve);
+        int next = c.stored;
+        int steps = 0;
+        while (!map.ContinueReserve(c.slotsPerStep))
+        {
+            for (int i = 0; i < c.addedPerStep; i++)
+                add(next++);
+            const wxString gone = wxString::Format("uid-%d", next / 2);
+            if (gone != keptKey)
+            {
+                ASSERT_EQ(map.erase(gone), expected.erase(gone)) << gone;
+            }
+            ExpectSame(map, expected);
+            steps++;
+        }
+        EXPECT_GT(steps, 0) << c.reserve;
+        ExpectSame(map, expected);
+        if (kept)
+        {
+            EXPECT_EQ(&*map.find(keptKey), kept);
+        }
+        // The map goes on as any other.
+        for (int i = 0; i < 2000; i++)
+            add(next++);
+        ExpectSame(map, expected);
+    }
 }
 
 TEST(ComponentMap, MovingAnEntryHandsOverTheEntryItself)

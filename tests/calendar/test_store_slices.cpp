@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -196,8 +197,7 @@ TEST(StoreSlices, ItemsReadWhileTheirCalendarIsClearedWaitAndArriveAsNewItems)
 
 // A flush in slices against one done at once: new items in a store that
 // holds another calendar, the same with an exception whose master is stored
-// already, and a batch with an item that is stored already, which is merged
-// at once.
+// already, and a batch with an item that is stored already.
 TEST(StoreSlices, FlushShowsTheOldStoreUntilItsLastSliceAndThenWhatAFlushAtOnceLeaves)
 {
     ScopedTimeZone zone("Europe/Berlin");
@@ -233,6 +233,14 @@ TEST(StoreSlices, FlushShowsTheOldStoreUntilItsLastSliceAndThenWhatAFlushAtOnceL
          {
              f.Add(Event("asingle", "asingle", Items()[0].second + "LAST-MODIFIED:20240101T000000Z\n"),
                    {f.m_A});
+             f.Add(Event("aweekly", "aweekly", Items()[3].second), {f.m_A});
+         },
+         true},
+        {"an item that asks for more than being added",
+         [](StoreFixture& f) { FillB(f); },
+         [](StoreFixture& f)
+         {
+             f.Add(Event("asingle", "asingle", Items()[0].second), {f.m_A}, CCalendarManager::ADD_OVERWRITE);
              f.Add(Event("aweekly", "aweekly", Items()[3].second), {f.m_A});
          },
          false},
@@ -417,4 +425,155 @@ TEST(StoreSlices, MergeHandsTheAlarmListTheItemsWithPendingAlarms)
     EXPECT_EQ(f.m_Services.m_AlarmLists, 1);
     EXPECT_EQ(AlarmedUids(f.m_Services.m_Alarmed), expected);
     EXPECT_EQ(StoredAlarmedUids(f), expected);
+}
+
+namespace
+{
+// The events each day bucket lists, in the order it lists them, and the
+// task list's order: what the day queries sort, ties kept in this order.
+// Then each stored item's text, as whatever reads a stored record sees it.
+std::vector<std::string> Filed(StoreFixture& f)
+{
+    std::vector<std::string> filed;
+    std::map<std::string, std::string> texts;
+    for (const CComponentMap::value_type& entry : f.m_Store.m_Components)
+    {
+        char* text = icalcomponent_as_ical_string_r(entry.second->m_Component);
+        texts[std::string(entry.first.utf8_str())] = text;
+        free(text);
+    }
+    for (const auto& text : texts)
+        filed.push_back(text.first + ": " + text.second);
+    for (int index = 0; index < CCalendarManager::c_DayBuckets; index++)
+    {
+        std::string line = std::to_string(index) + ":";
+        for (CalendarComponent* item : f.m_Store.BucketItems(index))
+            line += std::string(" ") + icalcomponent_get_summary(item->m_Component);
+        filed.push_back(line);
+    }
+    std::string tasks = "tasks:";
+    for (CalendarComponent* task : f.m_Store.m_Tasks)
+        tasks += std::string(" ") + icalcomponent_get_summary(task->m_Component);
+    filed.push_back(tasks);
+    return filed;
+}
+
+const char* const c_Old = "LAST-MODIFIED:20200101T000000Z\n";
+const char* const c_Mid = "LAST-MODIFIED:20240101T000000Z\n";
+const char* const c_New = "LAST-MODIFIED:20250101T000000Z\n";
+
+// Calendar A's items with their summaries beginning with `title`, each
+// stamped by `stamp(n)` (n counts the items). A copy with a title has its
+// single event and its weekly series moved to other days, so that times
+// kept from the wrong copy show.
+void ReadA(StoreFixture& f, const std::string& title, const std::function<const char*(int)>& stamp)
+{
+    int n = 0;
+    for (const auto& item : Items())
+    {
+        std::string body = item.second;
+        if (!title.empty())
+        {
+            for (const auto& move : {std::make_pair("20250303T", "20250314T"), std::make_pair("SA,TU", "MO")})
+                for (size_t at = body.find(move.first); at != std::string::npos; at = body.find(move.first))
+                    body.replace(at, strlen(move.first), move.second);
+        }
+        f.Add(Event("a" + item.first, title + item.first, body + stamp(n)), {f.m_A});
+        n++;
+    }
+    f.Add(Event("adaily", title + "moved",
+                std::string("RECURRENCE-ID:20250308T120000\nDTSTART:20250308T180000\nDTEND:20250308T190000\n") +
+                    stamp(n++)),
+          {f.m_A});
+    f.Add(Task("atask", "20250310T100000"), {f.m_A});
+    f.Add(Event("shared", title + "shared", std::string("DTSTART:20250309T100000\n") + stamp(n++)), {f.m_A});
+    const std::string start = "DTSTART:20250310T090000\n";
+    f.Add(Event("alarmA", title + "alarmA", start + c_Alarm + stamp(n++)), {f.m_A});
+}
+} // namespace
+
+// A calendar read again while its items are stored: they are merged in
+// slices as well, and between slices readers see the store as it was (the
+// stored records, the pending ones by UID); at the end the store holds what
+// a merge at once leaves, down to the order the buckets and the task list
+// keep, and the alarm list gets the same items.
+TEST(StoreSlices, StoredItemsMergedInSlicesLeaveWhatAMergeAtOnceLeaves)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(1, wxDateTime::Mar, 2025, 0, 0));
+    auto same = [](const char* stamp) { return [stamp](int) { return stamp; }; };
+    struct Case
+    {
+        const char* m_Name;
+        std::function<void(StoreFixture&)> m_Stored;
+        std::function<void(StoreFixture&)> m_Pending;
+    };
+    const Case cases[] = {
+        {"read again unchanged", [&](StoreFixture& f) { ReadA(f, "", same(c_Mid)); },
+         [&](StoreFixture& f) { ReadA(f, "", same(c_Mid)); }},
+        {"every item newer", [&](StoreFixture& f) { ReadA(f, "", same(c_Mid)); },
+         [&](StoreFixture& f) { ReadA(f, "new-", same(c_New)); }},
+        {"every item older", [&](StoreFixture& f) { ReadA(f, "", same(c_Mid)); },
+         [&](StoreFixture& f) { ReadA(f, "old-", same(c_Old)); }},
+        {"newer and older by turns", [&](StoreFixture& f) { ReadA(f, "", same(c_Mid)); },
+         [&](StoreFixture& f) { ReadA(f, "x-", [](int n) { return n % 2 ? c_New : c_Old; }); }},
+        {"by the other turns", [&](StoreFixture& f) { ReadA(f, "", same(c_Mid)); },
+         [&](StoreFixture& f) { ReadA(f, "x-", [](int n) { return n % 2 ? c_Old : c_New; }); }},
+        // The series is stored unchanged; its exception is new, and its
+        // exclusion must not reach the stored series before the end.
+        {"a new exception of a series read again",
+         [](StoreFixture& f) { f.Add(Event("adaily", "adaily", Items()[4].second), {f.m_A}); },
+         [](StoreFixture& f)
+         {
+             f.Add(Event("adaily", "adaily", Items()[4].second), {f.m_A});
+             f.Add(Event("adaily", "moved", "RECURRENCE-ID:20250311T120000\nDTSTART:20250311T180000\n"), {f.m_A});
+         }},
+        // Another calendar hands in an item A holds: it joins A's.
+        {"an item of A read from B",
+         [](StoreFixture& f) { f.Add(Event("shared", "shared", "DTSTART:20250309T100000\n"), {f.m_A}); },
+         [](StoreFixture& f) { f.Add(Event("shared", "shared", "DTSTART:20250309T100000\n"), {f.m_B}); }},
+    };
+    std::vector<std::string> uids = Uids("a");
+    uids.push_back("alarmA");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        auto stored = [&c](StoreFixture& f)
+        {
+            FillB(f);
+            c.m_Stored(f);
+            f.Flush();
+        };
+        StoreFixture once;
+        stored(once);
+        c.m_Pending(once);
+        once.Flush();
+        const std::vector<std::string> expected = Snapshot(once, uids);
+        const std::vector<std::string> expectedFiled = Filed(once);
+
+        StoreFixture f;
+        f.m_Store.m_SliceFrom = 1;
+        stored(f);
+        c.m_Pending(f);
+        const std::vector<std::string> before = Snapshot(f, uids);
+        const std::vector<std::string> filedBefore = Filed(f);
+        bool written = true;
+        EXPECT_FALSE(f.m_Store.StartFlush(written));
+        ASSERT_TRUE(f.m_Store.IsWorking());
+        int slices = 0;
+        bool changed = false;
+        while (f.m_Store.ContinueWork(0, changed, written))
+        {
+            slices++;
+            ASSERT_EQ(Snapshot(f, uids), before) << "slice " << slices;
+            ASSERT_EQ(Filed(f), filedBefore) << "slice " << slices;
+        }
+        EXPECT_GE(slices, 5);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(Snapshot(f, uids), expected);
+        EXPECT_EQ(Filed(f), expectedFiled);
+        EXPECT_EQ(AlarmedUids(f.m_Services.m_Alarmed), StoredAlarmedUids(once));
+        EXPECT_EQ(StoredAlarmedUids(f), StoredAlarmedUids(once));
+        f.m_Store.WaitForFreeing();
+    }
 }
