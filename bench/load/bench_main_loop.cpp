@@ -7,6 +7,11 @@
 // turning off in one step, every stored item dropped at once (a full
 // refresh of the settings) and the alarm list rebuilt from every stored
 // item, as one-step callers still do. Target: no task over 50 ms.
+//
+// StoredItemsOnTheMainLoop: the calendar read again while its items are
+// stored (as after a resume, or when another program changed the file: a
+// few items newer, or all of them), and the calendar deleted while it holds
+// them.
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "AlarmManager.h"
 #include "CustomEvent.h"
@@ -27,6 +32,7 @@
 
 #include <sys/resource.h>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -189,6 +195,19 @@ public:
     {
         longest.Task([this] { m_Alarms.ExtractAlarmsFromComponents(); }, "alarm list from every item");
     }
+    // Deletes the calendar's handler while its items are stored.
+    void DeleteCalendar(Longest& longest)
+    {
+        longest.Task([this] { m_Store.DeleteHandler(m_Name); }, "deleting the calendar");
+        m_Handler = nullptr;
+    }
+    // Every calendar deleted with its items, as a full refresh of the
+    // settings does.
+    void DeleteAll(Longest& longest)
+    {
+        longest.Task([this] { m_Store.Clear(wxString(), true); }, "deleting every calendar");
+        m_Handler = nullptr;
+    }
     size_t Stored() const { return m_Store.m_Components.size(); }
     size_t Alarms() const { return m_Alarms.Alarms(); }
     void WaitForFreeing() { m_Store.WaitForFreeing(); }
@@ -218,6 +237,25 @@ const std::string& CalendarPath(int events)
         std::ofstream(path) << bench::CalendarText(events);
     }
     return path;
+}
+
+// Rewrites the calendar file with the first `count` items stamped `stamp`
+// (all of them for -1), as another program changing them would: a newer
+// stamp makes the store take the file's copy.
+void Restamp(int events, int count, const std::string& stamp)
+{
+    const std::string old = "DTSTAMP:20250101T000000Z";
+    std::string text = bench::CalendarText(events);
+    size_t at = 0;
+    for (int n = 0; count < 0 || n < count; n++)
+    {
+        at = text.find(old, at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, old.size(), "DTSTAMP:" + stamp);
+        at += old.size();
+    }
+    std::ofstream(CalendarPath(events), std::ios::trunc) << text;
 }
 } // namespace
 
@@ -287,6 +325,74 @@ static void CalendarOffOnTheMainLoop(benchmark::State& state)
     state.counters["alarms"] = static_cast<double>(alarms);
 }
 BENCHMARK(CalendarOffOnTheMainLoop)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Each iteration writes the calendar as generated and loads it into an
+// empty store (not timed), then reads it again three times without clearing
+// the store: unchanged, with ten items stamped newer, and with every item
+// stamped newer still. Then it deletes the calendar (its handler) while the
+// items are stored, and last every calendar as a full refresh does.
+static void StoredItemsOnTheMainLoop(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Spread unchanged, unchangedCpu, few, fewCpu, all, allCpu, deleted, deletedAll;
+    size_t stored = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Restamp(n, 0, "");
+        auto program = std::make_unique<Program>(CalendarPath(n));
+        Longest first;
+        program->Load(20, first);
+        state.ResumeTiming();
+
+        Longest same;
+        program->Load(20, same);
+        unchanged.Add(same.m_Wall);
+        unchangedCpu.Add(same.m_Cpu);
+        stored = program->Stored();
+
+        Restamp(n, 10, "20250601T000000Z");
+        Longest some;
+        program->Load(20, some);
+        few.Add(some.m_Wall);
+        fewCpu.Add(some.m_Cpu);
+
+        Restamp(n, -1, "20250701T000000Z");
+        Longest every;
+        program->Load(20, every);
+        all.Add(every.m_Wall);
+        allCpu.Add(every.m_Cpu);
+        if (program->Stored() != stored)
+            abort();
+
+        Longest deleting;
+        program->DeleteCalendar(deleting);
+        deleted.Add(deleting.m_Wall);
+        program->WaitForFreeing();
+        program.reset();
+
+        state.PauseTiming();
+        program = std::make_unique<Program>(CalendarPath(n));
+        program->Load(20, first);
+        state.ResumeTiming();
+        Longest deletingAll;
+        program->DeleteAll(deletingAll);
+        deletedAll.Add(deletingAll.m_Wall);
+        program->WaitForFreeing();
+        program.reset();
+    }
+    Restamp(n, 0, "");
+    unchanged.Report(state, "reload_unchanged_longest");
+    unchangedCpu.Report(state, "reload_unchanged_longest_cpu");
+    few.Report(state, "reload_ten_newer_longest");
+    fewCpu.Report(state, "reload_ten_newer_longest_cpu");
+    all.Report(state, "reload_all_newer_longest");
+    allCpu.Report(state, "reload_all_newer_longest_cpu");
+    deleted.Report(state, "delete_calendar");
+    deletedAll.Report(state, "delete_every_calendar");
+    state.counters["items"] = static_cast<double>(stored);
+}
+BENCHMARK(StoredItemsOnTheMainLoop)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
