@@ -139,6 +139,12 @@ bool CPluginHandler::WaitForNewOperation(unsigned long long& seen, int ms)
     return queued;
 }
 
+void CPluginHandler::WakeWorker()
+{
+    wxMutexLocker lock(m_WakeMutex);
+    m_WakeCondition.Broadcast();
+}
+
 void CPluginHandler::PrependOperation(bool online, AsyncOperation* operation)
 {
     if (!operation)

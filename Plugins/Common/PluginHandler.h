@@ -67,6 +67,9 @@ public:
     // date), false when ms pass first. Operations put back by the worker
     // itself do not count, so a retried operation never wakes it early.
     bool WaitForNewOperation(unsigned long long& seen, int ms);
+    // Wakes a worker waiting there without counting an operation, so that
+    // it looks at its quit flag at once instead of after its wait.
+    void WakeWorker();
 
     // m_LastReadTime is written by Read on the main thread and by the
     // worker after each read; both go through these, under m_QueueMutex.

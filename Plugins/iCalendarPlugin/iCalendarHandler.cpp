@@ -236,7 +236,11 @@ void CiCalendarHandler::ResumeMonitor()
 void CiCalendarHandler::RequestStop()
 {
     if (m_Thread)
+    {
         m_Thread->RequestQuit();
+        // A worker between passes would notice the flag only after its wait.
+        WakeWorker();
+    }
     wxMutexLocker lock(m_MonitorMutex);
     if (m_MonitorThread)
         m_MonitorThread->RequestQuit();
