@@ -289,7 +289,8 @@ public:
     CComponentArray m_Tasks;
     CHandlerMap m_Handlers;
     bool m_Flushing = false;
-    int64_t m_LastAddTime = 0;
+    // Stamped by the workers' hand-ins, read by the control window's tick.
+    std::atomic<int64_t> m_LastAddTime{0};
     // The events filed under every day of the year (a series that goes on
     // for a year or more, a long event) are listed once here, with their
     // bucket ranges beside them, instead of in each of the buckets: the
