@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -590,10 +589,6 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     std::vector<icalcomponent*>().swap(run);
     std::vector<CCalendarItemText::ReadItem>().swap(items);
     ReportFaults(file, path);
-    // What the read and the hand-in let go is scattered over the reading
-    // threads' heaps in pieces the allocator keeps; the pages wholly free
-    // among them go back to the system.
-    malloc_trim(0);
 
     m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,
                        W(path));
