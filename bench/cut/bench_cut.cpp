@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <wx/init.h>
 
 #include <libical/ical.h>
 
@@ -80,15 +79,3 @@ static void CutAndReadFile(benchmark::State& state)
 }
 BENCHMARK(CutAndReadFile)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(CutAndReadFile)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    // TempFolder names its files through the toolkit.
-    wxInitializer wx;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

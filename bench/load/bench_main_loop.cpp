@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <wx/init.h>
 
 #include <algorithm>
 #include <atomic>
@@ -393,14 +392,3 @@ static void StoredItemsOnTheMainLoop(benchmark::State& state)
     state.counters["items"] = static_cast<double>(stored);
 }
 BENCHMARK(StoredItemsOnTheMainLoop)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    wxInitializer wx;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
