@@ -1,4 +1,5 @@
 #include "CalendarManager.h"
+#include "FiledPlaces.h"
 
 #include "Log.h"
 #include "PluginManager.h"
@@ -241,23 +242,7 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* component)
             if (m_DayBuckets[index])
                 unlinkFrom(*m_DayBuckets[index], m_BucketRanges[index]);
         };
-        if (FiledEveryDay(component))
-            unlinkFrom(m_EveryDay, m_EveryDayRanges);
-        else if (component->m_FirstBucket >= 0)
-        {
-            for (int index = component->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
-            {
-                unlink(index);
-                if (index == component->m_LastBucket)
-                    break;
-            }
-        }
-        else
-        {
-            for (int index = 0; index < c_DayBuckets; index++)
-                unlink(index);
-            unlinkFrom(m_EveryDay, m_EveryDayRanges);
-        }
+        EachPlaceFiled(component, unlink, [&]() { unlinkFrom(m_EveryDay, m_EveryDayRanges); });
         component->m_FirstBucket = component->m_LastBucket = -1;
     }
     else if (kind == ICAL_VTODO_COMPONENT)

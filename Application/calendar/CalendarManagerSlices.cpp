@@ -1,4 +1,5 @@
 #include "CalendarManager.h"
+#include "FiledPlaces.h"
 
 #include "Log.h"
 #include "StoreServices.h"
@@ -775,24 +776,8 @@ CalendarComponent* CCalendarManager::Remerge(SlicedWork& work, CalendarComponent
     if (kind == ICAL_VTODO_COMPONENT)
         work.m_TasksLeave = true;
     else if (kind == ICAL_VEVENT_COMPONENT)
-    {
-        if (FiledEveryDay(stored))
-            work.m_EveryDayLeaves = true;
-        else if (stored->m_FirstBucket >= 0)
-        {
-            for (int index = stored->m_FirstBucket;; index = (index + 1) % c_DayBuckets)
-            {
-                work.m_Leaves[index] = true;
-                if (index == stored->m_LastBucket)
-                    break;
-            }
-        }
-        else
-        {
-            std::fill(std::begin(work.m_Leaves), std::end(work.m_Leaves), true);
-            work.m_EveryDayLeaves = true;
-        }
-    }
+        EachPlaceFiled(
+            stored, [&work](int index) { work.m_Leaves[index] = true; }, [&work]() { work.m_EveryDayLeaves = true; });
     return next;
 }
 
