@@ -134,6 +134,15 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
         m_Tasks.clear();
         m_Exceptions.clear();
         std::fill(std::begin(m_MasterFilter), std::end(m_MasterFilter), 0);
+        // A handler's workers stop when it is deleted, and one may hand in
+        // what it has just read as it stops: the pending items are dropped
+        // after the handlers are gone, so none of them names a deleted one.
+        if (deleteHandlers)
+        {
+            for (CHandlerMap::iterator it = m_Handlers.begin(); it != m_Handlers.end(); ++it)
+                delete it->second;
+            m_Handlers.clear();
+        }
         {
             wxMutexLocker lock(m_Mutex);
             for (CComponentMap::iterator it = m_PendingComponents.begin(); it != m_PendingComponents.end();
@@ -141,12 +150,6 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
                 FreeRecord(it->second);
             m_PendingComponents.clear();
             m_PendingOrder.clear();
-        }
-        if (deleteHandlers)
-        {
-            for (CHandlerMap::iterator it = m_Handlers.begin(); it != m_Handlers.end(); ++it)
-                delete it->second;
-            m_Handlers.clear();
         }
     }
 
@@ -168,15 +171,12 @@ CCalendarHandler* CCalendarManager::CreateHandler(const wxString& calendarName, 
     if (previous != m_Handlers.end() && previous->second != handler)
     {
         FinishWork();
-        // Items may still point at the old handler: take it out of their lists.
+        // Items may still point at the old handler: the new one takes its
+        // place in their lists, once the old one's workers have stopped.
         Changed();
         CCalendarHandler* old = previous->second;
-        for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
-        {
-            CHandlerArray& calendars = it->second->m_Calendars;
-            std::replace(calendars.begin(), calendars.end(), old, handler);
-        }
         delete old;
+        ReplaceHandlerInItems(old, handler);
     }
     m_Handlers[calendarName] = handler;
     return handler;
@@ -197,13 +197,28 @@ void CCalendarManager::DeleteHandler(const wxString& calendarName)
     CCalendarHandler* handler = found->second;
     m_Handlers.erase(found);
     Changed();
-    // No stored item may keep pointing at a deleted handler.
-    for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
-    {
-        CHandlerArray& calendars = it->second->m_Calendars;
-        calendars.erase(std::remove(calendars.begin(), calendars.end(), handler), calendars.end());
-    }
+    // No item, stored or still pending, may keep pointing at a deleted
+    // handler; it is taken out of their lists once its workers have stopped,
+    // so what they hand in as they stop is covered too.
     delete handler;
+    ReplaceHandlerInItems(handler, nullptr);
+}
+
+void CCalendarManager::ReplaceHandlerInItems(const CCalendarHandler* old, CCalendarHandler* replacement)
+{
+    auto replace = [old, replacement](CalendarComponent* record)
+    {
+        CHandlerArray& calendars = record->m_Calendars;
+        if (replacement)
+            std::replace(calendars.begin(), calendars.end(), const_cast<CCalendarHandler*>(old), replacement);
+        else
+            calendars.erase(std::remove(calendars.begin(), calendars.end(), old), calendars.end());
+    };
+    for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
+        replace(it->second);
+    wxMutexLocker lock(m_Mutex);
+    for (CComponentMap::iterator it = m_PendingComponents.begin(); it != m_PendingComponents.end(); ++it)
+        replace(it->second);
 }
 
 CalendarComponent* CCalendarManager::GetComponent(const wxString& uid)

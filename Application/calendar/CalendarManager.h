@@ -326,6 +326,10 @@ private:
     void Changed() { m_Generation++; }
     // Frees a stored record whose entry is gone from every map and list.
     static void FreeRecord(CalendarComponent* component);
+    // In the calendar list of every stored and pending item, a handler that
+    // goes is replaced by the one that takes its place, or taken out when
+    // none does.
+    void ReplaceHandlerInItems(const CCalendarHandler* old, CCalendarHandler* replacement);
     // Unlinks, frees and forgets a stored record.
     void DropStored(const wxString& uid, CalendarComponent* component);
     // Drops a deleted item with its snooze time and alarm window entry.

@@ -151,6 +151,74 @@ TEST(StoreModel, HandlersAreRegisteredByNameAndDeleted)
     EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_A}));
 }
 
+// A calendar whose worker hands in what it has just read while the
+// calendar is deleted (the worker stops in the handler's destructor).
+class HandingInAsItStops : public CCalendarHandler
+{
+public:
+    HandingInAsItStops(CCalendarManager& store, CHandlerArray others)
+        : CCalendarHandler(nullptr, L"Late", L"iCalendar Format"), m_Store(store), m_Others(std::move(others))
+    {
+    }
+    ~HandingInAsItStops() override
+    {
+        CHandlerArray calendars = m_Others;
+        calendars.push_back(this);
+        m_Store.AddComponent(icalcomponent_new_from_string(
+                                 Event("late", "late", "DTSTART:20240101T100000Z\n").c_str()),
+                             calendars, 0);
+    }
+
+private:
+    CCalendarManager& m_Store;
+    CHandlerArray m_Others;
+};
+
+// Items handed in but not merged yet, or handed in by a worker as its
+// calendar goes, must not keep a deleted calendar in their lists.
+TEST(StoreModel, PendingItemsDropACalendarThatGoes)
+{
+    {
+        SCOPED_TRACE("deleted by name");
+        StoreFixture f;
+        HandingInAsItStops* late = new HandingInAsItStops(f.m_Store, {f.m_B});
+        f.m_Store.m_Handlers["Late"] = late;
+        ASSERT_TRUE(f.Add(Event("early", "early", "DTSTART:20240101T100000Z\n"), {late, f.m_A}));
+        f.m_Store.DeleteHandler("Late");
+        f.Flush();
+        ASSERT_NE(f.Stored("early"), nullptr);
+        EXPECT_EQ(f.Stored("early")->m_Calendars, CHandlerArray({f.m_A}));
+        ASSERT_NE(f.Stored("late"), nullptr);
+        EXPECT_EQ(f.Stored("late")->m_Calendars, CHandlerArray({f.m_B}));
+    }
+    {
+        SCOPED_TRACE("replaced by a new handler of the same name");
+        StoreFixture f;
+        HandingInAsItStops* late = new HandingInAsItStops(f.m_Store, {});
+        f.m_Store.m_Handlers["Late"] = late;
+        ASSERT_TRUE(f.Add(Event("early", "early", "DTSTART:20240101T100000Z\n"), {f.m_A, late}));
+        CCalendarHandler* next = f.m_Store.CreateHandler("Late", "iCalendar Format");
+        ASSERT_NE(next, nullptr);
+        f.Flush();
+        ASSERT_NE(f.Stored("early"), nullptr);
+        EXPECT_EQ(f.Stored("early")->m_Calendars, CHandlerArray({f.m_A, next}));
+        ASSERT_NE(f.Stored("late"), nullptr);
+        EXPECT_EQ(f.Stored("late")->m_Calendars, CHandlerArray({next}));
+    }
+    {
+        SCOPED_TRACE("every calendar deleted");
+        StoreFixture f;
+        HandingInAsItStops* late = new HandingInAsItStops(f.m_Store, {});
+        f.m_Store.m_Handlers["Late"] = late;
+        ASSERT_TRUE(f.Add(Event("early", "early", "DTSTART:20240101T100000Z\n"), {late}));
+        f.m_Store.Clear(wxEmptyString, true);
+        EXPECT_EQ(f.m_Store.GetComponent("early"), nullptr);
+        EXPECT_EQ(f.m_Store.GetComponent("late"), nullptr);
+        f.Flush();
+        EXPECT_TRUE(f.m_Store.m_Components.empty());
+    }
+}
+
 TEST(StoreModel, UidsCompareExactly)
 {
     StoreFixture f;
