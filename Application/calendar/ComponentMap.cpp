@@ -1,6 +1,101 @@
 #include "ComponentMap.h"
 
 #include <algorithm>
+#include <new>
+#include <ostream>
+
+CUidBytes::CUidBytes(const wxString& text)
+{
+    const size_t room = MaximumBytes(text.length());
+    char* out = m_Small;
+    if (room > sizeof(m_Small))
+    {
+        m_Large.resize(room);
+        out = &m_Large[0];
+    }
+    m_Size = Encode(text.wc_str(), text.length(), out);
+    m_Data = out;
+}
+
+size_t CUidBytes::Encode(const wchar_t* text, size_t length, char* out)
+{
+    // UTF-8's pattern, carried on to 32 bits: a lead byte of n ones and a
+    // zero, then n - 1 bytes of six bits each.
+    char* start = out;
+    for (size_t i = 0; i < length; i++)
+    {
+        const uint32_t c = static_cast<uint32_t>(text[i]);
+        if (c < 0x80)
+        {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        int trailing = c < 0x800         ? 1
+                       : c < 0x10000     ? 2
+                       : c < 0x200000    ? 3
+                       : c < 0x4000000   ? 4
+                       : c < 0x80000000u ? 5
+                                         : 6;
+        // The lead byte: `trailing + 1` ones, then the highest bits of c
+        // (none left beside the seven ones of 0xFE).
+        const uint32_t lead =
+            trailing == 6 ? 0xFE : ((0xFF00u >> (trailing + 1)) & 0xFF) | (c >> (6 * trailing));
+        *out++ = static_cast<char>(lead);
+        while (trailing-- > 0)
+            *out++ = static_cast<char>(0x80 | ((c >> (6 * trailing)) & 0x3F));
+    }
+    return static_cast<size_t>(out - start);
+}
+
+wxString CUidBytes::Decode(std::string_view bytes)
+{
+    // Never more characters than bytes.
+    wchar_t small[128];
+    std::wstring large;
+    wchar_t* text = small;
+    if (bytes.size() > sizeof(small) / sizeof(small[0]))
+    {
+        large.resize(bytes.size());
+        text = &large[0];
+    }
+    size_t length = 0;
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const uint32_t lead = static_cast<unsigned char>(bytes[i++]);
+        if (lead < 0x80)
+        {
+            text[length++] = static_cast<wchar_t>(lead);
+            continue;
+        }
+        int trailing = 1;
+        while (trailing < 6 && (lead & (0x40u >> trailing)))
+            trailing++;
+        uint32_t c = trailing == 6 ? 0 : lead & (0x3Fu >> trailing);
+        for (; trailing > 0 && i < bytes.size(); trailing--)
+            c = (c << 6) | (static_cast<unsigned char>(bytes[i++]) & 0x3F);
+        text[length++] = static_cast<wchar_t>(c);
+    }
+    return wxString(text, length);
+}
+
+void CUidKey::Set(std::string_view bytes)
+{
+    m_Length = static_cast<uint32_t>(bytes.size());
+    if (bytes.size() <= sizeof(m_Bytes))
+    {
+        std::memcpy(m_Bytes, bytes.data(), bytes.size());
+        return;
+    }
+    char* apart = new char[bytes.size()];
+    std::memcpy(apart, bytes.data(), bytes.size());
+    std::memcpy(m_Bytes, &apart, sizeof(apart));
+    m_Length |= c_Apart;
+}
+
+std::ostream& operator<<(std::ostream& out, const CUidKey& key)
+{
+    return out.write(key.data(), static_cast<std::streamsize>(key.size()));
+}
 
 namespace
 {
@@ -20,24 +115,36 @@ CComponentMap::~CComponentMap()
     delete[] m_Room;
 }
 
-size_t CComponentMap::Probe(size_t hash, const wxString& key) const
+CComponentMap::value_type* CComponentMap::NewEntry(std::string_view key, mapped_type value)
+{
+    // The block ends with the key's last byte (but holds a whole entry).
+    const size_t bytes = offsetof(value_type, first) + offsetof(CUidKey, m_Bytes) + key.size();
+    void* block = ::operator new(std::max(bytes, sizeof(value_type)));
+    return new (block) value_type(CUidKey::InPlace(), key, value);
+}
+
+void CComponentMap::DeleteEntry(value_type* entry)
+{
+    if (entry)
+    {
+        entry->~value_type();
+        ::operator delete(entry);
+    }
+}
+
+size_t CComponentMap::Probe(size_t hash, std::string_view key) const
 {
     size_t index = hash & m_Mask;
     while (m_Slots[index].m_Entry)
     {
-        if (m_Slots[index].m_Hash == hash && m_Slots[index].m_Entry->first == key)
+        if (m_Slots[index].m_Hash == hash && m_Slots[index].m_Entry->first.View() == key)
             return index;
         index = (index + 1) & m_Mask;
     }
     return index;
 }
 
-CComponentMap::iterator CComponentMap::find(const wxString& key)
-{
-    return m_Size ? find(key, HashOf(key)) : end();
-}
-
-CComponentMap::iterator CComponentMap::find(const wxString& key, size_t hash)
+CComponentMap::iterator CComponentMap::Find(std::string_view key, size_t hash)
 {
     if (!m_Size)
         return end();
@@ -45,18 +152,25 @@ CComponentMap::iterator CComponentMap::find(const wxString& key, size_t hash)
     return slot.m_Entry ? iterator(&slot, m_Slots + Capacity()) : end();
 }
 
+CComponentMap::iterator CComponentMap::find(const wxString& key)
+{
+    if (!m_Size)
+        return end();
+    const CUidBytes bytes(key);
+    return Find(bytes.View(), HashBytes(bytes.View()));
+}
+
+CComponentMap::iterator CComponentMap::find(const wxString& key, size_t hash)
+{
+    return m_Size ? Find(CUidBytes(key).View(), hash) : end();
+}
+
 CComponentMap::const_iterator CComponentMap::find(const wxString& key) const
 {
     return const_cast<CComponentMap*>(this)->find(key);
 }
 
-CComponentMap::Insert_Result CComponentMap::insert(const value_type& value)
-{
-    return insert(value, HashOf(value.first));
-}
-
-template <typename Make>
-CComponentMap::Insert_Result CComponentMap::Insert(const wxString& key, size_t hash, Make&& make)
+CComponentMap::Insert_Result CComponentMap::Insert(std::string_view key, mapped_type value, size_t hash)
 {
     if (!Fits(m_Size + 1, Capacity()))
         Grow();
@@ -64,26 +178,36 @@ CComponentMap::Insert_Result CComponentMap::Insert(const wxString& key, size_t h
     if (m_Slots[index].m_Entry)
         return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
     m_Slots[index].m_Hash = hash;
-    m_Slots[index].m_Entry = make();
+    m_Slots[index].m_Entry = NewEntry(key, value);
     m_Size++;
     return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
 }
 
+CComponentMap::Insert_Result CComponentMap::insert(const value_type& value)
+{
+    return Insert(value.first.View(), value.second, HashOf(value.first));
+}
+
 CComponentMap::Insert_Result CComponentMap::insert(const value_type& value, size_t hash)
 {
-    return Insert(value.first, hash, [&value] { return new value_type(value); });
+    return Insert(value.first.View(), value.second, hash);
+}
+
+CComponentMap::Insert_Result CComponentMap::insert(const wxString& key, mapped_type value, size_t hash)
+{
+    return Insert(CUidBytes(key).View(), value, hash);
 }
 
 CComponentMap::Insert_Result CComponentMap::insert(wxString&& key, mapped_type value, size_t hash)
 {
-    return Insert(key, hash, [&key, value] { return new value_type(std::move(key), value); });
+    return insert(static_cast<const wxString&>(key), value, hash);
 }
 
 void CComponentMap::erase(iterator position)
 {
     if (position.m_Slot && position.m_Slot != m_Slots + Capacity() && position.m_Slot->m_Entry)
     {
-        delete position.m_Slot->m_Entry;
+        DeleteEntry(position.m_Slot->m_Entry);
         EraseSlot(static_cast<size_t>(position.m_Slot - m_Slots));
     }
 }
@@ -123,7 +247,7 @@ void CComponentMap::clear()
     const size_t capacity = Capacity();
     for (size_t index = 0; index < capacity; index++)
     {
-        delete m_Slots[index].m_Entry;
+        DeleteEntry(m_Slots[index].m_Entry);
         m_Slots[index].m_Entry = nullptr;
     }
     m_Size = 0;
@@ -232,7 +356,7 @@ bool CComponentMap::MoveEntry(value_type* entry, size_t hash, CComponentMap& tar
         return false; // not an entry of this map
     if (!Fits(target.m_Size + 1, target.Capacity()))
         target.Grow();
-    const size_t place = target.Probe(hash, entry->first);
+    const size_t place = target.Probe(hash, entry->first.View());
     if (target.m_Slots[place].m_Entry)
         return false;
     target.m_Slots[place].m_Hash = hash;

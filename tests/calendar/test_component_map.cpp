@@ -217,3 +217,88 @@ TEST(ComponentMap, UidsCompareExactly)
     EXPECT_EQ(swapped.size(), 4u);
     EXPECT_EQ(swapped.find(L"Abc")->second, Record(1));
 }
+
+// Keys are kept as bytes; every text, valid or not, long or short, must
+// come back as it went in and be told apart from its neighbours.
+TEST(ComponentMap, KeysOfAnyTextAreKeptExactly)
+{
+    auto text = [](std::initializer_list<uint32_t> characters)
+    {
+        wxString made;
+        for (uint32_t c : characters)
+            made.append(1, static_cast<wchar_t>(c));
+        return made;
+    };
+    const wxString prefix(L'p', 40); // past the bytes an entry made outside a map keeps in place
+    const std::vector<wxString> keys = {
+        wxString(),
+        L"a",
+        L"twelve bytes",
+        L"thirteen byte",
+        prefix + L"x",
+        prefix + L"y",
+        prefix,
+        wxString(L'q', 3000),
+        wxString::FromUTF8("\xc3\xa4"
+                           "bc"),
+        wxString::FromUTF8("\xe6\x97\xa5\xe7\xa8\x8b@example.com"),
+        text({0x1F600, 'x'}),
+        text({'a', 0, 'b'}),
+        text({'a', 0}),
+        text({0xD800}),         // a lone surrogate
+        text({0xDFFF, 0xD800}), // the other way round
+        text({0x110000, 0x7FFFFFFF}),
+        text({0x80000000u, 0xFFFFFFFFu}),
+        text({0x7FF, 0x800, 0xFFFF, 0x10000}),
+    };
+    CComponentMap map;
+    for (size_t i = 0; i < keys.size(); i++)
+        ASSERT_TRUE(map.insert(CComponentMap::value_type(keys[i], Record(static_cast<int>(i)))).second) << i;
+    ASSERT_EQ(map.size(), keys.size());
+
+    auto expectAll = [&](size_t without)
+    {
+        for (size_t i = 0; i < keys.size(); i++)
+        {
+            CComponentMap::iterator found = map.find(keys[i]);
+            if (i == without)
+            {
+                EXPECT_EQ(found, map.end()) << i;
+                continue;
+            }
+            ASSERT_NE(found, map.end()) << i;
+            EXPECT_EQ(found->second, Record(static_cast<int>(i))) << i;
+            EXPECT_TRUE(found->first == keys[i]) << i;
+            EXPECT_EQ(wxString(found->first), keys[i]) << i;
+            EXPECT_EQ(CComponentMap::HashOf(found->first), CComponentMap::HashOf(keys[i])) << i;
+            // A copy made outside the map reads the same.
+            const CComponentMap::value_type copy(*found);
+            EXPECT_EQ(copy.first.ToString(), keys[i]) << i;
+            EXPECT_TRUE(copy.first == found->first) << i;
+        }
+    };
+    expectAll(keys.size());
+
+    // Taken out and put back one at a time: the others stay findable.
+    for (size_t i = 0; i < keys.size(); i++)
+    {
+        ASSERT_EQ(map.erase(keys[i]), 1u) << i;
+        expectAll(i);
+        ASSERT_TRUE(map.insert(keys[i], Record(static_cast<int>(i)), CComponentMap::HashOf(keys[i])).second)
+            << i;
+    }
+    expectAll(keys.size());
+}
+
+// Valid text is kept as its UTF-8, which is also what utf8_str gives.
+TEST(ComponentMap, ValidTextIsKeptAsUtf8)
+{
+    for (const char* utf8 :
+         {"", "uid-1@example.com", "\xc3\xa4\xc3\xb6", "\xe6\x97\xa5", "\xf0\x9f\x98\x80!"})
+    {
+        const wxString text = wxString::FromUTF8(utf8);
+        const CUidKey key(text);
+        EXPECT_EQ(std::string(key.View()), utf8);
+        EXPECT_STREQ(key.utf8_str().data(), utf8);
+    }
+}
