@@ -130,6 +130,12 @@ std::string CCalendarFileText::Unfold(const char* begin, const char* end)
 {
     std::string line;
     line.reserve(static_cast<size_t>(end - begin));
+    UnfoldInto(begin, end, line);
+    return line;
+}
+
+void CCalendarFileText::UnfoldInto(const char* begin, const char* end, std::string& line)
+{
     for (const char* p = begin; p < end;)
     {
         // Copy up to the next line end in one go: a line can be megabytes.
@@ -149,7 +155,6 @@ std::string CCalendarFileText::Unfold(const char* begin, const char* end)
         if (p < end && (*p == ' ' || *p == '\t'))
             ++p;
     }
-    return line;
 }
 
 std::string CCalendarFileText::NameOf(const std::string& line)

@@ -150,6 +150,8 @@ public:
     // A content line without its line ends and with its folding undone
     // (RFC 5545 3.1: a line end followed by one space or tab is removed).
     static std::string Unfold(const char* begin, const char* end);
+    // The same, appended to `line`.
+    static void UnfoldInto(const char* begin, const char* end, std::string& line);
     // The upper-case name of a content line: up to the first ";" or ":".
     static std::string NameOf(const std::string& line);
     // Whether the line has parameters (a ";" before the first ":").

@@ -105,6 +105,21 @@ void DropEmptyUids(icalcomponent* component)
     }
 }
 
+// Whether PrepareLine could change an unfolded UTF-8 line: only when the
+// line's name (NameOf) has the length of RDATE or EXDATE.
+bool MayPrepare(const char* begin, const char* end)
+{
+    const char* stop = begin;
+    while (stop < end && *stop != ';' && *stop != ':')
+        ++stop;
+    while (begin < stop && isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (stop > begin && isspace(static_cast<unsigned char>(stop[-1])))
+        --stop;
+    const size_t length = static_cast<size_t>(stop - begin);
+    return length == 5 || length == 6;
+}
+
 // A component as the library writes it, its lines unfolded, parse errors
 // left out.
 std::string ComponentLines(icalcomponent* component)
@@ -230,13 +245,23 @@ icalcomponent* CCalendarItemText::CleanCopy(icalcomponent* component)
 
 icalcomponent* CCalendarItemText::ParseLines(std::vector<std::string>& lines)
 {
-    icalcomponent* result = nullptr;
-    bool extra = false;
+    std::vector<char*> fed;
+    fed.reserve(lines.size());
     for (std::string& line : lines)
     {
-        if (line.empty())
-            continue;
-        icalcomponent* component = icalparser_add_line(m_Parser, &line[0]);
+        if (!line.empty())
+            fed.push_back(&line[0]);
+    }
+    return ParseLines(fed);
+}
+
+icalcomponent* CCalendarItemText::ParseLines(const std::vector<char*>& lines)
+{
+    icalcomponent* result = nullptr;
+    bool extra = false;
+    for (char* line : lines)
+    {
+        icalcomponent* component = icalparser_add_line(m_Parser, line);
         if (!component)
             continue;
         if (result)
@@ -268,14 +293,42 @@ icalcomponent* CCalendarItemText::Read(const CCalendarFileText::Piece& piece, st
 {
     if (piece.damaged)
         return nullptr;
-    std::vector<std::string> lines;
-    CCalendarFileText::ForEachLine(piece.text,
-                                   [&](const char*, const char*, const std::string& unfolded)
-                                   {
-                                       std::string line = unfolded;
-                                       if (PrepareLine(line, &warnings))
-                                           lines.push_back(std::move(line));
-                                   });
+    // The unfolded lines go to the parser from one buffer, each ended by a
+    // NUL byte. Only a line that preparing could change is prepared on its
+    // own: every line of a piece that is UTF-8 as a whole is UTF-8 (unfolding
+    // only takes out line ends and blanks), and only RDATE and EXDATE lines
+    // have their values looked at.
+    const std::string& text = piece.text;
+    const bool utf8 = CUtil::IsUtf8(text.data(), text.size());
+    m_Buffer.clear();
+    m_Buffer.reserve(text.size() + 1);
+    m_Starts.clear();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end)
+    {
+        const char* lineEnd = CCalendarFileText::NextLine(p, end);
+        const size_t start = m_Buffer.size();
+        CCalendarFileText::UnfoldInto(p, lineEnd, m_Buffer);
+        p = lineEnd;
+        if (!utf8 || MayPrepare(m_Buffer.data() + start, m_Buffer.data() + m_Buffer.size()))
+        {
+            std::string line = m_Buffer.substr(start);
+            m_Buffer.resize(start);
+            if (!PrepareLine(line, &warnings))
+                continue;
+            m_Buffer += line;
+        }
+        // The parser is given no empty line.
+        if (m_Buffer.size() == start)
+            continue;
+        m_Buffer += '\0';
+        m_Starts.push_back(start);
+    }
+    std::vector<char*>& lines = m_Lines;
+    lines.clear();
+    for (size_t start : m_Starts)
+        lines.push_back(&m_Buffer[start]);
     icalcomponent* component = ParseLines(lines);
     if (!component)
         return nullptr;

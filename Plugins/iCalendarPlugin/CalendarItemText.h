@@ -93,6 +93,8 @@ private:
     // Feeds the lines (each changed by the library while it reads) to the
     // parser; the one component they make, or null.
     icalcomponent* ParseLines(std::vector<std::string>& lines);
+    // The same for NUL-ended lines, none of them empty.
+    icalcomponent* ParseLines(const std::vector<char*>& lines);
     // The properties the library reads from one prepared line of a component
     // of that name, as PropertyLine gives them.
     std::vector<std::string> LineProperties(const std::string& componentName, const std::string& line);
@@ -101,4 +103,9 @@ private:
                            bool item);
 
     icalparser* m_Parser;
+    // Room Read keeps between items: the lines of one item, where each
+    // begins, and the lines handed to the parser.
+    std::string m_Buffer;
+    std::vector<size_t> m_Starts;
+    std::vector<char*> m_Lines;
 };

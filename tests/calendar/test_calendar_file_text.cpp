@@ -386,6 +386,50 @@ TEST(CalendarItemText, LinesArePreparedAsTheReaderReadsThem)
     }
 }
 
+// Read prepares only the lines preparing could change; what it reads must be
+// what the library reads from every line prepared.
+TEST(CalendarItemText, AnItemIsReadAsItsLinesPreparedOneByOne)
+{
+    const std::string body[] = {
+        // Lower case and blanks around the name.
+        " rdate ;VALUE=DATE:20250640,20250102\r\n",
+        // The name folded in two.
+        "EX\r\n DATE:20250230T090000,20250301T090000\r\n",
+        // One line in Windows-1252 among UTF-8 ones, and a bad date.
+        "SUMMARY:Caf\xE9\r\nLOCATION:Caf\xC3\xA9\r\nEXDATE:20251301T090000\r\n",
+        // A character cut by a fold: not UTF-8 before unfolding, UTF-8 after.
+        "SUMMARY:Caf\xC3\r\n \xA9\r\nRDATE:20250110T090000\r\n",
+        // Names as long as RDATE that are no date lists, and empty lines.
+        "DTEND:20250310T110000Z\r\n\r\nX-ABC:rdate:20250640\r\n\r\n",
+    };
+    for (const std::string& lines : body)
+    {
+        CCalendarFileText::Piece piece;
+        piece.kind = CCalendarFileText::PIECE_COMPONENT;
+        piece.name = "VEVENT";
+        piece.text = "BEGIN:VEVENT\r\nUID:p-1\r\nDTSTART:20250310T100000Z\r\n" + lines + "END:VEVENT\r\n";
+
+        std::vector<std::string> expectedWarnings;
+        std::string prepared;
+        for (std::string line : Lines(piece.text))
+        {
+            if (CCalendarItemText::PrepareLine(line, &expectedWarnings) && !line.empty())
+                prepared += line + "\r\n";
+        }
+        icalcomponent* expected = icalparser_parse_string(prepared.c_str());
+        ASSERT_NE(expected, nullptr) << prepared;
+
+        CCalendarItemText reader;
+        std::vector<std::string> warnings;
+        icalcomponent* read = reader.Read(piece, warnings);
+        ASSERT_NE(read, nullptr) << piece.text;
+        EXPECT_STREQ(icalcomponent_as_ical_string(read), icalcomponent_as_ical_string(expected)) << piece.text;
+        EXPECT_EQ(warnings, expectedWarnings) << piece.text;
+        icalcomponent_free(read);
+        icalcomponent_free(expected);
+    }
+}
+
 namespace
 {
 // A calendar as other programs write it: properties no library knows,
