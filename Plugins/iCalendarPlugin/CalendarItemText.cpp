@@ -226,6 +226,22 @@ bool CCalendarItemText::PrepareLine(std::string& line, std::vector<std::string>*
     return true;
 }
 
+icaltimetype CCalendarItemText::StampOf(icalcomponent* component)
+{
+    for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY})
+    {
+        icalproperty* property = component ? icalcomponent_get_first_property(component, kind) : nullptr;
+        if (property && icalproperty_get_value(property))
+        {
+            icaltimetype time = icalvalue_get_datetime(icalproperty_get_value(property));
+            if (time.zone && !icaltime_is_utc(time))
+                time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+            return time;
+        }
+    }
+    return icaltime_null_time();
+}
+
 std::string CCalendarItemText::PropertyLine(icalproperty* property)
 {
     char* text = icalproperty_as_ical_string_r(property);
@@ -392,6 +408,8 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
     const size_t count = pieces.size();
     std::vector<icalcomponent*> read(count, nullptr);
     std::vector<uint64_t> digests(count, 0);
+    std::vector<icalcomponent_kind> kinds(count, ICAL_NO_COMPONENT);
+    std::vector<icaltimetype> stamps(count);
     std::vector<std::vector<std::string>> left(count);
     std::vector<char> done(count, 0);
     std::atomic<size_t> next{0};
@@ -413,6 +431,12 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                 }
                 read[i] = reader.Read(*pieces[i], left[i]);
                 digests[i] = CCalendarFileText::Digest(pieces[i]->text);
+                // Read now, while the item is in this thread's cache.
+                if (read[i])
+                {
+                    kinds[i] = icalcomponent_isa(read[i]);
+                    stamps[i] = StampOf(read[i]);
+                }
                 if (releaseTexts)
                     std::string().swap(pieces[i]->text);
                 done[i] = 1;
@@ -457,9 +481,9 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                 continue;
             }
             if (!piece.recurrenceId.empty())
-                exceptions.push_back(ReadItem{component, &piece, digests[index]});
+                exceptions.push_back(ReadItem{component, &piece, digests[index], kinds[index], stamps[index]});
             else
-                result.push_back(ReadItem{component, &piece, digests[index]});
+                result.push_back(ReadItem{component, &piece, digests[index], kinds[index], stamps[index]});
         }
         result.insert(result.end(), exceptions.begin(), exceptions.end());
         if (stopped)

@@ -43,6 +43,9 @@ public:
         const CCalendarFileText::Piece* piece;
         // CCalendarFileText::Digest of the piece's text.
         uint64_t digest;
+        // The component's kind and StampOf, taken while it was read.
+        icalcomponent_kind kind;
+        icaltimetype stamp;
     };
     // Reads the events, tasks and time zones of a cut file: zones and items
     // in file order, each calendar's recurrence exceptions after its other
@@ -82,6 +85,9 @@ public:
     // Whether the text is a date (YYYYMMDD) or a date-time (with "T" and
     // HHMMSS, and an optional "Z") that names a real moment.
     static bool IsValidDateValue(const std::string& value);
+    // The stamp that tells which copy of an item is newer: LAST-MODIFIED,
+    // else DTSTAMP, in UTC; a null time when there is neither.
+    static icaltimetype StampOf(icalcomponent* component);
     // A property as the library writes it, on one line without line end.
     static std::string PropertyLine(icalproperty* property);
     // A copy without what the program keeps only in memory: parse errors

@@ -121,23 +121,6 @@ std::string UidOf(icalcomponent* component)
     return uid ? uid : "";
 }
 
-// LAST-MODIFIED, else DTSTAMP; null when there is neither.
-icaltimetype StampOf(icalcomponent* component)
-{
-    for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY})
-    {
-        icalproperty* property = component ? icalcomponent_get_first_property(component, kind) : nullptr;
-        if (property && icalproperty_get_value(property))
-        {
-            icaltimetype time = icalvalue_get_datetime(icalproperty_get_value(property));
-            if (time.zone && !icaltime_is_utc(time))
-                time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
-            return time;
-        }
-    }
-    return icaltime_null_time();
-}
-
 // The TZIDs that the item's times refer to, in the order met.
 void CollectTzids(icalcomponent* component, std::vector<std::string>& tzids)
 {
@@ -425,9 +408,9 @@ void CKnownItems::Erase(std::string_view uid, std::string_view recurrenceId)
 }
 
 // Bits from the lowest: second, minute, hour, day, month (8 each), year
-// (16), whether it is a date, whether it is UTC. StampOf gives UTC or
-// floating times; the fields of a time read from a file are far inside
-// their ranges.
+// (16), whether it is a date, whether it is UTC. CCalendarItemText::StampOf
+// gives UTC or floating times; the fields of a time read from a file are
+// far inside their ranges.
 uint64_t CKnownItems::PackStamp(const icaltimetype& stamp)
 {
     auto field = [](int value, int bits) { return static_cast<uint64_t>(std::clamp(value, 0, (1 << bits) - 1)); };
@@ -459,7 +442,7 @@ uint64_t CiCalendarThread::Digest(const std::string& text)
 void CiCalendarThread::Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
                                 icalcomponent* component)
 {
-    m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), StampOf(component)});
+    m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), CCalendarItemText::StampOf(component)});
 }
 
 bool CiCalendarThread::ChangedOutside(const std::string& uid, const std::string& recurrenceId,
@@ -470,7 +453,7 @@ bool CiCalendarThread::ChangedOutside(const std::string& uid, const std::string&
         return false;
     // Another program changed it. Its copy is kept unless it is older than
     // the one this thread knew (an old copy put back).
-    const icaltimetype stamp = StampOf(fileCopy);
+    const icaltimetype stamp = CCalendarItemText::StampOf(fileCopy);
     return icaltime_is_null_time(stamp) || icaltime_is_null_time(known.stamp) ||
            icaltime_compare(stamp, known.stamp) >= 0;
 }
@@ -529,33 +512,30 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                            W(wxString::FromUTF8(warning.c_str())));
 
-    // What this thread knows of each item, worked out for all at once on
-    // as many threads as the read used.
+    // What this thread knows of each item, from what the reading threads
+    // took of it.
     {
-        std::vector<icaltimetype> stamps(items.size());
-        std::atomic<size_t> next{0};
-        RunOnThreads(ThreadsFor(items.size(), 512),
-                     [&](unsigned)
-                     {
-                         for (size_t i = next++; i < items.size(); i = next++)
-                             stamps[i] = StampOf(items[i].component);
-                     });
         size_t keyBytes = 0;
         for (const CCalendarItemText::ReadItem& item : items)
             keyBytes += item.piece->uid.size() + 1 + item.piece->recurrenceId.size();
         m_Known.Clear();
         m_Known.Reserve(items.size(), keyBytes);
-        for (size_t i = 0; i < items.size(); i++)
+        for (const CCalendarItemText::ReadItem& item : items)
         {
-            if (icalcomponent_isa(items[i].component) != ICAL_VTIMEZONE_COMPONENT)
-                m_Known.Set(items[i].piece->uid, items[i].piece->recurrenceId,
-                            CKnownItems::Known{items[i].digest, stamps[i]});
+            if (item.kind != ICAL_VTIMEZONE_COMPONENT)
+                m_Known.Set(item.piece->uid, item.piece->recurrenceId, CKnownItems::Known{item.digest, item.stamp});
         }
     }
     // The pieces the items were read from are let go before the store gets
     // the items: it makes its own records of them, and a large calendar's
     // memory is at its highest while it does.
     std::vector<CCalendarFileText::Calendar>().swap(file.m_Calendars);
+    // So is everything else read of them but what the hand-in needs.
+    std::vector<std::pair<icalcomponent*, icalcomponent_kind>> handed;
+    handed.reserve(items.size());
+    for (const CCalendarItemText::ReadItem& item : items)
+        handed.emplace_back(item.component, item.kind);
+    std::vector<CCalendarItemText::ReadItem>().swap(items);
 
     int events = 0;
     int tasks = 0;
@@ -570,24 +550,23 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         Vantorelle_AddComponents(run.data(), run.size(), m_Handler, 0);
         run.clear();
     };
-    for (const CCalendarItemText::ReadItem& item : items)
+    for (const std::pair<icalcomponent*, icalcomponent_kind>& item : handed)
     {
-        const icalcomponent_kind kind = icalcomponent_isa(item.component);
-        if (kind == ICAL_VTIMEZONE_COMPONENT)
+        if (item.second == ICAL_VTIMEZONE_COMPONENT)
         {
             handIn();
-            Vantorelle_AddTimeZone(item.component);
+            Vantorelle_AddTimeZone(item.first);
             continue;
         }
-        if (kind == ICAL_VEVENT_COMPONENT)
+        if (item.second == ICAL_VEVENT_COMPONENT)
             ++events;
         else
             ++tasks;
-        run.push_back(item.component);
+        run.push_back(item.first);
     }
     handIn();
     std::vector<icalcomponent*>().swap(run);
-    std::vector<CCalendarItemText::ReadItem>().swap(items);
+    std::vector<std::pair<icalcomponent*, icalcomponent_kind>>().swap(handed);
     ReportFaults(file, path);
 
     m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,

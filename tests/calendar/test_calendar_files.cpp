@@ -753,6 +753,27 @@ TEST_F(CalendarFilesTest, ChangesOfAnotherProgramAreNeverOverwritten)
     EXPECT_NE(ReadFile(m_Path).find("SUMMARY:three\\, settled"), std::string::npos);
 }
 
+// The read remembers each item's stamp: an older copy that another program
+// puts back gives way to an edit, a newer one would not.
+TEST_F(CalendarFilesTest, AnOlderCopyPutBackByAnotherProgramGivesWayToAnEdit)
+{
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one", "LAST-MODIFIED:20250105T000000Z\r\n") +
+                                      Item("b", "two") + "END:VCALENDAR\r\n"));
+    auto handler = Start();
+    ReadAll(*handler, 2);
+    icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("a"));
+    icalcomponent_set_summary(edit, "one, edited here");
+
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one, as it was", "LAST-MODIFIED:20250101T000000Z\r\n") +
+                                      Item("b", "two") + "END:VCALENDAR\r\n"));
+    long success = 0;
+    ASSERT_TRUE(WriteAndWait(*handler, edit, &success));
+    EXPECT_EQ(success, 1);
+    const std::string after = ReadFile(m_Path);
+    EXPECT_NE(after.find("SUMMARY:one\\, edited here"), std::string::npos);
+    EXPECT_EQ(after.find("as it was"), std::string::npos);
+}
+
 TEST_F(CalendarFilesTest, LocalFilesNamedInCalendarDataAreNotCopied)
 {
     const wxString secret = m_Services.m_Root.Path() + "id_private";
