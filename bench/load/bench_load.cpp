@@ -102,7 +102,9 @@ wxDateTime FirstShownDay(int year, int month)
 }
 
 // libical's parse of the file and its expansion of the 42 days: every
-// occurrence of every event that touches them. Gives the occurrences found.
+// occurrence of every event that touches them (counted in `found`). Gives
+// the parsed tree, for the caller to free outside the timing: opening a
+// calendar does not free it. The parse's own share goes to `parseMs`.
 struct Counter
 {
     size_t m_Found = 0;
@@ -111,9 +113,11 @@ void CountOccurrence(icalcomponent*, struct icaltime_span*, void* data)
 {
     static_cast<Counter*>(data)->m_Found++;
 }
-size_t LibicalParseAndExpand(const std::string& text, int year, int month)
+icalcomponent* LibicalParseAndExpand(const std::string& text, int year, int month, size_t& found, double& parseMs)
 {
+    const Stopwatch parsing;
     icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    parseMs = parsing.Wall();
     const wxDateTime first = FirstShownDay(year, month);
     icaltimetype start = icaltime_null_time();
     start.year = first.GetYear();
@@ -126,8 +130,8 @@ size_t LibicalParseAndExpand(const std::string& text, int year, int month)
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
          c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
         icalcomponent_foreach_recurrence(c, start, end, CountOccurrence, &counter);
-    icalcomponent_free(calendar);
-    return counter.m_Found;
+    found = counter.m_Found;
+    return calendar;
 }
 
 // The program's control window as far as a read is concerned: it is told
@@ -374,9 +378,12 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 } // namespace
 
 // Each iteration opens the calendar afresh (the store forgets it first,
-// untimed) and views another month; libical parses and expands the same
-// month between iterations (on a thread kept for it), so both see the same
-// load. The counters give
+// untimed, and has freed it before anything else is timed) and views
+// another month; libical parses and expands the same month between
+// iterations (on a thread kept for it), so both see the same load. Neither
+// side's timing includes freeing what it read. libical steps each series
+// from its start, so its time grows with the month's distance from the
+// series' starts: its best is that of its cheapest month. The counters give
 // the program's wall and work times with their best, median and worst, the
 // worker's part (Read() until the worker's pass ended) and the flush, and
 // the share of libical's best ("x_libical": best against best; the target
@@ -394,17 +401,25 @@ static void OpenCalendarToMonth(benchmark::State& state)
     auto compare = [&](int year, int m)
     {
         program.Forget();
+        // The store frees what it forgot on a thread of its own: libical's
+        // stage does not share the machine (nor the process's processor
+        // time) with it.
+        program.WaitForFreeing();
         apart.Run(
             [&]
             {
                 const Stopwatch lib;
-                libItems = LibicalParseAndExpand(text, year, m);
+                double parseMs = 0;
+                icalcomponent* calendar = LibicalParseAndExpand(text, year, m, libItems, parseMs);
                 libWall.Add(lib.Wall());
                 libWork.Add(lib.Work());
-                const Stopwatch parsing;
-                icalcomponent* calendar = icalparser_parse_string(text.c_str());
+                if (getenv("VT_BENCH_TRACE"))
+                    fprintf(stderr, "libical %.1f ms (parse %.1f) for %d-%02d\n", lib.Wall(), parseMs, year, m);
                 icalcomponent_free(calendar);
+                const Stopwatch parsing;
+                calendar = icalparser_parse_string(text.c_str());
                 parse.Add(parsing.Wall());
+                icalcomponent_free(calendar);
             });
     };
     auto open = [&](int year, int m)
@@ -432,7 +447,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["flush_median_ms"] = flush.Median();
     state.counters["view_median_ms"] = view.Median();
     // The main thread's merge and the first view as shares of libical's
-    // parse (freeing included) of the same file.
+    // parse of the same file (its freeing not included).
     state.counters["parse_median_ms"] = parse.Median();
     state.counters["x_parse_flush"] = flush.Median() / parse.Median();
     state.counters["x_parse_view"] = view.Median() / parse.Median();
