@@ -12,6 +12,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -127,6 +128,131 @@ struct CalendarComponentTimes
     CRecordText m_SortText; // the brief text in lower case, for ties
 };
 
+// The calendars a record belongs to, read like a CHandlerArray. Most items
+// belong to one calendar: that one is kept in place, and only a list of
+// several takes a block of its own (a vector takes one for every record).
+class CHandlerList
+{
+public:
+    typedef CCalendarHandler* value_type;
+    typedef CCalendarHandler** iterator;
+    typedef CCalendarHandler* const* const_iterator;
+    typedef size_t size_type;
+    typedef CCalendarHandler*& reference;
+    typedef CCalendarHandler* const& const_reference;
+
+    CHandlerList() = default;
+    explicit CHandlerList(const CHandlerArray& calendars) { Assign(calendars.data(), calendars.size()); }
+    CHandlerList(const CHandlerList& other) { Assign(other.begin(), other.size()); }
+    CHandlerList& operator=(const CHandlerList& other)
+    {
+        if (this != &other)
+            Assign(other.begin(), other.size());
+        return *this;
+    }
+    CHandlerList& operator=(const CHandlerArray& calendars)
+    {
+        Assign(calendars.data(), calendars.size());
+        return *this;
+    }
+    ~CHandlerList() { Release(); }
+    operator CHandlerArray() const { return CHandlerArray(begin(), end()); }
+
+    iterator begin() { return m_Capacity > 1 ? m_Many : &m_One; }
+    iterator end() { return begin() + m_Size; }
+    const_iterator begin() const { return m_Capacity > 1 ? m_Many : &m_One; }
+    const_iterator end() const { return begin() + m_Size; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    CCalendarHandler*& operator[](size_t index) { return begin()[index]; }
+    CCalendarHandler* operator[](size_t index) const { return begin()[index]; }
+    CCalendarHandler*& front() { return *begin(); }
+    CCalendarHandler* front() const { return *begin(); }
+    CCalendarHandler*& back() { return end()[-1]; }
+    CCalendarHandler* back() const { return end()[-1]; }
+
+    void push_back(CCalendarHandler* calendar);
+    iterator erase(const_iterator position) { return erase(position, position + 1); }
+    iterator erase(const_iterator first, const_iterator last);
+    void clear() { Assign(nullptr, 0); }
+
+private:
+    // Gives the list a copy of `count` calendars (which may be its own).
+    void Assign(CCalendarHandler* const* calendars, size_t count);
+    void Release()
+    {
+        if (m_Capacity > 1)
+            delete[] m_Many;
+        m_Capacity = 1;
+    }
+
+    union
+    {
+        CCalendarHandler* m_One = nullptr; // while m_Capacity is 1
+        CCalendarHandler** m_Many;
+    };
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = 1;
+};
+
+inline void CHandlerList::Assign(CCalendarHandler* const* calendars, size_t count)
+{
+    if (count <= 1)
+    {
+        CCalendarHandler* one = count ? calendars[0] : nullptr;
+        Release();
+        m_One = one;
+    }
+    else
+    {
+        CCalendarHandler** many = new CCalendarHandler*[count];
+        std::copy(calendars, calendars + count, many);
+        Release();
+        m_Many = many;
+        m_Capacity = static_cast<uint32_t>(count);
+    }
+    m_Size = static_cast<uint32_t>(count);
+}
+
+inline void CHandlerList::push_back(CCalendarHandler* calendar)
+{
+    if (m_Size == m_Capacity)
+    {
+        const uint32_t capacity = m_Capacity * 2;
+        CCalendarHandler** many = new CCalendarHandler*[capacity];
+        std::copy(begin(), end(), many);
+        Release();
+        m_Many = many;
+        m_Capacity = capacity;
+    }
+    begin()[m_Size++] = calendar;
+}
+
+inline CHandlerList::iterator CHandlerList::erase(const_iterator first, const_iterator last)
+{
+    iterator at = begin() + (first - begin());
+    std::copy(begin() + (last - begin()), end(), at);
+    m_Size -= static_cast<uint32_t>(last - first);
+    return at;
+}
+
+inline bool operator==(const CHandlerList& list, const CHandlerArray& array)
+{
+    return std::equal(list.begin(), list.end(), array.begin(), array.end());
+}
+inline bool operator==(const CHandlerArray& array, const CHandlerList& list)
+{
+    return list == array;
+}
+inline bool operator==(const CHandlerList& first, const CHandlerList& second)
+{
+    return std::equal(first.begin(), first.end(), second.begin(), second.end());
+}
+inline bool operator!=(const CHandlerList& first, const CHandlerList& second)
+{
+    return !(first == second);
+}
+
 // One loaded event or task. The record takes over the libical component;
 // whoever deletes the record frees the component first.
 // Aligned to a cache line: a day query reads the fields from
@@ -134,6 +260,10 @@ struct CalendarComponentTimes
 struct alignas(64) CalendarComponent
 {
     CalendarComponent(icalcomponent* component, const CHandlerArray& calendars, int32_t addFlags);
+    CalendarComponent(icalcomponent* component, const CHandlerList& calendars, int32_t addFlags)
+        : m_Component(component), m_Calendars(calendars), m_AddFlags(addFlags)
+    {
+    }
     ~CalendarComponent();
     CalendarComponent(const CalendarComponent&) = delete;
     CalendarComponent& operator=(const CalendarComponent&) = delete;
@@ -144,7 +274,7 @@ struct alignas(64) CalendarComponent
     CalendarComponentTimes m_Times;
 
     icalcomponent* m_Component;
-    CHandlerArray m_Calendars;
+    CHandlerList m_Calendars;
     std::vector<CalendarComponentAlarm*> m_Alarms; // owned
     // Start (a task's due time) of the occurrence the earliest alarm belongs to.
     wxDateTime m_NextAlarmOccurrence;

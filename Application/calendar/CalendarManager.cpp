@@ -98,8 +98,8 @@ void CCalendarManager::Clear(const wxString& calendarName, bool deleteHandlers)
             for (CComponentMap::iterator it = m_Components.begin(); it != m_Components.end(); ++it)
             {
                 CalendarComponent* component = it->second;
-                CHandlerArray& calendars = component->m_Calendars;
-                CHandlerArray::iterator own = std::find(calendars.begin(), calendars.end(), handler);
+                CHandlerList& calendars = component->m_Calendars;
+                CHandlerList::iterator own = std::find(calendars.begin(), calendars.end(), handler);
                 if (own == calendars.end())
                     continue;
                 if (calendars.size() == 1)
@@ -208,7 +208,7 @@ void CCalendarManager::ReplaceHandlerInItems(const CCalendarHandler* old, CCalen
 {
     auto replace = [old, replacement](CalendarComponent* record)
     {
-        CHandlerArray& calendars = record->m_Calendars;
+        CHandlerList& calendars = record->m_Calendars;
         if (replacement)
             std::replace(calendars.begin(), calendars.end(), const_cast<CCalendarHandler*>(old), replacement);
         else

@@ -15,7 +15,7 @@
 
 namespace
 {
-bool Contains(const CHandlerArray& calendars, CCalendarHandler* calendar)
+bool Contains(const CHandlerList& calendars, CCalendarHandler* calendar)
 {
     return std::find(calendars.begin(), calendars.end(), calendar) != calendars.end();
 }
@@ -779,7 +779,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
         }
         if (calendar)
         {
-            CHandlerArray::iterator own =
+            CHandlerList::iterator own =
                 std::find(component->m_Calendars.begin(), component->m_Calendars.end(), calendar);
             if (own != component->m_Calendars.end())
                 component->m_Calendars.erase(own);

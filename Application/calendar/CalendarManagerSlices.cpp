@@ -225,7 +225,7 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
              ++work.m_Cursor, ++walked)
         {
             CalendarComponent* component = work.m_Cursor->second;
-            const CHandlerArray& calendars = component->m_Calendars;
+            const CHandlerList& calendars = component->m_Calendars;
             size_t cleared = 0;
             for (CCalendarHandler* calendar : calendars)
                 if (std::find(work.m_Handlers.begin(), work.m_Handlers.end(), calendar) != work.m_Handlers.end())
@@ -332,7 +332,7 @@ bool CCalendarManager::SliceClear(SlicedWork& work, bool& changed)
         m_Tasks.swap(work.m_Tasks);
     for (CalendarComponent* component : work.m_Shared)
     {
-        CHandlerArray& calendars = component->m_Calendars;
+        CHandlerList& calendars = component->m_Calendars;
         calendars.erase(std::remove_if(calendars.begin(), calendars.end(),
                                        [&work](CCalendarHandler* calendar)
                                        {
