@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -113,48 +115,90 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     NoteAddTime();
     // The records are made on several threads, each item by one of them;
     // what the debug log says of each item then comes in file order only
-    // when one thread makes them all.
+    // when one thread makes them all. This thread queues them in their order
+    // while the others go on making them, and makes the next one itself
+    // whenever the one it waits for is not made yet.
     const size_t count = components.size();
     std::vector<CalendarComponent*> records(count, nullptr);
+    std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[count]);
+    for (size_t i = 0; i < count; i++)
+        made[i].store(false, std::memory_order_relaxed);
     std::atomic<size_t> next{0};
+    // Makes the next record nobody took yet; false when none is left.
+    auto makeNext = [&](wxString& uid)
+    {
+        const size_t i = next++;
+        if (i >= count)
+            return false;
+        if (components[i])
+            records[i] = MakeRecord(components[i], calendars, flags, uid, false);
+        made[i].store(true, std::memory_order_release);
+        return true;
+    };
+    bool all = true;
+    auto queue = [&]
+    {
+        wxString uid;
+        bool reserved = false;
+        for (size_t i = 0; i < count;)
+        {
+            if (!made[i].load(std::memory_order_acquire))
+            {
+                if (!makeNext(uid))
+                    std::this_thread::yield();
+                continue;
+            }
+            // The lock is held for what is made, a block at a time, not
+            // while records are made: the main thread's merge may want the
+            // queue meanwhile.
+            wxMutexLocker lock(m_Mutex);
+            if (!reserved)
+            {
+                // Room for the whole batch at once: a queue grown item by
+                // item leaves every smaller copy it outgrew behind.
+                m_PendingComponents.reserve(m_PendingComponents.size() + count);
+                if (m_PendingOrder.capacity() < m_PendingOrder.size() + count)
+                    m_PendingOrder.reserve(std::max(m_PendingOrder.size() + count, 2 * m_PendingOrder.capacity()));
+                reserved = true;
+            }
+            // Each UID is read here, on this thread, as its record is
+            // queued: read on the other threads, all of them would wait
+            // beside the records for the queue to take its own copies, and
+            // the first copies, freed among the records, would keep their
+            // memory.
+            const size_t blockEnd = std::min(count, i + 1024);
+            for (; i < blockEnd && made[i].load(std::memory_order_acquire); i++)
+            {
+                if (!records[i])
+                {
+                    all = false;
+                    continue;
+                }
+                uid = CUtil::GetGUID(records[i]->m_Component);
+                if (uid.empty())
+                {
+                    CLog::Warning("The item doesn't have any UID.");
+                    FreeRecord(records[i]);
+                    all = false;
+                    continue;
+                }
+                QueueRecord(records[i], uid);
+            }
+        }
+    };
     RunOnThreads((CLog::c_Mask & LOG_DEBUG) ? 1 : ThreadsFor(count, 512, threads),
-                 [&](unsigned)
+                 [&](unsigned thread)
                  {
-                     wxString uid;
-                     for (size_t i = next++; i < count; i = next++)
+                     if (thread == 0)
                      {
-                         if (components[i])
-                             records[i] = MakeRecord(components[i], calendars, flags, uid, false);
+                         queue();
+                         return;
+                     }
+                     wxString uid;
+                     while (makeNext(uid))
+                     {
                      }
                  });
-    bool all = true;
-    wxMutexLocker lock(m_Mutex);
-    // Room for the whole batch at once: a queue grown item by item leaves
-    // every smaller copy it outgrew behind.
-    m_PendingComponents.reserve(m_PendingComponents.size() + count);
-    if (m_PendingOrder.capacity() < m_PendingOrder.size() + count)
-        m_PendingOrder.reserve(std::max(m_PendingOrder.size() + count, 2 * m_PendingOrder.capacity()));
-    // Each UID is read here, on this thread, as its record is queued: read
-    // on the threads above, all of them would wait beside the records for
-    // the queue to take its own copies, and the first copies, freed among
-    // the records, would keep their memory.
-    for (size_t i = 0; i < count; i++)
-    {
-        if (!records[i])
-        {
-            all = false;
-            continue;
-        }
-        const wxString uid = CUtil::GetGUID(records[i]->m_Component);
-        if (uid.empty())
-        {
-            CLog::Warning("The item doesn't have any UID.");
-            FreeRecord(records[i]);
-            all = false;
-            continue;
-        }
-        QueueRecord(records[i], uid);
-    }
     return all;
 }
 
@@ -201,7 +245,7 @@ CalendarComponent* CCalendarManager::MakeRecord(icalcomponent* component, const 
 void CCalendarManager::QueueRecord(CalendarComponent* record, const wxString& uid)
 {
     const size_t hash = CComponentMap::HashOf(uid);
-    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(CComponentMap::value_type(uid, record), hash);
+    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(uid, record, hash);
     if (waiting.second)
         m_PendingOrder.push_back(PendingEntry{&*waiting.first, hash});
     else
