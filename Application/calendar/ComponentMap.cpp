@@ -1,9 +1,6 @@
 #include "ComponentMap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <ostream>
 
@@ -25,7 +22,11 @@ size_t CUidBytes::Encode(const wchar_t* text, size_t length, char* out)
     // UTF-8's pattern, carried on to 32 bits: a lead byte of n ones and a
     // zero, then n - 1 bytes of six bits each.
     char* start = out;
-    for (size_t i = 0; i < length; i++)
+    size_t i = 0;
+    // Most UIDs are ASCII throughout.
+    for (; i < length && static_cast<uint32_t>(text[i]) < 0x80; i++)
+        *out++ = static_cast<char>(text[i]);
+    for (; i < length; i++)
     {
         const uint32_t c = static_cast<uint32_t>(text[i]);
         if (c < 0x80)
@@ -114,34 +115,8 @@ bool Fits(size_t count, size_t capacity)
 CComponentMap::~CComponentMap()
 {
     clear();
-    FreeSlots(m_Slots, Capacity());
-    FreeSlots(m_Room, m_RoomCapacity);
-}
-
-CComponentMap::Slot* CComponentMap::NewSlots(size_t capacity, bool clear)
-{
-    // A large array is mapped on its own: it comes cleared, its pages are
-    // touched only when written, and once freed they go back to the system
-    // at once. From the heap, the array of a calendar read on a worker
-    // would stay in that thread's arena after the flush has freed it, and
-    // each array a growing map outgrows with it.
-    const size_t bytes = capacity * sizeof(Slot);
-    if (bytes >= c_MappedBytes)
-    {
-        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
-            std::abort(); // as new[] would end the program
-        return static_cast<Slot*>(block);
-    }
-    return clear ? new Slot[capacity]() : new Slot[capacity];
-}
-
-void CComponentMap::FreeSlots(Slot* slots, size_t capacity)
-{
-    if (slots && capacity * sizeof(Slot) >= c_MappedBytes)
-        munmap(slots, capacity * sizeof(Slot));
-    else
-        delete[] slots;
+    delete[] m_Slots;
+    delete[] m_Room;
 }
 
 CComponentMap::value_type* CComponentMap::NewEntry(std::string_view key, mapped_type value)
@@ -309,12 +284,12 @@ void CComponentMap::reserve(size_t count)
 
 void CComponentMap::StartReserve(size_t count)
 {
-    FreeSlots(m_Room, m_RoomCapacity);
+    delete[] m_Room;
     m_Room = nullptr;
     m_RoomCapacity = CapacityFor(count, Capacity());
     m_RoomCleared = 0;
     if (m_RoomCapacity != Capacity())
-        m_Room = NewSlots(m_RoomCapacity, false); // not cleared: no page is touched yet
+        m_Room = new Slot[m_RoomCapacity]; // not cleared: no page is touched yet
 }
 
 bool CComponentMap::ContinueReserve(size_t slots)
@@ -331,7 +306,7 @@ bool CComponentMap::ContinueReserve(size_t slots)
     if (m_RoomCapacity > Capacity() && Fits(m_Size, m_RoomCapacity))
         Adopt(room, m_RoomCapacity);
     else
-        FreeSlots(room, m_RoomCapacity);
+        delete[] room;
     return true;
 }
 
@@ -352,7 +327,7 @@ size_t CComponentMap::Place(size_t hash, value_type* entry)
 
 void CComponentMap::Rehash(size_t capacity)
 {
-    Adopt(NewSlots(capacity, true), capacity);
+    Adopt(new Slot[capacity](), capacity);
 }
 
 void CComponentMap::Adopt(Slot* slots, size_t capacity)
@@ -366,7 +341,7 @@ void CComponentMap::Adopt(Slot* slots, size_t capacity)
         if (old[index].m_Entry)
             Place(old[index].m_Hash, old[index].m_Entry);
     }
-    FreeSlots(old, oldCapacity);
+    delete[] old;
 }
 
 bool CComponentMap::MoveEntry(value_type* entry, CComponentMap& target)

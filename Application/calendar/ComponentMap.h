@@ -294,10 +294,6 @@ private:
     // Moves the entries into `slots` (cleared, a power of two in size).
     void Adopt(Slot* slots, size_t capacity);
     static size_t CapacityFor(size_t count, size_t from);
-    // Slot arrays of c_MappedBytes and more are mapped on their own.
-    static const size_t c_MappedBytes = 64 * 1024;
-    static Slot* NewSlots(size_t capacity, bool clear);
-    static void FreeSlots(Slot* slots, size_t capacity);
     void EraseSlot(size_t index);
     size_t Place(size_t hash, value_type* entry);
     // insert: the entry `make` gives is added unless the key is there.
