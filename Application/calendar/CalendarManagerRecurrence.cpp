@@ -231,6 +231,50 @@ struct RulePlan
     icaltimetype m_PeriodStart;
 };
 
+// The rules of a series. Nearly every series has one: it is kept in place,
+// so that preparing a series for an expansion allocates nothing for it.
+class CRulePlans
+{
+public:
+    CRulePlans() = default;
+    CRulePlans(const CRulePlans&) = delete;
+    CRulePlans& operator=(const CRulePlans&) = delete;
+
+    RulePlan& Add()
+    {
+        if (m_Count++ == 0)
+            return m_First;
+        m_More.emplace_back();
+        return m_More.back();
+    }
+    size_t size() const { return m_Count; }
+    const RulePlan& operator[](size_t i) const { return i == 0 ? m_First : m_More[i - 1]; }
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const CRulePlans& plans, size_t i) : m_Plans(plans), m_Index(i) {}
+        const RulePlan& operator*() const { return m_Plans[m_Index]; }
+        const_iterator& operator++()
+        {
+            ++m_Index;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_Index != other.m_Index; }
+
+    private:
+        const CRulePlans& m_Plans;
+        size_t m_Index;
+    };
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, m_Count); }
+
+private:
+    RulePlan m_First;
+    std::vector<RulePlan> m_More;
+    size_t m_Count = 0;
+};
+
 // The rule as the item states it, INTERVAL at least 1 (for messages).
 icalrecurrencetype StatedRule(const RulePlan& plan)
 {
@@ -556,8 +600,7 @@ public:
 private:
     void AddPlan(const icalrecurrencetype& rule)
     {
-        m_Plans.emplace_back();
-        RulePlan& plan = m_Plans.back();
+        RulePlan& plan = m_Plans.Add();
         PrepareIteratorRule(plan, rule);
         plan.m_Usable = rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
         // BYWEEKNO belongs to yearly rules only (RFC 5545).
@@ -908,7 +951,7 @@ private:
         bool m_HaveLookahead = false;
     };
 
-    std::vector<RulePlan> m_Plans;
+    CRulePlans m_Plans;
     bool m_Expandable = true;
     bool m_OwnBase = false;
     bool m_Task = false;
