@@ -125,6 +125,9 @@ struct CalendarComponentTimes
     int m_LastDay = 0;
     int32_t m_BucketFrom = 0; // see CCalendarManager::BucketRange
     int32_t m_BucketTo = 0;
+    // The first two characters of the text for ties, read with the times so
+    // that most ties are told apart without the text (see the sort).
+    uint32_t m_SortPrefix = 0;
     CRecordText m_SortText; // the brief text in lower case, for ties
 };
 

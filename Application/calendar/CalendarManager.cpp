@@ -386,8 +386,11 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
     // than by the first view or the alarms of the flush, and filing then
     // knows where the series stops. Other series find their end without
     // that walk (UNTIL, or none), when a query or an alarm first asks.
+    // A one-off item's end is its own: read here too, while its properties
+    // are in the cache, the first view would ask it of nearly every item it
+    // shows.
     icalrecurrencetype rule;
-    if (times.m_Recurring && GetOwnRule(component->m_Component, rule) && rule.count > 0)
+    if (!times.m_Recurring || (GetOwnRule(component->m_Component, rule) && rule.count > 0))
         FinalEnd(component);
     if (times.m_Kind == ICAL_VEVENT_COMPONENT)
         KeepFiling(component);

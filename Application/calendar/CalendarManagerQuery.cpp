@@ -116,6 +116,27 @@ void ReadCategoryFacts(icalcomponent* comp, CalendarComponentTimes& times)
     }
 }
 
+// The first two characters of a text for ties, each in 16 bits, one above
+// its code and 0 past the end: two texts whose numbers differ compare as
+// their numbers do. A first character that does not fit 16 bits leaves the
+// second out (0), and a text that begins with codes no character has, or
+// an empty one, gives 0: those are told apart by their whole texts.
+// `start` is the text's beginning in lower case as the sort reads it.
+uint32_t SortPrefix(const wxString& start)
+{
+    uint32_t lanes[2] = {0, 0};
+    for (size_t i = 0; i < 2 && i < start.length(); i++)
+    {
+        const wxStringCharType c = start.wx_str()[i];
+        if (c < 0 || static_cast<uint64_t>(c) > 0x1FFFFE)
+            return 0;
+        lanes[i] = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(c) + 1, 0xFFFF));
+    }
+    if (lanes[0] == 0xFFFF)
+        lanes[1] = 0;
+    return lanes[0] << 16 | lanes[1];
+}
+
 CalendarComponentTimes& ReadTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = component->m_Times;
@@ -147,12 +168,17 @@ CalendarComponentTimes& ReadTimes(CalendarComponent* component)
     // Recurring items sort by their time of day and all-day items all start
     // at midnight: they tie with others far more often than the rest, so
     // their text for ties is read with their times, mostly on the thread
-    // that hands them in. The others' is read when a tie first needs it.
+    // that hands them in. The others keep the beginning of theirs only (a
+    // text for every item would cost the store much memory), their whole
+    // text is read when a tie first needs it.
     if (times.m_Recurring || times.m_AllDay)
     {
         times.m_HasSortText = true;
         times.m_SortText = CUtil::GetBriefText(comp, false, true).Lower();
+        times.m_SortPrefix = SortPrefix(times.m_SortText);
     }
+    else
+        times.m_SortPrefix = SortPrefix(CUtil::GetBriefText(comp, false, true).Left(2).Lower());
     return times;
 }
 
@@ -178,6 +204,7 @@ struct SortEntry
         m_HasKey = times.m_HasSortKey;
         m_Recurring = times.m_Recurring;
         m_Minutes = times.m_SortMinutes;
+        m_Prefix = times.m_SortPrefix;
         m_Key = times.m_SortKey.GetValue();
         if (times.m_HasSortText)
             m_Text = &static_cast<const wxString&>(times.m_SortText);
@@ -189,41 +216,13 @@ struct SortEntry
             m_Text = &SortText(m_Item);
         return *m_Text;
     }
-    // The text's first three characters in one number, each one above its
-    // code and 0 past the end: two texts that differ there compare as their
-    // numbers do, so most ties are told apart without comparing the texts.
-    // 0 as well for a text that begins with codes no character has.
-    uint64_t Prefix() const
-    {
-        if (!m_PrefixRead)
-        {
-            m_PrefixRead = true;
-            const wxString& text = Text();
-            uint64_t prefix = 0;
-            for (size_t i = 0; i < 3; i++)
-            {
-                uint64_t code = 0;
-                if (i < text.length())
-                {
-                    const wxStringCharType c = text.wx_str()[i];
-                    if (c < 0 || static_cast<uint64_t>(c) > 0x1FFFFE)
-                        return m_Prefix = 0;
-                    code = static_cast<uint64_t>(c) + 1;
-                }
-                prefix = prefix << 21 | code;
-            }
-            m_Prefix = prefix;
-        }
-        return m_Prefix;
-    }
     CalendarComponent* m_Item;
     bool m_HasKey;
     bool m_Recurring;
     int m_Minutes;
+    uint32_t m_Prefix; // see SortPrefix
     int64_t m_Key;
     mutable const wxString* m_Text = nullptr;
-    mutable bool m_PrefixRead = false;
-    mutable uint64_t m_Prefix = 0;
 };
 
 int CompareSortEntries(const SortEntry& first, const SortEntry& second)
@@ -243,11 +242,10 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
         return 1;
     else if (second.m_HasKey)
         return -1;
-    // The brief texts ignoring case, kept in lower case with the times.
-    const uint64_t firstPrefix = first.Prefix();
-    const uint64_t secondPrefix = second.Prefix();
-    if (firstPrefix != secondPrefix && firstPrefix != 0 && secondPrefix != 0)
-        return firstPrefix < secondPrefix ? -1 : 1;
+    // The brief texts ignoring case, kept in lower case with the times; most
+    // differ in their first two characters.
+    if (first.m_Prefix != second.m_Prefix && first.m_Prefix != 0 && second.m_Prefix != 0)
+        return first.m_Prefix < second.m_Prefix ? -1 : 1;
     return first.Text().compare(second.Text());
 }
 
@@ -286,7 +284,10 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
             CCalendarManager::PrefetchItem(component->m_Component);
             if (CCalendarManager::GetOwnRule(component->m_Component, rule))
             {
-                std::vector<wxDateTime> starts;
+                // One list for every expansion of the thread: the view's
+                // first queries expand thousands of series in a row.
+                static thread_local std::vector<wxDateTime> starts;
+                starts.clear();
                 // A series that ends within the range tells its end on the
                 // way, so the day test need not walk to it once more.
                 wxDateTime seriesEnd;
@@ -497,11 +498,34 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         const int index = day.GetDayOfYear() - 1;
         const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
         const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
+        const int64_t dayFrom = dayStart.GetValue().GetValue();
+        const int64_t dayTo = dayEnd.GetValue().GetValue();
         auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges)
         {
             const bool ranged = ranges.size() == events.size();
-            for (size_t i = 0; i < events.size(); i++)
+            const size_t count = events.size();
+            // The day test waits for memory on every record it reads and,
+            // where it expands a series, on the item's properties: both are
+            // asked for some events ahead, so that the waits overlap. Only
+            // hints: what is read below does not depend on them.
+            const size_t recordAhead = 8;
+            const size_t itemAhead = 4;
+            for (size_t i = 0; i < count; i++)
             {
+                if (i + recordAhead < count && !(ranged && ranges[i + recordAhead].Misses(from, to)))
+                {
+                    const char* record = reinterpret_cast<const char*>(events[i + recordAhead]);
+                    for (size_t line = 0; line < 3; line++)
+                        __builtin_prefetch(record + 64 * line);
+                }
+                if (i + itemAhead < count && !(ranged && ranges[i + itemAhead].Misses(from, to)))
+                {
+                    const CalendarComponent* ahead = events[i + itemAhead];
+                    const CalendarComponentTimes& times = ahead->m_Times;
+                    if (times.m_Recurring && (!times.m_HasRange || times.m_RangeStart.GetValue() > dayFrom ||
+                                              times.m_RangeEnd.GetValue() < dayTo))
+                        PrefetchItem(ahead->m_Component);
+                }
                 if (ranged && ranges[i].Misses(from, to))
                     continue;
                 CalendarComponent* event = events[i];
@@ -580,10 +604,14 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
                 return CTimeConverter::AddLocalDays(wxDateTime(at), static_cast<int>(allDayDays)).GetValue();
             return at + duration;
         };
+        // An occurrence at the day's start touches it whatever its end (an
+        // all-day one's end takes a reading of the local clock).
         auto touches = [&](wxLongLong at)
         {
+            if (at == rangeStart)
+                return true;
             const wxLongLong end = endOf(at);
-            return (times.m_Task ? end >= rangeStart : rangeStart < end) || at == rangeStart;
+            return times.m_Task ? end >= rangeStart : rangeStart < end;
         };
         if (!FirstOccurrence(component, rangeStart, rangeEnd, span, touches, occurrence, goesOn))
             return false;
@@ -613,17 +641,23 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     return true;
 }
 
-bool CCalendarManager::CheckFilter(const ComponentFilter* filter, const CHandlerArray& calendars)
+namespace
+{
+// CheckFilter of the calendars from `first` to `last`: a record's own list
+// is read in place, without a copy for every item a day query looks at.
+bool ExcludedByCalendars(const ComponentFilter* filter, CCalendarHandler* const* first,
+                         CCalendarHandler* const* last)
 {
     if (!filter)
         return false;
     const wxArrayString& included = filter->m_IncludedCalendars;
     const wxArrayString& excluded = filter->m_ExcludedCalendars;
-    if (!calendars.empty())
+    if (first != last)
     {
         bool found = false;
-        for (CCalendarHandler* calendar : calendars)
+        for (; first != last; ++first)
         {
+            CCalendarHandler* calendar = *first;
             if (!calendar)
                 continue;
             if (!excluded.empty() && CUtil::FindFromList(calendar->m_Name, excluded))
@@ -640,6 +674,12 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, const CHandler
         return false;
     return !CUtil::FindFromList(none, included);
 }
+} // namespace
+
+bool CCalendarManager::CheckFilter(const ComponentFilter* filter, const CHandlerArray& calendars)
+{
+    return ExcludedByCalendars(filter, calendars.data(), calendars.data() + calendars.size());
+}
 
 bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarComponent* component)
 {
@@ -647,7 +687,8 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
         return false;
     if (!filter)
         return true;
-    if (CheckFilter(filter, component->m_Calendars))
+    const CHandlerList& calendars = component->m_Calendars;
+    if (ExcludedByCalendars(filter, calendars.begin(), calendars.end()))
         return false;
     // Most items have no categories: they are neither hidden nor named by a
     // category filter, and cost no list or translation here. Whether one is

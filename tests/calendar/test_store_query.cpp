@@ -225,6 +225,29 @@ TEST(StoreQuery, ItemsAtTheSameTimeAreOrderedByTheirWholeText)
     EXPECT_EQ(f.Day(2025, 3, 10), expected);
 }
 
+// Ties are told apart by the first two characters first: texts that begin
+// with characters beyond 16 bits, whose second characters run the other
+// way, still come in the order of their whole texts.
+TEST(StoreQuery, TiesOfTextsBeginningBeyondSixteenBitsFollowTheWholeText)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    StoreFixture f;
+    const char* const summaries[] = {"\xF0\x9F\x98\x81" "a", "\xF0\x9F\x98\x80" "b", "\xF0\x90\x80\x80" "z",
+                                     "\xEF\xBF\xBD" "x", "\xF0\x9F\x98\x80" "a"};
+    int uid = 0;
+    for (const char* summary : summaries)
+    {
+        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250310T100000\n"), {f.m_A});
+        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250303T100000\nRRULE:FREQ=WEEKLY\n"), {f.m_A});
+    }
+    f.Flush();
+    std::vector<std::string> expected;
+    for (const char* summary : {"\xEF\xBF\xBD" "x", "\xF0\x90\x80\x80" "z", "\xF0\x9F\x98\x80" "a",
+                                "\xF0\x9F\x98\x80" "b", "\xF0\x9F\x98\x81" "a"})
+        expected.insert(expected.end(), 2, summary);
+    EXPECT_EQ(f.Day(2025, 3, 10), expected);
+}
+
 // Items the sort finds equal (the same time of day, the same text ignoring
 // case) come in the order they were filed, whether the store files them
 // under one day or, like a series that goes on for years, under every day.
