@@ -586,13 +586,15 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
         component->m_Duration = duration.GetValue();
     }
 
-    wxLongLong occurrenceEnd;
     wxLongLong occurrence = start;
     bool goesOn = false;
+    bool touched = false;
     if (!times.m_Recurring)
     {
         // A one-off item: its own start and end.
-        occurrenceEnd = times.m_HasEnd ? times.m_End : start;
+        const wxLongLong occurrenceEnd = times.m_HasEnd ? times.m_End : start;
+        touched = (times.m_Task ? occurrenceEnd >= rangeStart : rangeStart < occurrenceEnd) ||
+                  occurrence == rangeStart;
     }
     else
     {
@@ -604,25 +606,33 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
                 return CTimeConverter::AddLocalDays(wxDateTime(at), static_cast<int>(allDayDays)).GetValue();
             return at + duration;
         };
-        // An occurrence at the day's start touches it whatever its end (an
-        // all-day one's end takes a reading of the local clock).
+        // An occurrence at the day's start touches it whatever its end. An
+        // all-day one's end takes a reading of the local clock: where it lies
+        // days away from the day's start (the clock's changes move it by
+        // hours), it is known without one.
+        const bool roughEnds = times.m_AllDay && allDayDays > -100000 && allDayDays < 100000;
         auto touches = [&](wxLongLong at)
         {
             if (at == rangeStart)
                 return true;
+            if (roughEnds)
+            {
+                const int64_t rough = at.GetValue() + allDayDays * c_DayMs;
+                if (rough - 2 * c_DayMs > rangeStart.GetValue())
+                    return true;
+                if (rough + 2 * c_DayMs < rangeStart.GetValue())
+                    return false;
+            }
             const wxLongLong end = endOf(at);
             return times.m_Task ? end >= rangeStart : rangeStart < end;
         };
         if (!FirstOccurrence(component, rangeStart, rangeEnd, span, touches, occurrence, goesOn))
             return false;
         component->m_OccurrenceStart = wxDateTime(occurrence);
-        occurrenceEnd = endOf(occurrence);
+        touched = touches(occurrence);
     }
 
-    if (occurrence >= rangeEnd)
-        return false;
-    if (!(times.m_Task ? occurrenceEnd >= rangeStart : rangeStart < occurrenceEnd) &&
-        occurrence != rangeStart)
+    if (occurrence >= rangeEnd || !touched)
         return false;
 
     // The end of the whole series is asked last: it is costly the first time,

@@ -74,6 +74,52 @@ TEST(StoreQuery, MonthViewListsEveryOccurrenceOnItsDaysInEachZone)
     }
 }
 
+// All-day series of several days keep their local days, also over the
+// daylight-saving changes of March (New York on the 9th, Berlin on the 30th).
+TEST(StoreQuery, AllDaySeriesOfSeveralDaysShowOnEachOfTheirDays)
+{
+    auto range = [](int first, int last)
+    {
+        std::vector<int> days;
+        for (int day = first; day <= last; day++)
+            days.push_back(day);
+        return days;
+    };
+    auto join = [](std::initializer_list<std::vector<int>> parts)
+    {
+        std::vector<int> days;
+        for (const std::vector<int>& part : parts)
+            days.insert(days.end(), part.begin(), part.end());
+        return days;
+    };
+    const struct
+    {
+        const char* name;
+        const char* body;
+        std::vector<int> days;
+    } cases[] = {
+        {"twoDays", "DTSTART;VALUE=DATE:20250305\nDTEND;VALUE=DATE:20250307\nRRULE:FREQ=WEEKLY\n",
+         Days({5, 6, 12, 13, 19, 20, 26, 27})},
+        {"fourDays", "DTSTART;VALUE=DATE:20250228\nDTEND;VALUE=DATE:20250304\nRRULE:FREQ=WEEKLY\n",
+         join({range(1, 3), range(7, 10), range(14, 17), range(21, 24), range(28, 31)})},
+        {"weekLong", "DTSTART;VALUE=DATE:20250220\nDTEND;VALUE=DATE:20250227\nRRULE:FREQ=DAILY;INTERVAL=10\n",
+         join({range(2, 8), range(12, 18), range(22, 28)})},
+        {"everyOther", "DTSTART;VALUE=DATE:20250301\nRRULE:FREQ=DAILY;INTERVAL=2\n",
+         Days({1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31})},
+    };
+    for (const char* zoneName : c_Zones)
+    {
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        for (const auto& c : cases)
+            f.Add(Event(c.name, c.name, c.body), {f.m_A});
+        f.Flush();
+        std::map<std::string, std::vector<int>> days = WalkMarch(f);
+        for (const auto& c : cases)
+            EXPECT_EQ(days[c.name], c.days) << zoneName << " " << c.name;
+    }
+}
+
 TEST(StoreQuery, ZonedItemsFallOnTheirLocalDays)
 {
     struct Case
