@@ -116,8 +116,8 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     // The records are made on several threads, each item by one of them;
     // what the debug log says of each item then comes in file order only
     // when one thread makes them all. This thread queues them in their order
-    // while the others go on making them, and makes the next one itself
-    // whenever the one it waits for is not made yet.
+    // while the others go on making them, and makes the one it waits for
+    // itself only when no other thread took it.
     const size_t count = components.size();
     std::vector<CalendarComponent*> records(count, nullptr);
     std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[count]);
@@ -144,7 +144,10 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
         {
             if (!made[i].load(std::memory_order_acquire))
             {
-                if (!makeNext(uid))
+                // Another thread makes it; or nobody took it yet.
+                if (next.load() <= i)
+                    makeNext(uid);
+                else
                     std::this_thread::yield();
                 continue;
             }
