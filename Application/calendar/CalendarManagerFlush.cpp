@@ -558,7 +558,16 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     {
         CComponentMap::value_type* entry = next.m_Entry;
         const size_t hash = next.m_Hash;
-        const wxString& uid = entry->first;
+        // The UID's text is made only where it is asked for: most items are
+        // found by the key's bytes alone.
+        const CUidKey& key = entry->first;
+        wxString uidText;
+        auto uid = [&key, &uidText]() -> const wxString&
+        {
+            if (uidText.empty())
+                uidText = key;
+            return uidText;
+        };
         CalendarComponent* incoming = entry->second;
         int flags = incoming->m_AddFlags;
         CalendarComponent* result = nullptr;
@@ -569,16 +578,16 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             {
                 CHandlerArray calendars = incoming->m_Calendars;
                 for (CCalendarHandler* calendar : calendars)
-                    DeleteComponent(uid, calendar, true, (flags & ADD_DELETE_WITHOUT_REMOVE) != 0);
+                    DeleteComponent(uid(), calendar, true, (flags & ADD_DELETE_WITHOUT_REMOVE) != 0);
             }
             else
-                DeleteComponent(uid, nullptr, true, false);
+                DeleteComponent(uid(), nullptr, true, false);
             FreeRecord(incoming);
             changed = true;
             continue;
         }
 
-        CComponentMap::iterator found = m_Components.find(uid, hash);
+        CComponentMap::iterator found = m_Components.find(key, hash);
         CalendarComponent* existing = found != m_Components.end() ? found->second : nullptr;
         const bool fresh = !existing;
         if (flags & ADD_MOVE)
@@ -586,7 +595,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             if (!existing)
             {
                 CLog::WarningArgs(L"Unable to move the component %s since it's cannot be found",
-                                  uid.wc_str());
+                                  uid().wc_str());
                 FreeRecord(incoming);
                 continue;
             }
@@ -597,7 +606,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
                     leaving.push_back(calendar);
             }
             for (CCalendarHandler* calendar : leaving)
-                DeleteComponent(uid, calendar, false, false);
+                DeleteComponent(uid(), calendar, false, false);
             existing->m_Calendars = incoming->m_Calendars;
             FreeRecord(incoming);
             existing->m_AddFlags = ADD_WRITE;
@@ -610,7 +619,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             {
                 if (IsTask(existing->m_Component) &&
                     std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
-                    CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid.wc_str());
+                    CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid().wc_str());
                 RemoveComponentFromManager(existing);
                 CHandlerArray left;
                 if (MergeComponent(existing, incoming, left))
@@ -632,7 +641,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
                     CLog::DebugArgs(IsTask(incoming->m_Component) ? L"New task \"%s\": %s"
                                                                   : L"New event \"%s\": %s",
                                     CUtil::GetBriefText(incoming->m_Component, false, true).Left(10).wc_str(),
-                                    uid.wc_str());
+                                    uid().wc_str());
             }
             result = existing;
             result->m_AddFlags = flags;
@@ -651,22 +660,22 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             wxString master = CCalendarManager::MasterUidOf(comp);
             if (!master.empty())
             {
-                arrived.push_back(std::make_pair(master, uid));
+                arrived.push_back(std::make_pair(master, uid()));
                 linked = true;
             }
         }
         if (MayBeMaster(hash))
         {
-            CExceptionMap::iterator exceptions = m_Exceptions.find(uid);
+            CExceptionMap::iterator exceptions = m_Exceptions.find(uid());
             if (exceptions != m_Exceptions.end())
             {
                 for (const wxString& exception : exceptions->second)
-                    links.insert(std::make_pair(uid, exception));
+                    links.insert(std::make_pair(uid(), exception));
                 linked = true;
             }
         }
         if (linked)
-            waiting.push_back(uid);
+            waiting.push_back(uid());
         else
             UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
