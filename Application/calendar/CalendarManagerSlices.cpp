@@ -456,13 +456,22 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         {
             const PendingEntry& next = work.m_Order[work.m_Next];
             CComponentMap::value_type* entry = next.m_Entry;
-            const wxString& uid = entry->first; // the entry itself moves
+            // The entry itself moves (its key with it); the UID's text is made
+            // only where it is asked for.
+            const CUidKey& key = entry->first;
+            wxString uidText;
+            auto uid = [&key, &uidText]() -> const wxString&
+            {
+                if (uidText.empty())
+                    uidText = key;
+                return uidText;
+            };
             CalendarComponent* component = entry->second;
             if (CalendarComponent* stored = work.m_Stored[work.m_Next])
             {
                 // The pending entry stays where readers find it until the end.
                 component = Remerge(work, stored, component);
-                work.m_Map->find(uid, next.m_Hash)->second = component;
+                work.m_Map->find(key, next.m_Hash)->second = component;
             }
             else
                 work.m_Pending.MoveEntry(entry, next.m_Hash, *work.m_Map);
@@ -485,22 +494,22 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
                 wxString master = MasterUidOf(component->m_Component);
                 if (!master.empty())
                 {
-                    work.m_Arrived.push_back(std::make_pair(master, uid));
+                    work.m_Arrived.push_back(std::make_pair(master, uid()));
                     linked = true;
                 }
             }
             if (MayBeMaster(next.m_Hash))
             {
-                CExceptionMap::iterator exceptions = m_Exceptions.find(uid);
+                CExceptionMap::iterator exceptions = m_Exceptions.find(uid());
                 if (exceptions != m_Exceptions.end())
                 {
                     for (const wxString& exception : exceptions->second)
-                        work.m_Links.insert(std::make_pair(uid, exception));
+                        work.m_Links.insert(std::make_pair(uid(), exception));
                     linked = true;
                 }
             }
             if (linked)
-                work.m_Waiting.push_back(uid);
+                work.m_Waiting.push_back(uid());
             else
                 UpdateAlarm(component);
         }
