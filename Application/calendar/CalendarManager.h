@@ -451,10 +451,13 @@ private:
                    SlicedWork* work);
     std::vector<CalendarComponent*> m_Dropped;
     std::unique_ptr<CComponentMap> m_DroppedEntries;
+    // What a freeing thread and the store share: whether it is done, and
+    // whether the store waits for it (the thread then stops pausing).
+    struct FreeingState;
     struct FreeingThread
     {
         std::thread m_Thread;
-        std::shared_ptr<std::atomic<bool>> m_Done;
+        std::shared_ptr<FreeingState> m_State;
     };
     std::vector<FreeingThread> m_Freeing;
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 
 #include <malloc.h>
@@ -805,6 +807,38 @@ void CCalendarManager::KeepStaying(const CComponentArray& items, const std::vect
     }
 }
 
+struct CCalendarManager::FreeingState
+{
+    std::atomic<bool> m_Done{false};
+
+    // Waits up to `ms` unless Hurry was called.
+    void Pause(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_Hurried; });
+    }
+    void Hurry()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Hurried = true;
+        }
+        m_Wake.notify_all();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Hurried = false;
+};
+
+namespace
+{
+// How long the heaps wait to be given back after a merge: longer than the
+// first view after a large merge takes.
+const int c_GiveBackPauseMs = 300;
+}
+
 void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
                                  std::unique_ptr<CComponentMap> entries, SlicedWork* work)
 {
@@ -815,7 +849,7 @@ void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
     // Threads that are done are joined; one still freeing is left alone.
     for (size_t i = 0; i < m_Freeing.size();)
     {
-        if (m_Freeing[i].m_Done->load())
+        if (m_Freeing[i].m_State->m_Done.load())
         {
             m_Freeing[i].m_Thread.join();
             m_Freeing.erase(m_Freeing.begin() + static_cast<std::ptrdiff_t>(i));
@@ -840,22 +874,27 @@ void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
     };
     // A merge's queue of pending items was filled by the worker that handed
     // them in, in that thread's heap, whose free pages stay with the process
-    // until they are given back.
+    // until they are given back. Giving them back walks every heap under its
+    // lock: it waits until the first view after the merge, which allocates
+    // on the main thread, is likely drawn, unless the store waits for it.
     const bool giveBack = work && work->m_Phase >= SlicedWork::FLUSH_CHECK;
     Dropped* dropped = new Dropped{std::move(records), std::move(entries), work};
-    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<FreeingState> state = std::make_shared<FreeingState>();
     try
     {
         std::thread thread(
-            [dropped, done, giveBack]()
+            [dropped, state, giveBack]()
             {
                 dropped->Free();
                 delete dropped;
                 if (giveBack)
+                {
+                    state->Pause(c_GiveBackPauseMs);
                     malloc_trim(0);
-                done->store(true);
+                }
+                state->m_Done.store(true);
             });
-        m_Freeing.push_back(FreeingThread{std::move(thread), done});
+        m_Freeing.push_back(FreeingThread{std::move(thread), state});
     }
     catch (const std::system_error&)
     {
@@ -867,6 +906,8 @@ void CCalendarManager::FreeLater(std::vector<CalendarComponent*> records,
 
 void CCalendarManager::WaitForFreeing()
 {
+    for (FreeingThread& freeing : m_Freeing)
+        freeing.m_State->Hurry();
     for (FreeingThread& freeing : m_Freeing)
         freeing.m_Thread.join();
     m_Freeing.clear();
