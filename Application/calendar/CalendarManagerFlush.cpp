@@ -558,16 +558,8 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     {
         CComponentMap::value_type* entry = next.m_Entry;
         const size_t hash = next.m_Hash;
-        // The UID's text is made only where it is asked for: most items are
-        // found by the key's bytes alone.
-        const CUidKey& key = entry->first;
-        wxString uidText;
-        auto uid = [&key, &uidText]() -> const wxString&
-        {
-            if (uidText.empty())
-                uidText = key;
-            return uidText;
-        };
+        // Most items are found by the key's bytes alone.
+        CUidKeyText uid(entry->first);
         CalendarComponent* incoming = entry->second;
         int flags = incoming->m_AddFlags;
         CalendarComponent* result = nullptr;
@@ -587,7 +579,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             continue;
         }
 
-        CComponentMap::iterator found = m_Components.find(key, hash);
+        CComponentMap::iterator found = m_Components.find(entry->first, hash);
         CalendarComponent* existing = found != m_Components.end() ? found->second : nullptr;
         const bool fresh = !existing;
         if (flags & ADD_MOVE)

@@ -458,22 +458,14 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         {
             const PendingEntry& next = work.m_Order[work.m_Next];
             CComponentMap::value_type* entry = next.m_Entry;
-            // The entry itself moves (its key with it); the UID's text is made
-            // only where it is asked for.
-            const CUidKey& key = entry->first;
-            wxString uidText;
-            auto uid = [&key, &uidText]() -> const wxString&
-            {
-                if (uidText.empty())
-                    uidText = key;
-                return uidText;
-            };
+            // The entry itself moves (its key with it).
+            CUidKeyText uid(entry->first);
             CalendarComponent* component = entry->second;
             if (CalendarComponent* stored = work.m_Stored[work.m_Next])
             {
                 // The pending entry stays where readers find it until the end.
                 component = Remerge(work, stored, component);
-                work.m_Map->find(key, next.m_Hash)->second = component;
+                work.m_Map->find(entry->first, next.m_Hash)->second = component;
             }
             else
                 work.m_Pending.MoveEntry(entry, next.m_Hash, *work.m_Map);

@@ -143,6 +143,28 @@ inline bool operator!=(const wchar_t* text, const CUidKey& key)
 }
 std::ostream& operator<<(std::ostream& out, const CUidKey& key);
 
+// A key's text, made when it is first asked for: most keys are only ever
+// compared by their bytes.
+class CUidKeyText
+{
+public:
+    explicit CUidKeyText(const CUidKey& key) : m_Key(key) {}
+    const wxString& operator()()
+    {
+        if (!m_Made)
+        {
+            m_Text = m_Key.ToString();
+            m_Made = true;
+        }
+        return m_Text;
+    }
+
+private:
+    const CUidKey& m_Key;
+    wxString m_Text;
+    bool m_Made = false;
+};
+
 // An entry of the map: the UID (first) and its record (second), as the pair
 // of a std::map reads.
 struct CComponentMapEntry

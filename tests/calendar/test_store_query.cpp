@@ -250,48 +250,48 @@ TEST(StoreQuery, ResultsSortByTimeOfDayForRecurringItems)
 
 // Items at the same time are ordered by their whole text ignoring case, as
 // code points: texts that share their beginning, end early, or begin with
-// characters beyond the first 65,536.
+// characters beyond the first 65,536. Ties are told apart by the first two
+// characters first: texts that begin with characters beyond 16 bits, whose
+// second characters run the other way, still come in the order of their
+// whole texts.
 TEST(StoreQuery, ItemsAtTheSameTimeAreOrderedByTheirWholeText)
 {
-    ScopedTimeZone zone("Europe/Berlin");
-    StoreFixture f;
-    const char* const summaries[] = {"Meeting b", "zeta", "meeting A", "Mee", "\xF0\x9F\x98\x80 party",
-                                     "\xC3\x84pfel", "Me", "\xEF\xBD\x9A", "a", "Meeting"};
-    int uid = 0;
-    for (const char* summary : summaries)
+    struct Case
     {
-        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250310T100000\n"), {f.m_A});
-        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250303T100000\nRRULE:FREQ=WEEKLY\n"), {f.m_A});
-    }
-    f.Flush();
-    std::vector<std::string> expected;
-    for (const char* summary : {"a", "Me", "Mee", "Meeting", "meeting A", "Meeting b", "zeta", "\xC3\x84pfel",
-                                "\xEF\xBD\x9A", "\xF0\x9F\x98\x80 party"})
-        expected.insert(expected.end(), 2, summary);
-    EXPECT_EQ(f.Day(2025, 3, 10), expected);
-}
-
-// Ties are told apart by the first two characters first: texts that begin
-// with characters beyond 16 bits, whose second characters run the other
-// way, still come in the order of their whole texts.
-TEST(StoreQuery, TiesOfTextsBeginningBeyondSixteenBitsFollowTheWholeText)
-{
-    ScopedTimeZone zone("Europe/Berlin");
-    StoreFixture f;
-    const char* const summaries[] = {"\xF0\x9F\x98\x81" "a", "\xF0\x9F\x98\x80" "b", "\xF0\x90\x80\x80" "z",
-                                     "\xEF\xBF\xBD" "x", "\xF0\x9F\x98\x80" "a"};
-    int uid = 0;
-    for (const char* summary : summaries)
+        const char* name;
+        std::vector<const char*> summaries;
+        std::vector<const char*> ordered;
+    };
+    const Case cases[] = {
+        {"shared beginnings, early ends, letters past ASCII",
+         {"Meeting b", "zeta", "meeting A", "Mee", "\xF0\x9F\x98\x80 party", "\xC3\x84pfel", "Me", "\xEF\xBD\x9A",
+          "a", "Meeting"},
+         {"a", "Me", "Mee", "Meeting", "meeting A", "Meeting b", "zeta", "\xC3\x84pfel", "\xEF\xBD\x9A",
+          "\xF0\x9F\x98\x80 party"}},
+        {"first characters beyond 16 bits",
+         {"\xF0\x9F\x98\x81" "a", "\xF0\x9F\x98\x80" "b", "\xF0\x90\x80\x80" "z", "\xEF\xBF\xBD" "x",
+          "\xF0\x9F\x98\x80" "a"},
+         {"\xEF\xBF\xBD" "x", "\xF0\x90\x80\x80" "z", "\xF0\x9F\x98\x80" "a", "\xF0\x9F\x98\x80" "b",
+          "\xF0\x9F\x98\x81" "a"}},
+    };
+    for (const Case& c : cases)
     {
-        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250310T100000\n"), {f.m_A});
-        f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250303T100000\nRRULE:FREQ=WEEKLY\n"), {f.m_A});
+        SCOPED_TRACE(c.name);
+        ScopedTimeZone zone("Europe/Berlin");
+        StoreFixture f;
+        int uid = 0;
+        for (const char* summary : c.summaries)
+        {
+            f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250310T100000\n"), {f.m_A});
+            f.Add(Event(std::to_string(++uid), summary, "DTSTART:20250303T100000\nRRULE:FREQ=WEEKLY\n"),
+                  {f.m_A});
+        }
+        f.Flush();
+        std::vector<std::string> expected;
+        for (const char* summary : c.ordered)
+            expected.insert(expected.end(), 2, summary);
+        EXPECT_EQ(f.Day(2025, 3, 10), expected);
     }
-    f.Flush();
-    std::vector<std::string> expected;
-    for (const char* summary : {"\xEF\xBF\xBD" "x", "\xF0\x90\x80\x80" "z", "\xF0\x9F\x98\x80" "a",
-                                "\xF0\x9F\x98\x80" "b", "\xF0\x9F\x98\x81" "a"})
-        expected.insert(expected.end(), 2, summary);
-    EXPECT_EQ(f.Day(2025, 3, 10), expected);
 }
 
 // Items the sort finds equal (the same time of day, the same text ignoring
