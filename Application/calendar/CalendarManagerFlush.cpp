@@ -199,8 +199,7 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
                      }
                      wxString uid;
                      while (makeNext(uid))
-                     {
-                     }
+                         continue;
                  });
     return all;
 }

@@ -202,11 +202,6 @@ CComponentMap::Insert_Result CComponentMap::insert(const wxString& key, mapped_t
     return Insert(CUidBytes(key).View(), value, hash);
 }
 
-CComponentMap::Insert_Result CComponentMap::insert(wxString&& key, mapped_type value, size_t hash)
-{
-    return insert(static_cast<const wxString&>(key), value, hash);
-}
-
 void CComponentMap::erase(iterator position)
 {
     if (position.m_Slot && position.m_Slot != m_Slots + Capacity() && position.m_Slot->m_Entry)

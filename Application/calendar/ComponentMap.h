@@ -276,8 +276,6 @@ public:
     Insert_Result insert(const value_type& value);
     Insert_Result insert(const value_type& value, size_t hash);
     Insert_Result insert(const wxString& key, mapped_type value, size_t hash);
-    // The same as above; `key` is left as it is.
-    Insert_Result insert(wxString&& key, mapped_type value, size_t hash);
 
     void erase(iterator position);
     size_t erase(const wxString& key);

@@ -662,8 +662,10 @@ TEST(StoreQuery, TheEndASeriesShowsInAViewIsTheEndWorkedOutFromTheItem)
             const wxDateTime end =
                 CCalendarManager::CalculateEndTime(stored->m_Component, CTimeConverter::FindTimeZone(stored));
             if (times.m_FinalEndKnown)
+            {
                 EXPECT_EQ(times.m_FinalEnd, end) << times.m_FinalEnd.FormatISOCombined() << " for "
                                                  << (end.IsValid() ? end.FormatISOCombined() : "never");
+            }
         }
     }
 }
