@@ -2,6 +2,7 @@
 // worker, against the iCalendar library's own parse (and serialisation) of
 // the same file in the same run. Files come from the shared generator.
 #include "ComponentStore.h"
+#include "Generator.h"
 #include "PluginInterface.h"
 #include "iCalendarHandler.h"
 #include "iCalendarThread.h"
@@ -44,18 +45,7 @@ std::string CalendarFile(int events)
     if (found != files.end())
         return found->second;
     const std::string path = g_Folder + "/calendar-" + std::to_string(events) + ".ics";
-    // The generator lives in the shared folder beside the checkout (or is
-    // named by VT_GEN_CALENDAR).
-    std::string generator = getenv("VT_GEN_CALENDAR") ? getenv("VT_GEN_CALENDAR") : "";
-    for (const char* candidate : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
-                                  VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
-    {
-        if (generator.empty() && access(candidate, R_OK) == 0)
-            generator = candidate;
-    }
-    const std::string run =
-        "python3 '" + generator + "' '" + path + "' " + std::to_string(events) + " > /dev/null";
-    if (system(run.c_str()) != 0)
+    if (!bench::WriteGeneratedCalendar(path, events))
         fprintf(stderr, "cannot generate %s\n", path.c_str());
     files[events] = path;
     return path;

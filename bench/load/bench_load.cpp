@@ -8,6 +8,7 @@
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "CustomEvent.h"
 #include "TimeConverter.h"
+#include "Generator.h"
 #include "Spread.h"
 
 #include <benchmark/benchmark.h>
@@ -51,16 +52,7 @@ std::string CalendarPath(int n)
     if (path.empty())
     {
         path = std::string(Folder().File(wxString::Format("c%d.ics", n)).utf8_str());
-        bool made = false;
-        for (const char* generator : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
-                                      VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
-        {
-            const std::string command = std::string("python3 '") + generator + "' '" + path + "' " +
-                                        std::to_string(n) + " >/dev/null 2>&1";
-            if (!made && system(command.c_str()) == 0)
-                made = true;
-        }
-        if (!made)
+        if (!bench::WriteGeneratedCalendar(path, n))
             abort();
     }
     return path;

@@ -13,6 +13,7 @@
 // The first window must not wait for the calendar: the three first-window
 // figures should lie within 10 % of each other. Without a display the
 // program starts itself again under xvfb-run.
+#include "Generator.h"
 #include "IPCClient.h"
 #include "IPCConnection.h"
 #include "IPCServer.h"
@@ -70,14 +71,8 @@ std::string Calendar(int n)
         std::ofstream(path) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nEND:VCALENDAR\r\n";
         return path;
     }
-    for (const char* tool : {VT_SOURCE_DIR "/../shared/tools/gen-calendar.py",
-                             VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py"})
-    {
-        const std::string command =
-            std::string("/usr/bin/python3 '") + tool + "' '" + path + "' " + std::to_string(n) + " >/dev/null 2>&1";
-        if (system(command.c_str()) == 0)
-            return path;
-    }
+    if (bench::WriteGeneratedCalendar(path, n))
+        return path;
     fprintf(stderr, "gen-calendar.py not found\n");
     abort();
 }

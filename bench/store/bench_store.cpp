@@ -3,6 +3,7 @@
 // month view (a first view of the range and a repaint), and how a month
 // view grows from 10,000 to 100,000 items.
 #include "CalendarManager.h"
+#include "Generator.h"
 #include "PluginManager.h"
 #include "StoreCalendarAccess.h"
 #include "StoreServices.h"
@@ -35,15 +36,8 @@ const std::string& CalendarText(int n)
     if (text.empty())
     {
         std::string path = std::string(Folder().File(wxString::Format("c%d.ics", n)).utf8_str());
-        std::string command = "python3 " VT_SOURCE_DIR "/../../shared/tools/gen-calendar.py '" + path + "' " +
-                              std::to_string(n) + " >/dev/null";
-        if (system(command.c_str()) != 0)
-        {
-            command = "python3 '" VT_SOURCE_DIR "/../shared/tools/gen-calendar.py' '" + path + "' " +
-                      std::to_string(n) + " >/dev/null";
-            if (system(command.c_str()) != 0)
-                abort();
-        }
+        if (!bench::WriteGeneratedCalendar(path, n))
+            abort();
         std::ifstream in(path);
         std::stringstream buffer;
         buffer << in.rdbuf();

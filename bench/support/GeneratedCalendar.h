@@ -2,6 +2,7 @@
 // What benchmarks over a generated calendar share: the calendar's text, made
 // once per run by the project's generator, libical's parse of it as the
 // yardstick, and wall-clock milliseconds.
+#include "Generator.h"
 #include "TestSupport.h"
 
 #include <libical/ical.h>
@@ -32,9 +33,7 @@ inline const std::string& CalendarText(int events)
     {
         static TempFolder folder;
         const std::string path = std::string(folder.File("c.ics").utf8_str());
-        const std::string command = "/usr/bin/python3 '" VT_SOURCE_DIR "/../shared/tools/gen-calendar.py' '" + path +
-                                    "' " + std::to_string(events) + " >/dev/null";
-        if (system(command.c_str()) != 0)
+        if (!WriteGeneratedCalendar(path, events))
             abort();
         std::ifstream in(path);
         std::stringstream buffer;
