@@ -243,7 +243,7 @@ std::string CCalendarFileText::RecurrenceKey(const std::string& unfoldedLine)
     return key;
 }
 
-std::string CCalendarFileText::DerivedUid(const std::string& text)
+std::string CCalendarFileText::DerivedUid(std::string_view text)
 {
     // FNV-1a over the item's bytes.
     uint64_t hash = 14695981039346656037ULL;
@@ -257,7 +257,7 @@ std::string CCalendarFileText::DerivedUid(const std::string& text)
     return uid;
 }
 
-uint64_t CCalendarFileText::Digest(const std::string& text)
+uint64_t CCalendarFileText::Digest(std::string_view text)
 {
     uint64_t hash = 14695981039346656037ULL;
     for (unsigned char c : text)
@@ -287,11 +287,17 @@ struct Cutter
 {
     using Piece = CCalendarFileText::Piece;
 
-    Cutter(CCalendarFileText& out, const char* countEnd) : m_Out(out), m_CountEnd(countEnd) {}
+    Cutter(CCalendarFileText& out, const char* countEnd, bool copyItems)
+        : m_Out(out), m_CountEnd(countEnd), m_CopyItems(copyItems)
+    {
+    }
 
     CCalendarFileText& m_Out;
     // The first calendar makes room for the pieces of the text up to here.
     const char* m_CountEnd;
+    // Whether a sub-component's piece gets a copy of its bytes, or points
+    // at them.
+    bool m_CopyItems;
     int m_Calendar = -1;
     Piece m_Child;
     // The open sub-component's bytes so far: its lines follow each other.
@@ -356,7 +362,13 @@ struct Cutter
     // the whole text is cut.
     void FinishChild(bool damaged)
     {
-        m_Child.text.assign(m_ChildBegin, m_ChildEnd);
+        if (m_CopyItems)
+            m_Child.text.assign(m_ChildBegin, m_ChildEnd);
+        else
+        {
+            m_Child.place = m_ChildBegin;
+            m_Child.placeSize = static_cast<size_t>(m_ChildEnd - m_ChildBegin);
+        }
         m_Child.damaged = m_Child.damaged || damaged;
         // The keys as the reader reads them, so that the writer finds the
         // piece of every item it was handed: the first of repeated lines,
@@ -368,7 +380,7 @@ struct Cutter
             m_KeyReader.ReadKeys(m_Child.name, m_KeyLines, m_Child.uid, m_Child.recurrenceId);
         if (m_Child.uid.empty() && HasOwnUid(m_Child.name))
         {
-            m_Child.uid = CCalendarFileText::DerivedUid(m_Child.text);
+            m_Child.uid = CCalendarFileText::DerivedUid(m_Child.Bytes());
             m_Child.derivedUid = true;
         }
         m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(m_Child));
@@ -628,7 +640,7 @@ const char* NextItemLine(const char* from, const char* end)
 const size_t c_PartBytes = 64 * 1024;
 } // namespace
 
-bool CCalendarFileText::Parse(const std::string& text, unsigned threads, size_t partBytes)
+bool CCalendarFileText::Parse(const std::string& text, unsigned threads, size_t partBytes, bool copyItems)
 {
     m_Items.clear();
     m_Calendars.clear();
@@ -682,13 +694,13 @@ bool CCalendarFileText::Parse(const std::string& text, unsigned threads, size_t 
 
     // The first calendar makes room for the pieces of the whole text at once,
     // each part for its own.
-    Cutter first(*this, end);
+    Cutter first(*this, end, copyItems);
     std::vector<CCalendarFileText> texts(count - 1);
     std::vector<std::unique_ptr<Cutter>> cutters;
     for (CCalendarFileText& part : texts)
     {
         part.m_Calendars.resize(1);
-        cutters.push_back(std::make_unique<Cutter>(part, nullptr));
+        cutters.push_back(std::make_unique<Cutter>(part, nullptr, copyItems));
         cutters.back()->m_Calendar = 0;
     }
     // Each part is taken over as soon as it and the parts before it are cut,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The text of a calendar file cut into the pieces the reader reads and the
@@ -78,6 +79,15 @@ public:
         // keeps its bytes.
         bool damaged = false;
         bool removed = false;
+        // Of a sub-component cut without a copy of its bytes (see Parse):
+        // where they lie in the text that was cut; `text` is then empty.
+        const char* place = nullptr;
+        size_t placeSize = 0;
+        // The piece's bytes: its text, or the ones it stands for.
+        std::string_view Bytes() const
+        {
+            return place ? std::string_view(place, placeSize) : std::string_view(text);
+        }
     };
 
     struct Calendar
@@ -97,7 +107,10 @@ public:
     // (0: 64 KiB) on `threads` threads at once, the calling one among them
     // (0: one for every two parts, at most as many as the machine has
     // cores); the cut is the same whatever their number and size.
-    bool Parse(const std::string& text, unsigned threads = 0, size_t partBytes = 0);
+    // Without copyItems the sub-components are not copied: each piece points
+    // at its bytes in `text` (Piece::Bytes), for a reader that keeps the text
+    // while it reads the items and neither joins nor changes the cut.
+    bool Parse(const std::string& text, unsigned threads = 0, size_t partBytes = 0, bool copyItems = true);
     std::string Join() const;
 
     // Whether the structure was clean: the file may be joined and written.
@@ -173,9 +186,9 @@ public:
     // The UID an item without one is known by while it is in memory: made
     // from the item's bytes, so that the same item gets the same UID on
     // every read. It reaches the file only when the item is written.
-    static std::string DerivedUid(const std::string& text);
+    static std::string DerivedUid(std::string_view text);
     // A digest of an item's bytes, to tell later whether they changed.
-    static uint64_t Digest(const std::string& text);
+    static uint64_t Digest(std::string_view text);
 
     std::vector<Item> m_Items;
     std::vector<Calendar> m_Calendars;

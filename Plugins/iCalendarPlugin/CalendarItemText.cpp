@@ -314,7 +314,7 @@ icalcomponent* CCalendarItemText::Read(const CCalendarFileText::Piece& piece, st
     // own: every line of a piece that is UTF-8 as a whole is UTF-8 (unfolding
     // only takes out line ends and blanks), and only RDATE and EXDATE lines
     // have their values looked at.
-    const std::string& text = piece.text;
+    const std::string_view text = piece.Bytes();
     const bool utf8 = CUtil::IsUtf8(text.data(), text.size());
     m_Buffer.clear();
     m_Buffer.reserve(text.size() + 1);
@@ -430,7 +430,7 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                     return;
                 }
                 read[i] = reader.Read(*pieces[i], left[i]);
-                digests[i] = CCalendarFileText::Digest(pieces[i]->text);
+                digests[i] = CCalendarFileText::Digest(pieces[i]->Bytes());
                 // Read now, while the item is in this thread's cache.
                 if (read[i])
                 {
@@ -438,7 +438,11 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
                     stamps[i] = StampOf(read[i]);
                 }
                 if (releaseTexts)
+                {
                     std::string().swap(pieces[i]->text);
+                    pieces[i]->place = nullptr;
+                    pieces[i]->placeSize = 0;
+                }
                 done[i] = 1;
             }
         }

@@ -58,9 +58,10 @@ public:
     // them (0: as many as the machine has cores, for a file with enough
     // items to gain from it); what comes back, faults and warnings included,
     // is the same whatever their number. `quit` is then called on each.
-    // With releaseTexts the text of each piece read is let go (emptied) as
-    // soon as it is read: the file's cut then no longer holds a copy of the
-    // file beside the items.
+    // With releaseTexts the text of each piece read is let go (emptied, and
+    // a piece that pointed at its bytes no longer does) as soon as it is
+    // read: the file's cut then no longer holds a copy of the file beside
+    // the items.
     std::vector<ReadItem> ReadFile(CCalendarFileText& file, std::vector<std::string>& warnings,
                                    const std::function<bool()>& quit = nullptr, unsigned threads = 0,
                                    bool releaseTexts = false);

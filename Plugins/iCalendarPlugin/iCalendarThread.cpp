@@ -498,16 +498,17 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         return OPERATION_FAILED;
     }
 
-    // The same cut as the writer's: both see the same items.
+    // The same cut as the writer's: both see the same items. The items are
+    // read where they lie in the file's text, not from copies of their
+    // bytes, and neither is needed once they are read and digested: the
+    // writer cuts the file anew.
     CCalendarFileText file;
-    file.Parse(text);
-    std::string().swap(text);
+    file.Parse(text, 0, 0, false);
     CCalendarItemText reader;
     std::vector<std::string> warnings;
-    // The items' texts are not needed once they are read and digested: the
-    // writer cuts the file anew.
     std::vector<CCalendarItemText::ReadItem> items =
         reader.ReadFile(file, warnings, [this] { return ShouldQuit(); }, 0, true);
+    std::string().swap(text);
     for (const std::string& warning : warnings)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                            W(wxString::FromUTF8(warning.c_str())));

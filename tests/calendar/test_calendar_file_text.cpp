@@ -259,7 +259,7 @@ namespace
 {
 // Everything a cut gives, as text: items, pieces with their keys and lines,
 // faults, whether it is writable, and the joined text.
-std::string Outline(const CCalendarFileText& file)
+std::string Outline(const CCalendarFileText& file, bool joined = true)
 {
     std::string out = "writable " + std::to_string(file.IsWritable()) + "\n";
     for (const CCalendarFileText::Item& item : file.m_Items)
@@ -269,13 +269,13 @@ std::string Outline(const CCalendarFileText& file)
         for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
             out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " uid " + piece.uid +
                    (piece.derivedUid ? " (derived)" : "") + " rid " + piece.recurrenceId + " tzid " + piece.tzid +
-                   " line " + std::to_string(piece.line) + (piece.damaged ? " damaged" : "") + " [" + piece.text +
-                   "]\n";
+                   " line " + std::to_string(piece.line) + (piece.damaged ? " damaged" : "") + " [" +
+                   std::string(piece.Bytes()) + "]\n";
     }
     for (const CCalendarFileText::Fault& fault : file.Faults())
         out += "fault " + std::to_string(fault.kind) + " line " + std::to_string(fault.line) + " " + fault.name +
                " " + fault.other + (fault.structural ? " structural" : "") + "\n";
-    return out + "joined [" + file.Join() + "]\n";
+    return joined ? out + "joined [" + file.Join() + "]\n" : out;
 }
 
 } // namespace
@@ -348,6 +348,10 @@ TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
             CCalendarFileText several;
             several.Parse(c.text, threads, 1);
             EXPECT_EQ(Outline(several), expected);
+            // A cut for reading only, whose items point at their bytes.
+            CCalendarFileText pointing;
+            pointing.Parse(c.text, threads, 1, false);
+            EXPECT_EQ(Outline(pointing, false), Outline(one, false));
         }
     }
 }
@@ -748,10 +752,10 @@ struct ReadOutcome
 };
 
 ReadOutcome ReadWith(const std::string& text, unsigned threads, const std::function<bool()>& quit = nullptr,
-                     bool releaseTexts = false)
+                     bool releaseTexts = false, bool copyItems = true)
 {
     CCalendarFileText file;
-    file.Parse(text);
+    file.Parse(text, 0, 0, copyItems);
     CCalendarFileText kept;
     kept.Parse(text);
     CCalendarItemText reader;
@@ -770,7 +774,7 @@ ReadOutcome ReadWith(const std::string& text, unsigned threads, const std::funct
             }
         }
         EXPECT_EQ(item.digest, CCalendarFileText::Digest(original));
-        EXPECT_EQ(item.piece->text.empty(), releaseTexts);
+        EXPECT_EQ(item.piece->Bytes().empty(), releaseTexts);
         char* written = icalcomponent_as_ical_string_r(item.component);
         outcome.items.push_back(std::to_string(item.piece->line) + " " + written);
         icalmemory_free_buffer(written);
@@ -797,10 +801,18 @@ TEST(CalendarItemText, ItemsReadOnSeveralThreadsComeBackAsReadOnOne)
                            [](const std::string& f)
                            { return f.rfind(std::to_string(CCalendarFileText::FAULT_NUL) + " ", 0) == 0; }),
               one.faults.end());
-    for (unsigned threads : {2u, 3u, 8u})
+    // Also from a cut whose items point at their bytes in the text.
+    const struct
     {
-        SCOPED_TRACE(threads);
-        const ReadOutcome several = ReadWith(text, threads, nullptr, threads == 3);
+        unsigned threads;
+        bool releaseTexts;
+        bool copyItems;
+    } reads[] = {{2, false, true}, {3, true, true}, {8, false, true}, {1, false, false}, {8, true, false}};
+    for (const auto& read : reads)
+    {
+        SCOPED_TRACE(testing::Message() << read.threads << " threads, release " << read.releaseTexts << ", copy "
+                                        << read.copyItems);
+        const ReadOutcome several = ReadWith(text, read.threads, nullptr, read.releaseTexts, read.copyItems);
         EXPECT_EQ(several.items, one.items);
         EXPECT_EQ(several.faults, one.faults);
         EXPECT_EQ(several.warnings, one.warnings);
