@@ -321,6 +321,9 @@ private:
     CalendarComponent* MakeRecord(icalcomponent* component, const CHandlerArray& calendars, int flags,
                                   wxString& uid, bool dropWithoutUid = true);
     void QueueRecord(CalendarComponent* record, const wxString& uid);
+    // The same for a record whose map entry (CComponentMap::MakeEntry) and
+    // key hash were made ahead.
+    void QueueEntry(CComponentMap::value_type* entry, size_t hash);
     void NoteAddTime();
     unsigned m_Generation = 1;
     void Changed() { m_Generation++; }

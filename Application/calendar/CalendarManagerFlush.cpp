@@ -120,6 +120,12 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     // itself only when no other thread took it.
     const size_t count = components.size();
     std::vector<CalendarComponent*> records(count, nullptr);
+    // Each record's entry in the pending map and its key's hash are made
+    // with the record, so that this thread, which queues every record
+    // alone, only files them. An entry is the map's own block, no copy that
+    // is freed later, and it is null when the item has no UID.
+    std::vector<CComponentMap::value_type*> entries(count, nullptr);
+    std::vector<size_t> hashes(count, 0);
     std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[count]);
     for (size_t i = 0; i < count; i++)
         made[i].store(false, std::memory_order_relaxed);
@@ -132,6 +138,11 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
             return false;
         if (components[i])
             records[i] = MakeRecord(components[i], calendars, flags, uid, false);
+        if (records[i] && !uid.empty())
+        {
+            entries[i] = CComponentMap::MakeEntry(uid, records[i]);
+            hashes[i] = CComponentMap::HashOf(entries[i]->first);
+        }
         made[i].store(true, std::memory_order_release);
         return true;
     };
@@ -164,11 +175,6 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
                     m_PendingOrder.reserve(std::max(m_PendingOrder.size() + count, 2 * m_PendingOrder.capacity()));
                 reserved = true;
             }
-            // Each UID is read here, on this thread, as its record is
-            // queued: read on the other threads, all of them would wait
-            // beside the records for the queue to take its own copies, and
-            // the first copies, freed among the records, would keep their
-            // memory.
             const size_t blockEnd = std::min(count, i + 1024);
             for (; i < blockEnd && made[i].load(std::memory_order_acquire); i++)
             {
@@ -177,15 +183,14 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
                     all = false;
                     continue;
                 }
-                uid = CUtil::GetGUID(records[i]->m_Component);
-                if (uid.empty())
+                if (!entries[i])
                 {
                     CLog::Warning("The item doesn't have any UID.");
                     FreeRecord(records[i]);
                     all = false;
                     continue;
                 }
-                QueueRecord(records[i], uid);
+                QueueEntry(entries[i], hashes[i]);
             }
         }
     };
@@ -246,15 +251,22 @@ CalendarComponent* CCalendarManager::MakeRecord(icalcomponent* component, const 
 
 void CCalendarManager::QueueRecord(CalendarComponent* record, const wxString& uid)
 {
-    const size_t hash = CComponentMap::HashOf(uid);
-    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(uid, record, hash);
+    CComponentMap::value_type* entry = CComponentMap::MakeEntry(uid, record);
+    QueueEntry(entry, CComponentMap::HashOf(entry->first));
+}
+
+void CCalendarManager::QueueEntry(CComponentMap::value_type* entry, size_t hash)
+{
+    CComponentMap::Insert_Result waiting = m_PendingComponents.insert(entry, hash);
     if (waiting.second)
-        m_PendingOrder.push_back(PendingEntry{&*waiting.first, hash});
-    else
     {
-        CHandlerArray left;
-        MergeComponent(waiting.first->second, record, left);
+        m_PendingOrder.push_back(PendingEntry{entry, hash});
+        return;
     }
+    CalendarComponent* record = entry->second;
+    CComponentMap::FreeEntry(entry);
+    CHandlerArray left;
+    MergeComponent(waiting.first->second, record, left);
 }
 
 bool CCalendarManager::HandleRecurrenceId(icalcomponent* component)

@@ -174,15 +174,36 @@ CComponentMap::const_iterator CComponentMap::find(const wxString& key) const
     return const_cast<CComponentMap*>(this)->find(key);
 }
 
-CComponentMap::Insert_Result CComponentMap::Insert(std::string_view key, mapped_type value, size_t hash)
+size_t CComponentMap::SlotFor(std::string_view key, size_t hash)
 {
     if (!Fits(m_Size + 1, Capacity()))
         Grow();
-    size_t index = Probe(hash, key);
+    return Probe(hash, key);
+}
+
+CComponentMap::Insert_Result CComponentMap::Insert(std::string_view key, mapped_type value, size_t hash)
+{
+    const size_t index = SlotFor(key, hash);
     if (m_Slots[index].m_Entry)
         return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
     m_Slots[index].m_Hash = hash;
     m_Slots[index].m_Entry = NewEntry(key, value);
+    m_Size++;
+    return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
+}
+
+CComponentMap::value_type* CComponentMap::MakeEntry(const wxString& key, mapped_type value)
+{
+    return NewEntry(CUidBytes(key).View(), value);
+}
+
+CComponentMap::Insert_Result CComponentMap::insert(value_type* entry, size_t hash)
+{
+    const size_t index = SlotFor(entry->first.View(), hash);
+    if (m_Slots[index].m_Entry)
+        return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
+    m_Slots[index].m_Hash = hash;
+    m_Slots[index].m_Entry = entry;
     m_Size++;
     return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
 }

@@ -276,6 +276,13 @@ public:
     Insert_Result insert(const value_type& value);
     Insert_Result insert(const value_type& value, size_t hash);
     Insert_Result insert(const wxString& key, mapped_type value, size_t hash);
+    // An entry made ahead of its insert, on any thread (no map is touched):
+    // a thread that fills the map with what others prepared then only files
+    // it. insert(entry, hash) takes the entry over when its key is new;
+    // otherwise it stays the caller's, to be let go with FreeEntry.
+    static value_type* MakeEntry(const wxString& key, mapped_type value);
+    static void FreeEntry(value_type* entry) { DeleteEntry(entry); }
+    Insert_Result insert(value_type* entry, size_t hash);
 
     void erase(iterator position);
     size_t erase(const wxString& key);
@@ -318,6 +325,8 @@ private:
     size_t Place(size_t hash, value_type* entry);
     // insert: the entry `make` gives is added unless the key is there.
     Insert_Result Insert(std::string_view key, mapped_type value, size_t hash);
+    // The slot of the key, with room made for one more entry first.
+    size_t SlotFor(std::string_view key, size_t hash);
 
     Slot* m_Slots = nullptr;
     size_t m_Mask = 0;
