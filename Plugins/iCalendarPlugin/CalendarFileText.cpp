@@ -640,7 +640,7 @@ const char* NextItemLine(const char* from, const char* end)
 const size_t c_PartBytes = 64 * 1024;
 } // namespace
 
-bool CCalendarFileText::Parse(const std::string& text, unsigned threads, size_t partBytes, bool copyItems)
+bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t partBytes, bool copyItems)
 {
     m_Items.clear();
     m_Calendars.clear();

@@ -110,7 +110,7 @@ public:
     // Without copyItems the sub-components are not copied: each piece points
     // at its bytes in `text` (Piece::Bytes), for a reader that keeps the text
     // while it reads the items and neither joins nor changes the cut.
-    bool Parse(const std::string& text, unsigned threads = 0, size_t partBytes = 0, bool copyItems = true);
+    bool Parse(std::string_view text, unsigned threads = 0, size_t partBytes = 0, bool copyItems = true);
     std::string Join() const;
 
     // Whether the structure was clean: the file may be joined and written.

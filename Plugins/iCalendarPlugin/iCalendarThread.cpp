@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,11 +34,9 @@ const wchar_t* W(const wxString& text)
     return static_cast<const wchar_t*>(text.wc_str());
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text)
+// The rest of an open file.
+bool ReadRest(int fd, std::string& text)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat info;
     if (fstat(fd, &info) == 0 && info.st_size > 0)
         text.reserve(static_cast<size_t>(info.st_size));
@@ -48,17 +47,103 @@ bool ReadWholeFile(const std::string& path, std::string& text)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-        {
-            close(fd);
             return false;
-        }
         if (got == 0)
-            break;
+            return true;
         text.append(buffer, static_cast<size_t>(got));
     }
-    close(fd);
-    return true;
 }
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool read = ReadRest(fd, text);
+    close(fd);
+    return read;
+}
+
+// A calendar file's bytes for reading. A large file's are read into a
+// mapping of their own whose pages are all made at once, huge where the
+// system gives them: left to be faulted in 4 KB at a time as the copy
+// reaches them, tens of megabytes took several times longer to map than
+// to read.
+class CFileBytes
+{
+public:
+    CFileBytes() = default;
+    CFileBytes(const CFileBytes&) = delete;
+    CFileBytes& operator=(const CFileBytes&) = delete;
+    ~CFileBytes() { Release(); }
+
+    bool Read(const std::string& path)
+    {
+        Release();
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info;
+        if (fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) >= c_MappedBytes)
+            Map(static_cast<size_t>(info.st_size) + 1);
+        const bool read = m_Mapped ? ReadMapped(fd) : ReadRest(fd, m_Text);
+        close(fd);
+        return read;
+    }
+    std::string_view View() const
+    {
+        return m_Mapped ? std::string_view(m_Mapped, m_Size) : std::string_view(m_Text);
+    }
+    void Release()
+    {
+        if (m_Mapped)
+            munmap(m_Mapped, m_Capacity);
+        m_Mapped = nullptr;
+        m_Size = 0;
+        m_Capacity = 0;
+        std::string().swap(m_Text);
+    }
+
+private:
+    static const size_t c_MappedBytes = 4 << 20;
+    static const size_t c_HugePage = 2 << 20;
+
+    bool ReadMapped(int fd)
+    {
+        for (;;)
+        {
+            // A file that grew since it was measured gets the room it needs.
+            if (m_Size == m_Capacity && !Map(m_Capacity * 2))
+                return false;
+            const ssize_t got = read(fd, m_Mapped + m_Size, m_Capacity - m_Size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got == 0;
+            m_Size += static_cast<size_t>(got);
+        }
+    }
+    // Room for `capacity` bytes (in whole huge pages), what was read kept.
+    bool Map(size_t capacity)
+    {
+        capacity = (capacity + c_HugePage - 1) / c_HugePage * c_HugePage;
+        void* room = m_Mapped ? mremap(m_Mapped, m_Capacity, capacity, MREMAP_MAYMOVE)
+                              : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED)
+            return false;
+        // Both only ask: without them the pages come as they are touched.
+        madvise(static_cast<char*>(room) + m_Capacity, capacity - m_Capacity, MADV_HUGEPAGE);
+        madvise(static_cast<char*>(room) + m_Capacity, capacity - m_Capacity, MADV_POPULATE_WRITE);
+        m_Mapped = static_cast<char*>(room);
+        m_Capacity = capacity;
+        return true;
+    }
+
+    std::string m_Text;
+    char* m_Mapped = nullptr;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
+};
 
 std::string Utf8(const wxString& text)
 {
@@ -491,12 +576,13 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         m_Handler->LogArgs(LOG_WARNING, L"The file \"%s\" does not exist.", W(path));
         return OPERATION_FAILED;
     }
-    std::string text;
-    if (!ReadWholeFile(std::string(path.fn_str()), text))
+    CFileBytes bytes;
+    if (!bytes.Read(std::string(path.fn_str())))
     {
         m_Handler->LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.", W(path));
         return OPERATION_FAILED;
     }
+    const std::string_view text = bytes.View();
 
     // The same cut as the writer's: both see the same items. The items are
     // read where they lie in the file's text, not from copies of their
@@ -508,7 +594,7 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     std::vector<std::string> warnings;
     std::vector<CCalendarItemText::ReadItem> items =
         reader.ReadFile(file, warnings, [this] { return ShouldQuit(); }, 0, true);
-    std::string().swap(text);
+    bytes.Release();
     for (const std::string& warning : warnings)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                            W(wxString::FromUTF8(warning.c_str())));

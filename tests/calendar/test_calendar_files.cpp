@@ -141,6 +141,32 @@ TEST_F(CalendarFilesTest, ReadsEventsTasksZonesAndHandsMastersBeforeExceptions)
     EXPECT_FALSE(m_Receiver.Of(CUSTOM_EVENT_UPDATE_STATUS).empty());
 }
 
+// A file of several megabytes is read into memory of its own: it is read
+// to its last byte all the same.
+TEST_F(CalendarFilesTest, ALargeFileIsReadWhole)
+{
+    const std::string padding(400, 'x');
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+    const int count = 12000;
+    for (int i = 0; i < count; i++)
+        text += "BEGIN:VEVENT\r\nUID:large-" + std::to_string(i) +
+                "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250310T100000Z\r\nDESCRIPTION:" + padding +
+                "\r\n " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    ASSERT_GT(text.size(), 5u << 20);
+    ASSERT_TRUE(WriteFile(m_Path, text));
+
+    auto handler = Start();
+    ReadAll(*handler, count);
+    const std::vector<std::string> uids = m_Store.Uids();
+    ASSERT_EQ(uids.size(), static_cast<size_t>(count));
+    EXPECT_EQ(uids.front(), "large-0");
+    EXPECT_EQ(uids.back(), "large-" + std::to_string(count - 1));
+    icalcomponent* last = m_Store.Find(("large-" + std::to_string(count - 1)).c_str());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::string(icalcomponent_get_description(last)), padding + std::to_string(count - 1));
+}
+
 TEST_F(CalendarFilesTest, AnEditReachesTheFileAndEverythingElseStaysAsItWas)
 {
     const std::string before = ReadFile(m_Path);
