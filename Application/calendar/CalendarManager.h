@@ -146,6 +146,13 @@ public:
         for (int offset = 0; component && offset < 4096; offset += 64)
             __builtin_prefetch(memory + offset);
     }
+    // The same for the cache lines of a record.
+    static void PrefetchRecord(const CalendarComponent* record)
+    {
+        const char* memory = reinterpret_cast<const char*>(record);
+        for (size_t offset = 0; record && offset < sizeof(CalendarComponent); offset += 64)
+            __builtin_prefetch(memory + offset);
+    }
 
     // ---- work in slices (CalendarManagerSlices.cpp) ----
     // Dropping a large calendar and merging many new items take longer than
@@ -205,6 +212,20 @@ public:
     // Appends every stored item with a pending alarm.
     void GetAlarmed(std::vector<CalendarComponent*>& alarmed) const;
     static wxDateTime GetNextAlarmTime(CalendarComponent* component, int offset);
+    // While one is alive, the alarms worked out on its thread count from the
+    // moment the outermost one was made: a merge reads the clock once, not
+    // once for every alarm.
+    class AlarmMoment
+    {
+    public:
+        AlarmMoment();
+        ~AlarmMoment();
+        AlarmMoment(const AlarmMoment&) = delete;
+        AlarmMoment& operator=(const AlarmMoment&) = delete;
+
+    private:
+        bool m_Outermost;
+    };
     static icalproperty_status GetComponentStatus(CalendarComponent* component);
     static void SetComponentStatus(icalcomponent* component, icalproperty_status status, int percent,
                                    const wxDateTime& time, icaltimezone* zone);

@@ -54,12 +54,19 @@ wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& 
     }
     const wxLongLong reach = from + wxLongLong(c_Reach);
     long long width = c_FirstWindow;
+    bool windowed = false;
     while (from < reach)
     {
-        // Past the end of the series nothing more comes.
-        const wxDateTime& finalEnd = CCalendarManager::FinalEnd(component);
-        if (finalEnd.IsValid() && from > finalEnd.GetValue())
-            break;
+        // Past the end of the series nothing more comes. Working the end out
+        // may take a walk of its own: it is asked for once a window came up
+        // empty, or from the start when it is known already.
+        if (windowed || CCalendarManager::GetTimes(component).m_FinalEndKnown)
+        {
+            const wxDateTime& finalEnd = CCalendarManager::FinalEnd(component);
+            if (finalEnd.IsValid() && from > finalEnd.GetValue())
+                break;
+        }
+        windowed = true;
         std::vector<wxDateTime> starts;
         wxLongLong to = std::min(from + wxLongLong(width), reach);
         width = std::min(width * 2, c_Window);
@@ -74,6 +81,16 @@ wxDateTime FirstOccurrenceAfter(CalendarComponent* component, const wxDateTime& 
         from = to;
     }
     return wxInvalidDateTime;
+}
+
+// The moment the alarms on this thread count from while an AlarmMoment is
+// alive (milliseconds since 1970).
+thread_local bool t_MomentHeld = false;
+thread_local long long t_MomentMs = 0;
+
+wxDateTime AlarmNow()
+{
+    return t_MomentHeld ? wxDateTime(wxLongLong(t_MomentMs)) : CClock::Now();
 }
 
 // Due time of a task moved past its completion.
@@ -210,6 +227,20 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* component)
     }
 }
 
+CCalendarManager::AlarmMoment::AlarmMoment() : m_Outermost(!t_MomentHeld)
+{
+    if (!m_Outermost)
+        return;
+    t_MomentMs = CClock::Now().GetValue().GetValue();
+    t_MomentHeld = true;
+}
+
+CCalendarManager::AlarmMoment::~AlarmMoment()
+{
+    if (m_Outermost)
+        t_MomentHeld = false;
+}
+
 bool CCalendarManager::HasPendingAlarm(const CalendarComponent* component)
 {
     if (!component || !component->m_Component)
@@ -238,7 +269,7 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     ICoreServices* core = GetCoreServices();
     CConfig* config = core ? core->GetConfig() : nullptr;
     int days = config ? config->m_HideFromAlarmAfterDays.m_Value : 7;
-    wxDateTime lowest = CClock::Now() - wxTimeSpan::Days(days);
+    wxDateTime lowest = AlarmNow() - wxTimeSpan::Days(days);
     if (!dismiss.IsValid() || (!task && dismiss < lowest))
         dismiss = lowest;
 

@@ -549,6 +549,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
 {
     // Every pending item is merged, filed or dropped below.
     Changed();
+    const AlarmMoment moment;
     CHandlerComponentMap batches;
     bool changed = false;
     // The recurrence exceptions stored now (master's UID, exception's UID),
@@ -564,9 +565,52 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         for (CComponentMap::value_type& entry : pending)
             order.push_back(PendingEntry{&entry, CComponentMap::HashOf(entry.first)});
     }
-    m_Components.reserve(m_Components.size() + order.size());
-    for (const PendingEntry& next : order)
+    // Into an empty store, items that are only added all go in as new ones:
+    // the store takes the pending map over whole, entries, slots and all,
+    // instead of making a map of the same size and moving each entry.
+    const bool takeOver =
+        m_Components.empty() &&
+        std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
+                     { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE)) != 0; });
+    if (takeOver)
+        m_Components.swap(pending);
+    else
+        m_Components.reserve(m_Components.size() + order.size());
+    // Each item is waited for once: its entry, its record and its place in
+    // the store are asked for a few items ahead.
+    const size_t count = order.size();
+    const size_t entryAhead = 16;
+    const size_t recordAhead = 8;
+    const size_t itemAhead = 4;
+    for (size_t i = 0; i < std::min(count, entryAhead); i++)
+        __builtin_prefetch(order[i].m_Entry);
+    for (size_t i = 0; i < std::min(count, recordAhead); i++)
+        PrefetchRecord(order[i].m_Entry->second);
+    m_Filings.reserve(m_Filings.size() + count);
+    for (size_t position = 0; position < count; position++)
     {
+        if (position + entryAhead < count)
+            __builtin_prefetch(order[position + entryAhead].m_Entry);
+        if (position + recordAhead < count)
+        {
+            const PendingEntry& ahead = order[position + recordAhead];
+            PrefetchRecord(ahead.m_Entry->second);
+            if (!takeOver)
+            {
+                m_Components.PrefetchSlot(ahead.m_Hash);
+                pending.PrefetchSlot(ahead.m_Hash);
+            }
+        }
+        if (position + itemAhead < count)
+        {
+            // The few items whose properties are read below: those with
+            // alarms and the recurrence exceptions. What the record says is
+            // only a hint here; it is read again when it counts.
+            const CalendarComponent* ahead = order[position + itemAhead].m_Entry->second;
+            if (ahead->m_Times.m_HasAlarm || ahead->m_Times.m_HasRecurrenceId)
+                PrefetchItem(ahead->m_Component);
+        }
+        const PendingEntry& next = order[position];
         CComponentMap::value_type* entry = next.m_Entry;
         const size_t hash = next.m_Hash;
         // Most items are found by the key's bytes alone.
@@ -590,8 +634,12 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             continue;
         }
 
-        CComponentMap::iterator found = m_Components.find(entry->first, hash);
-        CalendarComponent* existing = found != m_Components.end() ? found->second : nullptr;
+        CalendarComponent* existing = nullptr;
+        if (!takeOver)
+        {
+            CComponentMap::iterator found = m_Components.find(entry->first, hash);
+            existing = found != m_Components.end() ? found->second : nullptr;
+        }
         const bool fresh = !existing;
         if (flags & ADD_MOVE)
         {
@@ -637,7 +685,8 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             else
             {
                 // The pending entry itself moves over, UID text and all.
-                pending.MoveEntry(entry, hash, m_Components);
+                if (!takeOver)
+                    pending.MoveEntry(entry, hash, m_Components);
                 existing = incoming;
                 changed = true;
                 if (CLog::c_Mask & LOG_DEBUG)

@@ -22,6 +22,10 @@ const size_t c_ItemsPerSlice = 128;
 const size_t c_BucketEntriesPerSlice = 16384;
 // Slots of the next map cleared per slice: 128 KB, 32 pages faulted in.
 const size_t c_SlotsPerSlice = 8192;
+// How far ahead of the pending item worked on its entry, and its record and
+// places in the maps, are asked for.
+const size_t c_EntryAhead = 16;
+const size_t c_RecordAhead = 8;
 } // namespace
 
 struct CCalendarManager::SlicedWork
@@ -76,6 +80,9 @@ struct CCalendarManager::SlicedWork
     CComponentMap m_Pending;
     std::vector<PendingEntry> m_Order;
     std::unique_ptr<CComponentMap> m_Map;
+    // Into an empty store m_Map is the pending map itself, its entries in
+    // place from the start.
+    bool m_TakenOver = false;
     std::vector<Filing> m_Filings;
     FilingGroups m_Groups;
     CComponentArray m_NewTasks;
@@ -390,6 +397,7 @@ CalendarComponent* CCalendarManager::FindMerging(const wxString& uid)
 
 bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written)
 {
+    const AlarmMoment moment;
     switch (work.m_Phase)
     {
     case SlicedWork::FLUSH_CHECK:
@@ -401,6 +409,14 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         bool plain = true;
         for (; plain && work.m_Next < end; work.m_Next++)
         {
+            if (work.m_Next + c_EntryAhead < work.m_Order.size())
+                __builtin_prefetch(work.m_Order[work.m_Next + c_EntryAhead].m_Entry);
+            if (work.m_Next + c_RecordAhead < work.m_Order.size())
+            {
+                const PendingEntry& ahead = work.m_Order[work.m_Next + c_RecordAhead];
+                PrefetchRecord(ahead.m_Entry->second);
+                m_Components.PrefetchSlot(ahead.m_Hash);
+            }
             const PendingEntry& next = work.m_Order[work.m_Next];
             plain = next.m_Entry->second->m_AddFlags == 0;
             CComponentMap::iterator stored = m_Components.find(next.m_Entry->first, next.m_Hash);
@@ -427,7 +443,16 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
             work.m_Phase = SlicedWork::FLUSH_ROOM;
             work.m_Next = 0;
             work.m_Map.reset(new CComponentMap);
-            work.m_Map->StartReserve(m_Components.size() + work.m_Order.size());
+            work.m_Filings.reserve(work.m_Order.size());
+            if (m_Components.empty())
+            {
+                // Into an empty store every item is new: the pending map,
+                // entries, slots and all, becomes the next state of the map.
+                work.m_Map->swap(work.m_Pending);
+                work.m_TakenOver = true;
+            }
+            else
+                work.m_Map->StartReserve(m_Components.size() + work.m_Order.size());
         }
         return true;
     }
@@ -456,6 +481,18 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         const size_t end = std::min(work.m_Order.size(), work.m_Next + c_ItemsPerSlice);
         for (; work.m_Next < end; work.m_Next++)
         {
+            if (work.m_Next + c_EntryAhead < work.m_Order.size())
+                __builtin_prefetch(work.m_Order[work.m_Next + c_EntryAhead].m_Entry);
+            if (work.m_Next + c_RecordAhead < work.m_Order.size())
+            {
+                const PendingEntry& ahead = work.m_Order[work.m_Next + c_RecordAhead];
+                PrefetchRecord(ahead.m_Entry->second);
+                if (!work.m_TakenOver)
+                {
+                    work.m_Map->PrefetchSlot(ahead.m_Hash);
+                    work.m_Pending.PrefetchSlot(ahead.m_Hash);
+                }
+            }
             const PendingEntry& next = work.m_Order[work.m_Next];
             CComponentMap::value_type* entry = next.m_Entry;
             // The entry itself moves (its key with it).
@@ -467,7 +504,7 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
                 component = Remerge(work, stored, component);
                 work.m_Map->find(entry->first, next.m_Hash)->second = component;
             }
-            else
+            else if (!work.m_TakenOver)
                 work.m_Pending.MoveEntry(entry, next.m_Hash, *work.m_Map);
             const CalendarComponentTimes& times = GetTimes(component);
             if (times.m_Kind == ICAL_VEVENT_COMPONENT)

@@ -270,6 +270,14 @@ public:
     // The same for the key of an entry (of this map or another).
     iterator find(const CUidKey& key, size_t hash) { return Find(key.View(), hash); }
     size_t count(const wxString& key) const { return find(key) != end() ? 1 : 0; }
+    // Asks for the slot a key of this hash is looked for in first to be
+    // fetched; a walk over many keys waits for memory less when it asks a
+    // few keys ahead. Only a hint: nothing is read.
+    void PrefetchSlot(size_t hash) const
+    {
+        if (m_Slots)
+            __builtin_prefetch(m_Slots + (hash & m_Mask));
+    }
 
     // Adds an entry of the key and value unless the key is there; the
     // iterator names the entry of the key either way.

@@ -355,6 +355,33 @@ TEST(StoreFlush, DeleteFromOneCalendarThenTheLast)
     }
 }
 
+TEST(StoreFlush, AFirstFlushWithADeleteOrMoveStoresOnlyTheAddedItems)
+{
+    // Into an empty store, plain adds go in as new items at once; a delete
+    // or a move among them names an item that is not there and stores
+    // nothing, whatever comes before or after it.
+    for (int flags : {4, 6, 0x8004, 9})
+    {
+        SCOPED_TRACE(flags);
+        StoreFixture f;
+        f.Add(Event("a", "a", "DTSTART:20250305T100000Z\n"), {f.m_A});
+        f.Add(Event("gone", "gone", "DTSTART:20250305T110000Z\n"), {f.m_A}, flags);
+        f.Add(Event("b", "b", "DTSTART:20250305T120000Z\n"), {f.m_B});
+        f.Flush();
+        EXPECT_EQ(f.m_Store.m_Components.size(), 2u);
+        EXPECT_EQ(f.Stored("gone"), nullptr);
+        ASSERT_NE(f.Stored("a"), nullptr);
+        ASSERT_NE(f.Stored("b"), nullptr);
+        EXPECT_EQ(f.Day(2025, 3, 5), std::vector<std::string>({"a", "b"}));
+        // The store goes on from there: a later copy merges, a later item adds.
+        f.Add(Event("a", "a2", c_Stamp2 + std::string("DTSTART:20250305T100000Z\n")), {f.m_A});
+        f.Add(Event("c", "c", "DTSTART:20250305T130000Z\n"), {f.m_A});
+        f.Flush();
+        EXPECT_EQ(f.m_Store.m_Components.size(), 3u);
+        EXPECT_EQ(f.Day(2025, 3, 5), std::vector<std::string>({"a2", "b", "c"}));
+    }
+}
+
 TEST(StoreFlush, MoveRemovesFromOldCalendarsAndWritesToTheNewOne)
 {
     StoreFixture f;

@@ -210,6 +210,13 @@ TEST(StoreSlices, FlushShowsTheOldStoreUntilItsLastSliceAndThenWhatAFlushAtOnceL
     };
     const Case cases[] = {
         {"new items", [](StoreFixture& f) { FillB(f); }, [](StoreFixture& f) { FillA(f, "a"); }, true},
+        {"new items into an empty store", [](StoreFixture&) {},
+         [](StoreFixture& f)
+         {
+             FillA(f, "a");
+             FillB(f);
+         },
+         true},
         {"exception of a stored master",
          [](StoreFixture& f)
          {
