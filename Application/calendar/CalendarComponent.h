@@ -38,35 +38,54 @@ struct CalendarComponentAlarm
     bool m_NoSound = false;
 };
 
-// A text most records leave empty, in the room of one pointer: the text is
-// allocated only when it is set. Reads as a (possibly empty) wxString.
-class CRecordText
+// A text that many records share, in the room of one pointer: records whose
+// texts are equal hold the same one (kept once for the process while any
+// record holds it), so that equal texts are known equal by their address.
+// Empty until set; any thread.
+class CSharedText
 {
 public:
-    CRecordText() = default;
-    CRecordText(const CRecordText& other) { *this = static_cast<const wxString&>(other); }
-    CRecordText(CRecordText&&) noexcept = default;
-    CRecordText& operator=(const CRecordText& other) { return *this = static_cast<const wxString&>(other); }
-    CRecordText& operator=(CRecordText&&) noexcept = default;
-    CRecordText& operator=(const wxString& text)
+    CSharedText() = default;
+    CSharedText(const CSharedText& other) : m_Entry(Acquire(other.m_Entry)) {}
+    CSharedText(CSharedText&& other) noexcept : m_Entry(other.m_Entry) { other.m_Entry = nullptr; }
+    CSharedText& operator=(const CSharedText& other)
     {
-        if (text.empty())
-            m_Text.reset();
-        else if (m_Text)
-            *m_Text = text;
-        else
-            m_Text.reset(new wxString(text));
+        if (this != &other)
+        {
+            Entry* entry = Acquire(other.m_Entry);
+            if (m_Entry)
+                Release(m_Entry);
+            m_Entry = entry;
+        }
         return *this;
     }
-    operator const wxString&() const { return m_Text ? *m_Text : Empty(); }
+    CSharedText& operator=(CSharedText&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (m_Entry)
+                Release(m_Entry);
+            m_Entry = other.m_Entry;
+            other.m_Entry = nullptr;
+        }
+        return *this;
+    }
+    CSharedText& operator=(const wxString& text);
+    ~CSharedText()
+    {
+        if (m_Entry)
+            Release(m_Entry);
+    }
+    // The same string for every record that holds an equal text.
+    operator const wxString&() const;
+
+    struct Entry;
 
 private:
-    static const wxString& Empty()
-    {
-        static const wxString empty;
-        return empty;
-    }
-    std::unique_ptr<wxString> m_Text;
+    static Entry* Acquire(Entry* entry);
+    static void Release(Entry* entry); // not null
+
+    Entry* m_Entry = nullptr;
 };
 
 // What the store read of an item's times, kept so that day queries do not
@@ -112,6 +131,10 @@ struct CalendarComponentTimes
     // until a query or an alarm needs it (CCalendarManager::FinalEnd);
     // m_FinalEndKnown tells whether it was.
     wxDateTime m_FinalEnd;
+    // With m_FinalEnd, when that was worked out by walking to the last
+    // occurrence: its start as a clock time (seconds read as UTC), which a
+    // counted series then need not be walked from its first to be counted.
+    int64_t m_FinalClock = INT64_MIN;
 
     icalcomponent_kind m_Kind = ICAL_NO_COMPONENT;
     bool m_HasRecurrenceId = false; // a recurrence exception
@@ -121,6 +144,8 @@ struct CalendarComponentTimes
     // the instants out of which it cannot touch a day.
     bool m_HasPositions = false;
     bool m_HasBucketRange = false;
+    // The series has an occurrence after the range of m_Occurrences.
+    bool m_GoesOnAfterRange = false;
     int m_FirstDay = 0;
     int m_LastDay = 0;
     int32_t m_BucketFrom = 0; // see CCalendarManager::BucketRange
@@ -128,7 +153,7 @@ struct CalendarComponentTimes
     // The first two characters of the text for ties, read with the times so
     // that most ties are told apart without the text (see the sort).
     uint32_t m_SortPrefix = 0;
-    CRecordText m_SortText; // the brief text in lower case, for ties
+    CSharedText m_SortText; // the brief text in lower case, for ties
 };
 
 // The calendars a record belongs to, read like a CHandlerArray. Most items

@@ -274,13 +274,17 @@ public:
     // Every occurrence of the series anchored at start that touches
     // [rangeStart, rangeEnd), appended in ascending order. False when the
     // expansion was cut short by its step limit or a rule of the item cannot
-    // be expanded. With seriesEnd (rule then being the item's own, own its
-    // record), a series found to end within the range gets there the
-    // FinalEnd of own; it is left alone otherwise.
+    // be expanded. With own, the item's record (rule then being the item's
+    // own), a counted series whose FinalEnd is known is not walked from its
+    // first occurrence; with seriesEnd too, a series found to end within the
+    // range gets there the FinalEnd of own; it is left alone otherwise.
+    // goesOn, when given, tells whether an occurrence starts at or after
+    // rangeEnd.
     static bool CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
                                      const wxDateTime& start, const wxDateTime& rangeStart,
                                      const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
-                                     const CalendarComponent* own = nullptr, wxDateTime* seriesEnd = nullptr);
+                                     const CalendarComponent* own = nullptr, wxDateTime* seriesEnd = nullptr,
+                                     bool* goesOn = nullptr);
 
     wxMutex m_Mutex{wxMUTEX_RECURSIVE}; // guards m_PendingComponents and m_Flushing
     // Beside each bucket entry: the instants out of which the event cannot

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -33,13 +35,30 @@ bool g_ZoneRead = false;
 
 // Set while a day query runs: it reads the zone once for all its items.
 bool g_ZoneFixed = false;
+// The translation of the hidden mark, while a day query runs and once an
+// item of it needed the mark: the catalogue does not change during a query.
+const wxString* g_QueryHiddenMark = nullptr;
 
 struct ZoneFixedScope
 {
-    ZoneFixedScope() : m_Outer(g_ZoneFixed) { g_ZoneFixed = true; }
-    ~ZoneFixedScope() { g_ZoneFixed = m_Outer; }
+    ZoneFixedScope() : m_Outer(g_ZoneFixed), m_OuterMark(g_QueryHiddenMark) { g_ZoneFixed = true; }
+    ~ZoneFixedScope()
+    {
+        g_ZoneFixed = m_Outer;
+        g_QueryHiddenMark = m_OuterMark;
+    }
     bool m_Outer;
+    const wxString* m_OuterMark;
 };
+
+const wxString& HiddenMarkTranslation(const wxString& mark)
+{
+    if (!g_ZoneFixed)
+        return wxGetTranslation(mark);
+    if (!g_QueryHiddenMark)
+        g_QueryHiddenMark = &wxGetTranslation(mark);
+    return *g_QueryHiddenMark;
+}
 
 void CheckZone()
 {
@@ -137,6 +156,83 @@ uint32_t SortPrefix(const wxString& start)
     return lanes[0] << 16 | lanes[1];
 }
 
+} // namespace
+
+// The shared texts of all records, each with the number of records that
+// hold it.
+struct CSharedText::Entry
+{
+    const wxString* m_Text = nullptr; // the table's key
+    size_t m_Holders = 0;
+};
+
+namespace
+{
+struct SharedTexts
+{
+    std::mutex m_Mutex;
+    std::unordered_map<wxString, CSharedText::Entry, wxStringHash, wxStringEqual> m_Entries;
+};
+
+// Never destroyed: records may be freed after static objects are.
+SharedTexts& Texts()
+{
+    static SharedTexts* texts = new SharedTexts;
+    return *texts;
+}
+
+// Drops one holder of an entry; the table's mutex is held.
+void DropHolder(SharedTexts& texts, CSharedText::Entry* entry)
+{
+    if (--entry->m_Holders == 0)
+        texts.m_Entries.erase(texts.m_Entries.find(*entry->m_Text));
+}
+} // namespace
+
+CSharedText& CSharedText::operator=(const wxString& text)
+{
+    SharedTexts& texts = Texts();
+    std::lock_guard<std::mutex> lock(texts.m_Mutex);
+    Entry* entry = nullptr;
+    if (!text.empty())
+    {
+        auto found = texts.m_Entries.try_emplace(text).first;
+        entry = &found->second;
+        entry->m_Text = &found->first;
+        entry->m_Holders++;
+    }
+    if (m_Entry)
+        DropHolder(texts, m_Entry);
+    m_Entry = entry;
+    return *this;
+}
+
+CSharedText::operator const wxString&() const
+{
+    static const wxString empty;
+    return m_Entry ? *m_Entry->m_Text : empty;
+}
+
+CSharedText::Entry* CSharedText::Acquire(Entry* entry)
+{
+    if (entry)
+    {
+        SharedTexts& texts = Texts();
+        std::lock_guard<std::mutex> lock(texts.m_Mutex);
+        entry->m_Holders++;
+    }
+    return entry;
+}
+
+void CSharedText::Release(Entry* entry)
+{
+    SharedTexts& texts = Texts();
+    std::lock_guard<std::mutex> lock(texts.m_Mutex);
+    DropHolder(texts, entry);
+}
+
+namespace
+{
 CalendarComponentTimes& ReadTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = component->m_Times;
@@ -246,7 +342,12 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     // differ in their first two characters.
     if (first.m_Prefix != second.m_Prefix && first.m_Prefix != 0 && second.m_Prefix != 0)
         return first.m_Prefix < second.m_Prefix ? -1 : 1;
-    return first.Text().compare(second.Text());
+    // Records with equal texts share one.
+    const wxString& firstText = first.Text();
+    const wxString& secondText = second.Text();
+    if (&firstText == &secondText)
+        return 0;
+    return firstText.compare(secondText);
 }
 
 // The first occurrence that starts before `before` (the day's end) and for
@@ -265,6 +366,7 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
         times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
         times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
         times.m_Occurrences.clear();
+        times.m_GoesOnAfterRange = false;
         times.m_Cursor = 0;
         times.m_CursorBefore = 0;
         times.m_CursorAfter = -1;
@@ -294,7 +396,7 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
                 const bool complete = CCalendarManager::CalculateOccurrences(
                     component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
                     wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts, component,
-                    times.m_FinalEndKnown ? nullptr : &seriesEnd);
+                    times.m_FinalEndKnown ? nullptr : &seriesEnd, &times.m_GoesOnAfterRange);
                 if (seriesEnd.IsValid())
                 {
                     times.m_FinalEnd = seriesEnd;
@@ -348,7 +450,9 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
     }
     if (times.m_CursorBefore == INT64_MIN)
         return false;
-    more = times.m_CursorAfter != INT64_MAX;
+    // An occurrence after the kept range counts as well: the series has not
+    // ended by the day then either.
+    more = times.m_CursorAfter != INT64_MAX || times.m_GoesOnAfterRange;
     // A day may hold several occurrences of one series: the first of them
     // that touches it answers (ends grow with starts, so those that touch
     // the day stand together just before the cursor).
@@ -712,7 +816,7 @@ bool CCalendarManager::CheckFilter(const ComponentFilter* filter, CalendarCompon
         if (times.m_HiddenMark)
             return false;
         static const wxString mark("<Hidden>");
-        const wxString& hidden = wxGetTranslation(mark);
+        const wxString& hidden = HiddenMarkTranslation(mark);
         if (categoryLists || hidden != mark)
         {
             CUtil::GetAllProperties(component->m_Component, ICAL_CATEGORIES_PROPERTY, categories);

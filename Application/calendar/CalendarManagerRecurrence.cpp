@@ -469,9 +469,15 @@ public:
     // Calls visit with every occurrence that starts at or after from (no
     // display zone), in ascending order, until visit returns false. Returns
     // false when the step limit cut the expansion short.
+    // A series of one counted rule whose last occurrence starts at the clock
+    // time lastClock (seconds read as UTC) steps from near from, not from its
+    // first occurrence, when lastClock is given.
     template <class Visit>
-    bool Expand(const wxDateTime& from, Visit visit, bool needTimes = true, ExpandEnd* end = nullptr) const
+    bool Expand(const wxDateTime& from, Visit visit, bool needTimes = true, ExpandEnd* end = nullptr,
+                long long lastClock = LLONG_MIN) const
     {
+        if (m_Plans.size() != 1 || !m_Added.empty())
+            lastClock = LLONG_MIN;
         // Several rules are merged by their times.
         needTimes = needTimes || !m_Added.empty() || !m_ExcludedTimes.empty() || m_Plans.size() > 1;
         // Nearly every series has one rule: its stream (a few kilobytes with
@@ -486,7 +492,7 @@ public:
             if (!plan.m_Usable)
                 continue;
             if (usable == 1)
-                single.emplace(*this, plan, from, needTimes);
+                single.emplace(*this, plan, from, needTimes, lastClock);
             else
                 several.emplace_back(new CRuleStream(*this, plan, from, needTimes));
         }
@@ -717,7 +723,8 @@ private:
     public:
         // Without needTimes (and without from or UNTIL) occurrences carry
         // their libical time only.
-        CRuleStream(const CSeries& series, const RulePlan& plan, const wxDateTime& from, bool needTimes)
+        CRuleStream(const CSeries& series, const RulePlan& plan, const wxDateTime& from, bool needTimes,
+                    long long lastClock = LLONG_MIN)
             : m_Series(series), m_Plan(plan), m_From(from),
               m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(plan.m_Until))
         {
@@ -732,18 +739,29 @@ private:
             if (!plan.m_Usable)
                 return;
             // Starting near the wanted range saves most of the walk, but a
-            // count needs the whole walk (libical refuses it then). A week
-            // before, so that the BYSETPOS period around from is complete.
-            const bool jump = plan.m_RuleCount == 0 && from.IsValid() && from > series.m_BaseTime;
+            // count needs the whole walk (libical refuses it then), unless the
+            // last occurrence is known: the stepper then goes without the
+            // count and stops after that one. A week before, so that the
+            // BYSETPOS period around from is complete.
+            const bool supported = CRuleStepper::Supports(plan.m_IteratorRule);
+            const bool bounded =
+                supported && lastClock != LLONG_MIN && plan.m_RuleCount > 0 && plan.m_Count == 0;
+            const bool jump =
+                (plan.m_RuleCount == 0 || bounded) && from.IsValid() && from > series.m_BaseTime;
             icaltimetype start = icaltime_null_time();
             if (jump)
             {
                 start = DateTimeToIcalLike(CTimeConverter::AddLocalDays(from, -8), series.m_Base);
                 start.zone = nullptr;
             }
-            if (CRuleStepper::Supports(plan.m_IteratorRule))
+            if (supported)
             {
                 m_Stepper.emplace(plan.m_IteratorRule, plan.m_PeriodStart);
+                if (bounded)
+                {
+                    m_Stepper->ForgetCount();
+                    m_LastClock = lastClock;
+                }
                 if (jump && m_Stepper->SetStart(start))
                 {
                     const icaltimetype& first = plan.m_PeriodStart;
@@ -797,6 +815,8 @@ private:
                 // Walking up to from (a count cannot jump there): the many
                 // occurrences clearly before it need no conversion.
                 const long long clockSeconds = ClockSeconds(clock);
+                if (clockSeconds > m_LastClock)
+                    return Finish();
                 if (clockSeconds < m_SkipBefore && clockSeconds < m_UntilClear)
                     continue;
                 icaltimetype placed = clock;
@@ -938,6 +958,7 @@ private:
         bool m_NeedTimes;
         long long m_SkipBefore = LLONG_MIN;
         long long m_UntilClear = LLONG_MAX;
+        long long m_LastClock = LLONG_MAX; // the series' last occurrence, when it stands for the count
         icalrecur_iterator* m_Iterator = nullptr;
         // Takes the iterator's place for the rule shapes it expands.
         std::optional<CRuleStepper> m_Stepper;
@@ -1127,14 +1148,18 @@ wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* component
     return series.First(series.MatchShift(occurrence), occurrence < now ? now : occurrence, false);
 }
 
-wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltimezone* zone)
+namespace
+{
+// CalculateEndTime; lastClock, when given, gets the clock time (seconds read
+// as UTC) of the last occurrence's start when the end is that occurrence's.
+wxDateTime WorkOutEndTime(icalcomponent* component, icaltimezone* zone, long long* lastClock)
 {
     if (!component)
         return wxInvalidDateTime;
     ItemSpan span;
     if (!ReadItemSpan(component, zone, span))
         return wxInvalidDateTime;
-    if (!HasRecurrence(component))
+    if (!CCalendarManager::HasRecurrence(component))
         return span.m_End;
     if (HasEndlessRule(component))
         return wxInvalidDateTime;
@@ -1173,7 +1198,15 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltime
         return wxInvalidDateTime;
     if (!found)
         return span.m_End;
+    if (lastClock)
+        *lastClock = ClockSeconds(last);
     return EndOfOccurrence(span, last, zone);
+}
+} // namespace
+
+wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* component, icaltimezone* zone)
+{
+    return WorkOutEndTime(component, zone, nullptr);
 }
 
 const wxDateTime& CCalendarManager::FinalEnd(CalendarComponent* component)
@@ -1181,7 +1214,10 @@ const wxDateTime& CCalendarManager::FinalEnd(CalendarComponent* component)
     CalendarComponentTimes& times = GetTimes(component);
     if (!times.m_FinalEndKnown)
     {
-        times.m_FinalEnd = CalculateEndTime(component->m_Component, CTimeConverter::FindTimeZone(component));
+        long long lastClock = LLONG_MIN;
+        times.m_FinalEnd =
+            WorkOutEndTime(component->m_Component, CTimeConverter::FindTimeZone(component), &lastClock);
+        times.m_FinalClock = times.m_FinalEnd.IsValid() ? lastClock : INT64_MIN;
         times.m_FinalEndKnown = true;
     }
     return times.m_FinalEnd;
@@ -1253,8 +1289,11 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltime
 bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
                                             const wxDateTime& start, const wxDateTime& rangeStart,
                                             const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
-                                            const CalendarComponent* own, wxDateTime* seriesEnd)
+                                            const CalendarComponent* own, wxDateTime* seriesEnd,
+                                            bool* goesOn)
 {
+    if (goesOn)
+        *goesOn = false;
     if (!component || !rangeStart.IsValid() || !rangeEnd.IsValid())
         return true;
     const CSeries series(component, rule, start);
@@ -1266,13 +1305,20 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
     bool visited = false;
     icaltimetype last = icaltime_null_time();
     CSeries::ExpandEnd how;
+    // The rule is own's: its last occurrence, when known, bounds a count.
+    const long long lastClock =
+        own && own->m_Times.m_FinalEndKnown ? static_cast<long long>(own->m_Times.m_FinalClock) : LLONG_MIN;
     const bool complete = series.Expand(
         from,
         [&](const Occurrence& occurrence)
         {
             const wxDateTime time = shift.Apply(occurrence.m_Time);
             if (time >= rangeEnd)
+            {
+                if (goesOn)
+                    *goesOn = true;
                 return false;
+            }
             visited = true;
             last = occurrence.m_Ical;
             const wxDateTime end = length.Apply(time);
@@ -1280,7 +1326,7 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
                 result.push_back(time);
             return true;
         },
-        true, seriesEnd ? &how : nullptr);
+        true, seriesEnd ? &how : nullptr, lastClock);
     // A series that ran out within the range ends with the last occurrence
     // seen: its end is the one CalculateEndTime would walk to find, when its
     // walk could not have been cut short where this one was not.

@@ -34,6 +34,10 @@ public:
     // with COUNT.
     bool SetStart(const icaltimetype& from);
 
+    // Steps on as if the rule had no COUNT (a caller that knows where the
+    // series ends may then SetStart it).
+    void ForgetCount() { m_Count = 0; }
+
     // The next occurrence (DTSTART's kind and clock time of day); false when
     // the series is over: COUNT reached, past libical's last year, or no
     // match for longer than the calendar's 400-year cycle.

@@ -724,3 +724,52 @@ TEST(StoreQuery, ARuleThatCannotBeExpandedIsLoggedOnce)
     EXPECT_NE(first, std::string::npos) << all;
     EXPECT_EQ(all.find(line, first + 1), std::string::npos) << all;
 }
+
+// A counted series whose last occurrence the store knows is not walked from
+// its first occurrence for a view months later: it must still end with its
+// count (an excluded last occurrence does not let the next one in), in each
+// zone, whatever other rules or dates the item has.
+TEST(StoreQuery, CountedSeriesViewedMonthsLaterEndWithTheirCount)
+{
+    struct Case
+    {
+        const char* m_Uid;
+        const char* m_Body;
+        std::vector<int> m_March;
+    };
+    const Case cases[] = {
+        {"daily", "DTSTART:20250110T090000\nDTEND:20250110T100000\nRRULE:FREQ=DAILY;COUNT=60\n",
+         Days({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
+        {"weeklyTwoDays",
+         "DTSTART:20241203T190000\nDTEND:20241203T200000\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=30\n",
+         Days({4, 6, 11, 13})},
+        {"excludedLast", "DTSTART:20250101T120000\nDTEND:20250101T130000\nRRULE:FREQ=DAILY;INTERVAL=3;COUNT=25\n"
+                         "EXDATE:20250314T120000\n",
+         Days({2, 5, 8, 11})},
+        {"allDayMonthly", "DTSTART;VALUE=DATE:20240131\nDTEND;VALUE=DATE:20240201\n"
+                          "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=15\n",
+         Days({31})},
+        {"zonedOverItsChange", "DTSTART;TZID=America/New_York:20241204T070000\n"
+                               "DTEND;TZID=America/New_York:20241204T080000\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=WE,SA;COUNT=29\n",
+         Days({1, 5, 8, 12})},
+        {"twoRules", "DTSTART:20241202T080000\nDTEND:20241202T083000\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=16\n"
+                     "RRULE:FREQ=MONTHLY;BYMONTHDAY=20;COUNT=5\n",
+         Days({3, 10, 17, 20})},
+        {"dateAfterTheCount", "DTSTART:20250105T100000\nDTEND:20250105T110000\nRRULE:FREQ=DAILY;COUNT=65\n"
+                              "RDATE:20250327T100000\n",
+         Days({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 27})},
+    };
+    for (const char* zoneName : c_Zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        for (const Case& item : cases)
+            f.Add(Event(item.m_Uid, item.m_Uid, item.m_Body), {f.m_A});
+        f.Flush();
+        std::map<std::string, std::vector<int>> days = WalkMarch(f);
+        for (const Case& item : cases)
+            EXPECT_EQ(days[item.m_Uid], item.m_March) << item.m_Uid;
+    }
+}

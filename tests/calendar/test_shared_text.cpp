@@ -1,0 +1,93 @@
+// The texts records share for ties: equal texts are one, and each holder
+// keeps reading its own while the others change or go.
+
+#include "CalendarComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const wxString& Text(const CSharedText& text)
+{
+    return text;
+}
+
+// Whether two holders hold the one string.
+bool Same(const CSharedText& first, const CSharedText& second)
+{
+    return &Text(first) == &Text(second);
+}
+} // namespace
+
+TEST(SharedText, EqualTextsAreOneAndOutliveTheirOtherHolders)
+{
+    auto first = std::make_unique<CSharedText>();
+    *first = wxString("team meeting");
+    CSharedText second;
+    second = wxString("team meeting");
+    CSharedText other;
+    other = wxString("standup");
+    EXPECT_TRUE(Same(*first, second));
+    EXPECT_FALSE(Same(*first, other));
+
+    CSharedText copy(*first);
+    EXPECT_TRUE(Same(copy, *first));
+    first.reset();
+    second = wxString("standup");
+    EXPECT_TRUE(Same(second, other));
+    EXPECT_EQ(Text(copy), "team meeting");
+
+    CSharedText moved(std::move(copy));
+    EXPECT_EQ(Text(moved), "team meeting");
+    EXPECT_EQ(Text(copy), "");
+    copy = moved;
+    moved = wxString();
+    EXPECT_EQ(Text(moved), "");
+    EXPECT_EQ(Text(copy), "team meeting");
+    copy = CSharedText();
+
+    // Nobody holds it now: set again, it reads as before.
+    CSharedText again;
+    again = wxString("team meeting");
+    EXPECT_EQ(Text(again), "team meeting");
+    EXPECT_EQ(Text(other), "standup");
+}
+
+// The threads that hand items in, the main thread and the freeing thread set
+// and drop texts at the same time.
+TEST(SharedText, ThreadsSetAndDropTheSameTextsAtOnce)
+{
+    const wxString texts[] = {"yoga", "standup", "code review"};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+    {
+        threads.emplace_back(
+            [&texts, t]
+            {
+                std::vector<CSharedText> held(64);
+                for (int round = 0; round < 2000; round++)
+                {
+                    CSharedText& text = held[(round * 7 + t) % held.size()];
+                    if (round % 5 == 0)
+                        text = CSharedText();
+                    else
+                        text = texts[(round + t) % 3];
+                }
+                for (size_t i = 0; i < held.size(); i++)
+                {
+                    const wxString& read = Text(held[i]);
+                    EXPECT_TRUE(read.empty() || read == texts[0] || read == texts[1] || read == texts[2])
+                        << read;
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    CSharedText after;
+    after = texts[1];
+    EXPECT_EQ(Text(after), "standup");
+}
