@@ -385,7 +385,9 @@ TEST(CalendarItemText, LinesArePreparedAsTheReaderReadsThem)
         std::vector<std::string> warnings;
         EXPECT_EQ(CCalendarItemText::PrepareLine(line, &warnings), c.kept) << c.line;
         if (c.kept)
+        {
             EXPECT_EQ(line, c.prepared);
+        }
         EXPECT_EQ(warnings.size(), c.warnings) << c.line;
     }
 }
@@ -543,17 +545,23 @@ TEST(CalendarItemText, AnEditChangesOnlyWhatItChanged)
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(after, c.added);
         if (c.removed.empty() && c.added.empty())
+        {
             EXPECT_EQ(merged, c_Odd);
+        }
         // New properties stand before the alarm.
         const size_t alarm = merged.find("BEGIN:VALARM");
         for (const std::string& line : c.added)
         {
             if (line.rfind("URL", 0) == 0)
+            {
                 EXPECT_LT(merged.find(line), alarm);
+            }
         }
         // A changed line stands where the old one stood.
         if (std::string(c.name) == "summary")
+        {
             EXPECT_LT(merged.find("SUMMARY:"), merged.find("LOCATION:"));
+        }
     }
 }
 
