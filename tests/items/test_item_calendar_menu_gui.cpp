@@ -199,7 +199,9 @@ TEST_F(CalendarMenu, DoubleClicks)
         EXPECT_EQ(f.m_Window.m_Popups, c.m_Popups);
         ASSERT_EQ(f.m_Services.m_Opened.size(), c.m_Opened);
         if (c.m_Popups)
+        {
             EXPECT_EQ(f.m_Window.m_PopupPoint, c.m_At - wxPoint(0, 20));
+        }
         if (c.m_Opened)
         {
             const RecordingItemServices::Opened& opened = f.m_Services.m_Opened[0];

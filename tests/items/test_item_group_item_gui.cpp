@@ -171,7 +171,9 @@ TEST_F(Rows, ACopyHasNoDateAndLinksOfItsOwn)
     EXPECT_NE(copy->GetLinks()[0], row->GetLinks()[0]);
     for (const FittedText* run = copy->GetFittedText(); run; run = run->m_Next)
         if (run->m_Link)
+        {
             EXPECT_EQ(run->m_Link, copy->GetLinks()[0]);
+        }
     EXPECT_NE(copy->GetAppearances()[0], row->GetAppearances()[0]);
 }
 

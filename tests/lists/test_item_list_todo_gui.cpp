@@ -225,7 +225,9 @@ TEST_F(TodoTemplates, MissingTemplatesHandOverToTheNextState)
     // time, so it is not overdue.
     for (const SortableTodoItem* entry : m_List.GetEntries())
         if (entry->m_Uid == "cancelled")
+        {
             EXPECT_FALSE(entry->m_Overdue);
+        }
 }
 
 TEST_F(TodoTemplates, ATaskWithoutAnyTemplateIsNotShownNorAreItsSubTasks)
@@ -520,7 +522,9 @@ TEST_F(TodoList, ProgressBarsShowTheShareDone)
     {
         const int y = m_List.GetRows()[static_cast<size_t>(entry.row)]->GetRect().y + 1;
         if (entry.width > 0)
+        {
             EXPECT_EQ(drawn.GetRed(entry.width - 1, y), 255) << entry.row;
+        }
         EXPECT_EQ(drawn.GetRed(std::min(entry.width + 1, 399), y), entry.width == 400 ? 255 : 0) << entry.row;
     }
     EXPECT_EQ(m_List.Get("progressbar.element"), "bar");
@@ -1046,7 +1050,9 @@ TEST_F(TodoDrag, DraggingInARingOfRelationsEnds)
     EXPECT_EQ(m_List.GetRows().size(), 4u);
     for (size_t i = 0; i < m_List.GetRows().size(); i++)
         if (m_List.GetRows()[i]->GetKey() != "x")
+        {
             EXPECT_EQ(Drag(i, wxPoint(60, Lower(3).y)), EVENT_REDRAW_ALL);
+        }
 }
 
 // ---- drops written to a calendar file ----

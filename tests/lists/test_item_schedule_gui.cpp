@@ -251,7 +251,9 @@ TEST_F(Schedule, TheAllDayStripGrowsByRowsUpToItsMaximum)
         EXPECT_EQ(strip->GetContentsSize().y, std::max(1, c.m_Events) * c.m_RowHeight);
         EXPECT_EQ(m_Schedule->GetGridGroup()->GetRect().y, 20 + c.m_Visible);
         if (c.m_Events > 0)
+        {
             EXPECT_EQ(BoxOf("All 0", strip).height, c.m_RowHeight);
+        }
     }
 }
 
@@ -464,7 +466,9 @@ TEST_F(ScheduleMouse, DoubleClicksOpenTheBoxOrANewEventAtTheHitDate)
         ASSERT_EQ(m_Services.m_Opened.size(), 1u) << c.m_Name;
         EXPECT_EQ(m_Services.m_Opened[0].m_Uid, c.m_Uid) << c.m_Name;
         if (c.m_Date.IsValid())
+        {
             EXPECT_EQ(m_Services.m_Opened[0].m_Date, c.m_Date) << c.m_Name;
+        }
         EXPECT_EQ(m_Services.m_Opened[0].m_DateOnly, c.m_AllDay) << c.m_Name;
         // A new event is offered this window's calendars.
         EXPECT_EQ(m_Services.m_Opened[0].m_Window, *c.m_Uid ? "" : "Test::Calendar") << c.m_Name;

@@ -282,7 +282,9 @@ TEST_F(SkinIniFixture, DamagedFilesLoadWithWarningsAndDefaults)
         std::unique_ptr<CWindowAlarm> alarm(skin->CreateAlarm());
         EXPECT_TRUE(alarm);
         if (*c.warning)
+        {
             EXPECT_TRUE(log.Contains(c.warning)) << log.All();
+        }
         calendar.reset();
         events.reset();
         tasks.reset();

@@ -153,7 +153,9 @@ TEST_F(SkinIniTest, DaysAreReadOnceAndBeforeTheSectionsThatAddToThem)
         ASSERT_TRUE(Load(c.text, false)) << c.what;
         EXPECT_EQ(CountCalendars(m_Skin->GetCalendarItems()), c.calendars) << c.what;
         if (c.calendars)
+        {
             EXPECT_EQ(FindId(m_Skin->GetCalendarItems(), "days")->Get("x1"), c.x) << c.what;
+        }
     }
 }
 

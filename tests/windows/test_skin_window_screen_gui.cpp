@@ -114,7 +114,9 @@ TEST(SkinWindowOnScreen, OpensAtItsStoredPositionAndShowsTheSkin)
 
     // For a person to look at: VT_SCREENSHOT=/path/shot.png.
     if (const char* shot = getenv("VT_SCREENSHOT"))
+    {
         EXPECT_TRUE(xprobe::SaveScreen(wxRect(200, 100, 400, 300), shot));
+    }
 
     window.reset();
     SetSkinWindowFactory(nullptr);
