@@ -31,6 +31,23 @@ std::vector<int> Days(std::initializer_list<int> days)
 
 const char* const c_Zones[] = {"Europe/Berlin", "America/New_York"};
 const char* const c_Stamp = "LAST-MODIFIED:20240101T000000Z\n";
+
+// In each zone: the cases' events (named by their UIDs) stored in a fresh
+// store, March walked day by day, then check(store, days of each event).
+template <class Case, size_t N, class Check>
+void WalkMarchInEachZone(const Case (&cases)[N], Check check)
+{
+    for (const char* zoneName : c_Zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        for (const Case& item : cases)
+            f.Add(Event(item.m_Uid, item.m_Uid, item.m_Body), {f.m_A});
+        f.Flush();
+        check(f, WalkMarch(f));
+    }
+}
 } // namespace
 
 TEST(StoreQuery, MonthViewListsEveryOccurrenceOnItsDaysInEachZone)
@@ -643,31 +660,26 @@ TEST(StoreQuery, TheEndASeriesShowsInAViewIsTheEndWorkedOutFromTheItem)
         {"endsInJune", "DTSTART:20250302T070000\nRRULE:FREQ=DAILY;UNTIL=20250610T070000\n", false},
         {"open", "DTSTART;VALUE=DATE:20250304\nRRULE:FREQ=WEEKLY\n", false},
     };
-    for (const char* zoneName : c_Zones)
-    {
-        SCOPED_TRACE(zoneName);
-        ScopedTimeZone zone(zoneName);
-        StoreFixture f;
-        for (const Case& item : cases)
-            f.Add(Event(item.m_Uid, item.m_Uid, item.m_Body), {f.m_A});
-        f.Flush();
-        WalkMarch(f);
-        for (const Case& item : cases)
-        {
-            SCOPED_TRACE(item.m_Uid);
-            CalendarComponent* stored = f.Stored(item.m_Uid);
-            ASSERT_NE(stored, nullptr);
-            const CalendarComponentTimes& times = CCalendarManager::GetTimes(stored);
-            EXPECT_EQ(times.m_FinalEndKnown, item.m_EndsInView);
-            const wxDateTime end =
-                CCalendarManager::CalculateEndTime(stored->m_Component, CTimeConverter::FindTimeZone(stored));
-            if (times.m_FinalEndKnown)
-            {
-                EXPECT_EQ(times.m_FinalEnd, end) << times.m_FinalEnd.FormatISOCombined() << " for "
-                                                 << (end.IsValid() ? end.FormatISOCombined() : "never");
-            }
-        }
-    }
+    WalkMarchInEachZone(cases,
+                        [&](StoreFixture& f, const std::map<std::string, std::vector<int>>&)
+                        {
+                            for (const Case& item : cases)
+                            {
+                                SCOPED_TRACE(item.m_Uid);
+                                CalendarComponent* stored = f.Stored(item.m_Uid);
+                                ASSERT_NE(stored, nullptr);
+                                const CalendarComponentTimes& times = CCalendarManager::GetTimes(stored);
+                                EXPECT_EQ(times.m_FinalEndKnown, item.m_EndsInView);
+                                const wxDateTime end = CCalendarManager::CalculateEndTime(
+                                    stored->m_Component, CTimeConverter::FindTimeZone(stored));
+                                if (times.m_FinalEndKnown)
+                                {
+                                    EXPECT_EQ(times.m_FinalEnd, end)
+                                        << times.m_FinalEnd.FormatISOCombined() << " for "
+                                        << (end.IsValid() ? end.FormatISOCombined() : "never");
+                                }
+                            }
+                        });
 }
 
 TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesAnswersWithTheFirst)
@@ -760,16 +772,14 @@ TEST(StoreQuery, CountedSeriesViewedMonthsLaterEndWithTheirCount)
                               "RDATE:20250327T100000\n",
          Days({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 27})},
     };
-    for (const char* zoneName : c_Zones)
-    {
-        SCOPED_TRACE(zoneName);
-        ScopedTimeZone zone(zoneName);
-        StoreFixture f;
-        for (const Case& item : cases)
-            f.Add(Event(item.m_Uid, item.m_Uid, item.m_Body), {f.m_A});
-        f.Flush();
-        std::map<std::string, std::vector<int>> days = WalkMarch(f);
-        for (const Case& item : cases)
-            EXPECT_EQ(days[item.m_Uid], item.m_March) << item.m_Uid;
-    }
+    WalkMarchInEachZone(cases,
+                        [&](StoreFixture&, const std::map<std::string, std::vector<int>>& days)
+                        {
+                            for (const Case& item : cases)
+                            {
+                                const auto found = days.find(item.m_Uid);
+                                EXPECT_EQ(found != days.end() ? found->second : std::vector<int>(), item.m_March)
+                                    << item.m_Uid;
+                            }
+                        });
 }
