@@ -95,6 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         icalcomponent_free(item.component);
     }
     std::sort(uids.begin(), uids.end());
+    // Read where they lie in the bytes instead of from copies, the items are
+    // the same.
+    CCalendarFileText inPlace;
+    inPlace.Parse(bytes, 1, 0, false);
+    const std::vector<std::string> readInPlace = ReadUids(reader, inPlace);
+    if (readInPlace != uids)
+        fuzz::Fail("items read where they lie differ from items read from copies",
+                   fuzz::Lines(uids) + "--\n" + fuzz::Lines(readInPlace));
 
     if (!writable)
         return 0;
