@@ -438,6 +438,26 @@ private:
         size_t m_Hash; // of the UID (CComponentMap::HashOf)
     };
     std::vector<PendingEntry> m_PendingOrder;
+    // A walk over pending entries asks, while it works on the one at
+    // `position`, for those further on: an entry c_EntryAhead on, and a
+    // record c_RecordAhead on with its slots in the maps given (null: none).
+    static constexpr size_t c_EntryAhead = 16;
+    static constexpr size_t c_RecordAhead = 8;
+    static void PrefetchPending(const std::vector<PendingEntry>& order, size_t position,
+                                const CComponentMap* first = nullptr, const CComponentMap* second = nullptr)
+    {
+        if (position + c_EntryAhead < order.size())
+            __builtin_prefetch(order[position + c_EntryAhead].m_Entry);
+        if (position + c_RecordAhead < order.size())
+        {
+            const PendingEntry& ahead = order[position + c_RecordAhead];
+            PrefetchRecord(ahead.m_Entry->second);
+            if (first)
+                first->PrefetchSlot(ahead.m_Hash);
+            if (second)
+                second->PrefetchSlot(ahead.m_Hash);
+        }
+    }
     // A bit for the hash of every UID that has been a master of exceptions:
     // most items are none, and this tells so without a look-up.
     static const size_t c_MasterFilterWords = 64;

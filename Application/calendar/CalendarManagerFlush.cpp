@@ -579,28 +579,18 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     // Each item is waited for once: its entry, its record and its place in
     // the store are asked for a few items ahead.
     const size_t count = order.size();
-    const size_t entryAhead = 16;
-    const size_t recordAhead = 8;
     const size_t itemAhead = 4;
-    for (size_t i = 0; i < std::min(count, entryAhead); i++)
+    for (size_t i = 0; i < std::min(count, c_EntryAhead); i++)
         __builtin_prefetch(order[i].m_Entry);
-    for (size_t i = 0; i < std::min(count, recordAhead); i++)
+    for (size_t i = 0; i < std::min(count, c_RecordAhead); i++)
         PrefetchRecord(order[i].m_Entry->second);
     m_Filings.reserve(m_Filings.size() + count);
     for (size_t position = 0; position < count; position++)
     {
-        if (position + entryAhead < count)
-            __builtin_prefetch(order[position + entryAhead].m_Entry);
-        if (position + recordAhead < count)
-        {
-            const PendingEntry& ahead = order[position + recordAhead];
-            PrefetchRecord(ahead.m_Entry->second);
-            if (!takeOver)
-            {
-                m_Components.PrefetchSlot(ahead.m_Hash);
-                pending.PrefetchSlot(ahead.m_Hash);
-            }
-        }
+        if (takeOver)
+            PrefetchPending(order, position);
+        else
+            PrefetchPending(order, position, &m_Components, &pending);
         if (position + itemAhead < count)
         {
             // The few items whose properties are read below: those with

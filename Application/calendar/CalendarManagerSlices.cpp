@@ -22,10 +22,6 @@ const size_t c_ItemsPerSlice = 128;
 const size_t c_BucketEntriesPerSlice = 16384;
 // Slots of the next map cleared per slice: 128 KB, 32 pages faulted in.
 const size_t c_SlotsPerSlice = 8192;
-// How far ahead of the pending item worked on its entry, and its record and
-// places in the maps, are asked for.
-const size_t c_EntryAhead = 16;
-const size_t c_RecordAhead = 8;
 } // namespace
 
 struct CCalendarManager::SlicedWork
@@ -409,14 +405,7 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         bool plain = true;
         for (; plain && work.m_Next < end; work.m_Next++)
         {
-            if (work.m_Next + c_EntryAhead < work.m_Order.size())
-                __builtin_prefetch(work.m_Order[work.m_Next + c_EntryAhead].m_Entry);
-            if (work.m_Next + c_RecordAhead < work.m_Order.size())
-            {
-                const PendingEntry& ahead = work.m_Order[work.m_Next + c_RecordAhead];
-                PrefetchRecord(ahead.m_Entry->second);
-                m_Components.PrefetchSlot(ahead.m_Hash);
-            }
+            PrefetchPending(work.m_Order, work.m_Next, &m_Components);
             const PendingEntry& next = work.m_Order[work.m_Next];
             plain = next.m_Entry->second->m_AddFlags == 0;
             CComponentMap::iterator stored = m_Components.find(next.m_Entry->first, next.m_Hash);
@@ -481,18 +470,10 @@ bool CCalendarManager::SliceFlush(SlicedWork& work, bool& changed, bool& written
         const size_t end = std::min(work.m_Order.size(), work.m_Next + c_ItemsPerSlice);
         for (; work.m_Next < end; work.m_Next++)
         {
-            if (work.m_Next + c_EntryAhead < work.m_Order.size())
-                __builtin_prefetch(work.m_Order[work.m_Next + c_EntryAhead].m_Entry);
-            if (work.m_Next + c_RecordAhead < work.m_Order.size())
-            {
-                const PendingEntry& ahead = work.m_Order[work.m_Next + c_RecordAhead];
-                PrefetchRecord(ahead.m_Entry->second);
-                if (!work.m_TakenOver)
-                {
-                    work.m_Map->PrefetchSlot(ahead.m_Hash);
-                    work.m_Pending.PrefetchSlot(ahead.m_Hash);
-                }
-            }
+            if (work.m_TakenOver)
+                PrefetchPending(work.m_Order, work.m_Next);
+            else
+                PrefetchPending(work.m_Order, work.m_Next, work.m_Map.get(), &work.m_Pending);
             const PendingEntry& next = work.m_Order[work.m_Next];
             CComponentMap::value_type* entry = next.m_Entry;
             // The entry itself moves (its key with it).

@@ -174,20 +174,16 @@ CComponentMap::const_iterator CComponentMap::find(const wxString& key) const
     return const_cast<CComponentMap*>(this)->find(key);
 }
 
-size_t CComponentMap::SlotFor(std::string_view key, size_t hash)
+template <class Make>
+CComponentMap::Insert_Result CComponentMap::Insert(std::string_view key, size_t hash, Make make)
 {
     if (!Fits(m_Size + 1, Capacity()))
         Grow();
-    return Probe(hash, key);
-}
-
-CComponentMap::Insert_Result CComponentMap::Insert(std::string_view key, mapped_type value, size_t hash)
-{
-    const size_t index = SlotFor(key, hash);
+    const size_t index = Probe(hash, key);
     if (m_Slots[index].m_Entry)
         return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
     m_Slots[index].m_Hash = hash;
-    m_Slots[index].m_Entry = NewEntry(key, value);
+    m_Slots[index].m_Entry = make();
     m_Size++;
     return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
 }
@@ -199,28 +195,24 @@ CComponentMap::value_type* CComponentMap::MakeEntry(const wxString& key, mapped_
 
 CComponentMap::Insert_Result CComponentMap::insert(value_type* entry, size_t hash)
 {
-    const size_t index = SlotFor(entry->first.View(), hash);
-    if (m_Slots[index].m_Entry)
-        return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), false);
-    m_Slots[index].m_Hash = hash;
-    m_Slots[index].m_Entry = entry;
-    m_Size++;
-    return Insert_Result(iterator(m_Slots + index, m_Slots + Capacity()), true);
+    return Insert(entry->first.View(), hash, [entry] { return entry; });
 }
 
 CComponentMap::Insert_Result CComponentMap::insert(const value_type& value)
 {
-    return Insert(value.first.View(), value.second, HashOf(value.first));
+    return insert(value, HashOf(value.first));
 }
 
 CComponentMap::Insert_Result CComponentMap::insert(const value_type& value, size_t hash)
 {
-    return Insert(value.first.View(), value.second, hash);
+    const std::string_view key = value.first.View();
+    return Insert(key, hash, [&] { return NewEntry(key, value.second); });
 }
 
 CComponentMap::Insert_Result CComponentMap::insert(const wxString& key, mapped_type value, size_t hash)
 {
-    return Insert(CUidBytes(key).View(), value, hash);
+    const CUidBytes bytes(key);
+    return Insert(bytes.View(), hash, [&] { return NewEntry(bytes.View(), value); });
 }
 
 void CComponentMap::erase(iterator position)

@@ -332,9 +332,8 @@ private:
     void EraseSlot(size_t index);
     size_t Place(size_t hash, value_type* entry);
     // insert: the entry `make` gives is added unless the key is there.
-    Insert_Result Insert(std::string_view key, mapped_type value, size_t hash);
-    // The slot of the key, with room made for one more entry first.
-    size_t SlotFor(std::string_view key, size_t hash);
+    template <class Make>
+    Insert_Result Insert(std::string_view key, size_t hash, Make make);
 
     Slot* m_Slots = nullptr;
     size_t m_Mask = 0;
