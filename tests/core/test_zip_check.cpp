@@ -275,7 +275,7 @@ TEST(ZipCheck, EveryEntryTheReaderListsIsChecked)
         {"an unsafe name in the local header only", {{"ok.txt", "x", false, 0, false, "../evil.txt"}}, {},
          "unsafe name"},
         // The program's readers take such a name for an empty one.
-        {"a name that is no UTF-8 text", {{"Blue/skin.xml", "<skin/>"}, {"Bl\xffe/part.xml", "<p/>"}}, {},
+        {"a name that is no UTF-8 text", {{"Blue/skin.xml", "<skin/>"}, {"Bl\xff" "e/part.xml", "<p/>"}}, {},
          "no UTF-8 text"},
     };
     for (const Case& c : cases)

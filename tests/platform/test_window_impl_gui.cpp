@@ -405,8 +405,12 @@ TEST_F(WindowImplTest, OwnerGetsOnePressPerClickOfADoubleClickAndEventsWithoutOb
         EXPECT_EQ(0, seen.id);
     }
     for (const Seen& seen : window.owner.m_Seen)
+    {
         if (seen.type == wxEVT_LEFT_DOWN)
+        {
             EXPECT_EQ(wxPoint(20, 20), seen.position);
+        }
+    }
 }
 
 TEST_F(WindowImplTest, RightPressIsFollowedByAContextMenuAtTheScreenPoint)
@@ -421,8 +425,12 @@ TEST_F(WindowImplTest, RightPressIsFollowedByAContextMenuAtTheScreenPoint)
             order.push_back(seen.type);
     EXPECT_EQ((std::vector<wxEventType>{wxEVT_RIGHT_DOWN, wxEVT_CONTEXT_MENU, wxEVT_RIGHT_UP}), order);
     for (const Seen& seen : window.owner.m_Seen)
+    {
         if (seen.type == wxEVT_CONTEXT_MENU)
+        {
             EXPECT_EQ(wxPoint(610, 320), seen.position);
+        }
+    }
 }
 
 TEST_F(WindowImplTest, CapturedMouseReportsMovesOutsideTheWindow)

@@ -205,16 +205,13 @@ public:
     // Handles what was posted to the control window so far.
     static void Pump() { wxTheApp->ProcessPendingEvents(); }
 
-    void Tick()
+    void Tick() { Fire(CControlWindow::TIMER_TICK); }
+    // The event the control window's timer of the id sends; the timer itself
+    // is never started.
+    void Fire(int id)
     {
-        wxTimerEvent event;
-        event.SetId(CControlWindow::TIMER_TICK);
-        m_Control->OnTimer(event);
-    }
-    void Fire(int timer)
-    {
-        wxTimerEvent event;
-        event.SetId(timer);
+        wxTimer timer(m_Control, id);
+        wxTimerEvent event(timer);
         m_Control->OnTimer(event);
     }
     void Command(int id, wxObject* menu = nullptr, const wxString& text = wxString())

@@ -178,7 +178,9 @@ TEST_F(CommandLine, SettingsLogAndBackupFolders)
         if (c.makeNewFolder)
             wxFileName::Mkdir(m_Home + ".config/.vantorelle2", 0700, wxPATH_MKDIR_FULL);
         if (c.portableFile)
+        {
             ASSERT_TRUE(WriteFile(m_Program + "vantorelle2.ini", ""));
+        }
         std::vector<wxString> arguments;
         for (wxString argument : c.arguments)
         {

@@ -23,24 +23,6 @@
 
 namespace
 {
-// The settings file's lines that the refresh step does not touch.
-std::string WithoutRefreshStep(const std::string& text)
-{
-    std::string kept;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (line.rfind("RefreshStep=", 0) != 0)
-            kept += line + "\n";
-        start = end + 1;
-    }
-    return kept;
-}
-
 int CountOf(const wxString& text, const wxString& part)
 {
     int count = 0;

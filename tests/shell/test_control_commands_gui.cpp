@@ -301,14 +301,18 @@ TEST_F(ControlCommands, TurningCalendarsOffDropsTheirItemsInSlicesWhenTheStoreIs
             Fire(CControlWindow::TIMER_STORE_WORK);
         EXPECT_FALSE(m_Store.IsWorking());
         if (sliced)
+        {
             EXPECT_GT(m_Application.m_Redraws.size(), redraws) << "drawn again once the items are gone";
+        }
         std::vector<std::string> left;
         for (const auto& entry : m_Store.m_Components)
             left.push_back(std::string(entry.first.utf8_str()));
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.m_Left);
         if (CalendarComponent* both = m_Store.GetComponent(wxString("both")))
+        {
             EXPECT_EQ(both->m_Calendars, CHandlerArray{m_B});
+        }
         m_Store.Clear(wxString(), false);
         m_Store.WaitForFreeing();
     }

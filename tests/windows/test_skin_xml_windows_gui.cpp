@@ -241,9 +241,13 @@ TEST_F(SkinXmlWindowsTest, WindowIdsNameTheirDefinition)
         std::unique_ptr<CWindowContainer> window = Create(c.id);
         EXPECT_EQ(c.made, window != nullptr) << c.id;
         if (window)
+        {
             EXPECT_EQ(c.id, window->GetWindowID());
+        }
         if (c.error)
+        {
             EXPECT_TRUE(log.Contains(wxString("ERROR: ") + c.error)) << log.All();
+        }
         EXPECT_EQ(wxString(), m_Reader->GetVariableSection());
     }
 }

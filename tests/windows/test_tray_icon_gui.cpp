@@ -208,7 +208,8 @@ TEST_F(TrayIconTest, MenuBarIconShowsTheDaysFrameWithItsOverlay)
     EXPECT_TRUE(icon.IsSynchronizing());
     EXPECT_TRUE(icon.IsAnimating());
     EXPECT_EQ(Pixel(m_Sink.m_Last, 0, 19), wxColour(10, 0, 0));
-    wxTimerEvent tick;
+    wxTimer timer(&icon);
+    wxTimerEvent tick(timer);
     icon.OnTimer(tick);
     EXPECT_EQ(icon.GetAnimationFrame(), 1);
     EXPECT_EQ(Pixel(m_Sink.m_Last, 0, 19), wxColour(20, 0, 0));

@@ -283,7 +283,8 @@ TEST_F(WindowContainerTest, UpdateRatesAndPaintTicks)
 
     window->ShowWindow(false);
     const int draws = fast->m_Draws;
-    wxTimerEvent tick;
+    wxTimer timer(window.get());
+    wxTimerEvent tick(timer);
     window->OnPaintTimer(tick);
     EXPECT_EQ(draws, fast->m_Draws); // not yet due
     CClock::Advance(1000);
@@ -320,7 +321,8 @@ TEST_F(WindowContainerTest, FadesRunOnTheClockWhereTheDesktopCanFade)
     window->Initialize(false);
     ASSERT_TRUE(window->IsNativeTransparency());
 
-    wxTimerEvent tick;
+    wxTimer timer(window.get());
+    wxTimerEvent tick(timer);
     window->ShowWindow(false);
     EXPECT_EQ(0, window->GetCurrentAlpha());
     EXPECT_TRUE(window->IsFadeTimerRunning());
