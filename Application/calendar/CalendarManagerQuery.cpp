@@ -606,8 +606,27 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         const int64_t dayTo = dayEnd.GetValue().GetValue();
         auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges)
         {
-            const bool ranged = ranges.size() == events.size();
-            const size_t count = events.size();
+            // The events whose ranges let them touch the day, in their order,
+            // gathered first: most of a bucket is passed over on its ranges
+            // alone, without a look at the records.
+            static thread_local CComponentArray candidates;
+            size_t count = 0;
+            if (ranges.size() == events.size())
+            {
+                // Only ever grown: what lies after count is never read.
+                if (candidates.size() < events.size())
+                    candidates.resize(events.size());
+                for (size_t i = 0; i < events.size(); i++)
+                {
+                    candidates[count] = events[i];
+                    count += ranges[i].Misses(from, to) ? 0 : 1;
+                }
+            }
+            else
+            {
+                candidates.assign(events.begin(), events.end());
+                count = candidates.size();
+            }
             // The day test waits for memory on every record it reads and,
             // where it expands a series, on the item's properties: both are
             // asked for some events ahead, so that the waits overlap. Only
@@ -616,23 +635,21 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
             const size_t itemAhead = 4;
             for (size_t i = 0; i < count; i++)
             {
-                if (i + recordAhead < count && !(ranged && ranges[i + recordAhead].Misses(from, to)))
+                if (i + recordAhead < count)
                 {
-                    const char* record = reinterpret_cast<const char*>(events[i + recordAhead]);
+                    const char* record = reinterpret_cast<const char*>(candidates[i + recordAhead]);
                     for (size_t line = 0; line < 3; line++)
                         __builtin_prefetch(record + 64 * line);
                 }
-                if (i + itemAhead < count && !(ranged && ranges[i + itemAhead].Misses(from, to)))
+                if (i + itemAhead < count)
                 {
-                    const CalendarComponent* ahead = events[i + itemAhead];
+                    const CalendarComponent* ahead = candidates[i + itemAhead];
                     const CalendarComponentTimes& times = ahead->m_Times;
                     if (times.m_Recurring && (!times.m_HasRange || times.m_RangeStart.GetValue() > dayFrom ||
                                               times.m_RangeEnd.GetValue() < dayTo))
                         PrefetchItem(ahead->m_Component);
                 }
-                if (ranged && ranges[i].Misses(from, to))
-                    continue;
-                CalendarComponent* event = events[i];
+                CalendarComponent* event = candidates[i];
                 if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
                     result.push_back(event);
             }
