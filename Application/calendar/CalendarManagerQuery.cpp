@@ -299,7 +299,7 @@ struct SortEntry
         const CalendarComponentTimes& times = ReadTimes(item);
         m_HasKey = times.m_HasSortKey;
         m_Recurring = times.m_Recurring;
-        m_Minutes = times.m_SortMinutes;
+        m_Minutes = static_cast<int16_t>(times.m_SortMinutes);
         m_Prefix = times.m_SortPrefix;
         m_Key = times.m_SortKey.GetValue();
         if (times.m_HasSortText)
@@ -312,13 +312,14 @@ struct SortEntry
             m_Text = &SortText(m_Item);
         return *m_Text;
     }
+    // In 32 bytes: the sort moves entries about as much as it compares them.
     CalendarComponent* m_Item;
-    bool m_HasKey;
-    bool m_Recurring;
-    int m_Minutes;
-    uint32_t m_Prefix; // see SortPrefix
     int64_t m_Key;
     mutable const wxString* m_Text = nullptr;
+    uint32_t m_Prefix; // see SortPrefix
+    int16_t m_Minutes; // of the day, below 1440
+    bool m_HasKey;
+    bool m_Recurring;
 };
 
 int CompareSortEntries(const SortEntry& first, const SortEntry& second)
@@ -670,8 +671,9 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
     // not a strict weak order: a merge sort stays within the array whatever
     // the comparison says.
     // The keys are gathered first: a sort reads each item's keys many times.
-    std::vector<SortEntry> entries;
-    entries.reserve(result.size());
+    // One list for every query of the thread.
+    static thread_local std::vector<SortEntry> entries;
+    entries.clear();
     for (CalendarComponent* item : result)
         entries.push_back(SortEntry(item));
     std::stable_sort(entries.begin(), entries.end(),
