@@ -435,7 +435,8 @@ public:
     {
         Shift length;
         length.m_Days = m_AllDay;
-        const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(m_Start, nullptr);
+        // DTSTART, when the item has one, is the series' base.
+        const wxDateTime start = icaltime_is_null_time(m_Start) ? wxInvalidDateTime : m_BaseTime;
         const wxDateTime end = CTimeConverter::DateTimeFromIcalTime(m_End, nullptr);
         long long amount = 0;
         if (start.IsValid() && end.IsValid())
@@ -449,11 +450,11 @@ public:
 
     bool IsExcluded(const Occurrence& occurrence) const
     {
-        if (std::find(m_ExcludedDays.begin(), m_ExcludedDays.end(), DayKey(occurrence.m_Ical)) !=
-            m_ExcludedDays.end())
+        if (!m_ExcludedDays.empty() && std::find(m_ExcludedDays.begin(), m_ExcludedDays.end(),
+                                                 DayKey(occurrence.m_Ical)) != m_ExcludedDays.end())
             return true;
-        return std::find(m_ExcludedTimes.begin(), m_ExcludedTimes.end(), occurrence.m_Time) !=
-               m_ExcludedTimes.end();
+        return !m_ExcludedTimes.empty() && std::find(m_ExcludedTimes.begin(), m_ExcludedTimes.end(),
+                                                     occurrence.m_Time) != m_ExcludedTimes.end();
     }
 
     // How an expansion ended, for a caller that learns the series' end from it.
@@ -725,8 +726,9 @@ private:
         // their libical time only.
         CRuleStream(const CSeries& series, const RulePlan& plan, const wxDateTime& from, bool needTimes,
                     long long lastClock = LLONG_MIN)
-            : m_Series(series), m_Plan(plan), m_From(from),
-              m_NeedTimes(needTimes || from.IsValid() || !icaltime_is_null_time(plan.m_Until))
+            : m_Series(series), m_Plan(plan), m_From(from), m_HasUntil(!icaltime_is_null_time(plan.m_Until)),
+              m_NeedTimes(needTimes || from.IsValid() || m_HasUntil),
+              m_Converter(series.m_AllDay ? nullptr : series.m_Zone)
         {
             // Clock times (fields read as UTC) this far before from lie before
             // it in any zone; those before UNTIL's clock by as much cannot be
@@ -735,7 +737,9 @@ private:
             if (from.IsValid())
                 m_SkipBefore = (from.GetValue() / 1000).GetValue() - margin;
             const icaltimetype& until = plan.m_Until;
-            m_UntilClear = icaltime_is_null_time(until) ? LLONG_MAX : ClockSeconds(until) - margin;
+            m_UntilClear = m_HasUntil ? ClockSeconds(until) - margin : LLONG_MAX;
+            if (m_HasUntil && !until.is_date && until.zone)
+                m_UntilTime = CTimeConverter::DateTimeFromIcalTime(until, nullptr);
             if (!plan.m_Usable)
                 return;
             // Starting near the wanted range saves most of the walk, but a
@@ -757,6 +761,12 @@ private:
             if (supported)
             {
                 m_Stepper.emplace(plan.m_IteratorRule, plan.m_PeriodStart);
+                // The stepper's days serve as they are unless BYSETPOS or
+                // BYMONTHDAY are applied here; its occurrences all have the
+                // time of day of the walk's start.
+                m_DaySteps = plan.m_SetPositions.empty() && plan.m_MonthDays.empty();
+                const icaltimetype& first = plan.m_PeriodStart;
+                m_TimeOfDay = first.is_date ? 0 : first.hour * 3600 + first.minute * 60 + first.second;
                 if (bounded)
                 {
                     m_Stepper->ForgetCount();
@@ -803,22 +813,33 @@ private:
         {
             for (;;)
             {
+                // The stepper's days need no fields until one is kept.
+                long long day = 0;
                 icaltimetype clock;
-                if (!Selected(clock))
+                if (m_DaySteps ? !RawDay(day) : !Selected(clock))
                     return false;
                 // Members of DTSTART's period before it only counted for
-                // BYSETPOS.
-                if (icaltime_compare(clock, m_Series.m_Clock) < 0)
-                    continue;
+                // BYSETPOS. The stepper's days ascend at one time of day:
+                // once one reaches DTSTART, every later one does.
+                if (!m_PastStart)
+                {
+                    if (m_DaySteps)
+                        m_Stepper->OccurrenceOn(day, clock);
+                    if (icaltime_compare(clock, m_Series.m_Clock) < 0)
+                        continue;
+                    m_PastStart = m_DaySteps;
+                }
                 if (m_Plan.m_Count > 0 && ++m_Counted > m_Plan.m_Count)
                     return Finish();
                 // Walking up to from (a count cannot jump there): the many
                 // occurrences clearly before it need no conversion.
-                const long long clockSeconds = ClockSeconds(clock);
+                const long long clockSeconds = m_DaySteps ? day * 86400 + m_TimeOfDay : ClockSeconds(clock);
                 if (clockSeconds > m_LastClock)
                     return Finish();
                 if (clockSeconds < m_SkipBefore && clockSeconds < m_UntilClear)
                     continue;
+                if (m_DaySteps)
+                    m_Stepper->OccurrenceOn(day, clock);
                 icaltimetype placed = clock;
                 placed.zone = m_Series.m_Zone;
                 if (!m_NeedTimes)
@@ -826,7 +847,8 @@ private:
                     result = {placed, wxInvalidDateTime};
                     return true;
                 }
-                result = {placed, CTimeConverter::DateTimeFromIcalTime(placed, nullptr)};
+                result = {placed, m_DaySteps ? m_Converter.FromClock(placed, clockSeconds)
+                                             : m_Converter.FromIcalTime(placed)};
                 if (AfterUntil(clock, result.m_Time))
                     return Finish();
                 if (!m_From.IsValid() || result.m_Time >= m_From)
@@ -844,16 +866,35 @@ private:
 
         bool AfterUntil(const icaltimetype& clock, const wxDateTime& time) const
         {
-            const icaltimetype& until = m_Plan.m_Until;
-            if (icaltime_is_null_time(until))
+            if (!m_HasUntil)
                 return false;
+            const icaltimetype& until = m_Plan.m_Until;
             if (until.is_date)
                 return DayKey(clock) > DayKey(until);
             if (until.zone)
-                return time > CTimeConverter::DateTimeFromIcalTime(until, nullptr);
+                return time > m_UntilTime;
             icaltimetype floating = clock;
             floating.is_date = 0;
             return icaltime_compare(floating, until) > 0;
+        }
+
+        // Counts a step; false when the step limit is passed.
+        bool Step()
+        {
+            if (++m_Steps <= c_MaxSteps)
+                return true;
+            m_Complete = false;
+            CLog::DebugArgs(L"Recurrence expansion stopped after %i steps: %S", c_MaxSteps,
+                            StatedRuleText(m_Plan));
+            return Finish();
+        }
+
+        // The stepper's next day, when no month days are applied here.
+        bool RawDay(long long& day)
+        {
+            if (m_Done || !Step())
+                return false;
+            return m_Stepper->NextDay(day) || Finish();
         }
 
         // The next raw occurrence that passes the month days.
@@ -861,14 +902,8 @@ private:
         {
             while (!m_Done && (m_Iterator || m_Stepper))
             {
-                if (++m_Steps > c_MaxSteps)
-                {
-                    m_Complete = false;
-                    CLog::DebugArgs(
-                        L"Recurrence expansion stopped after %i steps: %S", c_MaxSteps,
-                        StatedRuleText(m_Plan));
-                    return Finish();
-                }
+                if (!Step())
+                    return false;
                 if (m_Stepper)
                 {
                     if (!m_Stepper->Next(result))
@@ -955,13 +990,19 @@ private:
         const CSeries& m_Series;
         const RulePlan& m_Plan;
         wxDateTime m_From;
+        bool m_HasUntil;
         bool m_NeedTimes;
+        wxDateTime m_UntilTime; // UNTIL of a zone, converted once
+        CClockConverter m_Converter;
         long long m_SkipBefore = LLONG_MIN;
         long long m_UntilClear = LLONG_MAX;
         long long m_LastClock = LLONG_MAX; // the series' last occurrence, when it stands for the count
         icalrecur_iterator* m_Iterator = nullptr;
         // Takes the iterator's place for the rule shapes it expands.
         std::optional<CRuleStepper> m_Stepper;
+        bool m_DaySteps = false;  // the stepper's days serve as they are
+        int m_TimeOfDay = 0;      // seconds, of the stepper's occurrences
+        bool m_PastStart = false; // a stepper's occurrence reached DTSTART
         bool m_Done = false;
         bool m_Complete = true;
         int m_Steps = 0;

@@ -2,7 +2,7 @@
 
 #include "RuleStepper.h"
 
-#include "Util.h"
+#include "DayNumbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +16,7 @@ std::atomic<bool> c_Enabled{true};
 
 // libical's iterator ends at the first occurrence after this year.
 const int c_LastYear = 2582;
+const long long c_LastDay = DayNumbers::FromCivil(c_LastYear, 12, 31);
 
 // A rule that matched nothing for a whole Gregorian cycle (146097 days) and
 // one more period never matches again.
@@ -23,18 +24,8 @@ const long long c_CycleDays = 146097 + 366;
 // m_Months when the rule has no BYMONTH: bits 1 to 12.
 const uint32_t c_AllMonths = 0x1FFE;
 
-// 0 = Sunday.
-int Weekday(long long days)
-{
-    return static_cast<int>(((days % 7) + 7 + 4) % 7);
-}
-
-int MonthLength(int year, int month)
-{
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return lengths[month - 1] + (month == 2 && leap ? 1 : 0);
-}
+using DayNumbers::MonthLength;
+using DayNumbers::Weekday;
 
 bool IsBy(const short* values, int size)
 {
@@ -127,7 +118,7 @@ CRuleStepper::CRuleStepper(const icalrecurrencetype& rule, const icaltimetype& c
     m_Start.zone = nullptr;
     if (m_Start.is_date)
         m_Start.hour = m_Start.minute = m_Start.second = 0;
-    m_StartDay = CUtil::DaysFromCivil(m_Start.year, m_Start.month, m_Start.day);
+    m_StartDay = DayNumbers::FromCivil(m_Start.year, m_Start.month, m_Start.day);
     m_StartSeconds = m_Start.is_date ? 0 : (m_Start.hour * 60 + m_Start.minute) * 60 + m_Start.second;
     m_FromDay = m_StartDay;
     m_FromSeconds = m_StartSeconds;
@@ -193,13 +184,20 @@ CRuleStepper::CRuleStepper(const icalrecurrencetype& rule, const icaltimetype& c
     if (m_Months == 0)
         m_Months = c_AllMonths;
     m_LastHit = m_StartDay;
+    // A week starts on its WKST day: its i-th day is that weekday plus i.
+    m_FirstWeek = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7;
+    for (int i = 0; i < 7; ++i)
+    {
+        if (m_Weekdays & (1u << ((m_WeekStart + i) % 7)))
+            m_WeekPattern |= 1u << i;
+    }
 }
 
 bool CRuleStepper::SetStart(const icaltimetype& from)
 {
     if (m_Count > 0)
         return false;
-    const long long day = CUtil::DaysFromCivil(from.year, from.month, from.day);
+    const long long day = DayNumbers::FromCivil(from.year, from.month, from.day);
     const int seconds = from.is_date ? 0 : (from.hour * 60 + from.minute) * 60 + from.second;
     m_DayCount = m_DayIndex = 0;
     m_Done = false;
@@ -217,23 +215,23 @@ bool CRuleStepper::SetStart(const icaltimetype& from)
     m_FromSeconds = seconds;
     m_FromIsDate = from.is_date != 0;
     int year, month, dayOfMonth;
-    CUtil::CivilFromDays(day, year, month, dayOfMonth);
+    DayNumbers::ToCivil(day, year, month, dayOfMonth);
     switch (m_Freq)
     {
     case ICAL_DAILY_RECURRENCE:
-        m_Period = CUtil::FloorDiv(day - m_StartDay, m_Interval);
+        m_Period = DayNumbers::FloorDiv(day - m_StartDay, m_Interval);
         break;
     case ICAL_WEEKLY_RECURRENCE:
     {
         const long long firstWeek = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7;
-        m_Period = CUtil::FloorDiv(CUtil::FloorDiv(day - firstWeek, 7), m_Interval);
+        m_Period = DayNumbers::FloorDiv(DayNumbers::FloorDiv(day - firstWeek, 7), m_Interval);
         break;
     }
     case ICAL_MONTHLY_RECURRENCE:
-        m_Period = CUtil::FloorDiv((year - m_Start.year) * 12LL + month - m_Start.month, m_Interval);
+        m_Period = DayNumbers::FloorDiv((year - m_Start.year) * 12LL + month - m_Start.month, m_Interval);
         break;
     default:
-        m_Period = CUtil::FloorDiv(year - m_Start.year, m_Interval);
+        m_Period = DayNumbers::FloorDiv(year - m_Start.year, m_Interval);
         break;
     }
     m_LastHit = day;
@@ -260,7 +258,7 @@ uint32_t CRuleStepper::MonthDays(int year, int month) const
 
     // Day 1 and every seventh day after it.
     const uint32_t everyWeek = (1u << 1) | (1u << 8) | (1u << 15) | (1u << 22) | (1u << 29);
-    const int firstWeekday = Weekday(CUtil::DaysFromCivil(year, month, 1));
+    const int firstWeekday = Weekday(DayNumbers::FromCivil(year, month, 1));
     uint32_t days = 0;
     for (int weekday = 0; weekday < 7; ++weekday)
     {
@@ -288,14 +286,14 @@ uint32_t CRuleStepper::MonthDays(int year, int month) const
 
 void CRuleStepper::AddMonth(int year, int month)
 {
-    const long long first = CUtil::DaysFromCivil(year, month, 1) - 1;
+    const long long first = DayNumbers::FromCivil(year, month, 1) - 1;
     for (uint32_t days = MonthDays(year, month); days; days &= days - 1)
         m_Days[m_DayCount++] = static_cast<int32_t>(first + __builtin_ctz(days));
 }
 
 long long CRuleStepper::WeekOne(int year) const
 {
-    const long long first = CUtil::DaysFromCivil(year, 1, 1);
+    const long long first = DayNumbers::FromCivil(year, 1, 1);
     const int back = (Weekday(first) - m_WeekStart + 7) % 7;
     // Week 1 is the first week with at least four days of the year.
     return back <= 3 ? first - back : first - back + 7;
@@ -303,8 +301,8 @@ long long CRuleStepper::WeekOne(int year) const
 
 void CRuleStepper::AddWeeks(int year)
 {
-    const long long yearStart = CUtil::DaysFromCivil(year, 1, 1);
-    const long long yearEnd = CUtil::DaysFromCivil(year + 1, 1, 1);
+    const long long yearStart = DayNumbers::FromCivil(year, 1, 1);
+    const long long yearEnd = DayNumbers::FromCivil(year + 1, 1, 1);
     bool selected[367] = {false};
     // Days of the calendar year may belong to the last week of the year
     // before or to week 1 of the year after.
@@ -325,7 +323,7 @@ void CRuleStepper::AddWeeks(int year)
                 if (m_HasDays && !(m_Weekdays & (1u << Weekday(day))))
                     continue;
                 int y, month, dayOfMonth;
-                CUtil::CivilFromDays(day, y, month, dayOfMonth);
+                DayNumbers::ToCivil(day, y, month, dayOfMonth);
                 if (!(m_Months & (1u << month)))
                     continue;
                 if (m_HasMonthDays && !(MonthDays(y, month) & (1u << dayOfMonth)))
@@ -373,7 +371,7 @@ bool CRuleStepper::FillPeriod()
         periodStart = m_StartDay + step;
         int year, month, day;
         if (m_Months != c_AllMonths)
-            CUtil::CivilFromDays(periodStart, year, month, day);
+            DayNumbers::ToCivil(periodStart, year, month, day);
         else
             month = 1;
         if ((m_Months & (1u << month)) && (!m_HasDays || (m_Weekdays & (1u << Weekday(periodStart)))))
@@ -382,15 +380,13 @@ bool CRuleStepper::FillPeriod()
     }
     case ICAL_WEEKLY_RECURRENCE:
     {
-        periodStart = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7 + step * 7;
-        for (int i = 0; i < 7; ++i)
+        periodStart = m_FirstWeek + step * 7;
+        for (uint32_t days = m_WeekPattern; days; days &= days - 1)
         {
-            const long long day = periodStart + i;
-            if (!(m_Weekdays & (1u << Weekday(day))))
-                continue;
+            const long long day = periodStart + __builtin_ctz(days);
             int year, month = 1, dayOfMonth;
             if (m_Months != c_AllMonths)
-                CUtil::CivilFromDays(day, year, month, dayOfMonth);
+                DayNumbers::ToCivil(day, year, month, dayOfMonth);
             if (m_Months & (1u << month))
                 m_Days[m_DayCount++] = static_cast<int32_t>(day);
         }
@@ -399,9 +395,9 @@ bool CRuleStepper::FillPeriod()
     case ICAL_MONTHLY_RECURRENCE:
     {
         const long long index = m_Start.year * 12LL + m_Start.month - 1 + step;
-        const int year = static_cast<int>(CUtil::FloorDiv(index, 12));
+        const int year = static_cast<int>(DayNumbers::FloorDiv(index, 12));
         const int month = static_cast<int>(index - year * 12LL) + 1;
-        periodStart = CUtil::DaysFromCivil(year, month, 1);
+        periodStart = DayNumbers::FromCivil(year, month, 1);
         if (m_Months & (1u << month))
             AddMonth(year, month);
         break;
@@ -409,7 +405,7 @@ bool CRuleStepper::FillPeriod()
     default:
     {
         const int year = static_cast<int>(m_Start.year + step);
-        periodStart = CUtil::DaysFromCivil(year, 1, 1);
+        periodStart = DayNumbers::FromCivil(year, 1, 1);
         if (m_WeekNumberCount > 0)
         {
             AddWeeks(year);
@@ -424,8 +420,7 @@ bool CRuleStepper::FillPeriod()
     }
     }
     ++m_Period;
-    static const long long lastDay = CUtil::DaysFromCivil(c_LastYear, 12, 31);
-    if (periodStart > lastDay)
+    if (periodStart > c_LastDay)
         return false;
     if (m_DayCount > 0)
         m_LastHit = periodStart;
@@ -447,6 +442,15 @@ bool CRuleStepper::Reaches(long long day) const
 
 bool CRuleStepper::Next(icaltimetype& result)
 {
+    long long day;
+    if (!NextDay(day))
+        return false;
+    OccurrenceOn(day, result);
+    return true;
+}
+
+bool CRuleStepper::NextDay(long long& result)
+{
     if (m_Done || (m_Count > 0 && m_Emitted >= m_Count))
         return false;
     for (;;)
@@ -456,17 +460,12 @@ bool CRuleStepper::Next(icaltimetype& result)
             const long long day = m_Days[m_DayIndex++];
             if (!Reaches(day))
                 continue;
-            int year, month, dayOfMonth;
-            CUtil::CivilFromDays(day, year, month, dayOfMonth);
-            if (year > c_LastYear)
+            if (day > c_LastDay)
             {
                 m_Done = true;
                 return false;
             }
-            result = m_Start;
-            result.year = year;
-            result.month = month;
-            result.day = dayOfMonth;
+            result = day;
             ++m_Emitted;
             return true;
         }
@@ -476,4 +475,20 @@ bool CRuleStepper::Next(icaltimetype& result)
             return false;
         }
     }
+}
+
+void CRuleStepper::OccurrenceOn(long long day, icaltimetype& result)
+{
+    // Occurrences come in order, mostly several to a month.
+    if (day < m_MonthFirst || day >= m_MonthEnd)
+    {
+        int dayOfMonth;
+        DayNumbers::ToCivil(day, m_Year, m_Month, dayOfMonth);
+        m_MonthFirst = day - dayOfMonth + 1;
+        m_MonthEnd = m_MonthFirst + MonthLength(m_Year, m_Month);
+    }
+    result = m_Start;
+    result.year = m_Year;
+    result.month = m_Month;
+    result.day = static_cast<int>(day - m_MonthFirst + 1);
 }

@@ -43,6 +43,12 @@ public:
     // match for longer than the calendar's 400-year cycle.
     bool Next(icaltimetype& result);
 
+    // Next in two halves, for a caller that passes over many occurrences
+    // without looking at them: the day of the next occurrence (days since
+    // 1970-01-01), and the occurrence on a day NextDay gave.
+    bool NextDay(long long& day);
+    void OccurrenceOn(long long day, icaltimetype& result);
+
 private:
     bool FillPeriod();
     void AddMonth(int year, int month);
@@ -79,6 +85,18 @@ private:
     long long m_FromDay = 0;
     int m_FromSeconds = 0;
     bool m_FromIsDate = false;
+
+    // Weekly rules: the first day of DTSTART's week, and bit i for the
+    // i-th day of a week that BYDAY names.
+    long long m_FirstWeek = 0;
+    uint32_t m_WeekPattern = 0;
+
+    // The month of the last day OccurrenceOn gave: its first day, the day after
+    // it, and its number.
+    long long m_MonthFirst = 0;
+    long long m_MonthEnd = 0;
+    int m_Year = 0;
+    int m_Month = 0;
 
     long long m_Period = 0;  // index of the current period, counted in intervals from DTSTART's
     long long m_LastHit = 0; // first day of the last period that had a match

@@ -3,6 +3,7 @@
 #include "PropertyIndex.h"
 
 #include "CalendarAccess.h"
+#include "DayNumbers.h"
 #include "Log.h"
 #include "Util.h"
 
@@ -34,14 +35,40 @@ const int c_Epoch = 2440587; // truncated Julian day of 1970-01-01
 // Seconds since 1970 of the clock fields read as if they were UTC.
 long long FieldSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    return (static_cast<long long>(CUtil::GetTruncatedJDN(day, month - 1, year)) - c_Epoch) *
+    return (static_cast<long long>(DayNumbers::TruncatedJdn(day, month - 1, year)) - c_Epoch) *
                c_SecondsPerDay +
            hour * 3600 + minute * 60 + second;
 }
 
+// Clock fields of seconds read as UTC.
+void FieldsFromSeconds(long long seconds, int& year, int& month, int& day, int& hour, int& minute,
+                       int& second)
+{
+    long long days = DayNumbers::FloorDiv(seconds, c_SecondsPerDay);
+    long long rest = seconds - days * c_SecondsPerDay;
+    hour = static_cast<int>(rest / 3600);
+    minute = static_cast<int>(rest / 60 % 60);
+    second = static_cast<int>(rest % 60);
+    DayNumbers::ToCivil(days, year, month, day);
+}
+
+// The seconds of the years 1 to 3000.
+const long long c_FirstYearSeconds = DayNumbers::FromCivil(1, 1, 1) * c_SecondsPerDay;
+const long long c_AfterLastYearSeconds = DayNumbers::FromCivil(3001, 1, 1) * c_SecondsPerDay;
+
+// The UTC time of seconds since 1970 as icaltime_from_timet_with_zone gives
+// it, made here within the years 1 to 3000: every look-up of an offset in a
+// zone asks for one, and the library's conversion costs more than the
+// look-up.
 icaltimetype UtcFromSeconds(long long seconds)
 {
-    return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
+    if (seconds < c_FirstYearSeconds || seconds >= c_AfterLastYearSeconds)
+        return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0,
+                                             icaltimezone_get_utc_timezone());
+    icaltimetype time = icaltime_null_time();
+    FieldsFromSeconds(seconds, time.year, time.month, time.day, time.hour, time.minute, time.second);
+    time.zone = icaltimezone_get_utc_timezone();
+    return time;
 }
 
 // libical works a zone's changes out a few years ahead (never beyond 2037),
@@ -94,7 +121,7 @@ const long long c_BlockSeconds = 7 * c_SecondsPerDay;
 
 bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, int& offset)
 {
-    const long long block = CUtil::FloorDiv(seconds, c_BlockSeconds);
+    const long long block = DayNumbers::FloorDiv(seconds, c_BlockSeconds);
     const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
     const uint64_t key = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull ^
                          static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zone)) * 0xC2B2AE3D27D4EB4Full;
@@ -133,6 +160,16 @@ bool CachedLocalYear(int year)
     return year >= 1971 && year <= 2036;
 }
 
+// The same years as local clock times (seconds read as UTC): from the start
+// of 1971 to the end of 2036.
+const long long c_CachedLocalFrom = DayNumbers::FromCivil(1971, 1, 1) * c_SecondsPerDay;
+const long long c_CachedLocalUntil = DayNumbers::FromCivil(2037, 1, 1) * c_SecondsPerDay;
+
+bool CachedLocalClock(long long clock)
+{
+    return clock >= c_CachedLocalFrom && clock < c_CachedLocalUntil;
+}
+
 // Seconds since 1970 of a zoned clock time (see CTimeConverter::ToUtc).
 long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 {
@@ -158,18 +195,6 @@ long long UtcToClockSeconds(icaltimezone* zone, long long utc)
     if (UniformOffset(OffsetCache(1), zone, utc, offset))
         return utc + offset;
     return utc + OffsetAt(zone, utc);
-}
-
-// Clock fields of seconds read as UTC.
-void FieldsFromSeconds(long long seconds, int& year, int& month, int& day, int& hour, int& minute,
-                       int& second)
-{
-    long long days = CUtil::FloorDiv(seconds, c_SecondsPerDay);
-    long long rest = seconds - days * c_SecondsPerDay;
-    hour = static_cast<int>(rest / 3600);
-    minute = static_cast<int>(rest / 60 % 60);
-    second = static_cast<int>(rest % 60);
-    CUtil::CivilFromDays(days, year, month, day);
 }
 
 // A local date-time with the given clock fields; the toolkit resolves a
@@ -583,7 +608,7 @@ void CTimeConverter::LocalZoneChanged()
 void CTimeConverter::GetLocalFields(const wxDateTime& time, int& year, int& month, int& day, int& hour,
                                     int& minute, int& second)
 {
-    const long long utc = CUtil::FloorDiv(time.GetValue().GetValue(), 1000);
+    const long long utc = DayNumbers::FloorDiv(time.GetValue().GetValue(), 1000);
     int offset = 0;
     if (UniformOffset(OffsetCache(1), nullptr, utc, offset))
     {
@@ -604,10 +629,23 @@ wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
 {
     if (!time.IsValid())
         return time;
+    // Within a week of one offset on either side the fields need not be
+    // read: the local clock time moves by whole days of seconds. This is
+    // what the steps below give then.
+    const long long ms = time.GetValue().GetValue();
+    const long long utc = DayNumbers::FloorDiv(ms, 1000);
+    int offset = 0;
+    if (UniformOffset(OffsetCache(1), nullptr, utc, offset) && CachedLocalClock(utc + offset))
+    {
+        const long long moved = utc + offset + days * c_SecondsPerDay;
+        int movedOffset = 0;
+        if (CachedLocalClock(moved) && UniformOffset(OffsetCache(0), nullptr, moved, movedOffset))
+            return wxDateTime(wxLongLong((moved - movedOffset) * 1000 + (ms - utc * 1000)));
+    }
     int year, month, day, hour, minute, second;
     GetLocalFields(time, year, month, day, hour, minute, second);
     const long long moved =
-        CUtil::FloorDiv(FieldSeconds(year, month, day, hour, minute, second), c_SecondsPerDay) + days;
+        DayNumbers::FloorDiv(FieldSeconds(year, month, day, hour, minute, second), c_SecondsPerDay) + days;
     int newYear, newMonth, newDay, h, m, sec;
     FieldsFromSeconds(moved * c_SecondsPerDay, newYear, newMonth, newDay, h, m, sec);
     if (!CachedLocalYear(year) || !CachedLocalYear(newYear))
@@ -615,8 +653,7 @@ wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
     const wxDateTime result = LocalFromFields(newYear, newMonth, newDay, hour, minute, second);
     if (!result.IsValid())
         return time + wxDateSpan::Days(days);
-    const long long ms = time.GetValue().GetValue();
-    return result + wxTimeSpan::Milliseconds(ms - CUtil::FloorDiv(ms, 1000) * 1000);
+    return result + wxTimeSpan::Milliseconds(ms - utc * 1000);
 }
 
 icaltimetype CTimeConverter::ToUtc(const icaltimetype& time)
@@ -646,6 +683,47 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& time, const 
     FieldsFromSeconds(UtcToClockSeconds(const_cast<icaltimezone*>(zone), utc), year, month, day, hour, minute,
                       second);
     return LocalFromFields(year, month, day, hour, minute, second);
+}
+
+CClockConverter::CClockConverter(const icaltimezone* zone)
+    : m_Zone(zone), m_Utc(zone && zone == icaltimezone_get_utc_timezone())
+{
+}
+
+wxDateTime CClockConverter::FromIcalTime(const icaltimetype& time)
+{
+    if (time.month < 1 || time.month > 12 || time.day < 1 ||
+        time.day > DayNumbers::MonthLength(time.year, time.month))
+        return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+    long long clock = DayNumbers::FromCivil(time.year, time.month, time.day) * c_SecondsPerDay;
+    if (!time.is_date)
+        clock += time.hour * 3600 + time.minute * 60 + time.second;
+    return FromClock(time, clock);
+}
+
+wxDateTime CClockConverter::FromClock(const icaltimetype& time, long long clock)
+{
+    // Times of the converter's kind, with a clock time of day in its range,
+    // in the years the offsets serve; anything else takes the general
+    // conversion.
+    const bool local = time.is_date || !time.zone;
+    if ((local ? m_Zone != nullptr : time.zone != m_Zone) || time.is_date < 0 || time.is_date > 1 ||
+        time.year < (local ? 1971 : 1) || time.year > (local ? 2036 : 3000) || time.hour < 0 ||
+        time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 || time.second > 59)
+        return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+    if (m_Utc)
+        return wxDateTime(wxLongLong(clock * 1000));
+    // The offset of the week is what the registry's conversion finds for
+    // every time in it.
+    const long long block = DayNumbers::FloorDiv(clock, c_BlockSeconds);
+    if (block != m_Block)
+    {
+        m_Block = block;
+        m_Uniform = UniformOffset(OffsetCache(0), const_cast<icaltimezone*>(m_Zone), clock, m_Offset);
+    }
+    if (!m_Uniform)
+        return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+    return wxDateTime(wxLongLong((clock - m_Offset) * 1000));
 }
 
 icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& time, bool allDay,

@@ -8,6 +8,8 @@
 
 #include <libical/ical.h>
 
+#include <climits>
+
 struct CalendarComponent;
 
 WX_DECLARE_STRING_HASH_MAP(icaltimezone*, CTimeZoneHashMap);
@@ -99,4 +101,28 @@ private:
 
     static CTimeZoneHashMap c_Timezones;
     static CStringMap c_TimezoneLocations;
+};
+
+// Converts many times of one kind as CTimeConverter::DateTimeFromIcalTime
+// does without a display zone: the times of a zone, or (zone null) floating
+// times and dates, read in the process's zone. It keeps the offset of the
+// week it last converted in: the occurrences of a series fall into a few
+// weeks, and most of them then convert by a subtraction.
+class CClockConverter
+{
+public:
+    explicit CClockConverter(const icaltimezone* zone);
+
+    wxDateTime FromIcalTime(const icaltimetype& time);
+    // The same for a time whose date fields are in their ranges, given its
+    // clock: the seconds since 1970 of its fields read as UTC (of midnight
+    // for a DATE).
+    wxDateTime FromClock(const icaltimetype& time, long long clock);
+
+private:
+    const icaltimezone* m_Zone;
+    bool m_Utc;
+    long long m_Block = LLONG_MIN; // the week of m_Uniform and m_Offset
+    bool m_Uniform = false;
+    int m_Offset = 0;
 };

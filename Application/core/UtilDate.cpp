@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "DateFormat.h"
+#include "DayNumbers.h"
 #include "Log.h"
 #include "TimeConverter.h"
 
@@ -488,18 +489,7 @@ wxDateTime& CUtil::SubtractDays(wxDateTime& date, int days)
 
 int CUtil::GetTruncatedJDN(int day, int month, int year)
 {
-    int y, m;
-    if (month >= 2)
-    {
-        y = year + 4800;
-        m = month - 2;
-    }
-    else
-    {
-        y = year + 4799;
-        m = month + 10;
-    }
-    return (y / 100) * 146097 / 4 + (y % 100) * 1461 / 4 + (m * 153 + 2) / 5 + day - 32046;
+    return DayNumbers::TruncatedJdn(day, month, year);
 }
 
 int CUtil::CaseInsensitiveCompare(const wxString& first, const wxString& second)
@@ -509,31 +499,17 @@ int CUtil::CaseInsensitiveCompare(const wxString& first, const wxString& second)
 
 long long CUtil::DaysFromCivil(int year, int month, int day)
 {
-    year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
+    return DayNumbers::FromCivil(year, month, day);
 }
 
 void CUtil::CivilFromDays(long long days, int& year, int& month, int& day)
 {
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    DayNumbers::ToCivil(days, year, month, day);
 }
 
 long long CUtil::FloorDiv(long long a, long long b)
 {
-    const long long q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+    return DayNumbers::FloorDiv(a, b);
 }
 
 int CUtil::DifferenceInDays(const wxDateTime& a, const wxDateTime& b)

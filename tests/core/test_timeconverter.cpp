@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -860,6 +861,150 @@ TEST(TimeConverter, AddingLocalDaysAgreesWithTheToolkit)
                     mismatches++;
                 }
             }
+        }
+    }
+}
+
+// A converter for the times of one zone (or for floating times and dates)
+// keeps the offset of the week it last converted in; it must give what the
+// general conversion gives. Each kind of time is walked as a series steps,
+// day after day at one clock time (within a skipped or repeated hour too),
+// and then in strides that go back and forth across weeks, through years of
+// changes in zones where the change falls at 02:00, at 00:00 (a date's
+// midnight is skipped) and by half an hour. Fields out of their ranges, a
+// time of another kind and years the offsets do not serve go the general
+// way.
+TEST(TimeConverter, ClockConverterAgreesWithTheGeneralConversion)
+{
+    struct Kind
+    {
+        const char* m_Zone; // a tzid, "UTC", or null for floating times and dates
+        bool m_Date;
+    };
+    const Kind kinds[] = {{"Europe/Berlin", false},
+                          {"America/Sao_Paulo", false},
+                          {"UTC", false},
+                          {nullptr, false},
+                          {nullptr, true}};
+    const char* const localZones[] = {"Europe/Berlin", "America/Sao_Paulo", "Australia/Lord_Howe"};
+    const int timesOfDay[] = {0, 2 * 3600 + 30 * 60, 23 * 3600 + 59 * 60 + 59};
+    const long long firstDay = UtcSeconds(2017, 12, 25, 0, 0) / 86400;
+    const long long lastDay = UtcSeconds(2019, 3, 10, 0, 0) / 86400;
+    const auto timeOf = [](const Kind& kind, long long clock)
+    {
+        icaltimetype time = icaltime_from_timet_with_zone(static_cast<time_t>(clock), kind.m_Date, nullptr);
+        if (kind.m_Zone && !kind.m_Date)
+            time.zone = std::string(kind.m_Zone) == "UTC" ? icaltimezone_get_utc_timezone()
+                                                          : CTimeConverter::FindTimeZone(kind.m_Zone, false);
+        return time;
+    };
+    for (const char* localZone : localZones)
+    {
+        ScopedTimeZone local(localZone);
+        for (const Kind& kind : kinds)
+        {
+            SCOPED_TRACE(std::string(localZone) + ", " + (kind.m_Zone ? kind.m_Zone : "floating") +
+                         (kind.m_Date ? " date" : ""));
+            const icaltimezone* zone = timeOf(kind, 0).zone;
+            int mismatches = 0;
+            const auto check = [&](CClockConverter& converter, long long clock)
+            {
+                const icaltimetype time = timeOf(kind, clock);
+                const wxDateTime expected = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+                const wxDateTime byFields = converter.FromIcalTime(time);
+                const wxDateTime byClock =
+                    converter.FromClock(time, kind.m_Date ? clock / 86400 * 86400 : clock);
+                if (mismatches < 5 && (byFields != expected || byClock != expected))
+                {
+                    ADD_FAILURE() << icaltime_as_ical_string(time) << ": " << Seconds(byFields) << " and "
+                                  << Seconds(byClock) << ", expected " << Seconds(expected);
+                    mismatches++;
+                }
+            };
+            for (int timeOfDay : timesOfDay)
+            {
+                CClockConverter converter(zone);
+                for (long long day = firstDay; day <= lastDay; day++)
+                    check(converter, day * 86400 + timeOfDay);
+            }
+            CClockConverter converter(zone);
+            for (long long day = firstDay + 400; day > firstDay; day -= 37)
+            {
+                check(converter, day * 86400 + 3600);
+                check(converter, (day + 40) * 86400 + 7200);
+            }
+        }
+    }
+
+    ScopedTimeZone local("Europe/Berlin");
+    icaltimezone* berlin = CTimeConverter::FindTimeZone("Europe/Berlin", false);
+    struct Odd
+    {
+        const char* m_Time;
+        icaltimezone* m_Zone;
+        icaltimezone* m_ConverterZone;
+    };
+    const Odd odd[] = {
+        {"20240331T023000", berlin, berlin},   {"20240229T100000", berlin, berlin},
+        {"20241231T235960", nullptr, nullptr}, {"20241231T235960", berlin, berlin},
+        {"20240501T100000", berlin, nullptr},  {"20240501T100000", nullptr, berlin},
+        {"20240501", nullptr, berlin},         {"19700601T120000", nullptr, nullptr},
+        {"20370601", nullptr, nullptr},        {"20370601T120000", berlin, berlin},
+        {"30010101T120000", berlin, berlin},   {"20240101T000000Z", nullptr, nullptr},
+    };
+    for (const Odd& c : odd)
+    {
+        SCOPED_TRACE(c.m_Time);
+        icaltimetype time = icaltime_from_string(c.m_Time);
+        if (!icaltime_is_utc(time))
+            time.zone = c.m_Zone;
+        CClockConverter converter(c.m_ConverterZone);
+        EXPECT_EQ(converter.FromIcalTime(time), CTimeConverter::DateTimeFromIcalTime(time, nullptr));
+    }
+    // Fields libical leaves as they are.
+    for (const auto& fields : {std::vector<int>{2024, 4, 31, 10, 0, 0},
+                               {2024, 13, 1, 10, 0, 0},
+                               {2024, 5, 1, 24, 0, 0},
+                               {2024, 5, 1, 10, 60, 0},
+                               {2024, 5, 1, -1, 0, 0}})
+    {
+        for (icaltimezone* zone : {berlin, static_cast<icaltimezone*>(nullptr)})
+        {
+            icaltimetype time = icaltime_null_time();
+            time.year = fields[0];
+            time.month = fields[1];
+            time.day = fields[2];
+            time.hour = fields[3];
+            time.minute = fields[4];
+            time.second = fields[5];
+            time.zone = zone;
+            CClockConverter converter(zone);
+            EXPECT_EQ(converter.FromIcalTime(time), CTimeConverter::DateTimeFromIcalTime(time, nullptr))
+                << fields[0] << "-" << fields[1] << "-" << fields[2] << " " << fields[3] << ":" << fields[4];
+        }
+    }
+}
+
+// UTC times are made without libical within the years it is asked about
+// most: they must be libical's own to the last member, from 1970 to the end
+// of 32-bit seconds, across month, year and leap-day ends.
+TEST(TimeConverter, UtcTimesAreLibicalsOwn)
+{
+    std::vector<long long> instants = {0, 951782399, 951868799, 2147483646}; // 2000-02-28/29 ends
+    for (long long seconds = 0; seconds < 2147483646; seconds += 3 * 86400 + 3607)
+        instants.push_back(seconds);
+    int mismatches = 0;
+    for (long long seconds : instants)
+    {
+        const icaltimetype made = CTimeConverter::IcalTimeFromDateTime(
+            wxDateTime(wxLongLong(seconds * 1000 + 999)), false, nullptr);
+        const icaltimetype libical =
+            icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
+        if (mismatches < 5 && memcmp(&made, &libical, sizeof made) != 0)
+        {
+            ADD_FAILURE() << seconds << ": " << icaltime_as_ical_string(made) << ", libical "
+                          << icaltime_as_ical_string(libical);
+            mismatches++;
         }
     }
 }
