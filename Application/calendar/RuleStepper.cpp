@@ -222,11 +222,8 @@ bool CRuleStepper::SetStart(const icaltimetype& from)
         m_Period = DayNumbers::FloorDiv(day - m_StartDay, m_Interval);
         break;
     case ICAL_WEEKLY_RECURRENCE:
-    {
-        const long long firstWeek = m_StartDay - (Weekday(m_StartDay) - m_WeekStart + 7) % 7;
-        m_Period = DayNumbers::FloorDiv(DayNumbers::FloorDiv(day - firstWeek, 7), m_Interval);
+        m_Period = DayNumbers::FloorDiv(DayNumbers::FloorDiv(day - m_FirstWeek, 7), m_Interval);
         break;
-    }
     case ICAL_MONTHLY_RECURRENCE:
         m_Period = DayNumbers::FloorDiv((year - m_Start.year) * 12LL + month - m_Start.month, m_Interval);
         break;

@@ -695,9 +695,9 @@ wxDateTime CClockConverter::FromIcalTime(const icaltimetype& time)
     if (time.month < 1 || time.month > 12 || time.day < 1 ||
         time.day > DayNumbers::MonthLength(time.year, time.month))
         return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
-    long long clock = DayNumbers::FromCivil(time.year, time.month, time.day) * c_SecondsPerDay;
-    if (!time.is_date)
-        clock += time.hour * 3600 + time.minute * 60 + time.second;
+    const long long clock = time.is_date ? FieldSeconds(time.year, time.month, time.day, 0, 0, 0)
+                                         : FieldSeconds(time.year, time.month, time.day, time.hour, time.minute,
+                                                        time.second);
     return FromClock(time, clock);
 }
 
