@@ -88,6 +88,97 @@ private:
     Entry* m_Entry = nullptr;
 };
 
+// The occurrence starts a recurring item keeps (local milliseconds since
+// 1970), in two words less than a vector: a record's every byte is counted.
+class COccurrenceStarts
+{
+public:
+    COccurrenceStarts() = default;
+    COccurrenceStarts(const COccurrenceStarts& other) { Assign(other.begin(), other.size()); }
+    COccurrenceStarts& operator=(const COccurrenceStarts& other)
+    {
+        if (this != &other)
+            Assign(other.begin(), other.size());
+        return *this;
+    }
+    COccurrenceStarts(COccurrenceStarts&& other) noexcept
+        : m_Starts(other.m_Starts), m_Size(other.m_Size), m_Capacity(other.m_Capacity)
+    {
+        other.m_Starts = nullptr;
+        other.m_Size = other.m_Capacity = 0;
+    }
+    COccurrenceStarts& operator=(COccurrenceStarts&& other) noexcept
+    {
+        if (this != &other)
+        {
+            delete[] m_Starts;
+            m_Starts = other.m_Starts;
+            m_Size = other.m_Size;
+            m_Capacity = other.m_Capacity;
+            other.m_Starts = nullptr;
+            other.m_Size = other.m_Capacity = 0;
+        }
+        return *this;
+    }
+    ~COccurrenceStarts() { delete[] m_Starts; }
+
+    // Takes the starts over (a copy); the room is kept for the next ones.
+    void Assign(const wxLongLong* first, size_t count)
+    {
+        if (count > m_Capacity)
+        {
+            wxLongLong* room = new wxLongLong[count];
+            delete[] m_Starts;
+            m_Starts = room;
+            m_Capacity = static_cast<uint32_t>(count);
+        }
+        std::copy(first, first + count, m_Starts);
+        m_Size = static_cast<uint32_t>(count);
+    }
+    void clear() { m_Size = 0; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    const wxLongLong& operator[](size_t index) const { return m_Starts[index]; }
+    const wxLongLong* begin() const { return m_Starts; }
+    const wxLongLong* end() const { return m_Starts + m_Size; }
+
+private:
+    wxLongLong* m_Starts = nullptr;
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = 0;
+};
+
+// What a recurring item's series reads of the item's properties (defined
+// with the recurrence code).
+struct SeriesFacts;
+struct SeriesFactsDeleter
+{
+    void operator()(SeriesFacts* facts) const;
+};
+// SeriesFacts kept with an item's times. They are read again from the item
+// whenever they are missing: a copy of the times starts without them.
+class CKeptSeries
+{
+public:
+    CKeptSeries() = default;
+    CKeptSeries(const CKeptSeries&) {}
+    CKeptSeries& operator=(const CKeptSeries& other)
+    {
+        if (this != &other)
+            m_Facts.reset();
+        return *this;
+    }
+    CKeptSeries(CKeptSeries&&) noexcept = default;
+    CKeptSeries& operator=(CKeptSeries&&) noexcept = default;
+
+    SeriesFacts* get() const { return m_Facts.get(); }
+    explicit operator bool() const { return m_Facts != nullptr; }
+    void reset(SeriesFacts* facts = nullptr) { m_Facts.reset(facts); }
+
+private:
+    std::unique_ptr<SeriesFacts, SeriesFactsDeleter> m_Facts;
+};
+
 // What the store read of an item's times, kept so that day queries do not
 // convert times or expand recurrences again for every day. Valid while
 // m_Generation equals the store's generation; any change of the component
@@ -121,7 +212,12 @@ struct CalendarComponentTimes
     // ascending, exceptions removed.
     wxLongLong m_RangeStart;
     wxLongLong m_RangeEnd;
-    std::vector<wxLongLong> m_Occurrences;
+    COccurrenceStarts m_Occurrences;
+    // The series as read from the item, for its expansions: read on the
+    // thread that hands the item in, or by the first expansion. Null until
+    // then, for items that do not recur, and for the rare series that are
+    // read from the item for every expansion (see CCalendarManager::OwnSeries).
+    CKeptSeries m_SeriesFacts;
     int64_t m_CursorBefore = 0;
     int64_t m_CursorAfter = -1; // below m_CursorBefore: nothing known
     wxLongLong m_SortKey;       // DTSTART as the sort reads it

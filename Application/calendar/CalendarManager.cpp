@@ -389,8 +389,12 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
     // A one-off item's end is its own: read here too, while its properties
     // are in the cache, the first view would ask it of nearly every item it
     // shows.
+    // A series is read for its expansions here too.
     icalrecurrencetype rule;
-    if (!times.m_Recurring || (GetOwnRule(component->m_Component, rule) && rule.count > 0))
+    const bool ownRule = times.m_Recurring && GetOwnRule(component->m_Component, rule);
+    if (ownRule)
+        KeepSeries(component, rule);
+    if (!times.m_Recurring || (ownRule && rule.count > 0))
         FinalEnd(component);
     if (times.m_Kind == ICAL_VEVENT_COMPONENT)
         KeepFiling(component);

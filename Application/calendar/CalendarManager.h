@@ -240,9 +240,9 @@ public:
     // rule stepper, plus RDATE, minus EXDATE; with RDATE and no RRULE, DTSTART
     // and the RDATEs. An occurrence is named by its start; the series is anchored at
     // the "start" a caller hands in, so a task's occurrences can be counted by
-    // their due times as well as by their starts. Nothing is cached here: an
-    // item that shows a range expands it once (CalculateOccurrences) and keeps
-    // the result for that range.
+    // their due times as well as by their starts. An item that shows a range
+    // expands it once (CalculateOwnOccurrences) and keeps the result for that
+    // range; its record keeps what its series reads of the item.
 
     // End of the item's last occurrence in the display zone (may be null);
     // invalid when the series never ends.
@@ -285,6 +285,18 @@ public:
                                      const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
                                      const CalendarComponent* own = nullptr, wxDateTime* seriesEnd = nullptr,
                                      bool* goesOn = nullptr);
+    // CalculateOccurrences of a stored item's own series (the rule being
+    // GetOwnRule's, own the record), read from the item once and then kept
+    // on the record. recurs is false, and nothing done, when GetOwnRule is.
+    static bool CalculateOwnOccurrences(CalendarComponent* own, const wxDateTime& start,
+                                        const wxDateTime& rangeStart, const wxDateTime& rangeEnd,
+                                        std::vector<wxDateTime>& result, wxDateTime* seriesEnd, bool* goesOn,
+                                        bool& recurs);
+    // Reads a stored item's series into its record (rule: its GetOwnRule),
+    // unless the record holds it already.
+    static void KeepSeries(CalendarComponent* component, const icalrecurrencetype& rule);
+    // The same when the store gives the item an EXDATE (already added).
+    static void KeepExclusion(CalendarComponent* component, icalproperty* exdate);
 
     wxMutex m_Mutex{wxMUTEX_RECURSIVE}; // guards m_PendingComponents and m_Flushing
     // Beside each bucket entry: the instants out of which the event cannot

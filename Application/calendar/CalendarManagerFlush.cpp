@@ -839,6 +839,7 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
     icalcomponent_add_property(masterComp, exdate);
     // The exclusion takes one occurrence away and may end the series
     // earlier; its times, filing and sort keys stay.
+    KeepExclusion(master, exdate);
     master->m_Times.m_Occurrences.clear();
     master->m_Times.m_HasRange = false;
     master->m_Times.m_FinalEndKnown = false;

@@ -381,23 +381,25 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
             times.m_RangeStart = times.m_FinalEnd.GetValue() + 1;
             times.m_RangeEnd = INT64_MAX;
         }
-        icalrecurrencetype rule;
         if (!over)
         {
-            CCalendarManager::PrefetchItem(component->m_Component);
-            if (CCalendarManager::GetOwnRule(component->m_Component, rule))
+            if (!times.m_SeriesFacts)
+                CCalendarManager::PrefetchItem(component->m_Component);
+            // One list for every expansion of the thread: the view's first
+            // queries expand thousands of series in a row.
+            static thread_local std::vector<wxDateTime> starts;
+            static thread_local std::vector<wxLongLong> kept;
+            starts.clear();
+            // A series that ends within the range tells its end on the way,
+            // so the day test need not walk to it once more.
+            wxDateTime seriesEnd;
+            bool recurs = false;
+            const bool complete = CCalendarManager::CalculateOwnOccurrences(
+                component, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
+                wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts,
+                times.m_FinalEndKnown ? nullptr : &seriesEnd, &times.m_GoesOnAfterRange, recurs);
+            if (recurs)
             {
-                // One list for every expansion of the thread: the view's
-                // first queries expand thousands of series in a row.
-                static thread_local std::vector<wxDateTime> starts;
-                starts.clear();
-                // A series that ends within the range tells its end on the
-                // way, so the day test need not walk to it once more.
-                wxDateTime seriesEnd;
-                const bool complete = CCalendarManager::CalculateOccurrences(
-                    component->m_Component, rule, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
-                    wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts, component,
-                    times.m_FinalEndKnown ? nullptr : &seriesEnd, &times.m_GoesOnAfterRange);
                 if (seriesEnd.IsValid())
                 {
                     times.m_FinalEnd = seriesEnd;
@@ -411,14 +413,14 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
                     CLog::ErrorArgs(L"Invalid recurrence in component %s",
                                     CUtil::GetGUID(component->m_Component).wc_str());
                 }
-                times.m_Occurrences.reserve(starts.size());
+                kept.clear();
                 for (const wxDateTime& start : starts)
-                    times.m_Occurrences.push_back(start.GetValue());
+                    kept.push_back(start.GetValue());
                 // The searches below rely on the order.
-                if (!std::is_sorted(times.m_Occurrences.begin(), times.m_Occurrences.end()))
-                    std::sort(times.m_Occurrences.begin(), times.m_Occurrences.end());
-                times.m_Occurrences.erase(std::unique(times.m_Occurrences.begin(), times.m_Occurrences.end()),
-                                          times.m_Occurrences.end());
+                if (!std::is_sorted(kept.begin(), kept.end()))
+                    std::sort(kept.begin(), kept.end());
+                kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+                times.m_Occurrences.Assign(kept.data(), kept.size());
             }
         }
         times.m_HasRange = true;
@@ -426,7 +428,7 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
     // The first kept start at or after `before`, looked for from where the
     // last query found it: a month view asks day after day, so it is mostly
     // the same place or a step or two away.
-    const std::vector<wxLongLong>& starts = times.m_Occurrences;
+    const COccurrenceStarts& starts = times.m_Occurrences;
     const int64_t wanted = before.GetValue();
     if (!(times.m_CursorBefore < wanted && wanted <= times.m_CursorAfter))
     {
@@ -648,7 +650,16 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
                     const CalendarComponentTimes& times = ahead->m_Times;
                     if (times.m_Recurring && (!times.m_HasRange || times.m_RangeStart.GetValue() > dayFrom ||
                                               times.m_RangeEnd.GetValue() < dayTo))
-                        PrefetchItem(ahead->m_Component);
+                    {
+                        if (times.m_SeriesFacts)
+                        {
+                            const char* facts = reinterpret_cast<const char*>(times.m_SeriesFacts.get());
+                            for (size_t line = 0; line < 4; line++)
+                                __builtin_prefetch(facts + 64 * line);
+                        }
+                        else
+                            PrefetchItem(ahead->m_Component);
+                    }
                 }
                 CalendarComponent* event = candidates[i];
                 if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))

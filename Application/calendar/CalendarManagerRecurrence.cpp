@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +82,188 @@ icaltimetype EndTime(icalcomponent* component, const icaltimetype& start)
     return icaltime_null_time();
 }
 
+
+// A recurrence rule in the room its values take: libical's takes 2.7 KB,
+// nearly all of it lists left empty. Gives back the very rule it was made
+// of.
+class CStoredRule
+{
+public:
+    explicit CStoredRule(const icalrecurrencetype& rule)
+        : m_Until(rule.until), m_Rscale(rule.rscale), m_Freq(rule.freq), m_Count(rule.count),
+          m_WeekStart(rule.week_start), m_Skip(rule.skip), m_Interval(rule.interval)
+    {
+        size_t total = 0;
+        for (size_t i = 0; i < c_Lists; ++i)
+        {
+            const short* values = List(rule, i);
+            int length = c_ListSizes[i];
+            while (length > 0 && values[length - 1] == ICAL_RECURRENCE_ARRAY_MAX)
+                --length;
+            m_Lengths[i] = static_cast<uint16_t>(length);
+            total += length;
+        }
+        if (total == 0)
+            return;
+        m_Values.reset(new short[total]);
+        short* next = m_Values.get();
+        for (size_t i = 0; i < c_Lists; ++i)
+            next = std::copy(List(rule, i), List(rule, i) + m_Lengths[i], next);
+    }
+
+    // Whether the rule holds nothing that points into the item: RSCALE is
+    // libical's text of the property's value.
+    bool StandsAlone() const { return m_Rscale == nullptr; }
+
+    void Restore(icalrecurrencetype& rule) const
+    {
+        // Every list ends with ICAL_RECURRENCE_ARRAY_MAX (0x7f7f) where it
+        // is not full: that is a byte pattern.
+        static_assert(ICAL_RECURRENCE_ARRAY_MAX == 0x7f7f, "the lists' end mark is two equal bytes");
+        memset(static_cast<void*>(&rule), 0x7f, sizeof(rule));
+        rule.freq = m_Freq;
+        rule.until = m_Until;
+        rule.count = m_Count;
+        rule.interval = m_Interval;
+        rule.week_start = m_WeekStart;
+        rule.rscale = m_Rscale;
+        rule.skip = m_Skip;
+        const short* next = m_Values.get();
+        for (size_t i = 0; i < c_Lists; ++i)
+        {
+            std::copy(next, next + m_Lengths[i], List(rule, i));
+            next += m_Lengths[i];
+        }
+    }
+
+private:
+    static const size_t c_Lists = 9;
+    static const size_t c_ListOffsets[c_Lists];
+    static const int c_ListSizes[c_Lists];
+
+    static short* List(icalrecurrencetype& rule, size_t i)
+    {
+        return reinterpret_cast<short*>(reinterpret_cast<char*>(&rule) + c_ListOffsets[i]);
+    }
+    static const short* List(const icalrecurrencetype& rule, size_t i)
+    {
+        return reinterpret_cast<const short*>(reinterpret_cast<const char*>(&rule) + c_ListOffsets[i]);
+    }
+
+    icaltimetype m_Until;
+    char* m_Rscale;
+    std::unique_ptr<short[]> m_Values; // the lists one after another
+    icalrecurrencetype_frequency m_Freq;
+    int m_Count;
+    icalrecurrencetype_weekday m_WeekStart;
+    icalrecurrencetype_skip m_Skip;
+    short m_Interval;
+    uint16_t m_Lengths[c_Lists]; // of each list, up to its last value
+};
+
+const size_t CStoredRule::c_ListOffsets[c_Lists] = {
+    offsetof(icalrecurrencetype, by_second),    offsetof(icalrecurrencetype, by_minute),
+    offsetof(icalrecurrencetype, by_hour),      offsetof(icalrecurrencetype, by_day),
+    offsetof(icalrecurrencetype, by_month_day), offsetof(icalrecurrencetype, by_year_day),
+    offsetof(icalrecurrencetype, by_week_no),   offsetof(icalrecurrencetype, by_month),
+    offsetof(icalrecurrencetype, by_set_pos)};
+const int CStoredRule::c_ListSizes[c_Lists] = {ICAL_BY_SECOND_SIZE,   ICAL_BY_MINUTE_SIZE,  ICAL_BY_HOUR_SIZE,
+                                               ICAL_BY_DAY_SIZE,      ICAL_BY_MONTHDAY_SIZE, ICAL_BY_YEARDAY_SIZE,
+                                               ICAL_BY_WEEKNO_SIZE,   ICAL_BY_MONTH_SIZE,    ICAL_BY_SETPOS_SIZE};
+
+} // namespace
+
+// What a series reads of its item: its start and end, the dates it leaves
+// out and adds, and its rules. CSeries works everything else out from these.
+// Kept with a record's times, they spare later expansions the item's
+// properties, which lie scattered over the heap.
+struct SeriesFacts
+{
+    // An EXDATE; its time as a date-time without display zone when it is one.
+    struct Excluded
+    {
+        icaltimetype m_Ical;
+        wxDateTime m_Time;
+    };
+
+    icaltimetype m_Start; // DTSTART; null when none
+    icaltimetype m_End;   // see EndTime
+    wxDateTime m_StartTime; // both without display zone
+    wxDateTime m_EndTime;
+    std::vector<Excluded> m_Excluded;
+    std::vector<icaltimetype> m_Added; // RDATEs, a period by its start
+    // The rule the caller gave for the first RRULE (when it recurs), then the
+    // item's other RRULEs.
+    std::vector<CStoredRule> m_Rules;
+    bool m_Task = false;
+    bool m_HasRuleProperty = false; // the set is the rules', DTSTART is no date of its own
+};
+
+void SeriesFactsDeleter::operator()(SeriesFacts* facts) const
+{
+    delete facts;
+}
+
+namespace
+{
+// An EXDATE as the series reads it; false when it names no time.
+bool ReadExcluded(icalproperty* exdate, SeriesFacts::Excluded& excluded)
+{
+    if (!icalproperty_get_value(exdate))
+        return false;
+    const icaltimetype time = CTimeConverter::GetPropertyTime(exdate);
+    if (icaltime_is_null_time(time))
+        return false;
+    excluded = {time, time.is_date ? wxInvalidDateTime : CTimeConverter::DateTimeFromIcalTime(time, nullptr)};
+    return true;
+}
+
+SeriesFacts ReadSeriesFacts(icalcomponent* component, const icalrecurrencetype& rule)
+{
+    SeriesFacts facts;
+    facts.m_Task = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+    facts.m_Start = PropertyTime(component, ICAL_DTSTART_PROPERTY);
+    facts.m_End = EndTime(component, facts.m_Start);
+    facts.m_StartTime = CTimeConverter::DateTimeFromIcalTime(facts.m_Start, nullptr);
+    facts.m_EndTime = CTimeConverter::DateTimeFromIcalTime(facts.m_End, nullptr);
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+    {
+        SeriesFacts::Excluded excluded;
+        if (ReadExcluded(p, excluded))
+            facts.m_Excluded.push_back(excluded);
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY))
+    {
+        if (!icalproperty_get_value(p))
+            continue;
+        // A period counts by its start, in the zone of the property's TZID.
+        icaltimetype time = CTimeConverter::GetPropertyTime(p);
+        if (icaltime_is_null_time(time))
+        {
+            time = icalproperty_get_rdate(p).period.start;
+            icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+            if (tzid && !time.is_date && !time.zone)
+                time.zone = CTimeConverter::FindTimeZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)), false);
+        }
+        if (!icaltime_is_null_time(time))
+            facts.m_Added.push_back(time);
+    }
+    // The caller's rule stands for the first RRULE; the others join it.
+    icalproperty* first = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    facts.m_HasRuleProperty = first != nullptr;
+    if (rule.freq != ICAL_NO_RECURRENCE)
+        facts.m_Rules.emplace_back(rule);
+    for (icalproperty* p = first ? icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY) : nullptr; p;
+         p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
+    {
+        icalvalue* value = icalproperty_get_value(p);
+        if (value && icalvalue_isa(value) != ICAL_NO_VALUE)
+            facts.m_Rules.emplace_back(icalproperty_get_rrule(p));
+    }
+    return facts;
+}
 
 // ---- the occurrence set ----
 
@@ -319,70 +503,55 @@ class CSeries
 {
 public:
     CSeries(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& fallbackStart)
+        : CSeries(ReadSeriesFacts(component, rule), fallbackStart)
     {
-        m_Task = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
-        m_Start = PropertyTime(component, ICAL_DTSTART_PROPERTY);
-        m_End = EndTime(component, m_Start);
+    }
+
+    CSeries(const SeriesFacts& facts, const wxDateTime& fallbackStart)
+    {
+        m_Task = facts.m_Task;
+        m_Start = facts.m_Start;
+        m_End = facts.m_End;
+        m_EndTime = facts.m_EndTime;
         // A task without DTSTART recurs from its due time.
-        m_Base = icaltime_is_null_time(m_Start) ? m_End : m_Start;
+        const bool startless = icaltime_is_null_time(m_Start);
+        m_Base = startless ? m_End : m_Start;
         m_OwnBase = !icaltime_is_null_time(m_Base);
-        if (icaltime_is_null_time(m_Base) && fallbackStart.IsValid())
+        if (m_OwnBase)
+            m_BaseTime = startless ? facts.m_EndTime : facts.m_StartTime;
+        else if (fallbackStart.IsValid())
+        {
             m_Base = DateTimeToIcalLike(fallbackStart, icaltime_null_time());
+            m_BaseTime = CTimeConverter::DateTimeFromIcalTime(m_Base, nullptr);
+        }
         m_AllDay = m_Base.is_date != 0;
-        m_BaseTime = CTimeConverter::DateTimeFromIcalTime(m_Base, nullptr);
         m_Zone = const_cast<icaltimezone*>(m_Base.zone);
         m_Clock = m_Base;
         m_Clock.zone = nullptr;
 
-        for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+        for (const SeriesFacts::Excluded& excluded : facts.m_Excluded)
         {
-            if (!icalproperty_get_value(p))
-                continue;
-            icaltimetype time = CTimeConverter::GetPropertyTime(p);
-            if (icaltime_is_null_time(time))
-                continue;
-            if (time.is_date || m_AllDay)
-                m_ExcludedDays.push_back(DayKey(time));
+            if (excluded.m_Ical.is_date || m_AllDay)
+                m_ExcludedDays.push_back(DayKey(excluded.m_Ical));
             else
-                m_ExcludedTimes.push_back(CTimeConverter::DateTimeFromIcalTime(time, nullptr));
+                m_ExcludedTimes.push_back(excluded.m_Time);
         }
-        for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY))
+        for (icaltimetype time : facts.m_Added)
         {
-            if (!icalproperty_get_value(p))
-                continue;
-            // A period counts by its start, in the zone of the property's TZID.
-            icaltimetype time = CTimeConverter::GetPropertyTime(p);
-            if (icaltime_is_null_time(time))
-            {
-                time = icalproperty_get_rdate(p).period.start;
-                icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-                if (tzid && !time.is_date && !time.zone)
-                    time.zone =
-                        CTimeConverter::FindTimeZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)), false);
-            }
-            if (icaltime_is_null_time(time))
-                continue;
             if (m_AllDay && !time.is_date)
                 time.is_date = 1;
             m_Added.push_back({time, CTimeConverter::DateTimeFromIcalTime(time, nullptr)});
         }
 
-        // The caller's rule stands for the first RRULE; the others join it.
-        icalproperty* first = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
-        if (rule.freq != ICAL_NO_RECURRENCE)
-            AddPlan(rule);
-        for (icalproperty* p = first ? icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY) : nullptr;
-             p; p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
+        icalrecurrencetype rule;
+        for (const CStoredRule& stored : facts.m_Rules)
         {
-            icalvalue* value = icalproperty_get_value(p);
-            if (value && icalvalue_isa(value) != ICAL_NO_VALUE)
-                AddPlan(icalproperty_get_rrule(p));
+            stored.Restore(rule);
+            AddPlan(rule);
         }
         // Without a rule DTSTART is an occurrence of its own (with a rule,
         // the set is the one the rule gives).
-        if (!first && !m_Added.empty() && !icaltime_is_null_time(m_Base))
+        if (!facts.m_HasRuleProperty && !m_Added.empty() && !icaltime_is_null_time(m_Base))
             m_Added.push_back({m_Base, m_BaseTime});
         std::sort(m_Added.begin(), m_Added.end(),
                   [](const Occurrence& a, const Occurrence& b) { return a.m_Time < b.m_Time; });
@@ -437,7 +606,7 @@ public:
         length.m_Days = m_AllDay;
         // DTSTART, when the item has one, is the series' base.
         const wxDateTime start = icaltime_is_null_time(m_Start) ? wxInvalidDateTime : m_BaseTime;
-        const wxDateTime end = CTimeConverter::DateTimeFromIcalTime(m_End, nullptr);
+        const wxDateTime& end = m_EndTime;
         long long amount = 0;
         if (start.IsValid() && end.IsValid())
             amount = m_AllDay ? CCalendarManager::DifferenceInDays(start, end)
@@ -1024,6 +1193,7 @@ private:
     icaltimetype m_Clock;
     icaltimezone* m_Zone = nullptr;
     wxDateTime m_BaseTime;
+    wxDateTime m_EndTime; // m_End without display zone
     std::vector<int> m_ExcludedDays;
     std::vector<wxDateTime> m_ExcludedTimes;
     std::vector<Occurrence> m_Added;
@@ -1327,17 +1497,13 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* component, icaltime
     return last.IsValid() ? last : due;
 }
 
-bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
-                                            const wxDateTime& start, const wxDateTime& rangeStart,
-                                            const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
-                                            const CalendarComponent* own, wxDateTime* seriesEnd,
-                                            bool* goesOn)
+namespace
 {
-    if (goesOn)
-        *goesOn = false;
-    if (!component || !rangeStart.IsValid() || !rangeEnd.IsValid())
-        return true;
-    const CSeries series(component, rule, start);
+// CalculateOccurrences of a series read from component.
+bool OccurrencesOfSeries(const CSeries& series, icalcomponent* component, const wxDateTime& start,
+                         const wxDateTime& rangeStart, const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
+                         const CalendarComponent* own, wxDateTime* seriesEnd, bool* goesOn)
+{
     if (!series.IsValid())
         return true;
     const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
@@ -1372,7 +1538,7 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
     // seen: its end is the one CalculateEndTime would walk to find, when its
     // walk could not have been cut short where this one was not.
     if (seriesEnd && complete && series.IsExpandable() && how.m_RanOut && how.m_WholeWalkFits && visited &&
-        series.HasOwnBase() && !series.IsEndless() && HasRecurrence(component) && !HasEndlessRule(component))
+        series.HasOwnBase() && !series.IsEndless() && CCalendarManager::HasRecurrence(component) && !HasEndlessRule(component))
     {
         icaltimezone* zone = CTimeConverter::FindTimeZone(own);
         ItemSpan span;
@@ -1380,4 +1546,72 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
             *seriesEnd = EndOfOccurrence(span, last, zone);
     }
     return complete && series.IsExpandable();
+}
+} // namespace
+
+bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
+                                            const wxDateTime& start, const wxDateTime& rangeStart,
+                                            const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
+                                            const CalendarComponent* own, wxDateTime* seriesEnd,
+                                            bool* goesOn)
+{
+    if (goesOn)
+        *goesOn = false;
+    if (!component || !rangeStart.IsValid() || !rangeEnd.IsValid())
+        return true;
+    return OccurrencesOfSeries(CSeries(component, rule, start), component, start, rangeStart, rangeEnd, result,
+                               own, seriesEnd, goesOn);
+}
+
+void CCalendarManager::KeepSeries(CalendarComponent* component, const icalrecurrencetype& rule)
+{
+    CalendarComponentTimes& times = GetTimes(component);
+    if (times.m_SeriesFacts || !component->m_Component)
+        return;
+    std::unique_ptr<SeriesFacts> facts(new SeriesFacts(ReadSeriesFacts(component->m_Component, rule)));
+    // A rule that points into the item (RSCALE) is read from it every time.
+    for (const CStoredRule& stored : facts->m_Rules)
+    {
+        if (!stored.StandsAlone())
+            return;
+    }
+    times.m_SeriesFacts.reset(facts.release());
+}
+
+void CCalendarManager::KeepExclusion(CalendarComponent* component, icalproperty* exdate)
+{
+    CalendarComponentTimes& times = GetTimes(component);
+    SeriesFacts* facts = times.m_SeriesFacts.get();
+    SeriesFacts::Excluded excluded;
+    if (facts && ReadExcluded(exdate, excluded))
+        facts->m_Excluded.push_back(excluded);
+}
+
+bool CCalendarManager::CalculateOwnOccurrences(CalendarComponent* own, const wxDateTime& start,
+                                               const wxDateTime& rangeStart, const wxDateTime& rangeEnd,
+                                               std::vector<wxDateTime>& result, wxDateTime* seriesEnd,
+                                               bool* goesOn, bool& recurs)
+{
+    recurs = false;
+    if (goesOn)
+        *goesOn = false;
+    if (!own || !own->m_Component)
+        return true;
+    CalendarComponentTimes& times = GetTimes(own);
+    if (!times.m_SeriesFacts)
+    {
+        icalrecurrencetype rule;
+        if (!GetOwnRule(own->m_Component, rule))
+            return true;
+        recurs = true;
+        KeepSeries(own, rule);
+        if (!times.m_SeriesFacts)
+            return CalculateOccurrences(own->m_Component, rule, start, rangeStart, rangeEnd, result, own,
+                                        seriesEnd, goesOn);
+    }
+    recurs = true;
+    if (!rangeStart.IsValid() || !rangeEnd.IsValid())
+        return true;
+    return OccurrencesOfSeries(CSeries(*times.m_SeriesFacts.get(), start), own->m_Component, start, rangeStart,
+                               rangeEnd, result, own, seriesEnd, goesOn);
 }
