@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -101,25 +102,68 @@ int OffsetAt(icaltimezone* zone, long long utcSeconds)
 // then name a freed zone, or a new zone at the same address.
 std::atomic<unsigned> g_ZoneGeneration{1};
 
-// Offsets of a zone that hold for a whole week, per thread. Zones change
-// their offset a few times a year: when the offset two days before a week
-// equals the one two days after it, it holds throughout that week, and a
-// conversion is a subtraction. Weeks around a change take the exact path.
+// Offsets of a zone around a week, per thread. Zones change their offset a
+// few times a year: when the offset two days before a week equals the one
+// two days after it, it holds throughout that week, and a conversion is a
+// subtraction. A week around a change keeps the instant of the change, when
+// it finds exactly one: an instant then has the offset before or after it,
+// and so has every clock time but the ones the change skips or repeats.
 struct BlockOffset
 {
     const icaltimezone* m_Zone = nullptr;
     long long m_Block = 0;
     unsigned m_Generation = 0;
-    bool m_Uniform = false;
-    int m_Offset = 0;
+    int m_Before = 0; // the offset two days before the week
+    int m_After = 0;  // the offset two days after it; m_Before throughout when they are equal
+    int m_Change = 0; // seconds from the week's start to the change, or c_ChangeUnknown
 };
 // Every thread that converts times keeps its own (the read of a large
 // calendar runs several): 1024 weekly blocks, a few zones over the years a
 // calendar spans, in 32 KB each way.
 const int c_OffsetCacheSize = 1024;
 const long long c_BlockSeconds = 7 * c_SecondsPerDay;
+// A week whose offsets do not turn from one to the other exactly once:
+// every conversion in it takes the general path.
+const int c_ChangeUnknown = INT_MIN;
 
-bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, int& offset)
+// The instant within the span from two days before the block to two days
+// after it where the offset turns from `before` to `after`, in seconds from
+// the block's start. Sampled once a day, the span must show `before` up to
+// one day and `after` from the next on; the change is then searched to the
+// second within that day. About 30 look-ups, once per block and thread.
+int FindChange(icaltimezone* zone, long long block, int before, int after)
+{
+    const long long start = block * c_BlockSeconds;
+    const long long first = start - 2 * c_SecondsPerDay;
+    const int days = 11; // first + days is two days after the block
+    int day = 1;
+    while (day < days && OffsetAt(zone, first + day * c_SecondsPerDay) == before)
+        day++;
+    for (int later = day; later < days; later++)
+    {
+        if (OffsetAt(zone, first + later * c_SecondsPerDay) != after)
+            return c_ChangeUnknown;
+    }
+    long long low = first + (day - 1) * c_SecondsPerDay; // has `before`
+    long long high = first + day * c_SecondsPerDay;      // has `after`
+    const long long dayEnd = high;
+    while (high - low > 1)
+    {
+        const long long middle = low + (high - low) / 2;
+        if (OffsetAt(zone, middle) == before)
+            low = middle;
+        else
+            high = middle;
+    }
+    // A third offset within the day shows at the first instant that differs.
+    if (high != dayEnd && OffsetAt(zone, high) != after)
+        return c_ChangeUnknown;
+    return static_cast<int>(high - start);
+}
+
+// The cached offsets of the block that holds `seconds` (clock or UTC
+// seconds, as the cache is keyed).
+const BlockOffset& BlockOffsets(BlockOffset* cache, icaltimezone* zone, long long seconds)
 {
     const long long block = DayNumbers::FloorDiv(seconds, c_BlockSeconds);
     const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
@@ -134,11 +178,11 @@ bool UniformOffset(BlockOffset* cache, icaltimezone* zone, long long seconds, in
         entry.m_Zone = zone;
         entry.m_Block = block;
         entry.m_Generation = generation;
-        entry.m_Uniform = before == after;
-        entry.m_Offset = before;
+        entry.m_Before = before;
+        entry.m_After = after;
+        entry.m_Change = before == after ? 0 : FindChange(zone, block, before, after);
     }
-    offset = entry.m_Offset;
-    return entry.m_Uniform;
+    return entry;
 }
 
 // Keyed by the zone's clock time (0) or by the UTC instant (1); a null zone
@@ -150,6 +194,53 @@ BlockOffset* OffsetCache(int which)
     if (!caches)
         caches.reset(new BlockOffset[2 * c_OffsetCacheSize]);
     return caches.get() + which * c_OffsetCacheSize;
+}
+
+// The zone's offset at a UTC instant, when the cache knows it.
+bool OffsetOfUtc(icaltimezone* zone, long long utc, int& offset)
+{
+    const BlockOffset& entry = BlockOffsets(OffsetCache(1), zone, utc);
+    if (entry.m_Change == c_ChangeUnknown)
+        return false;
+    offset = utc - entry.m_Block * c_BlockSeconds < entry.m_Change ? entry.m_Before : entry.m_After;
+    return true;
+}
+
+// The clock times of a block that have one offset: those before m_Low have
+// m_Before, those from m_High on have m_After. A change from `before` to
+// `after` at the instant T skips (or repeats) the clock times from
+// T + min(before, after) up to T + max(before, after); there, and in a block
+// whose change is not known, conversions take the general path.
+struct ClockOffsets
+{
+    int m_Before;
+    int m_After;
+    long long m_Low;
+    long long m_High;
+};
+
+ClockOffsets ClockOffsetsAt(icaltimezone* zone, long long clock)
+{
+    const BlockOffset& entry = BlockOffsets(OffsetCache(0), zone, clock);
+    if (entry.m_Change == c_ChangeUnknown)
+        return {entry.m_Before, entry.m_After, LLONG_MIN, LLONG_MAX};
+    const long long change = entry.m_Block * c_BlockSeconds + entry.m_Change;
+    return {entry.m_Before, entry.m_After, change + std::min(entry.m_Before, entry.m_After),
+            change + std::max(entry.m_Before, entry.m_After)};
+}
+
+// The zone's offset for a clock time (seconds read as UTC), when the clock
+// time has exactly one and the cache knows it.
+bool OffsetOfClock(icaltimezone* zone, long long clock, int& offset)
+{
+    const ClockOffsets offsets = ClockOffsetsAt(zone, clock);
+    if (clock < offsets.m_Low)
+        offset = offsets.m_Before;
+    else if (clock >= offsets.m_High)
+        offset = offsets.m_After;
+    else
+        return false;
+    return true;
 }
 
 // Years in which a local conversion takes the cached offsets. The toolkit
@@ -174,7 +265,7 @@ bool CachedLocalClock(long long clock)
 long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 {
     int offset = 0;
-    if (UniformOffset(OffsetCache(0), zone, clock, offset))
+    if (OffsetOfClock(zone, clock, offset))
         return clock - offset;
     // Zones change their offset at most once within a day either side.
     int before = OffsetAt(zone, clock - c_SecondsPerDay);
@@ -192,7 +283,7 @@ long long ClockToUtcSeconds(icaltimezone* zone, long long clock)
 long long UtcToClockSeconds(icaltimezone* zone, long long utc)
 {
     int offset = 0;
-    if (UniformOffset(OffsetCache(1), zone, utc, offset))
+    if (OffsetOfUtc(zone, utc, offset))
         return utc + offset;
     return utc + OffsetAt(zone, utc);
 }
@@ -211,7 +302,7 @@ wxDateTime LocalFromFields(int year, int month, int day, int hour, int minute, i
     {
         const long long clock = FieldSeconds(year, month, day, hour, minute, second);
         int offset = 0;
-        if (UniformOffset(OffsetCache(0), nullptr, clock, offset))
+        if (OffsetOfClock(nullptr, clock, offset))
             return wxDateTime(wxLongLong((clock - offset) * 1000));
     }
     return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
@@ -610,7 +701,7 @@ void CTimeConverter::GetLocalFields(const wxDateTime& time, int& year, int& mont
 {
     const long long utc = DayNumbers::FloorDiv(time.GetValue().GetValue(), 1000);
     int offset = 0;
-    if (UniformOffset(OffsetCache(1), nullptr, utc, offset))
+    if (OffsetOfUtc(nullptr, utc, offset))
     {
         FieldsFromSeconds(utc + offset, year, month, day, hour, minute, second);
         if (CachedLocalYear(year))
@@ -629,17 +720,17 @@ wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
 {
     if (!time.IsValid())
         return time;
-    // Within a week of one offset on either side the fields need not be
-    // read: the local clock time moves by whole days of seconds. This is
-    // what the steps below give then.
+    // Where the instant's offset and that of the moved clock time are known
+    // the fields need not be read: the local clock time moves by whole days
+    // of seconds. This is what the steps below give then.
     const long long ms = time.GetValue().GetValue();
     const long long utc = DayNumbers::FloorDiv(ms, 1000);
     int offset = 0;
-    if (UniformOffset(OffsetCache(1), nullptr, utc, offset) && CachedLocalClock(utc + offset))
+    if (OffsetOfUtc(nullptr, utc, offset) && CachedLocalClock(utc + offset))
     {
         const long long moved = utc + offset + days * c_SecondsPerDay;
         int movedOffset = 0;
-        if (CachedLocalClock(moved) && UniformOffset(OffsetCache(0), nullptr, moved, movedOffset))
+        if (CachedLocalClock(moved) && OffsetOfClock(nullptr, moved, movedOffset))
             return wxDateTime(wxLongLong((moved - movedOffset) * 1000 + (ms - utc * 1000)));
     }
     int year, month, day, hour, minute, second;
@@ -713,17 +804,24 @@ wxDateTime CClockConverter::FromClock(const icaltimetype& time, long long clock)
         return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
     if (m_Utc)
         return wxDateTime(wxLongLong(clock * 1000));
-    // The offset of the week is what the registry's conversion finds for
-    // every time in it.
+    // The offsets of the week are what the registry's conversion finds for
+    // every clock time that has one offset; the skipped and repeated ones go
+    // the general way.
     const long long block = DayNumbers::FloorDiv(clock, c_BlockSeconds);
     if (block != m_Block)
     {
         m_Block = block;
-        m_Uniform = UniformOffset(OffsetCache(0), const_cast<icaltimezone*>(m_Zone), clock, m_Offset);
+        const ClockOffsets offsets = ClockOffsetsAt(const_cast<icaltimezone*>(m_Zone), clock);
+        m_Before = offsets.m_Before;
+        m_After = offsets.m_After;
+        m_Low = offsets.m_Low;
+        m_High = offsets.m_High;
     }
-    if (!m_Uniform)
-        return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
-    return wxDateTime(wxLongLong((clock - m_Offset) * 1000));
+    if (clock < m_Low)
+        return wxDateTime(wxLongLong((clock - m_Before) * 1000));
+    if (clock >= m_High)
+        return wxDateTime(wxLongLong((clock - m_After) * 1000));
+    return CTimeConverter::DateTimeFromIcalTime(time, nullptr);
 }
 
 icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& time, bool allDay,

@@ -105,7 +105,7 @@ private:
 
 // Converts many times of one kind as CTimeConverter::DateTimeFromIcalTime
 // does without a display zone: the times of a zone, or (zone null) floating
-// times and dates, read in the process's zone. It keeps the offset of the
+// times and dates, read in the process's zone. It keeps the offsets of the
 // week it last converted in: the occurrences of a series fall into a few
 // weeks, and most of them then convert by a subtraction.
 class CClockConverter
@@ -122,7 +122,11 @@ public:
 private:
     const icaltimezone* m_Zone;
     bool m_Utc;
-    long long m_Block = LLONG_MIN; // the week of m_Uniform and m_Offset
-    bool m_Uniform = false;
-    int m_Offset = 0;
+    // The week last converted in: its clock times before m_Low have the
+    // offset m_Before, those from m_High on m_After.
+    long long m_Block = LLONG_MIN;
+    int m_Before = 0;
+    int m_After = 0;
+    long long m_Low = LLONG_MIN;
+    long long m_High = LLONG_MAX;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -981,6 +982,270 @@ TEST(TimeConverter, ClockConverterAgreesWithTheGeneralConversion)
             CClockConverter converter(zone);
             EXPECT_EQ(converter.FromIcalTime(time), CTimeConverter::DateTimeFromIcalTime(time, nullptr))
                 << fields[0] << "-" << fields[1] << "-" << fields[2] << " " << fields[3] << ":" << fields[4];
+        }
+    }
+}
+
+namespace
+{
+// A change of a zone's offset: from the instant m_Utc on, m_After instead of
+// m_Before.
+struct OffsetChange
+{
+    long long m_Utc;
+    int m_Before;
+    int m_After;
+};
+
+// The changes from `from` to `until` of an offset function of UTC seconds,
+// found hour by hour and then to the second.
+template <class Offset>
+std::vector<OffsetChange> ChangesOf(const Offset& offsetAt, long long from, long long until)
+{
+    std::vector<OffsetChange> changes;
+    int previous = offsetAt(from);
+    for (long long hour = from + 3600; hour <= until; hour += 3600)
+    {
+        const int current = offsetAt(hour);
+        if (current == previous)
+            continue;
+        long long low = hour - 3600, high = hour;
+        while (high - low > 1)
+        {
+            const long long middle = low + (high - low) / 2;
+            (offsetAt(middle) == previous ? low : high) = middle;
+        }
+        changes.push_back({high, previous, offsetAt(high)});
+        previous = offsetAt(high);
+        hour = high;
+    }
+    return changes;
+}
+
+int LibicalOffset(icaltimezone* zone, long long utc)
+{
+    icaltimetype time =
+        icaltime_from_timet_with_zone(static_cast<time_t>(utc), 0, icaltimezone_get_utc_timezone());
+    int isDaylight = 0;
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, &isDaylight);
+}
+
+int CLibraryOffset(long long utc)
+{
+    const time_t t = static_cast<time_t>(utc);
+    struct tm local = {};
+    localtime_r(&t, &local);
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+// Instants and clock times (seconds read as UTC) to convert: every hour from
+// `from` to `until`, every minute of the three hours either side of each
+// change, and the seconds at each end of what a change skips or repeats.
+void SamplesAround(const std::vector<OffsetChange>& changes, long long from, long long until,
+                   std::vector<long long>& instants, std::vector<long long>& clocks)
+{
+    for (long long hour = from; hour < until; hour += 3600)
+    {
+        instants.push_back(hour);
+        clocks.push_back(hour);
+    }
+    for (const OffsetChange& change : changes)
+    {
+        for (long long minute = -180; minute <= 180; minute++)
+        {
+            instants.push_back(change.m_Utc + minute * 60);
+            clocks.push_back(change.m_Utc + change.m_Before + minute * 60);
+        }
+        for (long long edge : {-1, 0, 1})
+        {
+            instants.push_back(change.m_Utc + edge);
+            clocks.push_back(change.m_Utc + change.m_Before + edge);
+            clocks.push_back(change.m_Utc + change.m_After + edge);
+        }
+    }
+}
+
+// A zone that moves its clocks more than once within a week: in March on to
+// +02:00, +03:00 and back to +02:00 within six days (read once a day, the
+// week shows +01:00, then +02:00, then +03:00), in October to +03:00 for six
+// hours and then to +01:00 (once a day: +02:00, then +01:00). The offsets
+// either side of those weeks do not tell where they change.
+std::string SeveralChangesInAWeekZone()
+{
+    return "BEGIN:VTIMEZONE\r\n"
+           "TZID:Several Changes In A Week\r\n"
+           "BEGIN:STANDARD\r\n"
+           "DTSTART:19700101T000000\r\n"
+           "TZOFFSETFROM:+0100\r\n"
+           "TZOFFSETTO:+0100\r\n"
+           "END:STANDARD\r\n"
+           "BEGIN:DAYLIGHT\r\n"
+           "DTSTART:20240301T020000\r\n"
+           "TZOFFSETFROM:+0100\r\n"
+           "TZOFFSETTO:+0200\r\n"
+           "END:DAYLIGHT\r\n"
+           "BEGIN:DAYLIGHT\r\n"
+           "DTSTART:20240304T020000\r\n"
+           "TZOFFSETFROM:+0200\r\n"
+           "TZOFFSETTO:+0300\r\n"
+           "END:DAYLIGHT\r\n"
+           "BEGIN:DAYLIGHT\r\n"
+           "DTSTART:20240307T020000\r\n"
+           "TZOFFSETFROM:+0300\r\n"
+           "TZOFFSETTO:+0200\r\n"
+           "END:DAYLIGHT\r\n"
+           "BEGIN:DAYLIGHT\r\n"
+           "DTSTART:20241010T140000\r\n"
+           "TZOFFSETFROM:+0200\r\n"
+           "TZOFFSETTO:+0300\r\n"
+           "END:DAYLIGHT\r\n"
+           "BEGIN:STANDARD\r\n"
+           "DTSTART:20241010T210000\r\n"
+           "TZOFFSETFROM:+0300\r\n"
+           "TZOFFSETTO:+0100\r\n"
+           "END:STANDARD\r\n"
+           "END:VTIMEZONE\r\n";
+}
+} // namespace
+
+// Conversions in the weeks around a change of offset take the change's
+// instant from the kept offsets of the week. Every hour of a few years, and
+// every minute and the exact ends of each skipped or repeated stretch, must
+// convert as without them: in zones whose changes fall at 02:00, at midnight
+// (Santiago, Sao Paulo), a minute after it (St John's, Gaza until 2011), by
+// half an hour (Lord Howe), in the southern half of the year, and in a zone
+// that changes several times within a week. As a zone of items, instants
+// show the clock libical gives and clock times become the instant RFC 5545
+// asks for (a skipped one counts with the offset before the gap, a repeated
+// one is the first); as the process's own zone, the toolkit's conversions
+// are the reference.
+TEST(TimeConverter, WeeksWithAChangeAgreeWithTheGeneralConversion)
+{
+    {
+        Component vtimezone(SeveralChangesInAWeekZone());
+        ASSERT_NE(vtimezone.m_Comp, nullptr);
+        icaltimezone* ownZone = icaltimezone_new();
+        ASSERT_TRUE(icaltimezone_set_component(ownZone, icalcomponent_new_clone(vtimezone.m_Comp)));
+        CTimeConverter::AddTimeZone("Several Changes In A Week", ownZone);
+        icaltimezone_free(ownZone, 1);
+    }
+    struct ZoneYears
+    {
+        const char* m_Zone;
+        int m_FirstYear;
+        int m_LastYear;
+        bool m_Local; // also tried as the process's zone (a tzdata name)
+    };
+    const ZoneYears zones[] = {
+        {"Europe/Berlin", 2023, 2024, true},       {"America/New_York", 2006, 2007, true},
+        {"Australia/Lord_Howe", 2023, 2024, true}, {"America/Santiago", 2015, 2016, true},
+        {"America/Sao_Paulo", 2018, 2019, true},   {"America/St_Johns", 2010, 2011, true},
+        {"Asia/Gaza", 2010, 2011, true},           {"Several Changes In A Week", 2024, 2024, false}};
+    for (const ZoneYears& years : zones)
+    {
+        SCOPED_TRACE(years.m_Zone);
+        const long long from = UtcSeconds(years.m_FirstYear, 1, 1, 0, 0);
+        const long long until = UtcSeconds(years.m_LastYear + 1, 1, 1, 0, 0);
+        icaltimezone* zone = CTimeConverter::FindTimeZone(years.m_Zone, false);
+        ASSERT_NE(zone, nullptr);
+        {
+            // As a zone of items; the process's zone is UTC, so that a shown
+            // clock time reads as its seconds.
+            ScopedTimeZone utcZone("UTC");
+            const auto offsetAt = [zone](long long utc) { return LibicalOffset(zone, utc); };
+            const std::vector<OffsetChange> changes = ChangesOf(offsetAt, from - 86400, until + 86400);
+            EXPECT_GE(changes.size(), years.m_Local ? 1u : 5u);
+            std::vector<long long> instants, clocks;
+            SamplesAround(changes, from, until, instants, clocks);
+            int mismatches = 0;
+            for (long long utc : instants)
+            {
+                const icaltimetype time = icaltime_from_timet_with_zone(static_cast<time_t>(utc), 0,
+                                                                        icaltimezone_get_utc_timezone());
+                const long long shown = Seconds(CTimeConverter::DateTimeFromIcalTime(time, zone));
+                if (shown != utc + offsetAt(utc) && mismatches++ < 5)
+                    ADD_FAILURE() << "instant " << utc << " shown as " << shown << ", libical "
+                                  << utc + offsetAt(utc);
+            }
+            // The general conversion takes a zone to change at most once
+            // within a day either side of a clock time: around two changes
+            // closer than that, only instants are compared.
+            const auto nearCloseChanges = [&changes](long long clock)
+            {
+                for (size_t i = 1; i < changes.size(); i++)
+                {
+                    if (changes[i].m_Utc - changes[i - 1].m_Utc < 86400 &&
+                        clock > changes[i - 1].m_Utc - 2 * 86400 && clock < changes[i].m_Utc + 2 * 86400)
+                        return true;
+                }
+                return false;
+            };
+            CClockConverter converter(zone);
+            for (long long clock : clocks)
+            {
+                if (nearCloseChanges(clock))
+                    continue;
+                int offset = offsetAt(from - 86400);
+                for (const OffsetChange& change : changes)
+                {
+                    if (clock < change.m_Utc + std::max(change.m_Before, change.m_After))
+                        break;
+                    offset = change.m_After;
+                }
+                icaltimetype time = icaltime_from_timet_with_zone(static_cast<time_t>(clock), 0, nullptr);
+                time.zone = zone;
+                const long long toUtc = icaltime_as_timet(CTimeConverter::ToUtc(time));
+                const long long general = Seconds(CTimeConverter::DateTimeFromIcalTime(time, nullptr));
+                const long long byConverter = Seconds(converter.FromIcalTime(time));
+                if ((toUtc != clock - offset || general != clock - offset || byConverter != clock - offset) &&
+                    mismatches++ < 5)
+                    ADD_FAILURE() << "clock " << icaltime_as_ical_string(time) << ": " << toUtc << ", "
+                                  << general << " and " << byConverter << ", expected " << clock - offset;
+            }
+        }
+        if (!years.m_Local)
+            continue;
+        ScopedTimeZone local(years.m_Zone);
+        const std::vector<OffsetChange> changes = ChangesOf(CLibraryOffset, from - 86400, until + 86400);
+        EXPECT_FALSE(changes.empty());
+        std::vector<long long> instants, clocks;
+        SamplesAround(changes, from, until, instants, clocks);
+        int mismatches = 0;
+        for (long long utc : instants)
+        {
+            const wxDateTime instant(wxLongLong(utc * 1000 + 250));
+            const wxDateTime::Tm tm = instant.GetTm();
+            int year, month, day, hour, minute, second;
+            CTimeConverter::GetLocalFields(instant, year, month, day, hour, minute, second);
+            if ((year != tm.year || month != tm.mon + 1 || day != tm.mday || hour != tm.hour ||
+                 minute != tm.min || second != tm.sec) &&
+                mismatches++ < 5)
+                ADD_FAILURE() << "fields of " << utc << ": " << year << "-" << month << "-" << day << " "
+                              << hour << ":" << minute << ":" << second;
+            for (int days : {1, -1, 7, -7})
+            {
+                const wxDateTime added = CTimeConverter::AddLocalDays(instant, days);
+                const wxDateTime expected = instant + wxDateSpan::Days(days);
+                if (added != expected && mismatches++ < 5)
+                    ADD_FAILURE() << utc << " + " << days << " days: " << added.GetValue().GetValue()
+                                  << ", toolkit " << expected.GetValue().GetValue();
+            }
+        }
+        CClockConverter converter(nullptr);
+        for (long long clock : clocks)
+        {
+            const icaltimetype floating =
+                icaltime_from_timet_with_zone(static_cast<time_t>(clock), 0, nullptr);
+            const wxDateTime expected(static_cast<wxDateTime::wxDateTime_t>(floating.day),
+                                      static_cast<wxDateTime::Month>(floating.month - 1), floating.year,
+                                      static_cast<wxDateTime::wxDateTime_t>(floating.hour),
+                                      static_cast<wxDateTime::wxDateTime_t>(floating.minute),
+                                      static_cast<wxDateTime::wxDateTime_t>(floating.second));
+            const wxDateTime read = CTimeConverter::DateTimeFromIcalTime(floating, nullptr);
+            const wxDateTime converted = converter.FromIcalTime(floating);
+            if ((read != expected || converted != expected) && mismatches++ < 5)
+                ADD_FAILURE() << "floating " << icaltime_as_ical_string(floating) << ": " << Seconds(read)
+                              << " and " << Seconds(converted) << ", toolkit " << Seconds(expected);
         }
     }
 }
