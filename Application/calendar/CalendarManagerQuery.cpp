@@ -547,13 +547,26 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
     CheckZone();
     ZoneFixedScope zoneFixed;
     wxDateTime dayStart, dayEnd;
+    int dayOfYear = 0;
     if (day.IsValid())
     {
-        dayStart = day;
-        dayStart.ResetTime();
-        dayEnd = dayStart;
-        dayEnd.Add(wxDateSpan::Day());
-        dayEnd.ResetTime();
+        // The local midnights that begin the day and the next, as the
+        // toolkit's ResetTime gives them, without its readings of the clock:
+        // a DATE converts to its local midnight.
+        int year, month, dayOfMonth, hour, minute, second;
+        CTimeConverter::GetLocalFields(day, year, month, dayOfMonth, hour, minute, second);
+        const long long number = CUtil::DaysFromCivil(year, month, dayOfMonth);
+        dayOfYear = static_cast<int>(number - CUtil::DaysFromCivil(year, 1, 1)) + 1;
+        icaltimetype date = icaltime_null_time();
+        date.is_date = 1;
+        date.year = year;
+        date.month = month;
+        date.day = dayOfMonth;
+        const bool midnight = hour == 0 && minute == 0 && second == 0 &&
+                              day.GetValue().GetValue() - CUtil::FloorDiv(day.GetValue().GetValue(), 1000) * 1000 == 0;
+        dayStart = midnight ? day : CTimeConverter::DateTimeFromIcalTime(date, nullptr);
+        CUtil::CivilFromDays(number + 1, date.year, date.month, date.day);
+        dayEnd = CTimeConverter::DateTimeFromIcalTime(date, nullptr);
     }
 
     if (kinds & (QUERY_ALL_TASKS | QUERY_CALENDAR_TASKS))
@@ -602,7 +615,7 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
 
     if ((kinds & QUERY_EVENTS) && day.IsValid())
     {
-        const int index = day.GetDayOfYear() - 1;
+        const int index = dayOfYear - 1;
         const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
         const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
         const int64_t dayFrom = dayStart.GetValue().GetValue();

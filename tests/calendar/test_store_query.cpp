@@ -437,7 +437,10 @@ TEST(StoreQuery, MonthViewFollowsTheRfcWhereTheLibraryIteratorDoesNot)
 // are dropped, in zones on either side of UTC.
 TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
 {
-    const char* const zones[] = {"Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati"};
+    // Beirut skips the hour after midnight on 30 March 2025, Santiago
+    // repeats the hour before it on 6 April.
+    const char* const zones[] = {"Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati", "Asia/Beirut",
+                                 "America/Santiago"};
     for (const char* zoneName : zones)
     {
         SCOPED_TRACE(zoneName);
@@ -470,6 +473,8 @@ TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
                      "DTEND;TZID=Australia/Sydney:20250331T090000\n"},
             {"onceUtc", "DTSTART:20250315T230000Z\nDTEND:20250316T003000Z\n"},
             {"zeroAtMidnight", "DTSTART:20250312T000000\nDTEND:20250312T000000\n"},
+            {"aroundMidnights", "DTSTART:20250329T233000\nDTEND:20250330T003000\nRRULE:FREQ=DAILY;COUNT=10\n"},
+            {"utcNearMidnight", "DTSTART:20250329T210000Z\nDTEND:20250329T220000Z\nRRULE:FREQ=DAILY;COUNT=10\n"},
         };
         for (const auto& item : items)
             f.Add(Event(item.first, item.first, item.second), {f.m_A});
