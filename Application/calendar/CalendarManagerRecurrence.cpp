@@ -57,10 +57,10 @@ icaltimetype DateTimeToIcalLike(const wxDateTime& time, const icaltimetype& refe
         }
         return result;
     }
-    const wxLongLong ms = time.GetValue();
-    const time_t seconds = static_cast<time_t>((ms / 1000).GetValue() - (ms % 1000 < 0 ? 1 : 0));
-    result = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
-    return icaltime_convert_to_zone(result, const_cast<icaltimezone*>(reference.zone));
+    CTimeConverter::GetZoneFields(time, reference.zone, result.year, result.month, result.day, result.hour,
+                                  result.minute, result.second);
+    result.zone = reference.zone;
+    return result;
 }
 
 icaltimetype PropertyTime(icalcomponent* component, icalproperty_kind kind)

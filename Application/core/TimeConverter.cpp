@@ -716,6 +716,14 @@ void CTimeConverter::GetLocalFields(const wxDateTime& time, int& year, int& mont
     second = tm.sec;
 }
 
+void CTimeConverter::GetZoneFields(const wxDateTime& time, const icaltimezone* zone, int& year, int& month,
+                                   int& day, int& hour, int& minute, int& second)
+{
+    const long long utc = DayNumbers::FloorDiv(time.GetValue().GetValue(), 1000);
+    FieldsFromSeconds(UtcToClockSeconds(const_cast<icaltimezone*>(zone), utc), year, month, day, hour, minute,
+                      second);
+}
+
 wxDateTime CTimeConverter::AddLocalDays(const wxDateTime& time, int days)
 {
     if (!time.IsValid())

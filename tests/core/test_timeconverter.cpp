@@ -372,6 +372,33 @@ TEST_P(ConverterInZone, ZoneClockTimesRoundTrip)
     }
 }
 
+// An instant's clock time in a zone is libical's conversion to that zone,
+// hour by hour through years with changes, on both sides of each change,
+// whatever the process's own zone.
+TEST_P(ConverterInZone, ZoneFieldsAreLibicalsConversion)
+{
+    const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC"};
+    for (const char* zoneName : zones)
+    {
+        icaltimezone* zone = strcmp(zoneName, "UTC") == 0 ? icaltimezone_get_utc_timezone()
+                                                          : CTimeConverter::FindTimeZone(zoneName, false);
+        ASSERT_NE(zone, nullptr) << zoneName;
+        for (long long utc = 1672531200; utc < 1735689600; utc += 3599)
+        {
+            icaltimetype expected = icaltime_from_timet_with_zone(static_cast<time_t>(utc), 0,
+                                                                  icaltimezone_get_utc_timezone());
+            expected = icaltime_convert_to_zone(expected, zone);
+            int year, month, day, hour, minute, second;
+            CTimeConverter::GetZoneFields(wxDateTime(wxLongLong(utc * 1000 + 999)), zone, year, month, day, hour,
+                                          minute, second);
+            const int got[] = {year, month, day, hour, minute, second};
+            const int want[] = {expected.year, expected.month, expected.day,
+                                expected.hour, expected.minute, expected.second};
+            ASSERT_TRUE(std::equal(got, got + 6, want)) << zoneName << " at " << utc;
+        }
+    }
+}
+
 TEST_P(ConverterInZone, LocalDateTimesBecomeUtcOrDates)
 {
     // An instant without a zone is written as UTC, inside and outside the
