@@ -89,7 +89,7 @@ private:
 };
 
 // The occurrence starts a recurring item keeps (local milliseconds since
-// 1970), in two words less than a vector: a record's every byte is counted.
+// 1970), in a word less than a vector: a record's every byte is counted.
 class COccurrenceStarts
 {
 public:
@@ -216,7 +216,7 @@ struct CalendarComponentTimes
     // The series as read from the item, for its expansions: read on the
     // thread that hands the item in, or by the first expansion. Null until
     // then, for items that do not recur, and for the rare series that are
-    // read from the item for every expansion (see CCalendarManager::OwnSeries).
+    // read from the item for every expansion (see CCalendarManager::KeepSeries).
     CKeptSeries m_SeriesFacts;
     int64_t m_CursorBefore = 0;
     int64_t m_CursorAfter = -1; // below m_CursorBefore: nothing known
