@@ -1563,19 +1563,30 @@ bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const ical
                                own, seriesEnd, goesOn);
 }
 
+namespace
+{
+// Keeps the facts read of a record's item with its times and gives the kept
+// ones, unless a rule points into the item (RSCALE is libical's text of the
+// property's value): those are read from the item every time.
+const SeriesFacts* Keep(CalendarComponentTimes& times, SeriesFacts& facts)
+{
+    for (const CStoredRule& stored : facts.m_Rules)
+    {
+        if (!stored.StandsAlone())
+            return &facts;
+    }
+    times.m_SeriesFacts.reset(new SeriesFacts(std::move(facts)));
+    return times.m_SeriesFacts.get();
+}
+} // namespace
+
 void CCalendarManager::KeepSeries(CalendarComponent* component, const icalrecurrencetype& rule)
 {
     CalendarComponentTimes& times = GetTimes(component);
     if (times.m_SeriesFacts || !component->m_Component)
         return;
-    std::unique_ptr<SeriesFacts> facts(new SeriesFacts(ReadSeriesFacts(component->m_Component, rule)));
-    // A rule that points into the item (RSCALE) is read from it every time.
-    for (const CStoredRule& stored : facts->m_Rules)
-    {
-        if (!stored.StandsAlone())
-            return;
-    }
-    times.m_SeriesFacts.reset(facts.release());
+    SeriesFacts facts = ReadSeriesFacts(component->m_Component, rule);
+    Keep(times, facts);
 }
 
 void CCalendarManager::KeepExclusion(CalendarComponent* component, icalproperty* exdate)
@@ -1598,20 +1609,19 @@ bool CCalendarManager::CalculateOwnOccurrences(CalendarComponent* own, const wxD
     if (!own || !own->m_Component)
         return true;
     CalendarComponentTimes& times = GetTimes(own);
-    if (!times.m_SeriesFacts)
+    const SeriesFacts* facts = times.m_SeriesFacts.get();
+    SeriesFacts read;
+    if (!facts)
     {
         icalrecurrencetype rule;
         if (!GetOwnRule(own->m_Component, rule))
             return true;
-        recurs = true;
-        KeepSeries(own, rule);
-        if (!times.m_SeriesFacts)
-            return CalculateOccurrences(own->m_Component, rule, start, rangeStart, rangeEnd, result, own,
-                                        seriesEnd, goesOn);
+        read = ReadSeriesFacts(own->m_Component, rule);
+        facts = Keep(times, read);
     }
     recurs = true;
     if (!rangeStart.IsValid() || !rangeEnd.IsValid())
         return true;
-    return OccurrencesOfSeries(CSeries(*times.m_SeriesFacts.get(), start), own->m_Component, start, rangeStart,
-                               rangeEnd, result, own, seriesEnd, goesOn);
+    return OccurrencesOfSeries(CSeries(*facts, start), own->m_Component, start, rangeStart, rangeEnd, result, own,
+                               seriesEnd, goesOn);
 }
