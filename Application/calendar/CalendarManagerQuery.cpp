@@ -233,12 +233,23 @@ void CSharedText::Release(Entry* entry)
 
 namespace
 {
-CalendarComponentTimes& ReadTimes(CalendarComponent* component)
+CalendarComponentTimes& ReadNewTimes(CalendarComponent* component, unsigned generation);
+
+// The record's times, read again when the process's zone changed since.
+// Day queries ask this of every item several times: the check stays where
+// it is asked.
+inline CalendarComponentTimes& ReadTimes(CalendarComponent* component)
 {
     CalendarComponentTimes& times = component->m_Times;
     const unsigned generation = g_Generation.load(std::memory_order_relaxed);
     if (times.m_Generation == generation)
         return times;
+    return ReadNewTimes(component, generation);
+}
+
+CalendarComponentTimes& ReadNewTimes(CalendarComponent* component, unsigned generation)
+{
+    CalendarComponentTimes& times = component->m_Times;
     times = CalendarComponentTimes();
     times.m_Generation = generation;
     icalcomponent* comp = component->m_Component;
@@ -322,7 +333,20 @@ struct SortEntry
     bool m_Recurring;
 };
 
-int CompareSortEntries(const SortEntry& first, const SortEntry& second)
+// The brief texts of two entries whose times and prefixes tie.
+int CompareSortTexts(const SortEntry& first, const SortEntry& second)
+{
+    // Records with equal texts share one.
+    const wxString& firstText = first.Text();
+    const wxString& secondText = second.Text();
+    if (&firstText == &secondText)
+        return 0;
+    return firstText.compare(secondText);
+}
+
+// The sort compares each entry many times: what it mostly reads stays in
+// the sort's loop.
+inline int CompareSortEntries(const SortEntry& first, const SortEntry& second)
 {
     if (first.m_HasKey && second.m_HasKey)
     {
@@ -343,12 +367,7 @@ int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     // differ in their first two characters.
     if (first.m_Prefix != second.m_Prefix && first.m_Prefix != 0 && second.m_Prefix != 0)
         return first.m_Prefix < second.m_Prefix ? -1 : 1;
-    // Records with equal texts share one.
-    const wxString& firstText = first.Text();
-    const wxString& secondText = second.Text();
-    if (&firstText == &secondText)
-        return 0;
-    return firstText.compare(secondText);
+    return CompareSortTexts(first, second);
 }
 
 // The first occurrence that starts before `before` (the day's end) and for
@@ -745,7 +764,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     else
     {
         wxLongLong span = duration > 0 ? duration : wxLongLong(0);
-        const long allDayDays = static_cast<long>(duration.GetValue() / 60000 / 1440);
+        const long allDayDays = times.m_AllDay ? static_cast<long>(duration.GetValue() / 60000 / 1440) : 0;
         auto endOf = [&](wxLongLong at)
         {
             if (times.m_AllDay)

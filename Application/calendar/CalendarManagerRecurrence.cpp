@@ -543,12 +543,8 @@ public:
             m_Added.push_back({time, CTimeConverter::DateTimeFromIcalTime(time, nullptr)});
         }
 
-        icalrecurrencetype rule;
         for (const CStoredRule& stored : facts.m_Rules)
-        {
-            stored.Restore(rule);
-            AddPlan(rule);
-        }
+            AddPlan(stored);
         // Without a rule DTSTART is an occurrence of its own (with a rule,
         // the set is the one the rule gives).
         if (!facts.m_HasRuleProperty && !m_Added.empty() && !icaltime_is_null_time(m_Base))
@@ -683,46 +679,73 @@ public:
         wxDateTime last = wxInvalidDateTime;
         bool complete = true;
         bool ranOut = false;
-        for (;;)
+        // The same occurrence from several sources counts once; one out of
+        // order (an iterator's fault) is dropped, never handed to searches
+        // that rely on the order.
+        auto inOrder = [&last](const Occurrence& current)
         {
-            // The earliest of the rules' next occurrences.
-            size_t earliest = count;
-            for (size_t i = 0; i < count; ++i)
-            {
-                if (live(i) && (earliest == count || heads[i].m_Time < heads[earliest].m_Time))
-                    earliest = i;
-            }
-            Occurrence current;
-            if (earliest < count && (added >= m_Added.size() || heads[earliest].m_Time <= m_Added[added].m_Time))
-            {
-                current = heads[earliest];
-                live(earliest) = stream(earliest).Next(heads[earliest]);
-            }
-            else if (added < m_Added.size())
-                current = m_Added[added++];
-            else
-            {
-                ranOut = true;
-                break;
-            }
             if (last.IsValid() && current.m_Time.IsValid())
             {
-                // The same occurrence from several sources counts once; one
-                // out of order (an iterator's fault) is dropped, never handed
-                // to searches that rely on the order.
                 if (current.m_Time == last)
-                    continue;
+                    return false;
                 if (current.m_Time < last)
                 {
                     CLog::Debug("A recurrence rule gave an occurrence out of order; it is left out.");
-                    continue;
+                    return false;
                 }
             }
             last = current.m_Time;
-            if (IsExcluded(current))
-                continue;
-            if (!visit(current))
-                break;
+            return true;
+        };
+        if (single && m_Added.empty())
+        {
+            // One rule alone, as nearly every series has: its occurrences in
+            // the order the loop below would take them.
+            for (;;)
+            {
+                if (!oneLive)
+                {
+                    ranOut = true;
+                    break;
+                }
+                const Occurrence current = oneHead;
+                oneLive = single->Next(oneHead);
+                if (!inOrder(current) || IsExcluded(current))
+                    continue;
+                if (!visit(current))
+                    break;
+            }
+        }
+        else
+        {
+            for (;;)
+            {
+                // The earliest of the rules' next occurrences.
+                size_t earliest = count;
+                for (size_t i = 0; i < count; ++i)
+                {
+                    if (live(i) && (earliest == count || heads[i].m_Time < heads[earliest].m_Time))
+                        earliest = i;
+                }
+                Occurrence current;
+                if (earliest < count &&
+                    (added >= m_Added.size() || heads[earliest].m_Time <= m_Added[added].m_Time))
+                {
+                    current = heads[earliest];
+                    live(earliest) = stream(earliest).Next(heads[earliest]);
+                }
+                else if (added < m_Added.size())
+                    current = m_Added[added++];
+                else
+                {
+                    ranOut = true;
+                    break;
+                }
+                if (!inOrder(current) || IsExcluded(current))
+                    continue;
+                if (!visit(current))
+                    break;
+            }
         }
         for (size_t i = 0; i < count; ++i)
             complete = complete && stream(i).IsComplete();
@@ -774,27 +797,37 @@ public:
     }
 
 private:
-    void AddPlan(const icalrecurrencetype& rule)
+    void AddPlan(const CStoredRule& stored)
     {
         RulePlan& plan = m_Plans.Add();
-        PrepareIteratorRule(plan, rule);
-        plan.m_Usable = rule.freq != ICAL_NO_RECURRENCE && !icaltime_is_null_time(m_Base);
+        // The rule is read where the plan keeps it (libical's rule takes a
+        // few kilobytes, and every expansion prepares its series anew): what
+        // the checks read of the stated rule, before the plan changes it.
+        icalrecurrencetype& rule = plan.m_IteratorRule;
+        stored.Restore(rule);
+        const bool recurs = rule.freq != ICAL_NO_RECURRENCE;
+        plan.m_Usable = recurs && !icaltime_is_null_time(m_Base);
         // BYWEEKNO belongs to yearly rules only (RFC 5545).
         const bool misplacedWeeks =
             IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) && rule.freq != ICAL_YEARLY_RECURRENCE;
-        if (plan.m_Usable && (misplacedWeeks || IsTooSlow(rule) || !DayPartsCanMatch(rule, m_Base.year)))
+        const bool refused =
+            plan.m_Usable && (misplacedWeeks || IsTooSlow(rule) || !DayPartsCanMatch(rule, m_Base.year));
+        PrepareIteratorRule(plan, rule);
+        if (refused)
         {
             CLog::DebugArgs(L"Recurrence rule not expanded: %S", StatedRuleText(plan));
             plan.m_Usable = false;
         }
-        if (!plan.m_Usable && rule.freq != ICAL_NO_RECURRENCE)
+        if (!plan.m_Usable && recurs)
             m_Expandable = false;
     }
 
-    // The rule handed to libical and the parts applied here instead.
+    // The rule handed to libical and the parts applied here instead; rule
+    // may be the plan's own.
     void PrepareIteratorRule(RulePlan& plan, const icalrecurrencetype& rule) const
     {
-        plan.m_IteratorRule = rule;
+        if (&plan.m_IteratorRule != &rule)
+            plan.m_IteratorRule = rule;
         if (plan.m_IteratorRule.interval < 1)
             plan.m_IteratorRule.interval = 1;
         plan.m_RuleCount = rule.count;
@@ -1528,8 +1561,15 @@ bool OccurrencesOfSeries(const CSeries& series, icalcomponent* component, const 
             }
             visited = true;
             last = occurrence.m_Ical;
+            // An occurrence from the range's start on touches it whatever its
+            // length: only those before it need their end.
+            if (time >= rangeStart)
+            {
+                result.push_back(time);
+                return true;
+            }
             const wxDateTime end = length.Apply(time);
-            if (series.IsTask() ? end >= rangeStart : (end > rangeStart || time == rangeStart))
+            if (series.IsTask() ? end >= rangeStart : end > rangeStart)
                 result.push_back(time);
             return true;
         },
