@@ -820,13 +820,21 @@ namespace
 {
 // CheckFilter of the calendars from `first` to `last`: a record's own list
 // is read in place, without a copy for every item a day query looks at.
-bool ExcludedByCalendars(const ComponentFilter* filter, CCalendarHandler* const* first,
+inline bool ExcludedByCalendars(const ComponentFilter* filter, CCalendarHandler* const* first,
                          CCalendarHandler* const* last)
 {
     if (!filter)
         return false;
     const wxArrayString& included = filter->m_IncludedCalendars;
     const wxArrayString& excluded = filter->m_ExcludedCalendars;
+    // Most windows name no calendar: then only a list of calendars that are
+    // all gone leaves an item out.
+    if (included.empty() && excluded.empty())
+    {
+        if (first == last)
+            return false;
+        return std::find_if(first, last, [](CCalendarHandler* calendar) { return calendar != nullptr; }) == last;
+    }
     if (first != last)
     {
         bool found = false;

@@ -362,6 +362,33 @@ TEST(StoreQuery, WindowFiltersByCalendarAndCategory)
     EXPECT_EQ(f.Day(2025, 3, 10, 2, &nothing).size(), 3u);
 }
 
+// A filter that names no calendar leaves out only an item whose calendars
+// are all gone; one without any calendar stays.
+TEST(StoreQuery, FilterWithoutCalendarListsLeavesOutItemsOfGoneCalendarsOnly)
+{
+    icalcomponent* event = icalcomponent_new_from_string(
+        "BEGIN:VEVENT\r\nUID:g\r\nDTSTART:20250310T090000Z\r\nEND:VEVENT\r\n");
+    RecordingCalendar work(L"Work");
+    const ComponentFilter nothing;
+    const struct
+    {
+        CHandlerArray calendars;
+        bool shown;
+    } cases[] = {
+        {{}, true},
+        {{nullptr}, false},
+        {{nullptr, nullptr}, false},
+        {{nullptr, &work}, true},
+        {{&work}, true},
+    };
+    for (const auto& entry : cases)
+    {
+        CalendarComponent record(event, entry.calendars, 0);
+        EXPECT_EQ(CCalendarManager::CheckFilter(&nothing, &record), entry.shown) << entry.calendars.size();
+    }
+    icalcomponent_free(event);
+}
+
 // Whether an item is hidden by its categories is kept with its times: a
 // newer copy that adds or drops the mark, in any of its CATEGORIES lines,
 // shows or hides the item at the next query.
