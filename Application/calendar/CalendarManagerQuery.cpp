@@ -821,7 +821,7 @@ namespace
 // CheckFilter of the calendars from `first` to `last`: a record's own list
 // is read in place, without a copy for every item a day query looks at.
 inline bool ExcludedByCalendars(const ComponentFilter* filter, CCalendarHandler* const* first,
-                         CCalendarHandler* const* last)
+                                CCalendarHandler* const* last)
 {
     if (!filter)
         return false;
@@ -833,7 +833,8 @@ inline bool ExcludedByCalendars(const ComponentFilter* filter, CCalendarHandler*
     {
         if (first == last)
             return false;
-        return std::find_if(first, last, [](CCalendarHandler* calendar) { return calendar != nullptr; }) == last;
+        return std::find_if(first, last, [](CCalendarHandler* calendar) { return calendar != nullptr; }) ==
+               last;
     }
     if (first != last)
     {

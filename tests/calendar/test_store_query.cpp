@@ -366,8 +366,8 @@ TEST(StoreQuery, WindowFiltersByCalendarAndCategory)
 // are all gone; one without any calendar stays.
 TEST(StoreQuery, FilterWithoutCalendarListsLeavesOutItemsOfGoneCalendarsOnly)
 {
-    icalcomponent* event = icalcomponent_new_from_string(
-        "BEGIN:VEVENT\r\nUID:g\r\nDTSTART:20250310T090000Z\r\nEND:VEVENT\r\n");
+    icalcomponent* event =
+        icalcomponent_new_from_string("BEGIN:VEVENT\r\nUID:g\r\nDTSTART:20250310T090000Z\r\nEND:VEVENT\r\n");
     RecordingCalendar work(L"Work");
     const ComponentFilter nothing;
     const struct
@@ -375,10 +375,7 @@ TEST(StoreQuery, FilterWithoutCalendarListsLeavesOutItemsOfGoneCalendarsOnly)
         CHandlerArray calendars;
         bool shown;
     } cases[] = {
-        {{}, true},
-        {{nullptr}, false},
-        {{nullptr, nullptr}, false},
-        {{nullptr, &work}, true},
+        {{}, true},      {{nullptr}, false}, {{nullptr, nullptr}, false}, {{nullptr, &work}, true},
         {{&work}, true},
     };
     for (const auto& entry : cases)
