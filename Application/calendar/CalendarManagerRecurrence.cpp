@@ -812,7 +812,7 @@ private:
             IsBy(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) && rule.freq != ICAL_YEARLY_RECURRENCE;
         const bool refused =
             plan.m_Usable && (misplacedWeeks || IsTooSlow(rule) || !DayPartsCanMatch(rule, m_Base.year));
-        PrepareIteratorRule(plan, rule);
+        PrepareIteratorRule(plan);
         if (refused)
         {
             CLog::DebugArgs(L"Recurrence rule not expanded: %S", StatedRuleText(plan));
@@ -822,12 +822,12 @@ private:
             m_Expandable = false;
     }
 
-    // The rule handed to libical and the parts applied here instead; rule
-    // may be the plan's own.
-    void PrepareIteratorRule(RulePlan& plan, const icalrecurrencetype& rule) const
+    // Turns the plan's rule, as stated, into the rule handed to libical and
+    // the parts applied here instead. Each stated part is read before the
+    // plan's rule changes it.
+    void PrepareIteratorRule(RulePlan& plan) const
     {
-        if (&plan.m_IteratorRule != &rule)
-            plan.m_IteratorRule = rule;
+        const icalrecurrencetype& rule = plan.m_IteratorRule;
         if (plan.m_IteratorRule.interval < 1)
             plan.m_IteratorRule.interval = 1;
         plan.m_RuleCount = rule.count;
@@ -1578,7 +1578,8 @@ bool OccurrencesOfSeries(const CSeries& series, icalcomponent* component, const 
     // seen: its end is the one CalculateEndTime would walk to find, when its
     // walk could not have been cut short where this one was not.
     if (seriesEnd && complete && series.IsExpandable() && how.m_RanOut && how.m_WholeWalkFits && visited &&
-        series.HasOwnBase() && !series.IsEndless() && CCalendarManager::HasRecurrence(component) && !HasEndlessRule(component))
+        series.HasOwnBase() && !series.IsEndless() && CCalendarManager::HasRecurrence(component) &&
+        !HasEndlessRule(component))
     {
         icaltimezone* zone = CTimeConverter::FindTimeZone(own);
         ItemSpan span;
