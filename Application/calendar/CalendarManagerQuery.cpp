@@ -581,7 +581,8 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         date.year = year;
         date.month = month;
         date.day = dayOfMonth;
-        const bool midnight = hour == 0 && minute == 0 && second == 0 && day.GetValue().GetValue() % 1000 == 0;
+        const bool midnight =
+            hour == 0 && minute == 0 && second == 0 && day.GetValue().GetValue() % 1000 == 0;
         dayStart = midnight ? day : CTimeConverter::DateTimeFromIcalTime(date, nullptr);
         CUtil::CivilFromDays(number + 1, date.year, date.month, date.day);
         dayEnd = CTimeConverter::DateTimeFromIcalTime(date, nullptr);

@@ -82,7 +82,6 @@ icaltimetype EndTime(icalcomponent* component, const icaltimetype& start)
     return icaltime_null_time();
 }
 
-
 // A recurrence rule in the room its values take: libical's takes 2.7 KB,
 // nearly all of it lists left empty. Gives back the very rule it was made
 // of.
@@ -167,9 +166,9 @@ const size_t CStoredRule::c_ListOffsets[c_Lists] = {
     offsetof(icalrecurrencetype, by_month_day), offsetof(icalrecurrencetype, by_year_day),
     offsetof(icalrecurrencetype, by_week_no),   offsetof(icalrecurrencetype, by_month),
     offsetof(icalrecurrencetype, by_set_pos)};
-const int CStoredRule::c_ListSizes[c_Lists] = {ICAL_BY_SECOND_SIZE,   ICAL_BY_MINUTE_SIZE,  ICAL_BY_HOUR_SIZE,
-                                               ICAL_BY_DAY_SIZE,      ICAL_BY_MONTHDAY_SIZE, ICAL_BY_YEARDAY_SIZE,
-                                               ICAL_BY_WEEKNO_SIZE,   ICAL_BY_MONTH_SIZE,    ICAL_BY_SETPOS_SIZE};
+const int CStoredRule::c_ListSizes[c_Lists] = {
+    ICAL_BY_SECOND_SIZE,  ICAL_BY_MINUTE_SIZE, ICAL_BY_HOUR_SIZE,  ICAL_BY_DAY_SIZE,   ICAL_BY_MONTHDAY_SIZE,
+    ICAL_BY_YEARDAY_SIZE, ICAL_BY_WEEKNO_SIZE, ICAL_BY_MONTH_SIZE, ICAL_BY_SETPOS_SIZE};
 
 } // namespace
 
@@ -186,8 +185,8 @@ struct SeriesFacts
         wxDateTime m_Time;
     };
 
-    icaltimetype m_Start; // DTSTART; null when none
-    icaltimetype m_End;   // see EndTime
+    icaltimetype m_Start;   // DTSTART; null when none
+    icaltimetype m_End;     // see EndTime
     wxDateTime m_StartTime; // both without display zone
     wxDateTime m_EndTime;
     std::vector<Excluded> m_Excluded;
@@ -245,7 +244,8 @@ SeriesFacts ReadSeriesFacts(icalcomponent* component, const icalrecurrencetype& 
             time = icalproperty_get_rdate(p).period.start;
             icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
             if (tzid && !time.is_date && !time.zone)
-                time.zone = CTimeConverter::FindTimeZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)), false);
+                time.zone =
+                    CTimeConverter::FindTimeZone(wxString::FromUTF8(icalparameter_get_tzid(tzid)), false);
         }
         if (!icaltime_is_null_time(time))
             facts.m_Added.push_back(time);
@@ -255,8 +255,8 @@ SeriesFacts ReadSeriesFacts(icalcomponent* component, const icalrecurrencetype& 
     facts.m_HasRuleProperty = first != nullptr;
     if (rule.freq != ICAL_NO_RECURRENCE)
         facts.m_Rules.emplace_back(rule);
-    for (icalproperty* p = first ? icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY) : nullptr; p;
-         p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
+    for (icalproperty* p = first ? icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY) : nullptr;
+         p; p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
     {
         icalvalue* value = icalproperty_get_value(p);
         if (value && icalvalue_isa(value) != ICAL_NO_VALUE)
@@ -1534,8 +1534,9 @@ namespace
 {
 // CalculateOccurrences of a series read from component.
 bool OccurrencesOfSeries(const CSeries& series, icalcomponent* component, const wxDateTime& start,
-                         const wxDateTime& rangeStart, const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
-                         const CalendarComponent* own, wxDateTime* seriesEnd, bool* goesOn)
+                         const wxDateTime& rangeStart, const wxDateTime& rangeEnd,
+                         std::vector<wxDateTime>& result, const CalendarComponent* own, wxDateTime* seriesEnd,
+                         bool* goesOn)
 {
     if (!series.IsValid())
         return true;
@@ -1593,15 +1594,14 @@ bool OccurrencesOfSeries(const CSeries& series, icalcomponent* component, const 
 bool CCalendarManager::CalculateOccurrences(icalcomponent* component, const icalrecurrencetype& rule,
                                             const wxDateTime& start, const wxDateTime& rangeStart,
                                             const wxDateTime& rangeEnd, std::vector<wxDateTime>& result,
-                                            const CalendarComponent* own, wxDateTime* seriesEnd,
-                                            bool* goesOn)
+                                            const CalendarComponent* own, wxDateTime* seriesEnd, bool* goesOn)
 {
     if (goesOn)
         *goesOn = false;
     if (!component || !rangeStart.IsValid() || !rangeEnd.IsValid())
         return true;
-    return OccurrencesOfSeries(CSeries(component, rule, start), component, start, rangeStart, rangeEnd, result,
-                               own, seriesEnd, goesOn);
+    return OccurrencesOfSeries(CSeries(component, rule, start), component, start, rangeStart, rangeEnd,
+                               result, own, seriesEnd, goesOn);
 }
 
 namespace
@@ -1663,6 +1663,6 @@ bool CCalendarManager::CalculateOwnOccurrences(CalendarComponent* own, const wxD
     recurs = true;
     if (!rangeStart.IsValid() || !rangeEnd.IsValid())
         return true;
-    return OccurrencesOfSeries(CSeries(*facts, start), own->m_Component, start, rangeStart, rangeEnd, result, own,
-                               seriesEnd, goesOn);
+    return OccurrencesOfSeries(CSeries(*facts, start), own->m_Component, start, rangeStart, rangeEnd, result,
+                               own, seriesEnd, goesOn);
 }

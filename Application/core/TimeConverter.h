@@ -90,8 +90,8 @@ public:
                                int& minute, int& second);
     // The clock fields of an instant in a zone (month 1-12) as the zone's
     // offset at that instant gives them; the process's zone when null.
-    static void GetZoneFields(const wxDateTime& time, const icaltimezone* zone, int& year, int& month, int& day,
-                              int& hour, int& minute, int& second);
+    static void GetZoneFields(const wxDateTime& time, const icaltimezone* zone, int& year, int& month,
+                              int& day, int& hour, int& minute, int& second);
 
 private:
     static icaltimezone* FindUnlocked(const wxString& name, bool exact);

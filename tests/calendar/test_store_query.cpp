@@ -497,8 +497,10 @@ TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
                      "DTEND;TZID=Australia/Sydney:20250331T090000\n"},
             {"onceUtc", "DTSTART:20250315T230000Z\nDTEND:20250316T003000Z\n"},
             {"zeroAtMidnight", "DTSTART:20250312T000000\nDTEND:20250312T000000\n"},
-            {"aroundMidnights", "DTSTART:20250329T233000\nDTEND:20250330T003000\nRRULE:FREQ=DAILY;COUNT=10\n"},
-            {"utcNearMidnight", "DTSTART:20250329T210000Z\nDTEND:20250329T220000Z\nRRULE:FREQ=DAILY;COUNT=10\n"},
+            {"aroundMidnights",
+             "DTSTART:20250329T233000\nDTEND:20250330T003000\nRRULE:FREQ=DAILY;COUNT=10\n"},
+            {"utcNearMidnight",
+             "DTSTART:20250329T210000Z\nDTEND:20250329T220000Z\nRRULE:FREQ=DAILY;COUNT=10\n"},
         };
         for (const auto& item : items)
             f.Add(Event(item.first, item.first, item.second), {f.m_A});

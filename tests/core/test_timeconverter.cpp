@@ -377,7 +377,8 @@ TEST_P(ConverterInZone, ZoneClockTimesRoundTrip)
 // whatever the process's own zone.
 TEST_P(ConverterInZone, ZoneFieldsAreLibicalsConversion)
 {
-    const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC"};
+    const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
+                           "UTC"};
     for (const char* zoneName : zones)
     {
         icaltimezone* zone = strcmp(zoneName, "UTC") == 0 ? icaltimezone_get_utc_timezone()
@@ -385,14 +386,14 @@ TEST_P(ConverterInZone, ZoneFieldsAreLibicalsConversion)
         ASSERT_NE(zone, nullptr) << zoneName;
         for (long long utc = 1672531200; utc < 1735689600; utc += 3599)
         {
-            icaltimetype expected = icaltime_from_timet_with_zone(static_cast<time_t>(utc), 0,
-                                                                  icaltimezone_get_utc_timezone());
+            icaltimetype expected =
+                icaltime_from_timet_with_zone(static_cast<time_t>(utc), 0, icaltimezone_get_utc_timezone());
             expected = icaltime_convert_to_zone(expected, zone);
             int year, month, day, hour, minute, second;
-            CTimeConverter::GetZoneFields(wxDateTime(wxLongLong(utc * 1000 + 999)), zone, year, month, day, hour,
-                                          minute, second);
+            CTimeConverter::GetZoneFields(wxDateTime(wxLongLong(utc * 1000 + 999)), zone, year, month, day,
+                                          hour, minute, second);
             const int got[] = {year, month, day, hour, minute, second};
-            const int want[] = {expected.year, expected.month, expected.day,
+            const int want[] = {expected.year, expected.month,  expected.day,
                                 expected.hour, expected.minute, expected.second};
             ASSERT_TRUE(std::equal(got, got + 6, want)) << zoneName << " at " << utc;
         }
