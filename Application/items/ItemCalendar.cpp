@@ -103,6 +103,7 @@ CItemCalendar::~CItemCalendar()
 {
     if (c_CalendarItem == this)
         c_CalendarItem = nullptr;
+    ForgetDayCategories();
     for (DrawableCalendarItem* drawable : m_Drawables)
         delete drawable;
     m_Drawables.clear();

@@ -191,6 +191,10 @@ public:
     void DrawDay(const wxDateTime& date, const wxDateTime& displayDate, wxBitmap& target, const wxRect& cell);
     // Draws and deletes the queued records, then the event boxes.
     wxRect DrawAllDays(wxBitmap& target, bool sample);
+    // A new copy of the item's category records for the day cells, worked
+    // out once in a Draw: a series shows on many days of the month.
+    CAppearanceItemArray DayCategories(const CalendarComponent* component, const wxString& windowId);
+    void ForgetDayCategories();
     static int SortByLayer(DrawableCalendarItem** a, DrawableCalendarItem** b);
     // The editor's preview of a category: day number n in a cell of the
     // size (an empty category name: the plain events look).
@@ -319,6 +323,8 @@ private:
     CCalendarItems m_Items;
     std::vector<CItem*> m_EventBoxes; // owned
     CComponentArrayMap m_DayCache;
+    // What DayCategories worked out in the running Draw; owned.
+    std::unordered_map<const CalendarComponent*, CAppearanceItemArray> m_DayCategories;
     CItemImage* m_DragImage = nullptr;
     CItemScheduleEvent* m_DraggedBox = nullptr; // not owned
     bool m_DragMoved = false;

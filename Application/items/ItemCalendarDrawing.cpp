@@ -81,6 +81,29 @@ wxRect CItemCalendar::DrawItems(const wxString& text, int frame, wxBitmap& targe
     return drawn;
 }
 
+CAppearanceItemArray CItemCalendar::DayCategories(const CalendarComponent* component,
+                                                  const wxString& windowId)
+{
+    auto found = m_DayCategories.find(component);
+    if (found == m_DayCategories.end())
+        found = m_DayCategories
+                    .emplace(component, m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
+                                            component, TARGET_CALENDAR_DAYS, windowId))
+                    .first;
+    CAppearanceItemArray copy;
+    copy.reserve(found->second.size());
+    for (const AppearanceItem* item : found->second)
+        copy.push_back(new AppearanceItem(*item));
+    return copy;
+}
+
+void CItemCalendar::ForgetDayCategories()
+{
+    for (auto& entry : m_DayCategories)
+        CAppearanceContainer::DeleteItems(entry.second);
+    m_DayCategories.clear();
+}
+
 void CItemCalendar::DrawDay(const wxDateTime& date, const wxDateTime& displayDate, wxBitmap& target,
                             const wxRect& cell)
 {
@@ -132,8 +155,7 @@ void CItemCalendar::DrawDay(const wxDateTime& date, const wxDateTime& displayDat
                                 CUtil::GetBriefText(component->m_Component, false, true).Left(16).wc_str());
             CAppearanceItemArray categories;
             if (!m_IgnoreCategories && m_Skin)
-                categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                    component, TARGET_CALENDAR_DAYS, windowId);
+                categories = DayCategories(component, windowId);
             bool needsDefault = categories.empty();
             for (AppearanceItem* appearance : categories)
                 if (appearance->ignoredefault == 0)

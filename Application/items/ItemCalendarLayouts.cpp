@@ -61,7 +61,12 @@ wxRect CItemCalendar::Draw(wxBitmap& target)
                         CUtil::FormatDate(display, false).wc_str());
     EnsureCurrent();
     EnumResult result;
-    if (!EnumDays(ITEM_ACTION_DRAW, &target, nullptr, result))
+    // The items' looks hold for this drawing only: the items, the skin and
+    // the settings may change before the next.
+    ForgetDayCategories();
+    const bool drawn = EnumDays(ITEM_ACTION_DRAW, &target, nullptr, result);
+    ForgetDayCategories();
+    if (!drawn)
         return wxRect();
     if (m_DragImage)
         JoinRect(result.m_Drawn, m_DragImage->Draw(target));

@@ -45,6 +45,7 @@ void CAppearanceContainer::Clear()
     }
     m_Lists.clear();
     m_Names.clear();
+    ForgetMatches();
 }
 
 CAppearanceContainer& CAppearanceContainer::operator=(const CAppearanceContainer& other)
@@ -80,6 +81,7 @@ int CAppearanceContainer::GetStringIndex(const wxString& name, bool create)
         return -1;
     const int index = static_cast<int>(m_Names.size());
     m_Names[name] = index;
+    ForgetMatches();
     return index;
 }
 

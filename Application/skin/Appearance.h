@@ -137,7 +137,16 @@ public:
 
 private:
     void Clear();
+    // Forgets the names FindCategory matched by translation or case.
+    void ForgetMatches() const;
 
     CAppearanceIndexMap m_Names;
     std::vector<CAppearanceItemArray*> m_Lists;
+    // Names FindCategory matched by translation or case (-1: none), under
+    // the translations and language they were matched with: a redraw asks
+    // for the same few names once for every item it draws. Drawing runs on
+    // the main thread only.
+    mutable CAppearanceIndexMap m_Matches;
+    mutable const void* m_MatchedTranslations = nullptr;
+    mutable int m_MatchedLanguage = -1;
 };

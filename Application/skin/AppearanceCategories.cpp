@@ -133,20 +133,56 @@ bool CAppearanceContainer::GetCategory(const CalendarComponent* component, CAppe
     return found;
 }
 
+void CAppearanceContainer::ForgetMatches() const
+{
+    m_Matches.clear();
+    m_MatchedTranslations = nullptr;
+    m_MatchedLanguage = -1;
+}
+
 CAppearanceItemArray CAppearanceContainer::FindCategory(const wxString& name) const
 {
+    int index = -1;
     CAppearanceIndexMap::const_iterator it = m_Names.find(name);
-    if (it == m_Names.end())
+    if (it != m_Names.end())
+        index = it->second;
+    else
     {
         // A skin that names "Birthday" also serves the translated word and
-        // any spelling that differs only in case.
-        for (it = m_Names.begin(); it != m_Names.end(); ++it)
-            if (wxGetTranslation(it->first).CmpNoCase(name) == 0)
-                break;
+        // any spelling that differs only in case. What a name matched holds
+        // until the names or the language change.
+        const wxLocale* locale = wxGetLocale();
+        const void* translations = wxTranslations::Get();
+        const int language = locale ? locale->GetLanguage() : -1;
+        if (translations != m_MatchedTranslations || language != m_MatchedLanguage)
+        {
+            ForgetMatches();
+            m_MatchedTranslations = translations;
+            m_MatchedLanguage = language;
+        }
+        CAppearanceIndexMap::const_iterator matched = m_Matches.find(name);
+        if (matched != m_Matches.end())
+            index = matched->second;
+        else
+        {
+            for (it = m_Names.begin(); it != m_Names.end(); ++it)
+            {
+                if (wxGetTranslation(it->first).CmpNoCase(name) == 0)
+                {
+                    index = it->second;
+                    break;
+                }
+            }
+            // Names come from the items: a calendar with endless different
+            // ones does not make the list grow without end.
+            if (m_Matches.size() >= 4096)
+                m_Matches.clear();
+            m_Matches[name] = index;
+        }
     }
-    if (it == m_Names.end() || it->second < 0 || it->second >= static_cast<int>(m_Lists.size()))
+    if (index < 0 || index >= static_cast<int>(m_Lists.size()))
         return CAppearanceItemArray();
-    return *m_Lists[it->second];
+    return *m_Lists[index];
 }
 
 CAppearanceItemArray CAppearanceContainer::FilterForWindow(CAppearanceItemArray& list,
@@ -212,7 +248,8 @@ void CAppearanceContainer::CombineAppearance(CAppearanceItemArray& result, const
 
 void CAppearanceContainer::AdjustPriorities(const CalendarComponent* component, CAppearanceItemArray& list)
 {
-    if (!component || !component->m_Component)
+    // Most items have no record of their own to weigh.
+    if (list.empty() || !component || !component->m_Component)
         return;
     int weight = 50;
     icalproperty* rule = icalcomponent_get_first_property(component->m_Component, ICAL_RRULE_PROPERTY);

@@ -358,3 +358,17 @@ TEST_F(CategoryTest, CategoriesMatchIgnoringCase)
     const wxArrayString names = m_Skin.GetAllCategoryNames();
     EXPECT_EQ(names.size(), 1u);
 }
+
+TEST_F(CategoryTest, CaseMatchesFollowNewNamesAndRecords)
+{
+    // Looked up before the skin knew it, and matched by case afterwards.
+    EXPECT_TRUE(m_Skin.FindCategory("holiday").empty());
+    m_Skin.AddAppearanceItem("Holiday", Record(0, 0, "red"));
+    EXPECT_EQ(wxJoin(Colors(m_Skin.FindCategory("holiday")), ','), "red");
+    // A match already made reads the records as they are now.
+    m_Skin.OverwriteAppearanceItems("Holiday", {Record(0, 0, "green")});
+    EXPECT_EQ(wxJoin(Colors(m_Skin.FindCategory("holiday")), ','), "green");
+    // A name of its own takes over from the match by case.
+    m_Skin.AddAppearanceItem("holiday", Record(0, 0, "blue"));
+    EXPECT_EQ(wxJoin(Colors(m_Skin.FindCategory("holiday")), ','), "blue");
+}

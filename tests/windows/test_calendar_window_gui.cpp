@@ -251,6 +251,76 @@ TEST_F(CalendarWindow, TheDefaultSkinsCalendarWindows)
     }
 }
 
+namespace
+{
+// Pixels of a cell that are clearly red: Prismatica's holiday colour.
+int RedPixels(const wxImage& shot, const wxRect& cell)
+{
+    int count = 0;
+    for (int y = cell.y; y < cell.GetBottom() && y < shot.GetHeight(); y++)
+        for (int x = cell.x; x < cell.GetRight() && x < shot.GetWidth(); x++)
+            if (shot.GetRed(x, y) > 150 && shot.GetRed(x, y) - shot.GetBlue(x, y) > 60)
+                count++;
+    return count;
+}
+} // namespace
+
+// A series of the skin's "Holiday" category marks each of its days in the
+// category's colour, and a changed series is drawn as it is now.
+TEST_F(CalendarWindow, CategoryLookOfASeriesFollowsItsChange)
+{
+    const auto holiday = [&](const char* categories)
+    {
+        const std::string text = std::string("BEGIN:VEVENT\r\nUID:days-off\r\nSUMMARY:Days off\r\n") +
+                                 categories +
+                                 "DTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20240306\r\n"
+                                 "RRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n";
+        m_Store.AddComponent(icalcomponent_new_from_string(text.c_str()), CHandlerArray{m_Home}, 0);
+        bool written = true;
+        m_Store.FlushComponents(written);
+    };
+    holiday("CATEGORIES:Holiday\r\n");
+    CWindowContainer* window =
+        Open(wxString(VT_SOURCE_DIR "/Resources/skins/Prismatica/skin.xml"), "Prismatica");
+    ASSERT_NE(window, nullptr);
+    CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("calendar"));
+    ASSERT_NE(grid, nullptr);
+    const wxRect first = grid->GetFirstDayRect();
+    const wxDateTime firstDrawn = grid->GetFirstDrawnDate();
+    const auto cell = [&](int day)
+    {
+        const int n = (wxDateTime(day, wxDateTime::Mar, 2024) - firstDrawn).GetDays();
+        return wxRect(first.x + (n % 7) * first.width, first.y + (n / 7) * first.height, first.width,
+                      first.height);
+    };
+    const auto looks = [&](const char* name, int day, int& red, int& blue)
+    {
+        Shoot(name);
+        wxImage shot;
+        ASSERT_TRUE(shot.LoadFile(wxFileName::GetCwd() + "/" + name, wxBITMAP_TYPE_PNG));
+        red = RedPixels(shot, cell(day));
+        blue = BluePixels(shot, cell(day));
+    };
+    // The ring that marks a day with events is red too: the holiday's red
+    // number comes on top of it.
+    int red[2][2] = {};
+    int blue[2][2] = {};
+    for (int i = 0; i < 2; i++)
+        looks("calendar-holiday.png", 5 + i, red[0][i], blue[0][i]);
+    holiday("");
+    window->RedrawWindow(false, true);
+    xprobe::PumpFor(300);
+    for (int i = 0; i < 2; i++)
+        looks("calendar-holiday-gone.png", 5 + i, red[1][i], blue[1][i]);
+    for (int i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(5 + i);
+        EXPECT_EQ(blue[0][i], 0);
+        EXPECT_GT(red[0][i], red[1][i] + 20);
+        EXPECT_GT(blue[1][i], 4);
+    }
+}
+
 // A calendar with event boxes: the boxes show the events' times here.
 TEST_F(CalendarWindow, EventBoxesOnTheScreen)
 {
