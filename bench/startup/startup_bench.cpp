@@ -6,9 +6,12 @@
 //   events shown   from the process start to the first redraw after the
 //                  calendar's items were merged (the program's own log,
 //                  whose times count from its start);
-//   longest stall  the longest wait, while the calendar loads, for the
-//                  main thread to answer the single-instance channel: no
-//                  main-thread task may run longer than 50 ms.
+//   longest stall  the longest wait, while the calendar loads and its
+//                  items are merged and drawn, for the main thread to
+//                  answer the single-instance channel: no main-thread task
+//                  may run longer than 50 ms. Measured in runs of their
+//                  own without the debug log, which writes a line for every
+//                  item read and drawn.
 //
 // The first window must not wait for the calendar: the three first-window
 // figures should lie within 10 % of each other. Without a display the
@@ -51,6 +54,10 @@ using Clock = std::chrono::steady_clock;
 
 std::string g_Root;
 
+// How long a run without the debug log goes on after the calendar was read:
+// the merge waits a second for more items, then runs in slices.
+const std::chrono::seconds c_SettleTime(4);
+
 std::string MakeRoot()
 {
     char pattern[] = "/tmp/vt-startup-XXXXXX";
@@ -92,10 +99,12 @@ std::string Settings(int n, int run)
     return folder;
 }
 
-pid_t Start(const std::string& settings, const std::string& runtime)
+pid_t Start(const std::string& settings, const std::string& runtime, bool debug)
 {
     std::string program = VT_BIN_DIR "/vantorelle";
-    std::vector<std::string> words = {program, "--config", settings, "--debug", "--multiple"};
+    std::vector<std::string> words = {program, "--config", settings, "--multiple"};
+    if (debug)
+        words.push_back("--debug");
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(&word[0]);
@@ -165,7 +174,10 @@ struct Run
     double longestStall = 0; // milliseconds
 };
 
-Run StartOnce(int n, int index)
+// With debug, the run ends at the first redraw after the merge (a debug
+// line); without, some seconds after the log tells that the calendar was
+// read, time enough for the merge and the redraw.
+Run StartOnce(int n, int index, bool debug)
 {
     Run run;
     const std::string settings = Settings(n, index);
@@ -176,7 +188,7 @@ Run StartOnce(int n, int index)
     XSync(display, False);
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Start(settings, runtime);
+    const pid_t pid = Start(settings, runtime, debug);
     const Clock::time_point deadline = start + std::chrono::seconds(60);
     while (run.firstWindow < 0 && Clock::now() < deadline)
     {
@@ -205,6 +217,7 @@ Run StartOnce(int n, int index)
     // answer needs the main thread.
     const std::string log = settings + "/vantorelle2.log";
     const std::string read = "Read ";
+    Clock::time_point readSeen = Clock::now();
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     {
         CIPCClient client;
@@ -218,8 +231,15 @@ Run StartOnce(int n, int index)
             client.GetConnection()->Request("done");
             run.longestStall = std::max(run.longestStall,
                                         std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
-            run.eventsShown = LogTime(log, read, "Redrawing all windows took");
-            if (run.eventsShown >= 0)
+            if (debug)
+            {
+                run.eventsShown = LogTime(log, read, "Redrawing all windows took");
+                if (run.eventsShown >= 0)
+                    break;
+            }
+            else if (LogTime(log, "", read) < 0)
+                readSeen = Clock::now();
+            else if (Clock::now() - readSeen > c_SettleTime)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -240,7 +260,7 @@ void Startup(benchmark::State& state)
     int counted = 0;
     for (auto _ : state)
     {
-        const Run run = StartOnce(n, ++index);
+        const Run run = StartOnce(n, ++index, true);
         if (run.firstWindow < 0)
         {
             state.SkipWithError("no window was mapped");
@@ -248,7 +268,8 @@ void Startup(benchmark::State& state)
         }
         state.SetIterationTime(run.firstWindow);
         shown += run.eventsShown;
-        stall = std::max(stall, run.longestStall);
+        if (n > 0)
+            stall = std::max(stall, StartOnce(n, ++index, false).longestStall);
         ++counted;
     }
     if (n > 0)
