@@ -188,16 +188,33 @@ protected:
 
 namespace
 {
-// Pixels of a cell that are clearly blue: the default skins' accent, in
-// which the day numbers of days with events are written.
-int BluePixels(const wxImage& shot, const wxRect& cell)
+// Pixels of a cell whose blue (or red) is strong and well above their red
+// (or blue).
+int ClearPixels(const wxImage& shot, const wxRect& cell, bool blue)
 {
     int count = 0;
     for (int y = cell.y; y < cell.GetBottom() && y < shot.GetHeight(); y++)
         for (int x = cell.x; x < cell.GetRight() && x < shot.GetWidth(); x++)
-            if (shot.GetBlue(x, y) > 150 && shot.GetBlue(x, y) - shot.GetRed(x, y) > 60)
+        {
+            const int strong = blue ? shot.GetBlue(x, y) : shot.GetRed(x, y);
+            const int other = blue ? shot.GetRed(x, y) : shot.GetBlue(x, y);
+            if (strong > 150 && strong - other > 60)
                 count++;
+        }
     return count;
+}
+
+// Pixels of a cell that are clearly blue: the default skins' accent, in
+// which the day numbers of days with events are written.
+int BluePixels(const wxImage& shot, const wxRect& cell)
+{
+    return ClearPixels(shot, cell, true);
+}
+
+// Pixels of a cell that are clearly red: Prismatica's holiday colour.
+int RedPixels(const wxImage& shot, const wxRect& cell)
+{
+    return ClearPixels(shot, cell, false);
 }
 } // namespace
 
@@ -250,20 +267,6 @@ TEST_F(CalendarWindow, TheDefaultSkinsCalendarWindows)
         m_Reader.reset();
     }
 }
-
-namespace
-{
-// Pixels of a cell that are clearly red: Prismatica's holiday colour.
-int RedPixels(const wxImage& shot, const wxRect& cell)
-{
-    int count = 0;
-    for (int y = cell.y; y < cell.GetBottom() && y < shot.GetHeight(); y++)
-        for (int x = cell.x; x < cell.GetRight() && x < shot.GetWidth(); x++)
-            if (shot.GetRed(x, y) > 150 && shot.GetRed(x, y) - shot.GetBlue(x, y) > 60)
-                count++;
-    return count;
-}
-} // namespace
 
 // A series of the skin's "Holiday" category marks each of its days in the
 // category's colour, and a changed series is drawn as it is now.
