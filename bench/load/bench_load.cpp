@@ -351,16 +351,22 @@ private:
 
 // The iterations of a benchmark that opens the calendar: each views another
 // month, never viewed before; `untimed(year, month)` runs first with the
-// timer paused, then `timed(year, month)`.
+// timer paused, then `timed(year, month)`. The months lie evenly over the
+// generated calendar's five years, from its first month to its last: the
+// month its user sees today, when every series has begun, is the one that
+// shows the most.
 template <typename Untimed, typename Timed>
 void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 {
-    int month = 0;
+    const int lastMonth = 5 * 12 - 1;
+    const long long count = static_cast<long long>(state.max_iterations);
+    long long iteration = 0;
     for (auto _ : state)
     {
-        const int year = 2022 + (month / 12) % 5;
+        const int month = count > 1 ? static_cast<int>(iteration * lastMonth / (count - 1)) : lastMonth;
+        ++iteration;
+        const int year = 2022 + month / 12;
         const int m = 1 + month % 12;
-        month += 7;
         state.PauseTiming();
         untimed(year, m);
         state.ResumeTiming();
