@@ -330,8 +330,11 @@ void CControlWindow::ContinueStoreWork()
         m_StoreWorkTimer.StartOnce(1);
     if (!written)
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
+    // The windows are drawn in a task of their own: at the end of a large
+    // merge, a slice and a redraw together would hold the main thread for
+    // twice as long.
     if (changed)
-        application->RedrawAll(false, false);
+        PostCustomEvent(this, CUSTOM_EVENT_REDRAW_ALL, wxString());
 }
 
 void CControlWindow::ReportRefused(const wxString& heading, const wxString& reason)

@@ -302,6 +302,9 @@ TEST_F(ControlCommands, TurningCalendarsOffDropsTheirItemsInSlicesWhenTheStoreIs
         EXPECT_FALSE(m_Store.IsWorking());
         if (sliced)
         {
+            // The windows are drawn in a task of their own after the last slice.
+            EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
+            Pump();
             EXPECT_GT(m_Application.m_Redraws.size(), redraws) << "drawn again once the items are gone";
         }
         std::vector<std::string> left;
