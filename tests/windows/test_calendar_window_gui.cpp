@@ -216,6 +216,15 @@ int RedPixels(const wxImage& shot, const wxRect& cell)
 {
     return ClearPixels(shot, cell, false);
 }
+
+// Where the GRID calendar draws the cell of a day of March 2024.
+wxRect MarchCell(CItemCalendar* grid, int day)
+{
+    const wxRect first = grid->GetFirstDayRect();
+    const int n = (wxDateTime(day, wxDateTime::Mar, 2024) - grid->GetFirstDrawnDate()).GetDays();
+    return wxRect(first.x + (n % 7) * first.width, first.y + (n / 7) * first.height, first.width,
+                  first.height);
+}
 } // namespace
 
 // The program's default calendar windows, Prismatica for desktops like
@@ -252,17 +261,10 @@ TEST_F(CalendarWindow, TheDefaultSkinsCalendarWindows)
 
         wxImage shot;
         ASSERT_TRUE(shot.LoadFile(wxFileName::GetCwd() + "/" + c.m_Shot, wxBITMAP_TYPE_PNG));
-        const wxRect first = grid->GetFirstDayRect();
-        const wxDateTime firstDrawn = grid->GetFirstDrawnDate();
-        const auto cell = [&](int day) {
-            const int n = (wxDateTime(day, wxDateTime::Mar, 2024) - firstDrawn).GetDays();
-            return wxRect(first.x + (n % 7) * first.width, first.y + (n / 7) * first.height, first.width,
-                          first.height);
-        };
         for (int day : withEvents)
-            EXPECT_GT(BluePixels(shot, cell(day)), 4) << day;
+            EXPECT_GT(BluePixels(shot, MarchCell(grid, day)), 4) << day;
         for (int day : without)
-            EXPECT_EQ(BluePixels(shot, cell(day)), 0) << day;
+            EXPECT_EQ(BluePixels(shot, MarchCell(grid, day)), 0) << day;
         m_Window.reset();
         m_Reader.reset();
     }
@@ -288,33 +290,27 @@ TEST_F(CalendarWindow, CategoryLookOfASeriesFollowsItsChange)
     ASSERT_NE(window, nullptr);
     CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem("calendar"));
     ASSERT_NE(grid, nullptr);
-    const wxRect first = grid->GetFirstDayRect();
-    const wxDateTime firstDrawn = grid->GetFirstDrawnDate();
-    const auto cell = [&](int day)
-    {
-        const int n = (wxDateTime(day, wxDateTime::Mar, 2024) - firstDrawn).GetDays();
-        return wxRect(first.x + (n % 7) * first.width, first.y + (n / 7) * first.height, first.width,
-                      first.height);
-    };
-    const auto looks = [&](const char* name, int day, int& red, int& blue)
+    // Red and blue pixels of 5 and 6 March on the screen.
+    const auto looks = [&](const char* name, int red[2], int blue[2])
     {
         Shoot(name);
         wxImage shot;
         ASSERT_TRUE(shot.LoadFile(wxFileName::GetCwd() + "/" + name, wxBITMAP_TYPE_PNG));
-        red = RedPixels(shot, cell(day));
-        blue = BluePixels(shot, cell(day));
+        for (int i = 0; i < 2; i++)
+        {
+            red[i] = RedPixels(shot, MarchCell(grid, 5 + i));
+            blue[i] = BluePixels(shot, MarchCell(grid, 5 + i));
+        }
     };
     // The ring that marks a day with events is red too: the holiday's red
     // number comes on top of it.
     int red[2][2] = {};
     int blue[2][2] = {};
-    for (int i = 0; i < 2; i++)
-        looks("calendar-holiday.png", 5 + i, red[0][i], blue[0][i]);
+    looks("calendar-holiday.png", red[0], blue[0]);
     holiday("");
     window->RedrawWindow(false, true);
     xprobe::PumpFor(300);
-    for (int i = 0; i < 2; i++)
-        looks("calendar-holiday-gone.png", 5 + i, red[1][i], blue[1][i]);
+    looks("calendar-holiday-gone.png", red[1], blue[1]);
     for (int i = 0; i < 2; i++)
     {
         SCOPED_TRACE(5 + i);
