@@ -376,7 +376,7 @@ CalendarComponentTimes& CCalendarManager::KeepFiling(CalendarComponent* componen
     return times;
 }
 
-void CCalendarManager::PrepareFiling(CalendarComponent* component)
+void CCalendarManager::PrepareFiling(CalendarComponent* component, int64_t expectedDay)
 {
     if (!component || !component->m_Component)
         return;
@@ -397,7 +397,13 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component)
     if (!times.m_Recurring || (ownRule && rule.count > 0))
         FinalEnd(component);
     if (times.m_Kind == ICAL_VEVENT_COMPONENT)
+    {
         KeepFiling(component);
+        // The window's first queries would expand the series one after the
+        // other on the main thread.
+        if (times.m_Recurring && expectedDay != INT64_MIN)
+            ExpandForDays(component, expectedDay);
+    }
 }
 
 void CCalendarManager::ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,

@@ -196,6 +196,15 @@ public:
                       const ComponentFilter* filter);
     static bool CheckComponent(const wxDateTime& dayStart, const wxDateTime& dayEnd,
                                CalendarComponent* component);
+    // The first day a window shows (a month calendar's first cell), told
+    // before it asks for its days one by one. Series that arrive later are
+    // expanded for the days from there on the threads that hand them in, so
+    // that the window's first queries after a load or a reload find them
+    // ready. An invalid day forgets it. Answers do not change.
+    void ExpectDays(const wxDateTime& firstDay);
+    // Keeps the occurrences of a stored series that the day queries from
+    // the day beginning at dayStart (local milliseconds) on would keep.
+    static void ExpandForDays(CalendarComponent* component, int64_t dayStart);
     // The item's start, end, sort key and kept occurrences, read once for the
     // process's time zone.
     static CalendarComponentTimes& GetTimes(CalendarComponent* component);
@@ -328,6 +337,9 @@ public:
     bool m_Flushing = false;
     // Stamped by the workers' hand-ins, read by the control window's tick.
     std::atomic<int64_t> m_LastAddTime{0};
+    // See ExpectDays: the day's start in local milliseconds, INT64_MIN for
+    // none. Set on the main thread, read by the threads that hand items in.
+    std::atomic<int64_t> m_ExpectedDay{INT64_MIN};
     // The events filed under every day of the year (a series that goes on
     // for a year or more, a long event) are listed once here, with their
     // bucket ranges beside them, instead of in each of the buckets: the
@@ -387,8 +399,9 @@ private:
     static BucketRange ReadBucketRange(CalendarComponent* component, const CalendarComponentTimes& times,
                                        const icalrecurrencetype* rule);
     // Reads what filing a new item needs while the thread that hands it in
-    // has its properties in the cache.
-    static void PrepareFiling(CalendarComponent* component);
+    // has its properties in the cache; with expectedDay (see ExpectDays)
+    // other than INT64_MIN, a series is also expanded from that day.
+    static void PrepareFiling(CalendarComponent* component, int64_t expectedDay = INT64_MIN);
     // The item's kept times with its filing positions and bucket range read.
     static CalendarComponentTimes& KeepFiling(CalendarComponent* component);
     static void ReadSortedPositions(CalendarComponent* component, const CalendarComponentTimes& times,

@@ -237,7 +237,7 @@ CalendarComponent* CCalendarManager::MakeRecord(icalcomponent* component, const 
         if (CPropertyIndex::First(component, ICAL_RECURRENCEID_PROPERTY))
             HandleRecurrenceId(component);
         if (!(flags & (ADD_DELETE | ADD_MOVE)))
-            PrepareFiling(record);
+            PrepareFiling(record, m_ExpectedDay.load(std::memory_order_relaxed));
         uid = CUtil::GetGUID(component);
     }
     if (uid.empty() && dropWithoutUid)
@@ -843,6 +843,11 @@ void CCalendarManager::ApplyException(CalendarComponent* master, CalendarCompone
     master->m_Times.m_Occurrences.clear();
     master->m_Times.m_HasRange = false;
     master->m_Times.m_FinalEndKnown = false;
+    // Expanded again here, with the merge, for the days a window expects
+    // to ask for, as the series that arrive are.
+    const int64_t expected = m_ExpectedDay.load(std::memory_order_relaxed);
+    if (expected != INT64_MIN && master->m_Times.m_Kind == ICAL_VEVENT_COMPONENT)
+        ExpandForDays(master, expected);
 }
 
 bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,

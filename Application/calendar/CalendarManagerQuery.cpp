@@ -370,6 +370,75 @@ inline int CompareSortEntries(const SortEntry& first, const SortEntry& second)
     return CompareSortTexts(first, second);
 }
 
+// Keeps the occurrences of the series in a new range around the days from
+// needFrom (the earliest start that can still touch the first day) to
+// `before` (the last day's end): some days before and many after, so that
+// the days that follow, as a month view asks for them, find them kept.
+void ExpandRange(CalendarComponent* component, wxLongLong needFrom, wxLongLong before)
+{
+    CalendarComponentTimes& times = component->m_Times;
+    times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
+    times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
+    times.m_Occurrences.clear();
+    times.m_GoesOnAfterRange = false;
+    times.m_Cursor = 0;
+    times.m_CursorBefore = 0;
+    times.m_CursorAfter = -1;
+    // A series known to be over before the range has nothing in it, nor
+    // in any range after it: a counted series would otherwise be walked
+    // from its first occurrence again for every month viewed after it.
+    const bool over = times.m_FinalEndKnown && times.m_FinalEnd.IsValid() &&
+                      times.m_FinalEnd.GetValue() < times.m_RangeStart;
+    if (over)
+    {
+        times.m_RangeStart = times.m_FinalEnd.GetValue() + 1;
+        times.m_RangeEnd = INT64_MAX;
+    }
+    if (!over)
+    {
+        if (!times.m_SeriesFacts)
+            CCalendarManager::PrefetchItem(component->m_Component);
+        // One list for every expansion of the thread: the view's first
+        // queries expand thousands of series in a row.
+        static thread_local std::vector<wxDateTime> starts;
+        static thread_local std::vector<wxLongLong> kept;
+        starts.clear();
+        // A series that ends within the range tells its end on the way,
+        // so the day test need not walk to it once more.
+        wxDateTime seriesEnd;
+        bool recurs = false;
+        const bool complete = CCalendarManager::CalculateOwnOccurrences(
+            component, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
+            wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts,
+            times.m_FinalEndKnown ? nullptr : &seriesEnd, &times.m_GoesOnAfterRange, recurs);
+        if (recurs)
+        {
+            if (seriesEnd.IsValid())
+            {
+                times.m_FinalEnd = seriesEnd;
+                times.m_FinalEndKnown = true;
+            }
+            // A rule that cannot be expanded is told once, not dropped
+            // without a trace.
+            if (!complete && !times.m_InvalidLogged)
+            {
+                times.m_InvalidLogged = true;
+                CLog::ErrorArgs(L"Invalid recurrence in component %s",
+                                CUtil::GetGUID(component->m_Component).wc_str());
+            }
+            kept.clear();
+            for (const wxDateTime& start : starts)
+                kept.push_back(start.GetValue());
+            // The searches below rely on the order.
+            if (!std::is_sorted(kept.begin(), kept.end()))
+                std::sort(kept.begin(), kept.end());
+            kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+            times.m_Occurrences.Assign(kept.data(), kept.size());
+        }
+    }
+    times.m_HasRange = true;
+}
+
 // The first occurrence that starts before `before` (the day's end) and for
 // which `touches` holds, from the item's kept range, expanding a new range
 // around the asked day when needed; `more` tells whether the series goes on
@@ -382,68 +451,7 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
     CalendarComponentTimes& times = component->m_Times;
     wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
     if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
-    {
-        times.m_RangeStart = needFrom - wxLongLong(c_RangeBefore);
-        times.m_RangeEnd = before + wxLongLong(c_RangeAfter);
-        times.m_Occurrences.clear();
-        times.m_GoesOnAfterRange = false;
-        times.m_Cursor = 0;
-        times.m_CursorBefore = 0;
-        times.m_CursorAfter = -1;
-        // A series known to be over before the range has nothing in it, nor
-        // in any range after it: a counted series would otherwise be walked
-        // from its first occurrence again for every month viewed after it.
-        const bool over = times.m_FinalEndKnown && times.m_FinalEnd.IsValid() &&
-                          times.m_FinalEnd.GetValue() < times.m_RangeStart;
-        if (over)
-        {
-            times.m_RangeStart = times.m_FinalEnd.GetValue() + 1;
-            times.m_RangeEnd = INT64_MAX;
-        }
-        if (!over)
-        {
-            if (!times.m_SeriesFacts)
-                CCalendarManager::PrefetchItem(component->m_Component);
-            // One list for every expansion of the thread: the view's first
-            // queries expand thousands of series in a row.
-            static thread_local std::vector<wxDateTime> starts;
-            static thread_local std::vector<wxLongLong> kept;
-            starts.clear();
-            // A series that ends within the range tells its end on the way,
-            // so the day test need not walk to it once more.
-            wxDateTime seriesEnd;
-            bool recurs = false;
-            const bool complete = CCalendarManager::CalculateOwnOccurrences(
-                component, wxDateTime(times.m_HasStart ? times.m_Start : times.m_End),
-                wxDateTime(times.m_RangeStart), wxDateTime(times.m_RangeEnd), starts,
-                times.m_FinalEndKnown ? nullptr : &seriesEnd, &times.m_GoesOnAfterRange, recurs);
-            if (recurs)
-            {
-                if (seriesEnd.IsValid())
-                {
-                    times.m_FinalEnd = seriesEnd;
-                    times.m_FinalEndKnown = true;
-                }
-                // A rule that cannot be expanded is told once, not dropped
-                // without a trace.
-                if (!complete && !times.m_InvalidLogged)
-                {
-                    times.m_InvalidLogged = true;
-                    CLog::ErrorArgs(L"Invalid recurrence in component %s",
-                                    CUtil::GetGUID(component->m_Component).wc_str());
-                }
-                kept.clear();
-                for (const wxDateTime& start : starts)
-                    kept.push_back(start.GetValue());
-                // The searches below rely on the order.
-                if (!std::is_sorted(kept.begin(), kept.end()))
-                    std::sort(kept.begin(), kept.end());
-                kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-                times.m_Occurrences.Assign(kept.data(), kept.size());
-            }
-        }
-        times.m_HasRange = true;
-    }
+        ExpandRange(component, needFrom, before);
     // The first kept start at or after `before`, looked for from where the
     // last query found it: a month view asks day after day, so it is mostly
     // the same place or a step or two away.
@@ -496,6 +504,47 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
 CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
 {
     return ReadTimes(component);
+}
+
+void CCalendarManager::ExpandForDays(CalendarComponent* component, int64_t dayStart)
+{
+    if (!component || !component->m_Component)
+        return;
+    CalendarComponentTimes& times = ReadTimes(component);
+    if (!times.m_Recurring || (!times.m_HasStart && !times.m_HasEnd))
+        return;
+    // A series that no query of the days can reach is left alone, as the
+    // queries leave it.
+    const BucketRange range = GetBucketRange(component);
+    if (range.Misses(BucketRange::CeilMinutes(dayStart), BucketRange::CeilMinutes(dayStart + c_RangeAfter)))
+        return;
+    // As the day test of the first day asks (see CheckComponent).
+    const wxLongLong duration =
+        times.m_HasStart && times.m_HasEnd ? times.m_End - times.m_Start : wxLongLong(0);
+    const wxLongLong needFrom =
+        wxLongLong(dayStart) - (duration > 0 ? duration : wxLongLong(0)) - wxLongLong(c_DayMs);
+    const wxLongLong before = wxLongLong(dayStart) + wxLongLong(c_DayMs);
+    if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
+        ExpandRange(component, needFrom, before);
+}
+
+void CCalendarManager::ExpectDays(const wxDateTime& firstDay)
+{
+    if (!firstDay.IsValid())
+    {
+        m_ExpectedDay.store(INT64_MIN, std::memory_order_relaxed);
+        return;
+    }
+    // The local midnight that begins the day, as a day query reads it.
+    int year, month, day, hour, minute, second;
+    CTimeConverter::GetLocalFields(firstDay, year, month, day, hour, minute, second);
+    icaltimetype date = icaltime_null_time();
+    date.is_date = 1;
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(date, nullptr);
+    m_ExpectedDay.store(start.IsValid() ? start.GetValue().GetValue() : INT64_MIN, std::memory_order_relaxed);
 }
 
 CCalendarManager::BucketRange CCalendarManager::GetBucketRange(CalendarComponent* component)

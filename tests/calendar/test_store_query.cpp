@@ -814,3 +814,79 @@ TEST(StoreQuery, CountedSeriesViewedMonthsLaterEndWithTheirCount)
                             }
                         });
 }
+
+// Series that arrive after a window told the first day it shows are
+// expanded for the days from there as they come in, and the month answers
+// as it does without: whether the view starts at, before or long before
+// the month, and with an exception that arrives before or after its master.
+TEST(StoreQuery, SeriesArrivingAfterAnExpectedFirstDayAreReadyAndAnswerTheSame)
+{
+    const std::string master = Event("m", "master",
+                                     "DTSTART;TZID=Europe/Berlin:20250303T090000\n"
+                                     "DTEND;TZID=Europe/Berlin:20250303T100000\nRRULE:FREQ=DAILY;COUNT=5\n");
+    const std::string moved = Event("m", "moved",
+                                    "RECURRENCE-ID;TZID=Europe/Berlin:20250305T090000\n"
+                                    "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
+                                    "DTEND;TZID=Europe/Berlin:20250305T160000\n");
+    const std::string others[] = {
+        Event("weekly", "weekly",
+              "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
+              "20250315T000000\n"),
+        Event("long", "long",
+              "DTSTART;VALUE=DATE:20250226\nDTEND;VALUE=DATE:20250303\nRRULE:FREQ=WEEKLY;COUNT=6\n"),
+        Event("monthly", "monthly", "DTSTART;VALUE=DATE:20240131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"),
+        Event("later", "later", "DTSTART:20250601T090000\nRRULE:FREQ=DAILY\n"),
+    };
+    struct Case
+    {
+        int m_Month; // of the expected first day in 2025; 0: none told
+        int m_Day;
+        bool m_Ready; // the month view of March: its series are expanded before any query
+    };
+    const Case cases[] = {{0, 0, false}, {2, 24, true}, {3, 10, false}, {1, 2, false}, {9, 1, false}};
+    for (const char* zoneName : c_Zones)
+    {
+        ScopedTimeZone zone(zoneName);
+        std::map<std::string, std::vector<int>> unexpected;
+        for (const Case& c : cases)
+        {
+            for (bool exceptionFirst : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << zoneName << " " << c.m_Month << "/" << c.m_Day
+                                                << (exceptionFirst ? " exception first" : ""));
+                StoreFixture f;
+                if (c.m_Month != 0)
+                    f.m_Store.ExpectDays(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(c.m_Day),
+                                                    static_cast<wxDateTime::Month>(c.m_Month - 1), 2025, 12));
+                f.Add(exceptionFirst ? moved : master, {f.m_A});
+                f.Add(exceptionFirst ? master : moved, {f.m_A});
+                for (const std::string& other : others)
+                    f.Add(other, {f.m_A});
+                f.Flush();
+                for (const char* uid : {"m", "weekly", "long", "monthly"})
+                {
+                    CalendarComponent* record = f.m_Store.m_Components.find(uid)->second;
+                    if (c.m_Month == 0 || c.m_Ready)
+                    {
+                        EXPECT_EQ(record->m_Times.m_HasRange, c.m_Ready) << uid;
+                    }
+                }
+                const std::map<std::string, std::vector<int>> days = WalkMarch(f);
+                EXPECT_EQ(days.at("master"), Days({3, 4, 6, 7}));
+                EXPECT_EQ(days.at("moved"), Days({5}));
+                EXPECT_EQ(days.count("later"), 0u);
+                if (c.m_Month == 0 && !exceptionFirst)
+                    unexpected = days;
+                else
+                    EXPECT_EQ(days, unexpected);
+            }
+        }
+        // Forgotten, it expands nothing more.
+        StoreFixture f;
+        f.m_Store.ExpectDays(wxDateTime(24, wxDateTime::Feb, 2025, 12));
+        f.m_Store.ExpectDays(wxInvalidDateTime);
+        f.Add(others[0], {f.m_A});
+        f.Flush();
+        EXPECT_FALSE(f.m_Store.m_Components.find("weekly")->second->m_Times.m_HasRange);
+    }
+}
