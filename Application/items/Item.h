@@ -145,6 +145,10 @@ public:
     virtual void Initialize(const wxSize& windowSize);
     // Moves the rectangle (a group's children move with it).
     virtual void Translate(const wxPoint& offset);
+    // Reads again what the item shows from the calendars when they changed
+    // since it last did, so that the next layout and drawing find it read.
+    // Only an item laid out before does; nothing is drawn.
+    virtual void GatherData() {}
 
     // ---- tooltips ----
 

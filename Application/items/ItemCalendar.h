@@ -112,6 +112,7 @@ public:
     CItem* Duplicate() const override;
     void Create(bool reExpand) override;
     void Initialize(const wxSize& windowSize) override;
+    void GatherData() override { EnsureCurrent(); }
     void AddTooltips() override;
     wxRect Draw(wxBitmap& target) override;
     eEventResult OnMouseMove(const wxMouseEvent& event) override;
@@ -194,6 +195,9 @@ public:
     // A new copy of the item's category records for the day cells, worked
     // out once in a Draw: a series shows on many days of the month.
     CAppearanceItemArray DayCategories(const CalendarComponent* component, const wxString& windowId);
+    // Works out the looks of the day's items that DayCategories has not yet
+    // met in this drawing, reading ahead of them.
+    void WorkOutDayCategories(const CComponentArray& components, const wxString& windowId);
     void ForgetDayCategories();
     static int SortByLayer(DrawableCalendarItem** a, DrawableCalendarItem** b);
     // The editor's preview of a category: day number n in a cell of the

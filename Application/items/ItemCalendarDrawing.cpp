@@ -4,6 +4,7 @@
 
 #include "ItemCalendar.h"
 
+#include "CalendarManager.h"
 #include "Clock.h"
 #include "ElementBitmap.h"
 #include "ElementTextable.h"
@@ -97,6 +98,26 @@ CAppearanceItemArray CItemCalendar::DayCategories(const CalendarComponent* compo
     return copy;
 }
 
+void CItemCalendar::WorkOutDayCategories(const CComponentArray& components, const wxString& windowId)
+{
+    // A look reads the item's categories from its property list, which is
+    // mostly not in the cache: the lists of some items ahead are asked for
+    // while one is read.
+    static thread_local std::vector<const CalendarComponent*> fresh;
+    fresh.clear();
+    for (const CalendarComponent* component : components)
+        if (m_DayCategories.find(component) == m_DayCategories.end())
+            fresh.push_back(component);
+    const size_t ahead = 4;
+    for (size_t i = 0; i < fresh.size(); i++)
+    {
+        if (i + ahead < fresh.size())
+            CCalendarManager::PrefetchItem(fresh[i + ahead]->m_Component);
+        m_DayCategories.emplace(fresh[i], m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
+                                              fresh[i], TARGET_CALENDAR_DAYS, windowId));
+    }
+}
+
 void CItemCalendar::ForgetDayCategories()
 {
     for (auto& entry : m_DayCategories)
@@ -148,6 +169,8 @@ void CItemCalendar::DrawDay(const wxDateTime& date, const wxDateTime& displayDat
         CAppearanceItemArray accumulated;
         bool everyIgnoresDefault = true;
         const wxString windowId = WindowId();
+        if (!m_IgnoreCategories && m_Skin)
+            WorkOutDayCategories(components, windowId);
         for (CalendarComponent* component : components)
         {
             if (CLog::c_Mask & LOG_DEBUG)

@@ -69,6 +69,11 @@ void CItemCalendar::Gather()
     CCalendarManager* store = Store();
     m_GatherStore = store;
     m_GatherGeneration = store ? store->GetGeneration() : 0;
+    // Series that arrive later are then expanded for these days before
+    // the next gathering asks for them.
+    if (store)
+        store->ExpectDays(m_Layout == LAYOUT_GRID ? GetFirstDrawnDate()
+                                                  : GetDisplayDate(m_MonthOffset, m_AbsoluteMonth));
     // One filter serves every day of the pass.
     ComponentFilter filter = MakeFilter();
     m_GatherFilter = &filter;

@@ -147,6 +147,12 @@ void CItemGroup::Initialize(const wxSize& windowSize)
         child->Initialize(m_Rect.GetSize());
 }
 
+void CItemGroup::GatherData()
+{
+    for (CItem* child : m_Items)
+        child->GatherData();
+}
+
 void CItemGroup::AddTooltips()
 {
     for (CItem* child : m_Items)

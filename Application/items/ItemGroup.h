@@ -26,6 +26,7 @@ public:
     int CalculateY(int windowHeight, CItem* previous) override;
     void Initialize(const wxSize& windowSize) override;
     void AddTooltips() override;
+    void GatherData() override;
     void ClearTooltips() override;
     TooltipClient* GetToolTip(const wxPoint& point) override;
     wxRect Draw(wxBitmap& target) override;

@@ -12,6 +12,8 @@
 #include "ScriptCallbacks.h"
 #include "ShellApplication.h"
 #include "ShellDialogs.h"
+#include "SkinData.h"
+#include "WindowContainer.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -40,6 +42,7 @@ wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
     EVT_COMMAND(CUSTOM_EVENT_REFRESH_SETTINGS, wxEVT_CUSTOM_EVENT, CControlWindow::OnRefreshSettings)
     EVT_COMMAND(CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL, wxEVT_CUSTOM_EVENT, CControlWindow::OnRefreshSettings)
     EVT_COMMAND(CUSTOM_EVENT_REDRAW_ALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnRedrawAll)
+    EVT_COMMAND(CUSTOM_EVENT_GATHER_ALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnGatherAll)
     EVT_COMMAND(CUSTOM_EVENT_SHOW_MESSAGE, wxEVT_CUSTOM_EVENT, CControlWindow::OnShowMessage)
     EVT_COMMAND(CUSTOM_EVENT_INSTALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnInstallCommand)
     EVT_COMMAND(CUSTOM_EVENT_QUICK_ADD, wxEVT_CUSTOM_EVENT, CControlWindow::OnAddCommand)
@@ -143,6 +146,22 @@ void CControlWindow::OnRedrawAll(wxCommandEvent&)
 {
     if (IShellApplication* application = Application())
         application->RedrawAll(false, false);
+}
+
+void CControlWindow::OnGatherAll(wxCommandEvent&)
+{
+    // What the windows show is read in a task of its own, and the windows
+    // are drawn in the next: with a large calendar, each takes long enough
+    // on its own.
+    if (IShellApplication* application = Application())
+        if (SkinData* skins = application->GetSkinData())
+        {
+            for (CWindowContainer* window : skins->m_Windows)
+                window->GatherData();
+            if (skins->m_Today)
+                skins->m_Today->GatherData();
+        }
+    PostCustomEvent(this, CUSTOM_EVENT_REDRAW_ALL, wxString());
 }
 
 void CControlWindow::OnReloadComponents(wxCommandEvent& event)
@@ -330,11 +349,11 @@ void CControlWindow::ContinueStoreWork()
         m_StoreWorkTimer.StartOnce(1);
     if (!written)
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
-    // The windows are drawn in a task of their own: at the end of a large
-    // merge, a slice and a redraw together would hold the main thread for
-    // twice as long.
+    // The windows read what they show and are drawn in tasks of their own:
+    // at the end of a large merge, a slice and a redraw together would hold
+    // the main thread for twice as long.
     if (changed)
-        PostCustomEvent(this, CUSTOM_EVENT_REDRAW_ALL, wxString());
+        PostCustomEvent(this, CUSTOM_EVENT_GATHER_ALL, wxString());
 }
 
 void CControlWindow::ReportRefused(const wxString& heading, const wxString& reason)

@@ -62,6 +62,7 @@ public:
     void OnExecuteCommand(wxCommandEvent& event);   // 2000
     void OnRefreshSettings(wxCommandEvent& event);  // 2001, 2019
     void OnRedrawAll(wxCommandEvent& event);        // 2021
+    void OnGatherAll(wxCommandEvent& event);        // 2022
     void OnShowMessage(wxCommandEvent& event);      // 2002
     void OnInstallCommand(wxCommandEvent& event);   // 2003
     void OnAddCommand(wxCommandEvent& event);       // 2006

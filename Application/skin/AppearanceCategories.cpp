@@ -4,6 +4,7 @@
 #include "Appearance.h"
 
 #include "CalendarComponent.h"
+#include "CalendarManager.h"
 #include "Config.h"
 #include "CoreServices.h"
 #include "TimeConverter.h"
@@ -115,6 +116,10 @@ bool CAppearanceContainer::GetCategory(const CalendarComponent* component, CAppe
                                        int mask, const wxString& windowId) const
 {
     if (!component || !component->m_Component)
+        return false;
+    // Most items have no categories: what the store read of the item tells
+    // so without a walk over its properties.
+    if (!CCalendarManager::GetTimes(const_cast<CalendarComponent*>(component)).m_HasCategories)
         return false;
     bool found = false;
     for (icalproperty* prop =

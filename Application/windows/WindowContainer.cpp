@@ -138,6 +138,12 @@ void CWindowContainer::PopupMenu(wxMenu* menu, int x, int y)
 
 // ---- layout ----
 
+void CWindowContainer::GatherData()
+{
+    for (CItem* item : m_Items)
+        item->GatherData();
+}
+
 bool CWindowContainer::Initialize(bool reExpand)
 {
     IWindowServices* services = GetWindowServices();

@@ -60,6 +60,9 @@ public:
     // true only when a user resize ended. True when the window got a width
     // or a height above 0.
     virtual bool Initialize(bool reExpand);
+    // Has the items read again what they show from the calendars that
+    // changed, ahead of the next redraw (see CItem::GatherData).
+    void GatherData();
     void RedrawWindow(bool rebuildTooltips, bool force) override;
     void RedrawContents(bool rebuildTooltips) override;
     // Resizes the native window, stores the size and hands a size event (id

@@ -247,6 +247,33 @@ TEST_F(CalendarLayout, ARepaintWithNothingChangedAsksTheStoreNothing)
     EXPECT_EQ(m_Calendar->GetStoreQueryCount(), 2 * first + 60);
 }
 
+// Read ahead of a redraw (GatherData), the days are not asked for again by
+// the layout and drawing that follow. The calendar tells the store its
+// first day, so that a series that arrives later is expanded for it.
+TEST_F(CalendarLayout, DaysReadAheadOfTheRedrawAreNotAskedForAgain)
+{
+    f.ShowMonth(2024, 3);
+    f.Add(Vevent("one", "One", "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\n"));
+    Make("GRID", 700, 600);
+    // Not laid out yet: nothing to read ahead.
+    m_Calendar->GatherData();
+    EXPECT_EQ(m_Calendar->GetStoreQueryCount(), 0);
+    Lay();
+    const long long first = m_Calendar->GetStoreQueryCount();
+    ASSERT_GT(first, 0);
+
+    f.Add(
+        Vevent("daily", "Daily", "DTSTART:20240301T080000\r\nDTEND:20240301T083000\r\nRRULE:FREQ=DAILY\r\n"));
+    EXPECT_TRUE(f.m_Store.m_Components.find("daily")->second->m_Times.m_HasRange);
+    m_Calendar->GatherData();
+    EXPECT_EQ(m_Calendar->GetStoreQueryCount(), 2 * first);
+    EXPECT_EQ(m_Calendar->GetComponentsForDay(Date(2024, 3, 5)).size(), 2u);
+    m_Calendar->GatherData();
+    Lay();
+    DrawTexts();
+    EXPECT_EQ(m_Calendar->GetStoreQueryCount(), 2 * first);
+}
+
 TEST_F(CalendarLayout, DroppedItemsAreNeverUsedFromTheCache)
 {
     f.ShowMonth(2024, 3);
