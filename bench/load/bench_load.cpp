@@ -206,7 +206,15 @@ public:
             *monthMs = view.Wall();
         return found;
     }
-    void Forget() { m_Store.Clear("Work", false); }
+    // Drops the calendar, as a program that starts again has none. With a
+    // month, the month calendar has then told the store its days, as the
+    // program's window does when it is drawn before the calendar is read;
+    // without, nothing is expected.
+    void Forget(int year = 0, int month = 0)
+    {
+        m_Store.Clear("Work", false);
+        m_Store.ExpectDays(year != 0 ? FirstShownDay(year, month) : wxDateTime());
+    }
 
     // Loads (or, with the calendar loaded, reloads) the calendar as the
     // program's main loop does: the store's work runs in slices of
@@ -279,6 +287,8 @@ public:
     {
         const ComponentFilter filter;
         wxDateTime day = FirstShownDay(year, month);
+        // As the month calendar does before it asks.
+        m_Store.ExpectDays(day);
         size_t found = 0;
         for (int i = 0; i < 42; i++)
         {
@@ -389,6 +399,7 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    const bool told = state.range(1) != 0;
     const std::string path = CalendarPath(n);
     const std::string text = FileText(path);
     Program program(path);
@@ -398,7 +409,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
     ApartThread apart;
     auto compare = [&](int year, int m)
     {
-        program.Forget();
+        program.Forget(told ? year : 0, m);
         // The store frees what it forgot on a thread of its own: libical's
         // stage does not share the machine (nor the process's processor
         // time) with it.
@@ -460,8 +471,11 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["items"] = static_cast<double>(items);
     state.counters["lib_items"] = static_cast<double>(libItems);
 }
-BENCHMARK(OpenCalendarToMonth)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenCalendarToMonth)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The second argument: 1 when the month calendar has told the store its
+// days before the read, as the program's window does at start-up; 0 when
+// the month is asked for unannounced.
+BENCHMARK(OpenCalendarToMonth)->Args({10000, 0})->Args({10000, 1})->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCalendarToMonth)->Args({100000, 0})->Args({100000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The main thread while the calendar loads and is then read again (its items
 // dropped in slices first): the longest task the store gives the main loop
@@ -477,9 +491,10 @@ static void LongestMainThreadTask(benchmark::State& state)
     int loadTasks = 0;
     int reloadTasks = 0;
     size_t items = 0;
-    auto forget = [&program](int, int)
+    const bool told = state.range(1) != 0;
+    auto forget = [&program, told](int year, int m)
     {
-        program.Forget();
+        program.Forget(told ? year : 0, m);
         program.WaitForFreeing();
     };
     auto load = [&](int year, int m)
@@ -522,7 +537,9 @@ static void LongestMainThreadTask(benchmark::State& state)
     state.counters["view_after_reload_median_ms"] = reloadView.Median();
     state.counters["items"] = static_cast<double>(items);
 }
-BENCHMARK(LongestMainThreadTask)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The second argument as for OpenCalendarToMonth; a reload always finds the
+// days told by the view after the load.
+BENCHMARK(LongestMainThreadTask)->Args({100000, 0})->Args({100000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 namespace
 {
