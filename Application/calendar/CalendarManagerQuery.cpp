@@ -429,7 +429,7 @@ void ExpandRange(CalendarComponent* component, wxLongLong needFrom, wxLongLong b
             kept.clear();
             for (const wxDateTime& start : starts)
                 kept.push_back(start.GetValue());
-            // The searches below rely on the order.
+            // The day tests search the starts in order.
             if (!std::is_sorted(kept.begin(), kept.end()))
                 std::sort(kept.begin(), kept.end());
             kept.erase(std::unique(kept.begin(), kept.end()), kept.end());

@@ -52,8 +52,6 @@ enum eCustomEventId
     CUSTOM_EVENT_AUTH_CODE = 2020,
     // redraw every window.
     CUSTOM_EVENT_REDRAW_ALL = 2021,
-    // have every window read what it shows again, then redraw every window.
-    CUSTOM_EVENT_GATHER_ALL = 2022,
 };
 
 // Queues the event on the handler's thread-safe pending queue; nothing

@@ -42,7 +42,6 @@ wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
     EVT_COMMAND(CUSTOM_EVENT_REFRESH_SETTINGS, wxEVT_CUSTOM_EVENT, CControlWindow::OnRefreshSettings)
     EVT_COMMAND(CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL, wxEVT_CUSTOM_EVENT, CControlWindow::OnRefreshSettings)
     EVT_COMMAND(CUSTOM_EVENT_REDRAW_ALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnRedrawAll)
-    EVT_COMMAND(CUSTOM_EVENT_GATHER_ALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnGatherAll)
     EVT_COMMAND(CUSTOM_EVENT_SHOW_MESSAGE, wxEVT_CUSTOM_EVENT, CControlWindow::OnShowMessage)
     EVT_COMMAND(CUSTOM_EVENT_INSTALL, wxEVT_CUSTOM_EVENT, CControlWindow::OnInstallCommand)
     EVT_COMMAND(CUSTOM_EVENT_QUICK_ADD, wxEVT_CUSTOM_EVENT, CControlWindow::OnAddCommand)
@@ -146,22 +145,6 @@ void CControlWindow::OnRedrawAll(wxCommandEvent&)
 {
     if (IShellApplication* application = Application())
         application->RedrawAll(false, false);
-}
-
-void CControlWindow::OnGatherAll(wxCommandEvent&)
-{
-    // What the windows show is read in a task of its own, and the windows
-    // are drawn in the next: with a large calendar, each takes long enough
-    // on its own.
-    if (IShellApplication* application = Application())
-        if (SkinData* skins = application->GetSkinData())
-        {
-            for (CWindowContainer* window : skins->m_Windows)
-                window->GatherData();
-            if (skins->m_Today)
-                skins->m_Today->GatherData();
-        }
-    PostCustomEvent(this, CUSTOM_EVENT_REDRAW_ALL, wxString());
 }
 
 void CControlWindow::OnReloadComponents(wxCommandEvent& event)
@@ -343,17 +326,40 @@ void CControlWindow::ContinueStoreWork()
     CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
     if (!store)
         return;
+    // The windows read what they show and are drawn at timer events of
+    // their own, which the main loop runs as tasks apart: at the end of a
+    // large merge, a slice, the reading and the drawing together would hold
+    // the main thread for three times as long.
+    if (!store->IsWorking())
+    {
+        if (m_WindowsBehind == WINDOWS_TO_GATHER)
+        {
+            if (SkinData* skins = application->GetSkinData())
+            {
+                for (CWindowContainer* window : skins->m_Windows)
+                    window->GatherData();
+                if (skins->m_Today)
+                    skins->m_Today->GatherData();
+            }
+            m_WindowsBehind = WINDOWS_TO_DRAW;
+            m_StoreWorkTimer.StartOnce(1);
+        }
+        else if (m_WindowsBehind == WINDOWS_TO_DRAW)
+        {
+            m_WindowsBehind = WINDOWS_CURRENT;
+            application->RedrawAll(false, false);
+        }
+        return;
+    }
     bool changed = false;
     bool written = true;
-    if (store->ContinueWork(c_StoreSliceMs, changed, written))
-        m_StoreWorkTimer.StartOnce(1);
+    store->ContinueWork(c_StoreSliceMs, changed, written);
     if (!written)
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
-    // The windows read what they show and are drawn in tasks of their own:
-    // at the end of a large merge, a slice and a redraw together would hold
-    // the main thread for twice as long.
     if (changed)
-        PostCustomEvent(this, CUSTOM_EVENT_GATHER_ALL, wxString());
+        m_WindowsBehind = WINDOWS_TO_GATHER;
+    if (store->IsWorking() || m_WindowsBehind != WINDOWS_CURRENT)
+        m_StoreWorkTimer.StartOnce(1);
 }
 
 void CControlWindow::ReportRefused(const wxString& heading, const wxString& reason)

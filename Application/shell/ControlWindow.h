@@ -62,7 +62,6 @@ public:
     void OnExecuteCommand(wxCommandEvent& event);   // 2000
     void OnRefreshSettings(wxCommandEvent& event);  // 2001, 2019
     void OnRedrawAll(wxCommandEvent& event);        // 2021
-    void OnGatherAll(wxCommandEvent& event);        // 2022
     void OnShowMessage(wxCommandEvent& event);      // 2002
     void OnInstallCommand(wxCommandEvent& event);   // 2003
     void OnAddCommand(wxCommandEvent& event);       // 2006
@@ -195,9 +194,18 @@ private:
     void StartFlush();
     // Runs the store's work in slices of c_StoreSliceMs, one per timer
     // event, so that the windows are drawn and input is handled between
-    // them; everything is drawn again once the store has changed.
+    // them. Once the store has changed, the timer's next event has the
+    // windows read what they show, and the one after draws everything
+    // again: with a large calendar, each step takes long enough on its own.
     void ContinueStoreWork();
     static const int c_StoreSliceMs = 20;
+    enum eWindowsBehind
+    {
+        WINDOWS_CURRENT,
+        WINDOWS_TO_GATHER,
+        WINDOWS_TO_DRAW,
+    };
+    eWindowsBehind m_WindowsBehind = WINDOWS_CURRENT;
     // Tells the user, in the message box of event 2002, that a change was
     // refused and not written.
     static void ReportRefused(const wxString& heading, const wxString& reason);

@@ -117,8 +117,8 @@ bool CAppearanceContainer::GetCategory(const CalendarComponent* component, CAppe
 {
     if (!component || !component->m_Component)
         return false;
-    // Most items have no categories: what the store read of the item tells
-    // so without a walk over its properties.
+    // What the store read of the item tells whether it has categories at
+    // all, without a walk over its properties.
     if (!CCalendarManager::GetTimes(const_cast<CalendarComponent*>(component)).m_HasCategories)
         return false;
     bool found = false;

@@ -302,10 +302,18 @@ TEST_F(ControlCommands, TurningCalendarsOffDropsTheirItemsInSlicesWhenTheStoreIs
         EXPECT_FALSE(m_Store.IsWorking());
         if (sliced)
         {
-            // The windows are drawn in a task of their own after the last slice.
+            // After the last slice, the windows read what they show at one
+            // timer event and are drawn at the next.
             EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
+            EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_STORE_WORK));
+            Fire(CControlWindow::TIMER_STORE_WORK);
             Pump();
-            EXPECT_GT(m_Application.m_Redraws.size(), redraws) << "drawn again once the items are gone";
+            EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
+            EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_STORE_WORK));
+            Fire(CControlWindow::TIMER_STORE_WORK);
+            EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 1) << "drawn again once the items are gone";
+            Fire(CControlWindow::TIMER_STORE_WORK);
+            EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 1);
         }
         std::vector<std::string> left;
         for (const auto& entry : m_Store.m_Components)
