@@ -159,15 +159,29 @@ TEST(StoreQuery, ZonedItemsFallOnTheirLocalDays)
     }
 }
 
+namespace
+{
+// A daily series of five from 3 March, and the exception that moves its
+// third occurrence (5 March) to the afternoon.
+std::string FiveDaysFromMarch3()
+{
+    return Event("m", "master",
+                 "DTSTART;TZID=Europe/Berlin:20250303T090000\n"
+                 "DTEND;TZID=Europe/Berlin:20250303T100000\nRRULE:FREQ=DAILY;COUNT=5\n");
+}
+std::string MarchFifthMovedToAfternoon()
+{
+    return Event("m", "moved",
+                 "RECURRENCE-ID;TZID=Europe/Berlin:20250305T090000\n"
+                 "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
+                 "DTEND;TZID=Europe/Berlin:20250305T160000\n");
+}
+} // namespace
+
 TEST(StoreQuery, OverriddenOccurrenceIsShownOnceWhicheverArrivesFirst)
 {
-    const std::string master = Event("m", "master",
-                                     "DTSTART;TZID=Europe/Berlin:20250303T090000\n"
-                                     "DTEND;TZID=Europe/Berlin:20250303T100000\nRRULE:FREQ=DAILY;COUNT=5\n");
-    const std::string moved = Event("m", "moved",
-                                    "RECURRENCE-ID;TZID=Europe/Berlin:20250305T090000\n"
-                                    "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
-                                    "DTEND;TZID=Europe/Berlin:20250305T160000\n");
+    const std::string master = FiveDaysFromMarch3();
+    const std::string moved = MarchFifthMovedToAfternoon();
     for (const char* zoneName : c_Zones)
     {
         for (int order = 0; order < 4; order++)
@@ -821,13 +835,8 @@ TEST(StoreQuery, CountedSeriesViewedMonthsLaterEndWithTheirCount)
 // the month, and with an exception that arrives before or after its master.
 TEST(StoreQuery, SeriesArrivingAfterAnExpectedFirstDayAreReadyAndAnswerTheSame)
 {
-    const std::string master = Event("m", "master",
-                                     "DTSTART;TZID=Europe/Berlin:20250303T090000\n"
-                                     "DTEND;TZID=Europe/Berlin:20250303T100000\nRRULE:FREQ=DAILY;COUNT=5\n");
-    const std::string moved = Event("m", "moved",
-                                    "RECURRENCE-ID;TZID=Europe/Berlin:20250305T090000\n"
-                                    "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
-                                    "DTEND;TZID=Europe/Berlin:20250305T160000\n");
+    const std::string master = FiveDaysFromMarch3();
+    const std::string moved = MarchFifthMovedToAfternoon();
     const std::string others[] = {
         Event("weekly", "weekly",
               "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
