@@ -439,6 +439,28 @@ void ExpandRange(CalendarComponent* component, wxLongLong needFrom, wxLongLong b
     times.m_HasRange = true;
 }
 
+// Expands a new range unless the kept one serves the day from dayStart to
+// `before` for occurrences that last `duration` (not below 0).
+inline void KeepRangeFor(CalendarComponent* component, wxLongLong dayStart, wxLongLong before, wxLongLong duration)
+{
+    const CalendarComponentTimes& times = component->m_Times;
+    const wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
+    if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
+        ExpandRange(component, needFrom, before);
+}
+
+// The local midnight that begins the day of the civil date, as a DATE
+// converts to it.
+wxDateTime LocalMidnight(int year, int month, int day)
+{
+    icaltimetype date = icaltime_null_time();
+    date.is_date = 1;
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    return CTimeConverter::DateTimeFromIcalTime(date, nullptr);
+}
+
 // The first occurrence that starts before `before` (the day's end) and for
 // which `touches` holds, from the item's kept range, expanding a new range
 // around the asked day when needed; `more` tells whether the series goes on
@@ -449,9 +471,7 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
                      Touches touches, wxLongLong& occurrence, bool& more)
 {
     CalendarComponentTimes& times = component->m_Times;
-    wxLongLong needFrom = dayStart - duration - wxLongLong(c_DayMs);
-    if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
-        ExpandRange(component, needFrom, before);
+    KeepRangeFor(component, dayStart, before, duration);
     // The first kept start at or after `before`, looked for from where the
     // last query found it: a month view asks day after day, so it is mostly
     // the same place or a step or two away.
@@ -521,11 +541,8 @@ void CCalendarManager::ExpandForDays(CalendarComponent* component, int64_t daySt
     // As the day test of the first day asks (see CheckComponent).
     const wxLongLong duration =
         times.m_HasStart && times.m_HasEnd ? times.m_End - times.m_Start : wxLongLong(0);
-    const wxLongLong needFrom =
-        wxLongLong(dayStart) - (duration > 0 ? duration : wxLongLong(0)) - wxLongLong(c_DayMs);
-    const wxLongLong before = wxLongLong(dayStart) + wxLongLong(c_DayMs);
-    if (!times.m_HasRange || needFrom < times.m_RangeStart || before > times.m_RangeEnd)
-        ExpandRange(component, needFrom, before);
+    KeepRangeFor(component, wxLongLong(dayStart), wxLongLong(dayStart) + wxLongLong(c_DayMs),
+                 duration > 0 ? duration : wxLongLong(0));
 }
 
 void CCalendarManager::ExpectDays(const wxDateTime& firstDay)
@@ -538,12 +555,7 @@ void CCalendarManager::ExpectDays(const wxDateTime& firstDay)
     // The local midnight that begins the day, as a day query reads it.
     int year, month, day, hour, minute, second;
     CTimeConverter::GetLocalFields(firstDay, year, month, day, hour, minute, second);
-    icaltimetype date = icaltime_null_time();
-    date.is_date = 1;
-    date.year = year;
-    date.month = month;
-    date.day = day;
-    const wxDateTime start = CTimeConverter::DateTimeFromIcalTime(date, nullptr);
+    const wxDateTime start = LocalMidnight(year, month, day);
     m_ExpectedDay.store(start.IsValid() ? start.GetValue().GetValue() : INT64_MIN, std::memory_order_relaxed);
 }
 
@@ -625,16 +637,12 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         CTimeConverter::GetLocalFields(day, year, month, dayOfMonth, hour, minute, second);
         const long long number = CUtil::DaysFromCivil(year, month, dayOfMonth);
         dayOfYear = static_cast<int>(number - CUtil::DaysFromCivil(year, 1, 1)) + 1;
-        icaltimetype date = icaltime_null_time();
-        date.is_date = 1;
-        date.year = year;
-        date.month = month;
-        date.day = dayOfMonth;
         const bool midnight =
             hour == 0 && minute == 0 && second == 0 && day.GetValue().GetValue() % 1000 == 0;
-        dayStart = midnight ? day : CTimeConverter::DateTimeFromIcalTime(date, nullptr);
-        CUtil::CivilFromDays(number + 1, date.year, date.month, date.day);
-        dayEnd = CTimeConverter::DateTimeFromIcalTime(date, nullptr);
+        dayStart = midnight ? day : LocalMidnight(year, month, dayOfMonth);
+        int nextYear, nextMonth, nextDay;
+        CUtil::CivilFromDays(number + 1, nextYear, nextMonth, nextDay);
+        dayEnd = LocalMidnight(nextYear, nextMonth, nextDay);
     }
 
     if (kinds & (QUERY_ALL_TASKS | QUERY_CALENDAR_TASKS))

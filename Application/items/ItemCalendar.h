@@ -192,12 +192,12 @@ public:
     void DrawDay(const wxDateTime& date, const wxDateTime& displayDate, wxBitmap& target, const wxRect& cell);
     // Draws and deletes the queued records, then the event boxes.
     wxRect DrawAllDays(wxBitmap& target, bool sample);
-    // A new copy of the item's category records for the day cells, worked
-    // out once in a Draw: a series shows on many days of the month.
-    CAppearanceItemArray DayCategories(const CalendarComponent* component, const wxString& windowId);
-    // Works out the looks of the day's items that DayCategories has not yet
-    // met in this drawing, reading ahead of them.
-    void WorkOutDayCategories(const CComponentArray& components, const wxString& windowId);
+    // The category records of the day's items for the day cells, in the
+    // order of the items. Each item's are worked out once in a Draw (a
+    // series shows on many days of the month) and kept until
+    // ForgetDayCategories.
+    void DayCategories(const CComponentArray& components, const wxString& windowId,
+                       std::vector<const CAppearanceItemArray*>& looks);
     void ForgetDayCategories();
     static int SortByLayer(DrawableCalendarItem** a, DrawableCalendarItem** b);
     // The editor's preview of a category: day number n in a cell of the

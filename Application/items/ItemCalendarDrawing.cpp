@@ -82,39 +82,35 @@ wxRect CItemCalendar::DrawItems(const wxString& text, int frame, wxBitmap& targe
     return drawn;
 }
 
-CAppearanceItemArray CItemCalendar::DayCategories(const CalendarComponent* component,
-                                                  const wxString& windowId)
+void CItemCalendar::DayCategories(const CComponentArray& components, const wxString& windowId,
+                                  std::vector<const CAppearanceItemArray*>& looks)
 {
-    auto found = m_DayCategories.find(component);
-    if (found == m_DayCategories.end())
-        found = m_DayCategories
-                    .emplace(component, m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                                            component, TARGET_CALENDAR_DAYS, windowId))
-                    .first;
-    CAppearanceItemArray copy;
-    copy.reserve(found->second.size());
-    for (const AppearanceItem* item : found->second)
-        copy.push_back(new AppearanceItem(*item));
-    return copy;
-}
-
-void CItemCalendar::WorkOutDayCategories(const CComponentArray& components, const wxString& windowId)
-{
+    looks.assign(components.size(), nullptr);
+    std::vector<size_t> fresh;
+    for (size_t i = 0; i < components.size(); i++)
+    {
+        auto found = m_DayCategories.find(components[i]);
+        if (found != m_DayCategories.end())
+            looks[i] = &found->second;
+        else
+            fresh.push_back(i);
+    }
     // A look reads the item's categories from its property list, which is
     // mostly not in the cache: the lists of some items ahead are asked for
     // while one is read.
-    static thread_local std::vector<const CalendarComponent*> fresh;
-    fresh.clear();
-    for (const CalendarComponent* component : components)
-        if (m_DayCategories.find(component) == m_DayCategories.end())
-            fresh.push_back(component);
     const size_t ahead = 4;
-    for (size_t i = 0; i < fresh.size(); i++)
+    for (size_t n = 0; n < fresh.size(); n++)
     {
-        if (i + ahead < fresh.size())
-            CCalendarManager::PrefetchItem(fresh[i + ahead]->m_Component);
-        m_DayCategories.emplace(fresh[i], m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                                              fresh[i], TARGET_CALENDAR_DAYS, windowId));
+        if (n + ahead < fresh.size())
+            CCalendarManager::PrefetchItem(components[fresh[n + ahead]]->m_Component);
+        const CalendarComponent* component = components[fresh[n]];
+        auto found = m_DayCategories.find(component);
+        if (found == m_DayCategories.end())
+            found = m_DayCategories
+                        .emplace(component, m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
+                                                component, TARGET_CALENDAR_DAYS, windowId))
+                        .first;
+        looks[fresh[n]] = &found->second;
     }
 }
 
@@ -169,16 +165,21 @@ void CItemCalendar::DrawDay(const wxDateTime& date, const wxDateTime& displayDat
         CAppearanceItemArray accumulated;
         bool everyIgnoresDefault = true;
         const wxString windowId = WindowId();
-        if (!m_IgnoreCategories && m_Skin)
-            WorkOutDayCategories(components, windowId);
-        for (CalendarComponent* component : components)
+        const bool withCategories = !m_IgnoreCategories && m_Skin;
+        std::vector<const CAppearanceItemArray*> looks;
+        if (withCategories)
+            DayCategories(components, windowId, looks);
+        for (size_t i = 0; i < components.size(); i++)
         {
+            CalendarComponent* component = components[i];
             if (CLog::c_Mask & LOG_DEBUG)
                 CLog::DebugArgs(L"    Day: %i ID: %s (%s)", day, CUtil::GetGUID(component->m_Component).wc_str(),
                                 CUtil::GetBriefText(component->m_Component, false, true).Left(16).wc_str());
+            // A copy: the records are combined and deleted below.
             CAppearanceItemArray categories;
-            if (!m_IgnoreCategories && m_Skin)
-                categories = DayCategories(component, windowId);
+            if (withCategories)
+                for (const AppearanceItem* item : *looks[i])
+                    categories.push_back(new AppearanceItem(*item));
             bool needsDefault = categories.empty();
             for (AppearanceItem* appearance : categories)
                 if (appearance->ignoredefault == 0)
