@@ -132,8 +132,14 @@ private:
         if (room == MAP_FAILED)
             return false;
         // Both only ask: without them the pages come as they are touched.
-        madvise(static_cast<char*>(room) + m_Capacity, capacity - m_Capacity, MADV_HUGEPAGE);
-        madvise(static_cast<char*>(room) + m_Capacity, capacity - m_Capacity, MADV_POPULATE_WRITE);
+        // The pages are made one huge page at a time: while they are made
+        // the process's memory map is held, and the interface thread, which
+        // maps and unmaps image memory as it draws, would wait for all of a
+        // large file's (tens of milliseconds).
+        char* fresh = static_cast<char*>(room) + m_Capacity;
+        madvise(fresh, capacity - m_Capacity, MADV_HUGEPAGE);
+        for (size_t made = 0; made < capacity - m_Capacity; made += c_HugePage)
+            madvise(fresh + made, c_HugePage, MADV_POPULATE_WRITE);
         m_Mapped = static_cast<char*>(room);
         m_Capacity = capacity;
         return true;
