@@ -15,6 +15,7 @@
 #include "SkinData.h"
 #include "WindowContainer.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -73,6 +74,8 @@ CControlWindow::CControlWindow()
       m_Today(CClock::Now())
 {
     m_Scripts = new CScriptCallbacks(this);
+    if (wxTheApp)
+        wxTheApp->Bind(wxEVT_IDLE, &CControlWindow::OnAppIdle, this);
     m_Timer.Start(1000);
     SetSize(1, 1);
     Hide();
@@ -80,6 +83,8 @@ CControlWindow::CControlWindow()
 
 CControlWindow::~CControlWindow()
 {
+    if (wxTheApp)
+        wxTheApp->Unbind(wxEVT_IDLE, &CControlWindow::OnAppIdle, this);
     m_Timer.Stop();
     m_RedrawTimer.Stop();
     m_ResumeTimer.Stop();
@@ -116,7 +121,7 @@ bool CControlWindow::IsTimerRunning(int id) const
     case TIMER_RELOAD:
         return m_ReloadTimer.IsRunning();
     case TIMER_STORE_WORK:
-        return m_StoreWorkTimer.IsRunning();
+        return m_StoreWorkTimer.IsRunning() || m_StoreWorkAfterIdle;
     default:
         return false;
     }
@@ -316,7 +321,7 @@ void CControlWindow::StartFlush()
         application->RedrawAll(false, false);
     if (!written)
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
-    if (store->IsWorking() && !m_StoreWorkTimer.IsRunning())
+    if (store->IsWorking() && !IsTimerRunning(TIMER_STORE_WORK))
         m_StoreWorkTimer.StartOnce(1);
 }
 
@@ -342,7 +347,7 @@ void CControlWindow::ContinueStoreWork()
                     skins->m_Today->GatherData();
             }
             m_WindowsBehind = WINDOWS_TO_DRAW;
-            m_StoreWorkTimer.StartOnce(1);
+            ContinueStoreWorkLater();
         }
         else if (m_WindowsBehind == WINDOWS_TO_DRAW)
         {
@@ -359,6 +364,22 @@ void CControlWindow::ContinueStoreWork()
     if (changed)
         m_WindowsBehind = WINDOWS_TO_GATHER;
     if (store->IsWorking() || m_WindowsBehind != WINDOWS_CURRENT)
+        ContinueStoreWorkLater();
+}
+
+void CControlWindow::ContinueStoreWorkLater()
+{
+    m_StoreWorkAfterIdle = true;
+    wxWakeUpIdle();
+}
+
+void CControlWindow::OnAppIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!m_StoreWorkAfterIdle)
+        return;
+    m_StoreWorkAfterIdle = false;
+    if (!m_StoreWorkTimer.IsRunning())
         m_StoreWorkTimer.StartOnce(1);
 }
 
@@ -434,7 +455,7 @@ void CControlWindow::ClearCalendars(const wxArrayString& calendars)
         return;
     if (store->m_Components.size() >= store->m_SliceFrom && store->StartClear(calendars))
     {
-        if (!m_StoreWorkTimer.IsRunning())
+        if (!IsTimerRunning(TIMER_STORE_WORK))
             m_StoreWorkTimer.StartOnce(1);
         return;
     }

@@ -74,6 +74,9 @@ public:
 
     // ---- timers, display, paint, activation ----
     void OnTimer(wxTimerEvent& event);
+    // The application's idle pass: starts the store's next step when one
+    // waits for it.
+    void OnAppIdle(wxIdleEvent& event);
     void OnDisplayChanged(wxDisplayChangedEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnActivate(wxActivateEvent& event);
@@ -198,6 +201,13 @@ private:
     // windows read what they show, and the one after draws everything
     // again: with a large calendar, each step takes long enough on its own.
     void ContinueStoreWork();
+    // Has the timer run the store's next step after the main loop's next
+    // idle pass. Events that other threads and the single-instance channel
+    // post, and input, are handled in that pass or before it; a timer that
+    // is due comes before it, so steps that follow each other on the timer
+    // alone would hold them back until the last step.
+    void ContinueStoreWorkLater();
+    bool m_StoreWorkAfterIdle = false;
     static const int c_StoreSliceMs = 20;
     enum eWindowsBehind
     {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -327,6 +328,66 @@ TEST_F(ControlCommands, TurningCalendarsOffDropsTheirItemsInSlicesWhenTheStoreIs
         m_Store.Clear(wxString(), false);
         m_Store.WaitForFreeing();
     }
+}
+
+// Notes the events of one timer id, which go on as before.
+class TimerEventNotes : public wxEventFilter
+{
+public:
+    TimerEventNotes(int id, std::vector<std::string>& notes) : m_Id(id), m_Notes(notes)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~TimerEventNotes() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER && event.GetId() == m_Id)
+            m_Notes.push_back("step");
+        return Event_Skip;
+    }
+
+private:
+    int m_Id;
+    std::vector<std::string>& m_Notes;
+};
+
+// An event posted while a step of the store's work ran (as the
+// single-instance channel posts a request) is handled before the next step,
+// even when the step outlasted the timer's interval: due timers come before
+// the main loop's idle pass, which handles posted events.
+TEST_F(ControlCommands, EventsPostedDuringAStoreStepAreHandledBeforeTheNextStep)
+{
+    m_Store.AddComponent(
+        icalcomponent_new_from_string("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260311T090000\r\nEND:VEVENT\r\n"),
+        {m_A}, 0);
+    bool written = true;
+    m_Store.FlushComponents(written);
+    m_Store.m_SliceFrom = 1;
+    std::vector<std::string> notes;
+    const TimerEventNotes steps(CControlWindow::TIMER_STORE_WORK, notes);
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    auto runUntil = [&loop](auto done)
+    {
+        const long long deadline = wxGetLocalTimeMillis().GetValue() + 5000;
+        while (!done() && wxGetLocalTimeMillis().GetValue() < deadline)
+            loop.DispatchTimeout(10);
+    };
+
+    Command(ID_CALENDAR_FIRST);
+    ASSERT_TRUE(m_Store.IsWorking());
+    runUntil([&] { return !notes.empty(); });
+    ASSERT_FALSE(m_Store.IsWorking()) << "one slice took the one item";
+    const size_t redraws = m_Application.m_Redraws.size();
+    // The slice took longer than the timer's interval.
+    wxMilliSleep(5);
+    wxTheApp->CallAfter([&notes] { notes.push_back("posted"); });
+    runUntil([&] { return m_Application.m_Redraws.size() > redraws; });
+    EXPECT_EQ(notes, (std::vector<std::string>{"step", "posted", "step", "step"}))
+        << "the windows are read at one step and drawn at the next";
+    EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 1);
+    m_Store.Clear(wxString(), false);
+    m_Store.WaitForFreeing();
 }
 
 TEST_F(ControlCommands, WindowVisibilityIsWrittenPerWindow)
