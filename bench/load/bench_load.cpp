@@ -32,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -160,6 +161,43 @@ private:
     int m_Passes = 0;
 };
 
+// The store's intake as the worker reaches it, timed: the hand-ins of the
+// items a read gave, summed until taken.
+class TimedIntake : public IComponentStore
+{
+public:
+    explicit TimedIntake(IComponentStore* store) : m_Store(store) {}
+    void AddComponent(icalcomponent* component, CCalendarHandler* calendar, int flags) override
+    {
+        const Stopwatch watch;
+        m_Store->AddComponent(component, calendar, flags);
+        Add(watch.Wall());
+    }
+    void AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* calendar,
+                       int flags) override
+    {
+        const Stopwatch watch;
+        m_Store->AddComponents(components, count, calendar, flags);
+        Add(watch.Wall());
+    }
+    // Milliseconds spent in hand-ins since the last call.
+    double Take()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return std::exchange(m_Ms, 0.0);
+    }
+
+private:
+    void Add(double ms)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Ms += ms;
+    }
+    IComponentStore* m_Store;
+    std::mutex m_Mutex;
+    double m_Ms = 0;
+};
+
 // The calendar layer as the program sets it up, with one file calendar
 // created from the settings.
 class Program : private FileCalendarStore
@@ -178,6 +216,7 @@ public:
             calendars.push_back({"Work", wxString::FromUTF8(path)});
         if (!InstallCalendars(m_Services, calendars, "[GlobalSettings]\nStartupDelaySecs=0\n"))
             abort();
+        SetComponentStore(&m_TimedIntake);
         m_Handler = path.empty() ? nullptr : m_Store.FindHandler("Work");
         if (!path.empty() && !m_Handler)
             abort();
@@ -188,14 +227,20 @@ public:
         CTimeConverter::Clear();
     }
 
-    // Read() to the month ready; gives the items the 42 days show.
-    size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr)
+    // Read() to the month ready; gives the items the 42 days show. The
+    // worker's part (its hand-ins to the store included) goes to readMs, its
+    // hand-ins alone to handInMs.
+    size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr,
+                     double* handInMs = nullptr)
     {
         const int passes = m_Control.Passes();
+        m_TimedIntake.Take();
         const Stopwatch read;
         if (!m_Handler->Read() || !m_Control.WaitPast(passes))
             abort();
         readMs = read.Wall();
+        if (handInMs)
+            *handInMs = m_TimedIntake.Take();
         const Stopwatch flush;
         bool written = true;
         m_Store.FlushComponents(written);
@@ -304,6 +349,7 @@ public:
 private:
     FakeCoreServices m_Services;
     ControlWindow m_Control;
+    TimedIntake m_TimedIntake{&m_Intake};
     CCalendarHandler* m_Handler = nullptr;
 };
 
@@ -393,9 +439,11 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 // from its start, so its time grows with the month's distance from the
 // series' starts: its best is that of its cheapest month. The counters give
 // the program's wall and work times with their best, median and worst, the
-// worker's part (Read() until the worker's pass ended) and the flush, and
-// the share of libical's best ("x_libical": best against best; the target
-// is at most 0.5).
+// worker's part (Read() until the worker's pass ended), its hand-ins to the
+// store and the flush, the intake (hand-ins and flush) as a share of
+// libical's parse ("x_parse_intake"; the target is at most 0.25), and the
+// share of libical's best ("x_libical": best against best; the target is at
+// most 0.5).
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -403,7 +451,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
     const std::string path = CalendarPath(n);
     const std::string text = FileText(path);
     Program program(path);
-    Spread wall, work, read, flush, view, parse, libWall, libWork;
+    Spread wall, work, read, handIn, flush, intake, view, parse, libWall, libWork;
     size_t items = 0;
     size_t libItems = 0;
     ApartThread apart;
@@ -437,13 +485,16 @@ static void OpenCalendarToMonth(benchmark::State& state)
         double readMs = 0;
         double flushMs = 0;
         double viewMs = 0;
-        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs);
+        double handInMs = 0;
+        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs);
         wall.Add(opening.Wall());
         if (getenv("VT_BENCH_TRACE"))
             fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", opening.Wall(), readMs, flushMs);
         work.Add(opening.Work());
         read.Add(readMs);
+        handIn.Add(handInMs);
         flush.Add(flushMs);
+        intake.Add(handInMs + flushMs);
         view.Add(viewMs);
     };
     EachMonth(state, compare, open);
@@ -453,11 +504,15 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["work_best_ms"] = work.Best();
     state.counters["work_median_ms"] = work.Median();
     state.counters["read_median_ms"] = read.Median();
+    state.counters["hand_in_median_ms"] = handIn.Median();
     state.counters["flush_median_ms"] = flush.Median();
     state.counters["view_median_ms"] = view.Median();
-    // The main thread's merge and the first view as shares of libical's
-    // parse of the same file (its freeing not included).
+    // The store's intake of the items the worker read (the worker's
+    // hand-ins, which make the records, and the main thread's merge), the
+    // merge alone and the first view as shares of libical's parse of the
+    // same file (its freeing not included).
     state.counters["parse_median_ms"] = parse.Median();
+    state.counters["x_parse_intake"] = intake.Median() / parse.Median();
     state.counters["x_parse_flush"] = flush.Median() / parse.Median();
     state.counters["x_parse_view"] = view.Median() / parse.Median();
     state.counters["lib_wall_best_ms"] = libWall.Best();
