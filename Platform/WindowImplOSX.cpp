@@ -314,16 +314,17 @@ unsigned long CWindowImplOSX::GetXWindow() const
 
 // ---- what this desktop offers ----
 
-int CWindowImplOSX::GetSupportFlags()
+int CWindowImplOSX::GetSupportFlags(int asked)
 {
     int flags = SUPPORT_COPY_TRANSPARENCY | SUPPORT_REGION_TRANSPARENCY | SUPPORT_ALPHA_TEXT;
-    if (IsComposited(c_CompositedOverride))
-        flags |= SUPPORT_NATIVE_TRANSPARENCY | SUPPORT_CLICK_THROUGH | SUPPORT_FADING;
-    if (WindowManagerSticks(c_WindowManagerOverride))
+    const int composited = SUPPORT_NATIVE_TRANSPARENCY | SUPPORT_CLICK_THROUGH | SUPPORT_FADING;
+    if ((asked & composited) && IsComposited(c_CompositedOverride))
+        flags |= composited;
+    if ((asked & SUPPORT_ALL_DESKTOPS) && WindowManagerSticks(c_WindowManagerOverride))
         flags |= SUPPORT_ALL_DESKTOPS;
-    if (WindowManagerHonoursHints(c_WindowManagerOverride))
+    if ((asked & (SUPPORT_ON_DESKTOP | SUPPORT_ON_BOTTOM)) && WindowManagerHonoursHints(c_WindowManagerOverride))
         flags |= SUPPORT_ON_DESKTOP | SUPPORT_ON_BOTTOM;
-    return flags;
+    return flags & asked;
 }
 
 bool CWindowImplOSX::DoesDesktopSupportNativeTransparency()

@@ -117,7 +117,10 @@ public:
 
     // ---- what this desktop offers ----
 
-    static int GetSupportFlags();
+    // The bits of eSupportFlags this desktop offers, of those asked for.
+    // The window manager's bits cost a question to the X server each time
+    // no window manager runs: callers that ask often ask only for theirs.
+    static int GetSupportFlags(int asked = ~0);
     // True when the screen is composited and offers an RGBA visual.
     static bool DoesDesktopSupportNativeTransparency();
     // True when the desktop's appearance is dark. Asked on every paint and

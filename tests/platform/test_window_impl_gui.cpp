@@ -147,6 +147,10 @@ TEST_F(WindowImplTest, SupportFlagsFollowTheDesktopsAnswers)
         CWindowImplOSX::SetWindowManagerOverride(c.windowManager);
         EXPECT_EQ(c.flags, CWindowImplOSX::GetSupportFlags()) << c.composited << " " << c.windowManager;
         EXPECT_EQ(c.composited != 0, CWindowImplOSX::DoesDesktopSupportNativeTransparency());
+        // Asked for some bits, the answer holds those of them that are there.
+        for (const int asked : {0x1, 0x8, 0x20 | 0x40, 0x80 | 0x100, 0x2 | 0x10 | 0x40})
+            EXPECT_EQ(c.flags & asked, CWindowImplOSX::GetSupportFlags(asked))
+                << c.composited << " " << c.windowManager << " asked " << asked;
     }
 }
 
