@@ -400,9 +400,12 @@ void CCalendarManager::PrepareFiling(CalendarComponent* component, int64_t expec
     {
         KeepFiling(component);
         // The window's first queries would expand the series one after the
-        // other on the main thread.
+        // other on the main thread, and read the texts of the items whose
+        // times tie.
         if (times.m_Recurring && expectedDay != INT64_MIN)
             ExpandForDays(component, expectedDay);
+        else if (expectedDay != INT64_MIN)
+            ReadSortTextForDays(component, expectedDay);
     }
 }
 

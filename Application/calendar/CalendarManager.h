@@ -205,6 +205,11 @@ public:
     // Keeps the occurrences of a stored series that the day queries from
     // the day beginning at dayStart (local milliseconds) on would keep.
     static void ExpandForDays(CalendarComponent* component, int64_t dayStart);
+    // Reads the text that orders a one-off item among others of its time
+    // when the day queries from the day beginning at dayStart on can show
+    // it: the first query's sort would otherwise read it when two items
+    // first tie.
+    static void ReadSortTextForDays(CalendarComponent* component, int64_t dayStart);
     // The item's start, end, sort key and kept occurrences, read once for the
     // process's time zone.
     static CalendarComponentTimes& GetTimes(CalendarComponent* component);

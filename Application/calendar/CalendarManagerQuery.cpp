@@ -545,6 +545,19 @@ void CCalendarManager::ExpandForDays(CalendarComponent* component, int64_t daySt
                  duration > 0 ? duration : wxLongLong(0));
 }
 
+void CCalendarManager::ReadSortTextForDays(CalendarComponent* component, int64_t dayStart)
+{
+    if (!component || !component->m_Component)
+        return;
+    const CalendarComponentTimes& times = ReadTimes(component);
+    if (times.m_Recurring || times.m_HasSortText)
+        return;
+    const BucketRange range = GetBucketRange(component);
+    if (range.Misses(BucketRange::CeilMinutes(dayStart), BucketRange::CeilMinutes(dayStart + c_RangeAfter)))
+        return;
+    SortText(component);
+}
+
 void CCalendarManager::ExpectDays(const wxDateTime& firstDay)
 {
     if (!firstDay.IsValid())

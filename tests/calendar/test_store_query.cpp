@@ -833,6 +833,33 @@ TEST(StoreQuery, CountedSeriesViewedMonthsLaterEndWithTheirCount)
 // expanded for the days from there as they come in, and the month answers
 // as it does without: whether the view starts at, before or long before
 // the month, and with an exception that arrives before or after its master.
+// One-off items of the expected days arrive with the texts that order
+// items of one time; the day lists them as it does without.
+TEST(StoreQuery, OneOffItemsOfExpectedDaysHaveTheTextsForTiesRead)
+{
+    const std::string at10 = "DTSTART:20250310T090000\nDTEND:20250310T100000\n";
+    const std::string items[] = {
+        Event("b", "Meeting b", at10),
+        Event("c", "meeting C", at10),
+        Event("a", "Meeting a", at10),
+        Event("september", "Meeting s", "DTSTART:20250910T090000\nDTEND:20250910T100000\n"),
+    };
+    for (const bool told : {false, true})
+    {
+        SCOPED_TRACE(told ? "days told" : "nothing told");
+        StoreFixture f;
+        if (told)
+            f.m_Store.ExpectDays(wxDateTime(24, wxDateTime::Feb, 2025, 12));
+        for (const std::string& item : items)
+            f.Add(item, {f.m_A});
+        f.Flush();
+        for (const char* uid : {"a", "b", "c"})
+            EXPECT_EQ(f.m_Store.m_Components.find(uid)->second->m_Times.m_HasSortText, told) << uid;
+        EXPECT_FALSE(f.m_Store.m_Components.find("september")->second->m_Times.m_HasSortText);
+        EXPECT_EQ(f.Day(2025, 3, 10, 6), (std::vector<std::string>{"Meeting a", "Meeting b", "meeting C"}));
+    }
+}
+
 TEST(StoreQuery, SeriesArrivingAfterAnExpectedFirstDayAreReadyAndAnswerTheSame)
 {
     const std::string master = FiveDaysFromMarch3();
