@@ -322,7 +322,8 @@ int CWindowImplOSX::GetSupportFlags(int asked)
         flags |= composited;
     if ((asked & SUPPORT_ALL_DESKTOPS) && WindowManagerSticks(c_WindowManagerOverride))
         flags |= SUPPORT_ALL_DESKTOPS;
-    if ((asked & (SUPPORT_ON_DESKTOP | SUPPORT_ON_BOTTOM)) && WindowManagerHonoursHints(c_WindowManagerOverride))
+    if ((asked & (SUPPORT_ON_DESKTOP | SUPPORT_ON_BOTTOM)) &&
+        WindowManagerHonoursHints(c_WindowManagerOverride))
         flags |= SUPPORT_ON_DESKTOP | SUPPORT_ON_BOTTOM;
     return flags & asked;
 }

@@ -162,7 +162,8 @@ void CWindowBase::Centre(int direction)
 int CWindowBase::GetTransparencyMode() const
 {
     const int mode = Setting(&CConfig::m_TransparencyType, static_cast<int>(TRANSPARENCY_NATIVE));
-    if (mode == TRANSPARENCY_NATIVE && !(CWindowImplOSX::GetSupportFlags(SUPPORT_NATIVE_TRANSPARENCY) & SUPPORT_NATIVE_TRANSPARENCY))
+    if (mode == TRANSPARENCY_NATIVE &&
+        !(CWindowImplOSX::GetSupportFlags(SUPPORT_NATIVE_TRANSPARENCY) & SUPPORT_NATIVE_TRANSPARENCY))
         return TRANSPARENCY_REGION;
     if (mode == TRANSPARENCY_COPY)
         return TRANSPARENCY_COPY;
