@@ -400,6 +400,9 @@ private:
     void ForgetException(const wxString& uid, icalcomponent* component);
 
     static BucketRange GetBucketRange(CalendarComponent* component);
+    // True when the day queries from the day beginning at dayStart on, as
+    // far as the kept occurrences reach, can find the item in the buckets.
+    static bool ReachedFromDay(CalendarComponent* component, int64_t dayStart);
     // `rule` is the item's own rule (GetOwnRule), null when it has none.
     static BucketRange ReadBucketRange(CalendarComponent* component, const CalendarComponentTimes& times,
                                        const icalrecurrencetype* rule);

@@ -535,8 +535,7 @@ void CCalendarManager::ExpandForDays(CalendarComponent* component, int64_t daySt
         return;
     // A series that no query of the days can reach is left alone, as the
     // queries leave it.
-    const BucketRange range = GetBucketRange(component);
-    if (range.Misses(BucketRange::CeilMinutes(dayStart), BucketRange::CeilMinutes(dayStart + c_RangeAfter)))
+    if (!ReachedFromDay(component, dayStart))
         return;
     // As the day test of the first day asks (see CheckComponent).
     const wxLongLong duration =
@@ -550,12 +549,15 @@ void CCalendarManager::ReadSortTextForDays(CalendarComponent* component, int64_t
     if (!component || !component->m_Component)
         return;
     const CalendarComponentTimes& times = ReadTimes(component);
-    if (times.m_Recurring || times.m_HasSortText)
-        return;
+    if (!times.m_Recurring && !times.m_HasSortText && ReachedFromDay(component, dayStart))
+        SortText(component);
+}
+
+bool CCalendarManager::ReachedFromDay(CalendarComponent* component, int64_t dayStart)
+{
     const BucketRange range = GetBucketRange(component);
-    if (range.Misses(BucketRange::CeilMinutes(dayStart), BucketRange::CeilMinutes(dayStart + c_RangeAfter)))
-        return;
-    SortText(component);
+    return !range.Misses(BucketRange::CeilMinutes(dayStart),
+                         BucketRange::CeilMinutes(dayStart + c_RangeAfter));
 }
 
 void CCalendarManager::ExpectDays(const wxDateTime& firstDay)

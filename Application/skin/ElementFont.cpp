@@ -104,7 +104,7 @@ wxFontStyle ToStyle(int style)
 // colour bitmap and a mask and joins them.
 bool CElementFont::DrawsTextWithAlpha()
 {
-    return (CWindowImplOSX::GetSupportFlags(SUPPORT_ALPHA_TEXT) & SUPPORT_ALPHA_TEXT) != 0;
+    return CWindowImplOSX::GetSupportFlags(SUPPORT_ALPHA_TEXT) != 0;
 }
 
 CElementFont::CElementFont(const wxString& id) : CElement(id) {}

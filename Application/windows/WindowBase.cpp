@@ -77,7 +77,7 @@ CWindowBase::CWindowBase(const wxString& windowId, CSkin* skin)
 {
     CWindowImplOSX::SetLogFunction(&LogPlatformLine);
 
-    const bool canFade = (CWindowImplOSX::GetSupportFlags(SUPPORT_FADING) & SUPPORT_FADING) != 0;
+    const bool canFade = CWindowImplOSX::GetSupportFlags(SUPPORT_FADING) != 0;
     m_FadeDuration = canFade ? Setting(&CConfig::m_FadeDuration, 500) : 0;
     m_NormalAlpha = canFade ? Setting(&CConfig::m_TransparencyNormal, 255) : 255;
     m_MouseOverAlpha = canFade ? Setting(&CConfig::m_TransparencyMouseOver, 255) : 255;
@@ -162,8 +162,7 @@ void CWindowBase::Centre(int direction)
 int CWindowBase::GetTransparencyMode() const
 {
     const int mode = Setting(&CConfig::m_TransparencyType, static_cast<int>(TRANSPARENCY_NATIVE));
-    if (mode == TRANSPARENCY_NATIVE &&
-        !(CWindowImplOSX::GetSupportFlags(SUPPORT_NATIVE_TRANSPARENCY) & SUPPORT_NATIVE_TRANSPARENCY))
+    if (mode == TRANSPARENCY_NATIVE && CWindowImplOSX::GetSupportFlags(SUPPORT_NATIVE_TRANSPARENCY) == 0)
         return TRANSPARENCY_REGION;
     if (mode == TRANSPARENCY_COPY)
         return TRANSPARENCY_COPY;

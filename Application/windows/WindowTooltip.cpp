@@ -129,7 +129,7 @@ wxString AttendeeText(icalproperty* attendee)
 
 CWindowTooltip::CWindowTooltip(CSkin* skin) : CWindowContainer("Tooltip", skin)
 {
-    const bool canFade = (CWindowImplOSX::GetSupportFlags(SUPPORT_FADING) & SUPPORT_FADING) != 0;
+    const bool canFade = CWindowImplOSX::GetSupportFlags(SUPPORT_FADING) != 0;
     m_FadeDuration = canFade ? Setting(&CConfig::m_TooltipFadeDuration, 250) : 0;
     m_NormalAlpha = 255;
     m_MouseOverAlpha = 255;
