@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -511,4 +512,65 @@ TEST_F(SkinManager, MalformedCacheIsRebuilt)
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(log.Contains("match with the cached values.")) << log.All();
     EXPECT_EQ(second->windows, first->windows);
+}
+
+// Ends a set's windows and, at each ending, looks at what the set still
+// holds, as the application's tooltip calls do while an item ends.
+class CheckingDeleter : public ISkinWindowDeleter
+{
+public:
+    explicit CheckingDeleter(SkinData& data) : m_Data(data) {}
+
+    void DeleteWindow(CWindowTooltip* window) override { Ended(window); }
+    void DeleteWindow(CWindowAlarm* window) override { Ended(window); }
+    void DeleteWindow(CWindowContainer* window) override { Ended(window); }
+
+    std::vector<const void*> m_Ended;
+    // Windows the set still named after they had ended.
+    int m_Stale = 0;
+    // Windows that ended while the tooltip window was already gone.
+    int m_AfterTooltip = 0;
+
+private:
+    void Ended(const void* window)
+    {
+        auto ended = [this](const void* held)
+        { return held && std::find(m_Ended.begin(), m_Ended.end(), held) != m_Ended.end(); };
+        if (ended(m_Data.m_Tooltip) || ended(m_Data.m_Alarm) || ended(m_Data.m_Today))
+            ++m_Stale;
+        for (const CWindowContainer* held : m_Data.m_Windows)
+            if (ended(held))
+                ++m_Stale;
+        if (std::find(m_Ended.begin(), m_Ended.end(), m_Tooltip) != m_Ended.end())
+            ++m_AfterTooltip;
+        m_Ended.push_back(window);
+    }
+
+public:
+    const void* m_Tooltip = nullptr;
+
+private:
+    SkinData& m_Data;
+};
+
+TEST(SkinDataEnd, NoWindowEndsAfterTheTooltipOrFindsAnEndedOneInTheSet)
+{
+    ASSERT_EQ(GetSkinServices(), nullptr);
+    ISkinWindowDeleter* saved = GetSkinWindowDeleter();
+    // Stand-ins: the deleter only compares them.
+    char windows[5] = {};
+    auto* data = new SkinData;
+    data->m_Tooltip = reinterpret_cast<CWindowTooltip*>(&windows[0]);
+    data->m_Alarm = reinterpret_cast<CWindowAlarm*>(&windows[1]);
+    data->m_Today = reinterpret_cast<CWindowContainer*>(&windows[2]);
+    data->m_Windows = {reinterpret_cast<CWindowContainer*>(&windows[3]),
+                       reinterpret_cast<CWindowContainer*>(&windows[4])};
+    CheckingDeleter deleter(*data);
+    deleter.m_Tooltip = &windows[0];
+    SetSkinWindowDeleter(&deleter);
+    delete data;
+    SetSkinWindowDeleter(saved);
+    EXPECT_EQ(deleter.m_Ended.size(), 5u);
+    EXPECT_EQ(deleter.m_Stale, 0) << "a window that ends can reach the set's windows";
+    EXPECT_EQ(deleter.m_AfterTooltip, 0) << "items hand their tooltips back to the tooltip window";
 }
