@@ -131,6 +131,13 @@ struct ZoneCase
     const char* shown; // "%H:%M"
 };
 
+// Names the case in the test list (the default prints the bytes, padding too).
+void PrintTo(const ZoneCase& c, std::ostream* out)
+{
+    *out << c.localZone << " month " << static_cast<int>(c.month) << " " << c.clockZone
+         << (c.dst ? " dst" : "");
+}
+
 class ClockZones : public ::testing::TestWithParam<ZoneCase>
 {
 protected:

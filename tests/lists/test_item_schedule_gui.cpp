@@ -241,7 +241,7 @@ TEST_F(Schedule, TheAllDayStripGrowsByRowsUpToItsMaximum)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_Events);
-        f.m_Store.Clear(wxString(), true);
+        f.m_Store.Clear(wxString(), false);
         for (int i = 0; i < c.m_Events; i++)
             f.Add(Vevent("all" + std::to_string(i), "All " + std::to_string(i),
                          "DTSTART;VALUE=DATE:20240313\r\nDTEND;VALUE=DATE:20240314\r\n"));
