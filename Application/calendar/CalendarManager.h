@@ -202,6 +202,13 @@ public:
     // that the window's first queries after a load or a reload find them
     // ready. An invalid day forgets it. Answers do not change.
     void ExpectDays(const wxDateTime& firstDay);
+    // Works out, for about budgetMs milliseconds (at least one day), what
+    // the day queries of the expected days (see ExpectDays) will find among
+    // the events; those queries then take it as it is, until the store
+    // changes. True while days are left. Call it between the store's work
+    // and the windows' reading, so that the reading is short. Answers do not
+    // change.
+    bool AnswerExpectedDays(double budgetMs);
     // Keeps the occurrences of a stored series that the day queries from
     // the day beginning at dayStart (local milliseconds) on would keep.
     static void ExpandForDays(CalendarComponent* component, int64_t dayStart);
@@ -381,6 +388,33 @@ private:
     void NoteAddTime();
     unsigned m_Generation = 1;
     void Changed() { m_Generation++; }
+
+    // The events of one day as a day query finds them, without a filter:
+    // in the order they were filed, each with the occurrence and length the
+    // day test gave it, and the order the sort puts them in.
+    struct DayAnswer
+    {
+        struct Found
+        {
+            CalendarComponent* m_Item;
+            wxDateTime m_Start;
+            int64_t m_Duration;
+        };
+        std::vector<Found> m_Filed;
+        std::vector<uint32_t> m_Sorted; // positions in m_Filed
+    };
+    // By the day's start (local milliseconds); good for the store's and the
+    // time zone's generation they were made in.
+    std::unordered_map<int64_t, DayAnswer> m_DayAnswers;
+    unsigned m_AnswersGeneration = 0;
+    unsigned m_AnswersZone = 0;
+    static constexpr int c_AnsweredDays = 42;
+    // The answer of the day, null when there is none that holds now.
+    const DayAnswer* FindDayAnswer(int64_t dayStart);
+    // The events of the day in the order they were filed, each given its
+    // occurrence by the day test.
+    void FindDayEvents(CComponentArray& result, const wxDateTime& dayStart, const wxDateTime& dayEnd,
+                       int dayOfYear, const ComponentFilter* filter);
     // Frees a stored record whose entry is gone from every map and list.
     static void FreeRecord(CalendarComponent* component);
     // In the calendar list of every stored and pending item, a handler that

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -519,6 +520,23 @@ bool FirstOccurrence(CalendarComponent* component, wxLongLong dayStart, wxLongLo
     occurrence = starts[first];
     return true;
 }
+
+// The order of a day's items. It mixes times of day (recurring items) with
+// whole dates, so it is not a strict weak order: a merge sort stays within
+// the array whatever the comparison says. The keys are gathered first: a
+// sort reads each item's keys many times.
+void SortDayItems(CComponentArray& items)
+{
+    // One list for every query of the thread.
+    static thread_local std::vector<SortEntry> entries;
+    entries.clear();
+    for (CalendarComponent* item : items)
+        entries.push_back(SortEntry(item));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SortEntry& a, const SortEntry& b) { return CompareSortEntries(a, b) < 0; });
+    for (size_t i = 0; i < entries.size(); i++)
+        items[i] = entries[i].m_Item;
+}
 } // namespace
 
 CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
@@ -704,98 +722,183 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
         }
     }
 
+    bool presorted = false;
     if ((kinds & QUERY_EVENTS) && day.IsValid())
     {
-        const int index = dayOfYear - 1;
-        const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
-        const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
-        const int64_t dayFrom = dayStart.GetValue().GetValue();
-        const int64_t dayTo = dayEnd.GetValue().GetValue();
-        auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges)
-        {
-            // The events whose ranges let them touch the day, in their order,
-            // gathered first: most of a bucket is passed over on its ranges
-            // alone, without a look at the records.
-            static thread_local CComponentArray candidates;
-            size_t count = 0;
-            if (ranges.size() == events.size())
-            {
-                // Only ever grown: what lies after count is never read.
-                if (candidates.size() < events.size())
-                    candidates.resize(events.size());
-                for (size_t i = 0; i < events.size(); i++)
-                {
-                    candidates[count] = events[i];
-                    count += ranges[i].Misses(from, to) ? 0 : 1;
-                }
-            }
-            else
-            {
-                candidates.assign(events.begin(), events.end());
-                count = candidates.size();
-            }
-            // The day test waits for memory on every record it reads and,
-            // where it expands a series, on the item's properties: both are
-            // asked for some events ahead, so that the waits overlap. Only
-            // hints: what is read below does not depend on them.
-            const size_t recordAhead = 8;
-            const size_t itemAhead = 4;
-            for (size_t i = 0; i < count; i++)
-            {
-                if (i + recordAhead < count)
-                {
-                    const char* record = reinterpret_cast<const char*>(candidates[i + recordAhead]);
-                    for (size_t line = 0; line < 3; line++)
-                        __builtin_prefetch(record + 64 * line);
-                }
-                if (i + itemAhead < count)
-                {
-                    const CalendarComponent* ahead = candidates[i + itemAhead];
-                    const CalendarComponentTimes& times = ahead->m_Times;
-                    if (times.m_Recurring && (!times.m_HasRange || times.m_RangeStart.GetValue() > dayFrom ||
-                                              times.m_RangeEnd.GetValue() < dayTo))
-                    {
-                        if (times.m_SeriesFacts)
-                        {
-                            const char* facts = reinterpret_cast<const char*>(times.m_SeriesFacts.get());
-                            for (size_t line = 0; line < 4; line++)
-                                __builtin_prefetch(facts + 64 * line);
-                        }
-                        else
-                            PrefetchItem(ahead->m_Component);
-                    }
-                }
-                CalendarComponent* event = candidates[i];
-                if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
-                    result.push_back(event);
-            }
-        };
         const size_t firstEvent = result.size();
-        if (m_DayBuckets[index])
-            walk(*m_DayBuckets[index], m_BucketRanges[index]);
-        const size_t ownEnd = result.size();
-        walk(m_EveryDay, m_EveryDayRanges);
-        // The bucket's events and those of every day in the order they were
-        // filed, as the sort below has always been handed them: items it
-        // finds equal keep that order.
-        if (ownEnd != firstEvent && ownEnd != result.size())
-            std::inplace_merge(result.begin() + firstEvent, result.begin() + ownEnd, result.end(), FiledBefore);
+        if (const DayAnswer* answer = FindDayAnswer(dayStart.GetValue().GetValue()))
+        {
+            // The day was worked out ahead: the filter is all that is left.
+            for (const DayAnswer::Found& found : answer->m_Filed)
+            {
+                if (!CheckFilter(filter, found.m_Item))
+                    continue;
+                found.m_Item->m_OccurrenceStart = found.m_Start;
+                found.m_Item->m_Duration = found.m_Duration;
+                result.push_back(found.m_Item);
+            }
+            // Alone and all there, the events come in the order the sort
+            // gave them; else the sort below sees what it always saw.
+            if (firstEvent == 0 && result.size() == answer->m_Filed.size())
+            {
+                for (size_t i = 0; i < answer->m_Sorted.size(); i++)
+                    result[i] = answer->m_Filed[answer->m_Sorted[i]].m_Item;
+                presorted = true;
+            }
+        }
+        else
+            FindDayEvents(result, dayStart, dayEnd, dayOfYear, filter);
     }
 
-    // The order mixes times of day (recurring items) with whole dates, so it is
-    // not a strict weak order: a merge sort stays within the array whatever
-    // the comparison says.
-    // The keys are gathered first: a sort reads each item's keys many times.
-    // One list for every query of the thread.
-    static thread_local std::vector<SortEntry> entries;
-    entries.clear();
-    for (CalendarComponent* item : result)
-        entries.push_back(SortEntry(item));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SortEntry& a, const SortEntry& b) { return CompareSortEntries(a, b) < 0; });
-    for (size_t i = 0; i < entries.size(); i++)
-        result[i] = entries[i].m_Item;
+    if (!presorted)
+        SortDayItems(result);
     return !result.empty();
+}
+
+void CCalendarManager::FindDayEvents(CComponentArray& result, const wxDateTime& dayStart,
+                                     const wxDateTime& dayEnd, int dayOfYear, const ComponentFilter* filter)
+{
+    const int index = dayOfYear - 1;
+    const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
+    const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
+    const int64_t dayFrom = dayStart.GetValue().GetValue();
+    const int64_t dayTo = dayEnd.GetValue().GetValue();
+    auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges)
+    {
+        // The events whose ranges let them touch the day, in their order,
+        // gathered first: most of a bucket is passed over on its ranges
+        // alone, without a look at the records.
+        static thread_local CComponentArray candidates;
+        size_t count = 0;
+        if (ranges.size() == events.size())
+        {
+            // Only ever grown: what lies after count is never read.
+            if (candidates.size() < events.size())
+                candidates.resize(events.size());
+            for (size_t i = 0; i < events.size(); i++)
+            {
+                candidates[count] = events[i];
+                count += ranges[i].Misses(from, to) ? 0 : 1;
+            }
+        }
+        else
+        {
+            candidates.assign(events.begin(), events.end());
+            count = candidates.size();
+        }
+        // The day test waits for memory on every record it reads and,
+        // where it expands a series, on the item's properties: both are
+        // asked for some events ahead, so that the waits overlap. Only
+        // hints: what is read below does not depend on them.
+        const size_t recordAhead = 8;
+        const size_t itemAhead = 4;
+        for (size_t i = 0; i < count; i++)
+        {
+            if (i + recordAhead < count)
+            {
+                const char* record = reinterpret_cast<const char*>(candidates[i + recordAhead]);
+                for (size_t line = 0; line < 3; line++)
+                    __builtin_prefetch(record + 64 * line);
+            }
+            if (i + itemAhead < count)
+            {
+                const CalendarComponent* ahead = candidates[i + itemAhead];
+                const CalendarComponentTimes& times = ahead->m_Times;
+                if (times.m_Recurring && (!times.m_HasRange || times.m_RangeStart.GetValue() > dayFrom ||
+                                          times.m_RangeEnd.GetValue() < dayTo))
+                {
+                    if (times.m_SeriesFacts)
+                    {
+                        const char* facts = reinterpret_cast<const char*>(times.m_SeriesFacts.get());
+                        for (size_t line = 0; line < 4; line++)
+                            __builtin_prefetch(facts + 64 * line);
+                    }
+                    else
+                        PrefetchItem(ahead->m_Component);
+                }
+            }
+            CalendarComponent* event = candidates[i];
+            if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
+                result.push_back(event);
+        }
+    };
+    const size_t firstEvent = result.size();
+    if (m_DayBuckets[index])
+        walk(*m_DayBuckets[index], m_BucketRanges[index]);
+    const size_t ownEnd = result.size();
+    walk(m_EveryDay, m_EveryDayRanges);
+    // The bucket's events and those of every day in the order they were
+    // filed, as the sort below has always been handed them: items it
+    // finds equal keep that order.
+    if (ownEnd != firstEvent && ownEnd != result.size())
+        std::inplace_merge(result.begin() + firstEvent, result.begin() + ownEnd, result.end(), FiledBefore);
+}
+
+const CCalendarManager::DayAnswer* CCalendarManager::FindDayAnswer(int64_t dayStart)
+{
+    // Only while the store rests: its work changes the buckets before it
+    // tells of the change.
+    if (IsWorking() || m_AnswersGeneration != m_Generation ||
+        m_AnswersZone != g_Generation.load(std::memory_order_relaxed))
+        return nullptr;
+    auto found = m_DayAnswers.find(dayStart);
+    return found != m_DayAnswers.end() ? &found->second : nullptr;
+}
+
+bool CCalendarManager::AnswerExpectedDays(double budgetMs)
+{
+    CheckZone();
+    const unsigned zone = g_Generation.load(std::memory_order_relaxed);
+    if (m_AnswersGeneration != m_Generation || m_AnswersZone != zone)
+    {
+        m_DayAnswers.clear();
+        m_AnswersGeneration = m_Generation;
+        m_AnswersZone = zone;
+    }
+    const int64_t expected = m_ExpectedDay.load(std::memory_order_relaxed);
+    if (expected == INT64_MIN || IsWorking())
+        return false;
+    // Windows that expect other days leave theirs behind until the store
+    // changes; a few months of them are kept.
+    if (m_DayAnswers.size() > 4 * c_AnsweredDays)
+        m_DayAnswers.clear();
+    ZoneFixedScope zoneFixed;
+    const auto started = std::chrono::steady_clock::now();
+    int year, month, dayOfMonth, hour, minute, second;
+    CTimeConverter::GetLocalFields(wxDateTime(wxLongLong(expected)), year, month, dayOfMonth, hour, minute,
+                                   second);
+    const long long first = CUtil::DaysFromCivil(year, month, dayOfMonth);
+    for (int n = 0; n < c_AnsweredDays; n++)
+    {
+        int y, m, d;
+        CUtil::CivilFromDays(first + n, y, m, d);
+        const wxDateTime dayStart = LocalMidnight(y, m, d);
+        if (!dayStart.IsValid() || m_DayAnswers.count(dayStart.GetValue().GetValue()))
+            continue;
+        int nextYear, nextMonth, nextDay;
+        CUtil::CivilFromDays(first + n + 1, nextYear, nextMonth, nextDay);
+        const wxDateTime dayEnd = LocalMidnight(nextYear, nextMonth, nextDay);
+        const int dayOfYear = static_cast<int>(first + n - CUtil::DaysFromCivil(y, 1, 1)) + 1;
+        CComponentArray items;
+        FindDayEvents(items, dayStart, dayEnd, dayOfYear, nullptr);
+        DayAnswer& answer = m_DayAnswers[dayStart.GetValue().GetValue()];
+        answer.m_Filed.reserve(items.size());
+        std::unordered_map<const CalendarComponent*, uint32_t> positions;
+        for (CalendarComponent* item : items)
+        {
+            positions.emplace(item, static_cast<uint32_t>(answer.m_Filed.size()));
+            answer.m_Filed.push_back(DayAnswer::Found{item, item->m_OccurrenceStart, item->m_Duration});
+        }
+        SortDayItems(items);
+        answer.m_Sorted.reserve(items.size());
+        for (CalendarComponent* item : items)
+            answer.m_Sorted.push_back(positions[item]);
+        const double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (spent >= budgetMs)
+            return n + 1 < c_AnsweredDays;
+    }
+    return false;
 }
 
 bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTime& dayEnd,

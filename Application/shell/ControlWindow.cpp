@@ -339,6 +339,13 @@ void CControlWindow::ContinueStoreWork()
     {
         if (m_WindowsBehind == WINDOWS_TO_GATHER)
         {
+            // The days the month calendar will ask for are worked out first,
+            // in steps of their own.
+            if (store->AnswerExpectedDays(c_StoreSliceMs))
+            {
+                ContinueStoreWorkLater();
+                return;
+            }
             if (SkinData* skins = application->GetSkinData())
             {
                 for (CWindowContainer* window : skins->m_Windows)

@@ -265,7 +265,8 @@ public:
     // program's main loop does: the store's work runs in slices of
     // sliceMs, one per iteration, the merge starts once the worker's pass
     // has ended (the program's tick starts it a second after the last item
-    // arrived), and the month is asked for once the new items are in.
+    // arrived), the days the month calendar expects are worked out in steps
+    // of sliceMs, and the month is asked for once the new items are in.
     // Each iteration is timed, in wall time and in the main thread's
     // processor time (the machine may give the thread to others midway);
     // the longest store task and the month view go to the arguments. Gives the items the 42 days show.
@@ -321,6 +322,10 @@ public:
             else
                 m_Control.WaitPast(passes, std::chrono::milliseconds(1));
         }
+        // As the control window does before the windows read their days.
+        bool more = true;
+        while (more)
+            task([&] { more = m_Store.AnswerExpectedDays(sliceMs); }, "answering the expected days");
         const Stopwatch view;
         const size_t found = ViewMonth(year, month);
         viewMs = view.Wall();

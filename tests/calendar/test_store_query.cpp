@@ -926,3 +926,121 @@ TEST(StoreQuery, SeriesArrivingAfterAnExpectedFirstDayAreReadyAndAnswerTheSame)
         EXPECT_FALSE(f.m_Store.m_Components.find("weekly")->second->m_Times.m_HasRange);
     }
 }
+
+namespace
+{
+// Every day of the six weeks from 24 February 2025 as the queries of each
+// kind and filter find it: the summaries in order, each with its
+// occurrence's start.
+std::vector<std::string> SixWeeks(StoreFixture& f)
+{
+    ComponentFilter noB;
+    noB.m_ExcludedCalendars.Add("B");
+    ComponentFilter home;
+    home.m_IncludedCategories.Add("Home");
+    const ComponentFilter* filters[] = {nullptr, &noB, &home};
+    const int kinds[] = {CCalendarManager::QUERY_EVENTS,
+                         CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS};
+    std::vector<std::string> seen;
+    for (int n = 0; n < 42; n++)
+    {
+        const wxDateTime day = wxDateTime(24, wxDateTime::Feb, 2025) + wxDateSpan::Days(n);
+        for (const ComponentFilter* filter : filters)
+            for (const int kind : kinds)
+            {
+                CComponentArray result;
+                f.m_Store.GetComponent(result, day, kind, filter);
+                std::string line = day.FormatISODate().ToStdString() + ":";
+                for (CalendarComponent* item : result)
+                    line += std::string(" ") + icalcomponent_get_summary(item->m_Component) + "@" +
+                            (item->m_OccurrenceStart.IsValid()
+                                 ? item->m_OccurrenceStart.FormatISOCombined().ToStdString()
+                                 : std::string("-"));
+                seen.push_back(line);
+            }
+    }
+    return seen;
+}
+
+// Runs the answering in its smallest steps; the number of steps taken.
+int AnswerAll(StoreFixture& f)
+{
+    int steps = 1;
+    while (f.m_Store.AnswerExpectedDays(0))
+        steps++;
+    return steps;
+}
+} // namespace
+
+// The expected days worked out ahead answer as the queries do without them,
+// for every kind and filter, and no longer once the store or the zone
+// changes.
+TEST(StoreQuery, AnsweredDaysAnswerAsTheQueriesDoUntilTheStoreOrTheZoneChanges)
+{
+    const std::string items[] = {
+        FiveDaysFromMarch3(),
+        MarchFifthMovedToAfternoon(),
+        // Ties of one time, ordered by their texts.
+        Event("b", "Meeting b", "DTSTART:20250310T090000\nDTEND:20250310T100000\n"),
+        Event("c", "meeting C", "DTSTART:20250310T090000\nDTEND:20250310T100000\nCATEGORIES:Home\n"),
+        Event("a", "Meeting a", "DTSTART:20250310T090000\nDTEND:20250310T100000\n"),
+        Event("weekly", "weekly",
+              "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
+              "20250315T000000\n"),
+        Event("long", "long",
+              "DTSTART;VALUE=DATE:20250226\nDTEND;VALUE=DATE:20250303\nRRULE:FREQ=WEEKLY;COUNT=6\n"),
+        Event("monthly", "monthly", "DTSTART;VALUE=DATE:20240131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"),
+        Event("midnight", "midnight", "DTSTART:20250310T000000\nDTEND:20250310T000000\n"),
+        Event("span", "span", "DTSTART;VALUE=DATE:20250330\nDTEND;VALUE=DATE:20250402\nCATEGORIES:Home\n"),
+        Event("yearly", "yearly", "DTSTART;VALUE=DATE:20200317\nRRULE:FREQ=YEARLY\n"),
+        "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:task\r\nDUE:20250312T170000\r\nX-VANTORELLE-SHOWINCALENDAR:1\r\n"
+        "END:VTODO\r\n",
+    };
+    auto fill = [&](StoreFixture& f)
+    {
+        f.m_Store.ExpectDays(wxDateTime(24, wxDateTime::Feb, 2025, 12));
+        int n = 0;
+        for (const std::string& item : items)
+            f.Add(item, {n++ % 3 == 0 ? f.m_B : f.m_A});
+        f.Flush();
+    };
+    for (const char* zoneName : c_Zones)
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        StoreFixture plain;
+        fill(plain);
+        const std::vector<std::string> expected = SixWeeks(plain);
+        StoreFixture answered;
+        fill(answered);
+        EXPECT_EQ(AnswerAll(answered), 42) << "one day per step at the smallest budget";
+        EXPECT_FALSE(answered.m_Store.AnswerExpectedDays(1000)) << "nothing left";
+        EXPECT_EQ(SixWeeks(answered), expected);
+
+        // A change of the store shows at once, and the days answer again.
+        answered.Add(Event("new", "new", "DTSTART:20250310T080000\nDTEND:20250310T083000\n"), {answered.m_A});
+        answered.Flush();
+        const std::vector<std::string> withNew = {"midnight",  "new",       "Meeting a",
+                                                  "Meeting b", "meeting C", "weekly"};
+        EXPECT_EQ(answered.Day(2025, 3, 10), withNew);
+        EXPECT_GT(AnswerAll(answered), 1);
+        EXPECT_EQ(answered.Day(2025, 3, 10), withNew);
+        ASSERT_TRUE(answered.m_Store.DeleteComponent("new", answered.m_A, true, false));
+        EXPECT_EQ(SixWeeks(answered), expected);
+    }
+    // Answers of one zone are not given in another.
+    StoreFixture answered;
+    std::vector<std::string> inBerlin;
+    {
+        ScopedTimeZone zone("Europe/Berlin");
+        fill(answered);
+        AnswerAll(answered);
+        inBerlin = SixWeeks(answered);
+    }
+    ScopedTimeZone zone("Asia/Tokyo");
+    StoreFixture plain;
+    fill(plain);
+    const std::vector<std::string> inTokyo = SixWeeks(plain);
+    EXPECT_NE(inTokyo, inBerlin);
+    EXPECT_EQ(SixWeeks(answered), inTokyo);
+}
