@@ -176,6 +176,19 @@ std::string MarchFifthMovedToAfternoon()
                  "DTSTART;TZID=Europe/Berlin:20250305T150000\n"
                  "DTEND;TZID=Europe/Berlin:20250305T160000\n");
 }
+// A weekly series that ends in mid-March, a weekly all-day one of five
+// days and a monthly one on the month's last day.
+std::vector<std::string> MarchSeries()
+{
+    return {
+        Event("weekly", "weekly",
+              "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
+              "20250315T000000\n"),
+        Event("long", "long",
+              "DTSTART;VALUE=DATE:20250226\nDTEND;VALUE=DATE:20250303\nRRULE:FREQ=WEEKLY;COUNT=6\n"),
+        Event("monthly", "monthly", "DTSTART;VALUE=DATE:20240131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"),
+    };
+}
 } // namespace
 
 TEST(StoreQuery, OverriddenOccurrenceIsShownOnceWhicheverArrivesFirst)
@@ -864,15 +877,8 @@ TEST(StoreQuery, SeriesArrivingAfterAnExpectedFirstDayAreReadyAndAnswerTheSame)
 {
     const std::string master = FiveDaysFromMarch3();
     const std::string moved = MarchFifthMovedToAfternoon();
-    const std::string others[] = {
-        Event("weekly", "weekly",
-              "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
-              "20250315T000000\n"),
-        Event("long", "long",
-              "DTSTART;VALUE=DATE:20250226\nDTEND;VALUE=DATE:20250303\nRRULE:FREQ=WEEKLY;COUNT=6\n"),
-        Event("monthly", "monthly", "DTSTART;VALUE=DATE:20240131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"),
-        Event("later", "later", "DTSTART:20250601T090000\nRRULE:FREQ=DAILY\n"),
-    };
+    std::vector<std::string> others = MarchSeries();
+    others.push_back(Event("later", "later", "DTSTART:20250601T090000\nRRULE:FREQ=DAILY\n"));
     struct Case
     {
         int m_Month; // of the expected first day in 2025; 0: none told
@@ -977,25 +983,23 @@ int AnswerAll(StoreFixture& f)
 // changes.
 TEST(StoreQuery, AnsweredDaysAnswerAsTheQueriesDoUntilTheStoreOrTheZoneChanges)
 {
-    const std::string items[] = {
-        FiveDaysFromMarch3(),
-        MarchFifthMovedToAfternoon(),
-        // Ties of one time, ordered by their texts.
-        Event("b", "Meeting b", "DTSTART:20250310T090000\nDTEND:20250310T100000\n"),
-        Event("c", "meeting C", "DTSTART:20250310T090000\nDTEND:20250310T100000\nCATEGORIES:Home\n"),
-        Event("a", "Meeting a", "DTSTART:20250310T090000\nDTEND:20250310T100000\n"),
-        Event("weekly", "weekly",
-              "DTSTART:20250103T090000\nDTEND:20250103T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR;UNTIL="
-              "20250315T000000\n"),
-        Event("long", "long",
-              "DTSTART;VALUE=DATE:20250226\nDTEND;VALUE=DATE:20250303\nRRULE:FREQ=WEEKLY;COUNT=6\n"),
-        Event("monthly", "monthly", "DTSTART;VALUE=DATE:20240131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"),
-        Event("midnight", "midnight", "DTSTART:20250310T000000\nDTEND:20250310T000000\n"),
-        Event("span", "span", "DTSTART;VALUE=DATE:20250330\nDTEND;VALUE=DATE:20250402\nCATEGORIES:Home\n"),
-        Event("yearly", "yearly", "DTSTART;VALUE=DATE:20200317\nRRULE:FREQ=YEARLY\n"),
-        "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:task\r\nDUE:20250312T170000\r\nX-VANTORELLE-SHOWINCALENDAR:1\r\n"
-        "END:VTODO\r\n",
-    };
+    std::vector<std::string> items = MarchSeries();
+    items.insert(
+        items.end(),
+        {
+            FiveDaysFromMarch3(),
+            MarchFifthMovedToAfternoon(),
+            // Ties of one time, ordered by their texts.
+            Event("b", "Meeting b", "DTSTART:20250310T090000\nDTEND:20250310T100000\n"),
+            Event("c", "meeting C", "DTSTART:20250310T090000\nDTEND:20250310T100000\nCATEGORIES:Home\n"),
+            Event("a", "Meeting a", "DTSTART:20250310T090000\nDTEND:20250310T100000\n"),
+            Event("midnight", "midnight", "DTSTART:20250310T000000\nDTEND:20250310T000000\n"),
+            Event("span", "span",
+                  "DTSTART;VALUE=DATE:20250330\nDTEND;VALUE=DATE:20250402\nCATEGORIES:Home\n"),
+            Event("yearly", "yearly", "DTSTART;VALUE=DATE:20200317\nRRULE:FREQ=YEARLY\n"),
+            "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:task\r\nDUE:20250312T170000\r\nX-VANTORELLE-SHOWINCALENDAR:1\r\n"
+            "END:VTODO\r\n",
+        });
     auto fill = [&](StoreFixture& f)
     {
         f.m_Store.ExpectDays(wxDateTime(24, wxDateTime::Feb, 2025, 12));
