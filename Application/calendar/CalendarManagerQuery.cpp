@@ -868,6 +868,8 @@ bool CCalendarManager::AnswerExpectedDays(double budgetMs)
     CTimeConverter::GetLocalFields(wxDateTime(wxLongLong(expected)), year, month, dayOfMonth, hour, minute,
                                    second);
     const long long first = CUtil::DaysFromCivil(year, month, dayOfMonth);
+    double before = 0;
+    double longest = 0;
     for (int n = 0; n < c_AnsweredDays; n++)
     {
         int y, m, d;
@@ -893,9 +895,13 @@ bool CCalendarManager::AnswerExpectedDays(double budgetMs)
         answer.m_Sorted.reserve(items.size());
         for (CalendarComponent* item : items)
             answer.m_Sorted.push_back(positions[item]);
+        // A step ends before a day as long as the longest so far would take
+        // it past the budget.
         const double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        if (spent >= budgetMs)
+        longest = std::max(longest, spent - before);
+        before = spent;
+        if (spent + longest > budgetMs)
             return n + 1 < c_AnsweredDays;
     }
     return false;
