@@ -537,6 +537,23 @@ void SortDayItems(CComponentArray& items)
     for (size_t i = 0; i < entries.size(); i++)
         items[i] = entries[i].m_Item;
 }
+
+// The local midnights that begin the (valid) day and the next, as the
+// toolkit's ResetTime gives them, without its readings of the clock (a DATE
+// converts to its local midnight), and the day's place in its year (1 for
+// 1 January).
+void DayBounds(const wxDateTime& day, wxDateTime& dayStart, wxDateTime& dayEnd, int& dayOfYear)
+{
+    int year, month, dayOfMonth, hour, minute, second;
+    CTimeConverter::GetLocalFields(day, year, month, dayOfMonth, hour, minute, second);
+    const long long number = CUtil::DaysFromCivil(year, month, dayOfMonth);
+    dayOfYear = static_cast<int>(number - CUtil::DaysFromCivil(year, 1, 1)) + 1;
+    const bool midnight = hour == 0 && minute == 0 && second == 0 && day.GetValue().GetValue() % 1000 == 0;
+    dayStart = midnight ? day : LocalMidnight(year, month, dayOfMonth);
+    int nextYear, nextMonth, nextDay;
+    CUtil::CivilFromDays(number + 1, nextYear, nextMonth, nextDay);
+    dayEnd = LocalMidnight(nextYear, nextMonth, nextDay);
+}
 } // namespace
 
 CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
@@ -662,21 +679,7 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
     wxDateTime dayStart, dayEnd;
     int dayOfYear = 0;
     if (day.IsValid())
-    {
-        // The local midnights that begin the day and the next, as the
-        // toolkit's ResetTime gives them, without its readings of the clock:
-        // a DATE converts to its local midnight.
-        int year, month, dayOfMonth, hour, minute, second;
-        CTimeConverter::GetLocalFields(day, year, month, dayOfMonth, hour, minute, second);
-        const long long number = CUtil::DaysFromCivil(year, month, dayOfMonth);
-        dayOfYear = static_cast<int>(number - CUtil::DaysFromCivil(year, 1, 1)) + 1;
-        const bool midnight =
-            hour == 0 && minute == 0 && second == 0 && day.GetValue().GetValue() % 1000 == 0;
-        dayStart = midnight ? day : LocalMidnight(year, month, dayOfMonth);
-        int nextYear, nextMonth, nextDay;
-        CUtil::CivilFromDays(number + 1, nextYear, nextMonth, nextDay);
-        dayEnd = LocalMidnight(nextYear, nextMonth, nextDay);
-    }
+        DayBounds(day, dayStart, dayEnd, dayOfYear);
 
     if (kinds & (QUERY_ALL_TASKS | QUERY_CALENDAR_TASKS))
     {
@@ -864,23 +867,18 @@ bool CCalendarManager::AnswerExpectedDays(double budgetMs)
         m_DayAnswers.clear();
     ZoneFixedScope zoneFixed;
     const auto started = std::chrono::steady_clock::now();
-    int year, month, dayOfMonth, hour, minute, second;
-    CTimeConverter::GetLocalFields(wxDateTime(wxLongLong(expected)), year, month, dayOfMonth, hour, minute,
-                                   second);
-    const long long first = CUtil::DaysFromCivil(year, month, dayOfMonth);
     double before = 0;
     double longest = 0;
-    for (int n = 0; n < c_AnsweredDays; n++)
+    // Each day begins where the one before ends, as a query of it finds.
+    wxDateTime day = wxDateTime(wxLongLong(expected));
+    for (int n = 0; n < c_AnsweredDays && day.IsValid(); n++)
     {
-        int y, m, d;
-        CUtil::CivilFromDays(first + n, y, m, d);
-        const wxDateTime dayStart = LocalMidnight(y, m, d);
+        wxDateTime dayStart, dayEnd;
+        int dayOfYear = 0;
+        DayBounds(day, dayStart, dayEnd, dayOfYear);
+        day = dayEnd;
         if (!dayStart.IsValid() || m_DayAnswers.count(dayStart.GetValue().GetValue()))
             continue;
-        int nextYear, nextMonth, nextDay;
-        CUtil::CivilFromDays(first + n + 1, nextYear, nextMonth, nextDay);
-        const wxDateTime dayEnd = LocalMidnight(nextYear, nextMonth, nextDay);
-        const int dayOfYear = static_cast<int>(first + n - CUtil::DaysFromCivil(y, 1, 1)) + 1;
         CComponentArray items;
         FindDayEvents(items, dayStart, dayEnd, dayOfYear, nullptr);
         DayAnswer& answer = m_DayAnswers[dayStart.GetValue().GetValue()];
