@@ -1,5 +1,6 @@
 // The program's entry: the toolkit makes the application object
 // (CVantorelle), which runs the start-up, the event loop and the shut-down.
+#include "ProgramDialogs.h"
 #include "Vantorelle.h"
 
 #include <wx/app.h>
@@ -17,5 +18,6 @@ wxAppInitializer c_Initializer(CreateApplication);
 
 int main(int argc, char** argv)
 {
+    RegisterProgramDialogs();
     return wxEntry(argc, argv);
 }

@@ -1,0 +1,7 @@
+#include "ProgramDialogs.h"
+
+void RegisterProgramDialogs()
+{
+    static CProgramDialogs dialogs;
+    SetShellDialogs(&dialogs);
+}
