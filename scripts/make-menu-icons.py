@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the menu icons into Resources/res/icons/ and the pictures of the
-dialogs' decorated strips into Resources/res/.
+dialogs' search field into Resources/res/
 
 Menu icons are 16 x 16 pixels with alpha, drawn at four times the size and
 scaled down so that the edges are smooth. Run again after changing a
@@ -392,18 +392,9 @@ def vertical_gradient(width, height, top, bottom):
 
 
 def strips():
-    """The side strip behind the dialogs' buttons and the search field's
-    three pieces (32 pixels high: a rounded start, a centre to repeat and a
-    rounded end)."""
-    side = Image.new("RGBA", (64, 8))
-    for x in range(64):
-        shade = 236 - x // 8
-        for y in range(8):
-            side.putpixel((x, y), (shade, shade, shade + 4, 255))
-    for y in range(8):
-        side.putpixel((63, y), (200, 202, 208, 255))
-    side.save(os.path.join(RES, "button-settings-bg-normal.png"), optimize=True)
-
+    """The search field's three pieces (32 pixels high: a rounded start, a
+    centre to repeat and a rounded end). The side bars' pictures are drawn
+    with the picture buttons (make-widget-pictures.py)."""
     height = 32
     field = vertical_gradient(BIG, height * SCALE, (255, 255, 255, 255), (240, 242, 246, 255))
     edge = (170, 176, 188, 255)

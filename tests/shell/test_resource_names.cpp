@@ -60,6 +60,22 @@ std::vector<std::string> Months(const char* format)
     return names;
 }
 
+// The pictures of the dialogs' picture buttons with one ending.
+std::vector<std::string> ButtonPictures(const char* ending, bool icons, bool backgrounds)
+{
+    std::vector<std::string> names;
+    if (icons)
+        for (const char* icon : {"button-editor-general", "button-editor-additional", "button-editor-recurrence",
+                                 "button-settings-general", "button-settings-calendars", "button-settings-skins",
+                                 "button-settings-advanced", "button-settings-help", "button-settings-reset",
+                                 "button-manager-events", "button-manager-tasks", "search-clear"})
+            names.push_back(std::string("res/") + icon + ending);
+    if (backgrounds)
+        for (const char* background : {"button-settings-bg", "button-settings-smallbg"})
+            names.push_back(std::string("res/") + background + ending);
+    return names;
+}
+
 const std::vector<Placed> c_Placed = {
     {"icon-warning.png", {"res/icon-warning.png"}, "message box picture, read by kind from a table"},
     {"icon-error.png", {"res/icon-error.png"}, "message box picture, read by kind from a table"},
@@ -68,6 +84,9 @@ const std::vector<Placed> c_Placed = {
     {"date_%d.png", Months("date_%d.png"), "the months menu's icons, one a month"},
     {"Months-English.png", {}, "a sample picture of the source tree (timing self-test)"},
     {"user/main.html", {}, "a page of the help book"},
+    {"-normal.png", ButtonPictures("-normal.png", true, true), "picture buttons: icon and background names"},
+    {"-hover.png", ButtonPictures("-hover.png", true, false), "picture buttons: icon names"},
+    {"-top.png", ButtonPictures("-top.png", false, true), "picture buttons: background names"},
 };
 
 struct Use

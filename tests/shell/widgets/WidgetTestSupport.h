@@ -66,9 +66,25 @@ inline bool ShowAndWait(wxTopLevelWindow* window)
 inline bool MoveMouseTo(wxWindow* window, const wxPoint& point)
 {
     const wxPoint screen = window->ClientToScreen(point);
-    const bool moved = xprobe::XDoTool(wxString::Format("mousemove --sync %d %d", screen.x, screen.y));
+    if (!xprobe::XDoTool(wxString::Format("mousemove %d %d", screen.x, screen.y)))
+        return false;
+    // Waits for the server to have the pointer there and the toolkit to
+    // have seen it (xdotool's own wait never ends when the pointer was
+    // there already).
+    const bool arrived = xprobe::WaitFor([screen] {
+        Window root;
+        Window child;
+        int x = 0;
+        int y = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int mask = 0;
+        Display* display = xprobe::XDisplay();
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+        return x == screen.x && y == screen.y;
+    });
     xprobe::PumpFor(50);
-    return moved;
+    return arrived;
 }
 
 // A click (or several) of a mouse button at a point of the window.
