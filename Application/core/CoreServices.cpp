@@ -1,6 +1,9 @@
 #include "CoreServices.h"
 
+#include <wx/dirdlg.h>
 #include <wx/filename.h>
+#include <wx/fontdata.h>
+#include <wx/fontdlg.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -96,4 +99,25 @@ wxString CoreFolders::DefaultSettingsFolder()
         wxFileName::Mkdir(folder, 0777);
     }
     return WithSeparator(folder);
+}
+
+bool ICoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path)
+{
+    wxDirDialog dialog(parent, title, path, wxDD_DEFAULT_STYLE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+bool ICoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
+{
+    wxFontData data;
+    data.SetInitialFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, faceName));
+    data.SetColour(*wxBLACK);
+    wxFontDialog dialog(parent, data);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    faceName = dialog.GetFontData().GetChosenFont().GetFaceName();
+    return true;
 }

@@ -94,6 +94,14 @@ public:
     // `path` holds the chosen file, except with wxFD_MULTIPLE, where it stays
     // empty.
     virtual bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) = 0;
+    // A modal folder chooser with the title, starting in `path`. True when
+    // the user confirmed; then `path` holds the chosen folder. The toolkit's
+    // chooser unless a test answers.
+    virtual bool ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path);
+    // A modal font chooser preset with the face at 10 points in black. True
+    // when the user confirmed; then `faceName` holds the chosen face. The
+    // toolkit's chooser unless a test answers.
+    virtual bool ShowFontDialog(wxWindow* parent, wxString& faceName);
 };
 
 ICoreServices* GetCoreServices();

@@ -993,7 +993,11 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
 
 wxBitmap CImageTools::LoadBitmapFromResources(const wxString& name, bool invertInDarkMode)
 {
-    wxImage image = LoadImageFromResources(name, invertInDarkMode);
+    return BitmapFromImage(LoadImageFromResources(name, invertInDarkMode));
+}
+
+wxBitmap CImageTools::BitmapFromImage(wxImage image)
+{
     if (!image.IsOk())
         return wxBitmap();
     // Without an alpha plane the toolkit makes a 24-bit bitmap, which has

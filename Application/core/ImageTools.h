@@ -85,6 +85,9 @@ public:
     static void RescaleForDPI(wxImage& image);
     static wxImage LoadImageFromResources(const wxString& name, bool invertInDarkMode);
     static wxBitmap LoadBitmapFromResources(const wxString& name, bool invertInDarkMode);
+    // A program bitmap (32 bits, premultiplied) of a picture; an invalid
+    // bitmap for an invalid picture.
+    static wxBitmap BitmapFromImage(wxImage image);
     static void DumpToLog(const wxBitmap& bitmap);
     static void DumpBitmap(const wxBitmap& bitmap);
 

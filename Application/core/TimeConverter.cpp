@@ -354,6 +354,14 @@ static CTimeZoneHashMap& UnmadeZones()
     return zones;
 }
 
+// The built-in zones with a location, in libical's order. Guarded by the
+// registry lock.
+static std::vector<CTimeConverter::BuiltinZone>& BuiltinZoneList()
+{
+    static std::vector<CTimeConverter::BuiltinZone> zones;
+    return zones;
+}
+
 void CTimeConverter::Initialize()
 {
     Clear();
@@ -377,6 +385,12 @@ void CTimeConverter::Initialize()
             MakeBuiltinZone(builtin);
             continue;
         }
+        CTimeConverter::BuiltinZone listed;
+        listed.m_Location = location;
+        listed.m_Latitude = icaltimezone_get_latitude(builtin);
+        listed.m_Longitude = icaltimezone_get_longitude(builtin);
+        listed.m_Zone = builtin;
+        BuiltinZoneList().push_back(listed);
         if (c_Timezones.count(location) || unmade.count(location))
             continue;
         unmade[location] = builtin;
@@ -432,6 +446,13 @@ void CTimeConverter::Clear()
     c_Timezones.clear();
     c_TimezoneLocations.clear();
     UnmadeZones().clear();
+    BuiltinZoneList().clear();
+}
+
+std::vector<CTimeConverter::BuiltinZone> CTimeConverter::GetBuiltinZones()
+{
+    std::lock_guard<std::mutex> lock(RegistryLock());
+    return BuiltinZoneList();
 }
 
 void CTimeConverter::AddTimeZone(const wxString& tzid, icaltimezone* zone)

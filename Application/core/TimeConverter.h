@@ -9,6 +9,7 @@
 #include <libical/ical.h>
 
 #include <climits>
+#include <vector>
 
 struct CalendarComponent;
 
@@ -32,6 +33,21 @@ public:
     static void Initialize();
     // Frees every registered zone and empties both maps.
     static void Clear();
+
+    // A built-in zone as libical lists it: its location and where on earth
+    // it lies. The zone is libical's own (not the registered copy); it is
+    // never loaded through this list.
+    struct BuiltinZone
+    {
+        wxString m_Location;
+        double m_Latitude = 0;
+        double m_Longitude = 0;
+        icaltimezone* m_Zone = nullptr;
+    };
+    // The built-in zones that have a location, in libical's order, as
+    // Initialize noted them (reading a zone's location while another thread
+    // loads it is not safe: take them from here).
+    static std::vector<BuiltinZone> GetBuiltinZones();
 
     // Registers a copy of the zone (the caller keeps its own) under the tzid;
     // nothing when the tzid is empty or already registered.

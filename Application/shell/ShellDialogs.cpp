@@ -120,3 +120,9 @@ bool CUnavailableDialogs::ExtractBackedUpSettings(const wxString&, const wxStrin
 {
     return false;
 }
+
+bool CUnavailableDialogs::EditEditorLayout(wxWindow*, const wxString&, wxString&)
+{
+    Tell(_("The editor layout dialog"));
+    return false;
+}

@@ -83,6 +83,10 @@ public:
     virtual bool ExtractBackedUpSettings() = 0;
     // Writes the settings file of the backup to the target; false on failure.
     virtual bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) = 0;
+    // Runs the editor-field layout dialog of the kind ("Event", else the
+    // task editor's) modally over the parent, starting from the layout
+    // text; true on OK, with the chosen layout in layout.
+    virtual bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -110,6 +114,7 @@ public:
     wxString GetLatestBackup(const wxString& folder) override;
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
+    bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

@@ -209,8 +209,19 @@ public:
         m_Calls.push_back("extract " + backup + " " + target);
         return false;
     }
+    // Answers with m_LayoutAnswer when m_LayoutConfirmed.
+    bool EditEditorLayout(wxWindow*, const wxString& kind, wxString& layout) override
+    {
+        m_Calls.push_back("layout " + kind + " " + layout);
+        if (!m_LayoutConfirmed)
+            return false;
+        layout = m_LayoutAnswer;
+        return true;
+    }
 
     std::vector<wxString> m_Calls;
+    bool m_LayoutConfirmed = false;
+    wxString m_LayoutAnswer;
 };
 
 // The facts of a calendar file as python3's icalendar module reads them

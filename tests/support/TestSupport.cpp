@@ -111,6 +111,24 @@ bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxStri
     return true;
 }
 
+bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path)
+{
+    m_Messages.push_back({"folder", title, path, 0, parent, {}});
+    if (!m_FileConfirmed)
+        return false;
+    path = m_FilePath;
+    return true;
+}
+
+bool FakeCoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
+{
+    m_Messages.push_back({"font", wxString(), faceName, 0, parent, {}});
+    if (!m_FontConfirmed)
+        return false;
+    faceName = m_FontFace;
+    return true;
+}
+
 bool WriteFile(const wxString& path, const std::string& bytes)
 {
     std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);

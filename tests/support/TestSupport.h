@@ -66,6 +66,12 @@ public:
     // Recorded with kind "file" (the wildcard in m_Message, the style in
     // m_Style); confirmed with m_FilePath when m_FileConfirmed.
     bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
+    // Recorded with kind "folder" (the title in m_Title, the start folder in
+    // m_Message); confirmed with m_FilePath when m_FileConfirmed.
+    bool ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path) override;
+    // Recorded with kind "font" (the preset face in m_Message); confirmed
+    // with m_FontFace when m_FontConfirmed.
+    bool ShowFontDialog(wxWindow* parent, wxString& faceName) override;
 
     struct ShownMessage
     {
@@ -86,6 +92,9 @@ public:
     // What a file dialog answers.
     bool m_FileConfirmed = false;
     wxString m_FilePath;
+    // What a font dialog answers.
+    bool m_FontConfirmed = false;
+    wxString m_FontFace;
 
     TempFolder m_Root;
     CoreFolders m_Folders;

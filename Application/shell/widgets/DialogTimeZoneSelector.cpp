@@ -1,0 +1,246 @@
+#include "DialogTimeZoneSelector.h"
+
+#include "CustomEvent.h"
+#include "Log.h"
+#include "TimeConverter.h"
+#include "TimeZoneMap.h"
+
+#include <wx/choice.h>
+#include <wx/eventfilter.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/sizer.h>
+
+#include <libical/ical.h>
+
+#include <cstdlib>
+
+wxArrayString CDialogTimeZoneSelector::c_Choices;
+
+wxBEGIN_EVENT_TABLE(CDialogTimeZoneSelector, wxDialog)
+    EVT_COMMAND(CUSTOM_EVENT_TIMEZONE_SELECTED, wxEVT_CUSTOM_EVENT, CDialogTimeZoneSelector::OnTimezoneSelected)
+    EVT_COMMAND(CUSTOM_EVENT_TIMEZONE_CLOSE, wxEVT_CUSTOM_EVENT, CDialogTimeZoneSelector::OnTimezoneClose)
+    EVT_CHOICE(wxID_ANY, CDialogTimeZoneSelector::OnChoiceChanged)
+    EVT_ACTIVATE(CDialogTimeZoneSelector::OnActivate)
+    EVT_CHAR_HOOK(CDialogTimeZoneSelector::OnCharHook)
+wxEND_EVENT_TABLE()
+
+// Sees every press of the mouse in the program while a selector is open:
+// one on a window outside the popup counts as a click outside it. On a
+// desktop whose window manager sends no activation changes this is what
+// closes the popup.
+class COutsideClickFilter : public wxEventFilter
+{
+public:
+    explicit COutsideClickFilter(CDialogTimeZoneSelector* selector) : m_Selector(selector)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~COutsideClickFilter() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override { return m_Selector->FilterEvent(event); }
+
+private:
+    CDialogTimeZoneSelector* m_Selector;
+};
+
+namespace
+{
+// Half a year: the two samples lie in winter and in summer, in either
+// hemisphere, whatever day it is.
+const int c_HalfYearSeconds = 15724800;
+// The id of the changed event the grid's owner receives.
+const int c_ChangedEventId = 115;
+} // namespace
+
+CDialogTimeZoneSelector::CDialogTimeZoneSelector(wxWindow* parent, wxPGProperty* property)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0), m_Property(property)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    m_Map = new CTimeZoneMap(this, wxID_ANY);
+    sizer->Add(m_Map, 0, wxALL, 5);
+    const wxArrayString& choices = GetChoices();
+    m_List = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices);
+    sizer->Add(m_List, 0, wxEXPAND | wxALL, 5);
+    m_List->SetSelection(0);
+    SetSizerAndFit(sizer);
+    Centre();
+    m_Filter = new COutsideClickFilter(this);
+}
+
+CDialogTimeZoneSelector::~CDialogTimeZoneSelector()
+{
+    delete m_Filter;
+    m_Filter = nullptr;
+}
+
+wxString CDialogTimeZoneSelector::FormatOffset(int seconds)
+{
+    const int magnitude = std::abs(seconds);
+    return wxString::Format("%s%i:%02i", seconds < 0 ? "-" : "+", magnitude / 3600, (magnitude / 60) % 60);
+}
+
+wxString CDialogTimeZoneSelector::MakeChoice(const wxString& location, int january, int july)
+{
+    wxString offsets = FormatOffset(january);
+    if (january != july)
+        offsets = FormatOffset(std::min(january, july)) + "/" + FormatOffset(std::max(january, july));
+    return location + " - [" + offsets + "]";
+}
+
+const wxArrayString& CDialogTimeZoneSelector::GetChoices()
+{
+    if (!c_Choices.empty())
+        return c_Choices;
+    icaltimetype january = icaltime_today();
+    january.month = 1;
+    const icaltimetype july = icaltime_add(january, icaldurationtype_from_int(c_HalfYearSeconds));
+    wxArrayString entries;
+    for (const CTimeConverter::BuiltinZone& builtin : CTimeConverter::GetBuiltinZones())
+    {
+        // The program's registered copy: the registry makes it under its
+        // lock, as calendar threads may ask for the same zone meanwhile.
+        icaltimezone* zone = CTimeConverter::FindTimeZone(builtin.m_Location, false);
+        if (!zone)
+        {
+            CLog::DebugArgs(L"The time zone %s could not be read.", builtin.m_Location.wc_str());
+            continue;
+        }
+        icaltimetype winter = january;
+        icaltimetype summer = july;
+        int daylight = 0;
+        const int winterOffset = icaltimezone_get_utc_offset(zone, &winter, &daylight);
+        const int summerOffset = icaltimezone_get_utc_offset(zone, &summer, &daylight);
+        entries.push_back(MakeChoice(builtin.m_Location, winterOffset, summerOffset));
+    }
+    entries.Sort();
+    entries.Insert(_("Local"), 0);
+    c_Choices = entries;
+    return c_Choices;
+}
+
+int CDialogTimeZoneSelector::FindString(const wxString& prefix) const
+{
+    if (!m_List)
+        return -1;
+    for (unsigned int i = 0; i < m_List->GetCount(); ++i)
+        if (m_List->GetString(i).StartsWith(prefix))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CDialogTimeZoneSelector::SetTimeZone(const wxString& id)
+{
+    const int index = FindString(id);
+    if (index >= 0)
+    {
+        m_List->SetSelection(index);
+        m_Map->SelectCity(id);
+    }
+    else
+    {
+        m_List->SetSelection(0);
+        m_Map->SelectCity(wxEmptyString);
+    }
+}
+
+wxString CDialogTimeZoneSelector::GetTimeZone() const
+{
+    const int index = m_List ? m_List->GetSelection() : wxNOT_FOUND;
+    if (index == wxNOT_FOUND)
+        return wxEmptyString;
+    return m_List->GetString(index).BeforeFirst(' ');
+}
+
+void CDialogTimeZoneSelector::SelectTimeZone()
+{
+    if (!m_Property)
+        return;
+    const wxVariant value(GetTimeZone());
+    m_Property->SetValue(value);
+    wxWindow* parent = GetParent();
+    if (!parent || parent->IsBeingDeleted())
+        return;
+    // Queued as made: a copy of the event would lose the value.
+    wxPropertyGridEvent* changed = new wxPropertyGridEvent(wxEVT_PG_CHANGED, c_ChangedEventId);
+    changed->SetPropertyGrid(wxDynamicCast(parent, wxPropertyGrid));
+    changed->SetProperty(m_Property);
+    changed->SetPropertyValue(m_Property->GetValue());
+    changed->SetEventObject(parent);
+    parent->GetEventHandler()->QueueEvent(changed);
+}
+
+void CDialogTimeZoneSelector::CommitAndClose()
+{
+    if (m_Closing)
+        return;
+    // A grid that is going away takes the popup with it; its row may be
+    // gone already.
+    if (!IsBeingDeleted() && !(GetParent() && GetParent()->IsBeingDeleted()))
+        SelectTimeZone();
+    Dismiss();
+}
+
+void CDialogTimeZoneSelector::Dismiss()
+{
+    if (m_Closing)
+        return;
+    m_Closing = true;
+    delete m_Filter;
+    m_Filter = nullptr;
+    Hide();
+    Destroy();
+}
+
+void CDialogTimeZoneSelector::OnTimezoneSelected(wxCommandEvent& event)
+{
+    if (event.GetString().empty())
+        return;
+    const int index = FindString(event.GetString());
+    if (index >= 0)
+        m_List->SetSelection(index);
+}
+
+void CDialogTimeZoneSelector::OnTimezoneClose(wxCommandEvent&)
+{
+    CommitAndClose();
+}
+
+void CDialogTimeZoneSelector::OnChoiceChanged(wxCommandEvent&)
+{
+    m_Map->SelectCity(GetTimeZone());
+}
+
+void CDialogTimeZoneSelector::OnActivate(wxActivateEvent& event)
+{
+    if (event.GetActive())
+        m_WasActive = true;
+    else if (m_WasActive && IsShown())
+        CommitAndClose();
+    event.Skip();
+}
+
+void CDialogTimeZoneSelector::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE)
+    {
+        Dismiss();
+        return;
+    }
+    event.Skip();
+}
+
+int CDialogTimeZoneSelector::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (m_Closing || !IsShown() ||
+        (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN))
+        return wxEventFilter::Event_Skip;
+    wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (window && wxGetTopLevelParent(window) != this)
+    {
+        // After the press is handled: the popup must not go while the
+        // toolkit is still dispatching to it.
+        CallAfter([this]() { CommitAndClose(); });
+    }
+    return wxEventFilter::Event_Skip;
+}

@@ -1,0 +1,419 @@
+#include "TimeZoneMap.h"
+
+#include "Clock.h"
+#include "CustomEvent.h"
+#include "ImageTools.h"
+#include "Log.h"
+#include "TimeConverter.h"
+#include "Util.h"
+
+#include <wx/dcclient.h>
+#include <wx/module.h>
+#include <wx/rawbmp.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cmath>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTimeZoneMap, wxControl);
+
+wxBEGIN_EVENT_TABLE(CTimeZoneMap, wxControl)
+    EVT_ERASE_BACKGROUND(CTimeZoneMap::OnEraseBackground)
+    EVT_PAINT(CTimeZoneMap::OnPaint)
+    EVT_LEFT_DOWN(CTimeZoneMap::OnMouseLeftDown)
+    EVT_LEFT_DCLICK(CTimeZoneMap::OnMouseLeftDClick)
+    EVT_LEFT_UP(CTimeZoneMap::OnMouseLeftUp)
+    EVT_RIGHT_DOWN(CTimeZoneMap::OnMouseRightDown)
+    EVT_LEAVE_WINDOW(CTimeZoneMap::OnMouseLeave)
+    EVT_MOTION(CTimeZoneMap::OnMouseMove)
+    EVT_MOUSE_CAPTURE_LOST(CTimeZoneMap::OnCaptureLost)
+wxEND_EVENT_TABLE()
+
+wxBitmap CTimeZoneMap::c_WorldMap;
+wxBitmap CTimeZoneMap::c_TimeZones;
+wxBitmap CTimeZoneMap::c_City;
+wxBitmap CTimeZoneMap::c_WorldMapSmall;
+std::vector<unsigned char> CTimeZoneMap::c_MaskAlpha;
+
+// Lets the shared pictures go with the toolkit, not after it.
+class CTimeZoneMapModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { CTimeZoneMap::ReleasePictures(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CTimeZoneMapModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(CTimeZoneMapModule, wxModule);
+
+namespace
+{
+// The projection's stored constants.
+const double c_Pi = 3.141592;
+const double c_QuarterPi = 0.785398;
+const double c_HalfPi = 1.570796;
+// Alpha above which a mask pixel belongs to its layer.
+const int c_LayerAlpha = 10;
+
+void SendMapEvent(wxEvtHandler* handler, wxObject* source, int id, const wxString& text, int integer)
+{
+    wxCommandEvent event(wxEVT_CUSTOM_EVENT, id);
+    event.SetString(text);
+    event.SetInt(integer);
+    event.SetEventObject(source);
+    handler->AddPendingEvent(event);
+}
+} // namespace
+
+CTimeZoneMap::CTimeZoneMap() = default;
+
+CTimeZoneMap::CTimeZoneMap(wxWindow* parent, int id)
+{
+    const long long started = CClock::SteadyMillis();
+    Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    m_Hovered = -1;
+    m_Selected = -1;
+    m_Zoomed = false;
+    m_Dragging = false;
+    LoadPictures();
+    BuildCities();
+    UpdateTargetMap();
+    SetInitialSize(DoGetBestSize());
+    CLog::DebugArgs(L"Created timezone control in %i ms", static_cast<int>(CClock::SteadyMillis() - started));
+}
+
+CTimeZoneMap::~CTimeZoneMap()
+{
+    for (CityPos* city : m_Cities)
+        delete city;
+    m_Cities.clear();
+}
+
+void CTimeZoneMap::LoadPictures()
+{
+    if (c_WorldMap.IsOk())
+        return;
+    wxBusyCursor busy;
+    const wxImage map = CImageTools::LoadImageFromResources("worldmap.png", true);
+    c_WorldMap = CImageTools::BitmapFromImage(map);
+    if (map.IsOk())
+        c_WorldMapSmall = CImageTools::BitmapFromImage(
+            map.Scale(map.GetWidth() / 3, map.GetHeight() / 3, wxIMAGE_QUALITY_BOX_AVERAGE));
+    c_TimeZones = CImageTools::LoadBitmapFromResources("timezones.png", true);
+    c_City = CImageTools::LoadBitmapFromResources("target.png", true);
+
+    c_MaskAlpha.clear();
+    if (c_TimeZones.IsOk())
+    {
+        wxAlphaPixelData data(c_TimeZones);
+        if (data)
+        {
+            c_MaskAlpha.reserve(static_cast<size_t>(c_TimeZones.GetWidth()) * c_TimeZones.GetHeight());
+            wxAlphaPixelData::Iterator row(data);
+            for (int y = 0; y < c_TimeZones.GetHeight(); ++y)
+            {
+                wxAlphaPixelData::Iterator pixel = row;
+                for (int x = 0; x < c_TimeZones.GetWidth(); ++x, ++pixel)
+                    c_MaskAlpha.push_back(pixel.Alpha());
+                row.OffsetY(data, 1);
+            }
+        }
+    }
+}
+
+void CTimeZoneMap::ReleasePictures()
+{
+    c_WorldMap = wxNullBitmap;
+    c_TimeZones = wxNullBitmap;
+    c_City = wxNullBitmap;
+    c_WorldMapSmall = wxNullBitmap;
+    c_MaskAlpha.clear();
+}
+
+wxSize CTimeZoneMap::GetWorldMapSize()
+{
+    return c_WorldMap.IsOk() ? c_WorldMap.GetSize() : wxSize(0, 0);
+}
+
+wxPoint CTimeZoneMap::ProjectCity(double latitude, double longitude, int width, int height, double scale)
+{
+    const double u = (longitude + 180) / 360;
+    const double v = std::log(std::tan(latitude * c_Pi / 180 * 0.4 + c_QuarterPi)) * 1.25 - c_HalfPi;
+    int x = static_cast<int>(u * width + width - 30 * scale);
+    if (width > 0)
+        x %= width;
+    const int y = static_cast<int>(64 * scale - v / c_Pi * height);
+    return wxPoint(x, y);
+}
+
+wxPoint CTimeZoneMap::ClampZoomOffset(const wxPoint& offset, int width, int height)
+{
+    return wxPoint(std::max(0, std::min(offset.x, 2 * width / 3)), std::max(0, std::min(offset.y, 2 * height / 3)));
+}
+
+void CTimeZoneMap::BuildCities()
+{
+    const wxSize map = GetWorldMapSize();
+    const double scale = CUtil::GetDPIScale();
+    for (const CTimeConverter::BuiltinZone& zone : CTimeConverter::GetBuiltinZones())
+    {
+        CityPos* city = new CityPos;
+        city->name = zone.m_Location;
+        const wxPoint point = ProjectCity(zone.m_Latitude, zone.m_Longitude, map.GetWidth(), map.GetHeight(), scale);
+        city->x = point.x;
+        city->y = point.y;
+        city->zone = zone.m_Zone;
+        m_Cities.push_back(city);
+    }
+}
+
+wxSize CTimeZoneMap::DoGetBestSize() const
+{
+    const wxSize map = GetWorldMapSize();
+    return wxSize(static_cast<int>(std::lround(map.GetWidth() * 0.333)),
+                  static_cast<int>(std::lround(map.GetHeight() * 0.333)));
+}
+
+void CTimeZoneMap::SetZoomOffset(int x, int y)
+{
+    const wxSize map = GetWorldMapSize();
+    const wxPoint clamped = ClampZoomOffset(wxPoint(x, y), map.GetWidth(), map.GetHeight());
+    m_ZoomOffsetX = clamped.x;
+    m_ZoomOffsetY = clamped.y;
+}
+
+wxPoint CTimeZoneMap::ControlToMap(const wxPoint& point) const
+{
+    if (m_Zoomed)
+        return wxPoint(point.x + m_ZoomOffsetX, point.y + m_ZoomOffsetY);
+    return wxPoint(point.x * 3, point.y * 3);
+}
+
+wxPoint CTimeZoneMap::MapToControl(const wxPoint& point) const
+{
+    if (m_Zoomed)
+        return wxPoint(point.x - m_ZoomOffsetX, point.y - m_ZoomOffsetY);
+    return wxPoint(point.x / 3, point.y / 3);
+}
+
+void CTimeZoneMap::SelectCity(const wxString& name)
+{
+    const wxSize map = GetWorldMapSize();
+    m_Selected = -1;
+    m_Zoomed = false;
+    for (size_t i = 0; i < m_Cities.size(); ++i)
+    {
+        if (m_Cities[i]->name != name)
+            continue;
+        m_Selected = static_cast<int>(i);
+        m_Zoomed = true;
+        SetZoomOffset(m_Cities[i]->x - map.GetWidth() / 6, m_Cities[i]->y - map.GetHeight() / 6);
+        break;
+    }
+    UpdateTargetMap();
+    Refresh();
+}
+
+void CTimeZoneMap::UpdateTargetMap()
+{
+    const wxSize map = GetWorldMapSize();
+    const int width = map.GetWidth() / 3;
+    const int height = map.GetHeight() / 3;
+    m_Display = CImageTools::CreateBitmap(std::max(width, 1), std::max(height, 1), 0);
+    if (!c_WorldMap.IsOk())
+        return;
+    const wxRect whole(0, 0, width, height);
+    if (m_Zoomed)
+        CImageTools::AlphaBlit(c_WorldMap, wxRect(m_ZoomOffsetX, m_ZoomOffsetY, width, height), m_Display, whole, 0,
+                               CImageTools::MODE_NEAREST);
+    else if (c_WorldMapSmall.IsOk())
+        CImageTools::AlphaBlit(c_WorldMapSmall, whole, m_Display, whole, 0, CImageTools::MODE_NEAREST);
+
+    if (m_Hovered >= 0 && c_TimeZones.IsOk())
+    {
+        // The layer's own colours over the map are the highlight.
+        const int top = m_Hovered * map.GetHeight() / 3;
+        if (m_Zoomed)
+            CImageTools::AlphaBlit(c_TimeZones,
+                                   wxRect(m_ZoomOffsetX / 3, top + m_ZoomOffsetY / 3, map.GetWidth() / 9,
+                                          map.GetHeight() / 9),
+                                   m_Display, whole, 0, CImageTools::MODE_SMOOTH);
+        else
+            CImageTools::AlphaBlit(c_TimeZones, wxRect(0, top, width, height), m_Display, whole, 0,
+                                   CImageTools::MODE_NEAREST);
+    }
+
+    if (m_Selected >= 0 && m_Selected < static_cast<int>(m_Cities.size()) && c_City.IsOk())
+    {
+        const CityPos* city = m_Cities[m_Selected];
+        const int pinWidth = c_City.GetWidth();
+        const int pinHeight = c_City.GetHeight();
+        const wxPoint corner = m_Zoomed ? wxPoint(city->x - pinWidth / 2 - m_ZoomOffsetX,
+                                                  city->y - pinHeight / 2 - m_ZoomOffsetY)
+                                        : wxPoint((city->x - pinWidth / 2) / 3, (city->y - pinHeight / 2) / 3);
+        CImageTools::AlphaBlit(c_City, wxRect(0, 0, pinWidth, pinHeight), m_Display,
+                               wxRect(corner.x, corner.y, pinWidth, pinHeight), 0, CImageTools::MODE_NEAREST);
+    }
+}
+
+void CTimeZoneMap::OnEraseBackground(wxEraseEvent&)
+{
+    // The picture covers the whole control.
+}
+
+void CTimeZoneMap::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    // The world map is opaque, so what was drawn over it is too: its
+    // premultiplied colours are the straight ones a device context expects.
+    if (m_Display.IsOk())
+        dc.DrawBitmap(m_Display, 0, 0, false);
+}
+
+bool CTimeZoneMap::IsSecondPressOfDoubleClick(const wxMouseEvent& event) const
+{
+    if (!m_HasLastPress)
+        return false;
+    int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    if (interval <= 0)
+        interval = 400;
+    int distanceX = wxSystemSettings::GetMetric(wxSYS_DCLICK_X);
+    int distanceY = wxSystemSettings::GetMetric(wxSYS_DCLICK_Y);
+    if (distanceX <= 0)
+        distanceX = 5;
+    if (distanceY <= 0)
+        distanceY = 5;
+    const long elapsed = event.GetTimestamp() - m_LastPressTime;
+    return elapsed >= 0 && elapsed <= interval && std::abs(event.GetX() - m_LastPressPosition.x) <= distanceX &&
+           std::abs(event.GetY() - m_LastPressPosition.y) <= distanceY;
+}
+
+void CTimeZoneMap::OnMouseLeftDown(wxMouseEvent& event)
+{
+    m_Dragging = true;
+    m_DragStartX = event.GetX();
+    m_DragStartY = event.GetY();
+    m_DragOffsetX = m_ZoomOffsetX;
+    m_DragOffsetY = m_ZoomOffsetY;
+    if (!HasCapture())
+        CaptureMouse();
+
+    // The first click zoomed in, so the same spot of the control now shows
+    // another place: the press that begins a double click keeps the city
+    // the first click chose, which the double click then confirms.
+    const bool second = IsSecondPressOfDoubleClick(event);
+    m_HasLastPress = !second;
+    m_LastPressTime = event.GetTimestamp();
+    m_LastPressPosition = event.GetPosition();
+    if (second)
+        return;
+
+    const wxPoint point = ControlToMap(event.GetPosition());
+    long long best = -1;
+    m_Selected = -1;
+    for (size_t i = 0; i < m_Cities.size(); ++i)
+    {
+        const long long dx = m_Cities[i]->x - point.x;
+        const long long dy = m_Cities[i]->y - point.y;
+        const long long distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best)
+        {
+            best = distance;
+            m_Selected = static_cast<int>(i);
+        }
+    }
+    if (!m_Zoomed)
+    {
+        const wxSize map = GetWorldMapSize();
+        m_Zoomed = true;
+        SetZoomOffset(point.x - map.GetWidth() / 6, point.y - map.GetHeight() / 6);
+    }
+    m_Hovered = -1;
+    UpdateTargetMap();
+    Refresh();
+    SendMapEvent(GetEventHandler(), this, CUSTOM_EVENT_TIMEZONE_SELECTED,
+                 m_Selected >= 0 ? m_Cities[m_Selected]->name : wxString(), 0);
+}
+
+void CTimeZoneMap::OnMouseLeftDClick(wxMouseEvent&)
+{
+    if (HasCapture())
+        ReleaseMouse();
+    m_Dragging = false;
+    SendMapEvent(GetEventHandler(), this, CUSTOM_EVENT_TIMEZONE_CLOSE, wxEmptyString, m_Selected);
+}
+
+void CTimeZoneMap::OnMouseLeftUp(wxMouseEvent&)
+{
+    m_Dragging = false;
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void CTimeZoneMap::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_Dragging = false;
+}
+
+void CTimeZoneMap::OnMouseRightDown(wxMouseEvent&)
+{
+    m_Zoomed = false;
+    m_Hovered = -1;
+    UpdateTargetMap();
+    Refresh();
+}
+
+void CTimeZoneMap::OnMouseLeave(wxMouseEvent&)
+{
+    m_Hovered = -1;
+    UpdateTargetMap();
+    Refresh();
+}
+
+int CTimeZoneMap::FindLayer(int maskX, int maskY)
+{
+    const wxSize map = GetWorldMapSize();
+    const int layerHeight = map.GetHeight() / 3;
+    const int maskWidth = c_TimeZones.IsOk() ? c_TimeZones.GetWidth() : 0;
+    const int maskHeight = c_TimeZones.IsOk() ? c_TimeZones.GetHeight() : 0;
+    if (layerHeight <= 0 || maskX < 0 || maskX >= maskWidth || maskY < 0 || maskY >= layerHeight ||
+        c_MaskAlpha.size() < static_cast<size_t>(maskWidth) * maskHeight)
+        return -1;
+    for (int layer = 0; layer * layerHeight < maskHeight; ++layer)
+    {
+        const int y = maskY + layer * layerHeight;
+        if (y >= maskHeight)
+            break;
+        if (c_MaskAlpha[static_cast<size_t>(y) * maskWidth + maskX] > c_LayerAlpha)
+            return layer;
+    }
+    return -1;
+}
+
+void CTimeZoneMap::OnMouseMove(wxMouseEvent& event)
+{
+    const wxPoint position = event.GetPosition();
+    if (m_Dragging)
+    {
+        SetZoomOffset(m_DragOffsetX + m_DragStartX - position.x, m_DragOffsetY + m_DragStartY - position.y);
+        CLog::DebugArgs(L"ZoomOffset: %i,%i  Pos: %i,%i", m_ZoomOffsetX, m_ZoomOffsetY, position.x, position.y);
+        UpdateTargetMap();
+    }
+    else
+    {
+        const wxPoint mask = m_Zoomed ? wxPoint((position.x + m_ZoomOffsetX) / 3, (position.y + m_ZoomOffsetY) / 3)
+                                      : position;
+        const int layer = c_TimeZones.IsOk() && c_TimeZones.GetHeight() > 0 ? FindLayer(mask.x, mask.y) : -1;
+        if (layer != m_Hovered || layer < 0)
+        {
+            const bool changed = layer != m_Hovered;
+            m_Hovered = layer;
+            // Nothing to rebuild while the mouse stays off every layer.
+            if (changed)
+                UpdateTargetMap();
+        }
+    }
+    Refresh();
+}
