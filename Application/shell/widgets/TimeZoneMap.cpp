@@ -10,7 +10,6 @@
 #include <wx/dcclient.h>
 #include <wx/module.h>
 #include <wx/rawbmp.h>
-#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -272,24 +271,6 @@ void CTimeZoneMap::OnPaint(wxPaintEvent&)
         dc.DrawBitmap(m_Display, 0, 0, false);
 }
 
-bool CTimeZoneMap::IsSecondPressOfDoubleClick(const wxMouseEvent& event) const
-{
-    if (!m_HasLastPress)
-        return false;
-    int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-    if (interval <= 0)
-        interval = 400;
-    int distanceX = wxSystemSettings::GetMetric(wxSYS_DCLICK_X);
-    int distanceY = wxSystemSettings::GetMetric(wxSYS_DCLICK_Y);
-    if (distanceX <= 0)
-        distanceX = 5;
-    if (distanceY <= 0)
-        distanceY = 5;
-    const long elapsed = event.GetTimestamp() - m_LastPressTime;
-    return elapsed >= 0 && elapsed <= interval && std::abs(event.GetX() - m_LastPressPosition.x) <= distanceX &&
-           std::abs(event.GetY() - m_LastPressPosition.y) <= distanceY;
-}
-
 void CTimeZoneMap::OnMouseLeftDown(wxMouseEvent& event)
 {
     m_Dragging = true;
@@ -299,16 +280,6 @@ void CTimeZoneMap::OnMouseLeftDown(wxMouseEvent& event)
     m_DragOffsetY = m_ZoomOffsetY;
     if (!HasCapture())
         CaptureMouse();
-
-    // The first click zoomed in, so the same spot of the control now shows
-    // another place: the press that begins a double click keeps the city
-    // the first click chose, which the double click then confirms.
-    const bool second = IsSecondPressOfDoubleClick(event);
-    m_HasLastPress = !second;
-    m_LastPressTime = event.GetTimestamp();
-    m_LastPressPosition = event.GetPosition();
-    if (second)
-        return;
 
     const wxPoint point = ControlToMap(event.GetPosition());
     long long best = -1;

@@ -84,7 +84,6 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     void BuildCities();
-    bool IsSecondPressOfDoubleClick(const wxMouseEvent& event) const;
     void SetZoomOffset(int x, int y);
     // The layer of the mask whose pixel at the mask point is set; -1 none.
     static int FindLayer(int maskX, int maskY);
@@ -101,11 +100,6 @@ private:
     int m_DragOffsetX = 0;
     int m_DragOffsetY = 0;
     wxVector<CityPos*> m_Cities;
-    // The last left press (event time stamp and place): this toolkit sends
-    // the second press of a double click as a press of its own first.
-    long m_LastPressTime = 0;
-    wxPoint m_LastPressPosition;
-    bool m_HasLastPress = false;
 
 public:
     static wxBitmap c_WorldMap;

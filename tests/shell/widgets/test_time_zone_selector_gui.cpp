@@ -281,7 +281,8 @@ TEST_F(TimeZonePopup, ADoubleClickOnTheWholeMapTakesTheCityUnderTheMouse)
     ASSERT_TRUE(ClickAt(map, wxPoint(10, 10), 3));
     ASSERT_TRUE(xprobe::WaitFor([map] { return !map->IsZoomed(); }));
     // The first click of the pair zooms in around Buenos Aires, so the same
-    // spot of the control then shows another place.
+    // spot of the control then shows another place: the toolkit sends the
+    // pair's second press only as the double click.
     const CityPos* city = City(map, "America/Argentina/Buenos_Aires");
     ASSERT_NE(city, nullptr);
     ASSERT_TRUE(ClickAt(map, map->MapToControl(wxPoint(city->x, city->y)), 1, 2));
