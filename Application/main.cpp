@@ -5,6 +5,8 @@
 
 #include <wx/app.h>
 
+#include <cstring>
+
 namespace
 {
 wxAppConsole* CreateApplication()
@@ -18,6 +20,9 @@ wxAppInitializer c_Initializer(CreateApplication);
 
 int main(int argc, char** argv)
 {
+    // The drawing self-test, before anything else of the start-up.
+    if (argc == 2 && std::strcmp(argv[1], "-test") == 0)
+        return CVantorelle::RunDrawingTest(argc, argv);
     RegisterProgramDialogs();
     return wxEntry(argc, argv);
 }

@@ -176,6 +176,8 @@ bool CVantorelle::OnInit()
 
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LOCALE_SETTINGS));
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LOCALE_PROGRAM));
+    AddLanguages();
+    CleanOldLanguages();
 
     const bool layoutsLoaded = LoadDialogLayouts();
 
@@ -222,6 +224,7 @@ bool CVantorelle::OnInit()
     if (m_Config->m_AutomaticBackups.m_Value > 0)
         GetShellDialogs()->OrganizeBackups(GetPath(PATH_BACKUPS), m_Config->m_AutomaticBackups.m_Value);
 
+    ShowReleaseNotes();
     m_Started = true;
     return true;
 }

@@ -192,7 +192,7 @@ public:
     SkinData* GetSkinData() override { return m_SkinData; }
     CWindowManager* GetWindowManager() override { return m_WindowManager; }
     wxDateTime GetDisplayMonth() const override { return m_DisplayMonth; }
-    // The help book is not part of this build: the user is told so.
+    // Shows the section ("page" or "page#anchor") of the help book.
     void ShowHelp(const wxString& section) override;
     void SetStartTime(long long seconds) override { m_StartTime = seconds; }
 
@@ -230,6 +230,29 @@ public:
     wxDateTime GetAlarmSnoozeTime(const wxString& uid) override;
     wxString GetWindowTitle() const override;
     bool IsRedrawingAll() const override { return m_SnappingSuspended; }
+
+    // ---- languages, help, release notes, drawing test ----
+    // Registers the languages the toolkit's table lacks (once per process).
+    static void AddLanguages();
+    // Removes catalogues of the settings' locale folder that the program's
+    // own folder holds in a newer, larger version.
+    void CleanOldLanguages();
+    static void CleanOldLanguages(const wxString& settingsLocale, const wxString& programLocale);
+    // Tells once per settings file that the old Google calendar type is gone
+    // (only when such a calendar is enabled).
+    static void ShowReleaseNotes();
+    // The help window of the current help language, made on first use; a
+    // change of the language replaces it.
+    wxHtmlHelpController* GetHelpController();
+    // SkinLanguage, else the name of the interface language.
+    wxString GetHelpLanguage() const;
+    // Blends "../Testers/gradient.png" (from the working folder) over
+    // itself and writes the result as "gradienttest.png" into the settings
+    // folder; nothing without the picture.
+    static void GradientTest();
+    // The start argument "-test": starts the toolkit, runs GradientTest and
+    // ends it; the process's exit code.
+    static int RunDrawingTest(int argc, char** argv);
 
     // Registers the object behind every service interface of the libraries
     // below (null: unregisters). OnInit does it; tests that drive the object

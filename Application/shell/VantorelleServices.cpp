@@ -16,6 +16,7 @@
 #include "WindowLists.h"
 #include "WindowTooltip.h"
 
+#include <wx/html/helpctrl.h>
 #include <wx/toplevel.h>
 
 // ---- IStoreServices ----
@@ -123,9 +124,9 @@ wxArrayString CVantorelle::GetAppearanceCategories(const wxString& skinName) con
 
 // ---- IShellApplication ----
 
-void CVantorelle::ShowHelp(const wxString&)
+void CVantorelle::ShowHelp(const wxString& section)
 {
-    CUnavailableDialogs::Tell(_("The help"));
+    GetHelpController()->DisplaySection(section);
 }
 
 // ---- IItemServices ----

@@ -87,6 +87,8 @@ const std::vector<Placed> c_Placed = {
     {"-normal.png", ButtonPictures("-normal.png", true, true), "picture buttons: icon and background names"},
     {"-hover.png", ButtonPictures("-hover.png", true, false), "picture buttons: icon names"},
     {"-top.png", ButtonPictures("-top.png", false, true), "picture buttons: background names"},
+    {"../Testers/gradient.png", {}, "the drawing test's picture, from the working folder"},
+    {"gradienttest.png", {}, "written by the drawing test into the settings folder"},
 };
 
 struct Use
