@@ -75,9 +75,11 @@ def land_grid():
     folder = tempfile.mkdtemp()
     try:
         grid = os.path.join(folder, "land.nc")
+        # Run in the temporary folder, where GMT leaves its history file.
         subprocess.run(["gmt", "grdlandmask", "-R-180/180/-90/90", "-I%g" % GRID_STEP, "-r", "-Dl",
-                        "-N0/1/0/1/0", "-G" + grid], check=True)
-        data = subprocess.run(["gmt", "grd2xyz", grid, "-ZTLc"], check=True, capture_output=True).stdout
+                        "-N0/1/0/1/0", "-G" + grid], check=True, cwd=folder)
+        data = subprocess.run(["gmt", "grd2xyz", grid, "-ZTLc"], check=True, capture_output=True,
+                              cwd=folder).stdout
     finally:
         shutil.rmtree(folder)
     if len(data) != GRID_COLUMNS * GRID_ROWS:
