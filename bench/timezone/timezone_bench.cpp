@@ -1,0 +1,158 @@
+// Opening the time-zone popup. The first opening in a process loads the
+// three pictures, lists the zones' offsets (which makes the program's copy
+// of every zone) and places the cities; later openings find the pictures and
+// the list made and place the cities again. Target: the first opening under
+// 150 ms in a Release build.
+#include "CoreServices.h"
+#include "DialogTimeZoneSelector.h"
+#include "TimeConverter.h"
+#include "TimeZoneMap.h"
+
+#include <wx/app.h>
+#include <wx/filesys.h>
+#include <wx/frame.h>
+#include <wx/fs_arc.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+// The built program's resources; no message box ever shows.
+class BenchServices : public ICoreServices
+{
+public:
+    BenchServices()
+    {
+        m_Folders.m_Program = VT_BIN_DIR;
+        m_Folders.m_Data = VT_BIN_DIR;
+    }
+    wxString GetPath(int type) const override { return m_Folders.GetPath(type); }
+    long long GetStartTime() const override { return 0; }
+    CConfig* GetConfig() const override { return nullptr; }
+    wxEvtHandler* GetControlWindow() const override { return nullptr; }
+    int ShowQuestion(wxWindow*, const wxString&, const wxString&) override { return 5104; }
+    int ShowError(wxWindow*, const wxString&, const wxString&) override { return 5100; }
+    int ShowWarning(wxWindow*, const wxString&, const wxString&) override { return 5100; }
+    int ShowMessage(wxWindow*, long, const wxString&) override { return 5100; }
+    int ShowChoice(wxWindow*, long, const wxString&, const wxString&,
+                   const std::vector<std::pair<int, wxString>>&) override
+    {
+        return 5101;
+    }
+    bool ShowFileDialog(wxWindow*, long, const wxString&, wxString&) override { return false; }
+
+private:
+    CoreFolders m_Folders;
+};
+
+BenchServices& Services()
+{
+    static bool ready = false;
+    static BenchServices services;
+    if (!ready)
+    {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        SetCoreServices(&services);
+        ready = true;
+    }
+    return services;
+}
+
+// Everything a first opening makes, gone again: the shared pictures and
+// list, and the program's copies of the zones.
+void ForgetEverything()
+{
+    CTimeZoneMap::ReleasePictures();
+    CDialogTimeZoneSelector::c_Choices.clear();
+    CTimeConverter::Initialize();
+}
+
+// Opens a popup over a parent as the grid row's button does, shows it and
+// lets the toolkit draw it once; closes it afterwards (not timed).
+void OpenOnce(benchmark::State& state, wxFrame* parent)
+{
+    CDialogTimeZoneSelector* popup = new CDialogTimeZoneSelector(parent, nullptr);
+    popup->SetTimeZone("Europe/Helsinki");
+    popup->Show();
+    popup->Update();
+    state.PauseTiming();
+    popup->Destroy();
+    wxTheApp->ProcessIdle();
+    state.ResumeTiming();
+}
+
+void FirstOpening(benchmark::State& state)
+{
+    Services();
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ForgetEverything();
+        state.ResumeTiming();
+        OpenOnce(state, parent);
+    }
+    parent->Destroy();
+    wxTheApp->ProcessIdle();
+}
+BENCHMARK(FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void SecondOpening(benchmark::State& state)
+{
+    Services();
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    ForgetEverything();
+    delete new CDialogTimeZoneSelector(parent, nullptr);
+    for (auto _ : state)
+        OpenOnce(state, parent);
+    parent->Destroy();
+    wxTheApp->ProcessIdle();
+}
+BENCHMARK(SecondOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The parts of the first opening, each alone.
+void Pictures(benchmark::State& state)
+{
+    Services();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CTimeZoneMap::ReleasePictures();
+        state.ResumeTiming();
+        CTimeZoneMap::LoadPictures();
+    }
+}
+BENCHMARK(Pictures)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ChoiceList(benchmark::State& state)
+{
+    Services();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CDialogTimeZoneSelector::c_Choices.clear();
+        CTimeConverter::Initialize();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CDialogTimeZoneSelector::GetChoices().size());
+    }
+}
+BENCHMARK(ChoiceList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void CityList(benchmark::State& state)
+{
+    Services();
+    CTimeZoneMap::LoadPictures();
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    for (auto _ : state)
+    {
+        CTimeZoneMap* map = new CTimeZoneMap(parent, wxID_ANY);
+        benchmark::DoNotOptimize(map->GetCities().size());
+        state.PauseTiming();
+        map->Destroy();
+        state.ResumeTiming();
+    }
+    parent->Destroy();
+    wxTheApp->ProcessIdle();
+}
+BENCHMARK(CityList)->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
