@@ -1,14 +1,16 @@
-// Opening the time-zone popup. The first opening in a process loads the
-// three pictures, lists the zones' offsets (which makes the program's copy
-// of every zone) and places the cities; later openings find the pictures and
-// the list made and place the cities again. Target: the first opening under
-// 150 ms in a Release build.
+// Opening the time-zone popup. The first opening in a process loads the world
+// map and the pin, lists the zones' offsets and places the cities; later
+// openings find the pictures and the list made and place the cities again.
+// The zone layers are read right after the first popup is up (ZoneLayers).
+// Target: the first opening under 150 ms in a Release build.
 #include "CoreServices.h"
 #include "DialogTimeZoneSelector.h"
 #include "TimeConverter.h"
 #include "TimeZoneMap.h"
 
 #include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/fs_arc.h>
@@ -124,6 +126,20 @@ void Pictures(benchmark::State& state)
 }
 BENCHMARK(Pictures)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The zone layers, read once the first popup is up.
+void ZoneLayers(benchmark::State& state)
+{
+    Services();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CTimeZoneMap::ReleasePictures();
+        state.ResumeTiming();
+        CTimeZoneMap::LoadZoneLayers();
+    }
+}
+BENCHMARK(ZoneLayers)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void ChoiceList(benchmark::State& state)
 {
     Services();
@@ -155,4 +171,28 @@ void CityList(benchmark::State& state)
     wxTheApp->ProcessIdle();
 }
 BENCHMARK(CityList)->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
+
+namespace
+{
+// The list alone: a choice control of every entry, shown in a window.
+void ListControl(benchmark::State& state)
+{
+    Services();
+    const wxArrayString& choices = CDialogTimeZoneSelector::GetChoices();
+    for (auto _ : state)
+    {
+        wxDialog* dialog = new wxDialog(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+        wxChoice* list = new wxChoice(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices);
+        list->SetSelection(0);
+        dialog->Fit();
+        dialog->Show();
+        dialog->Update();
+        state.PauseTiming();
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ListControl)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace

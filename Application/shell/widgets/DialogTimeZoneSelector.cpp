@@ -7,12 +7,17 @@
 
 #include <wx/choice.h>
 #include <wx/eventfilter.h>
+#include <wx/ffile.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 wxArrayString CDialogTimeZoneSelector::c_Choices;
 
@@ -48,6 +53,97 @@ namespace
 // Half a year: the two samples lie in winter and in summer, in either
 // hemisphere, whatever day it is.
 const int c_HalfYearSeconds = 15724800;
+
+long long BigEndian(const unsigned char* bytes, int size)
+{
+    unsigned long long value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | bytes[i];
+    // Sign-extended: the file's numbers are two's complement.
+    if (size < 8 && (bytes[0] & 0x80))
+        value |= ~0ULL << (size * 8);
+    return static_cast<long long>(value);
+}
+
+// The UTC offsets of a zone at UTC instants, read from the compiled zone
+// file in the folder libical reads its zones from (the same tzdata). Asking
+// libical instead makes it build every zone's rules first: about half a
+// second for the whole list. False when the file cannot be read, or an
+// instant lies past the file's last change where a rule of its own goes on
+// (libical then answers).
+bool ReadZoneOffsets(const wxString& location, const long long* instants, int count, int* offsets)
+{
+    const char* folder = icaltzutil_get_zone_directory();
+    if (!folder || location.empty() || location.Contains(".."))
+        return false;
+    wxFFile file(wxString::FromUTF8(folder) + "/" + location, "rb");
+    if (!file.IsOpened())
+        return false;
+    std::vector<unsigned char> data(static_cast<size_t>(std::max<wxFileOffset>(file.Length(), 0)));
+    if (data.empty() || file.Read(data.data(), data.size()) != data.size())
+        return false;
+    const size_t headerSize = 44;
+    auto header = [&data](size_t at, long long* counts) {
+        if (at + headerSize > data.size() || std::memcmp(&data[at], "TZif", 4) != 0)
+            return false;
+        for (int i = 0; i < 6; ++i)
+            counts[i] = BigEndian(&data[at + 20 + 4 * i], 4);
+        for (int i = 0; i < 6; ++i)
+            if (counts[i] < 0 || counts[i] > 100000)
+                return false;
+        return true;
+    };
+    // isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt
+    long long counts[6];
+    if (!header(0, counts))
+        return false;
+    size_t at = headerSize;
+    int timeSize = 4;
+    if (data[4] >= '2')
+    {
+        // The second part, with 64-bit times, follows the first.
+        at += counts[3] * 4 + counts[3] + counts[4] * 6 + counts[5] + counts[2] * 8 + counts[1] + counts[0];
+        if (!header(at, counts))
+            return false;
+        at += headerSize;
+        timeSize = 8;
+    }
+    const long long times = counts[3];
+    const long long types = counts[4];
+    const size_t transitions = at;
+    const size_t indexes = transitions + times * timeSize;
+    const size_t infos = indexes + times;
+    const size_t end = infos + types * 6 + counts[5] + counts[2] * (timeSize + 4) + counts[1] + counts[0];
+    if (types <= 0 || end > data.size())
+        return false;
+    // A zone that changes on by a rule after the listed changes carries the
+    // rule, with a ",", in the footer.
+    const std::string footer(data.begin() + end, data.end());
+    const bool ruleGoesOn = footer.find(',') != std::string::npos;
+    for (int i = 0; i < count; ++i)
+    {
+        long long last = -1;
+        for (long long t = 0; t < times; ++t)
+            if (BigEndian(&data[transitions + t * timeSize], timeSize) <= instants[i])
+                last = t;
+        if (last == times - 1 && times > 0 && ruleGoesOn)
+            return false;
+        long long type = 0;
+        if (last >= 0)
+            type = data[indexes + last];
+        else
+            for (long long t = 0; t < types; ++t)
+                if (data[infos + t * 6 + 4] == 0)
+                {
+                    type = t;
+                    break;
+                }
+        if (type >= types)
+            return false;
+        offsets[i] = static_cast<int>(BigEndian(&data[infos + type * 6], 4));
+    }
+    return true;
+}
 // The id of the changed event the grid's owner receives.
 const int c_ChangedEventId = 115;
 } // namespace
@@ -94,9 +190,17 @@ const wxArrayString& CDialogTimeZoneSelector::GetChoices()
     icaltimetype january = icaltime_today();
     january.month = 1;
     const icaltimetype july = icaltime_add(january, icaldurationtype_from_int(c_HalfYearSeconds));
+    const long long instants[2] = {static_cast<long long>(icaltime_as_timet(january)),
+                                   static_cast<long long>(icaltime_as_timet(january)) + c_HalfYearSeconds};
     wxArrayString entries;
     for (const CTimeConverter::BuiltinZone& builtin : CTimeConverter::GetBuiltinZones())
     {
+        int offsets[2] = {0, 0};
+        if (ReadZoneOffsets(builtin.m_Location, instants, 2, offsets))
+        {
+            entries.push_back(MakeChoice(builtin.m_Location, offsets[0], offsets[1]));
+            continue;
+        }
         // The program's registered copy: the registry makes it under its
         // lock, as calendar threads may ask for the same zone meanwhile.
         icaltimezone* zone = CTimeConverter::FindTimeZone(builtin.m_Location, false);

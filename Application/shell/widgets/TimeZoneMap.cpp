@@ -30,10 +30,10 @@ wxBEGIN_EVENT_TABLE(CTimeZoneMap, wxControl)
 wxEND_EVENT_TABLE()
 
 wxBitmap CTimeZoneMap::c_WorldMap;
-wxBitmap CTimeZoneMap::c_TimeZones;
+wxImage CTimeZoneMap::c_TimeZones;
 wxBitmap CTimeZoneMap::c_City;
 wxBitmap CTimeZoneMap::c_WorldMapSmall;
-std::vector<unsigned char> CTimeZoneMap::c_MaskAlpha;
+std::map<int, wxBitmap> CTimeZoneMap::c_LayerBitmaps;
 
 // Lets the shared pictures go with the toolkit, not after it.
 class CTimeZoneMapModule : public wxModule
@@ -80,6 +80,10 @@ CTimeZoneMap::CTimeZoneMap(wxWindow* parent, int id)
     BuildCities();
     UpdateTargetMap();
     SetInitialSize(DoGetBestSize());
+    // The zone layers serve only the mouse's highlight: the largest picture
+    // by far is read once the popup is up, so that it opens at once.
+    if (!c_TimeZones.IsOk())
+        CallAfter([]() { LoadZoneLayers(); });
     CLog::DebugArgs(L"Created timezone control in %i ms", static_cast<int>(CClock::SteadyMillis() - started));
 }
 
@@ -100,35 +104,39 @@ void CTimeZoneMap::LoadPictures()
     if (map.IsOk())
         c_WorldMapSmall = CImageTools::BitmapFromImage(
             map.Scale(map.GetWidth() / 3, map.GetHeight() / 3, wxIMAGE_QUALITY_BOX_AVERAGE));
-    c_TimeZones = CImageTools::LoadBitmapFromResources("timezones.png", true);
     c_City = CImageTools::LoadBitmapFromResources("target.png", true);
+    c_LayerBitmaps.clear();
+}
 
-    c_MaskAlpha.clear();
+void CTimeZoneMap::LoadZoneLayers()
+{
     if (c_TimeZones.IsOk())
-    {
-        wxAlphaPixelData data(c_TimeZones);
-        if (data)
-        {
-            c_MaskAlpha.reserve(static_cast<size_t>(c_TimeZones.GetWidth()) * c_TimeZones.GetHeight());
-            wxAlphaPixelData::Iterator row(data);
-            for (int y = 0; y < c_TimeZones.GetHeight(); ++y)
-            {
-                wxAlphaPixelData::Iterator pixel = row;
-                for (int x = 0; x < c_TimeZones.GetWidth(); ++x, ++pixel)
-                    c_MaskAlpha.push_back(pixel.Alpha());
-                row.OffsetY(data, 1);
-            }
-        }
-    }
+        return;
+    wxBusyCursor busy;
+    c_TimeZones = CImageTools::LoadImageFromResources("timezones.png", true);
+    c_LayerBitmaps.clear();
+}
+
+const wxBitmap& CTimeZoneMap::LayerBitmap(int layer)
+{
+    std::map<int, wxBitmap>::iterator found = c_LayerBitmaps.find(layer);
+    if (found != c_LayerBitmaps.end())
+        return found->second;
+    const int height = GetWorldMapSize().GetHeight() / 3;
+    const wxRect rect(0, layer * height, c_TimeZones.GetWidth(), height);
+    wxBitmap bitmap;
+    if (c_TimeZones.IsOk() && wxRect(c_TimeZones.GetSize()).Contains(rect))
+        bitmap = CImageTools::BitmapFromImage(c_TimeZones.GetSubImage(rect));
+    return c_LayerBitmaps[layer] = bitmap;
 }
 
 void CTimeZoneMap::ReleasePictures()
 {
     c_WorldMap = wxNullBitmap;
-    c_TimeZones = wxNullBitmap;
+    c_TimeZones = wxNullImage;
     c_City = wxNullBitmap;
     c_WorldMapSmall = wxNullBitmap;
-    c_MaskAlpha.clear();
+    c_LayerBitmaps.clear();
 }
 
 wxSize CTimeZoneMap::GetWorldMapSize()
@@ -230,17 +238,17 @@ void CTimeZoneMap::UpdateTargetMap()
     else if (c_WorldMapSmall.IsOk())
         CImageTools::AlphaBlit(c_WorldMapSmall, whole, m_Display, whole, 0, CImageTools::MODE_NEAREST);
 
-    if (m_Hovered >= 0 && c_TimeZones.IsOk())
+    const wxBitmap& layer = m_Hovered >= 0 ? LayerBitmap(m_Hovered) : wxNullBitmap;
+    if (layer.IsOk())
     {
         // The layer's own colours over the map are the highlight.
-        const int top = m_Hovered * map.GetHeight() / 3;
         if (m_Zoomed)
-            CImageTools::AlphaBlit(c_TimeZones,
-                                   wxRect(m_ZoomOffsetX / 3, top + m_ZoomOffsetY / 3, map.GetWidth() / 9,
+            CImageTools::AlphaBlit(layer,
+                                   wxRect(m_ZoomOffsetX / 3, m_ZoomOffsetY / 3, map.GetWidth() / 9,
                                           map.GetHeight() / 9),
                                    m_Display, whole, 0, CImageTools::MODE_SMOOTH);
         else
-            CImageTools::AlphaBlit(c_TimeZones, wxRect(0, top, width, height), m_Display, whole, 0,
+            CImageTools::AlphaBlit(layer, wxRect(0, 0, width, height), m_Display, whole, 0,
                                    CImageTools::MODE_NEAREST);
     }
 
@@ -350,14 +358,15 @@ int CTimeZoneMap::FindLayer(int maskX, int maskY)
     const int maskWidth = c_TimeZones.IsOk() ? c_TimeZones.GetWidth() : 0;
     const int maskHeight = c_TimeZones.IsOk() ? c_TimeZones.GetHeight() : 0;
     if (layerHeight <= 0 || maskX < 0 || maskX >= maskWidth || maskY < 0 || maskY >= layerHeight ||
-        c_MaskAlpha.size() < static_cast<size_t>(maskWidth) * maskHeight)
+        !c_TimeZones.HasAlpha())
         return -1;
+    const unsigned char* alpha = c_TimeZones.GetAlpha();
     for (int layer = 0; layer * layerHeight < maskHeight; ++layer)
     {
         const int y = maskY + layer * layerHeight;
         if (y >= maskHeight)
             break;
-        if (c_MaskAlpha[static_cast<size_t>(y) * maskWidth + maskX] > c_LayerAlpha)
+        if (alpha[static_cast<size_t>(y) * maskWidth + maskX] > c_LayerAlpha)
             return layer;
     }
     return -1;

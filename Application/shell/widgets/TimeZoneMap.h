@@ -2,10 +2,12 @@
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/image.h>
 #include <wx/vector.h>
 
 #include <libical/ical.h>
 
+#include <map>
 #include <vector>
 
 // One built-in time zone placed on the world map.
@@ -50,8 +52,11 @@ public:
     static wxPoint ProjectCity(double latitude, double longitude, int width, int height, double scale);
     // A zoom offset kept within 0 ... 2W/3 and 0 ... 2H/3.
     static wxPoint ClampZoomOffset(const wxPoint& offset, int width, int height);
-    // Loads the three shared pictures unless the world map is loaded.
+    // Loads the shared world map and pin unless the world map is loaded.
     static void LoadPictures();
+    // Loads the shared zone layers unless they are loaded (each map asks
+    // for them once it is made, after the events then pending).
+    static void LoadZoneLayers();
     // Lets the shared pictures go (the toolkit's end; benchmarks).
     static void ReleasePictures();
     // The full size of the world map picture (0 x 0 when it is missing).
@@ -103,15 +108,18 @@ private:
 
 public:
     static wxBitmap c_WorldMap;
-    static wxBitmap c_TimeZones;
+    // Kept as the picture: only a hovered layer is ever drawn, and its
+    // bitmap is made when it is first needed.
+    static wxImage c_TimeZones;
     static wxBitmap c_City;
 
 private:
     // The world map at a third of its size, made once with a smooth filter:
     // the unzoomed map is drawn from it without scaling on every hover.
     static wxBitmap c_WorldMapSmall;
-    // The alpha plane of the zone layers, read once for the hover test.
-    static std::vector<unsigned char> c_MaskAlpha;
+    // The layers drawn so far, as program bitmaps, by index.
+    static std::map<int, wxBitmap> c_LayerBitmaps;
+    static const wxBitmap& LayerBitmap(int layer);
 
     wxDECLARE_DYNAMIC_CLASS(CTimeZoneMap);
     wxDECLARE_EVENT_TABLE();
