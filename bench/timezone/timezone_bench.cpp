@@ -112,8 +112,9 @@ void SecondOpening(benchmark::State& state)
 }
 BENCHMARK(SecondOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The parts of the first opening, each alone.
-void Pictures(benchmark::State& state)
+// The parts of the first opening, each alone: a load of shared pictures
+// after all of them were let go.
+void LoadAfterRelease(benchmark::State& state, void (*load)())
 {
     Services();
     for (auto _ : state)
@@ -121,22 +122,20 @@ void Pictures(benchmark::State& state)
         state.PauseTiming();
         CTimeZoneMap::ReleasePictures();
         state.ResumeTiming();
-        CTimeZoneMap::LoadPictures();
+        load();
     }
+}
+
+void Pictures(benchmark::State& state)
+{
+    LoadAfterRelease(state, CTimeZoneMap::LoadPictures);
 }
 BENCHMARK(Pictures)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The zone layers, read once the first popup is up.
 void ZoneLayers(benchmark::State& state)
 {
-    Services();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        CTimeZoneMap::ReleasePictures();
-        state.ResumeTiming();
-        CTimeZoneMap::LoadZoneLayers();
-    }
+    LoadAfterRelease(state, CTimeZoneMap::LoadZoneLayers);
 }
 BENCHMARK(ZoneLayers)->Unit(benchmark::kMillisecond)->Iterations(10);
 
