@@ -166,9 +166,13 @@ void CVantorelle::ShowReleaseNotes()
                                     "Google events again you need to create a new calendar and choose 'Google "
                                     "Calendar (v3)' as the calendar type."));
     // Set also when no calendar was affected: the notice concerns settings
-    // made before this version only.
+    // made before this version only. Only the flag is written at once: a
+    // save of the whole model here would undo what scripts wrote into the
+    // settings file during the start (the model reads it at the next
+    // refresh).
     config->m_GoogleCalendarCheck.m_Value = true;
-    config->Save(true);
+    file->Write("/GlobalSettings/GoogleCalendarCheck", true);
+    file->Flush();
 }
 
 wxString CVantorelle::GetHelpLanguage() const
