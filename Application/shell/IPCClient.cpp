@@ -1,7 +1,5 @@
 #include "IPCClient.h"
 
-#include "IPCConnection.h"
-
 #include <wx/log.h>
 
 CIPCClient::~CIPCClient()
@@ -12,28 +10,30 @@ CIPCClient::~CIPCClient()
 bool CIPCClient::Connect(const wxString& host, const wxString& service, const wxString& topic)
 {
     wxLogNull quiet;
-    m_Connection = static_cast<CIPCConnection*>(MakeConnection(host, service, topic));
+    m_Connection = MakeConnection(host, service, topic);
     return m_Connection != nullptr;
 }
 
 wxConnectionBase* CIPCClient::OnMakeConnection()
 {
-    return new CIPCConnection;
+    return new wxTCPConnection;
 }
 
-void CIPCClient::Disconnect()
+bool CIPCClient::Disconnect()
 {
     if (!m_Connection)
-        return;
-    // The toolkit's execute message is not answered, and the server drops
-    // what it has not read yet when the client goes: one request, which is
-    // answered only after everything before it was read, lets the commands
-    // arrive whole.
+        return true;
+    // The toolkit's execute message is not answered: one request, which the
+    // running program answers only after it has read everything sent
+    // before, tells that the commands arrived (and lets them arrive whole
+    // before the client goes).
+    bool answered = false;
     {
         wxLogNull quiet;
-        m_Connection->Request("done");
+        answered = m_Connection->Request("done") != nullptr;
     }
     m_Connection->Disconnect();
     delete m_Connection;
     m_Connection = nullptr;
+    return answered;
 }

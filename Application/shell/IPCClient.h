@@ -2,9 +2,8 @@
 
 #include <wx/sckipc.h>
 
-class CIPCConnection;
-
-// The second start's end of the single-instance channel.
+// The second start's end of the single-instance channel: the toolkit's
+// client, which the running program's server (CIPCServer) answers.
 class CIPCClient : public wxTCPClient
 {
 public:
@@ -14,10 +13,12 @@ public:
     // Connects without logging a failure (no instance running is normal).
     bool Connect(const wxString& host, const wxString& service, const wxString& topic);
     wxConnectionBase* OnMakeConnection() override;
-    void Disconnect();
+    // Ends the connection once the running program has read everything
+    // sent; false when it did not answer (it refused a message or went).
+    bool Disconnect();
 
-    CIPCConnection* GetConnection() const { return m_Connection; }
+    wxConnectionBase* GetConnection() const { return m_Connection; }
 
 private:
-    CIPCConnection* m_Connection = nullptr;
+    wxConnectionBase* m_Connection = nullptr;
 };

@@ -1,22 +1,53 @@
 #include "IPCConnection.h"
 
 #include "Action.h"
+#include "Clock.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
+#include "IPCServer.h"
 #include "Log.h"
 #include "Util.h"
 #include "Vantorelle.h"
 
-#include <wx/socket.h>
 #include <wx/strconv.h>
 
+#include <glib.h>
+
+#include <cerrno>
 #include <memory>
-#include <vector>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
+// The toolkit's IPC message kinds (the first byte of every message).
+enum
+{
+    IPC_EXECUTE = 1,
+    IPC_REQUEST = 2,
+    IPC_REQUEST_REPLY = 8,
+    IPC_FAIL = 9,
+    IPC_CONNECT = 10,
+    IPC_DISCONNECT = 11,
+};
+
+// Sizes travel as 32-bit little-endian numbers.
+size_t ReadSize(const std::string& bytes, size_t offset)
+{
+    size_t size = 0;
+    for (int i = 3; i >= 0; --i)
+        size = (size << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
+    return size;
+}
+
+void AppendSize(std::string& bytes, size_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
+}
+
 bool c_RequestsOpen = false;
 std::vector<wxCommandEvent*> c_WaitingRequests;
 
@@ -123,31 +154,171 @@ bool CIPCConnection::MakeRequest(const wxString& text, wxCommandEvent& request)
     }
 }
 
-bool CIPCConnection::IsPeerTrusted() const
+CIPCConnection::CIPCConnection(CIPCServer* server, int socket) : m_Server(server), m_Socket(socket)
 {
-    // Only the user's own processes can reach the socket's folder; the
-    // peer's credentials are checked as well, should the folder be shared.
-    if (!m_sock)
+    m_LastActivity = CClock::SteadyMillis();
+}
+
+CIPCConnection::~CIPCConnection()
+{
+    if (m_Source)
+        g_source_remove(m_Source);
+    if (m_Socket >= 0)
+        close(m_Socket);
+}
+
+bool CIPCConnection::Service()
+{
+    // Reads what the socket holds, but never much more than one message
+    // ahead: a client that floods the channel fills the socket, not memory.
+    bool gone = false;
+    char buffer[16 * 1024];
+    while (m_Input.size() < c_MaxMessageSize + sizeof(buffer))
+    {
+        const ssize_t count = recv(m_Socket, buffer, sizeof(buffer), 0);
+        if (count > 0)
+        {
+            m_Input.append(buffer, static_cast<size_t>(count));
+            m_LastActivity = CClock::SteadyMillis();
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        gone = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    for (;;)
+    {
+        const eStep step = HandleMessage();
+        if (step == STEP_CLOSE)
+            return false;
+        if (step == STEP_MORE)
+            break;
+    }
+    if (gone && !m_Input.empty())
+        CLog::WarningArgs(L"An IPC message was cut short: the client went after %i bytes of it.",
+                          static_cast<int>(m_Input.size()));
+    return !gone;
+}
+
+CIPCConnection::eStep CIPCConnection::ReadName(size_t& offset, wxString& name)
+{
+    if (m_Input.size() < offset + 4)
+        return STEP_MORE;
+    const size_t length = ReadSize(m_Input, offset);
+    if (length > c_MaxNameSize)
+    {
+        CLog::WarningArgs(L"An IPC message with a name of %u bytes was refused.", static_cast<unsigned>(length));
+        return STEP_CLOSE;
+    }
+    if (m_Input.size() < offset + 4 + length)
+        return STEP_MORE;
+    name = wxString::FromUTF8(m_Input.data() + offset + 4, length);
+    offset += 4 + length;
+    return STEP_DONE;
+}
+
+CIPCConnection::eStep CIPCConnection::HandleMessage()
+{
+    if (m_Input.empty())
+        return STEP_MORE;
+    const unsigned char code = static_cast<unsigned char>(m_Input[0]);
+    size_t offset = 1;
+    wxString name;
+    if (!m_Accepted)
+    {
+        // The client names its topic first.
+        if (code != IPC_CONNECT)
+        {
+            CLog::Warning("An IPC connection was refused: it did not begin by naming a topic.");
+            return STEP_CLOSE;
+        }
+        const eStep step = ReadName(offset, name);
+        if (step != STEP_DONE)
+            return step;
+        m_Input.erase(0, offset);
+        m_Accepted = m_Server && m_Server->OnAcceptConnection(name);
+        Send(std::string(1, static_cast<char>(m_Accepted ? IPC_CONNECT : IPC_FAIL)));
+        if (!m_Accepted)
+            return STEP_CLOSE;
+        m_Topic = name;
+        return STEP_DONE;
+    }
+    switch (code)
+    {
+    case IPC_EXECUTE:
+    {
+        if (m_Input.size() < 6)
+            return STEP_MORE;
+        const wxIPCFormat format = static_cast<wxIPCFormat>(static_cast<unsigned char>(m_Input[1]));
+        const size_t size = ReadSize(m_Input, 2);
+        // Refused on the declared size, before any of the message is kept:
+        // what follows is not read, and the connection ends.
+        if (size > c_MaxMessageSize)
+        {
+            CLog::WarningArgs(L"An IPC message of %llu bytes was refused (longer than %i bytes).",
+                              static_cast<unsigned long long>(size), static_cast<int>(c_MaxMessageSize));
+            return STEP_CLOSE;
+        }
+        if (m_Input.size() < 6 + size)
+            return STEP_MORE;
+        const std::string data = m_Input.substr(6, size);
+        m_Input.erase(0, 6 + size);
+        OnExecute(m_Topic, data.data(), data.size(), format);
+        return STEP_DONE;
+    }
+    case IPC_REQUEST:
+    {
+        const eStep step = ReadName(offset, name);
+        if (step != STEP_DONE)
+            return step;
+        // The item's format follows its name.
+        if (m_Input.size() < offset + 1)
+            return STEP_MORE;
+        m_Input.erase(0, offset + 1);
+        const wxScopedCharBuffer answer = OnRequest(m_Topic, name).utf8_str();
+        std::string reply(1, static_cast<char>(IPC_REQUEST_REPLY));
+        AppendSize(reply, answer.length() + 1);
+        reply.append(answer.data(), answer.length() + 1);
+        return Send(reply) ? STEP_DONE : STEP_CLOSE;
+    }
+    case IPC_DISCONNECT:
+        m_Input.clear();
+        return STEP_CLOSE;
+    default:
+        CLog::WarningArgs(L"An IPC message of the kind %i was refused.", static_cast<int>(code));
+        return STEP_CLOSE;
+    }
+}
+
+bool CIPCConnection::Send(const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        const ssize_t count = send(m_Socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count > 0)
+        {
+            sent += static_cast<size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        // A client that does not read its answers is not waited for long.
+        struct pollfd ready = {m_Socket, POLLOUT, 0};
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && poll(&ready, 1, 1000) > 0)
+            continue;
         return false;
-    struct ucred credentials;
-    socklen_t length = sizeof(credentials);
-    const int fd = static_cast<int>(m_sock->GetSocket());
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == getuid();
+    }
+    return true;
 }
 
 bool CIPCConnection::OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format)
 {
-    if (!IsPeerTrusted())
-    {
-        CLog::Warning("An IPC message from another user was refused.");
-        return false;
-    }
     if (size > c_MaxMessageSize)
     {
-        CLog::WarningArgs(L"An IPC message of %i bytes was refused (longer than %i bytes).", static_cast<int>(size),
-                          static_cast<int>(c_MaxMessageSize));
+        CLog::WarningArgs(L"An IPC message of %llu bytes was refused (longer than %i bytes).",
+                          static_cast<unsigned long long>(size), static_cast<int>(c_MaxMessageSize));
         return false;
     }
     wxString text;
@@ -170,12 +341,9 @@ bool CIPCConnection::OnExecute(const wxString& topic, const void* data, size_t s
     return true;
 }
 
-const void* CIPCConnection::OnRequest(const wxString& topic, const wxString& item, size_t* size, wxIPCFormat format)
+wxString CIPCConnection::OnRequest(const wxString&, const wxString&)
 {
-    static const char c_Done[] = "done";
-    if (size)
-        *size = sizeof(c_Done);
-    return c_Done;
+    return "done";
 }
 
 void CIPCConnection::OpenRequests()

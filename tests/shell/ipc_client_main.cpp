@@ -19,7 +19,7 @@
 
 namespace
 {
-bool Send(CIPCConnection* connection, const wxString& message)
+bool Send(wxConnectionBase* connection, const wxString& message)
 {
     const wxString format = message.BeforeFirst(':');
     const wxString text = message.AfterFirst(':');

@@ -20,10 +20,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -56,8 +61,84 @@ private:
     }
 };
 
+// A client that speaks the channel's framing by hand, byte by byte: it can
+// stop in the middle of a message.
+class RawClient
+{
+public:
+    explicit RawClient(const wxString& service)
+    {
+        m_Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address;
+        memset(&address, 0, sizeof(address));
+        address.sun_family = AF_UNIX;
+        strncpy(address.sun_path, service.fn_str(), sizeof(address.sun_path) - 1);
+        if (connect(m_Socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        {
+            close(m_Socket);
+            m_Socket = -1;
+        }
+    }
+    ~RawClient() { Close(); }
+    void Send(const std::string& bytes)
+    {
+        if (m_Socket >= 0)
+            send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // Names the topic and waits for the answer (the server is turned by the
+    // test's loop meanwhile).
+    template <class Loop> bool Introduce(Loop& loop)
+    {
+        Send(std::string("\x0a\x0b\x00\x00\x00", 5) + "Vantorelle2");
+        char answer = 0;
+        loop.Turn([&] { return recv(m_Socket, &answer, 1, MSG_DONTWAIT) == 1; });
+        return answer == 10;
+    }
+    // True once the server closed the connection.
+    bool IsClosedByServer()
+    {
+        char byte = 0;
+        return m_Socket >= 0 && recv(m_Socket, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+    void Close()
+    {
+        if (m_Socket >= 0)
+            close(m_Socket);
+        m_Socket = -1;
+    }
+
+private:
+    int m_Socket = -1;
+};
+
+// The header of an execute message of UTF-8 text with the declared size.
+std::string ExecuteHeader(unsigned size)
+{
+    std::string header = {1, 17};
+    for (int i = 0; i < 4; ++i)
+        header.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
+    return header;
+}
+
 class IpcChannel : public testing::Test
 {
+public:
+    // Serves the channel until the condition holds or the time is out.
+    bool Turn(const std::function<bool()>& condition, int milliseconds = 5000)
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        const long long deadline = wxGetLocalTimeMillis().GetValue() + milliseconds;
+        while (!condition())
+        {
+            if (wxGetLocalTimeMillis().GetValue() > deadline)
+                return false;
+            loop.DispatchTimeout(10);
+        }
+        wxTheApp->ProcessPendingEvents();
+        return true;
+    }
+
 protected:
     void SetUp() override
     {
@@ -180,16 +261,66 @@ TEST_F(IpcChannel, ExecuteNamesOnlyTheProgramsOwnFunctions)
 TEST_F(IpcChannel, OversizedAndUnknownMessagesAreRefused)
 {
     CapturedLog log;
-    RunClient({"Vantorelle2", "big:65534", "big:65535", "bitmap:x", "u8:", "u8:q", "u8:zwhat"});
-    // 65535 "a" after the letter, with the NUL, make 65537 bytes: one too many.
-    EXPECT_TRUE(log.Contains("An IPC message of 65537 bytes was refused"));
-    EXPECT_FALSE(log.Contains("65536 bytes was refused"));
+    RunClient({"Vantorelle2", "big:65534", "bitmap:x", "u8:", "u8:q", "u8:zwhat"});
     EXPECT_TRUE(log.Contains("The IPC format is unknown: 2"));
     EXPECT_TRUE(log.Contains("Unknown data from the client: q"));
     EXPECT_TRUE(log.Contains("Unknown data from the client: zwhat"));
     ASSERT_EQ(m_Sink.m_Requests.size(), 1u);
     EXPECT_EQ(m_Sink.m_Requests[0].id, 2006);
     EXPECT_EQ(m_Sink.m_Requests[0].text.length(), 65534u);
+
+    // 65535 "a" after the letter, with the NUL, make 65537 bytes: one too
+    // many. The connection ends there; what the client sends after it is
+    // not read.
+    RunClient({"Vantorelle2", "big:65535", "u8:aafter"});
+    EXPECT_TRUE(log.Contains("An IPC message of 65537 bytes was refused"));
+    EXPECT_FALSE(log.Contains("65536 bytes was refused"));
+    EXPECT_EQ(m_Sink.m_Requests.size(), 1u);
+    EXPECT_EQ(m_Server.GetConnectionCount(), 0u);
+}
+
+TEST_F(IpcChannel, AHalfMessageHoldsUpNoOtherClient)
+{
+    // One client sends half a message and waits; another connects and
+    // sends a whole one, which is carried out at once.
+    CapturedLog log;
+    RawClient half(CIPCServer::GetServiceName());
+    ASSERT_TRUE(half.Introduce(*this));
+    half.Send(ExecuteHeader(100) + "aHalf");
+    Turn([] { return false; }, 200);
+    EXPECT_EQ(RunClient({"Vantorelle2", "u8:aWhole"}), "1 sent\n");
+    ASSERT_EQ(m_Sink.m_Requests.size(), 1u);
+    EXPECT_EQ(m_Sink.m_Requests[0].text, "Whole");
+
+    // The first client goes without the rest: its message is cut short, not
+    // a stranger's.
+    half.Close();
+    EXPECT_TRUE(Turn([&] { return log.Contains("An IPC message was cut short"); })) << log.All();
+    EXPECT_FALSE(log.Contains("another user"));
+    EXPECT_EQ(m_Sink.m_Requests.size(), 1u);
+    EXPECT_TRUE(Turn([&] { return m_Server.GetConnectionCount() == 0; }));
+}
+
+TEST_F(IpcChannel, ADeclaredSizeBeyondTheLimitIsRefusedBeforeAnythingIsKept)
+{
+    // A message that says it is 2 GB long: refused on its header, the
+    // connection closed, nothing of it waited for.
+    CapturedLog log;
+    RawClient client(CIPCServer::GetServiceName());
+    ASSERT_TRUE(client.Introduce(*this));
+    client.Send(ExecuteHeader(0x80000000u));
+    EXPECT_TRUE(Turn([&] { return client.IsClosedByServer(); }));
+    EXPECT_TRUE(log.Contains("An IPC message of 2147483648 bytes was refused")) << log.All();
+    EXPECT_EQ(m_Server.GetConnectionCount(), 0u);
+}
+
+TEST_F(IpcChannel, AClientThatDoesNotNameTheTopicFirstIsRefused)
+{
+    CapturedLog log;
+    RawClient client(CIPCServer::GetServiceName());
+    client.Send(ExecuteHeader(3) + "aX");
+    EXPECT_TRUE(Turn([&] { return client.IsClosedByServer(); }));
+    EXPECT_TRUE(m_Sink.m_Requests.empty());
 }
 
 TEST_F(IpcChannel, WrongTopicIsRefused)
