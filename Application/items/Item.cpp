@@ -6,6 +6,7 @@
 #include "ItemServices.h"
 #include "Log.h"
 
+#include <algorithm>
 #include <cwchar>
 
 TooltipText::~TooltipText()
@@ -359,4 +360,13 @@ IItemServices* GetItemServices()
 void SetItemServices(IItemServices* services)
 {
     g_ItemServices = services;
+}
+
+int CItem::BoundCount(int value, int low, int high, const char* name) const
+{
+    const int bounded = std::max(low, std::min(high, value));
+    if (bounded != value)
+        CLog::WarningArgs(L"The item \"%s\" asks for %S %i; %i is used.", static_cast<const wchar_t*>(m_ID.wc_str()),
+                          name, value, bounded);
+    return bounded;
 }

@@ -319,6 +319,10 @@ public:
     const CTooltipList& GetTooltips() const { return m_Tooltips; }
 
 protected:
+    // A count the skin gives (rows, days) kept within what a screen can
+    // show: a value outside [low, high] becomes the nearer bound, with a
+    // warning.
+    int BoundCount(int value, int low, int high, const char* name) const;
     // Anchor of one axis of an alignment: 0 start, 1 centre, 2 end.
     static int HorizontalAnchor(eAlign align);
     static int VerticalAnchor(eAlign align);

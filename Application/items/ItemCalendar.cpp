@@ -218,9 +218,9 @@ void CItemCalendar::Set(const wxString& name, const wxString& value)
     Invalidate();
     wxString attribute;
     if (name.CmpNoCase("preshowcount") == 0)
-        m_PreShowCount = ReadInt(value);
+        m_PreShowCount = BoundCount(ReadInt(value), -c_MaxShowWeeks, c_MaxShowWeeks, "preshowcount");
     else if (name.CmpNoCase("postshowcount") == 0)
-        m_PostShowCount = ReadInt(value);
+        m_PostShowCount = BoundCount(ReadInt(value), -c_MaxShowWeeks, c_MaxShowWeeks, "postshowcount");
     else if (name.CmpNoCase("keeptodayinplace") == 0)
         m_KeepTodayInPlace = ReadInt(value) != 0;
     else if (name.CmpNoCase("ignorecategories") == 0)

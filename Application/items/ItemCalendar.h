@@ -97,6 +97,9 @@ typedef std::vector<DrawableCalendarItem*> CDrawableCalendarItemArray;
 class CItemCalendar : public CItem
 {
 public:
+    // Week rows before and after the month's own (preshowcount,
+    // postshowcount): a year either way, more than a screen shows.
+    static constexpr int c_MaxShowWeeks = 52;
     enum
     {
         LAYOUT_GRID = 0,

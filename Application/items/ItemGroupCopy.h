@@ -13,6 +13,10 @@ class CItemGroupCopy : public CItemGroup
 public:
     // Counts above this are cut to it, with a warning.
     static const int c_MaxCount = 1000;
+    // Items one copy group makes, the copy groups inside it included (a
+    // copy of a template that holds other items counts them all); the
+    // copies beyond are not made, with a warning.
+    static constexpr int c_MaxTotal = 10000;
 
     CItemGroupCopy(CSkin* skin, IItemWindow* window);
     // Duplicates the templates and copies the count texts and values.
@@ -32,7 +36,8 @@ public:
     const CItemArray& GetTemplates() const { return m_Templates; }
 
 private:
-    // The count text evaluated, clamped to c_MaxCount with a warning.
+    // The count text evaluated, clamped to c_MaxCount (noted for the
+    // warning of the outermost group being built).
     int EvaluateCount(const wxString& text, const char* name);
 
     CItemArray m_Templates;
@@ -40,4 +45,7 @@ private:
     int m_YCount = 1;
     wxString m_XCountText = "1";
     wxString m_YCountText = "1";
+    // The warnings this group gave as the outermost one being built: each
+    // is given once (the group is built again at every layout).
+    wxArrayString m_Warned;
 };

@@ -19,6 +19,7 @@
 #include "TimeConverter.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -161,7 +162,8 @@ void CItemSchedule::Set(const wxString& name, const wxString& value)
     else if (name.CmpNoCase("timearea.duration") == 0)
         m_RowDuration = AtLeastOne(number);
     else if (name.CmpNoCase("daycount") == 0)
-        m_DayCount = AtLeastOne(number);
+        m_DayCount = BoundCount(static_cast<int>(std::max(1L, std::min<long>(number, INT_MAX))), 1, c_MaxDayCount,
+                                "daycount");
     else if (name.CmpNoCase("todayposition") == 0)
         m_TodayPosition = static_cast<int>(number);
     else if (name.CmpNoCase("alldayarea.eventminheight") == 0)

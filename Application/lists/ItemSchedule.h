@@ -57,6 +57,8 @@ typedef std::unordered_map<int, CItemArray> CScheduleItems;
 class CItemSchedule : public CItem
 {
 public:
+    // Day columns (daycount): a year, more than a screen shows.
+    static constexpr int c_MaxDayCount = 366;
     CItemSchedule(CSkin* skin, IItemWindow* window);
     // Copies the settings, the appearances and every template item; the
     // groups start empty and no drag runs.

@@ -53,6 +53,26 @@ TEST(CalendarProperties, SetAndGet)
     EXPECT_EQ(calendar.Get("exdays.showpreexdays"), "1");
 }
 
+TEST(CalendarProperties, ShowCountsStayWithinWhatAScreenShows)
+{
+    // A million extra week rows would be laid out and drawn at every
+    // redraw: a year either way is the most.
+    CalendarItemFixture f;
+    CItemCalendar calendar(&f.m_Skin, &f.m_Window);
+    calendar.SetID("month");
+    CapturedLog log;
+    calendar.Set("preshowcount", "1000000");
+    calendar.Set("postshowcount", "-999999");
+    EXPECT_EQ(calendar.Get("preshowcount"), "52");
+    EXPECT_EQ(calendar.Get("postshowcount"), "-52");
+    EXPECT_TRUE(log.Contains("The item \"month\" asks for preshowcount 1000000; 52 is used.")) << log.All();
+    EXPECT_TRUE(log.Contains("The item \"month\" asks for postshowcount -999999; -52 is used.")) << log.All();
+    log.Reset();
+    calendar.Set("preshowcount", "52");
+    EXPECT_EQ(calendar.Get("preshowcount"), "52");
+    EXPECT_FALSE(log.Contains("asks for")) << log.All();
+}
+
 TEST(CalendarProperties, UnknownLayoutWarnsAndKeepsTheLayout)
 {
     CalendarItemFixture f;

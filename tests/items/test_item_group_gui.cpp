@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // An item that records what reaches it.
@@ -340,5 +342,52 @@ TEST_F(CopyGroups, CountsAreClamped)
     EXPECT_EQ("1000", copies.Get("xcount"));
     EXPECT_TRUE(log.Contains("The copy group \"many\" asks for 5000 copies in xcount; 1000 are made."))
         << log.All();
+}
+
+TEST_F(CopyGroups, CopiesOfNestedGroupsAreClampedInTotalAndToldOnce)
+{
+    // 200 x 200 cells, each a copy group of 10 x 10 cells of a group of two
+    // items: four million items asked for.
+    CItemGroupCopy outer(&m_Env.m_Skin, &m_Env.m_Window);
+    outer.SetID("outer");
+    outer.Set("xcount", "200");
+    outer.Set("ycount", "200");
+    CItemGroupCopy* inner = new CItemGroupCopy(&m_Env.m_Skin, &m_Env.m_Window);
+    inner->SetID("inner");
+    inner->Set("xcount", "10");
+    inner->Set("ycount", "10");
+    CItemGroup* pair = new CItemGroup(&m_Env.m_Skin, &m_Env.m_Window);
+    pair->AddItem(new Probe(&m_Env.m_Skin, &m_Env.m_Window, "a"));
+    pair->AddItem(new Probe(&m_Env.m_Skin, &m_Env.m_Window, "b"));
+    inner->AddItem(pair);
+    outer.AddItem(inner);
+
+    CapturedLog log;
+    // Laid out again at every redraw: the warning comes once.
+    for (int layout = 0; layout < 3; ++layout)
+    {
+        outer.Create(false);
+        long long items = 0;
+        // Every item made: the copies and what they hold, templates of the
+        // copy groups inside included.
+        const std::function<void(const CItemArray&)> count = [&](const CItemArray& children) {
+            for (CItem* child : children)
+            {
+                ++items;
+                if (CItemGroupCopy* copies = dynamic_cast<CItemGroupCopy*>(child))
+                    count(copies->GetTemplates());
+                if (CItemGroup* group = dynamic_cast<CItemGroup*>(child))
+                    count(group->GetItems());
+            }
+        };
+        count(outer.GetItems());
+        EXPECT_GT(items, 9000);
+        EXPECT_LE(items, CItemGroupCopy::c_MaxTotal);
+    }
+    int warnings = 0;
+    for (const wxString& line : wxSplit(log.All(), '\n'))
+        if (line.Contains("The copy group \"outer\" and the copy groups in it ask for more than 10000 items"))
+            ++warnings;
+    EXPECT_EQ(warnings, 1) << log.All();
 }
 } // namespace

@@ -3,6 +3,7 @@
 // guards against sizes below 1, and the mouse: snapping, moving, stretching,
 // new ranges, double clicks and Escape.
 #include "../items/CalendarItemSupport.h"
+#include "CapturedLog.h"
 #include "Clock.h"
 #include "ItemGroupScroll.h"
 #include "ItemImage.h"
@@ -291,6 +292,16 @@ TEST_F(Schedule, SizesBelowOneAreGuarded)
     m_Schedule->Draw(canvas);
     EXPECT_TRUE(m_Schedule->GetHitDate(wxPoint(100, 100)).IsValid());
     EXPECT_EQ(m_Schedule->OnLeftDoubleClick(Mouse(wxEVT_LEFT_DCLICK, 100, 100)), EVENT_NONE);
+}
+
+TEST_F(Schedule, ADayCountBeyondAYearIsCutWithAWarning)
+{
+    CItemSchedule schedule(&f.m_Skin, &f.m_Window);
+    schedule.SetID("week");
+    CapturedLog log;
+    schedule.Set("daycount", "5000000");
+    EXPECT_EQ(schedule.Get("daycount"), "366");
+    EXPECT_TRUE(log.Contains("The item \"week\" asks for daycount 5000000; 366 is used.")) << log.All();
 }
 
 TEST_F(Schedule, PropertiesReadBackAndEventAreaNamesReachTheAppearances)
