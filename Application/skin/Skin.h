@@ -10,6 +10,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <set>
+
 class CTrayIcon;
 class CWindowAlarm;
 class CWindowContainer;
@@ -72,7 +74,8 @@ public:
     // ---- elements and colours (SkinElements.cpp) ----
 
     virtual bool CheckElement(const wxString& id);
-    // Null (with a warning unless the id is empty) when there is none.
+    // Null when there is none; a missing id is reported once per skin load
+    // (items ask for their elements at every draw).
     virtual CElement* GetElement(const wxString& id);
     // The skin takes the element in every case: after a false result it is
     // deleted. Without overwrite an existing element of the id stays.
@@ -145,6 +148,8 @@ protected:
     CColorMap m_Colors;
 
 private:
+    // Element ids asked for and missing, reported already.
+    std::set<wxString> m_ReportedMissing;
     // The declared variable, or null; never creates map entries.
     const Variable* FindVariable(const wxString& section, const wxString& name) const;
 };

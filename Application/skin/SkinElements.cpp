@@ -77,7 +77,8 @@ CElement* CSkin::GetElement(const wxString& id)
     CElementMap::iterator it = m_Elements.find(id);
     if (it == m_Elements.end())
     {
-        CLog::WarningArgs(L"The element cannot be found \"%s\".", W(id));
+        if (m_ReportedMissing.insert(id).second)
+            CLog::WarningArgs(L"The element cannot be found \"%s\".", W(id));
         return nullptr;
     }
     return it->second;

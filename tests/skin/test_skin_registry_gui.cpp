@@ -136,6 +136,19 @@ TEST_F(SkinRegistryTest, LookupsOfMissingElements)
     EXPECT_FALSE(log.Contains("cannot be found"));
     EXPECT_EQ(m_Skin.GetElement("nope"), nullptr);
     EXPECT_TRUE(log.Contains("The element cannot be found \"nope\"."));
+
+    // Items ask at every cell of every draw: the log hears of each missing
+    // id once per skin load.
+    for (int i = 0; i < 500; ++i)
+    {
+        EXPECT_EQ(m_Skin.GetElement("nope"), nullptr);
+        EXPECT_EQ(m_Skin.GetElement("gone"), nullptr);
+    }
+    EXPECT_EQ(CountLines(log, "The element cannot be found \"nope\"."), 1);
+    EXPECT_EQ(CountLines(log, "The element cannot be found \"gone\"."), 1);
+    TestSkin loadedAgain;
+    EXPECT_EQ(loadedAgain.GetElement("nope"), nullptr);
+    EXPECT_EQ(CountLines(log, "The element cannot be found \"nope\"."), 2);
 }
 
 TEST_F(SkinRegistryTest, BuiltInElementsYieldToTheSkins)
