@@ -72,7 +72,10 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
             m_TrayIcon->UpdateIcon(m_RefreshInProgress);
             if (m_DockIcon)
                 m_DockIcon->UpdateIcon(m_RefreshInProgress);
-            visible = m_Config && (m_Config->m_ShowTrayIcon.m_Value || m_Config->m_ShowDockIcon.m_Value);
+            // Only an icon a user can see and click counts: the Dock icon
+            // is a stand-in that shows nothing, and a desktop without a
+            // tray shows no tray icon.
+            visible = m_TrayIcon->IsSeenByUser() || (m_DockIcon && m_DockIcon->IsSeenByUser());
             if (tooltip)
                 UpdateTrayTooltip(*tooltip, trayTooltipShown);
         }

@@ -214,6 +214,13 @@ void CTrayIcon::Install(const wxBitmap& image, const wxString& text)
     wxTaskBarIcon::SetIcon(wxBitmapBundle(image), text);
 }
 
+bool CTrayIcon::IsSeenByUser() const
+{
+    if (m_Dock || !m_Installed)
+        return false;
+    return c_Sink ? c_Sink->IsTrayAvailable() : wxTaskBarIcon::IsAvailable();
+}
+
 bool CTrayIcon::RemoveIcon()
 {
     const bool wasInstalled = m_Installed;

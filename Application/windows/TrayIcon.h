@@ -22,6 +22,8 @@ public:
     // dock: the call comes from the Dock icon.
     virtual void SetIcon(bool dock, const wxBitmap& image, const wxString& tooltip) = 0;
     virtual void RemoveIcon(bool dock) = 0;
+    // Whether the desktop has a tray that shows the icon.
+    virtual bool IsTrayAvailable() const { return true; }
 };
 
 // The program's icon in the desktop's tray (the menu-bar status item) and
@@ -81,6 +83,9 @@ public:
     int GetNumber() const { return m_Number; }
     bool IsDock() const { return m_Dock; }
     bool IsInstalled() const { return m_Installed; }
+    // Whether a user can see and click the icon: the menu-bar icon once it
+    // is installed on a desktop that has a tray; the Dock stand-in never.
+    bool IsSeenByUser() const;
     bool IsOffline() const { return m_Offline; }
     bool IsSynchronizing() const { return m_Synchronizing; }
     int GetAnimationFrame() const { return m_AnimationFrame; }

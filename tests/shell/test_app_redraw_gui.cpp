@@ -221,6 +221,48 @@ public:
 };
 } // namespace
 
+TEST_F(Redraw, EverythingHiddenCountsOnlyWhatTheUserCanSeeAndClick)
+{
+    // The Dock icon is a stand-in that shows nothing, and a tray icon on a
+    // desktop without a tray (the bare X server here) is not seen either.
+    CVantorelle& app = wxGetApp();
+    struct Case
+    {
+        const char* name;
+        bool showTray;
+        bool showDock;
+        bool trayOnDesktop; // a sink that plays a desktop's tray
+        bool asked;
+    };
+    const Case cases[] = {
+        {"tray icon without a tray", true, false, false, true},
+        {"Dock icon only", false, true, false, true},
+        {"both, no tray", true, true, false, true},
+        {"tray icon in a tray", true, false, true, false},
+    };
+    class DesktopTray : public ITrayIconSink
+    {
+    public:
+        void SetIcon(bool, const wxBitmap&, const wxString&) override {}
+        void RemoveIcon(bool) override {}
+        bool IsTrayAvailable() const override { return true; }
+    } tray;
+    for (const Case& c : cases)
+    {
+        CTrayIcon::SetIconSink(c.trayOnDesktop ? &tray : nullptr);
+        app.m_Config->m_CheckHiddenWindows.m_Value = true;
+        app.m_Config->m_ShowTrayIcon.m_Value = c.showTray;
+        app.m_Config->m_ShowDockIcon.m_Value = c.showDock;
+        for (CWindowContainer* window : app.m_SkinData->m_Windows)
+            app.m_Config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), false);
+        m_Harness.m_Shown.clear();
+        m_Harness.m_Answers = {wxID_NO};
+        app.RedrawAll(false, false);
+        EXPECT_EQ(!m_Harness.m_Shown.empty(), c.asked) << c.name;
+    }
+    CTrayIcon::SetIconSink(nullptr);
+}
+
 TEST_F(Redraw, IconsTooltipAndAlarmWindowsTakePartInAFullRedraw)
 {
     CVantorelle& app = wxGetApp();
@@ -239,13 +281,14 @@ TEST_F(Redraw, IconsTooltipAndAlarmWindowsTakePartInAFullRedraw)
     EXPECT_TRUE(app.GetAlarmGUIDs().IsEmpty());
     EXPECT_TRUE(app.GetVisibleAlarmGUIDs().IsEmpty());
 
-    // A shown menu-bar or Dock icon counts as something visible: nothing is
-    // asked while one is shown, even with every window hidden.
+    // A menu-bar icon in the tray (the sink plays a desktop's tray) counts
+    // as something visible: nothing is asked while it is shown, even with
+    // every window hidden. The Dock stand-in shows nothing and does not.
     struct Case
     {
         bool tray, dock, asked;
     };
-    const Case cases[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+    const Case cases[] = {{true, false, false}, {false, true, true}, {false, false, true}};
     app.m_Config->m_CheckHiddenWindows.m_Value = true;
     for (const Case& c : cases)
     {
