@@ -179,12 +179,14 @@ bool CVantorelle::RefreshSettings(bool full)
         m_ControlWindow->RegisterHotkeys();
     RedrawAll(true, false);
 
+    // The windows' start-up ("oncreate") actions; each window's "oninit"
+    // ran at the end of its layout in the redraw above.
     for (CWindowContainer* window : m_SkinData->m_Windows)
-        if (const Action* action = window->GetInitializeAction())
+        if (const Action* action = window->GetCreateAction())
             ExecuteAction(action);
     if (todayShown && m_Config->m_EventsInTray.m_Value && m_SkinData->m_Today)
     {
-        if (const Action* action = m_SkinData->m_Today->GetInitializeAction())
+        if (const Action* action = m_SkinData->m_Today->GetCreateAction())
             ExecuteAction(action);
         if (m_ControlWindow)
             m_ControlWindow->ShowTodayWindow(false);

@@ -346,3 +346,60 @@ TEST(AppRefresh, DueAlarmsStayShownWithoutSoundingAgainWhenTheCalendarsAreKept)
     EXPECT_EQ(sound.m_Played.size(), heard + 1);
     EXPECT_EQ(Sorted(after->GetVisibleAlarmGUIDs()), wxSplit("bank,dentist,lunch", ','));
 }
+
+namespace
+{
+// What the global list "marks" of the script state holds, joined by ",".
+wxString Marks()
+{
+    lua_State* state = wxGetApp().m_LuaState;
+    wxString text;
+    if (!state)
+        return text;
+    lua_getglobal(state, "marks");
+    if (lua_istable(state, -1))
+        for (lua_Integer i = 1; i <= luaL_len(state, -1); ++i)
+        {
+            lua_rawgeti(state, -1, i);
+            text += (text.empty() ? "" : ",") + wxString::FromUTF8(lua_tostring(state, -1));
+            lua_pop(state, 1);
+        }
+    lua_pop(state, 1);
+    return text;
+}
+} // namespace
+
+TEST(AppRefresh, AWindowsCreateActionRunsAfterTheRefreshAndItsInitActionAtItsLayout)
+{
+    // A skin of one window whose two actions leave marks in the script
+    // state, which a script of the settings folder keeps.
+    AppHarness harness;
+    ASSERT_TRUE(WriteFile(harness.SettingsFile(), "[GlobalSettings]\nFirstRun=0\n[Calendars]\nCount=0\n"
+                                                  "[ActiveSkins]\nCount=1\n[ActiveSkins/Window1]\nSkin=Marks\n"
+                                                  "Name=Main\n"));
+    wxFileName::Mkdir(harness.m_Settings + "skins/Marks", 0700, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(harness.m_Settings + "scripts", 0700, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(WriteFile(harness.m_Settings + "skins/Marks/skin.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin version=\"1.0\">\n"
+                          "  <info><version>1</version><author>Test</author><comment>Marks</comment></info>\n"
+                          "  <window id=\"Main\" default=\"1\" w=\"60\" h=\"40\"\n"
+                          "          oncreate=\"Global_Mark(create, #WINDOW#)\" oninit=\"Global_Mark(init, #ID#)\"/>\n"
+                          "</skin>\n"));
+    ASSERT_TRUE(WriteFile(harness.m_Settings + "scripts/marks.lua",
+                          "marks = {}\n"
+                          "function Global_Mark(what, window) marks[#marks + 1] = what .. ' ' .. window end\n"));
+    ASSERT_TRUE(harness.Start());
+    ASSERT_NE(wxGetApp().m_SkinData, nullptr);
+    ASSERT_EQ(wxGetApp().m_SkinData->m_Windows.size(), 1u);
+    // The window's layout during the refresh ran "oninit" once; "oncreate"
+    // came after the refresh had drawn everything.
+    EXPECT_EQ(Marks(), "init Main,create Marks::Main");
+
+    // The next refresh, in its new script state: the same again.
+    ASSERT_TRUE(wxGetApp().RefreshSettings(false));
+    EXPECT_EQ(Marks(), "init Main,create Marks::Main");
+
+    // Each later layout of the window runs "oninit" again, and nothing else.
+    wxGetApp().RedrawAll(false, false);
+    EXPECT_EQ(Marks(), "init Main,create Marks::Main,init Main");
+}
