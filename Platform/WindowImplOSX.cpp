@@ -3,6 +3,7 @@
 #include "WindowImplOSXHelpers.h"
 
 #include <wx/rawbmp.h>
+#include <wx/toplevel.h>
 #include <wx/settings.h>
 
 #include <gdk/gdkx.h>
@@ -171,6 +172,27 @@ void CWindowImplOSX::SetClickThrough(bool clickThrough)
         gdk_window_input_shape_combine_region(window, nullptr, 0, 0);
     // The next click may come at once: the server must have the shape.
     gdk_display_flush(gdk_window_get_display(window));
+}
+
+void CWindowImplOSX::ShowAsTaskbarEntry(wxTopLevelWindow* window)
+{
+    if (!window)
+        return;
+    // Far off every screen: without a window manager the minimised state
+    // is only a hint and the window is mapped where it stands.
+    const int offScreen = -32000;
+    window->SetSize(offScreen, offScreen, 210, 210, wxSIZE_AUTO);
+    window->SetTransparent(1);
+    window->Iconize(true);
+    window->ShowWithoutActivating();
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (GdkWindow* native = widget ? gtk_widget_get_window(widget) : nullptr)
+    {
+        cairo_region_t* empty = cairo_region_create();
+        gdk_window_input_shape_combine_region(native, empty, 0, 0);
+        cairo_region_destroy(empty);
+        gdk_display_flush(gdk_window_get_display(native));
+    }
 }
 
 void CWindowImplOSX::SetInAllDesktops()

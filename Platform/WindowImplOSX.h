@@ -12,6 +12,7 @@ class CNativeEditControl;
 class CSkinFrame;
 class INativeEditClient;
 class wxEvtHandler;
+class wxTopLevelWindow;
 class wxWindow;
 
 // A skin window's level on the desktop (the WindowPosition setting).
@@ -126,6 +127,11 @@ public:
     // True when the desktop's appearance is dark. Asked on every paint and
     // every built-in image load, so it must stay cheap.
     static bool IsDarkMode();
+    // Shows a top-level window as nothing but the program's entry in the
+    // desktop's taskbar: minimised, placed off every screen, almost fully
+    // transparent and passing every click to what lies below, so that it
+    // is never seen on the desktop (with or without a window manager).
+    static void ShowAsTaskbarEntry(wxTopLevelWindow* window);
     static wxString GetPluginExtension() { return ".so"; }
     static wxString GetPathSeparator() { return "/"; }
 

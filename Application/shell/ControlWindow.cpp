@@ -14,6 +14,7 @@
 #include "ShellDialogs.h"
 #include "SkinData.h"
 #include "WindowContainer.h"
+#include "WindowImplOSX.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -496,9 +497,9 @@ void CControlWindow::UpdateTaskbarVisibility()
         Hide();
         return;
     }
-    SetSize(0, 0, 210, 210, wxSIZE_AUTO);
-    SetTransparent(1);
-    ShowWithoutActivating();
+    // The program's entry among the desktop's windows: never a window on
+    // the desktop that shows or catches a click.
+    CWindowImplOSX::ShowAsTaskbarEntry(this);
 }
 
 // ---- display and paint ----

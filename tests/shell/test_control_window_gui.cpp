@@ -8,6 +8,7 @@
 #include "DialogMessage.h"
 #include "SkinServices.h"
 #include "TrayIcon.h"
+#include "XServerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,44 @@ TEST_F(ControlWindow, TheTickHidesTheControlWindowFromTheTaskbar)
     EXPECT_TRUE(m_Control->IsShown());
     Tick();
     EXPECT_TRUE(m_Control->IsShown());
+}
+
+TEST_F(ControlWindow, TheTaskbarEntryIsNeverAWindowOnTheDesktop)
+{
+    // A window a user works with, at the corner where the entry used to
+    // stand; the entry comes after it (and so above it).
+    class Underneath : public wxFrame
+    {
+    public:
+        Underneath() : wxFrame(nullptr, wxID_ANY, "Underneath", wxPoint(0, 0), wxSize(300, 300), wxBORDER_NONE)
+        {
+            Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { ++m_Clicks; });
+        }
+        int m_Clicks = 0;
+    };
+    Underneath* below = new Underneath;
+    below->Show();
+    ASSERT_TRUE(xprobe::WaitFor([&] { return below->IsShownOnScreen(); }));
+    xprobe::PumpFor(200);
+
+    m_Model->m_HideFromTaskbar.Set(wxString(), wxString(), false);
+    m_Control->UpdateTaskbarVisibility();
+    EXPECT_TRUE(m_Control->IsShown());
+    xprobe::PumpFor(300);
+    GtkWidget* widget = static_cast<GtkWidget*>(m_Control->GetHandle());
+    GdkWindow* native = widget ? gtk_widget_get_window(widget) : nullptr;
+    ASSERT_NE(native, nullptr);
+    const xprobe::WindowState state = xprobe::QueryWindow(GDK_WINDOW_XID(native));
+    const wxRect screen(0, 0, DisplayWidth(xprobe::XDisplay(), 0), DisplayHeight(xprobe::XDisplay(), 0));
+    EXPECT_FALSE(state.mapped && screen.Intersects(state.rect))
+        << "the entry is a window at " << state.rect.x << "," << state.rect.y << " " << state.rect.width << "x"
+        << state.rect.height;
+
+    // A click where the entry stood reaches the window below.
+    ASSERT_TRUE(xprobe::XDoTool("mousemove 100 100 click 1"));
+    EXPECT_TRUE(xprobe::WaitFor([&] { return below->m_Clicks > 0; }, 2000));
+    below->Destroy();
+    xprobe::Pump();
 }
 
 TEST_F(ControlWindow, WakingUpMovesTheStartAndReadsTheCalendarsLater)
