@@ -35,6 +35,17 @@ long long CClock::SteadyMillis()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+long long CClock::AwakeMillis()
+{
+    const long long pinned = c_Millis;
+    if (pinned >= 0)
+        return pinned;
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) == 0)
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return SteadyMillis();
+}
+
 void CClock::SetNow(const wxDateTime& now)
 {
     c_Now = now;

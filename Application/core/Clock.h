@@ -25,6 +25,10 @@ public:
     // program's time, or a user who sets the system clock back, must not
     // hold the calendars up.
     static long long SteadyMillis();
+    // Milliseconds on a clock that stands still while the computer sleeps;
+    // the pinned count when one is set. Set against the wall clock (Now),
+    // it tells that the computer slept.
+    static long long AwakeMillis();
 
     // Tests: pin "now" (an invalid time goes back to the real clock). Only
     // the date and time of day stand still: elapsed time (Millis unless it

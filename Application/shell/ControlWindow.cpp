@@ -245,6 +245,15 @@ void CControlWindow::Tick()
     CConfig* config = Config();
     const wxDateTime now = CClock::Now();
 
+    // While the computer sleeps no tick comes and the awake clock stands
+    // still, but the wall clock runs on.
+    const long long awake = CClock::AwakeMillis();
+    if (m_LastTickAwake >= 0 && m_LastTickTime.IsValid() &&
+        (now - m_LastTickTime).GetMilliseconds().GetValue() - (awake - m_LastTickAwake) > c_SleepJumpMs)
+        OnSystemResumed("the clock jumped ahead");
+    m_LastTickTime = now;
+    m_LastTickAwake = awake;
+
     // Items that arrive in a burst are merged one second after the last.
     // Counted on the monotonic clock the store stamps them with: "now" is
     // for the date (and may be pinned or set back).
@@ -487,6 +496,17 @@ void CControlWindow::ResumePower()
     CLog::DebugArgs(L"Startup time set to %i. Next check in %i. Time is now %i.", static_cast<int>(start),
                     static_cast<int>(start + startupDelay), static_cast<int>(now));
     m_ResumeTimer.StartOnce(delay * 1000);
+}
+
+void CControlWindow::OnSystemResumed(const wxString& how)
+{
+    const long long awake = CClock::AwakeMillis();
+    // One wake is often told twice (the bus, then the first tick after it).
+    if (m_LastResume >= 0 && awake - m_LastResume < 2 * c_SleepJumpMs)
+        return;
+    m_LastResume = awake;
+    CLog::MessageArgs(L"The computer woke up (%s).", static_cast<const wchar_t*>(how.wc_str()));
+    ResumePower();
 }
 
 void CControlWindow::UpdateTaskbarVisibility()

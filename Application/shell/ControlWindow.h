@@ -98,6 +98,13 @@ public:
     void HideTodayWindow();
     // The system woke up: calendars are read again after ResumeDelaySecs.
     void ResumePower();
+    // A wake was noticed (logind's signal, or the wall clock running ahead
+    // of the time awake between two ticks): ResumePower, once per wake,
+    // however many ways told of it.
+    void OnSystemResumed(const wxString& how);
+    // The wall clock may run ahead of the time awake by this much between
+    // two ticks before a sleep is assumed.
+    static constexpr long long c_SleepJumpMs = 10000;
     void UpdateTaskbarVisibility();
 
     // ---- commands on events and tasks ----
@@ -256,6 +263,11 @@ private:
     wxDateTime m_Today;
     int m_SaveCount = 0;
     bool m_FirstTick = true;
+    // The clocks at the last tick (wall and awake time), and the awake time
+    // of the last wake handled (-1: none).
+    wxDateTime m_LastTickTime;
+    long long m_LastTickAwake = -1;
+    long long m_LastResume = -1;
     CDialogMessage* m_MessageDialog = nullptr;
     wxMenuBar* m_MenuBar = nullptr;
     CScriptCallbacks* m_Scripts = nullptr;

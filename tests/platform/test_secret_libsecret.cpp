@@ -3,69 +3,14 @@
 // can fall back, instead of failing in some other way or waiting.
 #include "SecretStore.h"
 #include "SecretStoreLibsecret.h"
-#include "TestSupport.h"
+#include "PrivateBus.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #ifdef VT_HAVE_LIBSECRET
-
-namespace
-{
-// A private session bus daemon with no services to activate, started for
-// this program and stopped by its process id.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        const std::string socket = std::string(m_Folder.File("bus").utf8_str());
-        const std::string config = std::string(m_Folder.File("bus.conf").utf8_str());
-        WriteFile(
-            m_Folder.File("bus.conf"),
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type><listen>unix:path=" +
-                socket +
-                "</listen><auth>EXTERNAL</auth>"
-                "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                "<allow own=\"*\"/></policy></busconfig>\n");
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            execlp("dbus-daemon", "dbus-daemon", "--nofork", ("--config-file=" + config).c_str(),
-                   (char*)nullptr);
-            _exit(127);
-        }
-        struct stat st;
-        for (int i = 0; i < 100 && stat(socket.c_str(), &st) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_Ready = stat(socket.c_str(), &st) == 0;
-        m_Address = "unix:path=" + socket;
-    }
-    ~PrivateBus()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-
-    TempFolder m_Folder;
-    pid_t m_Pid = -1;
-    bool m_Ready = false;
-    std::string m_Address;
-};
-} // namespace
 
 TEST(LibsecretBackend, BusWithoutSecretServiceReportsNoService)
 {

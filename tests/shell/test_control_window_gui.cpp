@@ -464,6 +464,46 @@ TEST_F(ControlWindow, TheTaskbarEntryIsNeverAWindowOnTheDesktop)
     xprobe::Pump();
 }
 
+TEST_F(ControlWindow, AJumpOfTheWallClockBetweenTicksIsAWake)
+{
+    m_Scripts.Listen(m_Control->GetScripts(), 1000);
+    m_Model->m_ResumeDelaySecs.m_Value = 3;
+    Tick();
+    // A second of wall time per second awake is no wake, nor is a minute
+    // the main loop stood still.
+    CClock::Advance(1000);
+    Tick();
+    CClock::Advance(60000);
+    Tick();
+    EXPECT_FALSE(m_Control->IsTimerRunning(CControlWindow::TIMER_RESUME));
+
+    // Asleep for two hours: the awake clock stood still meanwhile.
+    CClock::SetNow(CClock::Now() + wxTimeSpan::Hours(2));
+    CClock::Advance(1000);
+    CapturedLog log;
+    Tick();
+    EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_RESUME));
+    EXPECT_TRUE(log.Contains("The computer woke up (the clock jumped ahead)."));
+    Fire(CControlWindow::TIMER_RESUME);
+    EXPECT_EQ(m_Scripts.Told(), std::vector<std::string>{"1000:"});
+    EXPECT_EQ(m_A->m_Reads, 1);
+
+    // The same wake told again at once (by the system bus) is not a second
+    // one; a later wake is.
+    const auto wakes = [&log] {
+        int count = 0;
+        for (const wxString& line : wxSplit(log.All(), '\n'))
+            count += line.Contains("The computer woke up") ? 1 : 0;
+        return count;
+    };
+    m_Control->OnSystemResumed("the bus");
+    EXPECT_EQ(wakes(), 1);
+    CClock::Advance(60000);
+    CClock::SetNow(CClock::Now() + wxTimeSpan::Hours(8));
+    Tick();
+    EXPECT_EQ(wakes(), 2);
+}
+
 TEST_F(ControlWindow, WakingUpMovesTheStartAndReadsTheCalendarsLater)
 {
     m_Scripts.Listen(m_Control->GetScripts(), 1000);
