@@ -96,7 +96,8 @@ wxString CoreFolders::DefaultSettingsFolder()
     if (!wxFileName::DirExists(folder))
     {
         wxLogNull quiet;
-        wxFileName::Mkdir(folder, 0777);
+        // The settings may hold secrets: the folder is the user's alone.
+        wxFileName::Mkdir(folder, 0700);
     }
     return WithSeparator(folder);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CAlarmManager;
+class CCalendarHandler;
 class CCalendarManager;
 class CConfig;
 class CControlWindow;
@@ -107,6 +108,8 @@ public:
     // First run (false): default calendar, default skin, settings reloaded.
     // Skin reset (true): the default skin's windows only.
     void SetupInitialConfig(bool skinOnly);
+    // The first run's calendar file, valid and empty, when there is none.
+    void CreateDefaultCalendarFile(CCalendarHandler& handler);
     // True when an outdated window of the default skin is active (announced
     // to the user); the caller resets the skin.
     static bool ValidateDefaultSkin();

@@ -21,6 +21,7 @@
 #include <wx/filename.h>
 
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -72,10 +73,11 @@ wxString CVantorelle::VerifyConfigurationFile(const wxFileName& folder)
 
     if (!wxFileName::FileExists(path))
     {
-        // Created empty, never truncating a file that is there.
-        wxLogNull quiet;
-        wxFFile created(path, "ab");
-        created.Close();
+        // Created empty, never truncating a file that is there; readable by
+        // the user alone, as it may hold secrets.
+        const int created = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0)
+            close(created);
     }
     if (!wxFileName::FileExists(path))
     {
@@ -216,7 +218,10 @@ void CVantorelle::SetupInitialConfig(bool skinOnly)
         // The handler takes its edited settings back and writes its file
         // name (asking it for its settings again would give the old ones).
         if (handler)
+        {
             handler->SetSettings(settings);
+            CreateDefaultCalendarFile(*handler);
+        }
     }
 
     CSkinConfigArray active;
@@ -233,6 +238,21 @@ void CVantorelle::SetupInitialConfig(bool skinOnly)
         m_Config->Load(false);
         m_Config->SetDefaultPaths();
     }
+}
+
+void CVantorelle::CreateDefaultCalendarFile(CCalendarHandler& handler)
+{
+    // A new user's calendar exists from the start, valid and empty, so that
+    // its first read finds a calendar and not a missing file. A file that
+    // is there (settings reset, a calendar of the user's) stays as it is.
+    const wxString path = GetPath(PATH_SETTINGS) + "Default.ics";
+    if (wxFileName::Exists(path))
+        return;
+    // The handler's own export writes it (a working file renamed into
+    // place, readable by the user alone).
+    CIcalComponentArray none;
+    if (!handler.Export(none, path))
+        CLog::WarningArgs(L"The calendar file \"%s\" could not be made.", static_cast<const wchar_t*>(path.wc_str()));
 }
 
 bool CVantorelle::ValidateDefaultSkin()

@@ -12,8 +12,35 @@
 
 #include <wx/fileconf.h>
 
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
 namespace
 {
+// HOME for the life of the object.
+struct ScopedHome
+{
+    explicit ScopedHome(const wxString& home)
+    {
+        const char* previous = getenv("HOME");
+        m_Had = previous != nullptr;
+        if (previous)
+            m_Previous = previous;
+        wxFileName::Mkdir(home + "/.config", 0700, wxPATH_MKDIR_FULL);
+        setenv("HOME", home.utf8_str(), 1);
+    }
+    ~ScopedHome()
+    {
+        if (m_Had)
+            setenv("HOME", m_Previous.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    bool m_Had = false;
+    std::string m_Previous;
+};
+
 // Reads the settings file as it is on disk now.
 struct OnDisk
 {
@@ -64,6 +91,62 @@ TEST(FirstRun, NewFolderGetsCalendarSkinAndWindowsOnTheScreen)
             EXPECT_TRUE(screen.Contains(rect)) << window->GetWindowID();
         }
     }
+}
+
+TEST(FirstRun, ANewUserGetsAnEmptyCalendarPrivateFilesAndAQuietLog)
+{
+    AppHarness harness;
+    // The folder the program makes itself (no --config): the user's alone.
+    ScopedHome home(harness.m_Root.Path() + "home");
+    harness.m_ConfigFolder = wxString();
+    ASSERT_TRUE(harness.Start());
+    CVantorelle& app = wxGetApp();
+    const wxString settings = app.GetPath(PATH_SETTINGS);
+    EXPECT_EQ(settings, harness.m_Root.Path() + "home/.config/.vantorelle2/");
+    struct stat info;
+    ASSERT_EQ(stat(settings.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((settings + "vantorelle2.ini").fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // The calendar is there from the start: a valid calendar with nothing
+    // in it, the user's alone.
+    const std::string calendar = ReadFile(settings + "Default.ics");
+    EXPECT_EQ(calendar.find("BEGIN:VCALENDAR"), 0u) << calendar;
+    EXPECT_NE(calendar.find("VERSION:2.0"), std::string::npos) << calendar;
+    EXPECT_NE(calendar.find("END:VCALENDAR"), std::string::npos) << calendar;
+    EXPECT_EQ(calendar.find("BEGIN:VEVENT"), std::string::npos) << calendar;
+    ASSERT_EQ(stat((settings + "Default.ics").fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Read without a word of complaint.
+    const wxString log = settings + "vantorelle2.log";
+    ASSERT_TRUE(xprobe::WaitFor(
+        [&] { return wxString::FromUTF8(ReadFile(log).c_str()).Contains("Read 0 VEVENTs and 0 VTODOs"); }, 10000))
+        << ReadFile(log);
+    harness.Stop();
+    for (const wxString& line : wxSplit(wxString::FromUTF8(ReadFile(log).c_str()), '\n'))
+    {
+        // The backup rotation is not part of this build yet; its stand-in
+        // says so at every start.
+        if (line.Contains("Not available yet: automatic backups"))
+            continue;
+        EXPECT_FALSE(line.Contains("WARNING: ") || line.Contains("ERROR: ")) << line;
+    }
+    ASSERT_EQ(stat((settings + "vantorelle2.ini").fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(FirstRun, AnExistingCalendarFileIsLeftAsItIs)
+{
+    AppHarness harness;
+    const std::string mine = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mine//EN\r\nBEGIN:VEVENT\r\nUID:kept\r\n"
+                             "DTSTAMP:20260101T000000Z\r\nDTSTART:20260102T100000Z\r\nSUMMARY:Kept\r\nEND:VEVENT\r\n"
+                             "END:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(harness.m_Settings + "Default.ics", mine));
+    ASSERT_TRUE(harness.Start());
+    harness.Stop();
+    EXPECT_EQ(ReadFile(harness.m_Settings + "Default.ics"), mine);
 }
 
 TEST(FirstRun, WideCompositedScreensAreOfferedTheLargeSkin)
