@@ -24,5 +24,8 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "-test") == 0)
         return CVantorelle::RunDrawingTest(argc, argv);
     RegisterProgramDialogs();
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // The toolkit answers -1 when the start-up ended without running the
+    // program; why it ended decides the status.
+    return status == -1 ? CVantorelle::c_StartExitStatus : status;
 }

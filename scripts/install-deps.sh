@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-liberation tzdata patch zip unzip
   python3 python3-dateutil python3-icalendar python3-pil
-  x11-apps x11-utils xdotool imagemagick xcompmgr gettext openbox
+  x11-apps x11-utils xdotool imagemagick xcompmgr gettext picom openbox dbus
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "CalendarManager.h"
 #include "CategoryManager.h"
 #include "Clock.h"
+#include "CommandIds.h"
 #include "Config.h"
 #include "ConfigFile.h"
 #include "ControlWindow.h"
@@ -20,6 +21,7 @@
 #include "SkinManager.h"
 #include "SkinWindowFactory.h"
 #include "SkinXMLWindows.h"
+#include "SleepMonitor.h"
 #include "StoreCalendarAccess.h"
 #include "StoreComponentIntake.h"
 #include "StoreHandlerFactory.h"
@@ -46,11 +48,14 @@
 #include <wx/xrc/xmlres.h>
 
 #include <curl/curl.h>
+#include <glib-unix.h>
 #include <libical/ical.h>
 #include <lua.hpp>
 
-#include <ctime>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 CVantorelle& wxGetApp()
 {
@@ -72,9 +77,24 @@ const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
 }
+
+// The signals that ask the program to end: a logout or shutdown (TERM),
+// the terminal that went (HUP), Ctrl+C (INT).
+const int c_QuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// GLib turns the signal into a call on the main loop (it writes to a pipe
+// in the handler), so the quit runs as ordinary main-thread code.
+gboolean OnQuitSignal(gpointer data)
+{
+    const int signal = GPOINTER_TO_INT(data);
+    if (CVantorelle* app = static_cast<CVantorelle*>(wxApp::GetInstance()))
+        app->QuitFromOutside(wxString::Format("signal %i (%s)", signal, strsignal(signal)));
+    return G_SOURCE_CONTINUE;
+}
 } // namespace
 
 bool (*CVantorelle::c_IsKeyDown)(int keyCode) = IsKeyDownNow;
+int CVantorelle::c_StartExitStatus = 1;
 
 CVantorelle::CVantorelle()
 {
@@ -86,6 +106,8 @@ CVantorelle::CVantorelle()
 
 CVantorelle::~CVantorelle()
 {
+    RemoveQuitHandlers();
+    CSleepMonitor::Stop();
     for (Action* action : m_PendingActions)
         delete action;
     m_PendingActions.clear();
@@ -133,10 +155,35 @@ bool CVantorelle::OnInit()
     m_ProgramPath = CoreFolders::ExecutableFolder();
     m_DataPath = FindDataFolder(m_ProgramPath);
     wxSetWorkingDirectory(m_ProgramPath);
+    m_QuitFromOutside = false;
+    InstallQuitHandlers();
+    // The handlers (and the wake listener) stay only when the program runs.
+    struct QuitHandlers
+    {
+        CVantorelle* app;
+        bool keep;
+        ~QuitHandlers()
+        {
+            if (keep)
+                return;
+            app->RemoveQuitHandlers();
+            CSleepMonitor::Stop();
+        }
+    } quitHandlers{this, false};
     delete wxLog::SetActiveTarget(new CLogStream(nullptr));
 
+    m_HandOver = HANDOVER_NONE;
+    c_StartExitStatus = 1;
     if (!wxApp::OnInit())
+    {
+        // Without a hand-over the parser refused the command line (it has
+        // shown why).
+        if (m_HandOver == HANDOVER_NONE)
+            c_StartExitStatus = 2;
+        else if (m_HandOver == HANDOVER_DONE)
+            c_StartExitStatus = 0;
         return false;
+    }
     SetCoreServices(this);
 
     static bool handlersAdded = false;
@@ -198,6 +245,10 @@ bool CVantorelle::OnInit()
     CLog::DateTime(LOG_DEBUG, "Display month:", m_DisplayMonth, false);
 
     CreateServices();
+    CSleepMonitor::Start([this]() {
+        if (m_ControlWindow)
+            m_ControlWindow->OnSystemResumed("the system bus said so");
+    });
 
     m_IPCServer = new CIPCServer;
     if (!m_IPCServer->Create(CIPCServer::GetServiceName()))
@@ -226,6 +277,7 @@ bool CVantorelle::OnInit()
 
     ShowReleaseNotes();
     m_Started = true;
+    quitHandlers.keep = true;
     return true;
 }
 
@@ -241,14 +293,24 @@ bool CVantorelle::CheckSingleInstance()
     }
     delete m_SingleInstanceChecker;
     m_SingleInstanceChecker = nullptr;
-    if (m_Quiet)
-        return false;
-    const wxString message = _("Vantorelle seems to be already running. You can start another instance by selecting "
-                               "'Yes'.") +
-                             _("\n\nIf this is not the case and this question pops up every time you start "
-                               "Vantorelle please remove this file:\n") +
-                             folder + name;
-    return CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message) != wxID_NO;
+    bool start = false;
+    if (!m_Quiet)
+    {
+        const wxString message =
+            _("Vantorelle seems to be already running. You can start another instance by selecting 'Yes'.") +
+            _("\n\nIf this is not the case and this question pops up every time you start Vantorelle please remove "
+              "this file:\n") +
+            folder + name;
+        start = CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message) != wxID_NO;
+    }
+    if (start)
+        return true;
+    // Ending here is what was asked for, unless a command of the command
+    // line now goes nowhere: the running copy did not answer its channel.
+    if (m_KeptCommand)
+        ReportToCaller(_("Vantorelle is already running but did not answer; the command was not carried out."));
+    c_StartExitStatus = m_KeptCommand ? 1 : 0;
+    return false;
 }
 
 void CVantorelle::OpenLogFile()
@@ -374,8 +436,15 @@ void CVantorelle::DrainCalendarWrites()
 int CVantorelle::OnExit()
 {
     CLog::Debug("CVantorelle::OnExit()");
+    CSleepMonitor::Stop();
     if (m_Config)
+    {
+        // A deferred save that the tick has not written yet is written now:
+        // from here on saves are only counted.
+        if (m_Config->GetPendingSaves() != 0)
+            m_Config->Save(true);
         m_Config->SetExiting(true);
+    }
     CloseAllDialogs();
     if (m_ControlWindow)
         m_ControlWindow->HandleLuaEvent(1003, CStringMap());
@@ -445,7 +514,59 @@ int CVantorelle::OnExit()
     delete m_SingleInstanceChecker;
     m_SingleInstanceChecker = nullptr;
     RegisterServices(false);
+    RemoveQuitHandlers();
     return wxApp::OnExit();
+}
+
+void CVantorelle::InstallQuitHandlers()
+{
+    if (m_SignalSources.empty())
+        for (int signal : c_QuitSignals)
+            m_SignalSources.push_back(g_unix_signal_add(signal, &OnQuitSignal, GINT_TO_POINTER(signal)));
+    Unbind(wxEVT_END_SESSION, &CVantorelle::OnEndSession, this);
+    Bind(wxEVT_END_SESSION, &CVantorelle::OnEndSession, this);
+}
+
+void CVantorelle::RemoveQuitHandlers()
+{
+    // The last source of a signal gone, GLib gives the signal its default
+    // action back.
+    for (unsigned int source : m_SignalSources)
+        g_source_remove(source);
+    m_SignalSources.clear();
+    Unbind(wxEVT_END_SESSION, &CVantorelle::OnEndSession, this);
+}
+
+void CVantorelle::OnEndSession(wxCloseEvent&)
+{
+    QuitFromOutside("the desktop session ends");
+    // The session may take the display away before the main loop comes
+    // back: the queued writes start now (they need no display).
+    if (m_Config && m_Config->GetPendingSaves() != 0)
+        m_Config->Save(true);
+    DrainCalendarWrites();
+}
+
+void CVantorelle::QuitFromOutside(const wxString& reason)
+{
+    CLog::MessageArgs(L"Quitting: %s.", W(reason));
+    if (m_QuitFromOutside)
+        return;
+    m_QuitFromOutside = true;
+    if (IsBusy() || !m_Started || !m_ControlWindow)
+    {
+        // A question or dialog that waits for an answer is closed; the quit
+        // follows once the refresh or the modal loop is over (or, during
+        // the start-up, once the main loop runs).
+        CloseAllDialogs();
+        m_QueuedExit = true;
+        wxWakeUpIdle();
+        return;
+    }
+    // As the Exit command, behind what is queued already (a command a
+    // second start handed over just before), so that it is carried out.
+    wxCommandEvent exit(wxEVT_MENU, ID_EXIT);
+    m_ControlWindow->GetEventHandler()->AddPendingEvent(exit);
 }
 
 void CVantorelle::CloseAllDialogs()

@@ -34,6 +34,7 @@ class CTaskManager;
 class CTrayIcon;
 class CWindowContainer;
 class CWindowManager;
+class wxCloseEvent;
 class wxCmdLineParser;
 class wxCommandEvent;
 class wxFFile;
@@ -149,6 +150,10 @@ public:
     // Carries out the refresh and quit requests that waited; called when the
     // program is idle again.
     void RunQueuedRequests();
+    // The system asks the program to end (a signal, the end of the desktop
+    // session): an orderly quit, queued writes carried out, whatever is
+    // open. Dialogs waiting for an answer are closed.
+    void QuitFromOutside(const wxString& reason);
 
     // ---- ICoreServices (message boxes through CDialogMessage) ----
     long long GetStartTime() const override { return m_StartTime; }
@@ -315,6 +320,22 @@ public:
     // Tests replace the keyboard query (Shift and Control held at start).
     static bool (*c_IsKeyDown)(int keyCode);
 
+    // The process's exit status when the start-up ends without running the
+    // program (main returns it): 0 when a second start handed its commands
+    // over or ended at the user's wish, 2 for a command line the parser
+    // refused, 1 for every other failure.
+    static int c_StartExitStatus;
+    // Whether the commands of the command line went to a running program.
+    enum eHandOver
+    {
+        HANDOVER_NONE,
+        HANDOVER_DONE,
+        HANDOVER_FAILED,
+    };
+    eHandOver m_HandOver = HANDOVER_NONE;
+    // Tells the one who started the program why it ends (standard error).
+    static void ReportToCaller(const wxString& text);
+
 private:
     // Refresh steps (see RefreshSettings).
     bool RefreshCrashCheck(int& step);
@@ -341,6 +362,11 @@ private:
     void CreateServices();
     void DeleteServices();
     void OnIdle(wxIdleEvent& event);
+    void OnEndSession(wxCloseEvent& event);
+    // SIGTERM, SIGHUP and SIGINT, and the end of the desktop session, quit
+    // in order (from the start of OnInit to the end of OnExit).
+    void InstallQuitHandlers();
+    void RemoveQuitHandlers();
 
     // Adapters through which the core reaches the calendar layer.
     CStoreCalendarAccess* m_CalendarAccess = nullptr;
@@ -357,6 +383,9 @@ private:
     // Requests that waited: refresh (0 none, 1 keep calendars, 2 full), quit.
     int m_QueuedRefresh = 0;
     bool m_QueuedExit = false;
+    bool m_QuitFromOutside = false;
+    // GLib sources of the quit signals.
+    std::vector<unsigned int> m_SignalSources;
     // The settings file is damaged: it is never written this run.
     bool m_KeepSettingsFile = false;
 };

@@ -13,8 +13,10 @@
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -47,6 +49,8 @@ void CVantorelle::OnInitCmdLine(wxCmdLineParser& parser)
     parser.AddLongSwitch("debug", _("enable debug logging"));
     parser.AddLongSwitch("nolog", _("disable all logging"));
     parser.AddSwitch("q", "quiet", _("don't show the messagebox after importing and installing files"));
+    // A file after the options is imported, as a lone file is.
+    parser.AddParam(_("file to import"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
 
     // A lone argument that is no option is a file to import: opening a
     // calendar file with the program imports it. The argument is handed on
@@ -81,7 +85,7 @@ bool CVantorelle::OnCmdLineParsed(wxCmdLineParser& parser)
     wxString value;
     m_Portable = false;
     if (parser.Found("c", &value) && !value.empty())
-        m_ConfigPath = value;
+        m_ConfigPath = AbsolutePath(value, m_CallerPath);
     else if (wxFileName::FileExists(GetPath(PATH_PROGRAM) + "vantorelle2.ini"))
     {
         m_ConfigPath = GetPath(PATH_PROGRAM);
@@ -94,9 +98,9 @@ bool CVantorelle::OnCmdLineParsed(wxCmdLineParser& parser)
     CUtil::AddPathSeparator(m_LogPath);
     m_BackupPath = m_LogPath + "backups";
     if (parser.Found("l", &value) && !value.empty())
-        m_LogPath = value;
+        m_LogPath = AbsolutePath(value, m_CallerPath);
     if (parser.Found("b", &value) && !value.empty())
-        m_BackupPath = value;
+        m_BackupPath = AbsolutePath(value, m_CallerPath);
     CUtil::AddPathSeparator(m_ConfigPath);
     CUtil::AddPathSeparator(m_LogPath);
     CUtil::AddPathSeparator(m_BackupPath);
@@ -111,24 +115,31 @@ bool CVantorelle::OnCmdLineParsed(wxCmdLineParser& parser)
         delete wxLog::SetActiveTarget(new CLogStream(nullptr));
     }
 
+    // The commands in the order they are handed over.
     const wxString prefix = m_Quiet ? "q" : "";
-    wxString values[4];
-    bool given[4] = {false, false, false, false};
-    for (int i = 0; i < 4; ++i)
-        given[i] = parser.Found(c_CommandLetters[i], &values[i]);
-    for (int i = 0; i < 2; ++i)
-        if (given[i])
-            values[i] = AbsolutePath(values[i], m_CallerPath);
+    std::vector<wxString> commands;
+    for (const char* letter : c_CommandLetters)
+    {
+        const wxString name = letter;
+        if (parser.Found(name, &value))
+            commands.push_back(prefix + name + (name.CmpNoCase("i") == 0 ? AbsolutePath(value, m_CallerPath) : value));
+        // A file after the options is one more import, after --import.
+        if (name == "I" && parser.GetParamCount() > 0)
+            commands.push_back(prefix + "I" + AbsolutePath(parser.GetParam(0), m_CallerPath));
+    }
 
-    if (given[0] || given[1] || given[2] || given[3])
+    if (!commands.empty())
     {
         CIPCClient client;
         if (client.Connect("localhost", CIPCServer::GetServiceName(), CIPCServer::c_Topic))
         {
-            for (int i = 0; i < 4; ++i)
-                if (given[i])
-                    client.GetConnection()->Execute(prefix + c_CommandLetters[i] + values[i]);
-            client.Disconnect();
+            bool sent = true;
+            for (const wxString& command : commands)
+                sent = client.GetConnection()->Execute(command) && sent;
+            sent = client.Disconnect() && sent;
+            m_HandOver = sent ? HANDOVER_DONE : HANDOVER_FAILED;
+            if (!sent)
+                ReportToCaller(_("The running Vantorelle did not take the command."));
             return false;
         }
     }
@@ -137,14 +148,20 @@ bool CVantorelle::OnCmdLineParsed(wxCmdLineParser& parser)
     // end of start-up.
     delete m_KeptCommand;
     m_KeptCommand = nullptr;
-    for (int i = 0; i < 4 && !m_KeptCommand; ++i)
+    if (!commands.empty())
     {
-        if (!given[i])
-            continue;
         wxCommandEvent request;
-        if (!CIPCConnection::MakeRequest(prefix + c_CommandLetters[i] + values[i], request))
-            break;
-        m_KeptCommand = new wxCommandEvent(request);
+        if (CIPCConnection::MakeRequest(commands.front(), request))
+            m_KeptCommand = new wxCommandEvent(request);
     }
     return result;
+}
+
+void CVantorelle::ReportToCaller(const wxString& text)
+{
+    // The caller of a second start is often a script or a file manager:
+    // the reason goes to the standard error stream, as a command-line
+    // tool's would.
+    fprintf(stderr, "vantorelle: %s\n", static_cast<const char*>(text.utf8_str()));
+    fflush(stderr);
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -167,6 +168,10 @@ TEST_F(CommandLine, SettingsLogAndBackupFolders)
          "home/.config/.vantorelle2/", "home/.config/.vantorelle2/backups/", false, true},
         {"log and backup given", {"-c", "@s", "-l", "@l", "--backup", "@b/"}, false, false, false, false, "s/",
          "l/", "b/", false, false},
+        // Relative folders belong to the folder the program was started in,
+        // not to the program's own.
+        {"relative folders", {"-c", "relcfg", "--log", "x/../logs", "-b", "../b"}, false, false, false, false,
+         "caller/relcfg/", "caller/logs/", "b/", false, false},
     };
     for (const Case& c : cases)
     {
@@ -260,6 +265,10 @@ TEST_F(CommandLine, OneCommandIsKeptForAfterStartUp)
         {"execute refused name", {"-e", "os_exit()", "-a", "x"}, 0, "", 0, ""},
         {"execute not parsing", {"-e", "no parentheses"}, 0, "", 0, ""},
         {"nothing", {"-m"}, 0, "", 0, ""},
+        // A file after the options is imported, as a lone one is.
+        {"file after quiet", {"--quiet", "d.ics"}, 2003, "@d.ics", 1, ""},
+        {"file after a folder", {"--config", "/tmp/settings", "e.ics"}, 2003, "@e.ics", 0, ""},
+        {"file after an install", {"-i", "s.vtskin", "f.ics"}, 2003, "@s.vtskin", 0, ""},
     };
     for (const Case& c : cases)
     {
@@ -313,7 +322,7 @@ TEST_F(CommandLine, SecondStartHandsItsCommandsToTheRunningProgram)
 
     const std::string command = std::string("cd '") + std::string(m_Caller.utf8_str()) + "' && " + VT_BIN_DIR +
                                 "/vantorelle --config '" + std::string(m_Root->Path().utf8_str()) +
-                                "second' --install pack.vtskin --import sub/../cal.ics";
+                                "second' --install pack.vtskin --import sub/../cal.ics more.ics";
     std::atomic<bool> done(false);
     int status = -1;
     std::thread second([&]() {
@@ -329,11 +338,57 @@ TEST_F(CommandLine, SecondStartHandsItsCommandsToTheRunningProgram)
     wxTheApp->ProcessPendingEvents();
     CIPCConnection::CloseRequests();
 
-    // The second start ends at once without a settings folder of its own.
-    EXPECT_NE(status, 0);
+    // The second start ends at once, with success, without a settings
+    // folder of its own.
+    EXPECT_EQ(status, 0);
     EXPECT_FALSE(wxFileName::DirExists(m_Root->Path() + "second"));
-    ASSERT_EQ(sink.m_Seen.size(), 2u);
+    ASSERT_EQ(sink.m_Seen.size(), 3u);
     EXPECT_EQ(sink.m_Seen[0].first, 2003);
     EXPECT_EQ(sink.m_Seen[0].second, m_Caller + "pack.vtskin");
     EXPECT_EQ(sink.m_Seen[1].second, m_Caller + "cal.ics");
+    EXPECT_EQ(sink.m_Seen[2].second, m_Caller + "more.ics");
+}
+
+TEST_F(CommandLine, AHandOverTheRunningProgramRefusesFailsWithAReason)
+{
+    // The running program refuses a message longer than it takes: the
+    // second start says so on its standard error and ends with a failure.
+    const wxString runtime = m_Root->Path() + "runtime";
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    CIPCServer server;
+    ASSERT_TRUE(server.Create(CIPCServer::GetServiceName()));
+    CIPCConnection::OpenRequests();
+    FakeCoreServices services;
+
+    const std::string errors = std::string(m_Root->File("errors.txt").utf8_str());
+    const std::string command = std::string(VT_BIN_DIR) + "/vantorelle --config '" +
+                                std::string(m_Root->Path().utf8_str()) + "second' --add " +
+                                std::string(70 * 1024, 'x') + " 2>'" + errors + "'";
+    std::atomic<bool> done(false);
+    int status = -1;
+    std::thread second([&]() {
+        status = system(command.c_str());
+        done = true;
+    });
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const long long deadline = wxGetLocalTimeMillis().GetValue() + 30000;
+    while (!done && wxGetLocalTimeMillis().GetValue() < deadline)
+        loop.DispatchTimeout(20);
+    second.join();
+    CIPCConnection::CloseRequests();
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(m_Root->File("errors.txt")).find("did not take the command"), std::string::npos)
+        << ReadFile(m_Root->File("errors.txt"));
+}
+
+TEST_F(CommandLine, ALineTheProgramDoesNotUnderstandEndsWithStatusTwo)
+{
+    const std::string command = std::string(VT_BIN_DIR) + "/vantorelle --config '" +
+                                std::string(m_Root->Path().utf8_str()) + "s' --no-such-option 2>/dev/null >/dev/null";
+    const int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }

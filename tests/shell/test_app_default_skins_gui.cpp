@@ -1,6 +1,7 @@
 // The two default skins as a new user gets them: the real start-up picks
-// the skin for the desktop (Prismatica without compositing, Duskline4 with
-// it), then every window the skin describes is made active. Each one must
+// the skin for the desktop, Prismatica on the bare X server, Duskline4 under
+// a real compositor (picom, started by the test on the display), then every
+// window the skin describes is made active. Each one must
 // be created by the skin reader and the window factory, mapped on the X
 // server and drawn there (read back from the server, not from the program),
 // and the program's log must hold no warning and no error: a missing
@@ -31,10 +32,15 @@
 #include <wx/config.h>
 #include <wx/tokenzr.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <set>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -167,7 +173,23 @@ protected:
         // The pointer rests where no window will be, so that the windows
         // moved under it do not take the tooltip over.
         xprobe::XDoTool("mousemove 1900 1060");
-        CWindowImplOSX::SetCompositedOverride(m_Skin == "Duskline4" ? 1 : 0);
+        // The desktop as it is: the program asks the X server whether a
+        // compositor runs.
+        CWindowImplOSX::SetCompositedOverride(-1);
+        if (m_Skin == "Duskline4")
+        {
+            char program[] = "picom";
+            char config[] = "--config";
+            char none[] = "/dev/null";
+            char backend[] = "--backend";
+            char xrender[] = "xrender";
+            char* arguments[] = {program, config, none, backend, xrender, nullptr};
+            ASSERT_EQ(0, posix_spawnp(&m_Compositor, "picom", nullptr, nullptr, arguments, environ));
+            ASSERT_TRUE(xprobe::WaitFor([] { return CWindowImplOSX::DoesDesktopSupportNativeTransparency(); }, 10000))
+                << "picom did not start";
+        }
+        else
+            ASSERT_FALSE(CWindowImplOSX::DoesDesktopSupportNativeTransparency()) << "a compositor runs";
         CTrayIcon::SetIconSink(&m_Tray);
         CWindowAlarm::SetSoundSink(&m_Sound);
     }
@@ -178,8 +200,15 @@ protected:
         m_Harness.Stop();
         CWindowAlarm::SetSoundSink(nullptr);
         CTrayIcon::SetIconSink(nullptr);
-        CWindowImplOSX::SetCompositedOverride(-1);
+        if (m_Compositor > 0)
+        {
+            kill(m_Compositor, SIGTERM);
+            waitpid(m_Compositor, nullptr, 0);
+            xprobe::WaitFor([] { return !CWindowImplOSX::DoesDesktopSupportNativeTransparency(); }, 5000);
+        }
     }
+
+    pid_t m_Compositor = 0;
 
     wxString m_Skin;
     AppHarness m_Harness;

@@ -40,9 +40,10 @@ std::string Narrow(const wxString& text)
     return std::string(text.utf8_str());
 }
 
-// Starts the program with the arguments in the given environment additions;
-// returns its process id.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+// Starts the program with the arguments in the given environment additions
+// (in the given working folder, when one is given); returns its process id.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            const std::string& folder = std::string())
 {
     std::vector<std::string> words = {c_Program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -58,10 +59,14 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     for (std::string& entry : env)
         envp.push_back(&entry[0]);
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    if (posix_spawn(&pid, c_Program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, c_Program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 // Waits for the process to end; its exit status, or -1 when it did not end
@@ -183,7 +188,7 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
     arguments.insert(arguments.end(), {"--import", Narrow(root.File("import.ics")), "--quiet"});
     const pid_t second = Spawn(arguments, env);
     ASSERT_GT(second, 0);
-    EXPECT_NE(WaitForExit(second, 20), 0);
+    EXPECT_EQ(WaitForExit(second, 20), 0);
     const std::string taken = "Executing: qI" + Narrow(root.File("import.ics"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find(taken) != std::string::npos; }, 10));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("installing or importing") != std::string::npos; }, 10));
@@ -191,7 +196,7 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
     // Without --quiet the running program tells the user in its message box.
     arguments = config;
     arguments.insert(arguments.end(), {"--import", Narrow(root.File("import.ics"))});
-    EXPECT_NE(WaitForExit(Spawn(arguments, env), 20), 0);
+    EXPECT_EQ(WaitForExit(Spawn(arguments, env), 20), 0);
     std::vector<unsigned long> boxes;
     EXPECT_TRUE(WaitUntil([&] { return !(boxes = WindowsNamed("Information .:. Vantorelle")).empty(); }, 10));
     if (!boxes.empty())
@@ -202,12 +207,63 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
         EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Information .:. Vantorelle").empty(); }, 10));
     }
 
+    // A plain start with nothing to hand over asks whether to start a
+    // second copy; No (Escape) ends it. With --quiet it ends without asking.
+    arguments = config;
+    const pid_t plain = Spawn(arguments, env);
+    EXPECT_TRUE(WaitUntil([&] { return !(boxes = WindowsNamed("Question .:. Vantorelle")).empty(); }, 20));
+    if (!boxes.empty())
+    {
+        // Without a window manager nobody gives the new box the focus.
+        EXPECT_TRUE(xprobe::XDoTool(wxString::Format("windowfocus %lu", boxes.front())));
+        EXPECT_TRUE(xprobe::XDoTool("key Escape"));
+    }
+    EXPECT_EQ(WaitForExit(plain, 20), 0);
+    if (kill(plain, 0) == 0)
+        kill(plain, SIGKILL);
+    arguments = config;
+    arguments.push_back("--quiet");
+    EXPECT_EQ(WaitForExit(Spawn(arguments, env), 20), 0);
+
     // A third start asks the first to quit, which it does.
     arguments = config;
     arguments.insert(arguments.end(), {"--execute", "Vantorelle_QuitApplication()"});
-    EXPECT_NE(WaitForExit(Spawn(arguments, env), 20), 0);
+    EXPECT_EQ(WaitForExit(Spawn(arguments, env), 20), 0);
     const int status = WaitForExit(first, 30);
     if (status == -1)
         kill(first, SIGKILL);
     EXPECT_EQ(status, 0) << wxString::FromUTF8(ReadFile(log).c_str());
+}
+
+TEST(EndToEnd, AQuickAddHandedOverJustBeforeATermSignalIsInTheFile)
+{
+    // Started from a folder of its own with a relative settings folder, as
+    // a user's script would; a second start hands a quick add over, and the
+    // session ends (SIGTERM) at once.
+    TempFolder root;
+    const wxString settings = root.Path() + "relcfg/";
+    const wxString runtime = root.Path() + "runtime";
+    wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL);
+    const std::string empty = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//E2E//EN\r\nEND:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(settings + "Default.ics", empty));
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + Narrow(runtime), "HOME=" + Narrow(root.Path())};
+    const std::string folder = Narrow(root.Path());
+    const wxString log = settings + "vantorelle2.log";
+
+    const pid_t first = Spawn({"-c", "relcfg", "--debug"}, env, folder);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitUntil([&log] { return ReadFile(log).find("Read 0 VEVENTs") != std::string::npos; }, 30))
+        << wxString::FromUTF8(ReadFile(log).c_str());
+
+    EXPECT_EQ(WaitForExit(Spawn({"-c", "relcfg", "--add", "Dentist tomorrow 10:00"}, env, folder), 20), 0);
+    kill(first, SIGTERM);
+    const int status = WaitForExit(first, 30);
+    if (status == -1)
+        kill(first, SIGKILL);
+    // An orderly end: the item went to the file before the program ended.
+    EXPECT_EQ(status, 0) << wxString::FromUTF8(ReadFile(log).c_str());
+    EXPECT_NE(ReadFile(settings + "Default.ics").find("SUMMARY:Dentist"), std::string::npos)
+        << ReadFile(settings + "Default.ics") << wxString::FromUTF8(ReadFile(log).c_str());
+    EXPECT_NE(ReadFile(log).find("Quitting: signal 15"), std::string::npos);
 }
