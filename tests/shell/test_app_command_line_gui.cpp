@@ -127,6 +127,37 @@ protected:
         return parsed;
     }
 
+    // Runs the shell command (a second start of the real program) while
+    // this process stands in for the running program: it serves the
+    // channel in a private runtime folder, and what arrives goes to the
+    // control window of the core services. The command's wait status.
+    int RunWhileServing(const std::string& command)
+    {
+        ScopedEnv env("XDG_RUNTIME_DIR", m_Root->Path() + "runtime");
+        CIPCServer server;
+        if (!server.Create(CIPCServer::GetServiceName()))
+        {
+            ADD_FAILURE() << "the channel could not be served";
+            return -1;
+        }
+        CIPCConnection::OpenRequests();
+        std::atomic<bool> done(false);
+        int status = -1;
+        std::thread second([&]() {
+            status = system(command.c_str());
+            done = true;
+        });
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        const long long deadline = wxGetLocalTimeMillis().GetValue() + 30000;
+        while (!done && wxGetLocalTimeMillis().GetValue() < deadline)
+            loop.DispatchTimeout(20);
+        second.join();
+        wxTheApp->ProcessPendingEvents();
+        CIPCConnection::CloseRequests();
+        return status;
+    }
+
     std::unique_ptr<TempFolder> m_Root;
     wxString m_Home;
     wxString m_Program;
@@ -301,15 +332,8 @@ TEST_F(CommandLine, OneCommandIsKeptForAfterStartUp)
 
 TEST_F(CommandLine, SecondStartHandsItsCommandsToTheRunningProgram)
 {
-    // This process stands in for the running program: it serves the
-    // channel in a private runtime folder; the real executable is started
-    // as the second instance and must hand both commands over and end.
-    const wxString runtime = m_Root->Path() + "runtime";
-    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-    CIPCServer server;
-    ASSERT_TRUE(server.Create(CIPCServer::GetServiceName()));
-    CIPCConnection::OpenRequests();
-
+    // The real executable is started as the second instance and must hand
+    // its commands over and end.
     class Sink : public wxEvtHandler
     {
     public:
@@ -323,20 +347,7 @@ TEST_F(CommandLine, SecondStartHandsItsCommandsToTheRunningProgram)
     const std::string command = std::string("cd '") + std::string(m_Caller.utf8_str()) + "' && " + VT_BIN_DIR +
                                 "/vantorelle --config '" + std::string(m_Root->Path().utf8_str()) +
                                 "second' --install pack.vtskin --import sub/../cal.ics more.ics";
-    std::atomic<bool> done(false);
-    int status = -1;
-    std::thread second([&]() {
-        status = system(command.c_str());
-        done = true;
-    });
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const long long deadline = wxGetLocalTimeMillis().GetValue() + 30000;
-    while (!done && wxGetLocalTimeMillis().GetValue() < deadline)
-        loop.DispatchTimeout(20);
-    second.join();
-    wxTheApp->ProcessPendingEvents();
-    CIPCConnection::CloseRequests();
+    const int status = RunWhileServing(command);
 
     // The second start ends at once, with success, without a settings
     // folder of its own.
@@ -353,31 +364,13 @@ TEST_F(CommandLine, AHandOverTheRunningProgramRefusesFailsWithAReason)
 {
     // The running program refuses a message longer than it takes: the
     // second start says so on its standard error and ends with a failure.
-    const wxString runtime = m_Root->Path() + "runtime";
-    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-    CIPCServer server;
-    ASSERT_TRUE(server.Create(CIPCServer::GetServiceName()));
-    CIPCConnection::OpenRequests();
     FakeCoreServices services;
 
     const std::string errors = std::string(m_Root->File("errors.txt").utf8_str());
     const std::string command = std::string(VT_BIN_DIR) + "/vantorelle --config '" +
                                 std::string(m_Root->Path().utf8_str()) + "second' --add " +
                                 std::string(70 * 1024, 'x') + " 2>'" + errors + "'";
-    std::atomic<bool> done(false);
-    int status = -1;
-    std::thread second([&]() {
-        status = system(command.c_str());
-        done = true;
-    });
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const long long deadline = wxGetLocalTimeMillis().GetValue() + 30000;
-    while (!done && wxGetLocalTimeMillis().GetValue() < deadline)
-        loop.DispatchTimeout(20);
-    second.join();
-    CIPCConnection::CloseRequests();
-
+    const int status = RunWhileServing(command);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(ReadFile(m_Root->File("errors.txt")).find("did not take the command"), std::string::npos)

@@ -143,18 +143,45 @@ std::string SmallCalendar()
     }
     return text + "END:VCALENDAR\r\n";
 }
+
+// A new settings folder (by the name given, below a temporary root) and a
+// private runtime folder, and the environment that points the program at
+// them.
+struct ProgramFolders
+{
+    explicit ProgramFolders(const wxString& name)
+        : settings(root.Path() + name + "/"), runtime(root.Path() + "runtime"),
+          env({"XDG_RUNTIME_DIR=" + Narrow(runtime), "HOME=" + Narrow(root.Path())})
+    {
+        wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL);
+    }
+    wxString Log() const { return wxString::FromUTF8(ReadFile(settings + "vantorelle2.log").c_str()); }
+
+    TempFolder root;
+    wxString settings;
+    wxString runtime;
+    std::vector<std::string> env;
+};
+
+// Waits for the first program to end; one that does not is killed.
+int EndOf(pid_t pid, int seconds)
+{
+    const int status = WaitForExit(pid, seconds);
+    if (status == -1)
+        kill(pid, SIGKILL);
+    return status;
+}
 } // namespace
 
 TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
 {
-    TempFolder root;
-    const wxString settings = root.Path() + "settings/";
-    const wxString runtime = root.Path() + "runtime";
-    wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
-    wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL);
+    ProgramFolders folders("settings");
+    TempFolder& root = folders.root;
+    const wxString& settings = folders.settings;
+    const std::vector<std::string>& env = folders.env;
     ASSERT_TRUE(WriteFile(settings + "Default.ics", SmallCalendar()));
     ASSERT_TRUE(WriteFile(root.File("import.ics"), SmallCalendar()));
-    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + Narrow(runtime), "HOME=" + Narrow(root.Path())};
     const std::vector<std::string> config = {"--config", Narrow(settings)};
     const wxString log = settings + "vantorelle2.log";
 
@@ -229,10 +256,7 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
     arguments = config;
     arguments.insert(arguments.end(), {"--execute", "Vantorelle_QuitApplication()"});
     EXPECT_EQ(WaitForExit(Spawn(arguments, env), 20), 0);
-    const int status = WaitForExit(first, 30);
-    if (status == -1)
-        kill(first, SIGKILL);
-    EXPECT_EQ(status, 0) << wxString::FromUTF8(ReadFile(log).c_str());
+    EXPECT_EQ(EndOf(first, 30), 0) << folders.Log();
 }
 
 TEST(EndToEnd, AQuickAddHandedOverJustBeforeATermSignalIsInTheFile)
@@ -240,15 +264,12 @@ TEST(EndToEnd, AQuickAddHandedOverJustBeforeATermSignalIsInTheFile)
     // Started from a folder of its own with a relative settings folder, as
     // a user's script would; a second start hands a quick add over, and the
     // session ends (SIGTERM) at once.
-    TempFolder root;
-    const wxString settings = root.Path() + "relcfg/";
-    const wxString runtime = root.Path() + "runtime";
-    wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
-    wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL);
+    ProgramFolders folders("relcfg");
+    const wxString& settings = folders.settings;
+    const std::vector<std::string>& env = folders.env;
     const std::string empty = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//E2E//EN\r\nEND:VCALENDAR\r\n";
     ASSERT_TRUE(WriteFile(settings + "Default.ics", empty));
-    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + Narrow(runtime), "HOME=" + Narrow(root.Path())};
-    const std::string folder = Narrow(root.Path());
+    const std::string folder = Narrow(folders.root.Path());
     const wxString log = settings + "vantorelle2.log";
 
     const pid_t first = Spawn({"-c", "relcfg", "--debug"}, env, folder);
@@ -258,12 +279,9 @@ TEST(EndToEnd, AQuickAddHandedOverJustBeforeATermSignalIsInTheFile)
 
     EXPECT_EQ(WaitForExit(Spawn({"-c", "relcfg", "--add", "Dentist tomorrow 10:00"}, env, folder), 20), 0);
     kill(first, SIGTERM);
-    const int status = WaitForExit(first, 30);
-    if (status == -1)
-        kill(first, SIGKILL);
     // An orderly end: the item went to the file before the program ended.
-    EXPECT_EQ(status, 0) << wxString::FromUTF8(ReadFile(log).c_str());
+    EXPECT_EQ(EndOf(first, 30), 0) << folders.Log();
     EXPECT_NE(ReadFile(settings + "Default.ics").find("SUMMARY:Dentist"), std::string::npos)
-        << ReadFile(settings + "Default.ics") << wxString::FromUTF8(ReadFile(log).c_str());
+        << ReadFile(settings + "Default.ics") << folders.Log();
     EXPECT_NE(ReadFile(log).find("Quitting: signal 15"), std::string::npos);
 }
