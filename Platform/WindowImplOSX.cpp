@@ -176,16 +176,19 @@ void CWindowImplOSX::SetClickThrough(bool clickThrough)
 
 void CWindowImplOSX::ShowAsTaskbarEntry(wxTopLevelWindow* window)
 {
-    if (!window)
+    if (!window || window->IsShown())
         return;
     // Far off every screen: without a window manager the minimised state
     // is only a hint and the window is mapped where it stands.
     const int offScreen = -32000;
     window->SetSize(offScreen, offScreen, 210, 210, wxSIZE_AUTO);
-    window->SetTransparent(1);
+    // The toolkit takes a window's transparency before it is first shown;
+    // the native window keeps it afterwards.
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget || !gtk_widget_get_realized(widget))
+        window->SetTransparent(1);
     window->Iconize(true);
     window->ShowWithoutActivating();
-    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
     if (GdkWindow* native = widget ? gtk_widget_get_window(widget) : nullptr)
     {
         cairo_region_t* empty = cairo_region_create();

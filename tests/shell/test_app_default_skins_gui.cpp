@@ -36,11 +36,10 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -178,13 +177,17 @@ protected:
         CWindowImplOSX::SetCompositedOverride(-1);
         if (m_Skin == "Duskline4")
         {
-            char program[] = "picom";
-            char config[] = "--config";
-            char none[] = "/dev/null";
-            char backend[] = "--backend";
-            char xrender[] = "xrender";
-            char* arguments[] = {program, config, none, backend, xrender, nullptr};
-            ASSERT_EQ(0, posix_spawnp(&m_Compositor, "picom", nullptr, nullptr, arguments, environ));
+            // It ends with this test program, however that ends: a
+            // compositor left running would change the desktop of the
+            // tests after it.
+            m_Compositor = fork();
+            if (m_Compositor == 0)
+            {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                execlp("picom", "picom", "--config", "/dev/null", "--backend", "xrender", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            ASSERT_GT(m_Compositor, 0);
             ASSERT_TRUE(xprobe::WaitFor([] { return CWindowImplOSX::DoesDesktopSupportNativeTransparency(); }, 10000))
                 << "picom did not start";
         }
