@@ -54,9 +54,12 @@ const char* const c_RequestTimeoutMs = "1000";
 // listener must not be stopped by an earlier one's request.
 void StopAfterAnswer(unsigned generation)
 {
-    if (!wxTheApp)
+    // Any application object will do, a console one too: only its event
+    // queue is used.
+    wxAppConsole* application = wxAppConsole::GetInstance();
+    if (!application)
         return;
-    wxTheApp->CallAfter(
+    application->CallAfter(
         [generation]
         {
             if (c_Listener && c_Listener->m_Generation == generation)

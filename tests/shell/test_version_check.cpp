@@ -159,7 +159,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!m_Thread && std::chrono::steady_clock::now() < end)
         {
-            wxTheApp->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (!m_Thread)
