@@ -384,6 +384,9 @@ TEST_F(Offline, ItemsWithoutUidAreRefusedAndUnknownIdsWarned)
 
 TEST_F(Offline, MissingOrMalformedFilesGiveAnEmptyStoreAndStayUntouched)
 {
+    const char binary[] = "\0\xff\xfe\x01"
+                          "BEGIN:\x80\x81\r\n\0"
+                          "END";
     const struct
     {
         const char* name;
@@ -392,10 +395,7 @@ TEST_F(Offline, MissingOrMalformedFilesGiveAnEmptyStoreAndStayUntouched)
         {"empty", ""},
         {"text", "this is not a calendar\n"},
         {"cut short", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\n"},
-        {"binary", std::string("\0\xff\xfe\x01"
-                               "BEGIN:\x80\x81\r\n\0"
-                               "END",
-                               20)},
+        {"binary", std::string(binary, sizeof binary - 1)},
         {"no end", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"},
         {"stray end", "END:VEVENT\r\nEND:VCALENDAR\r\n"},
         {"bare event",
