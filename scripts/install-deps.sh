@@ -12,6 +12,7 @@ packages=(
   xvfb xauth fonts-liberation tzdata patch zip unzip
   python3 python3-dateutil python3-icalendar python3-pil
   x11-apps x11-utils xdotool imagemagick xcompmgr gettext picom openbox dbus
+  locales faketime
 )
 
 missing=()

@@ -151,17 +151,17 @@ TEST(ConfigFile, AReadOnlyFileIsNeverReplaced)
 
 TEST(ConfigFile, AnUnreadableFileIsNeverReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempFolder folder;
     const wxString path = folder.File("vantorelle2.ini");
     ASSERT_TRUE(WriteFile(path, c_Original));
     ASSERT_EQ(chmod(path.fn_str(), 0200), 0);
-    {
-        CConfigFile config(path);
-        config.Write("/GlobalSettings/MaxAlarmWidth", 5L);
-        EXPECT_FALSE(config.Flush());
-    }
+    EXPECT_TRUE(AsOrdinaryUser(folder,
+                               [&]
+                               {
+                                   CConfigFile config(path);
+                                   config.Write("/GlobalSettings/MaxAlarmWidth", 5L);
+                                   return !config.Flush();
+                               }));
     chmod(path.fn_str(), 0600);
     EXPECT_EQ(ReadFile(path), c_Original);
 }

@@ -1,4 +1,5 @@
 #include "MathParser.h"
+#include "CommaLocale.h"
 #include "TestSupport.h"
 
 #include <wx/log.h>
@@ -245,26 +246,14 @@ TEST_F(MathParserTest, DeepNestingAndLongTexts)
 // locale whose separator is "," the numbers must read the same.
 TEST_F(MathParserTest, NumbersReadTheSameUnderACommaLocale)
 {
-    TempFolder folder;
-    const wxString target = folder.Path() + "de_DE.UTF-8";
-    const wxString command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-    if (system(command.utf8_str()) != 0)
-        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
-    const std::string previousLocale = setlocale(LC_ALL, nullptr);
-    const char* previousPath = getenv("LOCPATH");
-    const std::string savedPath = previousPath ? previousPath : "";
-    setenv("LOCPATH", folder.Path().utf8_str(), 1);
-    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    ASSERT_EQ(wxString::Format("%g", 1.5), "1,5");
+    {
+        CommaLocale locale;
+        ASSERT_TRUE(locale.Ok()) << CommaLocale::Missing();
+        ASSERT_EQ(wxString::Format("%g", 1.5), "1,5");
 
-    EXPECT_DOUBLE_EQ(CMathParser::EvaluateDouble("1.5*2"), 3);
-    EXPECT_DOUBLE_EQ(CMathParser::EvaluateDouble("0.25+1.25"), 1.5);
-    EXPECT_EQ(CMathParser::Evaluate("2.5*2"), 5);
-
-    setlocale(LC_ALL, previousLocale.c_str());
-    if (previousPath)
-        setenv("LOCPATH", savedPath.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
+        EXPECT_DOUBLE_EQ(CMathParser::EvaluateDouble("1.5*2"), 3);
+        EXPECT_DOUBLE_EQ(CMathParser::EvaluateDouble("0.25+1.25"), 1.5);
+        EXPECT_EQ(CMathParser::Evaluate("2.5*2"), 5);
+    }
     EXPECT_TRUE(TakeErrors().empty());
 }

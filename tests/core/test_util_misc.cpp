@@ -236,8 +236,7 @@ TEST(UtilMisc, ToDoubleAndFromDoubleUnderAPointLocale)
 TEST(UtilMisc, ToDoubleAndFromDoubleUnderACommaLocale)
 {
     CommaLocale locale;
-    if (!locale.Ok())
-        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    ASSERT_TRUE(locale.Ok()) << CommaLocale::Missing();
     // Read and written the same as under any other locale.
     const std::pair<const char*, double> cases[] = {
         {"0.5", 0.5}, {"0,5", 0.5}, {"1,5", 1.5}, {"22.5", 22.5}, {"-3.25", -3.25}, {"2.5px", 2.5}, {"", 0.0},

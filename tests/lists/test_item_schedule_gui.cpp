@@ -488,8 +488,8 @@ TEST_F(ScheduleMouse, DoubleClicksOpenTheBoxOrANewEventAtTheHitDate)
 
 TEST_F(ScheduleMouse, ANewRangeWithAModifierHeldOpensTheEditorWithTheRange)
 {
-    if (std::system("command -v xdotool >/dev/null && xdotool keydown shift") != 0)
-        GTEST_SKIP() << "no key can be held on this display";
+    ASSERT_EQ(std::system("xdotool keydown shift"), 0)
+        << "no key can be held on this display (scripts/install-deps.sh installs xdotool)";
     Lay(2);
     m_Schedule->OnLeftDown(Mouse(wxEVT_LEFT_DOWN, 160, Y(9, 5)));
     const int mode = m_Schedule->GetDragMode();

@@ -108,8 +108,7 @@ TEST_F(SkinXmlElements, Bitmaps)
 TEST_F(SkinXmlElements, NumbersReadTheSameUnderADecimalCommaLocale)
 {
     CommaLocale locale;
-    if (!locale.Ok())
-        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    ASSERT_TRUE(locale.Ok()) << CommaLocale::Missing();
     const std::vector<ElementCase> cases = {
         {"<bitmap rotate=\"22.5\" hue=\"0.25\"/>", {{"rotate", "22.500000"}, {"hue", "0.250000"}}},
         {"<bitmap brightness=\"1.5*2\"/>", {{"brightness", "3.000000"}}},

@@ -70,6 +70,13 @@ public:
             unsetenv("LOCPATH");
     }
     bool Ok() const { return m_Ok; }
+    // Why Ok() fails on a machine the project's install script set up: a
+    // failure, never a skip, as the data is the project's own to provide.
+    static const char* Missing()
+    {
+        return "no locale with a decimal comma could be made: localedef needs the locale data of "
+               "the Debian package \"locales\" (scripts/install-deps.sh installs it)";
+    }
 
 private:
     TempFolder m_Folder;

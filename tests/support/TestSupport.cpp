@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -142,4 +145,39 @@ std::string ReadFile(const wxString& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+testing::AssertionResult AsOrdinaryUser(const TempFolder& folder, const std::function<bool()>& check)
+{
+    if (geteuid() != 0)
+        return check() ? testing::AssertionSuccess() : testing::AssertionFailure() << "the check failed";
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    const std::string chown = "chown -R 65534:65534 '" + std::string(folder.Path().utf8_str()) + "'";
+    if (system(chown.c_str()) != 0)
+        return testing::AssertionFailure() << "the folder could not be handed to nobody";
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return testing::AssertionFailure() << "fork failed";
+    if (child == 0)
+    {
+        if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0 || geteuid() == 0)
+            _exit(3);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return testing::AssertionFailure() << "the child was lost";
+    if (WIFSIGNALED(status))
+        return testing::AssertionFailure() << "the child ended with signal " << WTERMSIG(status);
+    switch (WEXITSTATUS(status))
+    {
+    case 0:
+        return testing::AssertionSuccess();
+    case 3:
+        return testing::AssertionFailure() << "the child could not give root up";
+    default:
+        return testing::AssertionFailure() << "the check failed as nobody";
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <wx/string.h>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,6 +110,13 @@ public:
 bool WriteFile(const wxString& path, const std::string& bytes);
 // Reads a whole file; an empty text when it cannot be read.
 std::string ReadFile(const wxString& path);
+
+// Runs a check as a user who is not root (the superuser reads and writes
+// every file, so checks of refused access mean nothing as root): in place
+// when the tests run as an ordinary user, else in a child process that
+// gives root up for the user "nobody", after the folder (and everything in
+// it) was handed to that user. Success when the check returned true.
+testing::AssertionResult AsOrdinaryUser(const TempFolder& folder, const std::function<bool()>& check);
 
 // Lets GoogleTest print toolkit texts in failure messages.
 inline void PrintTo(const wxString& text, std::ostream* out)
