@@ -80,34 +80,38 @@ TEST_F(LogCapture, FormatTakesWideAndNarrowStrings)
     EXPECT_NE(Lines().find("wide=Straße narrow=abc n=42 pct=%"), std::string::npos);
 }
 
-namespace
-{
-// Counts how often it is turned into text: a disabled level must not format.
-struct Counted
-{
-    mutable int conversions = 0;
-    const wchar_t* Text() const
-    {
-        ++conversions;
-        return L"x";
-    }
-};
-} // namespace
-
 TEST_F(LogCapture, DisabledLevelDoesNotFormat)
 {
     // A format that would crash if it were applied: %s with a null pointer is
     // fine for glibc, so use an argument list that cannot match instead and
-    // check that nothing is written and nothing is evaluated lazily.
+    // check that nothing is written.
     CLog::DebugArgs(L"%s %s %s", L"a");
     CLog::VerboseArgs(L"%s", L"b");
     EXPECT_EQ(Lines(), "");
 
-    // Format itself is only reached through the level test.
-    Counted counted;
-    if (CLog::c_Mask & LOG_DEBUG)
-        CLog::DebugArgs(L"%s", counted.Text());
-    EXPECT_EQ(counted.conversions, 0);
+    // "%n" stores how much was formatted: untouched when the level is off.
+    struct Case
+    {
+        void (*log)(const wchar_t*, ...);
+        int level;
+        const char* name;
+    };
+    const Case cases[] = {{CLog::DebugArgs, LOG_DEBUG, "debug"},
+                          {CLog::VerboseArgs, LOG_VERBOSE, "verbose"},
+                          {CLog::MessageArgs, LOG_MESSAGE, "message"},
+                          {CLog::WarningArgs, LOG_WARNING, "warning"},
+                          {CLog::ErrorArgs, LOG_ERROR, "error"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int formatted = -1;
+        CLog::c_Mask = 0x8000 | (0x1f & ~c.level);
+        c.log(L"abc%n", &formatted);
+        EXPECT_EQ(formatted, -1);
+        CLog::c_Mask = 0x8000 | c.level;
+        c.log(L"abc%n", &formatted);
+        EXPECT_EQ(formatted, 3);
+    }
 }
 
 TEST_F(LogCapture, BadFormatGivesEmptyTextWithPrefix)
@@ -164,9 +168,29 @@ TEST_F(LogCapture, ToolkitDateTimeDescription)
 
 TEST(LogStream, WithoutFileDiscards)
 {
-    wxLog* previous = wxLog::SetActiveTarget(new CLogStream(nullptr));
+    // Nothing may reach the terminal (the toolkit's own targets write to
+    // stderr) nor the target that was active before.
+    TempFolder folder;
+    const wxString earlier = folder.File("earlier.log");
+    FILE* file = fopen(earlier.utf8_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const bool enabled = wxLog::EnableLogging(true);
+    wxLog* previous = wxLog::SetActiveTarget(new CLogStream(file));
+    CLog::Error("reached");
+    wxLog* before = wxLog::SetActiveTarget(new CLogStream(nullptr));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     CLog::Error("nowhere");
+    CLog::Message("nowhere either");
     wxLog::FlushActive();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    delete wxLog::SetActiveTarget(before);
     delete wxLog::SetActiveTarget(previous);
-    SUCCEED();
+    wxLog::EnableLogging(enabled);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    const std::string text = ReadFile(earlier);
+    EXPECT_NE(text.find("ERROR: reached"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nowhere"), std::string::npos) << text;
 }
