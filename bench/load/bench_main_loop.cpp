@@ -15,6 +15,7 @@
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "AlarmManager.h"
 #include "CustomEvent.h"
+#include "FakeStoreServices.h"
 #include "GeneratedCalendar.h"
 #include "Spread.h"
 #include "TimeConverter.h"
@@ -76,11 +77,11 @@ using bench::Spread;
 // The alarm window's part of the store services: its list is built as the
 // program's alarm window builds it, from the items the store hands over or
 // from every stored item.
-class AlarmListServices : public CStoreServicesAdapter
+class AlarmListServices : public FakeStoreServices
 {
 public:
     AlarmListServices(CPluginManager* plugins, CCalendarManager& store)
-        : CStoreServicesAdapter(plugins, &m_State), m_Store(store)
+        : FakeStoreServices(plugins, &m_State), m_Store(store)
     {
     }
     ~AlarmListServices() override { Free(); }

@@ -11,11 +11,11 @@
 #include "CalendarManager.h"
 #include "Config.h"
 #include "ConfigFile.h"
+#include "FakeStoreServices.h"
 #include "PluginManager.h"
 #include "StoreCalendarAccess.h"
 #include "StoreComponentIntake.h"
 #include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
 #include "TestSupport.h"
 
 #include <wx/config.h>
@@ -119,5 +119,5 @@ protected:
     CStoreCalendarAccess m_Access{&m_Plugins};
     CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
     CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices;
+    FakeStoreServices m_StoreServices;
 };

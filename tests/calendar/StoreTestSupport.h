@@ -5,6 +5,7 @@
 
 #include "CalendarManager.h"
 #include "Config.h"
+#include "FakeStoreServices.h"
 #include "PluginManager.h"
 #include "StoreServices.h"
 #include "StoreCalendarAccess.h"
@@ -37,49 +38,6 @@ public:
     std::vector<std::string> m_Removed;
     int m_Writes = 0;
     bool m_WriteResult = true;
-};
-
-class FakeStoreServices : public IStoreServices
-{
-public:
-    FakeStoreServices()
-    {
-        m_Plugins.RescanPlugins();
-        SetStoreServices(this);
-    }
-    ~FakeStoreServices() override { SetStoreServices(nullptr); }
-    CPluginManager* GetPluginManager() const override { return const_cast<CPluginManager*>(&m_Plugins); }
-    void NotifyLists(const wxString& name) override { m_Notified.push_back(name); }
-    void ExtractAlarmsFromComponents() override { m_AlarmRebuilds++; }
-    void ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alarmed) override
-    {
-        m_AlarmRebuilds++;
-        m_AlarmLists++;
-        m_Alarmed = alarmed;
-    }
-    void RemoveAlarm(const wxString& uid) override { m_RemovedAlarms.Add(uid); }
-    void NotifyManager() override { m_ManagerPosts++; }
-    wxDateTime GetAlarmDismissTime(const CalendarComponent* component) override
-    {
-        wxString uid =
-            component ? wxString::FromUTF8(icalcomponent_get_uid(component->m_Component)) : wxString();
-        CDateTimeMap::iterator found = m_Dismissed.find(uid);
-        return found != m_Dismissed.end() ? found->second : wxInvalidDateTime;
-    }
-    void SetAlarmSnoozeTime(const wxDateTime&, const wxString& uid) override { m_SnoozeCleared.Add(uid); }
-    CStringMap GetAllCategories() override { return m_Categories; }
-
-    CPluginManager m_Plugins;
-    std::vector<wxString> m_Notified;
-    int m_AlarmRebuilds = 0;
-    // Rebuilds from a gathered list, and the last list.
-    int m_AlarmLists = 0;
-    std::vector<CalendarComponent*> m_Alarmed;
-    int m_ManagerPosts = 0;
-    wxArrayString m_RemovedAlarms;
-    wxArrayString m_SnoozeCleared;
-    CDateTimeMap m_Dismissed;
-    CStringMap m_Categories;
 };
 
 // One store with two calendars A and B and fake services; settings at their

@@ -9,7 +9,6 @@
 #include "ItemScheduleEvent.h"
 #include "StoreComponentIntake.h"
 #include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
 
 #include <gtest/gtest.h>
 

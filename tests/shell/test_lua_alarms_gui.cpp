@@ -10,7 +10,7 @@
 #include "PluginManager.h"
 #include "SkinServices.h"
 #include "StoreCalendarAccess.h"
-#include "StoreServicesAdapter.h"
+#include "FakeStoreServices.h"
 #include "TimeConverter.h"
 #include "WindowAlarm.h"
 #include "WindowServices.h"
@@ -136,7 +136,7 @@ protected:
     SilentSound m_Sound;
     CPluginManager m_Plugins;
     CAlarmManager m_Alarms;
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, &m_Alarms};
+    FakeStoreServices m_StoreServices{&m_Plugins, &m_Alarms};
     CStoreCalendarAccess m_Access{&m_Plugins};
     CCalendarManager m_Store;
     CWindowAlarm* m_Window = nullptr;

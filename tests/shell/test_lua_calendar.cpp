@@ -9,7 +9,7 @@
 #include "StoreCalendarAccess.h"
 #include "StoreComponentIntake.h"
 #include "StoreHandlerFactory.h"
-#include "StoreServicesAdapter.h"
+#include "FakeStoreServices.h"
 #include "TaskManager.h"
 #include "TimeConverter.h"
 
@@ -187,7 +187,7 @@ protected:
     CStoreCalendarAccess m_Access{&m_Plugins};
     CStoreHandlerFactory m_Factory{&m_Store, &m_Plugins};
     CStoreComponentIntake m_Intake{&m_Store};
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, nullptr};
+    FakeStoreServices m_StoreServices{&m_Plugins};
     wxString m_Path;
     wxString m_FixedPath;
 };
@@ -199,6 +199,11 @@ TEST_F(LuaCalendar, CreateUpdateDeleteAndListRoundTripThroughTheFile)
     RunAndWaitForWrite("uid = Vantorelle_CreateComponent('BEGIN:VEVENT\\r\\nSUMMARY:Lunch \\195\\164\\r\\n"
                        "DTSTART:20300102T120000Z\\r\\nDTEND:20300102T130000Z\\r\\nEND:VEVENT\\r\\n', 'Work')\n"
                        "changed = Vantorelle_FlushComponents()");
+    // The alarm window and the manager window were told of the change.
+    const int rebuilds = m_StoreServices.m_AlarmRebuilds;
+    const int managerPosts = m_StoreServices.m_ManagerPosts;
+    EXPECT_GE(rebuilds, 1);
+    EXPECT_GE(managerPosts, 1);
     const std::string uid = m_Lua.Eval("uid");
     EXPECT_EQ(uid.size(), 36u);
     EXPECT_EQ(uid, wxString(uid).Lower().ToStdString());
@@ -226,6 +231,12 @@ TEST_F(LuaCalendar, CreateUpdateDeleteAndListRoundTripThroughTheFile)
 
     RunAndWaitForWrite("Vantorelle_DeleteComponent(uid)\nVantorelle_FlushComponents()");
     EXPECT_EQ(Line(ReadBack(m_Path), uid), "");
+    // The deleted item's alarm left the alarm window, its snooze time the
+    // alarm state.
+    EXPECT_NE(m_StoreServices.m_RemovedAlarms.Index(wxString::FromUTF8(uid)), wxNOT_FOUND);
+    EXPECT_NE(m_StoreServices.m_SnoozeCleared.Index(wxString::FromUTF8(uid)), wxNOT_FOUND);
+    EXPECT_GT(m_StoreServices.m_AlarmRebuilds, rebuilds);
+    EXPECT_GT(m_StoreServices.m_ManagerPosts, managerPosts);
     EXPECT_EQ(m_Lua.Eval("Vantorelle_GetComponent(uid)"), "nil");
     EXPECT_NE(ReadBack(m_Path).find("task-g|"), std::string::npos);
 
