@@ -4,6 +4,7 @@
 // action parsed from the text a skin writes, its arguments substituted by
 // the window that runs it.
 #include "AppHarness.h"
+#include "Clock.h"
 #include "Config.h"
 #include "Opener.h"
 #include "ShellTestSupport.h"
@@ -80,7 +81,8 @@ TEST_F(CommonScripts, ShowMonthMovesTheDisplayedMonth)
 {
     ASSERT_TRUE(m_Harness.Start());
     CVantorelle& app = wxGetApp();
-    const wxDateTime now = wxDateTime::Now();
+    // "Now" is the program's: a script must not read the machine's clock.
+    ScopedClock clock(wxDateTime(20, wxDateTime::Aug, 2033, 23, 59, 59));
     struct Case
     {
         wxDateTime::Month month;
@@ -99,8 +101,8 @@ TEST_F(CommonScripts, ShowMonthMovesTheDisplayedMonth)
         {wxDateTime::Mar, 2031, "Global_ShowMonth(5)", wxDateTime::May, 2031},
         {wxDateTime::Mar, 2031, "Global_ShowMonth(12)", wxDateTime::Dec, 2031},
         // Zero, or nothing, is the current month.
-        {wxDateTime::Mar, 2031, "Global_ShowMonth(0)", now.GetMonth(), now.GetYear()},
-        {wxDateTime::Mar, 2031, "Global_ShowMonth()", now.GetMonth(), now.GetYear()},
+        {wxDateTime::Mar, 2031, "Global_ShowMonth(0)", wxDateTime::Aug, 2033},
+        {wxDateTime::Mar, 2031, "Global_ShowMonth()", wxDateTime::Aug, 2033},
     };
     for (const Case& c : cases)
     {
@@ -208,8 +210,11 @@ TEST_F(CommonScripts, LaunchUrlOpensOnlyWebAndMailLinksAndFiles)
 
 TEST_F(CommonScripts, DismissAllClosesTheAlarms)
 {
-    // Two events whose alarms fell due a few minutes ago.
-    const wxDateTime soon = wxDateTime::Now() + wxTimeSpan::Minutes(20);
+    // Two events whose alarms fell due a few minutes ago. The date stands
+    // still; the program's timers run.
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(10, wxDateTime::Mar, 2030, 10, 0, 0), -1);
+    const wxDateTime soon = CClock::Now() + wxTimeSpan::Minutes(20);
     std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle//Test//EN\r\n";
     for (const char* uid : {"first", "second"})
         calendar += std::string("BEGIN:VEVENT\r\nUID:") + uid +

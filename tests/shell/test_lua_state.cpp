@@ -3,6 +3,7 @@
 // crossing as UTF-8; and the window reference's parts.
 #include "../skin/SkinTestSupport.h"
 #include "CapturedLog.h"
+#include "Clock.h"
 #include "LuaSupport.h"
 #include "ScriptState.h"
 #include "SkinManager.h"
@@ -153,6 +154,40 @@ TEST_F(ScriptStateTest, GlobalsAreListedBetweenMarkerLines)
     const wxString names = all.substr(start, end - start);
     for (const char* name : {"Vantorelle_Marker", "Echo", "string", "load", "print"})
         EXPECT_TRUE(names.Contains(name)) << name;
+}
+
+// Scripts ask the standard library for the date: they get the program's,
+// the one its windows show, not the machine's clock.
+TEST_F(ScriptStateTest, TheDateScriptsReadIsTheProgramsClock)
+{
+    ScopedTimeZone zone("America/New_York");
+    const wxDateTime pinned(5, wxDateTime::Mar, 2031, 14, 7, 9);
+    ScopedClock clock(pinned);
+    const struct
+    {
+        const char* expression;
+        std::string expected;
+    } cases[] = {
+        {"os.date('%Y-%m-%d %H:%M:%S')", "2031-03-05 14:07:09"},
+        {"os.date('!%H:%M')", "19:07"},
+        {"os.date('*t').month .. '/' .. os.date('*t').year", "3/2031"},
+        {"os.date() == os.date('%c')", "true"},
+        {"os.date(nil) == os.date('%c')", "true"},
+        {"math.type(os.time())", "integer"},
+        {"os.time()", std::to_string(pinned.GetTicks())},
+        // Times given are taken as they are.
+        {"os.date('!%Y-%m-%d %H:%M', 0)", "1970-01-01 00:00"},
+        {"os.time{year = 2000, month = 1, day = 1, hour = 12}", "946746000"},
+        {"os.date('%d.%m.%Y', os.time{year = 2029, month = 12, day = 24})", "24.12.2029"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+
+    CClock::Advance(86400 * 1000LL);
+    EXPECT_EQ(Eval("os.date('%Y-%m-%d')"), "2031-03-06");
+    CapturedLog log;
+    EXPECT_EQ(Eval("os.date(true)"), "<error>");
+    EXPECT_TRUE(log.Contains("bad argument #1 to 'date'")) << log.All();
 }
 
 TEST(WindowReference, TextSplitsIntoSkinWindowAndInstance)

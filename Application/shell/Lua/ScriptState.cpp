@@ -1,6 +1,7 @@
 #include "ScriptState.h"
 
 #include "Log.h"
+#include "ScriptClock.h"
 
 #include <lua.hpp>
 
@@ -160,6 +161,7 @@ lua_State* CScriptState::Create()
     }
     luaL_openlibs(state);
     InstallTextLoaders(state);
+    InstallScriptClock(state);
     return state;
 }
 

@@ -14,8 +14,9 @@ struct lua_State;
 class CScriptState
 {
 public:
-    // A new state with every standard library open and text-only loaders;
-    // null (with an error logged) when no state could be made.
+    // A new state with every standard library open, text-only loaders and
+    // os.time and os.date on the program's clock; null (with an error
+    // logged) when no state could be made.
     static lua_State* Create();
     // Writes the names of the state's globals at the verbose level, between
     // two marker lines.
