@@ -2,6 +2,7 @@
 
 #include "CalendarFileText.h"
 #include "CalendarItemText.h"
+#include "Clock.h"
 #include "Log.h"
 #include "MonitorThread.h"
 #include "PluginInterface.h"
@@ -425,8 +426,13 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
         // Without what the program keeps in memory only, then without X-
         // properties.
         icalcomponent* copy = CCalendarItemText::CleanCopy(component);
+        // The stamp is UTC (without a zone the setter writes UTC), from the
+        // program's clock.
         if (icaltime_is_null_time(icalcomponent_get_dtstamp(copy)))
-            icalcomponent_set_dtstamp(copy, icaltime_current_time_with_zone(nullptr));
+        {
+            const wxDateTime now = CClock::Now();
+            CUtil::SetProperty(copy, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
+        }
         RemoveProperty(copy, ICAL_X_PROPERTY);
         icalcomponent_add_component(calendar, copy);
     }

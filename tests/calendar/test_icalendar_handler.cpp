@@ -5,6 +5,7 @@
 
 #include "CalendarTestSupport.h"
 #include "CapturedLog.h"
+#include "Clock.h"
 #include "PluginInterface.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
@@ -312,6 +313,8 @@ TEST_F(ICalendarHandlerTest, ImportGivesMastersBeforeExceptionsAndEveryItemAUid)
 
 TEST_F(ICalendarHandlerTest, ExportWritesOneCalendarWithoutWhatTheProgramAdded)
 {
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(16, wxDateTime::Dec, 2026, 11, 16, 57));
     FakeCoreServices services;
     CTimeConverter::Initialize();
     auto handler = Make(L"Work");
@@ -333,13 +336,16 @@ TEST_F(ICalendarHandlerTest, ExportWritesOneCalendarWithoutWhatTheProgramAdded)
     EXPECT_NE(text.find("PRODID:-//Vantorelle/iCalendarPlugin V1.15//EN\r\n"), std::string::npos);
     EXPECT_NE(text.find("X-WR-CALNAME:Work\r\n"), std::string::npos);
     EXPECT_EQ(text.find("X-VANTORELLE"), std::string::npos);
-    // One zone for both items; a DTSTAMP for the item that had none.
+    // One zone for both items; a DTSTAMP for the item that had none, the
+    // program's "now" in UTC.
     EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), text.rfind("BEGIN:VTIMEZONE"));
     EXPECT_NE(text.find("BEGIN:VTIMEZONE"), std::string::npos);
     size_t stamps = 0;
     for (size_t at = text.find("DTSTAMP"); at != std::string::npos; at = text.find("DTSTAMP", at + 1))
         ++stamps;
     EXPECT_EQ(stamps, 2u);
+    EXPECT_NE(text.find("\r\nDTSTAMP:20250101T000000Z\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nDTSTAMP:20261216T101657Z\r\n"), std::string::npos) << text;
     // The items handed in keep what they had.
     EXPECT_EQ(CPluginHandler::GetXProperty(items[0], "X-VANTORELLE-SHOWINCALENDAR"), "1");
     for (icalcomponent* item : items)
