@@ -312,8 +312,10 @@ wxDateTime CUtil::ExtractDate(const wxString& text, const wxDateTime& defaultDat
         return wxInvalidDateTime;
     result = wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
                         static_cast<int>(year), 12, 0, 0);
+    // The coming date: the next month's when the month is letters too
+    // ("YYYYMM01" on 24 December is 1 January), else the next year's.
     if ((yearLetters || monthLetters) && result < now)
-        result.Add(yearLetters ? wxDateSpan::Year() : wxDateSpan::Month());
+        result.Add(monthLetters ? wxDateSpan::Month() : wxDateSpan::Year());
     return result;
 }
 

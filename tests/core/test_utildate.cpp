@@ -1,6 +1,7 @@
 #include "Util.h"
 
 #include "CapturedLog.h"
+#include "Clock.h"
 #include "Config.h"
 #include "TestSupport.h"
 
@@ -17,6 +18,10 @@ class DateTexts : public testing::Test
 protected:
     void SetUp() override { m_Services.m_Config = &m_Config; }
 
+    // The texts that count from today see one zone and one "now" (in the
+    // afternoon of 24 December), whenever and wherever the tests run.
+    ScopedTimeZone m_LocalZone{"Europe/Berlin"};
+    ScopedClock m_Clock{wxDateTime(24, wxDateTime::Dec, 2026, 13, 0, 0)};
     FakeCoreServices m_Services;
     CConfig m_Config{false};
 };
@@ -43,7 +48,7 @@ wxString Text(const wxDateTime& date)
 // The next date on or after today with the given month and day.
 wxDateTime NextOccurrence(int month, int day)
 {
-    wxDateTime today = wxDateTime::Today();
+    wxDateTime today = CClock::Today();
     wxDateTime date = Local(today.GetYear(), month, day);
     if (date < today)
         date = Local(today.GetYear() + 1, month, day);
@@ -97,7 +102,7 @@ TEST_F(DateTexts, FormatTimeUsesTheTimeFormat)
 TEST_F(DateTexts, FormatDateWithRelativeNames)
 {
     m_Config.m_DateFormat.m_Value = "%d.%m.%Y";
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime today = CClock::Today();
     const wxDateTime noon = today + wxTimeSpan::Hours(12);
 
     EXPECT_EQ(CUtil::FormatDate(noon, true), "today");
@@ -257,29 +262,27 @@ TEST_F(DateTexts, ReplaceKeywords)
 
     // Without "=" the count runs to now.
     wxString text = "[days] days to go, [weeks] weeks";
-    wxDateTime inNineDays = wxDateTime::Now() + wxDateSpan::Days(9);
+    wxDateTime inNineDays = CClock::Now() + wxDateSpan::Days(9);
     EXPECT_EQ(CUtil::ReplaceKeywords(text, inNineDays), "9 days to go, 1 weeks");
     text = "[years=2000]";
     EXPECT_EQ(CUtil::ReplaceKeywords(text, wxInvalidDateTime),
-              wxString::Format("%i", wxDateTime::Now().GetYear() - 2000));
+              wxString::Format("%i", CClock::Now().GetYear() - 2000));
 }
 
 TEST_F(DateTexts, ExtractDate)
 {
     const wxDateTime given = Local(1999, 6, 15, 10, 30);
-    const wxDateTime now = wxDateTime::Now();
     struct Case
     {
         const char* text;
         wxDateTime expected;
     };
     const Case cases[] = {
-        {"=YYYY", Local(now.GetYear(), 6, 15, 10, 30)},
+        {"=YYYY", Local(2026, 6, 15, 10, 30)},
         {"1980", Local(1980, 6, 15, 10, 30)},
         {"=1980", Local(1980, 6, 15, 10, 30)},
         {"20240229", Local(2024, 2, 29, 12)},
         {"20250230", wxInvalidDateTime},
-        {"YYYY1224", NextOccurrence(12, 24) + wxTimeSpan::Hours(12)},
         {"20251301", given},
         {"20250100", given},
         {"00000101", given},
@@ -298,14 +301,31 @@ TEST_F(DateTexts, ExtractDate)
     CUtil::ExtractDate("20251301", given);
     EXPECT_TRUE(log.Contains("Incorrect date format (YYYYMMDD): 20251301")) << log.All();
 
-    // Letters mean the coming date, never a past one.
-    wxDateTime firstOfMonth = CUtil::ExtractDate("YYYYMM01", given);
-    EXPECT_GE(firstOfMonth, now);
-    EXPECT_EQ(firstOfMonth.GetDay(), 1);
-    EXPECT_EQ(firstOfMonth.GetHour(), 12);
-    wxDateTime today = CUtil::ExtractDate("YYYYMMDD", given);
-    EXPECT_TRUE(today.IsSameDate(wxDateTime::Today()) ||
-                today.IsSameDate(wxDateTime::Today() + wxDateSpan::Year()));
+    // Letters mean the coming date at noon, never a past one (on the day
+    // itself the afternoon is past its noon): the next month's when the
+    // month is letters, else the next year's.
+    const struct
+    {
+        wxDateTime now;
+        const char* text;
+        wxDateTime expected;
+    } coming[] = {
+        {Local(2026, 12, 24, 11, 59), "YYYY1224", Local(2026, 12, 24, 12)},
+        {Local(2026, 12, 24, 13, 0), "YYYY1224", Local(2027, 12, 24, 12)},
+        {Local(2026, 12, 25, 0, 0, 30), "YYYY1224", Local(2027, 12, 24, 12)},
+        {Local(2026, 12, 24, 11, 59), "YYYYMMDD", Local(2026, 12, 24, 12)},
+        {Local(2026, 12, 24, 13, 0), "YYYYMMDD", Local(2027, 1, 24, 12)},
+        {Local(2026, 12, 24, 13, 0), "YYYYMM01", Local(2027, 1, 1, 12)},
+        {Local(2026, 12, 24, 13, 0), "YYYYMM31", Local(2026, 12, 31, 12)},
+        {Local(2026, 12, 24, 13, 0), "2026MM01", Local(2027, 1, 1, 12)},
+        {Local(2026, 12, 31, 23, 59, 50), "YYYY1231", Local(2027, 12, 31, 12)},
+    };
+    for (const auto& c : coming)
+    {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::string(Text(c.now).utf8_str()));
+        CClock::SetNow(c.now);
+        EXPECT_EQ(Text(CUtil::ExtractDate(c.text, given)), Text(c.expected));
+    }
 }
 
 TEST_F(DateTexts, Durations)
@@ -325,7 +345,7 @@ TEST_F(DateTexts, Durations)
     m_Config.m_TimeFormat.m_Value = "%H:%M";
     m_Config.m_DateFormat.m_Value = "%Y-%m-%d";
     wxString soon = CUtil::FormatMinutesToString(3 * 1440, true);
-    wxDateTime then = wxDateTime::Now() + wxTimeSpan::Minutes(3 * 1440);
+    wxDateTime then = CClock::Now() + wxTimeSpan::Minutes(3 * 1440);
     EXPECT_TRUE(soon.StartsWith("3 days (" + then.Format("%Y-%m-%d") + " ")) << soon;
     EXPECT_TRUE(soon.EndsWith(")"));
     wxString now = CUtil::FormatMinutesToString(0, true);
@@ -363,7 +383,7 @@ TEST_F(DateTexts, ParseTime)
 
 TEST_F(DateTexts, ParseDate)
 {
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime today = CClock::Today();
     auto nextWeekday = [&](wxDateTime::WeekDay weekday)
     { return today + wxDateSpan::Days((weekday - today.GetWeekDay() + 7) % 7); };
     const wxDateTime unchanged = Local(2001, 2, 3, 4, 5, 6);
