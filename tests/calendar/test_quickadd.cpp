@@ -3,6 +3,7 @@
 // name nothing or an impossible time give no item; what is made is valid
 // iCalendar.
 #include "QuickAdd.h"
+#include "Clock.h"
 
 #include "CalendarTestSupport.h"
 #include "Config.h"
@@ -93,7 +94,8 @@ void ExpectValidICalendar(icalcomponent* comp)
         EXPECT_EQ(text.back(), 'Z') << text;
         const icaltimetype time = icalproperty_get_dtstamp(icalcomponent_get_first_property(comp, stamp));
         const time_t seconds = icaltime_as_timet(time);
-        EXPECT_LE(std::abs(static_cast<long long>(seconds - ::time(nullptr))), 5LL) << text;
+        // The program's "now", to the second.
+        EXPECT_EQ(static_cast<long long>(seconds), static_cast<long long>(CClock::Now().GetTicks())) << text;
     }
 
     // Times are floating clock times or dates, and an end lies after its
@@ -178,21 +180,16 @@ protected:
         m_Config.m_UseTodayAndTomorrow.m_Value = true;
     }
 
-    // Parses the text; `today` is the local date the parse ran on (the parse
-    // is repeated when midnight passed meanwhile).
+    // Parses the text; `today` is the local date the parse ran on.
     icalcomponent* Parse(const wxString& text, wxDateTime& today)
     {
-        for (;;)
-        {
-            today = wxDateTime::Today();
-            icalcomponent* comp = CQuickAdd::ParseString(text, m_Calendars);
-            if (wxDateTime::Today() == today)
-                return comp;
-            if (comp)
-                icalcomponent_free(comp);
-        }
+        today = CClock::Today();
+        return CQuickAdd::ParseString(text, m_Calendars);
     }
 
+    // The moment of every parse: 16 June 2026 at noon in UTC (the day
+    // before or after in some of the zones the cases run in).
+    ScopedClock m_Clock{wxDateTime(static_cast<time_t>(1781611200))};
     FakeCoreServices m_Services;
     std::unique_ptr<CConfigFile> m_File;
     CConfig m_Config{false};
@@ -493,7 +490,7 @@ TEST_F(QuickAddBase, DefaultDurationSetsTheEnd)
 TEST_F(QuickAddBase, PastDatesMoveToNextYear)
 {
     ScopedTimeZone zone("Europe/Berlin");
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime today = CClock::Today();
     const wxDateTime yesterday = today - wxDateSpan::Day();
     const wxDateTime monthStart = wxDateTime(1, today.GetMonth(), today.GetYear());
     wxDateTime parsedOn;

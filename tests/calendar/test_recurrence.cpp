@@ -2,6 +2,7 @@
 // beyond the plain occurrence list (lengths, anchors, exclusions, ends, bounds).
 
 #include "CalendarManager.h"
+#include "Clock.h"
 #include "TimeConverter.h"
 #include "TestSupport.h"
 
@@ -246,7 +247,8 @@ TEST_F(Recurrence, DueTimeMovesPastTheCompletedDay)
 
 TEST_F(Recurrence, NextDateFromTodaySkipsPastAndExcludedOccurrences)
 {
-    const wxDateTime now = wxDateTime::Now();
+    ScopedClock clock(Local(2026, 3, 29, 1, 59));
+    const wxDateTime now = CClock::Now();
     icalcomponent* daily = Make("VEVENT", "DTSTART:20200101T000000\r\nRRULE:FREQ=DAILY\r\n");
     const wxDateTime next =
         CCalendarManager::CalculateNextDateFromToday(daily, Rule(daily), Local(2020, 1, 1), false);

@@ -20,14 +20,32 @@ std::string Stamp(const wxDateTime& time)
     strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &utc);
     return text;
 }
+
+// The local time on the day that lies the given number of calendar days
+// from the day given (not a count of 24 hours: days of a clock change have
+// 23 or 25).
+wxDateTime At(const wxDateTime& day, int days, int hour, int minute = 0)
+{
+    wxDateTime at = day + wxDateSpan::Days(days);
+    at.Set(at.GetDay(), at.GetMonth(), at.GetYear(), static_cast<wxDateTime::wxDateTime_t>(hour),
+           static_cast<wxDateTime::wxDateTime_t>(minute));
+    return at;
+}
+
+wxString Text(const wxDateTime& time)
+{
+    return time.IsValid() ? time.Format("%Y-%m-%d %H:%M %Z") : wxString("invalid");
+}
 } // namespace
 
 TEST(StoreAlarms, OwnAndDefaultAlarmsRelativeToStartAndEnd)
 {
     ScopedTimeZone zone("Europe/Berlin");
+    // Two days before the clocks go forward.
+    ScopedClock clock(wxDateTime(27, wxDateTime::Mar, 2026, 10, 20, 30));
     StoreFixture f;
     f.m_A->m_DefaultAlarm = "-15";
-    wxDateTime start = wxDateTime::Now() + wxTimeSpan::Days(2);
+    wxDateTime start = CClock::Now() + wxTimeSpan::Days(2);
     start.SetSecond(0);
     start.SetMillisecond(0);
     wxDateTime end = start + wxTimeSpan::Hours(2);
@@ -51,10 +69,12 @@ TEST(StoreAlarms, OwnAndDefaultAlarmsRelativeToStartAndEnd)
 
 TEST(StoreAlarms, AbsoluteTriggerFiresAtItsStatedTime)
 {
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(24, wxDateTime::Oct, 2026, 23, 30, 15));
     StoreFixture f;
-    wxDateTime start = wxDateTime::Now() + wxTimeSpan::Days(3);
+    wxDateTime start = CClock::Now() + wxTimeSpan::Days(3);
     start.SetMillisecond(0);
-    wxDateTime stated = wxDateTime::Now() + wxTimeSpan::Days(1);
+    wxDateTime stated = CClock::Now() + wxTimeSpan::Days(1);
     stated.SetMillisecond(0);
     f.Add(Event("x", "x",
                 "DTSTART:" + Stamp(start) + "\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;VALUE=DATE-TIME:" +
@@ -78,9 +98,11 @@ TEST(StoreAlarms, SuppressedCalendarsGiveNoAlarms)
 
 TEST(StoreAlarms, OldEventsAlarmOnlyWithinTheLookBackDays)
 {
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(16, wxDateTime::Jun, 2026, 0, 0, 30));
     StoreFixture f;
-    wxDateTime tenDays = wxDateTime::Now() - wxTimeSpan::Days(10);
-    wxDateTime threeDays = wxDateTime::Now() - wxTimeSpan::Days(3);
+    wxDateTime tenDays = CClock::Now() - wxTimeSpan::Days(10);
+    wxDateTime threeDays = CClock::Now() - wxTimeSpan::Days(3);
     f.Add(Event("old", "old", "DTSTART:" + Stamp(tenDays) + "\n"), {f.m_A});
     f.Add(Event("recent", "recent", "DTSTART:" + Stamp(threeDays) + "\n"), {f.m_A});
     f.Flush();
@@ -91,20 +113,30 @@ TEST(StoreAlarms, OldEventsAlarmOnlyWithinTheLookBackDays)
 TEST(StoreAlarms, DailyAlarmSkipsDismissedAndExcludedDays)
 {
     ScopedTimeZone zone("America/New_York");
-    StoreFixture f;
-    wxDateTime today = wxDateTime::Today();
-    wxDateTime first = today - wxTimeSpan::Days(5) + wxTimeSpan::Hours(10);
-    wxDateTime exdate = today + wxTimeSpan::Hours(10);
-    f.Add(Event("d", "d",
-                std::string(first.Format("DTSTART:%Y%m%dT%H%M%S\n").utf8_str()) + "RRULE:FREQ=DAILY\n" +
-                    std::string(exdate.Format("EXDATE:%Y%m%dT%H%M%S\n").utf8_str())),
-          {f.m_A});
-    f.m_Services.m_Dismissed["d"] = today - wxTimeSpan::Days(1) + wxTimeSpan::Hours(12);
-    f.Flush();
-    wxDateTime tomorrow = wxDateTime::Today();
-    tomorrow.Add(wxDateSpan::Day());
-    EXPECT_EQ(CCalendarManager::GetNextAlarmTime(f.Stored("d"), -600),
-              tomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
+    // An ordinary morning; the eve of each of the year's clock changes and
+    // three days after them (the series began five days back, across the
+    // change); the eve of the change in autumn is 31 October.
+    const wxDateTime mornings[] = {
+        wxDateTime(16, wxDateTime::Jun, 2026, 8, 0), wxDateTime(7, wxDateTime::Mar, 2026, 8, 0),
+        wxDateTime(11, wxDateTime::Mar, 2026, 8, 0), wxDateTime(31, wxDateTime::Oct, 2026, 8, 0),
+        wxDateTime(4, wxDateTime::Nov, 2026, 8, 0),
+    };
+    for (const wxDateTime& morning : mornings)
+    {
+        SCOPED_TRACE(Text(morning));
+        ScopedClock clock(morning);
+        StoreFixture f;
+        const wxDateTime today = CClock::Today();
+        f.Add(Event("d", "d",
+                    std::string(At(today, -5, 10).Format("DTSTART:%Y%m%dT%H%M%S\n").utf8_str()) +
+                        "RRULE:FREQ=DAILY\n" +
+                        std::string(At(today, 0, 10).Format("EXDATE:%Y%m%dT%H%M%S\n").utf8_str())),
+              {f.m_A});
+        // Yesterday's occurrence was dismissed; today's is excluded.
+        f.m_Services.m_Dismissed["d"] = At(today, -1, 12);
+        f.Flush();
+        EXPECT_EQ(Text(CCalendarManager::GetNextAlarmTime(f.Stored("d"), -600)), Text(At(today, 1, 9, 50)));
+    }
 }
 
 // A master's next alarm passes over the occurrence an exception took away,
@@ -113,62 +145,67 @@ TEST(StoreAlarms, DailyAlarmSkipsDismissedAndExcludedDays)
 TEST(StoreAlarms, ExceptionsMoveTheirOccurrencesAlarm)
 {
     ScopedTimeZone zone("Europe/Berlin");
-    wxDateTime today = wxDateTime::Today();
-    wxDateTime tomorrow = today + wxDateSpan::Day();
-    wxDateTime afterTomorrow = tomorrow + wxDateSpan::Day();
-    const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
-    const std::string master =
-        Event("d", "daily",
-              std::string((today - wxDateSpan::Days(2)).Format("DTSTART:%Y%m%dT100000\n").utf8_str()) +
-                  "RRULE:FREQ=DAILY\n" + alarm);
-    const std::string moved =
-        Event("d", "moved",
-              std::string(tomorrow.Format("RECURRENCE-ID:%Y%m%dT100000\n").utf8_str()) +
-                  std::string(tomorrow.Format("DTSTART:%Y%m%dT150000\n").utf8_str()) + alarm);
-    const std::string exceptionUid = std::string(tomorrow.Format("d%Y%m%dT100000").utf8_str());
-    enum Order
+    // An ordinary morning and the eves of the clock changes.
+    for (const wxDateTime& morning :
+         {wxDateTime(16, wxDateTime::Jun, 2026, 8, 0), wxDateTime(28, wxDateTime::Mar, 2026, 8, 0),
+          wxDateTime(24, wxDateTime::Oct, 2026, 8, 0)})
     {
-        MasterFirst,
-        ExceptionFirst,
-        ExceptionLater,
-        NoMaster
-    };
-    struct Case
-    {
-        const char* name;
-        Order order;
-    } cases[] = {{"master first", MasterFirst},
-                 {"exception first", ExceptionFirst},
-                 {"exception in a later flush", ExceptionLater},
-                 {"no master", NoMaster}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        StoreFixture f;
-        // Today's occurrence is dismissed: the next one of the master is tomorrow's.
-        f.m_Services.m_Dismissed["d"] = today + wxTimeSpan::Hours(23);
-        if (c.order == ExceptionFirst)
-            f.Add(moved, {f.m_A});
-        if (c.order != NoMaster)
-            f.Add(master, {f.m_A});
-        if (c.order == ExceptionLater)
+        SCOPED_TRACE(Text(morning));
+        ScopedClock clock(morning);
+        const wxDateTime today = CClock::Today();
+        const wxDateTime tomorrow = today + wxDateSpan::Day();
+        const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
+        const std::string master =
+            Event("d", "daily",
+                  std::string((today - wxDateSpan::Days(2)).Format("DTSTART:%Y%m%dT100000\n").utf8_str()) +
+                      "RRULE:FREQ=DAILY\n" + alarm);
+        const std::string moved =
+            Event("d", "moved",
+                  std::string(tomorrow.Format("RECURRENCE-ID:%Y%m%dT100000\n").utf8_str()) +
+                      std::string(tomorrow.Format("DTSTART:%Y%m%dT150000\n").utf8_str()) + alarm);
+        const std::string exceptionUid = std::string(tomorrow.Format("d%Y%m%dT100000").utf8_str());
+        enum Order
+        {
+            MasterFirst,
+            ExceptionFirst,
+            ExceptionLater,
+            NoMaster
+        };
+        struct Case
+        {
+            const char* name;
+            Order order;
+        } cases[] = {{"master first", MasterFirst},
+                     {"exception first", ExceptionFirst},
+                     {"exception in a later flush", ExceptionLater},
+                     {"no master", NoMaster}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            StoreFixture f;
+            // Today's occurrence is dismissed: the next one of the master is tomorrow's.
+            f.m_Services.m_Dismissed["d"] = At(today, 0, 23);
+            if (c.order == ExceptionFirst)
+                f.Add(moved, {f.m_A});
+            if (c.order != NoMaster)
+                f.Add(master, {f.m_A});
+            if (c.order == ExceptionLater)
+                f.Flush();
+            if (c.order != ExceptionFirst)
+                f.Add(moved, {f.m_A});
             f.Flush();
-        if (c.order != ExceptionFirst)
-            f.Add(moved, {f.m_A});
-        f.Flush();
 
-        CalendarComponent* exception = f.Stored(exceptionUid.c_str());
-        ASSERT_NE(exception, nullptr);
-        ASSERT_EQ(exception->m_Alarms.size(), 1u);
-        EXPECT_EQ(exception->m_Alarms[0]->m_AlarmTime,
-                  tomorrow + wxTimeSpan::Hours(15) - wxTimeSpan::Minutes(10));
-        if (c.order == NoMaster)
-            continue;
-        CalendarComponent* series = f.Stored("d");
-        ASSERT_NE(series, nullptr);
-        ASSERT_EQ(series->m_Alarms.size(), 1u);
-        EXPECT_EQ(series->m_Alarms[0]->m_AlarmTime,
-                  afterTomorrow + wxTimeSpan::Hours(10) - wxTimeSpan::Minutes(10));
+            CalendarComponent* exception = f.Stored(exceptionUid.c_str());
+            ASSERT_NE(exception, nullptr);
+            ASSERT_EQ(exception->m_Alarms.size(), 1u);
+            EXPECT_EQ(Text(exception->m_Alarms[0]->m_AlarmTime), Text(At(today, 1, 14, 50)));
+            if (c.order == NoMaster)
+                continue;
+            CalendarComponent* series = f.Stored("d");
+            ASSERT_NE(series, nullptr);
+            ASSERT_EQ(series->m_Alarms.size(), 1u);
+            EXPECT_EQ(Text(series->m_Alarms[0]->m_AlarmTime), Text(At(today, 2, 9, 50)));
+        }
     }
 }
 
@@ -177,7 +214,8 @@ TEST(StoreAlarms, ExceptionsMoveTheirOccurrencesAlarm)
 TEST(StoreAlarms, NextAlarmOfSparseSeriesFarAhead)
 {
     ScopedTimeZone zone("Europe/Berlin");
-    const wxDateTime today = wxDateTime::Today();
+    ScopedClock clock(wxDateTime(16, wxDateTime::Jun, 2026, 12, 0));
+    const wxDateTime today = CClock::Today();
     struct Case
     {
         const char* name;
@@ -192,8 +230,7 @@ TEST(StoreAlarms, NextAlarmOfSparseSeriesFarAhead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        wxDateTime start = today + wxDateSpan::Days(c.daysAhead) - wxDateSpan::Years(c.yearsBefore);
-        start += wxTimeSpan::Hours(9);
+        wxDateTime start = At(today + wxDateSpan::Days(c.daysAhead) - wxDateSpan::Years(c.yearsBefore), 0, 9);
         wxDateTime next = start + wxDateSpan::Years(c.interval);
         ASSERT_EQ(start.GetDay(), next.GetDay());
         StoreFixture f;
@@ -215,38 +252,53 @@ TEST(StoreAlarms, NextAlarmOfSparseSeriesFarAhead)
 TEST(StoreAlarms, EndedSeriesAlarmOnlyForOccurrencesStillToCome)
 {
     ScopedTimeZone zone("Pacific/Auckland");
-    wxDateTime today = wxDateTime::Today();
-    wxDateTime later = today + wxTimeSpan::Days(3) + wxTimeSpan::Hours(9);
-    wxDateTime lastDay = today - wxDateSpan::Days(6);
-    wxDateTime firstDay = today - wxDateSpan::Days(10);
-    const std::string start = "DTSTART:20200106T090000\n";
-    const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
-    struct Case
+    // Just after midnight, just before it, and the eves of the clock
+    // changes (April and September there).
+    for (const wxDateTime& now :
+         {wxDateTime(16, wxDateTime::Jun, 2026, 0, 0, 30), wxDateTime(15, wxDateTime::Jun, 2026, 23, 59, 50),
+          wxDateTime(4, wxDateTime::Apr, 2026, 8, 0), wxDateTime(26, wxDateTime::Sep, 2026, 8, 0)})
     {
-        const char* name;
-        std::string body;
-        wxDateTime expected;
-    } cases[] = {
-        {"until", start + "RRULE:FREQ=DAILY;UNTIL=20200301T000000Z\n", wxInvalidDateTime},
-        {"count", start + "RRULE:FREQ=WEEKLY;COUNT=20\n", wxInvalidDateTime},
-        {"rdate",
-         start + "RRULE:FREQ=DAILY;UNTIL=20200301T000000Z\n" +
-             std::string(later.Format("RDATE:%Y%m%dT%H%M%S\n").utf8_str()),
-         later - wxTimeSpan::Minutes(10)},
-        {"date-until",
-         std::string(firstDay.Format("DTSTART;VALUE=DATE:%Y%m%d\n").utf8_str()) +
-             std::string(lastDay.Format("RRULE:FREQ=DAILY;UNTIL=%Y%m%d\n").utf8_str()),
-         lastDay - wxTimeSpan::Minutes(10)},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        StoreFixture f;
-        f.Add(Event(c.name, c.name, c.body + alarm), {f.m_A});
-        f.Flush();
-        CalendarComponent* item = f.Stored(c.name);
-        ASSERT_EQ(item->m_Alarms.size(), 1u);
-        EXPECT_EQ(item->m_Alarms[0]->m_AlarmTime, c.expected);
+        SCOPED_TRACE(Text(now));
+        ScopedClock clock(now);
+        const wxDateTime today = CClock::Today();
+        const wxDateTime later = At(today, 3, 9);
+        const wxDateTime lastDay = today - wxDateSpan::Days(5);
+        const wxDateTime firstDay = today - wxDateSpan::Days(10);
+        // Of the days up to UNTIL, the first whose alarm lies within the
+        // seven days looked back from now (which day that is depends on
+        // the hour).
+        wxDateTime firstAlarmed = firstDay;
+        while (firstAlarmed - wxTimeSpan::Minutes(10) <= now - wxTimeSpan::Days(7))
+            firstAlarmed += wxDateSpan::Day();
+        const std::string start = "DTSTART:20200106T090000\n";
+        const std::string alarm = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n";
+        struct Case
+        {
+            const char* name;
+            std::string body;
+            wxDateTime expected;
+        } cases[] = {
+            {"until", start + "RRULE:FREQ=DAILY;UNTIL=20200301T000000Z\n", wxInvalidDateTime},
+            {"count", start + "RRULE:FREQ=WEEKLY;COUNT=20\n", wxInvalidDateTime},
+            {"rdate",
+             start + "RRULE:FREQ=DAILY;UNTIL=20200301T000000Z\n" +
+                 std::string(later.Format("RDATE:%Y%m%dT%H%M%S\n").utf8_str()),
+             later - wxTimeSpan::Minutes(10)},
+            {"date-until",
+             std::string(firstDay.Format("DTSTART;VALUE=DATE:%Y%m%d\n").utf8_str()) +
+                 std::string(lastDay.Format("RRULE:FREQ=DAILY;UNTIL=%Y%m%d\n").utf8_str()),
+             firstAlarmed - wxTimeSpan::Minutes(10)},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            StoreFixture f;
+            f.Add(Event(c.name, c.name, c.body + alarm), {f.m_A});
+            f.Flush();
+            CalendarComponent* item = f.Stored(c.name);
+            ASSERT_EQ(item->m_Alarms.size(), 1u);
+            EXPECT_EQ(Text(item->m_Alarms[0]->m_AlarmTime), Text(c.expected));
+        }
     }
 }
 
