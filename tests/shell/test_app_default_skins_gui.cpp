@@ -16,6 +16,7 @@
 // For a person to look at: VT_SCREENSHOT=/folder writes a picture of each
 // window into the folder.
 #include "AppHarness.h"
+#include "Clock.h"
 #include "CalendarManager.h"
 #include "Config.h"
 #include "ControlWindow.h"
@@ -71,8 +72,8 @@ public:
 // A calendar around today, in floating local time.
 std::string TodayCalendar()
 {
-    const wxDateTime now = wxDateTime::Now();
-    const wxDateTime today = wxDateTime::Today();
+    const wxDateTime now = CClock::Now();
+    const wxDateTime today = CClock::Today();
     const auto stamp = [](const wxDateTime& time) { return time.Format("%Y%m%dT%H%M00").ToStdString(); };
     const auto date = [](const wxDateTime& time) { return time.Format("%Y%m%d").ToStdString(); };
     const wxDateTime soon = now + wxTimeSpan::Minutes(30);
@@ -214,6 +215,10 @@ protected:
     pid_t m_Compositor = 0;
 
     wxString m_Skin;
+    // The day the windows show stands still (midnight must not pass while
+    // they are looked at); the program's timers run.
+    ScopedTimeZone m_Zone{"Europe/Berlin"};
+    ScopedClock m_Clock{wxDateTime(16, wxDateTime::Jun, 2026, 10, 44, 0), -1};
     AppHarness m_Harness;
     TraySink m_Tray;
     SoundSink m_Sound;

@@ -292,9 +292,8 @@ TEST(AppRefresh, ActionsThatCameBeforeTheScriptsRunOnceTheyAreThere)
 TEST(AppRefresh, DueAlarmsStayShownWithoutSoundingAgainWhenTheCalendarsAreKept)
 {
     RecordedSound sound;
-    wxDateTime now = wxDateTime::Now();
-    now.SetSecond(0);
-    now.SetMillisecond(0);
+    ScopedTimeZone zone("Europe/Berlin");
+    const wxDateTime now(16, wxDateTime::Jun, 2026, 10, 44, 0);
     PinnedNow clock(now);
     AppHarness harness;
     ASSERT_TRUE(harness.Start());
