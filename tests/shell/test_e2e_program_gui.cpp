@@ -11,12 +11,14 @@
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/tokenzr.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -125,21 +127,20 @@ bool WaitUntil(const std::function<bool()>& condition, int seconds)
     return condition();
 }
 
-// A calendar of three events in the current month (today, and two days
-// around the middle of the month), written as another program would.
+// A calendar of three all-day events, today, tomorrow and the day after,
+// written as another program would. The program runs on the real clock:
+// should midnight pass meanwhile, two of them are still to come.
 std::string SmallCalendar()
 {
     const wxDateTime today = CClock::Today();
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//E2E//EN\r\n";
-    const int days[] = {today.GetDay(), 14, 15};
-    int n = 0;
-    for (int day : days)
+    for (int n = 0; n < 3; ++n)
     {
-        wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(day), today.GetMonth(), today.GetYear());
-        text += "BEGIN:VEVENT\r\nUID:e2e-" + std::to_string(++n) + "@vantorelle.test\r\nDTSTAMP:20240101T000000Z\r\n";
-        text += "DTSTART:" + Narrow(date.Format("%Y%m%dT090000")) + "\r\n";
-        text += "DTEND:" + Narrow(date.Format("%Y%m%dT100000")) + "\r\n";
-        text += "SUMMARY:Event " + std::to_string(n) + "\r\nEND:VEVENT\r\n";
+        const wxDateTime date = today + wxDateSpan::Days(n);
+        text += "BEGIN:VEVENT\r\nUID:e2e-" + std::to_string(n + 1) + "@vantorelle.test\r\nDTSTAMP:20240101T000000Z\r\n";
+        text += "DTSTART;VALUE=DATE:" + Narrow(date.Format("%Y%m%d")) + "\r\n";
+        text += "DTEND;VALUE=DATE:" + Narrow((date + wxDateSpan::Day()).Format("%Y%m%d")) + "\r\n";
+        text += "SUMMARY:Event " + std::to_string(n + 1) + "\r\nEND:VEVENT\r\n";
     }
     return text + "END:VCALENDAR\r\n";
 }
@@ -172,6 +173,47 @@ int EndOf(pid_t pid, int seconds)
         kill(pid, SIGKILL);
     return status;
 }
+
+// The lines of text a list window shows, read from the screen: the bands
+// of rows holding pixels far from the window's background colour, within
+// the list's area (below the title, inside the panel's margins, left of
+// the scroll bar). The default skins' list windows are 292 units wide.
+int ShownLines(unsigned long xid, const wxString& picture)
+{
+    const wxRect rect = xprobe::QueryWindow(xid).rect;
+    if (rect.width <= 0 || !xprobe::SaveScreen(rect, picture))
+        return -1;
+    const wxImage image(picture, wxBITMAP_TYPE_PNG);
+    if (!image.IsOk())
+        return -1;
+    const double unit = rect.width / 292.0;
+    const wxRect list(static_cast<int>(14 * unit), static_cast<int>(40 * unit),
+                      rect.width - static_cast<int>(38 * unit), rect.height - static_cast<int>(54 * unit));
+    std::map<unsigned long, int> counts;
+    for (int y = list.y; y < list.GetBottom(); ++y)
+        for (int x = list.x; x < list.GetRight(); ++x)
+            ++counts[(image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y)];
+    unsigned long background = 0;
+    int most = 0;
+    for (const auto& count : counts)
+        if (count.second > most)
+            most = count.second, background = count.first;
+    const int r = (background >> 16) & 255, g = (background >> 8) & 255, b = background & 255;
+    int lines = 0;
+    bool inLine = false;
+    for (int y = list.y; y < list.GetBottom(); ++y)
+    {
+        bool ink = false;
+        for (int x = list.x; x < list.GetRight() && !ink; ++x)
+            ink = std::abs(image.GetRed(x, y) - r) + std::abs(image.GetGreen(x, y) - g) +
+                      std::abs(image.GetBlue(x, y) - b) >
+                  150;
+        if (ink && !inLine)
+            ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
 } // namespace
 
 TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
@@ -202,8 +244,22 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
         EXPECT_GT(state.rect.height, 50);
         EXPECT_TRUE(screen.Contains(state.rect)) << state.rect.x << "," << state.rect.y;
     }
-    // The calendar's events were read.
+    // The calendar's events were read, and the event list shows them under
+    // their days, a header and a line for each, where an empty list shows
+    // one line, as the task list shows its "Nothing to do".
     ASSERT_TRUE(WaitUntil([&log] { return ReadFile(log).find("Read 3 VEVENTs") != std::string::npos; }, 20));
+    const std::vector<unsigned long> events = WindowsNamed("^Event List ");
+    const std::vector<unsigned long> tasks = WindowsNamed("^Todo List ");
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(tasks.size(), 1u);
+    int eventLines = 0;
+    int taskLines = 0;
+    for (unsigned long xid : {events[0], tasks[0]})
+        xprobe::XDoTool(wxString::Format("windowmove %lu %d 40 windowraise %lu", xid, xid == events[0] ? 40 : 400, xid));
+    EXPECT_TRUE(WaitUntil([&] { return (eventLines = ShownLines(events[0], root.File("events.png"))) >= 4; }, 10))
+        << eventLines << " lines shown";
+    EXPECT_TRUE(WaitUntil([&] { return (taskLines = ShownLines(tasks[0], root.File("tasks.png"))) == 1; }, 10))
+        << taskLines << " lines shown";
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     wxString shot;
     if (!wxGetEnv("E2E_SCREENSHOT", &shot))
