@@ -75,7 +75,7 @@ public:
     {
         // The application object's pass handles every handler that has
         // queued events; a handler's own would assert when it has none.
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
     }
 
     // Handles queued events until `count` have arrived or the time is up.
