@@ -82,7 +82,7 @@ TEST_F(CommonScripts, ShowMonthMovesTheDisplayedMonth)
     ASSERT_TRUE(m_Harness.Start());
     CVantorelle& app = wxGetApp();
     // "Now" is the program's: a script must not read the machine's clock.
-    ScopedClock clock(wxDateTime(20, wxDateTime::Aug, 2033, 23, 59, 59));
+    ScopedClock clock(wxDateTime(20, wxDateTime::Aug, 2033, 23, 59, 59), -1);
     struct Case
     {
         wxDateTime::Month month;
