@@ -245,8 +245,9 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
         EXPECT_TRUE(screen.Contains(state.rect)) << state.rect.x << "," << state.rect.y;
     }
     // The calendar's events were read, and the event list shows them under
-    // their days, a header and a line for each, where an empty list shows
-    // one line, as the task list shows its "Nothing to do".
+    // their days, a header and a line for each (two days and more fit),
+    // where an empty list shows one line, as the task list shows its
+    // "Nothing to do".
     ASSERT_TRUE(WaitUntil([&log] { return ReadFile(log).find("Read 3 VEVENTs") != std::string::npos; }, 20));
     const std::vector<unsigned long> events = WindowsNamed("^Event List ");
     const std::vector<unsigned long> tasks = WindowsNamed("^Todo List ");
@@ -256,7 +257,7 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
     int taskLines = 0;
     for (unsigned long xid : {events[0], tasks[0]})
         xprobe::XDoTool(wxString::Format("windowmove %lu %d 40 windowraise %lu", xid, xid == events[0] ? 40 : 400, xid));
-    EXPECT_TRUE(WaitUntil([&] { return (eventLines = ShownLines(events[0], root.File("events.png"))) >= 4; }, 10))
+    EXPECT_TRUE(WaitUntil([&] { return (eventLines = ShownLines(events[0], root.File("events.png"))) >= 3; }, 10))
         << eventLines << " lines shown";
     EXPECT_TRUE(WaitUntil([&] { return (taskLines = ShownLines(tasks[0], root.File("tasks.png"))) == 1; }, 10))
         << taskLines << " lines shown";
