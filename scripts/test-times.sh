@@ -13,8 +13,8 @@
 # runs on from there; monotonic clocks stay real, so time-outs and elapsed
 # times are unchanged. The zone is set with TZ; an empty zone leaves the
 # machine's own. Extra ctest arguments go after "--", e.g. "-- -R Store".
-# The suite is built first as scripts/build.sh does; BUILD_DIR names
-# another build folder.
+# The build folder (BUILD_DIR, "build") is brought up to date first; JOBS
+# sets the parallel compiles and tests (3).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,15 +46,17 @@ while [ $# -gt 0 ]; do
 done
 
 build="${BUILD_DIR:-build}"
-if [ "$build" = build ]; then
-  bash scripts/build.sh >/dev/null
+jobs="${JOBS:-3}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "$build is not configured: run scripts/build.sh first" >&2
+  exit 2
 fi
+cmake --build "$build" -j "$jobs" >/dev/null || exit 2
 library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketimeMT\.so\.1$' | head -n1)
 if [ -z "$library" ]; then
   echo "libfaketime is missing: run scripts/install-deps.sh" >&2
   exit 2
 fi
-jobs="${JOBS:-3}"
 
 failed=()
 summary=()
