@@ -224,8 +224,8 @@ TEST_F(CategoryManagerTest, MergedListServesTheWindowFilters)
     FakeCategoryServices services(&m_Manager);
     services.m_Skins.Add("Dusk");
     services.m_DuskAppearances.Add("Holiday");
+    // The store's services answer with the merged list, as the program's do.
     FakeStoreServices store;
-    store.m_Categories = CCategoryManager::GetAllCategories();
 
     icalcomponent* event = icalcomponent_new_from_string(
         "BEGIN:VEVENT\r\nUID:f\r\nDTSTART:20250310T090000Z\r\nCATEGORIES:Holiday\r\nEND:VEVENT\r\n");
