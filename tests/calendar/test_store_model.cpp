@@ -359,7 +359,9 @@ TEST(StoreFlush, AFirstFlushWithADeleteOrMoveStoresOnlyTheAddedItems)
 {
     // Into an empty store, plain adds go in as new items at once; a delete
     // or a move among them names an item that is not there and stores
-    // nothing, whatever comes before or after it.
+    // nothing, whatever comes before or after it. The items' day is 5
+    // March in this zone (not from 11 hours east of UTC on).
+    ScopedTimeZone zone("Europe/Berlin");
     for (int flags : {4, 6, 0x8004, 9})
     {
         SCOPED_TRACE(flags);
@@ -511,6 +513,9 @@ TEST(StoreFlush, RulesAreNormalisedInMemoryOnly)
 
 TEST(StoreModel, ClearOfOneCalendarKeepsSharedItems)
 {
+    // The items' day is 1 January in this zone (the day before from 11
+    // hours west of UTC on).
+    ScopedTimeZone zone("Europe/Berlin");
     StoreFixture f;
     f.Add(Event("shared", "s", "DTSTART:20240101T100000Z\n"), {f.m_A, f.m_B});
     f.Add(Event("own", "o", "DTSTART:20240101T100000Z\n"), {f.m_A});
@@ -613,6 +618,8 @@ TEST(StoreExceptions, ExceptionBecomesItsOwnItemAndTheCalendarsSeeThemAsWritten)
 
 TEST(StoreThreads, WorkersHandItemsInWhileTheMainThreadFlushes)
 {
+    // The items' day, the store's first, is 1 January in this zone.
+    ScopedTimeZone zone("Europe/Berlin");
     StoreFixture f;
     const int perThread = 300;
     std::vector<std::thread> workers;
@@ -636,6 +643,7 @@ TEST(StoreThreads, WorkersHandItemsInWhileTheMainThreadFlushes)
         worker.join();
     f.Flush();
     EXPECT_EQ(f.m_Store.m_Components.size(), 4u * perThread);
+    ASSERT_NE(f.m_Store.m_DayBuckets[0], nullptr);
     EXPECT_EQ(f.m_Store.m_DayBuckets[0]->size(), 4u * perThread);
 }
 
