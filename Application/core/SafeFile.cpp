@@ -44,6 +44,32 @@ wxString Quoted(const std::string& path)
 bool CSafeFile::Replace(const wxString& path, const void* data, size_t size, const Options& options,
                         wxString& error)
 {
+    Writer writer;
+    if (!writer.Open(path, options, error))
+        return false;
+    writer.Write(data, size);
+    return writer.Commit(error);
+}
+
+CSafeFile::Writer::~Writer()
+{
+    Abort();
+}
+
+void CSafeFile::Writer::Abort()
+{
+    if (m_Fd < 0)
+        return;
+    close(m_Fd);
+    m_Fd = -1;
+    // A working file cut short holds nothing worth keeping.
+    unlink(m_Working.c_str());
+}
+
+bool CSafeFile::Writer::Open(const wxString& path, const Options& options, wxString& error)
+{
+    Abort();
+    m_WriteError = 0;
     std::string target(path.fn_str());
     struct stat info;
     if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
@@ -64,7 +90,8 @@ bool CSafeFile::Replace(const wxString& path, const void* data, size_t size, con
 
     std::string working;
     int fd;
-    if (options.fixedSuffix.empty())
+    m_FixedName = !options.fixedSuffix.empty();
+    if (!m_FixedName)
     {
         working = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
         fd = mkostemp(working.data(), O_CLOEXEC);
@@ -89,36 +116,58 @@ bool CSafeFile::Replace(const wxString& path, const void* data, size_t size, con
             return false;
         }
     }
-
+    m_Fd = fd;
+    m_Target = target;
+    m_Folder = folder;
+    m_Working = working;
     // The mode first: key material is never readable by others, not even
-    // for a moment. The data must be on disk before the rename makes it the
-    // file.
-    bool ok = fchmod(fd, mode) == 0;
-    ok = ok && WriteAll(fd, static_cast<const char*>(data), size);
-    ok = ok && fsync(fd) == 0;
-    int code = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
+    // for a moment.
+    if (fchmod(fd, mode) != 0)
+        m_WriteError = errno ? errno : EIO;
+    return true;
+}
+
+bool CSafeFile::Writer::Write(const void* data, size_t size)
+{
+    if (m_Fd < 0)
+        return false;
+    if (m_WriteError == 0 && !WriteAll(m_Fd, static_cast<const char*>(data), size))
+        m_WriteError = errno ? errno : EIO;
+    return m_WriteError == 0;
+}
+
+bool CSafeFile::Writer::Commit(wxString& error)
+{
+    if (m_Fd < 0)
     {
-        ok = false;
-        code = errno;
-    }
-    if (!ok)
-    {
-        // A working file cut short holds nothing worth keeping.
-        unlink(working.c_str());
-        error = "cannot write " + Quoted(working) + ": " + Reason(code);
+        error = "nothing to write";
         return false;
     }
-    if (rename(working.c_str(), target.c_str()) != 0)
+    // The data must be on disk before the rename makes it the file.
+    int code = m_WriteError;
+    if (code == 0 && fsync(m_Fd) != 0)
+        code = errno ? errno : EIO;
+    if (close(m_Fd) != 0 && code == 0)
+        code = errno ? errno : EIO;
+    m_Fd = -1;
+    if (code != 0)
+    {
+        unlink(m_Working.c_str());
+        error = "cannot write " + Quoted(m_Working) + ": " + Reason(code);
+        return false;
+    }
+    if (rename(m_Working.c_str(), m_Target.c_str()) != 0)
     {
         code = errno;
-        if (options.fixedSuffix.empty())
-            unlink(working.c_str());
-        error = "cannot rename " + Quoted(working) + " to " + Quoted(target) + ": " + Reason(code);
+        // A fixed working name is one the user can find: its contents are
+        // whole, so it stays.
+        if (!m_FixedName)
+            unlink(m_Working.c_str());
+        error = "cannot rename " + Quoted(m_Working) + " to " + Quoted(m_Target) + ": " + Reason(code);
         return false;
     }
     // Make the rename itself durable.
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = open(m_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0)
     {
         fsync(folderFd);

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 // Replacing a file so that it is never lost: the new contents go into a
@@ -37,4 +38,33 @@ public:
     // failed and why (text that reads well after a colon).
     static bool Replace(const wxString& path, const void* data, size_t size, const Options& options,
                         wxString& error);
+
+    // The same replacement for contents that come in pieces (an entry read
+    // out of an archive, a file copied block by block): Open, Write as often
+    // as needed, then Commit. A writer destroyed or aborted before Commit
+    // removes its working file and leaves the old file as it was.
+    class Writer
+    {
+    public:
+        Writer() = default;
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        bool Open(const wxString& path, const Options& options, wxString& error);
+        // False once any write failed; the failure is reported by Commit.
+        bool Write(const void* data, size_t size);
+        bool HasFailed() const { return m_WriteError != 0; }
+        // Syncs the working file and renames it over the file.
+        bool Commit(wxString& error);
+        void Abort();
+
+    private:
+        int m_Fd = -1;
+        int m_WriteError = 0;
+        bool m_FixedName = false;
+        std::string m_Target;
+        std::string m_Folder;
+        std::string m_Working;
+    };
 };
