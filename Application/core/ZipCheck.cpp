@@ -85,7 +85,7 @@ bool CZipCheck::IsSafeEntryName(const wxString& name)
 {
     if (name.empty() || name.find(wxUniChar(0)) != wxString::npos)
         return false;
-    if (name[0] == '/' || name[0] == '\\')
+    if (name[0] == '/' || name[0] == '\\' || name[0] == '~')
         return false;
     if (name.length() >= 2 && name[1] == ':')
         return false;
@@ -96,7 +96,22 @@ bool CZipCheck::IsSafeEntryName(const wxString& name)
     return true;
 }
 
+CZipCheck::Limits CZipCheck::UnpackLimits()
+{
+    Limits limits;
+    // Sizes that do not fit the classic fields are refused anyway.
+    limits.m_MaxEntrySize = 0xFFFFFFFEu;
+    limits.m_MaxTotalSize = UINT64_MAX;
+    limits.m_MaxEntries = 0xFFFEu;
+    return limits;
+}
+
 bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
+{
+    return CheckArchive(path, problem, Limits());
+}
+
+bool CZipCheck::CheckArchive(const wxString& path, wxString* problem, const Limits& limits)
 {
     // Failures are reported through problem, in the caller's words.
     wxLogNull quiet;
@@ -136,7 +151,7 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
         return Fail(problem, "the archive is too large");
     if (disk != 0 || directoryDisk != 0 || countOnDisk != count)
         return Fail(problem, "the archive is damaged");
-    if (count > c_MaxEntries)
+    if (count > limits.m_MaxEntries)
         return Fail(problem, "the archive has too many entries");
 
     // The directory where the toolkit's reader looks for it: at the offset
@@ -190,10 +205,10 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem)
         if (host == c_HostUnix && ((attributes >> 16) & c_TypeMask) == c_TypeLink)
             return Fail(problem, wxString::Format("the entry \"%s\" is a link", entryName));
         if (size == 0xFFFFFFFF || compressed == 0xFFFFFFFF || localOffset == 0xFFFFFFFF ||
-            size > c_MaxEntrySize)
+            size > limits.m_MaxEntrySize)
             return Fail(problem, wxString::Format("the entry \"%s\" is too large", entryName));
         total += size;
-        if (total > c_MaxTotalSize)
+        if (total > limits.m_MaxTotalSize)
             return Fail(problem, "the archive is too large");
 
         // The local header carries a name of its own, which a reader that

@@ -30,11 +30,24 @@ public:
     static const uint64_t c_MaxTotalSize = 512u * 1024u * 1024u;
     static const unsigned c_MaxEntries = 20000;
 
+    // How much an archive may hold. The defaults suit what the program
+    // reads into memory (skins); an archive that is only unpacked to disk,
+    // block by block, may be as large as the classic format allows.
+    struct Limits
+    {
+        uint64_t m_MaxEntrySize = c_MaxEntrySize;
+        uint64_t m_MaxTotalSize = c_MaxTotalSize;
+        unsigned m_MaxEntries = c_MaxEntries;
+    };
+    static Limits UnpackLimits();
+
     // True when the archive is readable and every entry passes; otherwise
     // false, and problem (when given) says what is wrong, naming the entry.
     static bool CheckArchive(const wxString& path, wxString* problem);
+    static bool CheckArchive(const wxString& path, wxString* problem, const Limits& limits);
 
     // True for a relative entry name (either separator) without an empty
-    // name, a drive letter, a leading separator, a NUL or a ".." part.
+    // name, a drive letter, a leading separator or "~" (which a path
+    // normalisation would take for a home folder), a NUL or a ".." part.
     static bool IsSafeEntryName(const wxString& name);
 };

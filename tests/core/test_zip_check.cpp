@@ -1,6 +1,7 @@
 // The check of a zip archive's entries before anything is read from it or
 // unpacked: names that leave the target folder, links, sizes and damage.
 #include "ZipCheck.h"
+#include "RawZip.h"
 #include "TestSupport.h"
 
 #include <wx/log.h>
@@ -17,122 +18,7 @@
 
 namespace
 {
-// An entry as the archive stores it, so that names the toolkit's writer
-// would tidy up (a leading "/") and lying sizes can be written.
-struct RawEntry
-{
-    std::string m_Name;
-    std::string m_Data;
-    bool m_Link = false;
-    // Declared uncompressed size; the data's length when 0.
-    uint32_t m_DeclaredSize = 0;
-    // Stored deflated instead of as it is.
-    bool m_Deflate = false;
-    // The local header's own name, when it differs.
-    std::string m_LocalName{};
-};
-
-// How the archive around the entries lies.
-struct Layout
-{
-    // Added to the entry count that the end record gives.
-    int m_CountDelta = 0;
-    // Bytes in front of the archive; its offsets do not count them.
-    std::string m_Prefix;
-};
-
-void Put16(std::string& out, unsigned value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-uint32_t Crc32(const std::string& data)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : data)
-    {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// Raw deflate, as zip entries hold it.
-std::string Deflate(const std::string& data)
-{
-    wxMemoryOutputStream memory;
-    {
-        wxZlibOutputStream zlib(memory, 9, wxZLIB_NO_HEADER);
-        zlib.Write(data.data(), data.size());
-    }
-    std::string out(memory.GetLength(), '\0');
-    memory.CopyTo(out.data(), out.size());
-    return out;
-}
-
-std::string MakeZip(const std::vector<RawEntry>& entries, const Layout& layout = Layout())
-{
-    std::string body;
-    std::string directory;
-    for (const RawEntry& entry : entries)
-    {
-        const uint32_t offset = static_cast<uint32_t>(body.size());
-        const std::string stored = entry.m_Deflate ? Deflate(entry.m_Data) : entry.m_Data;
-        const uint32_t size = entry.m_DeclaredSize ? entry.m_DeclaredSize : entry.m_Data.size();
-        const uint32_t crc = Crc32(entry.m_Data);
-        const unsigned method = entry.m_Deflate ? 8 : 0;
-        const std::string localName = entry.m_LocalName.empty() ? entry.m_Name : entry.m_LocalName;
-        Put32(body, 0x04034b50);
-        Put16(body, 20);
-        Put16(body, 0);
-        Put16(body, method);
-        Put32(body, 0); // time and date
-        Put32(body, crc);
-        Put32(body, stored.size());
-        Put32(body, size);
-        Put16(body, localName.size());
-        Put16(body, 0);
-        body += localName;
-        body += stored;
-
-        Put32(directory, 0x02014b50);
-        Put16(directory, (3u << 8) | 20); // made by Unix
-        Put16(directory, 20);
-        Put16(directory, 0);
-        Put16(directory, method);
-        Put32(directory, 0);
-        Put32(directory, crc);
-        Put32(directory, stored.size());
-        Put32(directory, size);
-        Put16(directory, entry.m_Name.size());
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put32(directory, (entry.m_Link ? 0120777u : 0100644u) << 16);
-        Put32(directory, offset);
-        directory += entry.m_Name;
-    }
-    std::string zip = body + directory;
-    const unsigned count = static_cast<unsigned>(static_cast<int>(entries.size()) + layout.m_CountDelta);
-    Put32(zip, 0x06054b50);
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, count);
-    Put16(zip, count);
-    Put32(zip, directory.size());
-    Put32(zip, body.size());
-    Put16(zip, 0);
-    return layout.m_Prefix + zip;
-}
+using namespace rawzip;
 
 // The entry names the toolkit's reader lists, as the program would see
 // them.
@@ -173,6 +59,9 @@ TEST(ZipCheck, EntryNames)
         {"Blue\\..\\..\\up", false},
         {"..", false},
         {"Blue/..", false},
+        {"~/.bashrc", false},
+        {"~user/x", false},
+        {"Blue/~backup.png", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CZipCheck::IsSafeEntryName(wxString::FromUTF8(c.m_Name)), c.m_Safe) << c.m_Name;
