@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <utility>
@@ -102,6 +103,11 @@ public:
     // when the user confirmed; then `faceName` holds the chosen face. The
     // toolkit's chooser unless a test answers.
     virtual bool ShowFontDialog(wxWindow* parent, wxString& faceName);
+    // A modal list to pick one of the choices from (the toolkit's
+    // single-choice box, resizable, with OK and Cancel), the given one
+    // selected first. The index chosen, or -1 when the user cancelled.
+    virtual int ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
+                                 const wxArrayString& choices, int selection) = 0;
 };
 
 ICoreServices* GetCoreServices();

@@ -7,6 +7,7 @@
 #include "Vantorelle.h"
 
 #include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -19,6 +20,7 @@ int CDialogMessage::c_Instances = 0;
 int CDialogMessage::c_MaxInstance = 0;
 CDialogMessage::AnswerHook CDialogMessage::c_AnswerHook;
 CDialogMessage::ToolkitAnswerHook CDialogMessage::c_ToolkitAnswerHook;
+CDialogMessage::ChoiceAnswerHook CDialogMessage::c_ChoiceAnswerHook;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CDialogMessage, wxDialog)
@@ -368,6 +370,19 @@ int CDialogMessage::ToolkitMessageBox(const wxString& text, const wxString& capt
     if (c_ToolkitAnswerHook)
         return c_ToolkitAnswerHook(text, caption, style);
     return wxMessageBox(text, caption, style);
+}
+
+int CDialogMessage::ToolkitSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
+                                        const wxArrayString& choices, int selection)
+{
+    if (c_ChoiceAnswerHook)
+        return c_ChoiceAnswerHook(message, caption, choices);
+    wxSingleChoiceDialog dialog(parent, message, caption, choices, nullptr,
+                                wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
+    if (selection >= 0 && selection < static_cast<int>(choices.size()))
+        dialog.SetSelection(selection);
+    dialog.Centre();
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
 size_t CDialogMessage::GetMessageCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 
 #include <functional>
@@ -51,12 +52,24 @@ public:
     // (wxYES, wxNO, wxOK, wxCANCEL).
     static int ToolkitMessageBox(const wxString& text, const wxString& caption, long style);
 
+    // The toolkit's single-choice box (wxSingleChoiceDialog, resizable and
+    // centred, OK and Cancel) with the given choice selected first. Goes
+    // through the answer hook for choices when one is set. The index chosen,
+    // or -1 for Cancel.
+    static int ToolkitSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
+                                   const wxArrayString& choices, int selection);
+
     // Answers a modal box in place of the user.
     typedef std::function<int(CDialogMessage& box)> AnswerHook;
     static void SetAnswerHook(AnswerHook hook) { c_AnswerHook = std::move(hook); }
     // Answers a toolkit box in place of the user (text, caption, style).
     typedef std::function<int(const wxString& text, const wxString& caption, long style)> ToolkitAnswerHook;
     static void SetToolkitAnswerHook(ToolkitAnswerHook hook) { c_ToolkitAnswerHook = std::move(hook); }
+    // Answers a single-choice box in place of the user (message, caption,
+    // choices; the index chosen or -1).
+    typedef std::function<int(const wxString& message, const wxString& caption, const wxArrayString& choices)>
+        ChoiceAnswerHook;
+    static void SetChoiceAnswerHook(ChoiceAnswerHook hook) { c_ChoiceAnswerHook = std::move(hook); }
 
     // What a hook or a test reads of a box.
     wxString GetMessageTitle(size_t row) const;
@@ -89,6 +102,7 @@ private:
 
     static AnswerHook c_AnswerHook;
     static ToolkitAnswerHook c_ToolkitAnswerHook;
+    static ChoiceAnswerHook c_ChoiceAnswerHook;
 
     wxDECLARE_EVENT_TABLE();
 };

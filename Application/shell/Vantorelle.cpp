@@ -746,6 +746,12 @@ int CVantorelle::ShowChoice(wxWindow* parent, long iconStyle, const wxString& he
     return wxID_CANCEL;
 }
 
+int CVantorelle::ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
+                                  const wxArrayString& choices, int selection)
+{
+    return CDialogMessage::ToolkitSingleChoice(parent, message, caption, choices, selection);
+}
+
 bool CVantorelle::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
 {
     wxFileDialog dialog(parent);

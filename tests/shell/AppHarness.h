@@ -53,6 +53,12 @@ public:
             m_Toolkit.push_back(text);
             return m_ToolkitAnswer;
         });
+        CDialogMessage::SetChoiceAnswerHook(
+            [this](const wxString& message, const wxString&, const wxArrayString&)
+            {
+                m_Toolkit.push_back(message);
+                return m_ChoiceAnswer;
+            });
     }
 
     ~AppHarness()
@@ -60,6 +66,7 @@ public:
         Stop();
         CDialogMessage::SetAnswerHook(nullptr);
         CDialogMessage::SetToolkitAnswerHook(nullptr);
+        CDialogMessage::SetChoiceAnswerHook(nullptr);
         for (const auto& saved : m_Environment)
         {
             if (saved.second.first)
@@ -149,6 +156,9 @@ public:
     // The toolkit's boxes: their texts, all answered with m_ToolkitAnswer.
     std::vector<wxString> m_Toolkit;
     int m_ToolkitAnswer = wxOK;
+    // The index a single-choice list answers with (its message goes to
+    // m_Toolkit); -1 is Cancel.
+    int m_ChoiceAnswer = -1;
 
 private:
     int Answer(CDialogMessage& box)

@@ -76,38 +76,38 @@ FakeCoreServices::~FakeCoreServices()
 
 int FakeCoreServices::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"question", title, message, 0, parent, {}});
+    m_Messages.push_back({"question", title, message, 0, parent, {}, {}});
     return m_QuestionAnswer;
 }
 
 int FakeCoreServices::ShowError(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"error", title, message, 0, parent, {}});
+    m_Messages.push_back({"error", title, message, 0, parent, {}, {}});
     return 5100;
 }
 
 int FakeCoreServices::ShowWarning(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"warning", title, message, 0, parent, {}});
+    m_Messages.push_back({"warning", title, message, 0, parent, {}, {}});
     return 5100;
 }
 
 int FakeCoreServices::ShowMessage(wxWindow* parent, long style, const wxString& text)
 {
-    m_Messages.push_back({"message", wxString(), text, style, parent, {}});
+    m_Messages.push_back({"message", wxString(), text, style, parent, {}, {}});
     return m_MessageAnswer;
 }
 
 int FakeCoreServices::ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading,
                                  const wxString& message, const std::vector<std::pair<int, wxString>>& buttons)
 {
-    m_Messages.push_back({"choice", heading, message, iconStyle, parent, buttons});
+    m_Messages.push_back({"choice", heading, message, iconStyle, parent, buttons, {}});
     return m_ChoiceAnswer;
 }
 
 bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
 {
-    m_Messages.push_back({"file", wxString(), wildcard, style, parent, {}});
+    m_Messages.push_back({"file", wxString(), wildcard, style, parent, {}, {}});
     if (!m_FileConfirmed)
         return false;
     path = m_FilePath;
@@ -116,7 +116,7 @@ bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxStri
 
 bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path)
 {
-    m_Messages.push_back({"folder", title, path, 0, parent, {}});
+    m_Messages.push_back({"folder", title, path, 0, parent, {}, {}});
     if (!m_FileConfirmed)
         return false;
     path = m_FilePath;
@@ -125,11 +125,19 @@ bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wx
 
 bool FakeCoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
 {
-    m_Messages.push_back({"font", wxString(), faceName, 0, parent, {}});
+    m_Messages.push_back({"font", wxString(), faceName, 0, parent, {}, {}});
     if (!m_FontConfirmed)
         return false;
     faceName = m_FontFace;
     return true;
+}
+
+int FakeCoreServices::ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
+                                       const wxArrayString& choices, int selection)
+{
+    ShownMessage shown{"single choice", caption, message, selection, parent, {}, choices};
+    m_Messages.push_back(shown);
+    return m_SingleChoiceAnswer;
 }
 
 bool WriteFile(const wxString& path, const std::string& bytes)

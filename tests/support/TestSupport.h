@@ -75,6 +75,11 @@ public:
     // Recorded with kind "font" (the preset face in m_Message); confirmed
     // with m_FontFace when m_FontConfirmed.
     bool ShowFontDialog(wxWindow* parent, wxString& faceName) override;
+    // Recorded with kind "single choice" (the caption in m_Title, the
+    // message in m_Message, the choices in m_Choices) and answered with
+    // m_SingleChoiceAnswer.
+    int ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
+                         const wxArrayString& choices, int selection) override;
 
     struct ShownMessage
     {
@@ -84,6 +89,7 @@ public:
         long m_Style = 0;
         wxWindow* m_Parent = nullptr;
         std::vector<std::pair<int, wxString>> m_Buttons;
+        wxArrayString m_Choices;
     };
     std::vector<ShownMessage> m_Messages;
     // The button a question box answers with (5103 Yes, 5104 No).
@@ -92,6 +98,8 @@ public:
     int m_MessageAnswer = 5100;
     // The button a box of the caller's own buttons answers with.
     int m_ChoiceAnswer = 5101;
+    // The index a single-choice list answers with (-1: Cancel).
+    int m_SingleChoiceAnswer = -1;
     // What a file dialog answers.
     bool m_FileConfirmed = false;
     wxString m_FilePath;
