@@ -9,7 +9,7 @@ packages=(
   libical-dev liblua5.4-dev libcurl4-openssl-dev libcivetweb-dev libssl-dev
   libsecret-1-dev libgtk-3-dev libexpat1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-liberation tzdata patch zip unzip
+  xvfb xauth fonts-liberation tzdata patch dos2unix zip unzip
   python3 python3-dateutil python3-icalendar python3-pil
   x11-apps x11-utils xdotool imagemagick xcompmgr gettext picom openbox dbus
   locales faketime

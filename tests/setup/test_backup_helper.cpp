@@ -1,0 +1,429 @@
+// Backup archives and their restore, with the real store and iCalendar file
+// calendars: what an archive holds and records, the rotation of the
+// automatic backups (the program's own files only), the calendars copied
+// while no calendar writes, and a restore that writes only to the places a
+// backup of this program names, only what it read back whole, and never
+// leaves an old file damaged.
+#include "../calendar/FileCalendarStore.h"
+#include "../shell/ShellTestSupport.h"
+#include "BackupHelper.h"
+#include "BackupJob.h"
+#include "Clock.h"
+#include "RawZip.h"
+#include "ThreadHelper.h"
+#include "Util.h"
+
+#include <wx/dir.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace rawzip;
+
+namespace
+{
+struct Stored
+{
+    std::string m_Name;
+    std::string m_Comment;
+    std::string m_Data;
+    bool operator==(const Stored& other) const
+    {
+        return m_Name == other.m_Name && m_Comment == other.m_Comment && m_Data == other.m_Data;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Stored& stored)
+{
+    return out << "{" << stored.m_Name << ", " << stored.m_Comment << ", " << stored.m_Data.size() << " bytes}";
+}
+
+// The entries of an archive in order, with their comments.
+std::vector<Stored> Entries(const wxString& path)
+{
+    std::vector<Stored> entries;
+    wxFFileInputStream file(path);
+    wxZipInputStream zip(file, wxConvUTF8);
+    while (wxZipEntry* raw = zip.GetNextEntry())
+    {
+        std::unique_ptr<wxZipEntry> entry(raw);
+        std::string data;
+        char block[4096];
+        while (zip.Read(block, sizeof(block)).LastRead() > 0)
+            data.append(block, zip.LastRead());
+        entries.push_back({std::string(entry->GetInternalName().utf8_str()),
+                           std::string(entry->GetComment().utf8_str()), data});
+    }
+    return entries;
+}
+
+mode_t ModeOf(const wxString& path)
+{
+    struct stat info;
+    return stat(path.fn_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+std::vector<wxString> FilesIn(const wxString& folder)
+{
+    std::vector<wxString> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+const std::string c_Work = c_Header + "BEGIN:VEVENT\r\nUID:work-1\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260310T"
+                                      "090000Z\r\nSUMMARY:Work\r\nEND:VEVENT\r\n" + c_Footer;
+const std::string c_Home = c_Header + "BEGIN:VEVENT\r\nUID:home-1\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260310T"
+                                      "090000Z\r\nSUMMARY:Home\r\nEND:VEVENT\r\n" + c_Footer;
+
+class Backups : public testing::Test, protected FileCalendarStore
+{
+protected:
+    void SetUp() override
+    {
+        m_Settings = m_Core.GetPath(PATH_SETTINGS);
+        m_Outside = m_Core.m_Root.Path() + "calendars/";
+        ASSERT_TRUE(wxFileName::Mkdir(m_Outside + "Home.ics-attachments/sub", 0700, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(WriteFile(m_Settings + "Work.ics", c_Work));
+        ASSERT_TRUE(WriteFile(m_Outside + "Home.ics", c_Home));
+        ASSERT_TRUE(WriteFile(m_Outside + "Home.ics-attachments/plan.txt", "the plan"));
+        ASSERT_TRUE(WriteFile(m_Outside + "Home.ics-attachments/sub/photo.png", std::string(300000, 'p')));
+        // Work's file is named relative to the settings folder.
+        ASSERT_TRUE(InstallCalendars(m_Core, {{"Work", "Work.ics"}, {"Home", m_Outside + "Home.ics"}}));
+        ASSERT_TRUE(WriteFile(m_Settings + "alarms.ini", "[Alarms]\n"));
+        ASSERT_TRUE(WriteFile(m_Settings + "windows.ini", "[Windows]\n"));
+        m_Application.m_Store = &m_Store;
+    }
+    void TearDown() override { RemoveCalendars(m_Core); }
+
+    wxString m_Settings;
+    wxString m_Outside;
+    FakeCoreServices m_Core;
+    FakeShellApplication m_Application;
+};
+} // namespace
+
+TEST(BackupNames, FixStringUsesTheSettingsFolderToken)
+{
+    const wxString folder = "/home/user/.config/.vantorelle2/";
+    struct Case
+    {
+        const char* m_Text;
+        bool m_ToToken;
+        const char* m_Result;
+    } const cases[] = {
+        {"/home/user/.config/.vantorelle2/vantorelle2.ini", true, "%VTCONFIG%vantorelle2.ini"},
+        {"/HOME/User/.config/.Vantorelle2/Work.ics", true, "%VTCONFIG%Work.ics"},
+        {"/srv/calendars/Home.ics", true, "/srv/calendars/Home.ics"},
+        {"%VTCONFIG%windows.ini", false, "/home/user/.config/.vantorelle2/windows.ini"},
+        {"/srv/calendars/Home.ics", false, "/srv/calendars/Home.ics"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CBackupHelper::FixString(c.m_Text, c.m_ToToken, folder), c.m_Result) << c.m_Text;
+}
+
+TEST(BackupRotation, OnlyTheProgramsOwnBackupsAreCountedAndDeleted)
+{
+    FakeCoreServices core;
+    const wxString folder = core.GetPath(PATH_BACKUPS);
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteFile(core.GetPath(PATH_SETTINGS) + "vantorelle2.ini", "[GlobalSettings]\n"));
+    for (const char* day : {"20260301", "20260302", "20260303", "20260304", "20260305"})
+        ASSERT_TRUE(WriteFile(folder + day + "-Vantorelle2Backup.zip", "old"));
+    // Names the program never writes: never deleted, never counted.
+    const std::vector<wxString> foreign = {"notes Vantorelle2Backup.txt", "Vantorelle2Backup.zip",
+                                           "20200101-Vantorelle2Backup.zip.bak", "2020-Vantorelle2Backup.zip",
+                                           "Vantorelle2 backup 2026-03-01.zip"};
+    for (const wxString& name : foreign)
+        ASSERT_TRUE(WriteFile(folder + name, "mine"));
+
+    CBackupJob job = CBackupJob::Collect();
+    const wxDateTime today(10, wxDateTime::Mar, 2026, 12);
+    struct Step
+    {
+        const char* m_What;
+        bool m_ReplaceToday;
+        std::vector<wxString> m_Own;
+    } const steps[] = {
+        {"first run of a day: five become four",
+         true,
+         {"20260303-Vantorelle2Backup.zip", "20260304-Vantorelle2Backup.zip", "20260305-Vantorelle2Backup.zip",
+          "20260310-Vantorelle2Backup.zip"}},
+        {"second run of the day: three",
+         true,
+         {"20260304-Vantorelle2Backup.zip", "20260305-Vantorelle2Backup.zip", "20260310-Vantorelle2Backup.zip"}},
+        {"a start after the settings were lost keeps today's",
+         false,
+         {"20260304-Vantorelle2Backup.zip", "20260305-Vantorelle2Backup.zip", "20260310-Vantorelle2Backup.zip"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.m_What);
+        if (!step.m_ReplaceToday)
+        {
+            ASSERT_TRUE(WriteFile(folder + "20260310-Vantorelle2Backup.zip", "the last good one"));
+        }
+        ASSERT_TRUE(job.Organize(folder, 3, step.m_ReplaceToday, today));
+        std::vector<wxString> expected = step.m_Own;
+        expected.insert(expected.end(), foreign.begin(), foreign.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(folder), expected);
+        for (const wxString& name : foreign)
+            EXPECT_EQ(ReadFile(folder + name), "mine");
+    }
+    EXPECT_EQ(ReadFile(folder + "20260310-Vantorelle2Backup.zip"), "the last good one");
+    EXPECT_EQ(CBackupHelper::GetLatestBackup(folder), folder + "20260310-Vantorelle2Backup.zip");
+}
+
+TEST_F(Backups, AnArchiveRecordsWhereEachFileCameFrom)
+{
+    const wxString path = m_Core.m_Root.Path() + "backup.zip";
+    ASSERT_TRUE(WriteFile(path, "an older backup of the same name"));
+    bool ok = false;
+    const wxArrayString names = CBackupHelper::CreateBackup(path, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    std::vector<wxString> listed(names.begin(), names.end());
+    std::sort(listed.begin() + 3, listed.end());
+    EXPECT_EQ(listed, (std::vector<wxString>{"vantorelle2.ini", "alarms.ini", "windows.ini", "Home.ics", "Work.ics"}));
+
+    std::vector<Stored> entries = Entries(path);
+    // The calendars come in the store's own order: compare them sorted.
+    std::sort(entries.begin() + 3, entries.end(),
+              [](const Stored& a, const Stored& b) { return a.m_Name < b.m_Name; });
+    const std::string outside = Narrow(m_Outside);
+    const std::vector<Stored> expected = {
+        {"vantorelle2.ini", "VT:%VTCONFIG%vantorelle2.ini", ReadFile(m_Settings + "vantorelle2.ini")},
+        {"alarms.ini", "VT:%VTCONFIG%alarms.ini", "[Alarms]\n"},
+        {"windows.ini", "VT:%VTCONFIG%windows.ini", "[Windows]\n"},
+        {"Home/Home.ics", "VT:" + outside + "Home.ics", c_Home},
+        {"Home/Home.ics-attachments/photo.png", "VT:" + outside + "Home.ics-attachments/sub/photo.png",
+         std::string(300000, 'p')},
+        {"Home/Home.ics-attachments/plan.txt", "VT:" + outside + "Home.ics-attachments/plan.txt", "the plan"},
+        {"Work/Work.ics", "VT:%VTCONFIG%Work.ics", c_Work},
+    };
+    EXPECT_EQ(entries, expected);
+
+    // Nothing of the work is left beside the archive.
+    EXPECT_EQ(FilesIn(m_Core.m_Root.Path()), std::vector<wxString>{"backup.zip"});
+    wxDir root(m_Core.m_Root.Path());
+    wxString name;
+    EXPECT_FALSE(root.GetFirst(&name, ".VT*", wxDIR_DIRS | wxDIR_HIDDEN)) << name;
+
+    // A backup that cannot be written says so and leaves nothing.
+    EXPECT_TRUE(CBackupHelper::CreateBackup(m_Core.m_Root.Path() + "missing/backup.zip", &ok).size() > 0);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(Backups, TheCalendarsAreCopiedWhileNoCalendarWrites)
+{
+    const wxString folder = m_Core.GetPath(PATH_BACKUPS);
+    const wxString today = folder + CClock::Now().Format("%Y%m%d-") + "Vantorelle2Backup.zip";
+    {
+        // A calendar's work pass holds the calendars' access lock: the
+        // automatic backup waits for it, on its own thread.
+        wxCriticalSectionLocker pass(CThreadHelper::c_AccessCriticalSection);
+        CBackupHelper::OrganizeBackups(folder, 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(wxFileName::FileExists(today));
+    }
+    EXPECT_TRUE(CBackupHelper::WaitForAutomaticBackup());
+    ASSERT_TRUE(wxFileName::FileExists(today));
+    EXPECT_EQ(ModeOf(today), 0600u);
+    EXPECT_EQ(Entries(today).size(), 7u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+TEST_F(Backups, ARestoreBringsTheFilesBack)
+{
+    const wxString path = m_Core.m_Root.Path() + "backup.zip";
+    bool ok = false;
+    CBackupHelper::CreateBackup(path, &ok);
+    ASSERT_TRUE(ok);
+    const std::string settings = ReadFile(m_Settings + "vantorelle2.ini");
+    ASSERT_TRUE(WriteFile(m_Settings + "Work.ics", c_Header + c_Footer));
+    ASSERT_TRUE(WriteFile(m_Settings + "alarms.ini", "changed"));
+    ASSERT_TRUE(wxRemoveFile(m_Outside + "Home.ics-attachments/sub/photo.png"));
+    ASSERT_TRUE(wxFileName::Rmdir(m_Outside + "Home.ics-attachments/sub"));
+
+    wxString leftovers;
+    EXPECT_TRUE(CBackupHelper::RestoreBackup(nullptr, path, leftovers));
+    EXPECT_EQ(leftovers, "");
+    EXPECT_EQ(ReadFile(m_Settings + "Work.ics"), c_Work);
+    EXPECT_EQ(ReadFile(m_Settings + "alarms.ini"), "[Alarms]\n");
+    EXPECT_EQ(ReadFile(m_Settings + "vantorelle2.ini"), settings);
+    // The attachments folder's subfolder is made again.
+    EXPECT_EQ(ReadFile(m_Outside + "Home.ics-attachments/sub/photo.png"), std::string(300000, 'p'));
+}
+
+TEST_F(Backups, ARestoreWritesOnlyWhereABackupOfThisProgramWrites)
+{
+    const std::string outside = Narrow(m_Outside);
+    const std::string root = Narrow(m_Core.m_Root.Path());
+    const std::vector<RawEntry> entries = {
+        {"vantorelle2.ini", "[restored]\n", false, 0, false, {}, "VT:%VTCONFIG%vantorelle2.ini"},
+        {"Home/Home.ics", c_Home + "\r\n", false, 0, false, {}, "VT:" + outside + "Home.ics"},
+        {"Home/Home.ics-attachments/new.txt", "new", false, 0, false, {},
+         "VT:" + outside + "Home.ics-attachments/deeper/new.txt"},
+        {"Old/Old.ics", c_Work, false, 0, false, {}, "VT:%VTCONFIG%Old.ics"},
+        {"script", "os.execute('x')", false, 0, false, {}, "VT:%VTCONFIG%scripts/common.lua"},
+        {"skin", "skin", false, 0, false, {}, "VT:%VTCONFIG%skins/Evil.vtskin"},
+        {"escape", "x", false, 0, false, {}, "VT:%VTCONFIG%../escape.ini"},
+        {"elsewhere", "x", false, 0, false, {}, "VT:" + root + "elsewhere.txt"},
+        {"climb", "x", false, 0, false, {}, "VT:" + outside + "Home.ics-attachments/../../climb.txt"},
+        {"bare", "x"},
+        {"lower", "x", false, 0, false, {}, "vt:%VTCONFIG%windows.ini"},
+    };
+    const wxString path = m_Core.m_Root.File("foreign.zip");
+    ASSERT_TRUE(WriteFile(path, MakeZip(entries)));
+
+    wxString leftovers;
+    EXPECT_TRUE(CBackupHelper::RestoreBackup(nullptr, path, leftovers));
+    EXPECT_EQ(leftovers, "script\nskin\nescape\nelsewhere\nclimb\nbare\nlower\n");
+    EXPECT_EQ(ReadFile(m_Settings + "vantorelle2.ini"), "[restored]\n");
+    EXPECT_EQ(ReadFile(m_Outside + "Home.ics"), c_Home + "\r\n");
+    EXPECT_EQ(ReadFile(m_Outside + "Home.ics-attachments/deeper/new.txt"), "new");
+    EXPECT_EQ(ReadFile(m_Settings + "Old.ics"), c_Work);
+    EXPECT_FALSE(wxFileName::Exists(m_Settings + "scripts"));
+    EXPECT_FALSE(wxFileName::Exists(m_Settings + "skins"));
+    EXPECT_FALSE(wxFileName::Exists(m_Core.m_Root.Path() + "escape.ini"));
+    EXPECT_FALSE(wxFileName::Exists(m_Core.m_Root.Path() + "elsewhere.txt"));
+    EXPECT_FALSE(wxFileName::Exists(m_Core.m_Root.Path() + "climb.txt"));
+    EXPECT_EQ(ReadFile(m_Settings + "windows.ini"), "[Windows]\n");
+}
+
+TEST_F(Backups, AHostileOrDamagedArchiveRestoresNothing)
+{
+    const std::string before = ReadFile(m_Settings + "vantorelle2.ini");
+    const RawEntry good = {"vantorelle2.ini", "[replaced]\n", false, 0, false, {}, "VT:%VTCONFIG%vantorelle2.ini"};
+    struct Case
+    {
+        const char* m_What;
+        RawEntry m_Bad;
+    };
+    const std::vector<Case> cases = {
+        {"a step out", {"../x", "x", false, 0, false, {}, "VT:%VTCONFIG%x.ics"}},
+        {"an absolute name", {"/abs", "x", false, 0, false, {}, "VT:%VTCONFIG%abs.ics"}},
+        {"a home folder", {"~/x", "x", false, 0, false, {}, "VT:%VTCONFIG%home.ics"}},
+        {"a link", {"Work/Work.ics", "/etc/passwd", true, 0, false, {}, "VT:%VTCONFIG%Work.ics"}},
+        {"a name that is no UTF-8", {"Work/\xff.ics", "x", false, 0, false, {}, "VT:%VTCONFIG%Work.ics"}},
+        {"an entry bigger than it declares",
+         {"Work/Work.ics", std::string(9000, 'w'), false, 12, true, {}, "VT:%VTCONFIG%Work.ics"}},
+        {"a wrong checksum", {"Work/Work.ics", "BEGIN:VCALENDAR", false, 0, false, {}, "VT:%VTCONFIG%Work.ics", true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_What);
+        const wxString path = m_Core.m_Root.File("hostile.zip");
+        ASSERT_TRUE(WriteFile(path, MakeZip({good, c.m_Bad})));
+        wxString leftovers;
+        EXPECT_FALSE(CBackupHelper::RestoreBackup(nullptr, path, leftovers));
+        EXPECT_EQ(ReadFile(m_Settings + "vantorelle2.ini"), before);
+        EXPECT_EQ(ReadFile(m_Settings + "Work.ics"), c_Work);
+        for (const char* name : {"x.ics", "abs.ics", "home.ics"})
+            EXPECT_FALSE(wxFileName::Exists(m_Settings + name));
+        EXPECT_FALSE(CBackupHelper::ExtractBackedUpSettings(path, m_Settings + "vantorelle2.ini"));
+        EXPECT_EQ(ReadFile(m_Settings + "vantorelle2.ini"), before);
+    }
+}
+
+// A restore that runs out of room (a file-size limit makes every write past
+// it fail, as a full disk does) leaves each file it could not write whole as
+// it was. It runs in a child process: the limit would hit the test as well.
+TEST(BackupRestore, ADiskThatFillsUpLeavesTheOldFiles)
+{
+    FakeCoreServices core;
+    const wxString settings = core.GetPath(PATH_SETTINGS);
+    const std::string big(200000, 'n');
+    ASSERT_TRUE(WriteFile(settings + "vantorelle2.ini", "[old settings]\n"));
+    ASSERT_TRUE(WriteFile(settings + "Default.ics", "old calendar"));
+    const wxString archive = core.m_Root.File("backup.zip");
+    ASSERT_TRUE(WriteFile(archive, MakeZip({{"vantorelle2.ini", "[new settings]\n", false, 0, false, {},
+                                             "VT:%VTCONFIG%vantorelle2.ini"},
+                                            {"Default/Default.ics", big, false, 0, true, {},
+                                             "VT:%VTCONFIG%Default.ics"}})));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        wxString leftovers;
+        CBackupHelper::RestoreBackup(nullptr, archive, leftovers);
+        _exit(leftovers.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[new settings]\n");
+    EXPECT_EQ(ReadFile(settings + "Default.ics"), "old calendar");
+    // No working file is left behind.
+    EXPECT_EQ(FilesIn(settings), (std::vector<wxString>{"Default.ics", "vantorelle2.ini"}));
+}
+
+TEST(BackupRestore, TheSettingsOfAChosenBackup)
+{
+    FakeCoreServices core;
+    const wxString settings = core.GetPath(PATH_SETTINGS);
+    const wxString folder = core.GetPath(PATH_BACKUPS);
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteFile(settings + "vantorelle2.ini", "[current]\n"));
+    ASSERT_TRUE(WriteFile(folder + "20240229-Vantorelle2Backup.zip",
+                          MakeZip({{"vantorelle2.ini", "[leap day]\n"}, {"windows.ini", "w"}})));
+    ASSERT_TRUE(WriteFile(folder + "notes Vantorelle2Backup.zip", MakeZip({{"windows.ini", "w"}})));
+    ASSERT_TRUE(WriteFile(folder + "unrelated.zip", MakeZip({{"vantorelle2.ini", "[unrelated]\n"}})));
+
+    // Cancelled: nothing changes.
+    EXPECT_FALSE(CBackupHelper::ExtractBackedUpSettings());
+    ASSERT_EQ(core.m_Messages.size(), 1u);
+    const FakeCoreServices::ShownMessage choice = core.m_Messages[0];
+    EXPECT_EQ(choice.m_Title, "Select .:. Vantorelle2");
+    EXPECT_EQ(choice.m_Message, "Choose the backup file:");
+    // The date of the name in the user's format; a name without one as it
+    // is. The folder's own order is kept.
+    const wxString leapDay = CUtil::FormatDate(wxDateTime(29, wxDateTime::Feb, 2024), false);
+    wxArrayString labels = choice.m_Choices;
+    labels.Sort();
+    wxArrayString expected;
+    expected.Add(leapDay);
+    expected.Add("notes Vantorelle2Backup.zip");
+    expected.Sort();
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[current]\n");
+
+    // The leap day's backup chosen: its settings are restored.
+    core.m_Messages.clear();
+    core.m_SingleChoiceAnswer = choice.m_Choices.Index(leapDay);
+    EXPECT_TRUE(CBackupHelper::ExtractBackedUpSettings());
+    EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[leap day]\n");
+
+    // A backup without the settings file says so.
+    core.m_Messages.clear();
+    EXPECT_FALSE(CBackupHelper::ExtractBackedUpSettings(folder + "notes Vantorelle2Backup.zip",
+                                                        settings + "vantorelle2.ini"));
+    ASSERT_EQ(core.m_Messages.size(), 1u);
+    EXPECT_EQ(core.m_Messages[0].m_Message,
+              "The settings do not exist!\nThe selected backup file doesn't contain the settings file.");
+    EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[leap day]\n");
+}
