@@ -8,6 +8,15 @@
 // available.
 class CProgramDialogs : public CUnavailableDialogs
 {
+public:
+    // Installation, import and backups (vt_setup).
+    bool Install(const wxString& file, bool quiet) override;
+    void OrganizeBackups(const wxString& folder, int keep, bool replaceToday) override;
+    bool CreateBackup(const wxString& path) override;
+    bool RestoreBackup(const wxString& path) override;
+    wxString GetLatestBackup(const wxString& folder) override;
+    bool ExtractBackedUpSettings() override;
+    bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
 };
 
 // Makes the program's dialogs the ones the shell asks for; the object lives

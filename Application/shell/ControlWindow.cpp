@@ -290,7 +290,7 @@ void CControlWindow::Tick()
         {
             ICoreServices* services = GetCoreServices();
             GetShellDialogs()->OrganizeBackups(services ? services->GetPath(PATH_BACKUPS) : wxString(),
-                                               config->m_AutomaticBackups.m_Value);
+                                               config->m_AutomaticBackups.m_Value, true);
         }
         startOfDay = true;
     }

@@ -87,10 +87,11 @@ bool CUnavailableDialogs::Install(const wxString& file, bool quiet)
     return false;
 }
 
-void CUnavailableDialogs::OrganizeBackups(const wxString& folder, int keep)
+void CUnavailableDialogs::OrganizeBackups(const wxString& folder, int keep, bool)
 {
-    CLog::WarningArgs(L"Not available yet: automatic backups (%i kept in %s)", keep,
-                      static_cast<const wchar_t*>(folder.wc_str()));
+    // A build without the backups (the shell's own tests) only notes it.
+    CLog::DebugArgs(L"No automatic backup in this build (%i kept in %s)", keep,
+                    static_cast<const wchar_t*>(folder.wc_str()));
 }
 
 bool CUnavailableDialogs::CreateBackup(const wxString&)

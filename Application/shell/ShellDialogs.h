@@ -71,9 +71,10 @@ public:
     // Installs a skin, add-on or language package, or imports a calendar
     // file, by the file's extension; reports the result unless quiet.
     virtual bool Install(const wxString& file, bool quiet) = 0;
-    // Backups: the automatic rotation of the day, and a backup and a
-    // restore of one file.
-    virtual void OrganizeBackups(const wxString& folder, int keep) = 0;
+    // Backups: the automatic backup of the day (keep: how many to keep;
+    // replaceToday false leaves a backup written earlier today as it is),
+    // and a backup and a restore of one file.
+    virtual void OrganizeBackups(const wxString& folder, int keep, bool replaceToday) = 0;
     virtual bool CreateBackup(const wxString& path) = 0;
     virtual bool RestoreBackup(const wxString& path) = 0;
     // The newest automatic backup in the folder; empty when none.
@@ -108,7 +109,7 @@ public:
                                const wxString& window, int flags) override;
     bool StoreSkinSettings(wxObject* dialog) override;
     bool Install(const wxString& file, bool quiet) override;
-    void OrganizeBackups(const wxString& folder, int keep) override;
+    void OrganizeBackups(const wxString& folder, int keep, bool replaceToday) override;
     bool CreateBackup(const wxString& path) override;
     bool RestoreBackup(const wxString& path) override;
     wxString GetLatestBackup(const wxString& folder) override;

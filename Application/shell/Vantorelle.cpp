@@ -273,7 +273,8 @@ bool CVantorelle::OnInit()
     }
 
     if (m_Config->m_AutomaticBackups.m_Value > 0)
-        GetShellDialogs()->OrganizeBackups(GetPath(PATH_BACKUPS), m_Config->m_AutomaticBackups.m_Value);
+        GetShellDialogs()->OrganizeBackups(GetPath(PATH_BACKUPS), m_Config->m_AutomaticBackups.m_Value,
+                                           !m_KeepTodaysBackup);
 
     ShowReleaseNotes();
     m_Started = true;

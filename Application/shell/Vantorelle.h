@@ -390,6 +390,10 @@ private:
     std::vector<unsigned int> m_SignalSources;
     // The settings file is damaged: it is never written this run.
     bool m_KeepSettingsFile = false;
+    // The settings were reset, or lost and not restored, at this start: the
+    // automatic backup of the day must not replace one written earlier
+    // today, which still holds the last good settings.
+    bool m_KeepTodaysBackup = false;
 };
 
 wxDECLARE_APP(CVantorelle);

@@ -249,7 +249,10 @@ bool CVantorelle::RefreshCrashCheck(int& step)
             continue;
         }
         if (answer == wxID_YES)
+        {
             m_Config->ResetAllSettings();
+            m_KeepTodaysBackup = true;
+        }
         // Reset, Keep or the box closed: go on as after a refresh that got
         // past the skins.
         step = 2;

@@ -54,6 +54,7 @@ wxString CVantorelle::VerifyConfigurationFile(const wxFileName& folder)
         {
             wxRemoveFile(path);
             reset = true;
+            m_KeepTodaysBackup = true;
         }
     }
 
@@ -68,6 +69,8 @@ wxString CVantorelle::VerifyConfigurationFile(const wxFileName& folder)
                 "Vantorelle", wxYES_NO | wxICON_WARNING);
             if (answer == wxYES)
                 GetShellDialogs()->ExtractBackedUpSettings(backup, path);
+            else
+                m_KeepTodaysBackup = true;
         }
     }
 

@@ -180,9 +180,9 @@ public:
         m_Calls.push_back(wxString::Format("install %s %d", file, quiet ? 1 : 0));
         return true;
     }
-    void OrganizeBackups(const wxString& folder, int keep) override
+    void OrganizeBackups(const wxString& folder, int keep, bool replaceToday) override
     {
-        m_Calls.push_back(wxString::Format("backups %s %d", folder, keep));
+        m_Calls.push_back(wxString::Format("backups %s %d%s", folder, keep, replaceToday ? "" : " keep today"));
     }
     bool CreateBackup(const wxString& path) override
     {

@@ -148,10 +148,6 @@ std::vector<wxString> Problems(const wxString& log)
     while (tokens.HasMoreTokens())
     {
         const wxString line = tokens.GetNextToken();
-        // The backup rotation belongs to a library this build does not
-        // have yet; its stand-in says so at every start.
-        if (line.Contains("Not available yet: automatic backups"))
-            continue;
         if (line.Contains("WARNING: ") || line.Contains("ERROR: "))
             lines.push_back(line);
     }

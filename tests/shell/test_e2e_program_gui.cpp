@@ -275,7 +275,11 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
     EXPECT_EQ(WaitForExit(second, 20), 0);
     const std::string taken = "Executing: qI" + Narrow(root.File("import.ics"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find(taken) != std::string::npos; }, 10));
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("installing or importing") != std::string::npos; }, 10));
+    // The running program imports it: the same three events, replacing
+    // the stored ones.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFile(log).find("Imported 3 items of " + Narrow(root.File("import.ics"))) != std::string::npos; },
+        10));
 
     // Without --quiet the running program tells the user in its message box.
     arguments = config;

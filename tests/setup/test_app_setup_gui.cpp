@@ -1,0 +1,249 @@
+// The real program with its installer and backups: a skin package named on
+// the command line, a calendar file dropped on a skin window and one handed
+// over by a second start, a backup and a restore that brings a changed
+// calendar back, and a restore that runs out of disk space.
+#include "AppHarness.h"
+#include "CalendarManager.h"
+#include "PluginInterface.h"
+#include "ProgramDialogs.h"
+#include "SkinManager.h"
+#include "XServerProbe.h"
+
+#include <wx/dir.h>
+#include <wx/dnd.h>
+#include <wx/evtloop.h>
+#include <wx/toplevel.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace
+{
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+std::string Event(const char* uid, const char* summary)
+{
+    const wxDateTime today = wxDateTime::Today();
+    return std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
+           Narrow(today.Format("%Y%m%dT090000")) + "\r\nDTEND:" + Narrow(today.Format("%Y%m%dT100000")) +
+           "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+}
+
+std::string Calendar(const std::string& events)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+// A skin package made of a skin folder of the build (its files at the
+// archive's root).
+bool PackSkin(const wxString& folder, const wxString& package)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files);
+    wxFFileOutputStream file(package);
+    wxZipOutputStream zip(file);
+    for (const wxString& path : files)
+    {
+        zip.PutNextEntry(path.Mid(folder.length()));
+        wxFFileInputStream source(path);
+        zip.Write(source);
+    }
+    return zip.Close() && file.Close();
+}
+
+class AppSetup : public testing::Test
+{
+protected:
+    void SetUp() override { RegisterProgramDialogs(); }
+    void TearDown() override { SetShellDialogs(nullptr); }
+
+    CCalendarManager* Store() { return wxGetApp().m_CalendarManager; }
+
+    // The headings of the program's boxes shown so far.
+    std::vector<wxString> Headings() const
+    {
+        std::vector<wxString> headings;
+        for (const AppHarness::Shown& shown : m_App.m_Shown)
+            headings.push_back(shown.heading);
+        return headings;
+    }
+
+    bool HasHeading(const wxString& heading) const
+    {
+        for (const AppHarness::Shown& shown : m_App.m_Shown)
+            if (shown.heading == heading)
+                return true;
+        return false;
+    }
+
+    AppHarness m_App;
+};
+} // namespace
+
+TEST_F(AppSetup, InstallFromTheCommandLineOffersTheRefresh)
+{
+    const wxString package = m_App.m_Root.File("Forest.vtskin");
+    ASSERT_TRUE(PackSkin(wxString(VT_BIN_DIR) + "/skins/Prismatica/", package));
+    ASSERT_TRUE(m_App.Start({"--install", package}));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return HasHeading("The installation was successful!"); }, 20000))
+        << m_App.LogText();
+    const AppHarness::Shown& shown = m_App.m_Shown.back();
+    EXPECT_EQ(shown.text, "The file \"Forest.vtskin\" was installed successfully..\nPlease refresh Vantorelle to "
+                          "see the changes.");
+    EXPECT_EQ(shown.buttons, std::vector<int>{wxID_OK});
+    EXPECT_EQ(ReadFile(m_App.m_Settings + "skins/Forest.vtskin"), ReadFile(package));
+    // The refresh that the box asked for finds the new skin.
+    CSkinManager* skins = wxGetApp().m_SkinManager;
+    ASSERT_NE(skins, nullptr);
+    EXPECT_TRUE(xprobe::WaitFor([&] { return skins->m_Names.Index("Forest") != wxNOT_FOUND; }, 20000));
+}
+
+TEST_F(AppSetup, AFileDroppedOnASkinWindowIsImported)
+{
+    ASSERT_TRUE(m_App.Start());
+    CCalendarManager* store = Store();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(store->FindHandler("Default"), nullptr);
+    const wxString file = m_App.m_Root.File("dropped.ics");
+    ASSERT_TRUE(WriteFile(file, Calendar(Event("dropped-1", "Dropped"))));
+
+    // The drop target of a skin window, as the desktop hands it the file.
+    wxFileDropTarget* target = nullptr;
+    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node && !target;
+         node = node->GetNext())
+        if (node->GetData()->IsShown())
+            target = dynamic_cast<wxFileDropTarget*>(node->GetData()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString files;
+    files.Add(file);
+    m_App.m_Shown.clear();
+    EXPECT_TRUE(target->OnDropFiles(10, 10, files));
+    EXPECT_EQ(Headings(), std::vector<wxString>{"Vantorelle"});
+    EXPECT_EQ(m_App.m_Shown.back().text, "Imported 1 items successfully.");
+    EXPECT_NE(store->GetComponent("dropped-1"), nullptr);
+    EXPECT_TRUE(xprobe::WaitFor([&] { return ReadFile(m_App.m_Settings + "Default.ics").find("dropped-1") !=
+                                              std::string::npos; },
+                                10000));
+
+    // Two files at once are refused before anything is installed.
+    files.Add(file);
+    EXPECT_FALSE(target->OnDropFiles(10, 10, files));
+    EXPECT_EQ(m_App.m_Shown.size(), 1u);
+}
+
+TEST_F(AppSetup, ASecondStartHandsItsImportOver)
+{
+    ASSERT_TRUE(m_App.Start());
+    const wxString file = m_App.m_Root.File("handed.ics");
+    ASSERT_TRUE(WriteFile(file, Calendar(Event("handed-1", "Handed over"))));
+    const std::string command = std::string(VT_BIN_DIR) + "/vantorelle --config '" + Narrow(m_App.m_Settings) +
+                                "' --import '" + Narrow(file) + "' >/dev/null 2>&1";
+    std::atomic<bool> done(false);
+    int status = -1;
+    std::thread second(
+        [&]()
+        {
+            status = system(command.c_str());
+            done = true;
+        });
+    EXPECT_TRUE(xprobe::WaitFor([&] { return done && HasHeading("Vantorelle"); }, 30000)) << m_App.LogText();
+    second.join();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(Store()->GetComponent("handed-1"), nullptr);
+}
+
+TEST_F(AppSetup, ARestoreBringsAChangedCalendarBackAndReloads)
+{
+    ASSERT_TRUE(WriteFile(m_App.m_Settings + "Default.ics", Calendar(Event("kept-1", "Before"))));
+    ASSERT_TRUE(m_App.Start());
+    CCalendarManager* store = Store();
+    ASSERT_TRUE(xprobe::WaitFor([&] { return store->GetComponent("kept-1") != nullptr; }, 20000));
+
+    const wxString backup = m_App.m_Root.File("backup.zip");
+    ASSERT_TRUE(GetShellDialogs()->CreateBackup(backup));
+
+    // The calendar changes outside the program and is read again.
+    ASSERT_TRUE(WriteFile(m_App.m_Settings + "Default.ics", Calendar(Event("changed-1", "After"))));
+    Vantorelle_ReloadComponents("Default");
+    ASSERT_TRUE(xprobe::WaitFor([&] { return Store()->GetComponent("changed-1") != nullptr; }, 20000));
+
+    // The script function restores without asking and reloads everything.
+    lua_State* state = wxGetApp().m_LuaState;
+    ASSERT_NE(state, nullptr);
+    const std::string script = "Vantorelle_Restore(\"" + Narrow(backup) + "\")";
+    ASSERT_EQ(luaL_dostring(state, script.c_str()), 0);
+    EXPECT_EQ(ReadFile(m_App.m_Settings + "Default.ics"), Calendar(Event("kept-1", "Before")));
+    EXPECT_TRUE(xprobe::WaitFor(
+        [&]
+        {
+            CCalendarManager* now = Store();
+            return now && now->GetComponent("kept-1") != nullptr && now->GetComponent("changed-1") == nullptr;
+        },
+        20000))
+        << m_App.LogText();
+    EXPECT_TRUE(m_App.m_Shown.empty());
+}
+
+// The built program restores a backup whose calendar is larger than the
+// disk lets it write (a file-size limit, as a full disk): the settings are
+// restored, the calendar keeps its old contents whole.
+TEST(AppSetupDisk, ARestoreThatRunsOutOfSpaceLeavesTheOldFiles)
+{
+    TempFolder root;
+    const wxString settings = root.Path() + "settings/";
+    const wxString runtime = root.Path() + "runtime";
+    ASSERT_TRUE(wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL));
+    const std::string old = Calendar(Event("old-1", "Old"));
+    ASSERT_TRUE(WriteFile(settings + "Default.ics", old));
+    ASSERT_TRUE(WriteFile(settings + "categories.ini", "[old]\n"));
+    // A backup whose calendar is larger than the limit below.
+    std::string events;
+    for (int i = 0; events.size() < 400000; ++i)
+        events += Event(("big-" + std::to_string(i)).c_str(), "Big");
+    {
+        wxFFileOutputStream file(root.File("backup.zip"));
+        wxZipOutputStream zip(file);
+        wxZipEntry* categories = new wxZipEntry("categories.ini");
+        categories->SetComment("VT:%VTCONFIG%categories.ini");
+        zip.PutNextEntry(categories);
+        zip.Write("[restored]\n", 11);
+        wxZipEntry* calendar = new wxZipEntry("Default/Default.ics");
+        calendar->SetComment("VT:%VTCONFIG%Default.ics");
+        zip.PutNextEntry(calendar);
+        const std::string big = Calendar(events);
+        zip.Write(big.data(), big.size());
+        ASSERT_TRUE(zip.Close());
+    }
+    const std::string start = "cd '" + Narrow(root.Path()) + "' && XDG_RUNTIME_DIR='" + Narrow(runtime) +
+                              "' HOME='" + Narrow(root.Path()) + "' " + VT_BIN_DIR + "/vantorelle --config '" +
+                              Narrow(settings) + "' ";
+    // The program starts with the limit and restores; a second start asks
+    // it to quit.
+    std::atomic<bool> done(false);
+    int status = -1;
+    std::thread first(
+        [&]()
+        {
+            status = system(("ulimit -f 256; " + start + "--execute 'Vantorelle_Restore(\"" +
+                             Narrow(root.File("backup.zip")) + "\")' >/dev/null 2>&1")
+                                .c_str());
+            done = true;
+        });
+    const bool restored = xprobe::WaitFor(
+        [&] { return ReadFile(settings + "categories.ini") == "[restored]\n"; }, 60000);
+    system((start + "--execute 'Vantorelle_QuitApplication()' >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(xprobe::WaitFor([&] { return done.load(); }, 60000));
+    first.join();
+    EXPECT_TRUE(restored) << ReadFile(settings + "vantorelle2.log");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(settings + "Default.ics"), old);
+    EXPECT_NE(ReadFile(settings + "vantorelle2.log").find("Unable to restore the file"), std::string::npos);
+}
