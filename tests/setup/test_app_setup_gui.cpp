@@ -232,7 +232,9 @@ TEST(AppSetupDisk, ARestoreThatRunsOutOfSpaceLeavesTheOldFiles)
     std::thread first(
         [&]()
         {
-            status = system(("ulimit -f 256; " + start + "--execute 'Vantorelle_Restore(\"" +
+            // As a full disk does, the limit fails the write; the signal
+            // that would end the program instead is ignored.
+            status = system(("trap '' XFSZ; ulimit -f 256; " + start + "--execute 'Vantorelle_Restore(\"" +
                              Narrow(root.File("backup.zip")) + "\")' >/dev/null 2>&1")
                                 .c_str());
             done = true;
