@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "Util.h"
 
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -96,8 +97,7 @@ wxString CBackupHelper::ScanBackups(const wxString& folder, wxArrayInt& keys, CB
         return wxString();
     }
     wxString base = folder;
-    if (!base.empty() && base.Last() != '/')
-        base += "/";
+    CUtil::AddPathSeparator(base);
     wxString name;
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
     {

@@ -7,6 +7,7 @@
 #include "SafeOutputStream.h"
 #include "ShellApplication.h"
 #include "ThreadHelper.h"
+#include "Util.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -263,8 +264,7 @@ bool CBackupJob::Organize(const wxString& folder, int keep, bool replaceToday, c
                           const std::atomic<bool>* cancel) const
 {
     wxString base = folder;
-    if (!base.empty() && base.Last() != '/')
-        base += "/";
+    CUtil::AddPathSeparator(base);
     {
         wxLogNull quiet;
         // The backups hold the user's calendars: a new folder is theirs alone.

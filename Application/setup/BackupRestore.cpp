@@ -18,11 +18,6 @@ namespace
 const char* const c_SettingsFiles[] = {"vantorelle2.ini", "categories.ini", "alarms.ini", "windows.ini",
                                        "taskstates.ini"};
 
-wxString WithSlash(const wxString& folder)
-{
-    return folder.empty() || folder.Last() == '/' ? folder : folder + "/";
-}
-
 // The places a restore may write to: what a backup of this program holds.
 // In the settings folder its settings and state files and, at its top,
 // calendar files (".ics") with their attachment folders; elsewhere the
@@ -52,7 +47,8 @@ public:
         // The files the program itself writes are written where they are,
         // through a link the user made there too; below an attachments
         // folder the path must stay inside.
-        const wxString settings = WithSlash(m_Job.m_SettingsFolder);
+        // The folder as the program names it: with its separator.
+        const wxString& settings = m_Job.m_SettingsFolder;
         if (!settings.empty() && target.StartsWith(settings))
         {
             const wxString rest = target.Mid(settings.length());
@@ -208,7 +204,7 @@ bool CBackupHelper::ExtractBackedUpSettings()
     ICoreServices* services = GetCoreServices();
     if (!services)
         return false;
-    const wxString folder = WithSlash(services->GetPath(PATH_BACKUPS));
+    const wxString folder = services->GetPath(PATH_BACKUPS);
     wxArrayString paths;
     wxArrayString labels;
     {
@@ -245,6 +241,6 @@ bool CBackupHelper::ExtractBackedUpSettings()
         CSetupMessages::SingleChoice(nullptr, _("Choose the backup file:"), _("Select") + " .:. Vantorelle2", labels, 0);
     if (chosen < 0 || chosen >= static_cast<int>(paths.size()))
         return false;
-    ExtractBackedUpSettings(paths[chosen], WithSlash(services->GetPath(PATH_SETTINGS)) + "vantorelle2.ini");
+    ExtractBackedUpSettings(paths[chosen], services->GetPath(PATH_SETTINGS) + "vantorelle2.ini");
     return true;
 }

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace
 {
 std::mutex c_Mutex;
@@ -52,6 +56,9 @@ bool CBackupThread::Start(const CBackupJob& job, const wxString& folder, int kee
     c_Thread = std::thread(
         [copy, target, keep, replaceToday, today]()
         {
+            // A backup that nobody waits for gives way to the desktop: the
+            // main thread and the calendars get the processor first.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
             c_Result = copy.Organize(target, keep, replaceToday, today, &c_Cancel);
             c_Running = false;
         });

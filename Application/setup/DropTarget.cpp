@@ -4,7 +4,7 @@
 #include "CustomEvent.h"
 #include "Log.h"
 #include "PluginManager.h"
-#include "SafeFile.h"
+#include "SafeOutputStream.h"
 #include "SetupMessages.h"
 #include "StoreServices.h"
 #include "iCalendarHandler.h"
@@ -247,23 +247,12 @@ eOutcome InstallSkin(const wxFileName& file, const wxFileName& target)
     wxFFileInputStream source(file.GetFullPath());
     CSafeFile::Options options;
     options.newMode = 0644;
-    CSafeFile::Writer writer;
+    CSafeOutputStream copy(target.GetFullPath(), options);
     wxString error;
-    if (!source.IsOk() || !writer.Open(target.GetFullPath(), options, error))
-    {
-        CLog::Warning(wxString::Format("Unable to copy the skin %s: %s", file.GetFullPath(), error));
-        return OUTCOME_FAILED;
-    }
-    char block[64 * 1024];
-    while (!source.Eof())
-    {
-        source.Read(block, sizeof(block));
-        const size_t got = source.LastRead();
-        if (got == 0)
-            break;
-        writer.Write(block, got);
-    }
-    if (source.GetLastError() == wxSTREAM_READ_ERROR || !writer.Commit(error))
+    const bool opened = source.IsOk();
+    if (opened && copy.IsOk())
+        copy.Write(source);
+    if (!opened || source.GetLastError() == wxSTREAM_READ_ERROR || !copy.Commit(error))
     {
         CLog::Warning(wxString::Format("Unable to copy the skin %s: %s", file.GetFullPath(), error));
         return OUTCOME_FAILED;

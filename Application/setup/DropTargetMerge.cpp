@@ -234,7 +234,6 @@ bool Pack(const wxString& folder, const wxFileName& destination)
             dir.Traverse(walk, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
         }
         wxZipOutputStream zip(file, -1, wxConvUTF8);
-        std::vector<char> block(256 * 1024);
         for (const wxString& name : files)
         {
             CLog::Debug(wxString::Format("Merge: Zipping: %s", name));
@@ -244,13 +243,7 @@ bool Pack(const wxString& folder, const wxFileName& destination)
                 ok = false;
                 break;
             }
-            while (source.CanRead())
-            {
-                source.Read(block.data(), block.size());
-                if (source.LastRead() == 0)
-                    break;
-                zip.Write(block.data(), source.LastRead());
-            }
+            zip.Write(source);
             if (source.GetLastError() == wxSTREAM_READ_ERROR || !zip.IsOk())
             {
                 ok = false;

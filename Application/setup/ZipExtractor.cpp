@@ -1,6 +1,7 @@
 #include "ZipExtractor.h"
 
 #include "SafeFile.h"
+#include "Util.h"
 
 #include <wx/log.h>
 #include <wx/tokenzr.h>
@@ -50,9 +51,10 @@ wxString ParentOf(const wxString& path)
     return slash == wxString::npos || slash == 0 ? wxString("/") : parent.Left(slash);
 }
 
-wxString WithSlash(const wxString& folder)
+wxString WithSlash(wxString folder)
 {
-    return folder.empty() || folder.Last() != '/' ? folder + "/" : folder;
+    CUtil::AddPathSeparator(folder);
+    return folder;
 }
 } // namespace
 
