@@ -45,6 +45,7 @@ wxString CVantorelle::VerifyConfigurationFile(const wxFileName& folder)
     const wxString path = file.GetFullPath();
 
     bool reset = false;
+    m_KeepTodaysBackup = false;
     if (c_IsKeyDown(WXK_SHIFT) && c_IsKeyDown(WXK_CONTROL))
     {
         const int answer = CDialogMessage::ToolkitMessageBox(

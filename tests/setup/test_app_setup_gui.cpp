@@ -3,6 +3,8 @@
 // over by a second start, a backup and a restore that brings a changed
 // calendar back, and a restore that runs out of disk space.
 #include "AppHarness.h"
+#include "BackupHelper.h"
+#include "Clock.h"
 #include "CalendarManager.h"
 #include "PluginInterface.h"
 #include "ProgramDialogs.h"
@@ -189,6 +191,48 @@ TEST_F(AppSetup, ARestoreBringsAChangedCalendarBackAndReloads)
         20000))
         << m_App.LogText();
     EXPECT_TRUE(m_App.m_Shown.empty());
+}
+
+// A start whose settings file is empty offers the latest backup; declined,
+// the day's backup written earlier (with the last good settings) must stay.
+// Taken, the settings come back and the day's backup is written anew.
+TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
+{
+    RegisterProgramDialogs();
+    struct Unpin
+    {
+        ~Unpin() { CClock::SetNow(wxDateTime()); }
+    } unpin;
+    CClock::SetNow(wxDateTime(10, wxDateTime::Mar, 2026, 12));
+    for (int answer : {wxNO, wxYES})
+    {
+        SCOPED_TRACE(answer == wxNO ? "declined" : "restored");
+        AppHarness app;
+        const wxString backups = app.m_Settings + "backups/";
+        const wxString today = backups + "20260310-Vantorelle2Backup.zip";
+        ASSERT_TRUE(wxFileName::Mkdir(backups, 0700, wxPATH_MKDIR_FULL));
+        {
+            wxFFileOutputStream file(today);
+            wxZipOutputStream zip(file);
+            zip.PutNextEntry("vantorelle2.ini");
+            const std::string settings = "[GlobalSettings]\nAutomaticBackups=5\n";
+            zip.Write(settings.data(), settings.size());
+            ASSERT_TRUE(zip.Close() && file.Close());
+        }
+        const std::string before = ReadFile(today);
+        ASSERT_TRUE(WriteFile(app.SettingsFile(), ""));
+        app.m_Toolkit.clear();
+        app.m_ToolkitAnswer = answer;
+        ASSERT_TRUE(app.Start());
+        EXPECT_TRUE(CBackupHelper::WaitForAutomaticBackup());
+        ASSERT_FALSE(app.m_Toolkit.empty());
+        EXPECT_TRUE(app.m_Toolkit.front().StartsWith("The settings file is missing or empty."));
+        if (answer == wxNO)
+            EXPECT_EQ(ReadFile(today), before);
+        else
+            EXPECT_NE(ReadFile(today), before);
+    }
+    SetShellDialogs(nullptr);
 }
 
 // The built program restores a backup whose calendar is larger than the
