@@ -33,41 +33,6 @@ using namespace rawzip;
 
 namespace
 {
-struct Stored
-{
-    std::string m_Name;
-    std::string m_Comment;
-    std::string m_Data;
-    bool operator==(const Stored& other) const
-    {
-        return m_Name == other.m_Name && m_Comment == other.m_Comment && m_Data == other.m_Data;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Stored& stored)
-{
-    return out << "{" << stored.m_Name << ", " << stored.m_Comment << ", " << stored.m_Data.size() << " bytes}";
-}
-
-// The entries of an archive in order, with their comments.
-std::vector<Stored> Entries(const wxString& path)
-{
-    std::vector<Stored> entries;
-    wxFFileInputStream file(path);
-    wxZipInputStream zip(file, wxConvUTF8);
-    while (wxZipEntry* raw = zip.GetNextEntry())
-    {
-        std::unique_ptr<wxZipEntry> entry(raw);
-        std::string data;
-        char block[4096];
-        while (zip.Read(block, sizeof(block)).LastRead() > 0)
-            data.append(block, zip.LastRead());
-        entries.push_back({std::string(entry->GetInternalName().utf8_str()),
-                           std::string(entry->GetComment().utf8_str()), data});
-    }
-    return entries;
-}
-
 mode_t ModeOf(const wxString& path)
 {
     struct stat info;
@@ -206,12 +171,12 @@ TEST_F(Backups, AnArchiveRecordsWhereEachFileCameFrom)
     std::sort(listed.begin() + 3, listed.end());
     EXPECT_EQ(listed, (std::vector<wxString>{"vantorelle2.ini", "alarms.ini", "windows.ini", "Home.ics", "Work.ics"}));
 
-    std::vector<Stored> entries = Entries(path);
+    std::vector<ReadEntry> entries = ReadEntries(path);
     // The calendars come in the store's own order: compare them sorted.
     std::sort(entries.begin() + 3, entries.end(),
-              [](const Stored& a, const Stored& b) { return a.m_Name < b.m_Name; });
+              [](const ReadEntry& a, const ReadEntry& b) { return a.m_Name < b.m_Name; });
     const std::string outside = Narrow(m_Outside);
-    const std::vector<Stored> expected = {
+    const std::vector<ReadEntry> expected = {
         {"vantorelle2.ini", "VT:%VTCONFIG%vantorelle2.ini", ReadFile(m_Settings + "vantorelle2.ini")},
         {"alarms.ini", "VT:%VTCONFIG%alarms.ini", "[Alarms]\n"},
         {"windows.ini", "VT:%VTCONFIG%windows.ini", "[Windows]\n"},
@@ -249,7 +214,7 @@ TEST_F(Backups, TheCalendarsAreCopiedWhileNoCalendarWrites)
     EXPECT_TRUE(CBackupHelper::WaitForAutomaticBackup());
     ASSERT_TRUE(wxFileName::FileExists(today));
     EXPECT_EQ(ModeOf(today), 0600u);
-    EXPECT_EQ(Entries(today).size(), 7u);
+    EXPECT_EQ(ReadEntries(today).size(), 7u);
     EXPECT_EQ(ModeOf(folder), 0700u);
 }
 

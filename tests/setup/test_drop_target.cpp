@@ -28,22 +28,12 @@ const char* const c_SkinXml = "<skin>\n<name>Forest</name>\n<version> 1.2 </vers
 const char* const c_List = "line one\nline two\nline three\n";
 const char* const c_ListDiff = "--- list.xml\n+++ list.xml\n@@ -1,3 +1,3 @@\n line one\n-line two\n+line 2\n line three\n";
 
-// The entries of an archive and their data, as the toolkit reads them.
+// The entries of an archive and their data.
 std::map<std::string, std::string> Contents(const wxString& path)
 {
     std::map<std::string, std::string> entries;
-    wxLogNull quiet;
-    wxFFileInputStream file(path);
-    wxZipInputStream zip(file);
-    while (wxZipEntry* raw = zip.GetNextEntry())
-    {
-        std::unique_ptr<wxZipEntry> entry(raw);
-        std::string data;
-        char block[4096];
-        while (zip.Read(block, sizeof(block)).LastRead() > 0)
-            data.append(block, zip.LastRead());
-        entries[std::string(entry->GetInternalName().utf8_str())] = data;
-    }
+    for (const ReadEntry& entry : ReadEntries(path))
+        entries[entry.m_Name] = entry.m_Data;
     return entries;
 }
 

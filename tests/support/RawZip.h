@@ -4,10 +4,15 @@
 // layouts that the toolkit's writer would never produce, as hostile or
 // damaged archives hold them.
 
+#include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,5 +138,42 @@ inline std::string MakeZip(const std::vector<RawEntry>& entries, const Layout& l
     Put32(zip, body.size());
     Put16(zip, 0);
     return layout.m_Prefix + zip;
+}
+// An entry as the toolkit's reader gives it back.
+struct ReadEntry
+{
+    std::string m_Name;
+    std::string m_Comment;
+    std::string m_Data;
+    bool operator==(const ReadEntry& other) const
+    {
+        return m_Name == other.m_Name && m_Comment == other.m_Comment && m_Data == other.m_Data;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ReadEntry& entry)
+{
+    return out << "{" << entry.m_Name << ", " << entry.m_Comment << ", " << entry.m_Data.size() << " bytes}";
+}
+
+// The entries of an archive in order (names and comments as UTF-8), as the
+// program reads them.
+inline std::vector<ReadEntry> ReadEntries(const wxString& path)
+{
+    std::vector<ReadEntry> entries;
+    wxLogNull quiet;
+    wxFFileInputStream file(path);
+    wxZipInputStream zip(file, wxConvUTF8);
+    while (wxZipEntry* raw = zip.GetNextEntry())
+    {
+        std::unique_ptr<wxZipEntry> entry(raw);
+        std::string data;
+        char block[4096];
+        while (zip.Read(block, sizeof(block)).LastRead() > 0)
+            data.append(block, zip.LastRead());
+        entries.push_back({std::string(entry->GetInternalName().utf8_str()),
+                           std::string(entry->GetComment().utf8_str()), data});
+    }
+    return entries;
 }
 } // namespace rawzip
