@@ -6,6 +6,7 @@
 #include "BackupHelper.h"
 #include "Clock.h"
 #include "CalendarManager.h"
+#include "ControlWindow.h"
 #include "PluginInterface.h"
 #include "ProgramDialogs.h"
 #include "SkinManager.h"
@@ -191,6 +192,21 @@ TEST_F(AppSetup, ARestoreBringsAChangedCalendarBackAndReloads)
         20000))
         << m_App.LogText();
     EXPECT_TRUE(m_App.m_Shown.empty());
+
+    // With a window to ask on (the manager's restore), each file that is
+    // there is asked about: "No" keeps it.
+    ASSERT_TRUE(WriteFile(m_App.m_Settings + "Default.ics", Calendar(Event("changed-2", "Again"))));
+    wxString leftovers;
+    EXPECT_TRUE(CBackupHelper::RestoreBackup(wxGetApp().m_ControlWindow, backup, leftovers));
+    EXPECT_EQ(leftovers, "");
+    ASSERT_FALSE(m_App.m_Shown.empty());
+    for (const AppHarness::Shown& shown : m_App.m_Shown)
+    {
+        EXPECT_EQ(shown.heading, "Do you want to overwrite the file?");
+        EXPECT_TRUE(shown.text.StartsWith("The file already exists:\n" + m_App.m_Settings)) << shown.text;
+        EXPECT_EQ(shown.buttons, (std::vector<int>{wxID_YES, wxID_NO}));
+    }
+    EXPECT_EQ(ReadFile(m_App.m_Settings + "Default.ics"), Calendar(Event("changed-2", "Again")));
 }
 
 // A start whose settings file is empty offers the latest backup; declined,
