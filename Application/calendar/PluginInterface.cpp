@@ -85,7 +85,13 @@ extern "C" bool Vantorelle_HasStartupDelayPassed()
 
 extern "C" void Vantorelle_EventWritten(bool success, const wxString& calendar)
 {
-    PostCustomEvent(ControlWindow(), CUSTOM_EVENT_EVENT_WRITTEN, calendar, 0, success ? 1 : 0);
+    PostWriteReport(ControlWindow(), calendar, success, wxArrayString(), wxString());
+}
+
+extern "C" void Vantorelle_ComponentsWritten(bool success, const wxString& calendar, const wxArrayString& uids,
+                                             const wxString& reason)
+{
+    PostWriteReport(ControlWindow(), calendar, success, uids, reason);
 }
 
 extern "C" void Vantorelle_CreateGUID(wxString& guid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/event.h>
 
 // The program's own command event. Its id names the request (2000 and up),
@@ -32,7 +33,8 @@ enum eCustomEventId
     CUSTOM_EVENT_REFRESH_LIST = 2009,
     // string: calendar name; integer: 0 ok, 1 offline, 2 synchronising.
     CUSTOM_EVENT_UPDATE_STATUS = 2010,
-    // string: calendar name; extra long: 1 success, 0 failure.
+    // string: calendar name; extra long: 1 success, 0 failure. Posted as a
+    // CWriteReportEvent, which also names the items and the reason.
     CUSTOM_EVENT_EVENT_WRITTEN = 2011,
     // to the new-calendar wizard page: its action thread ended.
     CUSTOM_EVENT_THREAD_QUIT = 2012,
@@ -57,3 +59,27 @@ enum eCustomEventId
 // Queues the event on the handler's thread-safe pending queue; nothing
 // happens without a handler. Callable from any thread.
 void PostCustomEvent(wxEvtHandler* target, int id, const wxString& text, int integer = 0, long extraLong = 0);
+
+// A calendar's report of one write or removal pass (event 2011): the
+// calendar's name in the string, success in the extra long, and, besides,
+// the UIDs of the items the pass was about (empty when the calendar did not
+// say) and, for a failure, the reason as the user is told it. An editor
+// that waits for its own item's write tells the reports apart by them.
+class CWriteReportEvent : public wxCommandEvent
+{
+public:
+    CWriteReportEvent(const wxString& calendar, bool success, const wxArrayString& uids, const wxString& reason);
+    CWriteReportEvent(const CWriteReportEvent& other);
+    wxEvent* Clone() const override { return new CWriteReportEvent(*this); }
+
+    const wxArrayString& GetUids() const { return m_Uids; }
+    const wxString& GetReason() const { return m_Reason; }
+
+private:
+    wxArrayString m_Uids;
+    wxString m_Reason;
+};
+
+// Queues a write report to the handler; any thread.
+void PostWriteReport(wxEvtHandler* target, const wxString& calendar, bool success, const wxArrayString& uids,
+                     const wxString& reason);

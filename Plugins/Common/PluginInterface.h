@@ -7,6 +7,7 @@
 // window as a wxEVT_CUSTOM_EVENT, and items only go to the store's pending
 // queue.
 
+#include <wx/arrstr.h>
 #include <wx/buffer.h>
 #include <wx/string.h>
 
@@ -95,6 +96,10 @@ extern "C"
     bool Vantorelle_HasStartupDelayPassed();
     // Tells open editors that a write of the calendar succeeded or failed.
     void Vantorelle_EventWritten(bool success, const wxString& calendar);
+    // The same for the items with these UIDs, with the reason of a failure
+    // as the user is told it (may be empty).
+    void Vantorelle_ComponentsWritten(bool success, const wxString& calendar, const wxArrayString& uids,
+                                      const wxString& reason);
     // A new unique id text.
     void Vantorelle_CreateGUID(wxString& guid);
     // The MD5 digest of the bytes as 32 lower-case hexadecimal digits.

@@ -296,7 +296,11 @@ bool CiCalendarHandler::Write(CIcalComponentArray& components)
         if (!components.empty())
         {
             Log(LOG_WARNING, L"The calendar is read-only; the items were not written.");
-            Vantorelle_EventWritten(false, m_Name);
+            wxArrayString uids;
+            for (icalcomponent* component : components)
+                uids.Add(GetGuid(component));
+            Vantorelle_ComponentsWritten(false, m_Name, uids,
+                                         wxString::Format(_("The calendar \"%s\" is read-only."), m_Name));
         }
         return false;
     }
@@ -310,7 +314,11 @@ bool CiCalendarHandler::Remove(CIcalComponentArray& components)
         if (!components.empty())
         {
             Log(LOG_WARNING, L"The calendar is read-only; the items were not removed.");
-            Vantorelle_EventWritten(false, m_Name);
+            wxArrayString uids;
+            for (icalcomponent* component : components)
+                uids.Add(GetGuid(component));
+            Vantorelle_ComponentsWritten(false, m_Name, uids,
+                                         wxString::Format(_("The calendar \"%s\" is read-only."), m_Name));
         }
         return false;
     }

@@ -212,6 +212,16 @@ std::string UidOf(icalcomponent* component)
     return uid ? uid : "";
 }
 
+// The UIDs of a batch, as the write reports name them.
+wxArrayString UidsOf(const CIcalComponentArray& components)
+{
+    wxArrayString uids;
+    for (icalcomponent* component : components)
+        if (component)
+            uids.Add(wxString::FromUTF8(UidOf(component).c_str()));
+    return uids;
+}
+
 // The TZIDs that the item's times refer to, in the order met.
 void CollectTzids(icalcomponent* component, std::vector<std::string>& tzids)
 {
@@ -718,6 +728,12 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     m_Handler->LogArgs(LOG_DEBUG, L"Writing %s", W(configured));
     m_Handler->LogArgs(LOG_DEBUG, L"File size: %i", exists ? static_cast<int>(info.st_size) : -1);
 
+    // Every way out reports the pass for the batch's items: editors that
+    // wait for a write tell their item's report by its UID.
+    const wxArrayString uids = UidsOf(components);
+    auto report = [&](const wxArrayString& items, bool success, const wxString& reason)
+    { Vantorelle_ComponentsWritten(success, m_Handler->m_Name, items, reason); };
+
     wxString message = wxString::Format(_("Unable to open file \"%s\" for writing."), configured);
     if (writing && path.Lower().Contains("program files"))
         message += "\n" + _("The calendar file cannot be stored to the Program Files folder.") + "\n" +
@@ -729,21 +745,25 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     if (exists && (access(nativePath.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0))
     {
         PostError(message);
-        Vantorelle_EventWritten(false, m_Handler->m_Name);
+        report(uids, false, message);
         return OPERATION_RETRY;
     }
     if (!wxFileName::DirExists(FolderOf(path)))
     {
-        PostError(
+        const wxString missing =
             wxString::Format(_("The path to the calendar file \"%s\" does not exits. Go to "
                                "Options->Calendars and verify that the location of the file is correctly "
                                "set."),
-                             configured));
-        Vantorelle_EventWritten(false, m_Handler->m_Name);
+                             configured);
+        PostError(missing);
+        report(uids, false, missing);
         return OPERATION_RETRY;
     }
 
     bool allOk = true;
+    // Items that were not written, with the reason the user is told.
+    wxArrayString failed;
+    wxString failure;
     // Items the store marks read-only (exceptions of a series and their
     // masters) are never written nor removed through a write.
     std::vector<icalcomponent*> batch;
@@ -756,13 +776,33 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             m_Handler->LogArgs(LOG_WARNING, L"The item \"%s\" is read-only and was not written.",
                                W(CPluginHandler::GetGuid(component)));
             allOk = false;
+            failed.Add(CPluginHandler::GetGuid(component));
             continue;
         }
         batch.push_back(component);
     }
+    // The items written and those that were not, each kind in a report of
+    // its own.
+    auto finish = [&](bool replaced, const wxString& error)
+    {
+        if (!replaced)
+        {
+            report(uids, false, error);
+            return;
+        }
+        wxArrayString written;
+        for (const wxString& uid : uids)
+            if (failed.Index(uid, true) == wxNOT_FOUND)
+                written.Add(uid);
+        if (!failed.empty())
+            report(failed, false, failure);
+        if (!written.empty() || failed.empty())
+            report(written, true, wxString());
+    };
+
     if (batch.empty())
     {
-        Vantorelle_EventWritten(allOk, m_Handler->m_Name);
+        finish(true, wxString());
         return OPERATION_OK;
     }
 
@@ -774,14 +814,14 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     {
         PostError(message);
         m_Handler->ResumeMonitor();
-        Vantorelle_EventWritten(false, m_Handler->m_Name);
+        report(uids, false, message);
         return OPERATION_RETRY;
     }
     if (!exists && !writing)
     {
         // Nothing to remove from a calendar that has no file.
         m_Handler->ResumeMonitor();
-        Vantorelle_EventWritten(allOk, m_Handler->m_Name);
+        finish(true, wxString());
         return OPERATION_OK;
     }
 
@@ -794,7 +834,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         ReportFaults(file, path);
         m_Handler->LogArgs(LOG_ERROR, L"The calendar file \"%s\" is damaged and was not written.", W(path));
         m_Handler->ResumeMonitor();
-        Vantorelle_EventWritten(false, m_Handler->m_Name);
+        report(uids, false, wxString::Format(_("The calendar file \"%s\" is damaged and was not written."), path));
         return OPERATION_RETRY;
     }
     std::string().swap(original);
@@ -816,6 +856,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         }
         const char* summary = icalcomponent_get_summary(fileCopy);
         refused.Add(summary && *summary ? wxString::FromUTF8(summary) : wxString::FromUTF8(piece.uid.c_str()));
+        failed.Add(wxString::FromUTF8(piece.uid.c_str()));
         m_Handler->LogArgs(LOG_WARNING,
                            L"The item %s was changed by another program after it was read: that copy is kept.",
                            W(wxString::FromUTF8(piece.uid.c_str())));
@@ -874,6 +915,8 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             if (storedCopy)
                 icalcomponent_free(storedCopy);
             allOk = allOk && attachmentOk;
+            if (!attachmentOk)
+                failed.Add(wxString::FromUTF8(uid.c_str()));
 
             // Only what the edit changed is written anew; a new item (or one
             // whose old copy the library cannot read) is written whole.
@@ -979,30 +1022,30 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     m_Handler->LogArgs(LOG_DEBUG, L"Writing data to backup file: %s", W(path + "-bak"));
     wxString error;
     const bool replaced = ReplaceFile(path, file.Join(), error);
+    const wxString replaceError = wxString::Format(_("Unable to replace the file \"%s\"."), path) + " (" + error + ")";
     if (replaced)
     {
         m_Handler->Log(LOG_DEBUG, L"All is ok");
         m_FailureShown = false;
     }
     else
-        PostError(wxString::Format(_("Unable to replace the file \"%s\"."), path) + " (" + error + ")");
+        PostError(replaceError);
     if (!refused.empty())
     {
         wxString list;
         for (const wxString& item : refused)
             list += "\n" + item;
-        Vantorelle_Message(_("Write error!") + "\n" +
-                               wxString::Format(_("Another program changed these items of the calendar \"%s\" "
-                                                  "after they were read. Its changes were kept; yours were not "
-                                                  "written:"),
-                                                m_Handler->m_Name) +
-                               list,
-                           0x204, true);
+        failure = wxString::Format(_("Another program changed these items of the calendar \"%s\" "
+                                     "after they were read. Its changes were kept; yours were not "
+                                     "written:"),
+                                   m_Handler->m_Name) +
+                  list;
+        Vantorelle_Message(_("Write error!") + "\n" + failure, 0x204, true);
     }
 
     m_Handler->LogArgs(LOG_DEBUG, L"Done: %i", static_cast<int>(watch.Time()));
     m_Handler->ResumeMonitor();
-    Vantorelle_EventWritten(replaced && allOk, m_Handler->m_Name);
+    finish(replaced, replaceError);
     // A write that did not reach the file is kept and tried again.
     return replaced ? OPERATION_OK : OPERATION_RETRY;
 }

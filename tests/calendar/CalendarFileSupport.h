@@ -31,6 +31,9 @@ public:
         wxString text;
         int integer;
         long extraLong;
+        // Of a write report: the items it names and why they failed.
+        wxArrayString uids;
+        wxString reason;
     };
 
     TestReceiver() { Bind(wxEVT_CUSTOM_EVENT, &TestReceiver::OnCustom, this); }
@@ -57,7 +60,10 @@ public:
 private:
     void OnCustom(wxCommandEvent& event)
     {
-        m_Requests.push_back({event.GetId(), event.GetString(), event.GetInt(), event.GetExtraLong()});
+        const CWriteReportEvent* report = dynamic_cast<const CWriteReportEvent*>(&event);
+        m_Requests.push_back({event.GetId(), event.GetString(), event.GetInt(), event.GetExtraLong(),
+                              report ? report->GetUids() : wxArrayString(),
+                              report ? report->GetReason() : wxString()});
     }
 };
 

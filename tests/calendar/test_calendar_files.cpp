@@ -738,15 +738,22 @@ TEST_F(CalendarFilesTest, ChangesOfAnotherProgramAreNeverOverwritten)
     m_Store.Clear();
     m_Receiver.Clear();
 
-    // Our edit of a is refused with the reason; the edit of b goes in.
+    // Our edit of a is refused with the reason; the edit of b goes in: each
+    // is reported for its own item.
     const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
     CIcalComponentArray batch{editA, editB};
     handler->Write(batch);
     icalcomponent_free(editA);
     icalcomponent_free(editB);
     ASSERT_TRUE(
-        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > before; }));
-    EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong, 0);
+        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= before + 2; }));
+    const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
+    ASSERT_EQ(reports.size(), before + 2);
+    EXPECT_EQ(reports[before].extraLong, 0);
+    EXPECT_EQ(reports[before].uids, wxArrayString(1, "a"));
+    EXPECT_TRUE(reports[before].reason.Contains("one, edited elsewhere")) << reports[before].reason;
+    EXPECT_EQ(reports[before + 1].extraLong, 1);
+    EXPECT_EQ(reports[before + 1].uids, wxArrayString(1, "b"));
     ASSERT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
     EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).back().text.Contains("one, edited elsewhere"));
     std::string after = ReadFile(m_Path);
@@ -761,12 +768,13 @@ TEST_F(CalendarFilesTest, ChangesOfAnotherProgramAreNeverOverwritten)
     m_Store.Clear();
     icalcomponent* removal = MakeEvent("c");
     CIcalComponentArray removals{removal};
-    const size_t reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    const size_t removed = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
     handler->Remove(removals);
     icalcomponent_free(removal);
     ASSERT_TRUE(
-        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > reports; }));
+        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > removed; }));
     EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong, 0);
+    EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().uids, wxArrayString(1, "c"));
     after = ReadFile(m_Path);
     EXPECT_NE(after.find(changedC), std::string::npos);
 
