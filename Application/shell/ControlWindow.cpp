@@ -143,8 +143,18 @@ void CControlWindow::OnExecuteCommand(wxCommandEvent& event)
 
 void CControlWindow::OnRefreshSettings(wxCommandEvent& event)
 {
+    const bool full = event.GetId() == CUSTOM_EVENT_REFRESH_SETTINGS;
+    // The refresh closes the editors: their unsaved changes are asked about
+    // first. One the user goes on editing holds the refresh back until it
+    // closes.
+    if (!AskEditorsToSave())
+    {
+        m_RefreshAfterEditors = std::max(m_RefreshAfterEditors, full ? 2 : 1);
+        CLog::Debug("The settings refresh waits for an open editor.");
+        return;
+    }
     if (IShellApplication* application = Application())
-        application->RefreshSettings(event.GetId() == CUSTOM_EVENT_REFRESH_SETTINGS);
+        application->RefreshSettings(full);
 }
 
 void CControlWindow::OnRedrawAll(wxCommandEvent&)
@@ -186,11 +196,14 @@ void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
 
 void CControlWindow::OnEventWritten(wxCommandEvent& event)
 {
+    const CWriteReportEvent* report = dynamic_cast<const CWriteReportEvent*>(&event);
+    const wxArrayString uids = report ? report->GetUids() : wxArrayString();
+    const wxString reason = report ? report->GetReason() : wxString();
     // Editors may close while they hear of the write: walk a copy.
     const std::vector<IComponentEditor*> editors = m_Dialogs;
     for (IComponentEditor* editor : editors)
         if (std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) != m_Dialogs.end())
-            editor->SetEventWritten(event.GetExtraLong() != 0, event.GetString());
+            editor->SetEventWritten(event.GetExtraLong() != 0, event.GetString(), uids, reason);
 }
 
 // ---- timers ----

@@ -172,6 +172,9 @@ public:
     // ---- open editors ----
     void AddEditor(IComponentEditor* editor);
     void RemoveEditor(IComponentEditor* editor);
+    // Lets every open editor ask about its unsaved changes; false when the
+    // user chose to go on editing in one of them.
+    bool AskEditorsToSave();
 
     // ---- scripts ----
     // The script-side registries: timers, program-event handlers, running
@@ -269,6 +272,9 @@ private:
     long long m_LastTickAwake = -1;
     long long m_LastResume = -1;
     CDialogMessage* m_MessageDialog = nullptr;
+    // A settings refresh held back by an editor the user went on editing:
+    // 0 none, 1 keeping the calendars, 2 full.
+    int m_RefreshAfterEditors = 0;
     wxMenuBar* m_MenuBar = nullptr;
     CScriptCallbacks* m_Scripts = nullptr;
     // The script items a pop-up menu borrowed and the registered menu each

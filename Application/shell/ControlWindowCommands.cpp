@@ -105,6 +105,10 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
         return;
     case ID_EXIT:
     case wxID_EXIT:
+        // Unsaved changes of an open editor are asked about first; Cancel
+        // there keeps the program running.
+        if (!AskEditorsToSave())
+            return;
         Hide();
         CLog::Debug("Exiting the application");
         if (IShellApplication* application = Application())

@@ -324,6 +324,26 @@ void CControlWindow::AddEditor(IComponentEditor* editor)
 void CControlWindow::RemoveEditor(IComponentEditor* editor)
 {
     m_Dialogs.erase(std::remove(m_Dialogs.begin(), m_Dialogs.end(), editor), m_Dialogs.end());
+    if (m_RefreshAfterEditors)
+    {
+        // The refresh that waited for an editor is asked for again; the
+        // editors still open are asked again then.
+        const bool full = m_RefreshAfterEditors == 2;
+        m_RefreshAfterEditors = 0;
+        PostCustomEvent(this, full ? CUSTOM_EVENT_REFRESH_SETTINGS : CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL,
+                        wxString());
+    }
+}
+
+bool CControlWindow::AskEditorsToSave()
+{
+    // An editor may close while it is asked: walk a copy.
+    const std::vector<IComponentEditor*> editors = m_Dialogs;
+    for (IComponentEditor* editor : editors)
+        if (std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) != m_Dialogs.end() &&
+            !editor->AskToSaveChanges())
+            return false;
+    return true;
 }
 
 // ---- deleting ----

@@ -127,3 +127,8 @@ bool CUnavailableDialogs::EditEditorLayout(wxWindow*, const wxString&, wxString&
     Tell(_("The editor layout dialog"));
     return false;
 }
+
+void CUnavailableDialogs::PrintComponent(CalendarComponent*, wxWindow*)
+{
+    Tell(_("Printing"));
+}

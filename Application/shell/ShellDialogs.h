@@ -2,6 +2,7 @@
 
 #include "Config.h"
 
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
 
@@ -23,10 +24,16 @@ public:
     virtual wxString GetComponentUid() const = 0;
     virtual bool IsTodoEditor() const = 0;
     // A calendar reported a write (success or not); calendar names the
-    // calendar that wrote.
-    virtual void SetEventWritten(bool success, const wxString& calendar) = 0;
+    // calendar that wrote, uids the items of the write (empty when the
+    // calendar did not say), reason why it failed (may be empty).
+    virtual void SetEventWritten(bool success, const wxString& calendar, const wxArrayString& uids,
+                                 const wxString& reason) = 0;
     // Sets a new item's end (a range dragged out in the schedule).
     virtual void SetEnd(const wxDateTime& end) = 0;
+    // Before the program quits or applies its settings: an editor with
+    // unsaved changes asks the user whether to save them, and saves them
+    // when told to. False when the user chose to go on editing (Cancel).
+    virtual bool AskToSaveChanges() = 0;
 };
 
 // The windows of the top-level dialogs the shell opens but the libraries
@@ -88,6 +95,8 @@ public:
     // task editor's) modally over the parent, starting from the layout
     // text; true on OK, with the chosen layout in layout.
     virtual bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) = 0;
+    // Shows the print preview of one item (its whole text) over the parent.
+    virtual void PrintComponent(CalendarComponent* item, wxWindow* parent) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -116,6 +125,7 @@ public:
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
     bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) override;
+    void PrintComponent(CalendarComponent* item, wxWindow* parent) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

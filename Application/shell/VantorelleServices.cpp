@@ -195,8 +195,14 @@ void CVantorelle::SetMenuDate(const wxDateTime& date)
 void CVantorelle::OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dateOnly,
                                   const wxString& windowReference, const wxDateTime* end)
 {
-    if (m_ControlWindow)
-        m_ControlWindow->OpenEventDialog(uid, date, dateOnly, windowReference);
+    if (!m_ControlWindow)
+        return;
+    wxTopLevelWindow* window = m_ControlWindow->OpenEventDialog(uid, date, dateOnly, windowReference);
+    // A range dragged out in the schedule: the new event ends where the drag
+    // ended.
+    IComponentEditor* editor = dynamic_cast<IComponentEditor*>(window);
+    if (editor && end && end->IsValid() && uid.empty())
+        editor->SetEnd(*end);
 }
 
 void CVantorelle::OpenTodoDialog(const wxString& uid, eTodoListSorting presetKey, const wxVariant* presetValue,

@@ -218,6 +218,10 @@ public:
         layout = m_LayoutAnswer;
         return true;
     }
+    void PrintComponent(CalendarComponent* item, wxWindow*) override
+    {
+        m_Calls.push_back(wxString::Format("print %s", item ? "item" : "none"));
+    }
 
     std::vector<wxString> m_Calls;
     bool m_LayoutConfirmed = false;

@@ -47,11 +47,12 @@ class WriteListener : public IComponentEditor
 public:
     wxString GetComponentUid() const override { return "no-such-item"; }
     bool IsTodoEditor() const override { return false; }
-    void SetEventWritten(bool success, const wxString& calendar) override
+    void SetEventWritten(bool success, const wxString& calendar, const wxArrayString&, const wxString&) override
     {
         m_Reports.push_back(std::make_pair(success, calendar));
     }
     void SetEnd(const wxDateTime&) override {}
+    bool AskToSaveChanges() override { return true; }
     std::vector<std::pair<bool, wxString>> m_Reports;
 };
 

@@ -5,7 +5,9 @@
 #include "CapturedLog.h"
 #include "ControlTestSupport.h"
 #include "CustomEvent.h"
+#include "CommandIds.h"
 #include "DialogMessage.h"
+#include "PluginInterface.h"
 #include "SkinServices.h"
 #include "TrayIcon.h"
 #include "XServerProbe.h"
@@ -50,12 +52,23 @@ class Editor : public IComponentEditor
 public:
     wxString GetComponentUid() const override { return "uid"; }
     bool IsTodoEditor() const override { return false; }
-    void SetEventWritten(bool success, const wxString& calendar) override
+    void SetEventWritten(bool success, const wxString& calendar, const wxArrayString& uids,
+                         const wxString& reason) override
     {
-        m_Writes.push_back(wxString::Format("%d %s", success ? 1 : 0, calendar));
+        m_Writes.push_back(wxString::Format("%d %s", success ? 1 : 0, calendar) +
+                           (uids.empty() ? wxString() : " " + wxJoin(uids, ',')) +
+                           (reason.empty() ? wxString() : " (" + reason + ")"));
     }
     void SetEnd(const wxDateTime&) override {}
+    // The user's answer to the question about unsaved changes.
+    bool AskToSaveChanges() override
+    {
+        ++m_Asked;
+        return m_GoOn;
+    }
     std::vector<wxString> m_Writes;
+    int m_Asked = 0;
+    bool m_GoOn = true;
 };
 
 TEST_F(ControlWindow, RequestsReachTheApplication)
@@ -261,6 +274,45 @@ TEST_F(ControlWindow, WritesAreToldToTheOpenEditorsByCalendar)
     EXPECT_EQ(first.m_Writes.size(), 2u);
     EXPECT_EQ(second.m_Writes.size(), 3u);
     m_Control->RemoveEditor(&second);
+}
+
+TEST_F(ControlWindow, AWriteReportNamesItsItemsAndWhyItFailed)
+{
+    Editor editor;
+    m_Control->AddEditor(&editor);
+    wxArrayString uids;
+    uids.Add("a");
+    uids.Add("b");
+    PostWriteReport(m_Control, "Work", false, uids, "The file is read-only.");
+    Vantorelle_EventWritten(true, "Home");
+    Pump();
+    EXPECT_EQ(editor.m_Writes, (std::vector<wxString>{"0 Work a,b (The file is read-only.)", "1 Home"}));
+    m_Control->RemoveEditor(&editor);
+}
+
+TEST_F(ControlWindow, QuitAndARefreshAskTheEditorsFirst)
+{
+    Editor editor;
+    m_Control->AddEditor(&editor);
+    // The user goes on editing: no quit, and the refresh waits.
+    editor.m_GoOn = false;
+    wxCommandEvent quit(wxEVT_MENU, ID_EXIT);
+    m_Control->OnCommand(quit);
+    EXPECT_EQ(m_Application.m_Exits, 0);
+    Post(CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL);
+    Pump();
+    EXPECT_TRUE(m_Application.m_Refreshes.empty());
+    EXPECT_EQ(editor.m_Asked, 2);
+    // Once the editor is closed the refresh is carried out.
+    editor.m_GoOn = true;
+    m_Control->RemoveEditor(&editor);
+    Pump();
+    EXPECT_EQ(m_Application.m_Refreshes, std::vector<bool>{false});
+    m_Control->AddEditor(&editor);
+    m_Control->OnCommand(quit);
+    EXPECT_EQ(m_Application.m_Exits, 1);
+    EXPECT_EQ(editor.m_Asked, 3);
+    m_Control->RemoveEditor(&editor);
 }
 
 TEST_F(ControlWindow, RequestsLeftForAClosedControlWindowAreDropped)
