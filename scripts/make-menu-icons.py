@@ -348,6 +348,47 @@ def draw_arrange():
     return image
 
 
+def floppy(draw):
+    """A floppy disk: the body, the metal shutter and the label."""
+    box(draw, 1.5, 1.5, 14.5, 14.5, BLUE, radius=1.2)
+    draw.rectangle((px(4.5), px(1.5), px(11), px(6)), fill=GREY)
+    draw.rectangle((px(8.6), px(2.4), px(10), px(5.2)), fill=INK)
+    box(draw, 3.5, 8.5, 12.5, 14.5, PAPER, outline=None, radius=0.4)
+    for y in (10.5, 12.5):
+        line(draw, [(5, y), (11, y)], GREY, 0.8)
+
+
+def draw_disk():
+    image, draw = canvas()
+    floppy(draw)
+    return image
+
+
+def draw_disk_add():
+    image, draw = canvas()
+    floppy(draw)
+    disc(draw, 11.5, 11.5, 3.8, GREEN)
+    plus(draw, 11.5, 11.5, 2.2, PAPER)
+    return image
+
+
+def draw_printer():
+    image, draw = canvas()
+    box(draw, 4.5, 1.5, 11.5, 6.5, PAPER, radius=0.3)
+    box(draw, 1.5, 5.5, 14.5, 11.5, GREY, radius=1.2)
+    disc(draw, 12.3, 7.6, 0.7, GREEN)
+    box(draw, 4.5, 9.5, 11.5, 14.5, PAPER, radius=0.3)
+    for y in (11.3, 13):
+        line(draw, [(6, y), (10, y)], INK, 0.7)
+    return image
+
+
+def draw_tick():
+    image, draw = canvas()
+    line(draw, [(2.5, 8.5), (6.2, 12.5), (13.5, 3.5)], GREEN, 2.6)
+    return image
+
+
 ICONS_TABLE = [
     ("information.png", draw_information),
     ("help.png", draw_help),
@@ -374,6 +415,10 @@ ICONS_TABLE = [
     ("accept.png", draw_accept),
     ("delete.png", draw_delete),
     ("delete_all.png", draw_delete_all),
+    ("disk.png", draw_disk),
+    ("disk_add.png", draw_disk_add),
+    ("printer.png", draw_printer),
+    ("tick.png", draw_tick),
     ("time.png", draw_time),
     ("expand.png", lambda: tree_box("+")),
     ("collapse.png", lambda: tree_box("-")),

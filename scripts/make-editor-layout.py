@@ -1,0 +1,458 @@
+#!/usr/bin/python3
+"""Writes the editors' dialog layout, Resources/xrc/editors/editors.xrc.
+
+The layout holds the frame "Editor" with its menu bar and the panels
+"CommonPanel" (the "General" page), "AdditionalPanel" (the "Additional"
+page) and "RecurrencePanel". Every customisable field exists on both pages,
+with id N on the first and N + 1000 on the second: both pages are written
+from one table here, so that they cannot drift apart. Controls carry their
+numeric ids as names (the resource loader reads a numeric name as the id).
+
+Rules the editor's code relies on:
+- A page's own sizer is a vertical box whose first item is a vertical box
+  whose first item is the page's grid-bag sizer.
+- In the grid, the first item of every row stands in column 0, and a
+  field's label is the window created right before the field.
+- The description and the add-alarm button sit in panels of their own (the
+  editor shows and hides those panels with the fields).
+- The category box is the last item of its sizer (the editor replaces it).
+- The weekday boxes share one sizer, the monthly choices another.
+
+Run again after changing the table; the file is committed beside the script.
+"""
+import os
+from xml.sax.saxutils import escape
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "xrc", "editors", "editors.xrc")
+
+
+def text(tag, value):
+    return "<%s>%s</%s>" % (tag, escape(value), tag)
+
+
+class Writer:
+    def __init__(self):
+        self.lines = []
+        self.depth = 0
+
+    def open(self, cls, name=None, **attrs):
+        extra = "".join(' %s="%s"' % (k, v) for k, v in attrs.items())
+        if name is None:
+            self.line('<object class="%s"%s>' % (cls, extra))
+        else:
+            self.line('<object class="%s" name="%s"%s>' % (cls, name, extra))
+        self.depth += 1
+
+    def close(self):
+        self.depth -= 1
+        self.line("</object>")
+
+    def line(self, value):
+        self.lines.append("  " * self.depth + value)
+
+    def props(self, **values):
+        for key, value in values.items():
+            if value is None:
+                continue
+            self.line(text(key, str(value)))
+
+
+def content(w, items):
+    """The entries of a choice or combo box."""
+    w.line("<content>")
+    w.depth += 1
+    for item in items:
+        w.line(text("item", item))
+    w.depth -= 1
+    w.line("</content>")
+
+
+def control(w, cls, name, **values):
+    w.open(cls, name)
+    w.props(**values)
+    w.close()
+
+
+def gb_item(w, row, col, span=(1, 1), flag="wxALIGN_CENTER_VERTICAL", border=0):
+    w.open("sizeritem")
+    w.props(cellpos="%d,%d" % (row, col), cellspan="%d,%d" % span, flag=flag, border=border if border else None)
+
+
+def label(w, row, value):
+    gb_item(w, row, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
+    control(w, "wxStaticText", "wxID_ANY", label=value)
+    w.close()
+
+
+def page(w, name, offset):
+    """One of the two field pages; `offset` is 0 or 1000."""
+
+    def i(n):
+        return str(n + offset)
+
+    grow = "wxEXPAND|wxALIGN_CENTER_VERTICAL"
+    w.open("wxPanel", name)
+    w.props(style="wxTAB_TRAVERSAL")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+    w.open("sizeritem")
+    w.props(option=1, flag="wxEXPAND")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+    w.open("sizeritem")
+    w.props(option=1, flag="wxEXPAND")
+    w.open("wxGridBagSizer")
+    w.props(vgap=6, hgap=6)
+
+    # Summary, location, URL, sensitivity.
+    label(w, 0, "Summary:")
+    gb_item(w, 0, 1, (1, 5), grow)
+    control(w, "wxTextCtrl", i(1000), size="320,-1")
+    w.close()
+    label(w, 1, "Location:")
+    gb_item(w, 1, 1, (1, 5), grow)
+    control(w, "wxComboBox", i(1001), style="wxCB_DROPDOWN")
+    w.close()
+    label(w, 2, "URL:")
+    gb_item(w, 2, 1, (1, 5), grow)
+    control(w, "wxTextCtrl", i(1059))
+    w.close()
+    label(w, 3, "Sensitivity:")
+    gb_item(w, 3, 1, (1, 2))
+    w.open("wxChoice", i(1002))
+    content(w, ("None", "Private", "Public"))
+    w.props(selection=0)
+    w.close()
+    w.close()
+
+    # Start and end (task: due), with the task's "defined" boxes in front,
+    # the link between them, the all-day, busy and show-in-calendar boxes.
+    label(w, 4, "Start:")
+    gb_item(w, 4, 1)
+    control(w, "wxCheckBox", i(1042), label="")
+    w.close()
+    gb_item(w, 4, 2)
+    control(w, "wxDatePickerCtrl", i(1003), style="wxDP_DROPDOWN|wxDP_SHOWCENTURY")
+    w.close()
+    gb_item(w, 4, 3)
+    control(w, "wxComboBox", i(1004), style="wxCB_DROPDOWN")
+    w.close()
+    gb_item(w, 4, 4, (2, 1), "wxALIGN_CENTER_VERTICAL|wxALIGN_CENTER_HORIZONTAL")
+    control(w, "wxButton", i(1079), label="", style="wxBU_EXACTFIT|wxBU_NOTEXT")
+    w.close()
+    gb_item(w, 4, 5)
+    control(w, "wxCheckBox", i(1007), label="All-day event")
+    w.close()
+    label(w, 5, "End:")
+    gb_item(w, 5, 1)
+    control(w, "wxCheckBox", i(1043), label="")
+    w.close()
+    gb_item(w, 5, 2)
+    control(w, "wxDatePickerCtrl", i(1005), style="wxDP_DROPDOWN|wxDP_SHOWCENTURY")
+    w.close()
+    gb_item(w, 5, 3)
+    control(w, "wxComboBox", i(1006), style="wxCB_DROPDOWN")
+    w.close()
+    gb_item(w, 5, 5)
+    control(w, "wxCheckBox", i(1058), label="Busy", checked=1)
+    w.close()
+    gb_item(w, 6, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
+    control(w, "wxStaticText", i(1075), label="Time zone:")
+    w.close()
+    gb_item(w, 6, 1, (1, 4), grow)
+    control(w, "wxStaticText", i(1076), label="")
+    w.close()
+    gb_item(w, 6, 5)
+    control(w, "wxCheckBox", i(1049), label="Show in calendar")
+    w.close()
+
+    # The task's status, priority and progress.
+    label(w, 7, "Status:")
+    gb_item(w, 7, 1, (1, 2), grow)
+    control(w, "wxComboBox", i(1045), style="wxCB_READONLY")
+    w.close()
+    label(w, 8, "Priority:")
+    gb_item(w, 8, 1, (1, 2), grow)
+    control(w, "wxComboBox", i(1046), style="wxCB_READONLY")
+    w.close()
+    gb_item(w, 9, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
+    control(w, "wxStaticText", i(1047), label="Progress:")
+    w.close()
+    gb_item(w, 9, 1, (1, 2), grow)
+    control(w, "wxComboBox", i(1048), style="wxCB_DROPDOWN")
+    w.close()
+
+    # Alarms: the add-alarm button in a panel of its own.
+    gb_item(w, 10, 0, (1, 6), "wxEXPAND")
+    w.open("wxPanel", "wxID_ANY")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+    w.open("sizeritem")
+    w.props(flag="wxEXPAND")
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    w.open("sizeritem")
+    w.props(flag="wxALIGN_CENTER_VERTICAL|wxLEFT|wxRIGHT", border=4)
+    control(w, "wxStaticText", "wxID_ANY", label="Alarms:")
+    w.close()
+    w.open("sizeritem")
+    w.props(flag="wxALIGN_CENTER_VERTICAL")
+    control(w, "wxButton", i(1064), label="", style="wxBU_EXACTFIT|wxBU_NOTEXT")
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+
+    # Attachment: the row, then the remove button in a sizer of its own
+    # (the editor puts its "Add..." link in front of the button).
+    gb_item(w, 11, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
+    control(w, "wxStaticText", i(1081), label="Attachment:")
+    w.close()
+    gb_item(w, 11, 1, (1, 5), "wxEXPAND")
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    w.open("sizeritem")
+    w.props(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=5)
+    control(w, "wxButton", i(1085), label="", style="wxBU_EXACTFIT|wxBU_NOTEXT")
+    w.close()
+    w.close()
+    w.close()
+
+    # Description, in a panel of its own.
+    gb_item(w, 12, 0, (1, 6), "wxEXPAND")
+    w.open("wxPanel", "wxID_ANY")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+    w.open("sizeritem")
+    w.props(flag="wxLEFT|wxBOTTOM", border=4)
+    control(w, "wxStaticText", "wxID_ANY", label="Description:")
+    w.close()
+    w.open("sizeritem")
+    w.props(option=1, flag="wxEXPAND")
+    control(w, "wxTextCtrl", i(1012), style="wxTE_MULTILINE", size="-1,100")
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+
+    # The growable row and column follow the fields: the editor sets them
+    # once it has placed the fields.
+    w.close()  # grid
+    w.close()  # sizeritem of the grid
+
+    if offset == 0:
+        # The calendar and the categories, in a fixed place below the grid.
+        w.open("sizeritem")
+        w.props(flag="wxEXPAND|wxTOP", border=8)
+        w.open("wxBoxSizer")
+        w.props(orient="wxHORIZONTAL")
+        w.open("sizeritem")
+        w.props(flag="wxALIGN_CENTER_VERTICAL|wxLEFT|wxRIGHT", border=4)
+        control(w, "wxStaticText", "wxID_ANY", label="Calendar:")
+        w.close()
+        w.open("sizeritem")
+        w.props(option=1, flag="wxALIGN_CENTER_VERTICAL|wxALL", border=5)
+        control(w, "wxComboBox", "1061", style="wxCB_READONLY")
+        w.close()
+        w.open("sizeritem")
+        w.props(flag="wxALIGN_CENTER_VERTICAL|wxLEFT|wxRIGHT", border=4)
+        control(w, "wxStaticText", "wxID_ANY", label="Category:")
+        w.close()
+        w.open("sizeritem")
+        w.props(option=1, flag="wxEXPAND|wxALL", border=5)
+        control(w, "wxBitmapComboBox", "1067")
+        w.close()
+        w.close()
+        w.close()
+    w.close()  # inner box
+    w.close()  # its sizeritem
+
+    if offset == 0:
+        # The main information row: icon, text, close button.
+        w.open("sizeritem")
+        w.props(flag="wxEXPAND|wxTOP", border=6)
+        info_row(w, "1071", "1073", "1072", "1089")
+        w.close()
+    w.close()  # page sizer
+    w.close()  # panel
+
+
+def info_row(w, panel, icon, message, close):
+    w.open("wxPanel", panel)
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    w.open("sizeritem")
+    w.props(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=4)
+    control(w, "wxStaticBitmap", icon)
+    w.close()
+    w.open("sizeritem")
+    w.props(option=1, flag="wxALIGN_CENTER_VERTICAL|wxALL", border=4)
+    control(w, "wxStaticText", message, label="")
+    w.close()
+    if close:
+        w.open("sizeritem")
+        w.props(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=2)
+        control(w, "wxButton", close, label="", style="wxBU_EXACTFIT|wxBU_NOTEXT|wxBORDER_NONE")
+        w.close()
+    w.close()
+    w.close()
+
+
+def recurrence(w):
+    def item(flag="wxALL", border=4, option=None):
+        w.open("sizeritem")
+        w.props(option=option, flag=flag, border=border)
+
+    w.open("wxPanel", "RecurrencePanel")
+    w.props(style="wxTAB_TRAVERSAL")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+
+    item()
+    control(w, "wxCheckBox", "1017", label="Repeat")
+    w.close()
+
+    item(flag="wxEXPAND|wxLEFT|wxRIGHT")
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL")
+    control(w, "wxStaticText", "wxID_ANY", label="Every")
+    w.close()
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL")
+    control(w, "wxSpinCtrl", "1018", value="1", min=1, max=999, size="80,-1")
+    w.close()
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL")
+    w.open("wxComboBox", "1019")
+    w.props(style="wxCB_READONLY")
+    content(w, ("Day(s)", "Week(s)", "Month(s)", "Year(s)"))
+    w.props(selection=2)
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+
+    # Weekly: the seven weekdays, Monday (1020) to Saturday (1025), Sunday (1026).
+    item(flag="wxEXPAND|wxLEFT|wxRIGHT")
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    for n, day in enumerate(("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun")):
+        item(flag="wxALL")
+        control(w, "wxCheckBox", str(1020 + n), label=day)
+        w.close()
+    w.close()
+    w.close()
+
+    # Monthly: six ways; the editor gives them their texts.
+    item(flag="wxEXPAND|wxLEFT|wxRIGHT")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+    for n in range(6):
+        item(flag="wxALL", border=2)
+        w.open("wxRadioButton", str(1027 + n))
+        w.props(label="On the same day of the month", style="wxRB_GROUP" if n == 0 else None)
+        w.close()
+        w.close()
+    w.close()
+    w.close()
+
+    # The end of the series.
+    item(flag="wxEXPAND|wxALL")
+    w.open("wxStaticBoxSizer")
+    w.props(orient="wxVERTICAL", label="Range")
+    item(flag="wxALL", border=2)
+    w.open("wxRadioButton", "1033")
+    w.props(label="No end date", style="wxRB_GROUP", value=1)
+    w.close()
+    w.close()
+    item(flag="wxEXPAND", border=0)
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=2)
+    control(w, "wxRadioButton", "1034", label="End after")
+    w.close()
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=2)
+    control(w, "wxSpinCtrl", "1035", value="1", min=1, max=999, size="80,-1")
+    w.close()
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=2)
+    control(w, "wxStaticText", "wxID_ANY", label="occurrences")
+    w.close()
+    w.close()
+    w.close()
+    item(flag="wxEXPAND", border=0)
+    w.open("wxBoxSizer")
+    w.props(orient="wxHORIZONTAL")
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=2)
+    control(w, "wxRadioButton", "1036", label="End by")
+    w.close()
+    item(flag="wxALIGN_CENTER_VERTICAL|wxALL", border=2)
+    control(w, "wxDatePickerCtrl", "1037", style="wxDP_DROPDOWN|wxDP_SHOWCENTURY")
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+
+    # Exceptions.
+    item(flag="wxEXPAND|wxALL", option=1)
+    w.open("wxStaticBoxSizer")
+    w.props(orient="wxHORIZONTAL", label="Exceptions")
+    item(flag="wxEXPAND|wxALL", option=1)
+    control(w, "wxListBox", "1038", style="wxLB_EXTENDED", size="-1,80")
+    w.close()
+    item(flag="wxALL")
+    w.open("wxBoxSizer")
+    w.props(orient="wxVERTICAL")
+    item(flag="wxEXPAND|wxBOTTOM")
+    control(w, "wxDatePickerCtrl", "1039", style="wxDP_DROPDOWN|wxDP_SHOWCENTURY")
+    w.close()
+    item(flag="wxEXPAND|wxBOTTOM")
+    control(w, "wxButton", "1040", label="Add")
+    w.close()
+    item(flag="wxEXPAND")
+    control(w, "wxButton", "1041", label="Delete")
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+    w.close()
+
+    # The recurrence information row.
+    item(flag="wxEXPAND|wxALL")
+    info_row(w, "1068", "1070", "1069", None)
+    w.close()
+
+    w.close()
+    w.close()
+
+
+def frame(w):
+    w.open("wxFrame", "Editor")
+    w.props(title="Event", style="wxDEFAULT_FRAME_STYLE")
+    w.open("wxMenuBar", "EditorMenuBar")
+    w.open("wxMenu", "FileMenu")
+    w.props(label="&File")
+    w.close()
+    w.close()
+    w.close()
+
+
+def main():
+    w = Writer()
+    w.line('<?xml version="1.0" encoding="UTF-8"?>')
+    w.line("<!-- Written by scripts/make-editor-layout.py: change the script, not this file. -->")
+    w.line('<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">')
+    w.depth += 1
+    frame(w)
+    page(w, "CommonPanel", 0)
+    page(w, "AdditionalPanel", 1000)
+    recurrence(w)
+    w.depth -= 1
+    w.line("</resource>")
+    with open(OUT, "w", encoding="utf-8") as out:
+        out.write("\n".join(w.lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
