@@ -1,6 +1,7 @@
 #include "ProgramDialogs.h"
 
 #include "BackupHelper.h"
+#include "DialogEvent.h"
 #include "DropTarget.h"
 #include "Log.h"
 
@@ -55,4 +56,12 @@ bool CProgramDialogs::ExtractBackedUpSettings()
 bool CProgramDialogs::ExtractBackedUpSettings(const wxString& backup, const wxString& target)
 {
     return CBackupHelper::ExtractBackedUpSettings(backup, target);
+}
+
+// ---- editors ----
+
+wxTopLevelWindow* CProgramDialogs::CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
+                                                     const wxString& windowReference)
+{
+    return new CDialogEvent(item, date, dayOnly, windowReference);
 }

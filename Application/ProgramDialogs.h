@@ -17,6 +17,10 @@ public:
     wxString GetLatestBackup(const wxString& folder) override;
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
+
+    // ---- editors ----
+    wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
+                                        const wxString& windowReference) override;
 };
 
 // Makes the program's dialogs the ones the shell asks for; the object lives

@@ -1,0 +1,312 @@
+// The editor's fields and the iCalendar item: the common properties read
+// into the fields and written back, only where the user changed them.
+#include "DialogComponent.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "Config.h"
+#include "CoreServices.h"
+#include "EditorWidgets.h"
+#include "ShellApplication.h"
+#include "TimeConverter.h"
+
+#include <wx/bmpcbox.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/intl.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+CCalendarManager* Store()
+{
+    IShellApplication* application = GetShellApplication();
+    return application ? application->GetCalendarManager() : nullptr;
+}
+} // namespace
+
+wxString CDialogComponent::FieldText(wxWindow* field)
+{
+    if (wxTextEntry* entry = dynamic_cast<wxTextEntry*>(field))
+        return entry->GetValue();
+    return wxString();
+}
+
+void CDialogComponent::SetFieldText(wxWindow* field, const wxString& text)
+{
+    // ChangeValue: a text put in by the program is no edit of the user's.
+    if (wxTextEntry* entry = dynamic_cast<wxTextEntry*>(field))
+        entry->ChangeValue(text);
+}
+
+bool CDialogComponent::TextChanged(wxWindow* field, const wxString& shown) const
+{
+    return field && FieldText(field) != shown;
+}
+
+void CDialogComponent::RememberShown()
+{
+    m_Shown.m_Summary = FieldText(m_Summary);
+    m_Shown.m_Location = FieldText(m_Location);
+    m_Shown.m_Url = FieldText(m_Url);
+    m_Shown.m_Description = FieldText(m_Description);
+    m_Shown.m_Categories = GetSelectedCategories();
+    m_Shown.m_Sensitivity = m_Sensitivity ? m_Sensitivity->GetSelection() : 0;
+    m_Shown.m_Start = GetStart();
+    m_Shown.m_End = GetEnd(false);
+    m_Shown.m_AllDay = m_AllDay && m_AllDay->IsChecked();
+    m_Shown.m_Busy = !m_Busy || m_Busy->IsChecked();
+    m_Shown.m_Repeat = m_Repeat && m_Repeat->IsChecked();
+}
+
+icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone*)
+{
+    icalcomponent* component = nullptr;
+    if (m_Uid.empty())
+        m_Uid = CUtil::CreateGUID();
+    else if (CCalendarManager* store = Store())
+    {
+        // The stored item is the base, so that what the editor does not
+        // show stays as it is.
+        CalendarComponent* stored = store->GetComponent(m_Uid);
+        if (stored && stored->m_Component)
+            component = CCalendarManager::CloneForCalendar(stored->m_Component);
+    }
+    // Everything is written into a new component; into the stored item's
+    // copy only what the user changed since it was read or saved.
+    const bool fresh = component == nullptr;
+    m_FreshComponent = fresh;
+    const bool all = fresh || !m_Loaded;
+    if (fresh)
+    {
+        component = icalcomponent_new(kind);
+        CUtil::SetProperty(component, ICAL_UID_PROPERTY, m_Uid);
+    }
+
+    const struct
+    {
+        wxWindow* m_Field;
+        const wxString& m_Shown;
+        icalproperty_kind m_Kind;
+    } texts[] = {
+        {m_Summary, m_Shown.m_Summary, ICAL_SUMMARY_PROPERTY},
+        {m_Location, m_Shown.m_Location, ICAL_LOCATION_PROPERTY},
+        {m_Url, m_Shown.m_Url, ICAL_URL_PROPERTY},
+        {m_Description, m_Shown.m_Description, ICAL_DESCRIPTION_PROPERTY},
+    };
+    for (const auto& text : texts)
+        if (text.m_Field && (all || TextChanged(text.m_Field, text.m_Shown)))
+            CUtil::SetProperty(component, text.m_Kind, FieldText(text.m_Field));
+
+    int sequence = 0;
+    if (!fresh && CUtil::GetProperty(component, ICAL_SEQUENCE_PROPERTY, sequence))
+    {
+        sequence++;
+        CUtil::SetProperty(component, ICAL_SEQUENCE_PROPERTY, &sequence);
+    }
+
+    const wxString categories = GetSelectedCategories();
+    if (m_Category && (all || categories != m_Shown.m_Categories))
+    {
+        CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+        wxArrayString names = CUtil::ParseStrings(categories, L";", false);
+        if (config && config->m_StoreEnglishCategories.m_Value)
+        {
+            for (wxString& name : names)
+            {
+                CStringMap::const_iterator found = m_CategoryNames.find(name);
+                if (found != m_CategoryNames.end() && !found->second.empty())
+                    name = found->second;
+            }
+        }
+        CUtil::SetProperty(component, ICAL_CATEGORIES_PROPERTY, names);
+    }
+
+    const int sensitivity = m_Sensitivity ? m_Sensitivity->GetSelection() : 0;
+    if (m_Sensitivity && (all || sensitivity != m_Shown.m_Sensitivity))
+    {
+        CUtil::RemoveProperty(component, ICAL_CLASS_PROPERTY);
+        if (sensitivity == 1)
+            icalcomponent_add_property(component, icalproperty_new_class(ICAL_CLASS_PRIVATE));
+        else if (sensitivity == 2)
+            icalcomponent_add_property(component, icalproperty_new_class(ICAL_CLASS_PUBLIC));
+    }
+
+    const wxDateTime now = CClock::Now();
+    if (fresh)
+        CUtil::SetProperty(component, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
+    CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
+    return component;
+}
+
+void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wxDateTime*)
+{
+    icalcomponent* component = item ? item->m_Component : nullptr;
+    if (!component)
+        return;
+    m_ItemReadOnly = CUtil::IsReadOnly(component, this, true);
+    m_DeleteAllowed = true;
+    m_DescriptionLocked = CUtil::GetXProperty(component, "X-VANTORELLE-DISABLE-DESCRIPTION") == "1";
+
+    wxArrayString categories;
+    CUtil::GetAllProperties(component, ICAL_CATEGORIES_PROPERTY, categories);
+    wxString text;
+    for (const wxString& category : categories)
+        text += (text.empty() ? wxString() : wxString(";")) + wxGetTranslation(category);
+    SetSelectedCategories(text);
+
+    m_FromReadOnlyCalendar = true;
+    wxString writable;
+    for (CCalendarHandler* handler : item->m_Calendars)
+    {
+        if (handler && handler->m_Enabled && (CUtil::GetHandlerFlags(handler, m_IsTodo) & 0x2))
+        {
+            m_FromReadOnlyCalendar = false;
+            writable += (writable.empty() ? wxString() : wxString(";")) + handler->m_Name;
+        }
+    }
+    if (m_Calendar)
+    {
+        if (!m_FromReadOnlyCalendar || m_ItemReadOnly)
+        {
+            const int found = GetEnabledCalendars().Index(writable.BeforeFirst(';'), true);
+            if (m_Calendar->GetCount() > 0)
+                m_Calendar->SetSelection(found == wxNOT_FOUND ? 0 : found);
+        }
+        else
+        {
+            m_Calendar->SetSelection(wxNOT_FOUND);
+            m_Calendar->ChangeValue(wxString());
+        }
+    }
+
+    // The attachment is shown; changing it comes with a later version.
+    wxString attachment;
+    CUtil::GetProperty(component, ICAL_ATTACH_PROPERTY, attachment);
+    if (!attachment.empty())
+    {
+        m_AttachmentFile = CUtil::GetFileNameFromURI(attachment);
+        const wxArrayString parts = wxSplit(m_AttachmentFile.GetFullName(), '~', '\\');
+        const wxString label = !parts.empty() && !parts[0].empty() ? parts[0] : m_AttachmentFile.GetFullName();
+        EditorWidgets::SetLinkLabel(m_AttachmentLink, label);
+        if (m_RemoveAttachment)
+        {
+            m_RemoveAttachment->Show();
+            m_RemoveAttachment->Disable();
+        }
+    }
+}
+
+void CDialogComponent::ParseRecurrence(icalcomponent* component)
+{
+    if (!m_Repeat || !component)
+        return;
+    icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    if (!rule)
+    {
+        m_Repeat->SetValue(false);
+        return;
+    }
+    const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+    int frequency = -1;
+    switch (recurrence.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        frequency = 0;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        frequency = 1;
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        frequency = 2;
+        break;
+    case ICAL_YEARLY_RECURRENCE:
+        frequency = 3;
+        break;
+    default:
+        break;
+    }
+    m_Repeat->SetValue(frequency >= 0);
+    if (frequency < 0)
+        return;
+    if (m_Frequency)
+        m_Frequency->SetSelection(frequency);
+    if (m_Interval)
+        m_Interval->SetValue(std::max<int>(1, recurrence.interval));
+    if (recurrence.count > 0 && m_EndAfter && m_Count)
+    {
+        m_EndAfter->SetValue(true);
+        m_Count->SetValue(recurrence.count);
+    }
+    else if (!icaltime_is_null_time(recurrence.until) && m_EndBy && m_Until)
+    {
+        m_EndBy->SetValue(true);
+        SetDateValue(m_Until, CTimeConverter::DateTimeFromIcalTime(recurrence.until, nullptr));
+    }
+    else if (m_NoEnd)
+        m_NoEnd->SetValue(true);
+}
+
+void CDialogComponent::CreateRecurrence(icalcomponent* component, const wxDateTime&, bool)
+{
+    // A rule the item had stays as it was. Only an item this editor made
+    // repeat every year (the birthday question) gets one: without BYMONTH
+    // and BYMONTHDAY, the start's own day is the yearly day in the start's
+    // own zone.
+    if (!m_Repeat || !m_Repeat->IsChecked() || m_Shown.m_Repeat || !m_Frequency || m_Frequency->GetSelection() != 3)
+        return;
+    CUtil::RemoveProperty(component, ICAL_RRULE_PROPERTY);
+    CUtil::RemoveProperty(component, ICAL_EXDATE_PROPERTY);
+    icalrecurrencetype rule;
+    icalrecurrencetype_clear(&rule);
+    rule.freq = ICAL_YEARLY_RECURRENCE;
+    rule.interval = static_cast<short>(m_Interval ? std::max(1, m_Interval->GetValue()) : 1);
+    icalcomponent_add_property(component, icalproperty_new_rrule(rule));
+}
+
+void CDialogComponent::SetTimeProperty(icalcomponent* component, icalproperty_kind kind, const wxDateTime& time,
+                                       bool allDay) const
+{
+    if (allDay)
+    {
+        CUtil::SetProperty(component, kind, &time, true, nullptr);
+        return;
+    }
+    switch (m_TimeForm)
+    {
+    case FORM_ZONED:
+        CUtil::SetProperty(component, kind, &time, false, m_ItemTimeZone);
+        return;
+    case FORM_UTC:
+    {
+        // The fields show the clock of the calendar's zone (or local time).
+        wxDateTime instant = time;
+        if (m_ShownZone)
+            instant = CTimeConverter::DateTimeFromIcalTime(
+                CTimeConverter::ToUtc(CTimeConverter::IcalTimeFromDateTime(time, false, m_ShownZone)), nullptr);
+        CUtil::SetProperty(component, kind, &instant, false, nullptr);
+        return;
+    }
+    case FORM_FLOATING:
+    {
+        CUtil::RemoveProperty(component, kind);
+        icaltimetype clock = icaltime_null_time();
+        clock.year = time.GetYear();
+        clock.month = time.GetMonth() + 1;
+        clock.day = time.GetDay();
+        clock.hour = time.GetHour();
+        clock.minute = time.GetMinute();
+        clock.second = time.GetSecond();
+        icalproperty* property = icalproperty_new(kind);
+        icalproperty_set_value(property, icalvalue_new_datetime(clock));
+        icalcomponent_add_property(component, property);
+        return;
+    }
+    case FORM_NEW:
+        CUtil::SetProperty(component, kind, &time, false, FindCalendarTimezone());
+        return;
+    }
+}

@@ -1,0 +1,511 @@
+// The editor's way out: OK, Save, Close, Cancel, Delete, Print and Save To
+// File, the question about unsaved changes, the location history, the wait
+// for the calendars' write reports, the information rows and the states of
+// the commands.
+#include "DialogComponent.h"
+
+#include "BitmapPanel.h"
+#include "CalendarComponent.h"
+#include "CalendarManager.h"
+#include "Config.h"
+#include "CoreServices.h"
+#include "CustomEvent.h"
+#include "Log.h"
+#include "PluginManager.h"
+#include "SaveQuestion.h"
+#include "ShellApplication.h"
+#include "StoreServices.h"
+#include "WindowImplOSX.h"
+#include "iCalendarHandler.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <memory>
+
+namespace
+{
+ICoreServices* Services()
+{
+    return GetCoreServices();
+}
+
+CConfig* Config()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetConfig() : nullptr;
+}
+
+CCalendarManager* Store()
+{
+    IShellApplication* application = GetShellApplication();
+    return application ? application->GetCalendarManager() : nullptr;
+}
+
+const wchar_t* W(const wxString& text)
+{
+    return text.wc_str();
+}
+} // namespace
+
+// ---- OK, save, store ----
+
+void CDialogComponent::OnOK(wxCommandEvent& event)
+{
+    // A read-only item, or one that ends before it starts, is not saved,
+    // however the command came.
+    if (m_ItemReadOnly || m_EndBeforeStart || m_WriteWait.IsWaiting())
+    {
+        EnableMenuItems();
+        return;
+    }
+    if (m_OkButton)
+        m_OkButton->Disable();
+    if (GetSelectedCalendars().empty())
+    {
+        bool any = false;
+        CConfig* config = Config();
+        CCalendarManager* store = Store();
+        if (config && store)
+            for (const wxString& name : config->m_CalendarNames)
+            {
+                CCalendarHandler* handler = store->FindHandler(name);
+                any = any || (handler && handler->m_Enabled &&
+                              handler->IsValidCalendar(CUtil::GetHandlerFlags(handler, m_IsTodo),
+                                                       static_cast<int>(m_KindMask)));
+            }
+        const wxString message =
+            any ? _("There is no calendar selected for the item. Please choose the calendar where you want to store "
+                    "the item.")
+                : _("There are no valid calendars where the item can be saved. You need to go to the options and "
+                    "create a new calendar for the item. Note that some calendars do not support both events and "
+                    "tasks.");
+        if (ICoreServices* services = Services())
+            services->ShowWarning(this, _("Unable to save the item."), message);
+        return;
+    }
+
+    m_WriteRefused = false;
+    OnSave(event);
+    // A calendar that refused the item at once (it cannot be written) keeps
+    // the editor open: closing it would lose the change.
+    if (m_WriteRefused)
+    {
+        m_Changes = CHANGE_FIELDS;
+        EnableMenuItems();
+        return;
+    }
+    CConfig* config = Config();
+    if (config && config->m_KeepEditorOpenDuringUpdate.m_Value)
+        WaitForWrite();
+    else
+    {
+        wxCommandEvent close;
+        OnCancel(close);
+    }
+}
+
+void CDialogComponent::AddComponent(icalcomponent* component)
+{
+    CCalendarManager* store = Store();
+    CHandlerArray calendars;
+    if (store)
+        for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), L";", false))
+            if (CCalendarHandler* handler = store->FindHandler(name))
+                calendars.push_back(handler);
+    if (calendars.empty())
+    {
+        if (ICoreServices* services = Services())
+            services->ShowWarning(this, "Vantorelle",
+                                  _("Unable to find any calendar handlers for the event. The event was not saved."));
+        icalcomponent_free(component);
+        m_WriteRefused = true;
+        return;
+    }
+    store->AddComponent(component, calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+    bool written = true;
+    store->FlushComponents(written);
+    if (!written)
+    {
+        m_WriteRefused = true;
+        m_WriteFailure = _("The calendar refused to store the item. The changes were not saved.");
+    }
+}
+
+void CDialogComponent::OnSave(wxCommandEvent&)
+{
+    m_Saving = true;
+    CConfig* config = Config();
+    if (config && !m_DeleteAllowed)
+    {
+        config->m_SelectedCategories.m_Value = GetSelectedCategories();
+        config->m_SelectedCalendars.m_Value = GetSelectedCalendars();
+        config->Save(false);
+    }
+    const wxString location = FieldText(m_Location);
+    if (config && !location.empty())
+    {
+        config->m_PreviousLocationsWithCount.m_Value = EditorRules::AddLocation(
+            config->m_PreviousLocationsWithCount.m_Value, config->m_PreviousLocations.m_Value, location,
+            config->m_PreviousLocationMode.m_Value, config->m_PreviousLocationCount.m_Value);
+        config->m_PreviousLocations.m_Value.clear();
+        config->Save(false);
+    }
+    if (!m_WriteRefused)
+    {
+        m_DeleteAllowed = true;
+        m_Changes = 0;
+        m_WriteFailure.clear();
+        // The stored item now holds what the fields show.
+        m_Loaded = true;
+        RememberShown();
+    }
+    EnableMenuItems();
+    if (ICoreServices* services = Services())
+        PostCustomEvent(services->GetControlWindow(), CUSTOM_EVENT_REDRAW_ALL, wxString());
+    m_Saving = false;
+}
+
+// ---- closing ----
+
+void CDialogComponent::OnCancel(wxCommandEvent&)
+{
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, GetId());
+    close.SetEventObject(this);
+    close.SetCanVeto(true);
+    OnClose(close);
+}
+
+int CDialogComponent::SaveChanges()
+{
+    if (m_Changes == 0)
+        return 5104;
+    CSaveQuestion question(this, !GetSelectedCalendars().empty() && !m_ItemReadOnly && !m_EndBeforeStart);
+    return question.Ask();
+}
+
+void CDialogComponent::OnClose(wxCloseEvent& event)
+{
+    const int answer = SaveChanges();
+    if (answer == 5101 && event.CanVeto())
+    {
+        if (m_OkButton)
+            m_OkButton->Enable();
+        EnableMenuItems();
+        event.Veto();
+        return;
+    }
+    if (answer == 5103)
+    {
+        wxCommandEvent save;
+        m_WriteRefused = false;
+        OnSave(save);
+        if (m_WriteRefused && event.CanVeto())
+        {
+            // The change would be lost: the editor stays, with the reason.
+            m_Changes = CHANGE_FIELDS;
+            UpdateControls();
+            event.Veto();
+            return;
+        }
+    }
+    CloseWindow();
+}
+
+bool CDialogComponent::AskToSaveChanges()
+{
+    const int answer = SaveChanges();
+    if (answer == 5101)
+        return false;
+    if (answer == 5103)
+    {
+        wxCommandEvent save;
+        m_WriteRefused = false;
+        OnSave(save);
+        if (m_WriteRefused)
+        {
+            m_Changes = CHANGE_FIELDS;
+            UpdateControls();
+            return false;
+        }
+    }
+    // Saved or discarded: nothing of the editor is left to lose.
+    m_Changes = 0;
+    return true;
+}
+
+void CDialogComponent::CloseWindow()
+{
+    if (IsBeingDeleted())
+        return;
+    FindAndSetFocus(m_CommonPanel);
+    if (wxWindow* sounds = wxWindow::FindWindowByName("AlarmSound"))
+        if (wxDialog* dialog = wxDynamicCast(sounds, wxDialog); dialog && dialog->IsModal())
+            dialog->EndModal(0);
+    CUtil::SaveWindowPosition("Dialog", m_PositionKey, this);
+    m_UpdateTimer.Stop();
+    Destroy();
+}
+
+// ---- deleting ----
+
+void CDialogComponent::OnDelete(wxCommandEvent&)
+{
+    const wxString title = m_IsTodo ? _("Are you sure you want to delete the task?")
+                                    : _("Are you sure you want to delete the event?");
+    const wxString message =
+        m_Repeat && m_Repeat->IsChecked() ? _("Note that all the recurring instances will be deleted.") : wxString();
+    CConfig* config = Config();
+    ICoreServices* services = Services();
+    if (config && config->m_ShowDeleteConfirmations.m_Value && services &&
+        services->ShowQuestion(this, title, message) != 5103)
+        return;
+    CCalendarManager* store = Store();
+    if (!store)
+        return;
+    // The calendars that will report the removal, taken before the item
+    // leaves the store.
+    wxArrayString calendars;
+    if (CalendarComponent* stored = store->GetComponent(m_Uid))
+        for (CCalendarHandler* handler : stored->m_Calendars)
+            if (handler && (CUtil::GetHandlerFlags(handler, m_IsTodo) & 0x2))
+                calendars.Add(handler->m_Name);
+    if (m_IsTodo)
+        for (const wxString& uid : store->GetSubTaskGuids(m_Uid, true))
+            store->DeleteComponent(uid, nullptr, true, false);
+    store->DeleteComponent(m_Uid, nullptr, true, false);
+    if (IShellApplication* application = GetShellApplication())
+        application->RedrawAll(false, false);
+    if (IStoreServices* storeServices = GetStoreServices())
+        storeServices->NotifyManager();
+    CUtil::SaveWindowPosition("Dialog", m_PositionKey, this);
+    if (config && config->m_KeepEditorOpenDuringUpdate.m_Value && !calendars.empty())
+    {
+        m_Changes = 0;
+        m_WriteWait.Start(calendars, m_Uid);
+        for (const wxString& name : calendars)
+            CLog::DebugArgs(L"Added calendar %s to the pending queue", W(name));
+        WaitForWrite();
+        return;
+    }
+    m_UpdateTimer.Stop();
+    Destroy();
+}
+
+// ---- printing and files ----
+
+void CDialogComponent::OnPrint(wxCommandEvent&)
+{
+    icalcomponent* component = CreateComponent(ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
+    if (!component)
+        return;
+    // The record does not free its component.
+    CalendarComponent item(component, CHandlerArray(), 0);
+    GetShellDialogs()->PrintComponent(&item, this);
+    icalcomponent_free(component);
+}
+
+void CDialogComponent::SaveToFile(icalcomponent* component)
+{
+    ICoreServices* services = Services();
+    if (!component || !services)
+        return;
+    wxString name = CUtil::GetBriefText(component, true, true);
+    if (name.empty())
+        name = _("Event");
+    // A file name from the item's text holds no folder.
+    name.Replace("/", "_");
+    name.Replace("&&", "&");
+    wxString path = name + ".ics";
+    if (!services->ShowFileDialog(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("iCalendar files (*.ics)|*.ics"),
+                                  path))
+        return;
+    IStoreServices* storeServices = GetStoreServices();
+    CPluginManager* plugins = storeServices ? storeServices->GetPluginManager() : nullptr;
+    if (!plugins || !plugins->FindPlugin("iCalendar Format"))
+        return;
+    std::unique_ptr<CiCalendarHandler> handler(plugins->CreateCalendarHandler("iCalendar Format", wxString()));
+    if (!handler)
+        return;
+    CIcalComponentArray components;
+    components.push_back(component);
+    handler->Export(components, path);
+}
+
+// ---- waiting for the write ----
+
+void CDialogComponent::WaitForWrite()
+{
+    if (!m_WriteWait.IsWaiting())
+    {
+        const wxArrayString calendars = CUtil::ParseStrings(GetSelectedCalendars(), L";", false);
+        m_WriteWait.Start(calendars, m_Uid);
+        for (const wxString& name : calendars)
+            CLog::DebugArgs(L"Added calendar %s to the pending queue", W(name));
+    }
+    m_UpdateTimer.Start(300);
+    for (wxWindow* page : {static_cast<wxWindow*>(m_CommonPanel), static_cast<wxWindow*>(m_AdditionalPanel),
+                           static_cast<wxWindow*>(m_RecurrencePanel), static_cast<wxWindow*>(m_SideBar)})
+        if (page)
+            page->Disable();
+    if (m_StatusText)
+        m_StatusText->SetLabel(_("Updating"));
+    if (m_OkButton)
+        m_OkButton->Disable();
+    if (m_DeleteButton)
+        m_DeleteButton->Disable();
+}
+
+void CDialogComponent::OnTimer(wxTimerEvent&)
+{
+    if (!m_StatusText)
+        return;
+    wxString text = m_StatusText->GetLabel();
+    if (text.EndsWith("..."))
+        text.RemoveLast(3);
+    else
+        text += ".";
+    m_StatusText->SetLabel(text);
+    if (wxSizer* sizer = m_StatusText->GetContainingSizer())
+        sizer->Layout();
+}
+
+void CDialogComponent::SetEventWritten(bool success, const wxString& calendar, const wxArrayString& uids,
+                                       const wxString& reason)
+{
+    CLog::DebugArgs(L"Event was written to calendar %s (status %i).", W(calendar), success ? 1 : 0);
+    if (!m_WriteWait.IsWaiting() || m_WriteWait.GetPending().Index(calendar, true) == wxNOT_FOUND)
+    {
+        CLog::WarningArgs(L"Calendar %s is not in the pending list.", W(calendar));
+        return;
+    }
+    const EditorRules::CWriteWait::eOutcome outcome = m_WriteWait.Report(success, calendar, uids, reason);
+    if (outcome == EditorRules::CWriteWait::NOT_MINE)
+    {
+        CLog::DebugArgs(L"The report of calendar %s is about other items.", W(calendar));
+        return;
+    }
+    if (outcome == EditorRules::CWriteWait::STILL_WAITING)
+        return;
+
+    m_UpdateTimer.Stop();
+    if (m_StatusText)
+        m_StatusText->SetLabel(wxString());
+    for (wxWindow* page : {static_cast<wxWindow*>(m_CommonPanel), static_cast<wxWindow*>(m_AdditionalPanel),
+                           static_cast<wxWindow*>(m_RecurrencePanel), static_cast<wxWindow*>(m_SideBar)})
+        if (page)
+            page->Enable();
+    if (outcome == EditorRules::CWriteWait::ALL_WRITTEN)
+    {
+        m_Changes = 0;
+        EnableMenuItems();
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, GetId());
+        close.SetEventObject(this);
+        OnClose(close);
+        return;
+    }
+    // A calendar did not write the item: the editor stays open with its
+    // changes, and says why.
+    m_Changes = CHANGE_FIELDS;
+    m_WriteFailure = m_WriteWait.GetReason().empty() ? wxString(_("The calendar could not write the item."))
+                                                     : m_WriteWait.GetReason();
+    UpdateControls();
+}
+
+// ---- commands and information rows ----
+
+void CDialogComponent::EnableMenuItems()
+{
+    const EditorRules::CommandStates states = EditorRules::GetCommandStates(
+        !GetSelectedCalendars().empty(), m_ItemReadOnly, m_EndBeforeStart, m_Saving, m_DeleteAllowed);
+    // While the editor waits for its write, nothing is saved or deleted
+    // again.
+    const bool waiting = m_WriteWait.IsWaiting();
+    if (m_DeleteButton)
+        m_DeleteButton->Enable(states.m_DeleteButton && !waiting);
+    if (m_OkButton)
+        m_OkButton->Enable(states.m_OkButton && !waiting);
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar || bar->GetMenuCount() == 0)
+        return;
+    const struct
+    {
+        int m_Id;
+        bool m_Enable;
+    } items[] = {
+        {ID_MENU_DELETE, states.m_DeleteItem},       {ID_MENU_SAVE, states.m_SaveItem},
+        {ID_MENU_SAVE_AS_NEW, states.m_SaveAsNewItem}, {ID_MENU_SAVE_TO_FILE, states.m_SaveToFileItem},
+        {ID_MENU_CLOSE_ACCEPT, states.m_CloseAcceptItem},
+    };
+    for (const auto& item : items)
+        if (bar->FindItem(item.m_Id))
+            bar->Enable(item.m_Id, item.m_Enable && !waiting);
+}
+
+void CDialogComponent::ShowInfoText(const wxString& text, bool recurrenceRow, bool showClose)
+{
+    wxWindow* panel = FindWindow(recurrenceRow ? ID_RECURRENCE_INFO : ID_INFO);
+    wxStaticText* message = wxDynamicCast(FindWindow(recurrenceRow ? ID_RECURRENCE_INFO_TEXT : ID_INFO_TEXT),
+                                          wxStaticText);
+    wxStaticBitmap* icon =
+        wxDynamicCast(FindWindow(recurrenceRow ? ID_RECURRENCE_INFO_ICON : ID_INFO_ICON), wxStaticBitmap);
+    if (panel && message && icon)
+    {
+        if (CWindowImplOSX::IsDarkMode())
+        {
+            panel->SetBackgroundColour(wxColour(0, 0, 0, 255));
+            message->SetBackgroundColour(wxColour(0, 0, 0, 255));
+        }
+        const bool changed = panel->IsShown() != !text.empty() || message->GetLabel() != text;
+        panel->Show(!text.empty());
+        message->SetLabel(text);
+        // A long reason takes several lines rather than widening the window.
+        message->Wrap(c_InfoWidth);
+        if (!icon->GetBitmap().IsOk())
+            icon->SetBitmap(CUtil::ReadIcon("information.png"));
+        if (changed && panel->GetParent())
+            panel->GetParent()->Layout();
+    }
+    if (recurrenceRow)
+        return;
+    if (wxButton* close = wxDynamicCast(FindWindow(ID_INFO_CLOSE), wxButton))
+    {
+        if (m_RemoveImage.IsOk() && !close->GetBitmap().IsOk())
+            close->SetBitmap(wxBitmap(m_RemoveImage));
+        close->Show(showClose);
+    }
+}
+
+void CDialogComponent::OnCloseInfoText(wxCommandEvent&)
+{
+    if (CConfig* config = Config())
+    {
+        config->m_ShowCustomizeTip.m_Value = false;
+        config->Save(false);
+    }
+    UpdateControls();
+}
+
+wxString CDialogComponent::GetInfoText() const
+{
+    wxWindow* panel = FindWindow(ID_INFO);
+    wxStaticText* message = wxDynamicCast(FindWindow(ID_INFO_TEXT), wxStaticText);
+    if (!panel || !message || !panel->IsShown())
+        return wxString();
+    // The text as it was set, without the breaks the wrapping put in.
+    wxString text = message->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+}
+
+wxString CDialogComponent::GetStatusText() const
+{
+    return m_StatusText ? m_StatusText->GetLabel() : wxString();
+}

@@ -1,0 +1,187 @@
+// The editor in the running program: a double click on a day of the month
+// calendar (a real click through the X server) opens a new event for that
+// day; what the user types is written to the calendar file, which another
+// program (python3-icalendar) reads back.
+#include "../shell/AppHarness.h"
+#include "../shell/ShellTestSupport.h"
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "TestSupport.h"
+#include "ControlWindow.h"
+#include "DialogComponent.h"
+#include "ItemCalendar.h"
+#include "ItemGroup.h"
+#include "ProgramDialogs.h"
+#include "SkinData.h"
+#include "WindowContainer.h"
+#include "WindowImplOSX.h"
+#include "XServerProbe.h"
+
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+CItemCalendar* FindCalendar(const CItemArray& items)
+{
+    for (CItem* item : items)
+    {
+        if (CItemCalendar* calendar = dynamic_cast<CItemCalendar*>(item))
+            return calendar;
+        if (CItemGroup* group = dynamic_cast<CItemGroup*>(item))
+            if (CItemCalendar* inner = FindCalendar(group->GetItems()))
+                return inner;
+    }
+    return nullptr;
+}
+
+CDialogComponent* OpenEditor()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (CDialogComponent* editor = dynamic_cast<CDialogComponent*>(window))
+            if (!editor->IsBeingDeleted() && editor->IsShown())
+                return editor;
+    return nullptr;
+}
+
+class AppEditor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CWindowImplOSX::SetCompositedOverride(0);
+        RegisterProgramDialogs();
+    }
+    void TearDown() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (CDialogComponent* editor = dynamic_cast<CDialogComponent*>(window))
+                editor->Destroy();
+        m_Harness.Pump();
+        m_Harness.Stop();
+        SetShellDialogs(nullptr);
+        CWindowImplOSX::SetCompositedOverride(-1);
+    }
+
+    AppHarness m_Harness;
+};
+} // namespace
+
+TEST_F(AppEditor, ADayDoubleClickOpensANewEventThatOkWritesToTheCalendarFile)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    // Only the date and time are pinned: the program's own timers keep
+    // their clock.
+    CClock::SetNow(wxDateTime(10, wxDateTime::Mar, 2026, 10, 5));
+    struct Unpin
+    {
+        ~Unpin() { CClock::SetNow(wxDateTime()); }
+    } unpin;
+    // A calendar file of its own, the default skin's windows, and a double
+    // click on a day that opens a new event rather than the day's menu.
+    const wxString file = m_Harness.m_Settings + "Home.ics";
+    ASSERT_TRUE(WriteFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n"
+                                "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(WriteFile(m_Harness.SettingsFile(),
+                          "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\nShowCustomizeTip=0\n"
+                          "StartupDelaySecs=0\n[DefaultSettings]\nDoubleClickCalendarAction=2\n"
+                          "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                          "Enabled=1\n[iCalendar Format/Home]\nFilename=" +
+                              std::string(file.utf8_str()) +
+                              "\nMonitor=0\n[ActiveSkins]\nCount=1\n[ActiveSkins/Window1]\nSkin=Prismatica\n"
+                              "Name=Calendar\n"));
+    ASSERT_TRUE(m_Harness.Start());
+    CVantorelle& app = wxGetApp();
+    CWindowContainer* window = nullptr;
+    for (CWindowContainer* each : app.m_SkinData->m_Windows)
+        if (each && each->GetWindowID() == "Calendar")
+            window = each;
+    ASSERT_NE(window, nullptr);
+    CItemCalendar* calendar = FindCalendar(window->GetItems());
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(xprobe::WaitFor([&] { return window->GetImpl().IsShown(); }));
+
+    // The middle of the 15th of the month shown, wherever the skin draws
+    // it (the window takes clicks only where it is drawn).
+    const wxDateTime month = app.GetDisplayMonth();
+    const wxDateTime target(15, month.GetMonth(), month.GetYear());
+    wxRect cell;
+    const wxSize size = window->GetSize();
+    for (int y = 0; y < size.GetHeight(); y += 2)
+        for (int x = 0; x < size.GetWidth(); x += 2)
+        {
+            const wxDateTime day = calendar->HitTest(wxPoint(x, y));
+            if (day.IsValid() && day.IsSameDate(target))
+                cell = cell.Union(wxRect(x, y, 1, 1));
+        }
+    ASSERT_FALSE(cell.IsEmpty());
+    // The skin's window takes clicks where its picture is drawn solid
+    // enough: the point of the cell nearest its middle that the X server
+    // gives to a window.
+    const wxPoint middle = window->GetPosition() + wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2);
+    wxPoint screen(-1, -1);
+    long best = -1;
+    Display* display = xprobe::XDisplay();
+    for (int y = cell.y; y < cell.GetBottom(); y += 2)
+        for (int x = cell.x; x < cell.GetRight(); x += 2)
+        {
+            const wxPoint candidate = window->GetPosition() + wxPoint(x, y);
+            const long distance = (candidate.x - middle.x) * (candidate.x - middle.x) +
+                                  (candidate.y - middle.y) * (candidate.y - middle.y);
+            if (best >= 0 && distance >= best)
+                continue;
+            XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, candidate.x, candidate.y);
+            ::Window root = 0;
+            ::Window child = 0;
+            int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+            unsigned int mask = 0;
+            XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                          &mask);
+            if (child != 0)
+            {
+                screen = candidate;
+                best = distance;
+            }
+        }
+    ASSERT_GE(best, 0) << "no point of the day takes clicks";
+    // The program has read its calendar and drawn its windows again.
+    ASSERT_TRUE(xprobe::WaitFor([&] { return m_Harness.LogText().Contains("Read 0 VEVENTs"); }, 10000));
+    xprobe::PumpFor(300);
+    ASSERT_TRUE(xprobe::XDoTool(wxString::Format("mousemove %d %d click --repeat 2 --delay 80 1", screen.x,
+                                                 screen.y)));
+    ASSERT_TRUE(xprobe::WaitFor([] { return OpenEditor() != nullptr; }, 5000))
+        << screen.x << "," << screen.y;
+    CDialogComponent* editor = OpenEditor();
+    EXPECT_EQ(editor->GetName(), "EventDialog");
+    wxDatePickerCtrl* start = dynamic_cast<wxDatePickerCtrl*>(editor->GetField(CDialogComponent::ID_START_DATE));
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->GetValue().IsSameDate(target));
+    // A time is proposed: the first of the list after now (10:05).
+    wxComboBox* time = dynamic_cast<wxComboBox*>(editor->GetField(CDialogComponent::ID_START_TIME));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetValue(), "10:30");
+    EXPECT_EQ(editor->GetSelectedCalendars(), "Home");
+
+    dynamic_cast<wxTextCtrl*>(editor->GetField(CDialogComponent::ID_SUMMARY))->SetValue("Dentist");
+    dynamic_cast<wxComboBox*>(editor->GetField(CDialogComponent::ID_LOCATION))->SetValue("Main Street 5");
+    dynamic_cast<wxTextCtrl*>(editor->GetField(CDialogComponent::ID_DESCRIPTION))->SetValue("Bring the card.");
+    const std::string before = ReadFile(file);
+    wxCommandEvent ok(wxEVT_BUTTON, CDialogComponent::ID_OK);
+    editor->GetEventHandler()->ProcessEvent(ok);
+    ASSERT_TRUE(xprobe::WaitFor([&] { return ReadFile(file) != before; }, 10000));
+    EXPECT_TRUE(xprobe::WaitFor([] { return OpenEditor() == nullptr; }));
+
+    const std::vector<std::string> facts = IcsFacts(file);
+    std::string uid;
+    for (const std::string& fact : facts)
+        if (fact.find("|SUMMARY|Dentist|") != std::string::npos)
+            uid = fact.substr(0, fact.find('|'));
+    ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
+    // 10:30 in Berlin, written in UTC: the calendar has no zone of its own.
+    EXPECT_EQ(FactsOf(facts, uid, "DTSTART"), std::vector<std::string>{"UTC:20260315T093000|"});
+    EXPECT_EQ(FactsOf(facts, uid, "LAST-MODIFIED"), std::vector<std::string>{"UTC:20260310T090500|"});
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("LOCATION:Main Street 5"), std::string::npos) << text;
+    EXPECT_NE(text.find("DESCRIPTION:Bring the card."), std::string::npos) << text;
+}
