@@ -1,7 +1,8 @@
 #pragma once
 
 // The shared controls the editors are made of, each made in one place: the
-// page buttons of the side bar, the attachment link and the category box.
+// picture buttons of the side bar, the attachment link and the category box
+// that completes what the user types.
 
 #include <wx/string.h>
 
