@@ -8,6 +8,7 @@
 #include "XServerProbe.h"
 
 #include <wx/button.h>
+#include <wx/gbsizer.h>
 #include <wx/stattext.h>
 
 #include <sys/stat.h>
@@ -595,13 +596,13 @@ TEST_F(EventEditor, WithoutACalendarThatTakesEventsTheUserIsToldToMakeOne)
 
 TEST_F(EventEditor, AWindowsCalendarFilterChoosesTheCalendarByExactName)
 {
-    Install({{"Homework", ""}, {"Work", ""}, {"Family", ""}}, "SelectedCalendars=Work;Homework\n");
+    Install({{"Workshop", ""}, {"Work", ""}, {"Family", ""}, {"shop", ""}}, "SelectedCalendars=Work;Workshop\n");
     m_Model->m_ExcludedCalendars.Set("Skin", "Month", "Work");
     const wxDateTime day = Local(2026, 3, 12);
     CDialogComponent* editor = Open(wxString(), &day, true, "Skin::Month");
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(Narrow(editor->GetSelectedCalendars()), "Homework");
-    EXPECT_EQ(Narrow(editor->FilterCalendars("Work;Homework;Family")), "Homework;Family");
+    EXPECT_EQ(Narrow(editor->GetSelectedCalendars()), "Workshop");
+    EXPECT_EQ(Narrow(editor->FilterCalendars("Work;Workshop;Family")), "Workshop;Family");
 }
 
 TEST_F(EventEditor, OneEditorPerEventAndTheTitleNamesTheDay)
@@ -709,6 +710,135 @@ TEST_F(EventEditor, ABirthdayWithoutRecurrenceIsOfferedAYearlyRepeat)
     EXPECT_EQ(FactsOf(facts, uid, "DTSTART"), std::vector<std::string>{"DATE:20260312|"});
 }
 } // namespace
+
+TEST_F(EventEditor, SensitivityCategoriesAndTheSequenceAreWrittenAsTheUserSetThem)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:meet\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Meet\r\nCLASS:PUBLIC\r\nSEQUENCE:3\r\nCATEGORIES:Work,Birthday\r\nEND:VEVENT\r\n"}},
+            "StoreEnglishCategories=1\n");
+    std::string before = File("Home");
+    CDialogComponent* editor = Open("meet");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Field<wxChoice>(editor, C::ID_SENSITIVITY)->GetSelection(), 2);
+    EXPECT_EQ(Narrow(editor->GetSelectedCategories()), "Work;Birthday");
+    Choose(editor, C::ID_SENSITIVITY, 1);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    // The categories stay as the file had them; the sequence counts on.
+    EXPECT_EQ(SortedDiff(ItemLines(before, "meet"), ItemLines(File("Home"), "meet")),
+              (std::vector<std::string>{"+CLASS", "+DTSTAMP", "+LAST-MODIFIED", "+SEQUENCE", "-CLASS", "-DTSTAMP",
+                                        "-SEQUENCE"}));
+    EXPECT_NE(File("Home").find("CLASS:PRIVATE"), std::string::npos);
+    EXPECT_NE(File("Home").find("SEQUENCE:4"), std::string::npos);
+
+    before = File("Home");
+    editor = Open("meet");
+    ASSERT_NE(editor, nullptr);
+    Choose(editor, C::ID_SENSITIVITY, 0);
+    wxBitmapComboBox* categories = Field<wxBitmapComboBox>(editor, C::ID_CATEGORY);
+    categories->SetValue("Work;Holiday");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> after = ItemLines(File("Home"), "meet");
+    EXPECT_EQ(std::count(after.begin(), after.end(), "CATEGORIES:Work"), 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "CATEGORIES:Holiday"), 1);
+    EXPECT_EQ(File("Home").find("CLASS"), std::string::npos);
+}
+
+TEST_F(EventEditor, ChangingOnlyTheCategoryIsAskedAboutOnClosing)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:tag\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Tag\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("tag");
+    ASSERT_NE(editor, nullptr);
+    Field<wxBitmapComboBox>(editor, C::ID_CATEGORY)->SetValue("Work");
+    EXPECT_NE(editor->GetChangeFlags(), 0);
+    m_Answers = {5101};
+    Press(editor, C::ID_CANCEL);
+    EXPECT_EQ(m_Shown.size(), 1u);
+    EXPECT_FALSE(editor->IsBeingDeleted());
+}
+
+TEST_F(EventEditor, AnHtmlDescriptionIsShownButNotEdited)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:html\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Html\r\nDESCRIPTION:Plain words\r\nX-VANTORELLE-DISABLE-DESCRIPTION:1\r\nEND:VEVENT\r\n"}},
+            "ShowCustomizeTip=0\n");
+    const std::string before = File("Home");
+    CDialogComponent* editor = Open("html");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->GetField(C::ID_DESCRIPTION)->IsEnabled());
+    EXPECT_EQ(Text(editor, C::ID_DESCRIPTION), "Plain words");
+    EXPECT_EQ(Narrow(editor->GetInfoText()), "The original description is in HTML and cannot be edited.");
+    Type(editor, C::ID_SUMMARY, "Html two");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    EXPECT_EQ(SortedDiff(ItemLines(before, "html"), ItemLines(File("Home"), "html")), c_SummaryAndStamps);
+}
+
+TEST_F(EventEditor, TimesBetweenTheListsStepsAreShownAndReadAsTyped)
+{
+    Install({{"Home", ""}}, "TimeSpanInEditor=30\n");
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day, true);
+    ASSERT_NE(editor, nullptr);
+    wxComboBox* start = Field<wxComboBox>(editor, C::ID_START_TIME);
+    ASSERT_EQ(start->GetCount(), 48u);
+    EXPECT_EQ(start->GetString(47), "23:30");
+
+    const struct
+    {
+        int hour, minute;
+        int selection;
+        const char* text;
+    } cases[] = {{10, 30, 21, "10:30"}, {10, 40, wxNOT_FOUND, "10:40"}, {0, 0, 0, "0:00"}};
+    for (const auto& c : cases)
+    {
+        editor->SetTimeToControl(start, Local(2026, 3, 12, c.hour, c.minute));
+        EXPECT_EQ(start->GetSelection(), c.selection) << c.text;
+        EXPECT_EQ(start->GetValue(), c.text);
+        wxDateTime read = Local(2026, 3, 12);
+        editor->GetTimeFromControl(start, read);
+        EXPECT_EQ(read.GetHour(), c.hour) << c.text;
+        EXPECT_EQ(read.GetMinute(), c.minute) << c.text;
+    }
+    // A time typed into the box is read through the time parser.
+    start->SetValue("7:15 pm");
+    wxDateTime typed = Local(2026, 3, 12);
+    editor->GetTimeFromControl(start, typed);
+    EXPECT_EQ(typed.GetHour(), 19);
+    EXPECT_EQ(typed.GetMinute(), 15);
+}
+
+TEST_F(EventEditor, TheFieldLayoutMovesFieldsBetweenThePagesWithoutGaps)
+{
+    Install({{"Home", ""}}, "CustomizedEvent=Location;0;Url;0;Sensitivity;0;Attachment;0;Alarms;2\n");
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day, true);
+    ASSERT_NE(editor, nullptr);
+    // Nothing is left for the "Additional" page: its button goes.
+    EXPECT_FALSE(editor->FindWindow(C::ID_PAGE_ADDITIONAL)->IsShown());
+    // The fields are the General page's copies, and the Additional page's
+    // are hidden.
+    EXPECT_EQ(editor->GetField(C::ID_LOCATION)->GetId(), C::ID_LOCATION);
+    EXPECT_FALSE(editor->FindWindow(C::ID_LOCATION + C::c_Additional)->IsShown());
+    // A page value other than 0 and 1 hides both copies.
+    EXPECT_FALSE(editor->FindWindow(C::ID_ADD_ALARM)->GetParent()->IsShown());
+    EXPECT_FALSE(editor->FindWindow(C::ID_ADD_ALARM + C::c_Additional)->GetParent()->IsShown());
+    // The shown rows follow each other from the top: no row is left empty.
+    wxGridBagSizer* grid = dynamic_cast<wxGridBagSizer*>(
+        editor->FindWindow(C::ID_SUMMARY)->GetContainingSizer());
+    ASSERT_NE(grid, nullptr);
+    std::vector<int> rows;
+    for (wxSizerItem* child : grid->GetChildren())
+    {
+        wxGBSizerItem* item = static_cast<wxGBSizerItem*>(child);
+        if (item->IsShown() && item->GetPos().GetCol() == 0)
+            rows.push_back(item->GetPos().GetRow());
+    }
+    // Summary, location, URL, sensitivity, start, end, (the time zone of an
+    // event with a zone of its own, hidden for a new one), attachment,
+    // description.
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(grid->FindItem(editor->FindWindow(C::ID_LOCATION))->GetPos().GetRow(), 1);
+}
 
 namespace
 {

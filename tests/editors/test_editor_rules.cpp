@@ -95,8 +95,8 @@ TEST(EditorCalendars, ThePreselectionIsFilteredByExactNames)
     } cases[] = {
         {"Home;Work;Family", "", "Work", Names({"Home", "Work", "Family"}), "Home;Family"},
         {"Home;Work;Family", "Family", "", Names({"Home", "Work", "Family"}), "Family"},
-        // Excluding "Work" leaves "Homework" alone.
-        {"Homework;Work", "", "Work", Names({"Homework", "Work"}), "Homework"},
+        // Excluding "Work" leaves "Workshop" alone.
+        {"Workshop;Work;Home", "", "Work", Names({"Workshop", "Work", "Home", "shop"}), "Workshop;Home"},
         {"Home;Work;Family", "", "Work;Family", Names({"Home", "Work", "Family"}), "Home"},
         // Names compare with their case.
         {"home", "", "", Names({"Home"}), "Home"},
