@@ -840,6 +840,58 @@ TEST_F(EventEditor, TheFieldLayoutMovesFieldsBetweenThePagesWithoutGaps)
     EXPECT_EQ(grid->FindItem(editor->FindWindow(C::ID_LOCATION))->GetPos().GetRow(), 1);
 }
 
+TEST_F(EventEditor, PrintingANewEventGivesItTheUidItIsLaterSavedWith)
+{
+    Install({{"Home", ""}});
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day, true);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetComponentUid().empty());
+    Menu(editor, C::ID_MENU_PRINT);
+    const wxString uid = editor->GetComponentUid();
+    EXPECT_FALSE(uid.empty());
+    // Printing is not part of this build: the user is told so.
+    ASSERT_FALSE(m_Services.m_Messages.empty());
+    EXPECT_TRUE(m_Services.m_Messages.back().m_Message.Contains("Printing"));
+    Type(editor, C::ID_SUMMARY, "Printed");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), Narrow(uid), "SUMMARY"), std::vector<std::string>{"Printed|"});
+}
+
+TEST_F(EventEditor, WhileItWaitsTheStatusCountsDotsAndADeleteClosesOnItsReport)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:wait\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Wait\r\nEND:VEVENT\r\n"}},
+            "KeepEditorOpenDuringUpdate=1\nShowDeleteConfirmations=0\n");
+    const std::string original = File("Home");
+    CDialogComponent* editor = Open("wait");
+    ASSERT_NE(editor, nullptr);
+    editor->WaitForWrite();
+    std::vector<wxString> texts;
+    for (int tick = 0; tick < 4; tick++)
+    {
+        wxTimerEvent timer;
+        timer.SetId(C::ID_TIMER);
+        editor->GetEventHandler()->ProcessEvent(timer);
+        texts.push_back(editor->GetStatusText());
+    }
+    EXPECT_EQ(texts, (std::vector<wxString>{"Updating.", "Updating..", "Updating...", "Updating"}));
+    // A report of the calendar's write lets it go.
+    wxArrayString uid;
+    uid.Add("wait");
+    PostWriteReport(m_Control, "Home", true, uid, wxString());
+    ASSERT_TRUE(Closed(editor));
+
+    // Delete without asking; the editor waits for the removal's report.
+    editor = Open("wait");
+    ASSERT_NE(editor, nullptr);
+    Press(editor, C::ID_DELETE);
+    EXPECT_TRUE(m_Services.m_Messages.empty());
+    ASSERT_TRUE(Closed(editor));
+    ASSERT_TRUE(FileChanged("Home", original));
+    EXPECT_TRUE(IcsFacts(m_Paths["Home"]).empty());
+}
+
 namespace
 {
 // Shows the editor and waits until the X server shows it and it is drawn.
