@@ -84,6 +84,13 @@ def label(w, row, value):
     w.close()
 
 
+def cell(w, row, col, cls, name, span=(1, 1), flag="wxALIGN_CENTER_VERTICAL", border=0, **values):
+    """A control in a cell of the page's grid."""
+    gb_item(w, row, col, span, flag, border)
+    control(w, cls, name, **values)
+    w.close()
+
+
 def page(w, name, offset):
     """One of the two field pages; `offset` is 0 or 1000."""
 
@@ -106,17 +113,11 @@ def page(w, name, offset):
 
     # Summary, location, URL, sensitivity.
     label(w, 0, "Summary:")
-    gb_item(w, 0, 1, (1, 5), grow)
-    control(w, "wxTextCtrl", i(1000), size="320,-1")
-    w.close()
+    cell(w, 0, 1, "wxTextCtrl", i(1000), (1, 5), grow, size="320,-1")
     label(w, 1, "Location:")
-    gb_item(w, 1, 1, (1, 5), grow)
-    control(w, "wxComboBox", i(1001), style="wxCB_DROPDOWN")
-    w.close()
+    cell(w, 1, 1, "wxComboBox", i(1001), (1, 5), grow, style="wxCB_DROPDOWN")
     label(w, 2, "URL:")
-    gb_item(w, 2, 1, (1, 5), grow)
-    control(w, "wxTextCtrl", i(1059))
-    w.close()
+    cell(w, 2, 1, "wxTextCtrl", i(1059), (1, 5), grow)
     label(w, 3, "Sensitivity:")
     gb_item(w, 3, 1, (1, 2))
     w.open("wxChoice", i(1002))
@@ -127,60 +128,30 @@ def page(w, name, offset):
 
     # Start and end (task: due), with the task's "defined" boxes in front,
     # the link between them, the all-day, busy and show-in-calendar boxes.
-    label(w, 4, "Start:")
-    gb_item(w, 4, 1)
-    control(w, "wxCheckBox", i(1042), label="")
-    w.close()
-    gb_item(w, 4, 2)
-    control(w, "wxDatePickerCtrl", i(1003), style="wxDP_DROPDOWN|wxDP_SHOWCENTURY")
-    w.close()
-    gb_item(w, 4, 3)
-    control(w, "wxComboBox", i(1004), style="wxCB_DROPDOWN")
-    w.close()
-    gb_item(w, 4, 4, (2, 1), "wxALIGN_CENTER_VERTICAL|wxALIGN_CENTER_HORIZONTAL")
-    control(w, "wxButton", i(1079), label="", style="wxBU_EXACTFIT|wxBU_NOTEXT")
-    w.close()
-    gb_item(w, 4, 5)
-    control(w, "wxCheckBox", i(1007), label="All-day event")
-    w.close()
-    label(w, 5, "End:")
-    gb_item(w, 5, 1)
-    control(w, "wxCheckBox", i(1043), label="")
-    w.close()
-    gb_item(w, 5, 2)
-    control(w, "wxDatePickerCtrl", i(1005), style="wxDP_DROPDOWN|wxDP_SHOWCENTURY")
-    w.close()
-    gb_item(w, 5, 3)
-    control(w, "wxComboBox", i(1006), style="wxCB_DROPDOWN")
-    w.close()
-    gb_item(w, 5, 5)
-    control(w, "wxCheckBox", i(1058), label="Busy", checked=1)
-    w.close()
-    gb_item(w, 6, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
-    control(w, "wxStaticText", i(1075), label="Time zone:")
-    w.close()
-    gb_item(w, 6, 1, (1, 4), grow)
-    control(w, "wxStaticText", i(1076), label="")
-    w.close()
-    gb_item(w, 6, 5)
-    control(w, "wxCheckBox", i(1049), label="Show in calendar")
-    w.close()
+    date = "wxDP_DROPDOWN|wxDP_SHOWCENTURY"
+    for row, caption, defined, day, time in ((4, "Start:", 1042, 1003, 1004), (5, "End:", 1043, 1005, 1006)):
+        label(w, row, caption)
+        cell(w, row, 1, "wxCheckBox", i(defined), label="")
+        cell(w, row, 2, "wxDatePickerCtrl", i(day), style=date)
+        cell(w, row, 3, "wxComboBox", i(time), style="wxCB_DROPDOWN")
+        if row == 4:
+            cell(w, 4, 4, "wxButton", i(1079), (2, 1), "wxALIGN_CENTER_VERTICAL|wxALIGN_CENTER_HORIZONTAL", label="",
+                 style="wxBU_EXACTFIT|wxBU_NOTEXT")
+            cell(w, 4, 5, "wxCheckBox", i(1007), label="All-day event")
+        else:
+            cell(w, 5, 5, "wxCheckBox", i(1058), label="Busy", checked=1)
+    right = "wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT"
+    cell(w, 6, 0, "wxStaticText", i(1075), flag=right, border=4, label="Time zone:")
+    cell(w, 6, 1, "wxStaticText", i(1076), (1, 4), grow, label="")
+    cell(w, 6, 5, "wxCheckBox", i(1049), label="Show in calendar")
 
     # The task's status, priority and progress.
     label(w, 7, "Status:")
-    gb_item(w, 7, 1, (1, 2), grow)
-    control(w, "wxComboBox", i(1045), style="wxCB_READONLY")
-    w.close()
+    cell(w, 7, 1, "wxComboBox", i(1045), (1, 2), grow, style="wxCB_READONLY")
     label(w, 8, "Priority:")
-    gb_item(w, 8, 1, (1, 2), grow)
-    control(w, "wxComboBox", i(1046), style="wxCB_READONLY")
-    w.close()
-    gb_item(w, 9, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
-    control(w, "wxStaticText", i(1047), label="Progress:")
-    w.close()
-    gb_item(w, 9, 1, (1, 2), grow)
-    control(w, "wxComboBox", i(1048), style="wxCB_DROPDOWN")
-    w.close()
+    cell(w, 8, 1, "wxComboBox", i(1046), (1, 2), grow, style="wxCB_READONLY")
+    cell(w, 9, 0, "wxStaticText", i(1047), flag=right, border=4, label="Progress:")
+    cell(w, 9, 1, "wxComboBox", i(1048), (1, 2), grow, style="wxCB_DROPDOWN")
 
     # Alarms: the add-alarm button in a panel of its own.
     gb_item(w, 10, 0, (1, 6), "wxEXPAND")
@@ -207,9 +178,8 @@ def page(w, name, offset):
 
     # Attachment: the row, then the remove button in a sizer of its own
     # (the editor puts its "Add..." link in front of the button).
-    gb_item(w, 11, 0, flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4)
-    control(w, "wxStaticText", i(1081), label="Attachment:")
-    w.close()
+    cell(w, 11, 0, "wxStaticText", i(1081), flag="wxALIGN_RIGHT|wxALIGN_CENTER_VERTICAL|wxLEFT", border=4,
+         label="Attachment:")
     gb_item(w, 11, 1, (1, 5), "wxEXPAND")
     w.open("wxBoxSizer")
     w.props(orient="wxHORIZONTAL")

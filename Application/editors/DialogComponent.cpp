@@ -9,6 +9,7 @@
 #include "ContextMenu.h"
 #include "ControlWindow.h"
 #include "CoreServices.h"
+#include "EditorServices.h"
 #include "EditorWidgets.h"
 #include "ImageTools.h"
 #include "Log.h"
@@ -310,7 +311,7 @@ void CDialogComponent::FindControls()
 
 void CDialogComponent::FillTimeLists()
 {
-    CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+    CConfig* config = EditorConfig();
     const std::vector<int> minutes = EditorRules::TimeListMinutes(config ? config->m_TimeSpanInEditor.m_Value : 30);
     wxArrayString texts;
     texts.reserve(minutes.size());
@@ -361,7 +362,7 @@ void CDialogComponent::CreateMenu()
 
 void CDialogComponent::FillLocations()
 {
-    CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+    CConfig* config = EditorConfig();
     if (!config)
         return;
     const wxArrayString names =
@@ -434,7 +435,7 @@ void CDialogComponent::CreateAttachmentLink()
 
 CIndexMap CDialogComponent::ArrangeWidgets(wxWindow* additionalButton)
 {
-    CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+    CConfig* config = EditorConfig();
     const wxString text =
         config ? (m_IsTodo ? config->m_CustomizedTodo.m_Value : config->m_CustomizedEvent.m_Value) : wxString();
     const CIndexMap layout = EditorRules::LayoutFromString(text);

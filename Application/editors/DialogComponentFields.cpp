@@ -8,11 +8,11 @@
 #include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "EditorServices.h"
 #include "EditorWidgets.h"
 #include "ImageTools.h"
 #include "ItemCalendar.h"
 #include "Log.h"
-#include "ShellApplication.h"
 #include "TimeConverter.h"
 #include "WindowImplOSX.h"
 
@@ -33,21 +33,9 @@
 
 namespace
 {
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
-CCalendarManager* Store()
-{
-    IShellApplication* application = GetShellApplication();
-    return application ? application->GetCalendarManager() : nullptr;
-}
-
 int TimeStep()
 {
-    CConfig* config = Config();
+    CConfig* config = EditorConfig();
     return EditorRules::ClampTimeStep(config ? config->m_TimeSpanInEditor.m_Value : 30);
 }
 } // namespace
@@ -279,8 +267,8 @@ wxString CDialogComponent::GetSelectedCalendars() const
 wxArrayString CDialogComponent::GetEnabledCalendars() const
 {
     wxArrayString usable;
-    CConfig* config = Config();
-    CCalendarManager* store = Store();
+    CConfig* config = EditorConfig();
+    CCalendarManager* store = EditorStore();
     if (!config || !store)
         return usable;
     for (const wxString& name : config->m_CalendarNames)
@@ -297,7 +285,7 @@ wxString CDialogComponent::FilterCalendars(const wxString& selected) const
 {
     wxString included;
     wxString excluded;
-    CConfig* config = Config();
+    CConfig* config = EditorConfig();
     if (config && !m_WindowId.empty())
     {
         wxString section;
@@ -318,7 +306,7 @@ icaltimezone* CDialogComponent::FindCalendarTimezone() const
 {
     if (m_ItemTimeZone && m_ItemTimeZone != icaltimezone_get_utc_timezone())
         return m_ItemTimeZone;
-    CCalendarManager* store = Store();
+    CCalendarManager* store = EditorStore();
     if (!store)
         return nullptr;
     for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), L";", false))
@@ -334,7 +322,7 @@ int CDialogComponent::GetSelectedCalendarFlags(bool* ignoreAlarms, bool* google)
         *ignoreAlarms = false;
     if (google)
         *google = false;
-    CCalendarManager* store = Store();
+    CCalendarManager* store = EditorStore();
     if (!store)
         return flags;
     for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), L";", false))
@@ -421,7 +409,7 @@ void CDialogComponent::FillCategories(wxStaticText*, wxBitmapComboBox*& box)
     if (!box)
         return;
 
-    CConfig* config = Config();
+    CConfig* config = EditorConfig();
     const wxString preselected = config ? config->m_SelectedCategories.m_Value.BeforeFirst(';') : wxString();
     box->Freeze();
     box->Clear();
@@ -500,7 +488,7 @@ void CDialogComponent::UpdateControls()
         info = m_WriteFailure;
     else if (m_DescriptionLocked)
         info = _("The original description is in HTML and cannot be edited.");
-    else if (CConfig* config = Config(); config && config->m_ShowCustomizeTip.m_Value)
+    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value)
     {
         info = _("Tip: You can customize the editor from Options->Advanced->Customize event/task editor fields.");
         showClose = true;

@@ -6,8 +6,8 @@
 #include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "EditorServices.h"
 #include "EditorWidgets.h"
-#include "ShellApplication.h"
 #include "TimeConverter.h"
 
 #include <wx/bmpcbox.h>
@@ -18,15 +18,6 @@
 #include <wx/intl.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
-
-namespace
-{
-CCalendarManager* Store()
-{
-    IShellApplication* application = GetShellApplication();
-    return application ? application->GetCalendarManager() : nullptr;
-}
-} // namespace
 
 wxString CDialogComponent::FieldText(wxWindow* field)
 {
@@ -67,7 +58,7 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     icalcomponent* component = nullptr;
     if (m_Uid.empty())
         m_Uid = CUtil::CreateGUID();
-    else if (CCalendarManager* store = Store())
+    else if (CCalendarManager* store = EditorStore())
     {
         // The stored item is the base, so that what the editor does not
         // show stays as it is.
@@ -111,7 +102,7 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     const wxString categories = GetSelectedCategories();
     if (m_Category && (all || categories != m_Shown.m_Categories))
     {
-        CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+        CConfig* config = EditorConfig();
         wxArrayString names = CUtil::ParseStrings(categories, L";", false);
         if (config && config->m_StoreEnglishCategories.m_Value)
         {

@@ -9,6 +9,7 @@
 #include "CalendarManager.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "EditorServices.h"
 #include "CustomEvent.h"
 #include "Log.h"
 #include "PluginManager.h"
@@ -32,23 +33,6 @@
 
 namespace
 {
-ICoreServices* Services()
-{
-    return GetCoreServices();
-}
-
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
-CCalendarManager* Store()
-{
-    IShellApplication* application = GetShellApplication();
-    return application ? application->GetCalendarManager() : nullptr;
-}
-
 const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
@@ -71,8 +55,8 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
     if (GetSelectedCalendars().empty())
     {
         bool any = false;
-        CConfig* config = Config();
-        CCalendarManager* store = Store();
+        CConfig* config = EditorConfig();
+        CCalendarManager* store = EditorStore();
         if (config && store)
             for (const wxString& name : config->m_CalendarNames)
             {
@@ -87,7 +71,7 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
                 : _("There are no valid calendars where the item can be saved. You need to go to the options and "
                     "create a new calendar for the item. Note that some calendars do not support both events and "
                     "tasks.");
-        if (ICoreServices* services = Services())
+        if (ICoreServices* services = GetCoreServices())
             services->ShowWarning(this, _("Unable to save the item."), message);
         return;
     }
@@ -102,7 +86,7 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
         EnableMenuItems();
         return;
     }
-    CConfig* config = Config();
+    CConfig* config = EditorConfig();
     if (config && config->m_KeepEditorOpenDuringUpdate.m_Value)
         WaitForWrite();
     else
@@ -114,7 +98,7 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
 
 void CDialogComponent::AddComponent(icalcomponent* component)
 {
-    CCalendarManager* store = Store();
+    CCalendarManager* store = EditorStore();
     CHandlerArray calendars;
     if (store)
         for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), L";", false))
@@ -122,7 +106,7 @@ void CDialogComponent::AddComponent(icalcomponent* component)
                 calendars.push_back(handler);
     if (calendars.empty())
     {
-        if (ICoreServices* services = Services())
+        if (ICoreServices* services = GetCoreServices())
             services->ShowWarning(this, "Vantorelle",
                                   _("Unable to find any calendar handlers for the event. The event was not saved."));
         icalcomponent_free(component);
@@ -142,7 +126,7 @@ void CDialogComponent::AddComponent(icalcomponent* component)
 void CDialogComponent::OnSave(wxCommandEvent&)
 {
     m_Saving = true;
-    CConfig* config = Config();
+    CConfig* config = EditorConfig();
     if (config && !m_DeleteAllowed)
     {
         config->m_SelectedCategories.m_Value = GetSelectedCategories();
@@ -168,7 +152,7 @@ void CDialogComponent::OnSave(wxCommandEvent&)
         RememberShown();
     }
     EnableMenuItems();
-    if (ICoreServices* services = Services())
+    if (ICoreServices* services = GetCoreServices())
         PostCustomEvent(services->GetControlWindow(), CUSTOM_EVENT_REDRAW_ALL, wxString());
     m_Saving = false;
 }
@@ -262,12 +246,12 @@ void CDialogComponent::OnDelete(wxCommandEvent&)
                                     : _("Are you sure you want to delete the event?");
     const wxString message =
         m_Repeat && m_Repeat->IsChecked() ? _("Note that all the recurring instances will be deleted.") : wxString();
-    CConfig* config = Config();
-    ICoreServices* services = Services();
+    CConfig* config = EditorConfig();
+    ICoreServices* services = GetCoreServices();
     if (config && config->m_ShowDeleteConfirmations.m_Value && services &&
         services->ShowQuestion(this, title, message) != 5103)
         return;
-    CCalendarManager* store = Store();
+    CCalendarManager* store = EditorStore();
     if (!store)
         return;
     // The calendars that will report the removal, taken before the item
@@ -314,7 +298,7 @@ void CDialogComponent::OnPrint(wxCommandEvent&)
 
 void CDialogComponent::SaveToFile(icalcomponent* component)
 {
-    ICoreServices* services = Services();
+    ICoreServices* services = GetCoreServices();
     if (!component || !services)
         return;
     wxString name = CUtil::GetBriefText(component, true, true);
@@ -485,7 +469,7 @@ void CDialogComponent::ShowInfoText(const wxString& text, bool recurrenceRow, bo
 
 void CDialogComponent::OnCloseInfoText(wxCommandEvent&)
 {
-    if (CConfig* config = Config())
+    if (CConfig* config = EditorConfig())
     {
         config->m_ShowCustomizeTip.m_Value = false;
         config->Save(false);

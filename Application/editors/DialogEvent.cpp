@@ -4,8 +4,8 @@
 #include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "EditorServices.h"
 #include "Log.h"
-#include "ShellApplication.h"
 #include "TimeConverter.h"
 #include "Vantorelle.h"
 
@@ -33,18 +33,6 @@ int CDialogEvent::c_Instances = 0;
 
 namespace
 {
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
-CCalendarManager* Store()
-{
-    IShellApplication* application = GetShellApplication();
-    return application ? application->GetCalendarManager() : nullptr;
-}
-
 // The first date or date-time property of DTSTART and DTEND.
 icalproperty* FirstTimeProperty(icalcomponent* component)
 {
@@ -262,7 +250,7 @@ void CDialogEvent::InitializeFromDate(const wxDateTime& date, bool dateOnly)
     m_End = GetEnd(false);
     if (m_Start.IsValid() && m_Start == m_End)
     {
-        CConfig* config = Config();
+        CConfig* config = EditorConfig();
         const int minutes = std::max(0, config ? config->m_DefaultEventDuration.m_Value : 0);
         wxDateTime candidate = GetEnd(true);
         if (candidate.IsValid())
@@ -295,7 +283,7 @@ void CDialogEvent::UpdateControls()
 {
     int flags = 0;
     bool applies = false;
-    CCalendarManager* store = Store();
+    CCalendarManager* store = EditorStore();
     if (CCalendarHandler* handler = store ? store->FindHandler(GetSelectedCalendars()) : nullptr)
     {
         flags = CUtil::GetHandlerFlags(handler, false);
