@@ -304,9 +304,11 @@ void CDialogComponent::SaveToFile(icalcomponent* component)
     wxString name = CUtil::GetBriefText(component, true, true);
     if (name.empty())
         name = _("Event");
-    // A file name from the item's text holds no folder.
-    name.Replace("/", "_");
+    // A file name from the item's text names no folder.
     name.Replace("&&", "&");
+    name.Replace("/", "_");
+    name.Replace("\\", "_");
+    name.Replace("..", "_");
     wxString path = name + ".ics";
     if (!services->ShowFileDialog(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("iCalendar files (*.ics)|*.ics"),
                                   path))

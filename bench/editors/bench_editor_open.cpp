@@ -80,7 +80,6 @@ bool ShownAndDrawn(wxWindow* window)
     GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
     if (!gdk || !gdk_window_is_viewable(gdk))
         return false;
-    gdk_window_process_all_updates();
     XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
     return !gtk_events_pending();
 }
