@@ -89,6 +89,12 @@ const std::vector<Placed> c_Placed = {
     {"-top.png", ButtonPictures("-top.png", false, true), "picture buttons: background names"},
     {"../Testers/gradient.png", {}, "the drawing test's picture, from the working folder"},
     {"gradienttest.png", {}, "written by the drawing test into the settings folder"},
+    {"disk.png", {"res/icons/disk.png"}, "the editor's menu items, from a table"},
+    {"disk_add.png", {"res/icons/disk_add.png"}, "the editor's menu items, from a table"},
+    {"printer.png", {"res/icons/printer.png"}, "the editor's menu items, from a table"},
+    {"delete.png", {"res/icons/delete.png"}, "the editor's menu items, from a table"},
+    {"tick.png", {"res/icons/tick.png"}, "the editor's menu items, from a table"},
+    {"cross.png", {"res/icons/cross.png"}, "the editor's menu items, from a table"},
 };
 
 struct Use
