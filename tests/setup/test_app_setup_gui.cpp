@@ -158,7 +158,8 @@ TEST_F(AppSetup, ASecondStartHandsItsImportOver)
         });
     EXPECT_TRUE(xprobe::WaitFor([&] { return done && HasHeading("Vantorelle"); }, 30000)) << m_App.LogText();
     second.join();
-    EXPECT_NE(status, 0);
+    // Handing the commands over is the second start's success.
+    EXPECT_EQ(status, 0);
     EXPECT_NE(Store()->GetComponent("handed-1"), nullptr);
 }
 
