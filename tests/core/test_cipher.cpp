@@ -131,11 +131,14 @@ TEST(Cipher, EncryptDecryptRoundTrip)
         EXPECT_EQ(Text(CCipher::Decrypt(cipher, decryptKey)), secret);
         EXPECT_EQ(Text(decryptKey), Text(encryptKey));
 
-        // A wrong key gives bytes of the same length, not an error.
+        // A wrong key gives bytes of the same length, not an error. The
+        // nonce is random, so a one-byte secret comes out right once in
+        // 256 runs: only longer ones must differ.
         wxMemoryBuffer wrongKey = Bytes("another key");
         const wxMemoryBuffer garbage = CCipher::Decrypt(cipher, wrongKey);
         EXPECT_EQ(garbage.GetDataLen(), secret.size());
-        EXPECT_NE(Text(garbage), secret);
+        if (secret.size() > 8)
+            EXPECT_NE(Text(garbage), secret);
     }
 }
 
