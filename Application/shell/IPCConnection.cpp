@@ -262,9 +262,17 @@ CIPCConnection::eStep CIPCConnection::HandleMessage()
         }
         if (m_Input.size() < 6 + size)
             return STEP_MORE;
+        // A command that arrives while the program quits is not carried
+        // out: the connection ends unanswered, so its sender reports it.
+        if (m_Server && m_Server->IsClosing())
+        {
+            CLog::Warning("An IPC command arrived while the program quits; it was not carried out.");
+            return STEP_CLOSE;
+        }
         const std::string data = m_Input.substr(6, size);
         m_Input.erase(0, 6 + size);
         OnExecute(m_Topic, data.data(), data.size(), format);
+        m_AwaitsAnswer = true;
         return STEP_DONE;
     }
     case IPC_REQUEST:
@@ -280,6 +288,7 @@ CIPCConnection::eStep CIPCConnection::HandleMessage()
         std::string reply(1, static_cast<char>(IPC_REQUEST_REPLY));
         AppendSize(reply, answer.length() + 1);
         reply.append(answer.data(), answer.length() + 1);
+        m_AwaitsAnswer = false;
         return Send(reply) ? STEP_DONE : STEP_CLOSE;
     }
     case IPC_DISCONNECT:

@@ -35,6 +35,9 @@ public:
     // connection is over (the client went, or it sent what is refused).
     bool Service();
     int GetSocket() const { return m_Socket; }
+    // True between a command and the client's closing request: the client
+    // waits for that answer to know that its commands arrived.
+    bool AwaitsAnswer() const { return m_AwaitsAnswer; }
     CIPCServer* GetServer() const { return m_Server; }
     unsigned int m_Source = 0;
     // Milliseconds on the steady clock of the last bytes that arrived.
@@ -78,6 +81,7 @@ private:
     CIPCServer* m_Server;
     int m_Socket;
     bool m_Accepted = false;
+    bool m_AwaitsAnswer = false;
     wxString m_Topic;
     // Bytes that arrived and are not handled yet.
     std::string m_Input;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -75,6 +76,7 @@ CIPCServer::CIPCServer() = default;
 
 CIPCServer::~CIPCServer()
 {
+    FinishAnswers(c_FinishMs);
     Disconnect();
     if (m_Source)
         g_source_remove(m_Source);
@@ -131,6 +133,34 @@ void CIPCServer::Disconnect()
         return;
     m_Connections.clear();
     CLog::Debug("CIPCServer::Disconnect()");
+}
+
+void CIPCServer::FinishAnswers(int milliseconds)
+{
+    m_Closing = true;
+    const long long deadline = CClock::SteadyMillis() + milliseconds;
+    for (size_t i = 0; i < m_Connections.size();)
+    {
+        CIPCConnection* connection = m_Connections[i].get();
+        bool open = true;
+        while (open && connection->AwaitsAnswer())
+        {
+            const long long left = deadline - CClock::SteadyMillis();
+            if (left <= 0)
+                break;
+            struct pollfd ready = {connection->GetSocket(), POLLIN, 0};
+            const int polled = poll(&ready, 1, static_cast<int>(left));
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                break;
+            open = connection->Service();
+        }
+        if (open)
+            ++i;
+        else
+            Drop(connection);
+    }
 }
 
 bool CIPCServer::ServiceConnection(CIPCConnection* connection)

@@ -32,6 +32,12 @@ public:
     virtual bool OnAcceptConnection(const wxString& topic);
     // Disconnects and deletes every connection.
     void Disconnect();
+    // The program quits: a command it took may have made it quit before
+    // the sender's closing request arrived. Waits up to the time given for
+    // those requests and answers them; commands that still arrive are
+    // refused. The destructor calls it.
+    void FinishAnswers(int milliseconds);
+    bool IsClosing() const { return m_Closing; }
     size_t GetConnectionCount() const { return m_Connections.size(); }
 
     // The service name (socket file) and the topic both ends use.
@@ -41,6 +47,9 @@ public:
     // been silent for c_IdleMs, else it is refused.
     static constexpr size_t c_MaxConnections = 16;
     static constexpr long long c_IdleMs = 10000;
+    // How long a quitting program waits for the closing requests of
+    // clients whose commands it took.
+    static constexpr int c_FinishMs = 1000;
 
     // Called by the main loop: clients wait at the socket; bytes arrived
     // at a connection (false once it is over and deleted).
@@ -54,6 +63,7 @@ private:
 
     int m_Socket = -1;
     unsigned int m_Source = 0;
+    bool m_Closing = false;
     wxString m_Path;
     std::vector<std::unique_ptr<CIPCConnection>> m_Connections;
 };

@@ -18,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
@@ -94,6 +96,14 @@ public:
         loop.Turn([&] { return recv(m_Socket, &answer, 1, MSG_DONTWAIT) == 1; });
         return answer == 10;
     }
+    // True when the server's answer to a request arrives within the time.
+    bool Answered(int milliseconds)
+    {
+        struct pollfd ready = {m_Socket, POLLIN, 0};
+        char code = 0;
+        return m_Socket >= 0 && poll(&ready, 1, milliseconds) == 1 && recv(m_Socket, &code, 1, MSG_DONTWAIT) == 1 &&
+               code == 8;
+    }
     // True once the server closed the connection.
     bool IsClosedByServer()
     {
@@ -110,6 +120,12 @@ public:
 private:
     int m_Socket = -1;
 };
+
+// The closing request a client sends after its commands.
+std::string ClosingRequest()
+{
+    return std::string("\x02\x04\x00\x00\x00", 5) + "done" + std::string(1, '\x01');
+}
 
 // The header of an execute message of UTF-8 text with the declared size.
 std::string ExecuteHeader(unsigned size)
@@ -366,4 +382,40 @@ TEST(IpcMessages, DecodingStopsAtTheFirstNul)
     }
     wxString text;
     EXPECT_FALSE(CIPCConnection::DecodeText("x", 1, wxIPC_TEXT, text));
+}
+
+TEST_F(IpcChannel, AProgramThatQuitsAnswersTheClientWhoseCommandItTook)
+{
+    // The command (a quit, say) is carried out before the client's closing
+    // request arrives: the quitting program still answers it, so the second
+    // start reports the hand-over as done.
+    CapturedLog log;
+    RawClient client(CIPCServer::GetServiceName());
+    ASSERT_TRUE(client.Introduce(*this));
+    client.Send(ExecuteHeader(6) + "aLunch");
+    ASSERT_TRUE(Turn(
+        [&]
+        {
+            wxTheApp->ProcessPendingEvents();
+            return m_Sink.m_Requests.size() == 1;
+        }));
+    std::thread late(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.Send(ClosingRequest());
+        });
+    m_Server.FinishAnswers(5000);
+    late.join();
+    EXPECT_TRUE(client.Answered(1000));
+
+    // A command that arrives once the program quits is not carried out, and
+    // its sender gets no answer.
+    RawClient latecomer(CIPCServer::GetServiceName());
+    ASSERT_TRUE(latecomer.Introduce(*this));
+    latecomer.Send(ExecuteHeader(6) + "aLunch" + ClosingRequest());
+    EXPECT_TRUE(Turn([&] { return latecomer.IsClosedByServer(); }));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_Sink.m_Requests.size(), 1u);
+    EXPECT_TRUE(log.Contains("arrived while the program quits")) << log.All();
 }
