@@ -944,7 +944,11 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     else
     {
         wxLongLong span = duration > 0 ? duration : wxLongLong(0);
-        const long allDayDays = times.m_AllDay ? static_cast<long>(duration.GetValue() / 60000 / 1440) : 0;
+        // An all-day item lasts whole calendar days, which its span counts
+        // to the nearest: a span across a change of the clock is an hour
+        // (or half an hour) short of them or over them.
+        const long allDayDays =
+            times.m_AllDay ? static_cast<long>(CUtil::FloorDiv(duration.GetValue() + c_DayMs / 2, c_DayMs)) : 0;
         auto endOf = [&](wxLongLong at)
         {
             if (times.m_AllDay)
@@ -975,6 +979,9 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
             return false;
         component->m_OccurrenceStart = wxDateTime(occurrence);
         touched = touches(occurrence);
+        // The occurrence's own length: whole days from its own start.
+        if (times.m_AllDay && times.m_HasStart && times.m_HasEnd && touched)
+            component->m_Duration = (endOf(occurrence) - occurrence).GetValue();
     }
 
     if (occurrence >= rangeEnd || !touched)
@@ -982,8 +989,10 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
 
     // The end of the whole series is asked last: it is costly the first time,
     // and only an item that would otherwise show on the day needs it. A
-    // series with an occurrence after the day cannot have ended before it.
-    if (start != rangeStart && !goesOn)
+    // series with an occurrence after the day cannot have ended before it,
+    // nor one whose occurrence begins the day (it may be the last, lasting
+    // no time).
+    if (start != rangeStart && occurrence != rangeStart && !goesOn)
     {
         const wxDateTime& finalEnd = FinalEnd(component);
         if (finalEnd.IsValid() &&

@@ -1,7 +1,10 @@
 // Occurrences of a table of recurrence rules, compared with python3-dateutil's
-// rrule as an independent implementation of RFC 5545.
+// rrule as an independent implementation of RFC 5545: the expansions and
+// stepping the store works with, and what its day queries answer day by day
+// in the local zone of each case, on days of 23 and 25 hours too.
 
 #include "CalendarManager.h"
+#include "StoreTestSupport.h"
 #include "TimeConverter.h"
 #include "TestSupport.h"
 
@@ -481,4 +484,324 @@ TEST(RecurrenceOracle, TableMatchesDateutil)
     }
 }
 
+
+// ---- day queries ----
+
+// A series as the store holds it, asked for each local day of a window in
+// the process zone `local`: every occurrence that touches the day, and no
+// other, as dateutil expands the same series.
+struct DayCase
+{
+    const char* name;
+    const char* local; // the process zone
+    Kind kind;
+    const char* zone;       // TZID as written (ZONED only)
+    const char* oracleZone; // zone name for dateutil
+    const char* start;
+    const char* end; // DTEND in the form of start; empty for none
+    const char* rule;
+    const char* exdates;
+    const char* rdates;
+    const char* windowStart; // local date YYYYMMDD
+    const char* windowEnd;
+};
+
+const char* const LORD_HOWE = "Australia/Lord_Howe";
+const char* const BEIRUT = "Asia/Beirut";
+
+const DayCase c_DayCases[] = {
+    // Sydney's summer time begins on the first Sunday of October (2:00 is
+    // 3:00, a day of 23 hours) and ends on the first Sunday of April (a day
+    // of 25 hours).
+    {"weekend days floating", SYDNEY, FLOATING, "", "", "20250104T090000", "20250104T100000",
+     "FREQ=MONTHLY;BYDAY=SA,SU", "", "", "20250925", "20251012"},
+    {"weekend days at midnight", SYDNEY, FLOATING, "", "", "20250104T000000", "", "FREQ=MONTHLY;BYDAY=SA,SU", "",
+     "", "20250925", "20251012"},
+    {"weekend days zoned late", SYDNEY, ZONED, SYDNEY, SYDNEY, "20250104T233000", "20250105T003000",
+     "FREQ=MONTHLY;BYDAY=SA,SU", "", "", "20250925", "20251012"},
+    {"first sunday in the gap", SYDNEY, ZONED, SYDNEY, SYDNEY, "20250105T023000", "20250105T033000",
+     "FREQ=MONTHLY;BYDAY=1SU", "", "", "20250901", "20251201"},
+    {"first sunday all day", SYDNEY, DATE, "", "", "20250105", "20250106", "FREQ=MONTHLY;BYDAY=1SU", "", "",
+     "20250901", "20251201"},
+    {"weekend all day two days", SYDNEY, DATE, "", "", "20250104", "20250106", "FREQ=WEEKLY;BYDAY=SA", "", "",
+     "20250925", "20251012"},
+    // A weekend that holds the change lasts 47 hours: every weekend after
+    // it still lasts two days.
+    {"first weekend all day from the change", SYDNEY, DATE, "", "", "20251004", "20251006",
+     "FREQ=MONTHLY;BYDAY=1SA", "", "", "20251001", "20260301"},
+    {"weekends all day from the change", SYDNEY, DATE, "", "", "20251004", "20251006", "FREQ=WEEKLY;BYDAY=SA",
+     "", "", "20251001", "20251201"},
+    {"weekends all day from the 49 hour weekend", SYDNEY, DATE, "", "", "20250405", "20250407",
+     "FREQ=WEEKLY;BYDAY=SA", "", "", "20250401", "20250601"},
+    {"first sunday utc", SYDNEY, UTC, "", "", "20250104T140000Z", "20250104T150000Z",
+     "FREQ=MONTHLY;BYDAY=1SA;BYHOUR=14,15,16", "", "", "20250901", "20251201"},
+    {"weekend days around the autumn change", SYDNEY, ZONED, SYDNEY, SYDNEY, "20250104T013000",
+     "20250104T043000", "FREQ=MONTHLY;BYDAY=SA,SU", "", "", "20250329", "20250413"},
+    {"hourly through both changes", SYDNEY, ZONED, SYDNEY, SYDNEY, "20250405T220000", "", "FREQ=HOURLY;INTERVAL=1",
+     "", "", "20250405", "20250408"},
+    {"hourly through the spring gap", SYDNEY, ZONED, SYDNEY, SYDNEY, "20251004T220000", "20251004T223000",
+     "FREQ=HOURLY;INTERVAL=2;COUNT=20", "", "", "20251003", "20251008"},
+    // Half an hour of change at Lord Howe Island.
+    {"lord howe half hour", LORD_HOWE, FLOATING, "", "", "20250104T020000", "20250104T030000",
+     "FREQ=WEEKLY;BYDAY=SU", "", "", "20250925", "20251012"},
+    // Beirut skips the first hour of its day of change: the day begins at
+    // 1:00.
+    {"beirut lost midnight", BEIRUT, FLOATING, "", "", "20250301T000000", "20250301T003000", "FREQ=DAILY", "",
+     "", "20250327", "20250403"},
+    {"berlin both changes", BERLIN, ZONED, NY, NY, "20250301T200000", "20250301T230000", "FREQ=DAILY", "", "",
+     "20250327", "20250403"},
+    {"berlin autumn", BERLIN, FLOATING, "", "", "20250101T023000", "", "FREQ=DAILY;BYHOUR=1,2,3", "", "",
+     "20251024", "20251029"},
+    // Several occurrences of one series on one day.
+    {"two hours a day", BERLIN, FLOATING, "", "", "20250303T090000", "20250303T093000",
+     "FREQ=DAILY;BYHOUR=9,17;COUNT=10", "", "", "20250301", "20250310"},
+    {"hourly", BERLIN, ZONED, BERLIN, BERLIN, "20250303T080000", "20250303T083000",
+     "FREQ=HOURLY;INTERVAL=3;COUNT=12", "", "", "20250301", "20250310"},
+    {"rule and date on one day", NY, ZONED, NY, NY, "20250303T090000", "20250303T100000",
+     "FREQ=WEEKLY;BYDAY=MO;COUNT=4", "20250317T090000", "20250310T150000,20250317T180000", "20250301",
+     "20250401"},
+    {"dates alone on one day", NY, FLOATING, "", "", "20250305T080000", "", "", "",
+     "20250305T120000,20250305T180000,20250306T000000", "20250301", "20250310"},
+    {"overnight occurrences", BERLIN, FLOATING, "", "", "20250303T200000", "20250304T020000",
+     "FREQ=HOURLY;INTERVAL=12;COUNT=6", "", "", "20250301", "20250310"},
+};
+
+const char* const c_DayOracle = R"PY(
+import os, sys, time
+from datetime import datetime, timezone
+from dateutil import tz
+from dateutil.rrule import rrulestr, rruleset
+
+def parse(text, kind, zone):
+    if kind == 'DATE':
+        return datetime.strptime(text, '%Y%m%d')
+    d = datetime.strptime(text.rstrip('Z'), '%Y%m%dT%H%M%S')
+    if kind == 'UTC':
+        return d.replace(tzinfo=timezone.utc)
+    if kind == 'ZONED':
+        return d.replace(tzinfo=tz.gettz(zone))
+    return d
+
+def epoch(d):
+    if d.tzinfo is None:
+        return int(time.mktime(d.timetuple()))
+    return int(tz.resolve_imaginary(d).timestamp())
+
+def moment(seconds, aware):
+    if aware:
+        return datetime.fromtimestamp(seconds, tz=timezone.utc)
+    return datetime.fromtimestamp(seconds)
+
+out = open(sys.argv[2], 'w')
+for line in open(sys.argv[1]):
+    local, kind, zone, start, rule, exdates, rdates, w0, w1 = line.rstrip('\n').split('|')
+    os.environ['TZ'] = local
+    time.tzset()
+    s = parse(start, kind, zone)
+    aware = s.tzinfo is not None
+    rs = rruleset()
+    rules = [r for r in rule.split('&') if r]
+    for r in rules:
+        rs.rrule(rrulestr(r, dtstart=s))
+    if not rules:
+        rs.rdate(s)
+    for x in filter(None, exdates.split(',')):
+        rs.exdate(parse(x, kind, zone))
+    for r in filter(None, rdates.split(',')):
+        rs.rdate(parse(r, kind, zone))
+    w0, w1 = int(w0), int(w1)
+    found = [epoch(d) for d in rs.between(moment(w0 - 86400, aware), moment(w1 + 86400, aware), inc=True)]
+    out.write(' '.join(str(e) for e in found if w0 <= e < w1) + '\n')
+out.close()
+)PY";
+
+// The local midnight that begins the civil day `days` after the date.
+time_t LocalDayStart(const char* yyyymmdd, int days)
+{
+    struct tm tm = {};
+    sscanf(yyyymmdd, "%4d%2d%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday);
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_mday += days;
+    tm.tm_isdst = -1;
+    // Where midnight is skipped the day begins at the first moment after it.
+    time_t noon = 0;
+    {
+        struct tm at = tm;
+        at.tm_hour = 12;
+        noon = mktime(&at);
+    }
+    struct tm day = *localtime(&noon);
+    time_t t = noon;
+    // Back to the earliest second of the same civil day.
+    for (time_t step = 3600; step >= 1; step /= 60)
+    {
+        while (true)
+        {
+            time_t before = t - step;
+            struct tm b = *localtime(&before);
+            if (b.tm_mday != day.tm_mday)
+                break;
+            t = before;
+        }
+    }
+    return t;
+}
+
+// Seconds from DTSTART to DTEND, or whole days for dates; 0 without DTEND.
+struct Span
+{
+    long long seconds = 0;
+    int days = 0;
+};
+
+// The occurrences dateutil gives in a window wider by two days on either
+// side, for each case, in the case's local zone.
+std::vector<std::vector<long long>> RunDayOracle(const TempFolder& folder)
+{
+    const std::string script = folder.File("days.py").ToStdString();
+    const std::string input = folder.File("days.txt").ToStdString();
+    const std::string output = folder.File("day-occurrences.txt").ToStdString();
+    std::ofstream(script) << c_DayOracle;
+    {
+        std::ofstream rules(input);
+        for (const DayCase& c : c_DayCases)
+        {
+            ScopedTimeZone zone(c.local);
+            rules << c.local << '|' << KindName(c.kind) << '|' << c.oracleZone << '|' << c.start << '|' << c.rule
+                  << '|' << c.exdates << '|' << c.rdates << '|' << LocalDayStart(c.windowStart, -2) << '|'
+                  << LocalDayStart(c.windowEnd, 2) << '\n';
+        }
+    }
+    const char* argv[] = {"/usr/bin/python3", script.c_str(), input.c_str(), output.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return {};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::vector<std::vector<long long>> result;
+    std::ifstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::stringstream w(line);
+        std::vector<long long> starts;
+        long long value = 0;
+        while (w >> value)
+            starts.push_back(value);
+        result.push_back(starts);
+    }
+    return result;
+}
+
+std::string Stamp(Kind kind, const char* zone, const std::string& value)
+{
+    switch (kind)
+    {
+    case ZONED:
+        return std::string(";TZID=") + zone + ":" + value;
+    case DATE:
+        return ";VALUE=DATE:" + value;
+    default:
+        return ":" + value;
+    }
+}
+
+std::string DayEvent(const DayCase& c)
+{
+    std::string body = "DTSTART" + Stamp(c.kind, c.zone, c.start) + "\r\n";
+    if (*c.end)
+        body += "DTEND" + Stamp(c.kind, c.zone, c.end) + "\r\n";
+    std::stringstream rules(c.rule);
+    std::string rule;
+    while (std::getline(rules, rule, '&'))
+        body += "RRULE:" + rule + "\r\n";
+    for (const std::string& x : Split(c.exdates))
+        body += "EXDATE" + Stamp(c.kind, c.zone, x) + "\r\n";
+    for (const std::string& r : Split(c.rdates))
+        body += "RDATE" + Stamp(c.kind, c.zone, r) + "\r\n";
+    return Event("series", "series", body);
+}
+
+std::string Moments(const std::vector<long long>& seconds)
+{
+    std::string text;
+    for (long long s : seconds)
+    {
+        const time_t t = static_cast<time_t>(s);
+        char buffer[40];
+        strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S %Z", localtime(&t));
+        text += std::string(text.empty() ? "" : ", ") + buffer;
+    }
+    return text;
+}
+
+TEST(RecurrenceOracle, DayQueriesMatchDateutil)
+{
+    CTimeConverter::Initialize();
+    TempFolder folder;
+    const std::vector<std::vector<long long>> oracle = RunDayOracle(folder);
+    ASSERT_EQ(oracle.size(), sizeof(c_DayCases) / sizeof(c_DayCases[0])) << "python3 with dateutil did not run";
+
+    for (size_t i = 0; i < oracle.size(); ++i)
+    {
+        const DayCase& c = c_DayCases[i];
+        SCOPED_TRACE(std::string(c.name) + " in " + c.local);
+        ScopedTimeZone zone(c.local);
+        StoreFixture f;
+        ASSERT_TRUE(f.Add(DayEvent(c), {f.m_A}));
+        f.Flush();
+        CalendarComponent* stored = f.Stored("series");
+        ASSERT_NE(stored, nullptr);
+        // An occurrence lasts what DTEND says after DTSTART: exactly for
+        // times, in calendar days for dates (a day without DTEND).
+        icalcomponent* comp = stored->m_Component;
+        long long seconds = 0;
+        int days = c.kind == DATE ? 1 : 0;
+        if (*c.end)
+        {
+            const icaltimetype s = icalcomponent_get_dtstart(comp);
+            const icaltimetype e = icalcomponent_get_dtend(comp);
+            if (c.kind == DATE)
+                days = static_cast<int>((icaltime_as_timet(e) - icaltime_as_timet(s)) / 86400);
+            else
+                seconds = static_cast<long long>(icaltime_as_timet_with_zone(e, e.zone ? e.zone : nullptr) -
+                                                 icaltime_as_timet_with_zone(s, s.zone ? s.zone : nullptr));
+        }
+        auto endOf = [&](long long start)
+        {
+            if (c.kind != DATE)
+                return start + seconds;
+            struct tm tm = *localtime(reinterpret_cast<const time_t*>(&start));
+            tm.tm_mday += days;
+            tm.tm_isdst = -1;
+            return static_cast<long long>(mktime(&tm));
+        };
+
+        for (int n = 0;; n++)
+        {
+            const time_t dayStart = LocalDayStart(c.windowStart, n);
+            if (dayStart >= LocalDayStart(c.windowEnd, 0))
+                break;
+            const time_t dayEnd = LocalDayStart(c.windowStart, n + 1);
+            std::vector<long long> expected;
+            for (long long start : oracle[i])
+                if (start < dayEnd && (endOf(start) > dayStart || start == dayStart))
+                    expected.push_back(start);
+            // Asked at noon, as the views ask, or at the day's first moment.
+            for (const time_t asked : {dayStart + (dayEnd - dayStart) / 2, dayStart})
+            {
+                CComponentArray items;
+                f.m_Store.GetComponent(items, wxDateTime(asked), CCalendarManager::QUERY_EVENTS, nullptr);
+                std::vector<long long> shown;
+                for (CalendarComponent* item : items)
+                    shown.push_back(Seconds(item->m_OccurrenceStart));
+                std::vector<long long> first(expected.begin(), expected.begin() + std::min<size_t>(1, expected.size()));
+                EXPECT_EQ(Moments(shown), Moments(first)) << "day from " << Moments({dayStart});
+            }
+        }
+    }
+}
 } // namespace
