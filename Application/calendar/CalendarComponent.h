@@ -23,6 +23,16 @@ struct CalendarComponent;
 typedef std::vector<CalendarComponent*> CComponentArray;
 typedef std::vector<CCalendarHandler*> CHandlerArray;
 
+// One occurrence of an item that a day query found: its start and length.
+// A series may have several on one day.
+struct DayOccurrence
+{
+    CalendarComponent* m_Item;
+    wxDateTime m_Start;
+    int64_t m_Duration; // milliseconds
+};
+typedef std::vector<DayOccurrence> CDayOccurrenceArray;
+
 // Calendar name to handler; the store's map owns its handlers.
 WX_DECLARE_STRING_HASH_MAP(CCalendarHandler*, CHandlerMap);
 // The per-calendar batches of one flush or one bulk delete.

@@ -194,6 +194,13 @@ public:
     // the filter, then sorts the whole result.
     bool GetComponent(CComponentArray& result, const wxDateTime& day, int kinds,
                       const ComponentFilter* filter);
+    // The same query with every occurrence of the day's items, where
+    // GetComponent names each item once with its first: a series may have
+    // several on one day. In GetComponent's order, each later occurrence
+    // of an item placed by its start among the items after its first.
+    // Replaces what the result held.
+    bool GetOccurrences(CDayOccurrenceArray& result, const wxDateTime& day, int kinds,
+                        const ComponentFilter* filter);
     static bool CheckComponent(const wxDateTime& dayStart, const wxDateTime& dayEnd,
                                CalendarComponent* component);
     // The first day a window shows (a month calendar's first cell), told
@@ -402,6 +409,9 @@ private:
         };
         std::vector<Found> m_Filed;
         std::vector<uint32_t> m_Sorted; // positions in m_Filed
+        // The occurrences after the first of the series in m_Filed that
+        // have several on the day.
+        std::vector<Found> m_More;
     };
     // By the day's start (local milliseconds); good for the store's and the
     // time zone's generation they were made in.
@@ -413,8 +423,19 @@ private:
     const DayAnswer* FindDayAnswer(int64_t dayStart);
     // The events of the day in the order they were filed, each given its
     // occurrence by the day test.
+    // With `more`, the occurrences after the first of the events found
+    // are added there.
     void FindDayEvents(CComponentArray& result, const wxDateTime& dayStart, const wxDateTime& dayEnd,
-                       int dayOfYear, const ComponentFilter* filter);
+                       int dayOfYear, const ComponentFilter* filter,
+                       std::vector<DayAnswer::Found>* more = nullptr);
+    // GetComponent; with `more`, as FindDayEvents.
+    bool QueryDay(CComponentArray& result, const wxDateTime& day, int kinds, const ComponentFilter* filter,
+                  std::vector<DayAnswer::Found>* more);
+    // After CheckComponent accepted the item for the day ending at dayEnd:
+    // its occurrences on the day after the one CheckComponent gave it, in
+    // their order.
+    static void MoreOccurrences(CalendarComponent* component, const wxDateTime& dayEnd,
+                                std::vector<DayAnswer::Found>& more);
     // Frees a stored record whose entry is gone from every map and list.
     static void FreeRecord(CalendarComponent* component);
     // In the calendar list of every stored and pending item, a handler that

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -450,6 +451,14 @@ inline void KeepRangeFor(CalendarComponent* component, wxLongLong dayStart, wxLo
         ExpandRange(component, needFrom, before);
 }
 
+// The whole calendar days an all-day item lasts, from its span counted to
+// the nearest day: a span across a change of the clock is an hour (or half
+// an hour) short of them or over them.
+long WholeDays(int64_t span)
+{
+    return static_cast<long>(CUtil::FloorDiv(span + c_DayMs / 2, c_DayMs));
+}
+
 // The local midnight that begins the day of the civil date, as a DATE
 // converts to it.
 wxDateTime LocalMidnight(int year, int month, int day)
@@ -674,6 +683,77 @@ int64_t CCalendarManager::BucketRange::CeilMinutes(int64_t milliseconds)
 bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& day, int kinds,
                                     const ComponentFilter* filter)
 {
+    return QueryDay(result, day, kinds, filter, nullptr);
+}
+
+bool CCalendarManager::GetOccurrences(CDayOccurrenceArray& result, const wxDateTime& day, int kinds,
+                                      const ComponentFilter* filter)
+{
+    result.clear();
+    CComponentArray items;
+    std::vector<DayAnswer::Found> more;
+    QueryDay(items, day, kinds, filter, &more);
+    result.reserve(items.size() + more.size());
+    if (more.empty())
+    {
+        for (CalendarComponent* item : items)
+            result.push_back(DayOccurrence{item, item->m_OccurrenceStart, item->m_Duration});
+        return !result.empty();
+    }
+    // A later occurrence goes before the first item shown after its start,
+    // once its own item's first occurrence stands in the list.
+    wxDateTime dayStart, dayEnd;
+    int dayOfYear = 0;
+    DayBounds(day, dayStart, dayEnd, dayOfYear);
+    std::stable_sort(more.begin(), more.end(), [](const DayAnswer::Found& a, const DayAnswer::Found& b)
+                     { return a.m_Start < b.m_Start; });
+    std::unordered_set<const CalendarComponent*> placed;
+    size_t next = 0;
+    for (CalendarComponent* item : items)
+    {
+        const wxDateTime& start = item->m_OccurrenceStart;
+        const wxDateTime shown = start.IsValid() && start > dayStart ? start : dayStart;
+        for (; next < more.size() && more[next].m_Start < shown && placed.count(more[next].m_Item); next++)
+            result.push_back(DayOccurrence{more[next].m_Item, more[next].m_Start, more[next].m_Duration});
+        result.push_back(DayOccurrence{item, start, item->m_Duration});
+        placed.insert(item);
+    }
+    for (; next < more.size(); next++)
+        result.push_back(DayOccurrence{more[next].m_Item, more[next].m_Start, more[next].m_Duration});
+    return true;
+}
+
+void CCalendarManager::MoreOccurrences(CalendarComponent* component, const wxDateTime& dayEnd,
+                                       std::vector<DayAnswer::Found>& more)
+{
+    const CalendarComponentTimes& times = component->m_Times;
+    // Mostly the occurrence the day test gave is the last one that starts
+    // before the day's end, which the test found beside it.
+    if (!times.m_Recurring || !component->m_OccurrenceStart.IsValid() ||
+        component->m_OccurrenceStart.GetValue().GetValue() == times.m_CursorBefore)
+        return;
+    // The kept starts reach past the day's end (the test made them do so),
+    // and every one after an occurrence that touches the day touches it too:
+    // ends grow with starts.
+    const COccurrenceStarts& starts = times.m_Occurrences;
+    const wxLongLong end = dayEnd.GetValue();
+    const int64_t span =
+        times.m_HasStart && times.m_HasEnd ? (times.m_End - times.m_Start).GetValue() : int64_t(0);
+    for (const wxLongLong* at = std::upper_bound(starts.begin(), starts.end(), component->m_OccurrenceStart.GetValue());
+         at != starts.end() && *at < end; ++at)
+    {
+        const int64_t length =
+            times.m_AllDay && span != 0
+                ? (CTimeConverter::AddLocalDays(wxDateTime(*at), static_cast<int>(WholeDays(span))).GetValue() - *at)
+                      .GetValue()
+                : span;
+        more.push_back(DayAnswer::Found{component, wxDateTime(*at), length});
+    }
+}
+
+bool CCalendarManager::QueryDay(CComponentArray& result, const wxDateTime& day, int kinds,
+                                const ComponentFilter* filter, std::vector<DayAnswer::Found>* more)
+{
     CheckZone();
     ZoneFixedScope zoneFixed;
     wxDateTime dayStart, dayEnd;
@@ -721,7 +801,11 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
                 }
             }
             if (CheckFilter(filter, task))
+            {
                 result.push_back(task);
+                if (more)
+                    MoreOccurrences(task, dayEnd, *more);
+            }
         }
     }
 
@@ -740,6 +824,12 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
                 found.m_Item->m_Duration = found.m_Duration;
                 result.push_back(found.m_Item);
             }
+            if (more)
+            {
+                for (const DayAnswer::Found& found : answer->m_More)
+                    if (CheckFilter(filter, found.m_Item))
+                        more->push_back(found);
+            }
             // Alone and all there, the events come in the order the sort
             // gave them; else the sort below sees what it always saw.
             if (firstEvent == 0 && result.size() == answer->m_Filed.size())
@@ -750,7 +840,7 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
             }
         }
         else
-            FindDayEvents(result, dayStart, dayEnd, dayOfYear, filter);
+            FindDayEvents(result, dayStart, dayEnd, dayOfYear, filter, more);
     }
 
     if (!presorted)
@@ -759,7 +849,8 @@ bool CCalendarManager::GetComponent(CComponentArray& result, const wxDateTime& d
 }
 
 void CCalendarManager::FindDayEvents(CComponentArray& result, const wxDateTime& dayStart,
-                                     const wxDateTime& dayEnd, int dayOfYear, const ComponentFilter* filter)
+                                     const wxDateTime& dayEnd, int dayOfYear, const ComponentFilter* filter,
+                                     std::vector<DayAnswer::Found>* more)
 {
     const int index = dayOfYear - 1;
     const int64_t from = BucketRange::CeilMinutes(dayStart.GetValue().GetValue());
@@ -822,7 +913,11 @@ void CCalendarManager::FindDayEvents(CComponentArray& result, const wxDateTime& 
             }
             CalendarComponent* event = candidates[i];
             if (CheckComponent(dayStart, dayEnd, event) && CheckFilter(filter, event))
+            {
                 result.push_back(event);
+                if (more)
+                    MoreOccurrences(event, dayEnd, *more);
+            }
         }
     };
     const size_t firstEvent = result.size();
@@ -880,8 +975,10 @@ bool CCalendarManager::AnswerExpectedDays(double budgetMs)
         if (!dayStart.IsValid() || m_DayAnswers.count(dayStart.GetValue().GetValue()))
             continue;
         CComponentArray items;
-        FindDayEvents(items, dayStart, dayEnd, dayOfYear, nullptr);
+        std::vector<DayAnswer::Found> more;
+        FindDayEvents(items, dayStart, dayEnd, dayOfYear, nullptr, &more);
         DayAnswer& answer = m_DayAnswers[dayStart.GetValue().GetValue()];
+        answer.m_More = std::move(more);
         answer.m_Filed.reserve(items.size());
         std::unordered_map<const CalendarComponent*, uint32_t> positions;
         for (CalendarComponent* item : items)
@@ -944,11 +1041,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dayStart, const wxDateTi
     else
     {
         wxLongLong span = duration > 0 ? duration : wxLongLong(0);
-        // An all-day item lasts whole calendar days, which its span counts
-        // to the nearest: a span across a change of the clock is an hour
-        // (or half an hour) short of them or over them.
-        const long allDayDays =
-            times.m_AllDay ? static_cast<long>(CUtil::FloorDiv(duration.GetValue() + c_DayMs / 2, c_DayMs)) : 0;
+        const long allDayDays = times.m_AllDay ? WholeDays(duration.GetValue()) : 0;
         auto endOf = [&](wxLongLong at)
         {
             if (times.m_AllDay)

@@ -790,15 +790,28 @@ TEST(RecurrenceOracle, DayQueriesMatchDateutil)
             for (long long start : oracle[i])
                 if (start < dayEnd && (endOf(start) > dayStart || start == dayStart))
                     expected.push_back(start);
-            // Asked at noon, as the views ask, or at the day's first moment.
+            // Asked at noon, as the views ask, or at the day's first moment:
+            // every occurrence, or the first one where the item is named
+            // once.
             for (const time_t asked : {dayStart + (dayEnd - dayStart) / 2, dayStart})
             {
+                CDayOccurrenceArray occurrences;
+                f.m_Store.GetOccurrences(occurrences, wxDateTime(asked), CCalendarManager::QUERY_EVENTS, nullptr);
+                std::vector<long long> shown;
+                for (const DayOccurrence& occurrence : occurrences)
+                {
+                    shown.push_back(Seconds(occurrence.m_Start));
+                    EXPECT_EQ(occurrence.m_Duration / 1000, endOf(Seconds(occurrence.m_Start)) - shown.back());
+                }
+                EXPECT_EQ(Moments(shown), Moments(expected)) << "day from " << Moments({dayStart});
+
                 CComponentArray items;
                 f.m_Store.GetComponent(items, wxDateTime(asked), CCalendarManager::QUERY_EVENTS, nullptr);
-                std::vector<long long> shown;
+                shown.clear();
                 for (CalendarComponent* item : items)
                     shown.push_back(Seconds(item->m_OccurrenceStart));
-                std::vector<long long> first(expected.begin(), expected.begin() + std::min<size_t>(1, expected.size()));
+                const std::vector<long long> first(expected.begin(),
+                                                   expected.begin() + std::min<size_t>(1, expected.size()));
                 EXPECT_EQ(Moments(shown), Moments(first)) << "day from " << Moments({dayStart});
             }
         }

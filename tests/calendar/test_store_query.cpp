@@ -528,6 +528,12 @@ TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
              "DTSTART:20250329T233000\nDTEND:20250330T003000\nRRULE:FREQ=DAILY;COUNT=10\n"},
             {"utcNearMidnight",
              "DTSTART:20250329T210000Z\nDTEND:20250329T220000Z\nRRULE:FREQ=DAILY;COUNT=10\n"},
+            // Several occurrences on one day.
+            {"twiceDaily", "DTSTART:20250325T090000\nDTEND:20250325T093000\nRRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=20\n"},
+            {"everyFiveHours", "DTSTART;TZID=America/New_York:20250308T200000\n"
+                               "DTEND;TZID=America/New_York:20250308T230000\nRRULE:FREQ=HOURLY;INTERVAL=5;COUNT=30\n"},
+            {"ruleAndDates", "DTSTART;VALUE=DATE:20250302\nDTEND;VALUE=DATE:20250304\nRRULE:FREQ=WEEKLY;COUNT=4\n"
+                             "RDATE;VALUE=DATE:20250303,20250317\n"},
         };
         for (const auto& item : items)
             f.Add(Event(item.first, item.first, item.second), {f.m_A});
@@ -557,6 +563,39 @@ TEST(StoreQuery, DayQueriesAgreeWithTheDayTestOfEveryStoredEvent)
                 std::sort(expected.begin(), expected.end());
                 std::sort(listed.begin(), listed.end());
                 EXPECT_EQ(listed, expected) << day.FormatISODate();
+
+                // Every occurrence: those the series' own expansion gives
+                // for the day, the one-off items whole.
+                std::vector<std::string> occurrences;
+                for (CComponentMap::iterator it = f.m_Store.m_Components.begin();
+                     it != f.m_Store.m_Components.end(); ++it)
+                {
+                    CalendarComponent* item = it->second;
+                    const std::string summary = icalcomponent_get_summary(item->m_Component);
+                    icalrecurrencetype rule;
+                    if (!CCalendarManager::GetOwnRule(item->m_Component, rule))
+                    {
+                        if (CCalendarManager::CheckComponent(dayStart, dayEnd, item))
+                            occurrences.push_back(summary + "@" + item->m_OccurrenceStart.FormatISOCombined().ToStdString());
+                        continue;
+                    }
+                    wxDateTime start, end;
+                    bool allDay = false;
+                    CTimeConverter::GetStartAndEndTimes(item, start, end, allDay, false);
+                    std::vector<wxDateTime> starts;
+                    CCalendarManager::CalculateOccurrences(item->m_Component, rule, start, dayStart, dayEnd, starts);
+                    for (const wxDateTime& at : starts)
+                        occurrences.push_back(summary + "@" + at.FormatISOCombined().ToStdString());
+                }
+                CDayOccurrenceArray found;
+                f.m_Store.GetOccurrences(found, day, CCalendarManager::QUERY_EVENTS, nullptr);
+                std::vector<std::string> answered;
+                for (const DayOccurrence& occurrence : found)
+                    answered.push_back(std::string(icalcomponent_get_summary(occurrence.m_Item->m_Component)) + "@" +
+                                       occurrence.m_Start.FormatISOCombined().ToStdString());
+                std::sort(occurrences.begin(), occurrences.end());
+                std::sort(answered.begin(), answered.end());
+                EXPECT_EQ(answered, occurrences) << day.FormatISODate();
             }
         };
         compare("all calendars");
@@ -740,7 +779,7 @@ TEST(StoreQuery, TheEndASeriesShowsInAViewIsTheEndWorkedOutFromTheItem)
                         });
 }
 
-TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesAnswersWithTheFirst)
+TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesNamesItOnceWithTheFirstAndListsBoth)
 {
     ScopedTimeZone zone("Europe/Berlin");
     StoreFixture f;
@@ -753,16 +792,27 @@ TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesAnswersWithTheFirst)
                 "DTSTART:20250303T200000\nDTEND:20250304T020000\nRRULE:FREQ=HOURLY;INTERVAL=12;COUNT=6\n"),
           {f.m_A});
     f.Flush();
+    // Every occurrence of the day: the series in the order of the day query
+    // (recurring items by their time of day), each later occurrence placed
+    // by its start after its own series' first.
     const struct
     {
         const char* uid;
         int day;
         wxDateTime first;
+        std::vector<std::string> all;
     } cases[] = {
-        {"twice", 3, wxDateTime(3, wxDateTime::Mar, 2025, 9, 0)},
-        {"twice", 5, wxDateTime(5, wxDateTime::Mar, 2025, 9, 0)},
-        {"overnight", 4, wxDateTime(3, wxDateTime::Mar, 2025, 20, 0)},
-        {"overnight", 5, wxDateTime(4, wxDateTime::Mar, 2025, 20, 0)},
+        {"twice", 3, wxDateTime(3, wxDateTime::Mar, 2025, 9, 0),
+         {"twice 03 09:00+30", "twice 03 18:00+30", "overnight 03 20:00+360"}},
+        {"twice", 5, wxDateTime(5, wxDateTime::Mar, 2025, 9, 0),
+         {"twice 05 09:00+30", "overnight 04 20:00+360", "overnight 05 08:00+360", "twice 05 18:00+30",
+          "overnight 05 20:00+360"}},
+        {"overnight", 4, wxDateTime(3, wxDateTime::Mar, 2025, 20, 0),
+         {"twice 04 09:00+30", "overnight 03 20:00+360", "overnight 04 08:00+360", "twice 04 18:00+30",
+          "overnight 04 20:00+360"}},
+        {"overnight", 5, wxDateTime(4, wxDateTime::Mar, 2025, 20, 0),
+         {"twice 05 09:00+30", "overnight 04 20:00+360", "overnight 05 08:00+360", "twice 05 18:00+30",
+          "overnight 05 20:00+360"}},
     };
     // Asked forwards, then backwards, as views step through days.
     for (int pass = 0; pass < 2; ++pass)
@@ -774,6 +824,16 @@ TEST(StoreQuery, ADayWithTwoOccurrencesOfASeriesAnswersWithTheFirst)
             const std::vector<std::string> listed = f.Day(2025, 3, c.day);
             EXPECT_EQ(std::count(listed.begin(), listed.end(), c.uid), 1);
             EXPECT_EQ(f.Stored(c.uid)->m_OccurrenceStart, c.first);
+            CDayOccurrenceArray occurrences;
+            f.m_Store.GetOccurrences(occurrences, wxDateTime(static_cast<wxDateTime::wxDateTime_t>(c.day),
+                                                             wxDateTime::Mar, 2025, 12),
+                                     CCalendarManager::QUERY_EVENTS, nullptr);
+            std::vector<std::string> all;
+            for (const DayOccurrence& occurrence : occurrences)
+                all.push_back(std::string(icalcomponent_get_summary(occurrence.m_Item->m_Component)) + " " +
+                              occurrence.m_Start.Format("%d %H:%M").ToStdString() + "+" +
+                              std::to_string(occurrence.m_Duration / 60000));
+            EXPECT_EQ(all, c.all);
         }
     }
 }
@@ -963,6 +1023,16 @@ std::vector<std::string> SixWeeks(StoreFixture& f)
                                  ? item->m_OccurrenceStart.FormatISOCombined().ToStdString()
                                  : std::string("-"));
                 seen.push_back(line);
+                // Every occurrence, with its length.
+                CDayOccurrenceArray occurrences;
+                f.m_Store.GetOccurrences(occurrences, day, kind, filter);
+                line = day.FormatISODate().ToStdString() + " all:";
+                for (const DayOccurrence& occurrence : occurrences)
+                    line += std::string(" ") + icalcomponent_get_summary(occurrence.m_Item->m_Component) + "@" +
+                            (occurrence.m_Start.IsValid() ? occurrence.m_Start.FormatISOCombined().ToStdString()
+                                                          : std::string("-")) +
+                            "+" + std::to_string(occurrence.m_Duration / 60000);
+                seen.push_back(line);
             }
     }
     return seen;
@@ -999,6 +1069,13 @@ TEST(StoreQuery, AnsweredDaysAnswerAsTheQueriesDoUntilTheStoreOrTheZoneChanges)
             Event("yearly", "yearly", "DTSTART;VALUE=DATE:20200317\nRRULE:FREQ=YEARLY\n"),
             "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:task\r\nDUE:20250312T170000\r\nX-VANTORELLE-SHOWINCALENDAR:1\r\n"
             "END:VTODO\r\n",
+            // Several occurrences on one day.
+            Event("twice", "twice",
+                  "DTSTART:20250303T090000\nDTEND:20250303T093000\nRRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=12\n"
+                  "CATEGORIES:Home\n"),
+            Event("dates", "dates", "DTSTART:20250312T070000\nRDATE:20250312T120000,20250313T060000\n"),
+            "BEGIN:VTODO\r\nUID:h\r\nSUMMARY:hourly task\r\nDTSTART:20250306T080000\r\nDUE:20250306T083000\r\n"
+            "RRULE:FREQ=HOURLY;INTERVAL=4;COUNT=5\r\nX-VANTORELLE-SHOWINCALENDAR:1\r\nEND:VTODO\r\n",
         });
     auto fill = [&](StoreFixture& f)
     {
