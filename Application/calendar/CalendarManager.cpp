@@ -485,6 +485,12 @@ icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)
     return clone;
 }
 
+bool CCalendarManager::IsReadOnlyInCalendar(icalcomponent* component)
+{
+    icalproperty* mark = component ? CUtil::GetFirstXProperty(component, "X-VANTORELLE-READONLY") : nullptr;
+    return mark && !FindXParameter(mark, c_StoreMark) && CUtil::IsReadOnly(component, nullptr, true);
+}
+
 bool CCalendarManager::GetRule(CalendarComponent* component, icalrecurrencetype& rule)
 {
     if (!component || !GetOwnRule(component->m_Component, rule))

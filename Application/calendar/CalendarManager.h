@@ -93,6 +93,9 @@ public:
     // stored item: its stamp (LAST-MODIFIED, else DTSTAMP) is later, or the
     // same with other categories.
     static bool IncomingWins(icalcomponent* stored, icalcomponent* incoming);
+    // False when the UID is not stored, or (unless withoutRemove) when a
+    // calendar that would be asked to remove the item may not be written:
+    // the item then stays as it was.
     bool DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
                          bool withoutRemove);
     bool DeleteComponent(icalcomponent* component, CCalendarHandler* calendar);
@@ -105,6 +108,10 @@ public:
     // store added in memory (the marks and exclusions of recurrence
     // exceptions) and with an exception's own UID. The caller frees it.
     static icalcomponent* CloneForCalendar(icalcomponent* component);
+    // Whether the item is read only as its calendar has it: the mark the
+    // store puts on a series with an overridden occurrence and on the
+    // override (for the editors, which cannot show them) does not count.
+    static bool IsReadOnlyInCalendar(icalcomponent* component);
     // The in-memory rule of a recurring item, read from its RRULE and
     // normalised for the stepping operations: INTERVAL at least 1, a weekly
     // rule without BYDAY gets the weekday of DTSTART, a yearly rule with
@@ -436,6 +443,17 @@ private:
     // their order.
     static void MoreOccurrences(CalendarComponent* component, const wxDateTime& dayEnd,
                                 std::vector<DayAnswer::Found>& more);
+public:
+    // Whether every calendar of the item may be written (an item without
+    // calendars may): the store refuses a change that a calendar may not
+    // take.
+    static bool CalendarsWritable(const CalendarComponent* component);
+
+private:
+    // The first calendar that may not take what a pending record asks of
+    // the stored item (null when there is none): one it is to be written
+    // into, taken out of or deleted from. Null when all may.
+    static CCalendarHandler* RefusingCalendar(const CalendarComponent* incoming, const CalendarComponent* existing);
     // Frees a stored record whose entry is gone from every map and list.
     static void FreeRecord(CalendarComponent* component);
     // In the calendar list of every stored and pending item, a handler that

@@ -69,6 +69,12 @@ void StampChange(icalcomponent* comp)
     }
 }
 
+// A calendar that may not be written (for the kind of the item).
+bool Refuses(const CCalendarHandler* calendar, bool task)
+{
+    return calendar && (calendar->m_ReadOnly || !(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE));
+}
+
 void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
 {
     CIcalComponentArray batch;
@@ -79,6 +85,43 @@ void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
 }
 
 } // namespace
+
+bool CCalendarManager::CalendarsWritable(const CalendarComponent* component)
+{
+    const bool task = IsTask(component->m_Component);
+    return std::none_of(component->m_Calendars.begin(), component->m_Calendars.end(),
+                        [task](const CCalendarHandler* calendar) { return Refuses(calendar, task); });
+}
+
+CCalendarHandler* CCalendarManager::RefusingCalendar(const CalendarComponent* incoming,
+                                                    const CalendarComponent* existing)
+{
+    const int flags = incoming->m_AddFlags;
+    const bool task = IsTask((existing ? existing : incoming)->m_Component);
+    if (flags & ADD_DELETE)
+    {
+        // Without a calendar named, the item goes from all of its own.
+        if ((flags & ADD_DELETE_WITHOUT_REMOVE) || !existing)
+            return nullptr;
+        const CHandlerList& named = incoming->m_Calendars.empty() ? existing->m_Calendars : incoming->m_Calendars;
+        for (CCalendarHandler* calendar : named)
+            if (Contains(existing->m_Calendars, calendar) && Refuses(calendar, task))
+                return calendar;
+        return nullptr;
+    }
+    if (flags & (ADD_WRITE | ADD_MOVE))
+        for (CCalendarHandler* calendar : incoming->m_Calendars)
+            if (Refuses(calendar, task))
+                return calendar;
+    // The calendars the item leaves.
+    const bool replacesCalendars =
+        (flags & ADD_MOVE) || ((flags & ADD_OVERWRITE) && !(flags & ADD_KEEP_CALENDARS));
+    if (existing && replacesCalendars)
+        for (CCalendarHandler* calendar : existing->m_Calendars)
+            if (!Contains(incoming->m_Calendars, calendar) && Refuses(calendar, task))
+                return calendar;
+    return nullptr;
+}
 
 wxString CCalendarManager::MasterUidOf(icalcomponent* comp)
 {
@@ -571,7 +614,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     const bool takeOver =
         m_Components.empty() &&
         std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
-                     { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE)) != 0; });
+                     { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE | ADD_WRITE)) != 0; });
     if (takeOver)
         m_Components.swap(pending);
     else
@@ -609,6 +652,25 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         int flags = incoming->m_AddFlags;
         CalendarComponent* result = nullptr;
 
+        CalendarComponent* existing = nullptr;
+        if (!takeOver)
+        {
+            CComponentMap::iterator found = m_Components.find(entry->first, hash);
+            existing = found != m_Components.end() ? found->second : nullptr;
+        }
+        // A change that a calendar may not take (an item written into it,
+        // taken out of it or deleted from it) is refused whole: neither the
+        // store nor any calendar takes it, and the caller hears of it as of a
+        // refused write, so that what it shows goes back.
+        if (CCalendarHandler* refusing = RefusingCalendar(incoming, existing))
+        {
+            CLog::WarningArgs(L"The calendar \"%s\" is read only: the item %s was not changed.",
+                              refusing->m_Name.wc_str(), uid().wc_str());
+            FreeRecord(incoming);
+            written = false;
+            continue;
+        }
+
         if (flags & ADD_DELETE)
         {
             if (!incoming->m_Calendars.empty())
@@ -624,12 +686,6 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             continue;
         }
 
-        CalendarComponent* existing = nullptr;
-        if (!takeOver)
-        {
-            CComponentMap::iterator found = m_Components.find(entry->first, hash);
-            existing = found != m_Components.end() ? found->second : nullptr;
-        }
         const bool fresh = !existing;
         if (flags & ADD_MOVE)
         {
@@ -858,6 +914,21 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     if (found == m_Components.end())
         return false;
     CalendarComponent* component = found->second;
+    // An item is not taken from a calendar that may not be written: it would
+    // only be hidden until the calendar is read again.
+    if (!withoutRemove)
+    {
+        const bool task = IsTask(component->m_Component);
+        for (CCalendarHandler* handler : component->m_Calendars)
+        {
+            if ((!calendar || handler == calendar) && Refuses(handler, task))
+            {
+                CLog::WarningArgs(L"The calendar \"%s\" is read only: the item %s was not deleted.",
+                                  handler->m_Name.wc_str(), uid.wc_str());
+                return false;
+            }
+        }
+    }
     // A calendar removes a series whole, its exceptions with it: the store
     // lets them go together.
     CExceptionMap::iterator series = m_Exceptions.find(uid);

@@ -466,8 +466,16 @@ bool CWindowAlarm::Dismiss(const wxString& uid, bool write)
                 icalcomponent* clone = CUtil::CloneComponent(component->m_Component);
                 if (state)
                     state->SetAlarmDismissTime(now, clone, CTimeConverter::FindTimeZone(component));
-                store->AddComponent(clone, component->m_Calendars,
-                                    CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+                if (CCalendarManager::CalendarsWritable(component))
+                    store->AddComponent(clone, component->m_Calendars,
+                                        CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+                else
+                {
+                    // A read-only calendar is not written: the alarm state
+                    // alone keeps the dismissal.
+                    icalcomponent_free(clone);
+                    CCalendarManager::UpdateAlarm(component);
+                }
             }
         }
         m_ShowAgain = true;

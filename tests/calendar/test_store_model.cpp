@@ -303,20 +303,79 @@ TEST(StoreFlush, OverwriteWritesEveryWritableCalendarWithItsOffsetAndRemovesDrop
 {
     StoreFixture f;
     f.m_B->m_TimeOffset = 60;
-    RecordingCalendar readOnly(L"R");
-    readOnly.m_ReadOnly = true;
-    f.Add(Event("x", "old", "DTSTART:20240101T100000Z\n"), {f.m_A, &readOnly});
+    f.Add(Event("x", "old", "DTSTART:20240101T100000Z\n"), {f.m_A});
     f.Flush();
     f.Add(Event("x", "new", std::string("DTSTART:20240101T100000Z\n") + c_Stamp1), {f.m_B}, 3);
-    EXPECT_TRUE(f.Flush());
+    bool written = false;
+    EXPECT_TRUE(f.m_Store.FlushComponents(written));
+    EXPECT_TRUE(written);
     EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "new");
     EXPECT_EQ(f.Stored("x")->m_Calendars, CHandlerArray({f.m_B}));
     ASSERT_EQ(f.m_B->m_Written.size(), 1u);
     EXPECT_TRUE(Has(f.m_B->m_Written[0], "DTSTART:20240101T090000Z")) << f.m_B->m_Written[0];
     EXPECT_EQ(f.m_A->m_Removed, std::vector<std::string>({"x"}));
-    EXPECT_TRUE(readOnly.m_Removed.empty());
     // The stored copy keeps its own time.
     EXPECT_EQ(icalcomponent_get_dtstart(f.Stored("x")->m_Component).hour, 10);
+}
+
+// What a read-only calendar would have to take (the item written into it,
+// taken out of it or deleted from it) is refused whole and answered as a
+// refused write: the store, the other calendars and the item stay as they
+// were.
+TEST(StoreFlush, ChangesAReadOnlyCalendarWouldTakeAreRefusedWhole)
+{
+    const struct
+    {
+        const char* name;
+        bool inReadOnly; // the stored item belongs to A and R, else to A only
+        bool toReadOnly; // the change names R, else B
+        int flags;
+    } cases[] = {
+        {"written into it", false, true, 3},
+        {"copied into it", false, true, 1},
+        {"moved into it", false, true, 9},
+        {"overwritten out of it", true, false, 3},
+        {"overwritten without writing out of it", true, false, 2},
+        {"moved out of it", true, false, 9},
+        {"changed in it", true, true, 3},
+        {"deleted from it", true, true, 6},
+        {"deleted from all its calendars", true, false, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        RecordingCalendar readOnly(L"R");
+        readOnly.m_ReadOnly = true;
+        f.m_Store.m_Handlers["R"] = &readOnly;
+        f.Add(Event("x", "old", "DTSTART:20240101T100000Z\n"),
+              c.inReadOnly ? CHandlerArray{f.m_A, &readOnly} : CHandlerArray{f.m_A});
+        f.Flush();
+        CHandlerArray named{c.toReadOnly ? static_cast<CCalendarHandler*>(&readOnly) : f.m_B};
+        if (c.flags == 4)
+            named.clear();
+        f.Add(Event("x", "new", std::string("DTSTART:20240101T100000Z\n") + c_Stamp1), named, c.flags);
+        bool written = true;
+        f.m_Store.FlushComponents(written);
+        EXPECT_FALSE(written);
+        ASSERT_NE(f.Stored("x"), nullptr);
+        EXPECT_STREQ(icalcomponent_get_summary(f.Stored("x")->m_Component), "old");
+        EXPECT_EQ(f.Stored("x")->m_Calendars,
+                  c.inReadOnly ? CHandlerArray({f.m_A, &readOnly}) : CHandlerArray({f.m_A}));
+        EXPECT_TRUE(f.m_A->m_Written.empty() && f.m_B->m_Written.empty() && readOnly.m_Written.empty());
+        EXPECT_TRUE(f.m_A->m_Removed.empty() && readOnly.m_Removed.empty());
+        EXPECT_EQ(f.Day(2024, 1, 1), std::vector<std::string>({"old"}));
+        // Deleted directly, the same.
+        if (c.inReadOnly)
+        {
+            EXPECT_FALSE(f.m_Store.DeleteComponent("x", nullptr, true, false));
+            ASSERT_NE(f.Stored("x"), nullptr);
+            EXPECT_TRUE(readOnly.m_Removed.empty() && f.m_A->m_Removed.empty());
+            // As a calendar reports a deletion it made itself, it goes.
+            EXPECT_TRUE(f.m_Store.DeleteComponent("x", &readOnly, true, true));
+        }
+        f.m_Store.m_Handlers.erase("R");
+    }
 }
 
 TEST(StoreFlush, OverwriteKeepingCalendarsWritesNothing)
