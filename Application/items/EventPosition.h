@@ -13,6 +13,7 @@ struct EventPosition
     CalendarComponent* m_Component = nullptr; // not owned
     wxDateTime m_Start;
     wxDateTime m_End;
+    wxDateTime m_Occurrence; // the occurrence's own start, where m_Start may be cut to the day
     int m_Column = 0; // from 1, set by CheckEventOverlap
     int m_Span = 0;   // columns, set by CheckEventOverlap
     // Indexes, in the same array, of the entries that overlap this one.

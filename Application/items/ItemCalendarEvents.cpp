@@ -197,6 +197,7 @@ void CItemCalendar::CreateEvent(CalendarComponent* component, const wxRect& box,
         if (!event)
             continue;
         event = event->MakeBox(component, box, occurrence, own, m_EventTextMargins);
+        event->SetOccurrence(occurrence);
         event->SetParent(this);
         m_EventBoxes.push_back(event);
     }

@@ -219,7 +219,7 @@ eEventResult CItemCalendar::OnLeftUp(const wxMouseEvent& event)
     if (drop.IsValid() && m_PressDate.IsValid() && drop.IsSameDate(m_PressDate))
         m_DragMoved = false;
     CalendarComponent* component = m_DraggedBox ? m_DraggedBox->GetComponent() : nullptr;
-    const wxDateTime occurrence = m_DraggedBox ? m_DraggedBox->GetDate() : wxDateTime();
+    const wxDateTime occurrence = m_DraggedBox ? m_DraggedBox->GetOccurrence() : wxDateTime();
     DeleteDragItems();
     const eEventResult result = CombineEventResult(EVENT_REDRAW, boxResult);
     if (!component || !component->m_Component || !m_DragMoved)
@@ -233,7 +233,6 @@ bool CItemCalendar::MoveEvent(CalendarComponent* component, const wxDateTime& gr
     CCalendarManager* store = Store();
     if (!store)
         return false;
-    icalcomponent* comp = component->m_Component;
     wxDateTime start, end;
     bool allDay = false;
     CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
@@ -241,7 +240,6 @@ bool CItemCalendar::MoveEvent(CalendarComponent* component, const wxDateTime& gr
         return false;
     if (!end.IsValid())
         end = start;
-    const bool task = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
     // A recurring item moves the grabbed occurrence at its own time of day.
     const wxDateTime occurrence = grabbed.IsValid() ? grabbed : start;
     const wxDateTime target = CellDate(drop);
@@ -249,12 +247,13 @@ bool CItemCalendar::MoveEvent(CalendarComponent* component, const wxDateTime& gr
         return false;
     wxDateTime newStart(target.GetDay(), target.GetMonth(), target.GetYear(), occurrence.GetHour(),
                         occurrence.GetMinute(), occurrence.GetSecond(), 0);
+    // A date stays a date: an all-day task keeps DTSTART and DUE as dates.
     wxDateTime newEnd = newStart;
-    if (allDay && !task)
+    if (allDay)
         CUtil::AddDays(newEnd, CCalendarManager::DifferenceInDays(start, end));
     else
         newEnd += end - start;
-    return COccurrenceChange::MoveItem(store, component, occurrence, newStart, newEnd, allDay && !task);
+    return COccurrenceChange::MoveItem(store, component, occurrence, newStart, newEnd, allDay);
 }
 
 eEventResult CItemCalendar::OnLeftDoubleClick(const wxMouseEvent& event)

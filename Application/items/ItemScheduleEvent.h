@@ -18,7 +18,7 @@ public:
     CItemScheduleEvent(CSkin* skin, IItemWindow* window);
     // Copies the image part, the component, the text margins, the
     // appearance records, the fitted text and the links; the text starts
-    // empty and the date invalid.
+    // empty and the date and the occurrence invalid.
     explicit CItemScheduleEvent(const CItemScheduleEvent* other);
     ~CItemScheduleEvent() override;
 
@@ -51,6 +51,10 @@ public:
     void SetComponent(CalendarComponent* component) { m_Component = component; }
     const wxDateTime& GetDate() const { return m_Date; }
     void SetDate(const wxDateTime& date) { m_Date = date; }
+    // The start of the occurrence the box stands for (a series may have
+    // several on one day); invalid when unknown.
+    const wxDateTime& GetOccurrence() const { return m_Occurrence; }
+    void SetOccurrence(const wxDateTime& occurrence) { m_Occurrence = occurrence; }
     // Takes the records; the previous ones are deleted.
     void SetAppearances(const CAppearanceItemArray& appearances);
     const CAppearanceItemArray& GetAppearances() const { return m_Appearances; }
@@ -73,4 +77,5 @@ private:
     FittedText* m_FittedText = nullptr; // owned
     CLinkArray m_Links;                 // owned
     wxDateTime m_Date;
+    wxDateTime m_Occurrence;
 };

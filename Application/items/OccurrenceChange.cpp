@@ -137,8 +137,14 @@ bool COccurrenceChange::MoveItem(CCalendarManager* store, CalendarComponent* com
         return false;
     icalcomponent* comp = component->m_Component;
     // Read-only items and calendars are never written; the box goes back.
-    if (CUtil::IsReadOnly(comp, nullptr, false))
+    // An occurrence of a series with overrides, or an override, moves as
+    // its calendar holds it: the series gets an exclusion, an override its
+    // new times.
+    if (CCalendarManager::IsReadOnlyInCalendar(comp))
+    {
+        CUtil::IsReadOnly(comp, nullptr, false);
         return false;
+    }
     ICoreServices* core = GetCoreServices();
     if (!(CUtil::GetHandlerFlags(component) & CAPABILITY_WRITE))
     {

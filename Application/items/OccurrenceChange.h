@@ -33,6 +33,10 @@ public:
     // allDay, else in its zone, as UTC, or floating. Without a reference,
     // UTC.
     static icaltimetype TimeLike(icalproperty* reference, const wxDateTime& local, bool allDay);
+    // A new property of the kind holding the time written like the
+    // reference, with the reference's TZID. The caller owns it.
+    static icalproperty* NewTimeProperty(icalproperty_kind kind, icalproperty* reference, const wxDateTime& local,
+                                         bool allDay);
 
     // Writes an item's new range into its calendars: for a series, a copy
     // of the occurrence that starts at `occurrence` (detached as above)
@@ -42,10 +46,4 @@ public:
     // the user is told. True when the write went through.
     static bool MoveItem(CCalendarManager* store, CalendarComponent* component, const wxDateTime& occurrence,
                          const wxDateTime& newStart, const wxDateTime& newEnd, bool writeAllDay);
-
-private:
-    // A new property of the kind holding the time written like the
-    // reference, with the reference's TZID.
-    static icalproperty* NewTimeProperty(icalproperty_kind kind, icalproperty* reference, const wxDateTime& local,
-                                         bool allDay);
 };

@@ -342,19 +342,20 @@ void CItemSchedule::GatherEvents(const wxDateTime& date, CEventPositionArray& ti
         WindowSetting(m_Window, &CConfig::m_IncludedCategories, wxString()), L";", false);
     filter.m_ExcludedCategories = CUtil::ParseStrings(
         WindowSetting(m_Window, &CConfig::m_ExcludedCategories, wxString()), L";", false);
-    CComponentArray components;
+    // Every occurrence of the day has a box: a series may have several.
+    CDayOccurrenceArray occurrences;
     m_StoreQueries++;
-    store->GetComponent(components, date, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
-                        &filter);
+    store->GetOccurrences(occurrences, date,
+                          CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS, &filter);
 
     wxDateTime dayStart = date;
     CUtil::ResetTime(dayStart);
     const wxDateTime dayEnd = dayStart + wxTimeSpan::Milliseconds(c_DayMillis - 1000);
-    for (CalendarComponent* component : components)
+    for (const DayOccurrence& occurrence : occurrences)
     {
-        // The occurrence is read at once: the next day's query overwrites it.
-        const wxDateTime start = component->m_OccurrenceStart;
-        const wxDateTime end = start.IsValid() ? start + wxTimeSpan::Milliseconds(component->m_Duration) : start;
+        CalendarComponent* component = occurrence.m_Item;
+        const wxDateTime start = occurrence.m_Start;
+        const wxDateTime end = start.IsValid() ? start + wxTimeSpan::Milliseconds(occurrence.m_Duration) : start;
         wxDateTime ownStart, ownEnd;
         bool isAllDay = false;
         CTimeConverter::GetStartAndEndTimes(component, ownStart, ownEnd, isAllDay, false);
@@ -374,6 +375,7 @@ void CItemSchedule::GatherEvents(const wxDateTime& date, CEventPositionArray& ti
             position->m_Component = component;
             position->m_Start = start;
             position->m_End = end;
+            position->m_Occurrence = start;
             if (component->m_Component && icalcomponent_isa(component->m_Component) == ICAL_VTODO_COMPONENT &&
                 position->m_End.IsValid())
                 position->m_End += wxTimeSpan::Milliseconds(c_DayMillis);
@@ -386,6 +388,7 @@ void CItemSchedule::GatherEvents(const wxDateTime& date, CEventPositionArray& ti
         position->m_Component = component;
         position->m_Start = start;
         position->m_End = end;
+        position->m_Occurrence = start;
         if (start.IsValid() && end.IsEqualTo(start))
             position->m_End = start + wxTimeSpan::Minutes(c_DefaultMinutes);
         if (position->m_Start.IsValid() && position->m_Start < dayStart)
@@ -552,7 +555,7 @@ void CItemSchedule::CreateAllDayEvents(CEventPositionArray& positions, int rowHe
         const int right = std::min(std::max(last, first + 1), m_DayCount);
         const wxRect rect(left * dayWidth, (position->m_Column - 1) * rowHeight, (right - left) * dayWidth,
                           position->m_Span * rowHeight);
-        CreateEvent(m_AllDayGroup, position->m_Component, rect, position->m_Start);
+        CreateEvent(m_AllDayGroup, position->m_Component, rect, position->m_Start, position->m_Occurrence);
     }
 }
 
@@ -573,12 +576,12 @@ void CItemSchedule::CreateTimedEvents(CEventPositionArray& positions, int x, int
         const wxRect rect(x + (position->m_Column - 1) * columnWidth,
                           (startMinutes - startHour * 60) * perHour / 60 + m_TopMargin, position->m_Span * columnWidth,
                           length * perHour / 60);
-        CreateEvent(m_GridGroup, position->m_Component, rect, position->m_Start);
+        CreateEvent(m_GridGroup, position->m_Component, rect, position->m_Start, position->m_Occurrence);
     }
 }
 
 void CItemSchedule::CreateEvent(CItemGroupScroll* group, CalendarComponent* component, const wxRect& rect,
-                                const wxDateTime& date)
+                                const wxDateTime& date, const wxDateTime& occurrence)
 {
     CScheduleItems::iterator found = m_Items.find(SCHEDULE_EVENT);
     if (found == m_Items.end())
@@ -590,6 +593,7 @@ void CItemSchedule::CreateEvent(CItemGroupScroll* group, CalendarComponent* comp
         if (!box)
             continue;
         CItemScheduleEvent* event = box->MakeBox(component, rect, date, own, m_EventTextMargins);
+        event->SetOccurrence(occurrence);
         group->AddItem(event);
 
         // A link button in the bottom-right corner of a box tall enough.

@@ -99,8 +99,10 @@ public:
     static int CheckEventOverlap(CEventPositionArray& positions, bool compareDates);
     void CreateAllDayEvents(CEventPositionArray& positions, int rowHeight, int dayWidth);
     void CreateTimedEvents(CEventPositionArray& positions, int x, int columnWidth);
+    // A box dated `date` (its start on the day) for the occurrence that
+    // starts at `occurrence`.
     void CreateEvent(CItemGroupScroll* group, CalendarComponent* component, const wxRect& rect,
-                     const wxDateTime& date);
+                     const wxDateTime& date, const wxDateTime& occurrence);
     // Lays a template out in the cell and draws it there (no copy).
     void DrawItem(CItem* item, const wxRect& cell, wxBitmap& target);
 

@@ -311,15 +311,13 @@ eEventResult CItemSchedule::OnLeftDown(const wxMouseEvent& event)
             CreateDragItems(false);
             m_PressDate = GetHitDate(point);
         }
-        icalproperty* rrule = icalcomponent_get_first_property(component->m_Component, ICAL_RRULE_PROPERTY);
-        if (rrule)
+        // The occurrence under the pointer, as the box was made for it: of
+        // a series, one its rules or dates give (a day may hold several),
+        // which the drop takes out by its own start.
+        const wxDateTime occurrence = box->GetOccurrence();
+        if (occurrence.IsValid())
         {
-            icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-            if (rule.interval < 1)
-                rule.interval = 1;
-            const wxDateTime nearest =
-                CCalendarManager::CalculateNearestDate(component->m_Component, rule, start, box->GetDate());
-            m_DragStart = nearest.IsValid() ? nearest : start;
+            m_DragStart = occurrence;
             m_DragEnd = m_DragStart + (end - start);
         }
         else
@@ -433,10 +431,16 @@ eEventResult CItemSchedule::OnLeftUp(const wxMouseEvent& event)
     if (!component || !component->m_Component || !m_Moved)
         return EVENT_REDRAW;
     m_Moved = false;
+    // An event dropped on the all-day strip is written as dates; a task
+    // keeps the form of its own values there, a date staying a date.
     const bool task = icalcomponent_isa(component->m_Component) == ICAL_VTODO_COMPONENT;
+    wxDateTime start, end;
+    bool allDayTask = false;
+    if (task)
+        CTimeConverter::GetStartAndEndTimes(component, start, end, allDayTask, false);
     // A refused write leaves the item, and so its box, where it was.
     if (!COccurrenceChange::MoveItem(Store(), component, m_OccurrenceStart, m_DragStart, m_DragEnd,
-                                     allDayDrop && !task))
+                                     allDayDrop && (!task || allDayTask)))
         return EVENT_REDRAW;
     return EVENT_REDRAW_ALL;
 }

@@ -90,6 +90,61 @@ TEST_F(CalendarDrag, AnOccurrenceOfASeriesIsTakenOutOnItsOwn)
     EXPECT_EQ(DayFromFile(19), std::vector<std::string>{"15:00 Weekly"});
 }
 
+// The three kinds of series: dates alone, a rule with a date, a rule with
+// an overridden occurrence. Dragging any kind of occurrence takes out exactly
+// that one, as python3-dateutil expands the written file.
+TEST_F(CalendarDrag, EachKindOfOccurrenceIsTakenOutOnItsOwn)
+{
+    const char* const datesAlone =
+        "DTSTART:20240304T090000\r\nDTEND:20240304T100000\r\nRDATE:20240306T140000,20240308T110000\r\n";
+    const char* const ruleAndDate = "DTSTART:20240304T090000\r\nDTEND:20240304T100000\r\n"
+                                    "RRULE:FREQ=DAILY;COUNT=3\r\nRDATE:20240308T140000\r\n";
+    const char* const overridden =
+        "DTSTART:20240304T090000\r\nDTEND:20240304T100000\r\nRRULE:FREQ=DAILY;COUNT=4\r\n";
+    const std::string override = "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:S\r\nRECURRENCE-ID:20240306T090000\r\n"
+                                 "DTSTART:20240306T150000\r\nDTEND:20240306T160000\r\nEND:VEVENT\r\n";
+    // Cells 100 x 100 from Monday 26 February: 4 March begins the second
+    // row; a box is pressed by its top strip.
+    auto press = [](int day) { return wxPoint((day - 4) % 7 * 100 + 50, 105 + (day - 4) / 7 * 100); };
+    auto drop = [](int day) { return wxPoint((day - 4) % 7 * 100 + 50, 150 + (day - 4) / 7 * 100); };
+    const struct
+    {
+        const char* name;
+        const char* series;
+        bool overridden;
+        int from, to;
+        int exdates;
+        const char* expected;
+    } cases[] = {
+        {"date alone", datesAlone, false, 6, 7, 1,
+         "2024-03-04 09:00 S\n2024-03-07 14:00 S\n2024-03-08 11:00 S\n"},
+        {"start of dates", datesAlone, false, 4, 5, 1,
+         "2024-03-05 09:00 S\n2024-03-06 14:00 S\n2024-03-08 11:00 S\n"},
+        {"date after the rule", ruleAndDate, false, 8, 9, 1,
+         "2024-03-04 09:00 S\n2024-03-05 09:00 S\n2024-03-06 09:00 S\n2024-03-09 14:00 S\n"},
+        {"rule", ruleAndDate, false, 5, 7, 1,
+         "2024-03-04 09:00 S\n2024-03-06 09:00 S\n2024-03-07 09:00 S\n2024-03-08 14:00 S\n"},
+        {"occurrence of an overridden series", overridden, true, 5, 9, 1,
+         "2024-03-04 09:00 S\n2024-03-06 15:00 S\n2024-03-07 09:00 S\n2024-03-09 09:00 S\n"},
+        {"the override", overridden, true, 6, 8, 0,
+         "2024-03-04 09:00 S\n2024-03-05 09:00 S\n2024-03-07 09:00 S\n2024-03-08 15:00 S\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(Vevent("s", "S", c.series) + (c.overridden ? override : std::string()));
+        EXPECT_EQ(Drag({press(c.from), drop(c.to)}), EVENT_REDRAW_ALL);
+        ASSERT_TRUE(WaitForWrite());
+        const std::string text = ReadFile(m_Path);
+        EXPECT_EQ(Count(text, "EXDATE"), static_cast<size_t>(c.exdates)) << text;
+        EXPECT_EQ(Python(), c.expected) << text;
+        DropItem();
+        RemoveCalendars(m_Core);
+        m_Receiver.Clear();
+        CTimeConverter::Clear();
+    }
+}
+
 TEST_F(CalendarDrag, DropsThatChangeNothing)
 {
     Start(Vevent("t", "Talk", "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\n"));

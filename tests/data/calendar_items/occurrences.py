@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Lists the occurrences of the events of an iCalendar file that start in a
 range, as another program reads them: python3-icalendar parses the file,
-python3-dateutil expands RRULE (minus EXDATE, plus RDATE).
+python3-dateutil expands RRULE (minus EXDATE, plus RDATE); an overridden
+occurrence (an event with RECURRENCE-ID) stands in for the occurrence of its
+series that it names.
 
 usage: occurrences.py FILE FIRST LAST ZONE
 FIRST and LAST are days (YYYY-MM-DD, LAST included); the occurrences are
@@ -40,6 +42,11 @@ def main():
     with open(path, "rb") as f:
         calendar = icalendar.Calendar.from_ical(f.read())
     lines = []
+    # The occurrences each series' overrides take away, by UID.
+    overridden = {}
+    for event in calendar.walk("VEVENT"):
+        if "RECURRENCE-ID" in event:
+            overridden.setdefault(str(event["UID"]), []).append(normal(event.decoded("RECURRENCE-ID")))
     for event in calendar.walk("VEVENT"):
         start = normal(event.decoded("DTSTART"))
         all_day = not isinstance(start, datetime)
@@ -50,13 +57,19 @@ def main():
         else:
             anchor = start
         found = rruleset()
-        if "RRULE" in event:
+        if "RRULE" in event and "RECURRENCE-ID" not in event:
             found.rrule(rrulestr(event["RRULE"].to_ical().decode(), dtstart=anchor))
         else:
             found.rdate(anchor)
         for extra in times(event.get("RDATE")):
-            found.rdate(extra if not all_day else datetime.combine(extra, time()))
-        for gone in times(event.get("EXDATE")):
+            if all_day:
+                found.rdate(datetime.combine(extra, time()))
+            else:
+                found.rdate(extra if extra.tzinfo else extra.replace(tzinfo=zone))
+        gones = times(event.get("EXDATE"))
+        if "RECURRENCE-ID" not in event:
+            gones += overridden.get(str(event["UID"]), [])
+        for gone in gones:
             if isinstance(gone, datetime):
                 found.exdate(gone if gone.tzinfo or all_day else gone.replace(tzinfo=zone))
             else:
