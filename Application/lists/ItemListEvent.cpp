@@ -106,20 +106,14 @@ wxString CItemListEvent::GetWindowReference() const
 // ---- building ----
 
 void CItemListEvent::GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter,
-                               CComponentArray& result)
+                               CDayOccurrenceArray& result)
 {
-    std::vector<DayResult>& kept = m_Days[index];
+    CDayOccurrenceArray& kept = m_Days[index];
     if (m_HasDays)
     {
-        // The store has not changed since: the day's items and their
-        // occurrences are those of the last query. Other queries may have
-        // moved the items' current occurrences since, so they are put back.
-        for (const DayResult& entry : kept)
-        {
-            entry.m_Component->m_OccurrenceStart = entry.m_OccurrenceStart;
-            entry.m_Component->m_Duration = entry.m_Duration;
-            result.push_back(entry.m_Component);
-        }
+        // The store has not changed since: the day's occurrences are those
+        // of the last query.
+        result = kept;
         return;
     }
     CCalendarManager* store = GetStore();
@@ -127,9 +121,8 @@ void CItemListEvent::GatherDay(size_t index, const wxDateTime& day, const Compon
     if (!store)
         return;
     c_DayQueries++;
-    store->GetComponent(result, day, 2, &filter);
-    for (CalendarComponent* component : result)
-        kept.push_back(DayResult{component, component->m_OccurrenceStart, component->m_Duration});
+    store->GetOccurrences(kept, day, 2, &filter);
+    result = kept;
 }
 
 void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay)
@@ -154,14 +147,9 @@ void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupForma
             icalcomponent_isa(component->m_Component) != ICAL_VEVENT_COMPONENT)
             continue;
         CLog::DebugArgs(L"Event %s has active alarm and is before start day so it will be shown.", W(uid));
-        const wxDateTime savedStart = component->m_OccurrenceStart;
-        const int64_t savedDuration = component->m_Duration;
-        component->m_OccurrenceStart = occurrence;
-        CComponentArray one(1, component);
         // Grouped under the day of that occurrence.
-        AddEventsForDay(one, format, Midnight(occurrence));
-        component->m_OccurrenceStart = savedStart;
-        component->m_Duration = savedDuration;
+        AddEventsForDay(CDayOccurrenceArray{DayOccurrence{component, occurrence, component->m_Duration}}, format,
+                        Midnight(occurrence));
     }
 }
 
@@ -195,7 +183,7 @@ void CItemListEvent::Create(bool reExpand)
     m_HasDays = m_HasDays && store && generation == m_DaysGeneration && m_Days.size() == dayCount &&
                 m_DaysFirst == day && m_DaysFilter == filterKey;
     if (!m_HasDays)
-        m_Days.assign(dayCount, std::vector<DayResult>());
+        m_Days.assign(dayCount, CDayOccurrenceArray());
 
     const bool showEmptyDays = WindowSetting(m_Window, &CConfig::m_EventListShowEmptyDays, false);
     const wxDateTime firstDay = day;
@@ -210,9 +198,9 @@ void CItemListEvent::Create(bool reExpand)
             empty->m_Reversed = reversed;
             m_Items.push_back(empty);
         }
-        CComponentArray components;
-        GatherDay(i, day, filter, components);
-        AddEventsForDay(components, format, day);
+        CDayOccurrenceArray occurrences;
+        GatherDay(i, day, filter, occurrences);
+        AddEventsForDay(occurrences, format, day);
         day.Add(wxDateSpan::Days(1));
     }
     m_HasDays = store != nullptr;
@@ -305,7 +293,8 @@ void CItemListEvent::Create(bool reExpand)
     CItemList::Create(reExpand);
 }
 
-void CItemListEvent::AddEventsForDay(CComponentArray& components, eGroupFormat format, const wxDateTime& day)
+void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGroupFormat format,
+                                     const wxDateTime& day)
 {
     const bool showStart = WindowSetting(m_Window, &CConfig::m_EventListShowStartTime, true);
     const bool showEnd = WindowSetting(m_Window, &CConfig::m_EventListShowEndTime, true);
@@ -318,20 +307,23 @@ void CItemListEvent::AddEventsForDay(CComponentArray& components, eGroupFormat f
     const wxDateTime now = CClock::Now();
     IStoreServices* storeServices = GetStoreServices();
 
-    for (CalendarComponent* component : components)
+    for (const DayOccurrence& found : occurrences)
     {
+        CalendarComponent* component = found.m_Item;
         if (!component || !component->m_Component)
             continue;
+        const wxDateTime& occurrence = found.m_Start;
 
         if (format != GROUP_FORMAT_EVERY_DAY)
         {
-            // An occurrence is listed once.
+            // An occurrence is listed once, under its first day; a series
+            // may have several on one day.
             bool listed = false;
             for (const SortableEventItem* item : m_Items)
-                if (item->m_Component == component)
+                if (item->m_Component == component &&
+                    (!occurrence.IsValid() || !item->m_Occurrence.IsValid() || item->m_Occurrence == occurrence))
                 {
-                    listed = !component->m_OccurrenceStart.IsValid() ||
-                             SameDay(component->m_OccurrenceStart, item->m_SortDate);
+                    listed = true;
                     break;
                 }
             if (listed)
@@ -342,9 +334,8 @@ void CItemListEvent::AddEventsForDay(CComponentArray& components, eGroupFormat f
         wxDateTime end;
         bool allDay = false;
         CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
-        if (component->m_OccurrenceStart.IsValid())
+        if (occurrence.IsValid())
         {
-            const wxDateTime occurrence = component->m_OccurrenceStart;
             end = start.IsValid() && end.IsValid() ? occurrence + (end - start) : occurrence;
             start = occurrence;
         }
@@ -425,6 +416,7 @@ void CItemListEvent::AddEventsForDay(CComponentArray& components, eGroupFormat f
                 item->m_EndDay = end;
         }
         item->m_StartSeconds = start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond();
+        item->m_Occurrence = occurrence;
         CUtil::ResetTime(item->m_Start);
         CUtil::ResetTime(item->m_EndDay);
         if (format == GROUP_FORMAT_EVERY_DAY)

@@ -27,6 +27,7 @@ struct SortableEventItem
     CalendarComponent* m_Component = nullptr; // not owned; null for an empty day
     wxString m_Uid;                           // the component's, to find it again
     int32_t m_StartSeconds = 0;               // seconds after midnight of the start
+    wxDateTime m_Occurrence;                  // the occurrence's own start
     bool m_Past = false;                      // ended before the build
     bool m_Reversed = false;                  // EventListReverseSorting at the build
 };
@@ -74,8 +75,8 @@ public:
     wxString Get(const wxString& name) override;
     void ClearEvents(const wxString& calendarName) override;
 
-    // Appends the entries of one day's components.
-    void AddEventsForDay(CComponentArray& components, eGroupFormat format, const wxDateTime& day);
+    // Appends the entries of one day's occurrences.
+    void AddEventsForDay(const CDayOccurrenceArray& occurrences, eGroupFormat format, const wxDateTime& day);
     // The header text of the entry's group.
     wxString CreateHeaderString(const SortableEventItem* item);
     // The order of the entries: negative, zero or positive.
@@ -91,17 +92,10 @@ public:
     static unsigned long GetDayQueryCount() { return c_DayQueries; }
 
 private:
-    // One day's query result as it was when the build asked for it.
-    struct DayResult
-    {
-        CalendarComponent* m_Component;
-        wxDateTime m_OccurrenceStart;
-        int64_t m_Duration;
-    };
     void DeleteItems();
-    // The components of the day, from the kept results while they are
+    // The occurrences of the day, from the kept results while they are
     // valid, else from the store.
-    void GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter, CComponentArray& result);
+    void GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter, CDayOccurrenceArray& result);
     // The window reference of new events: skin name, "::", window id.
     wxString GetWindowReference() const;
     void AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay);
@@ -115,7 +109,8 @@ private:
     unsigned m_DaysGeneration = 0;
     wxDateTime m_DaysFirst;
     wxString m_DaysFilter;
-    std::vector<std::vector<DayResult>> m_Days;
+    // Each day's query result as it was when the build asked for it.
+    std::vector<CDayOccurrenceArray> m_Days;
 
     static unsigned long c_DayQueries;
 };
