@@ -197,6 +197,7 @@ void CItemListTodo::ShowTodayOnly()
 
 void CItemListTodo::Create(bool reExpand)
 {
+    EndDragOnRebuild();
     DeleteEntries();
     ResetGroups();
 
@@ -602,6 +603,7 @@ wxString CItemListTodo::Get(const wxString& name)
 void CItemListTodo::ClearEvents(const wxString& calendarName)
 {
     CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));
+    EndDragOnRebuild();
     CItemList::ClearEvents(calendarName);
     // The store may have replaced tasks since the build: each is looked up
     // again by its UID (the store still holds the calendar's tasks).

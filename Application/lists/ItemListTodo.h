@@ -238,6 +238,8 @@ protected:
     eEventResult Drop();
     // Releases the mouse, turns tooltips on again and forgets the drag.
     void EndDrag();
+    // Ends a drag that runs, without a change, when the rows are built anew.
+    void EndDragOnRebuild();
 
     CItemImage* m_ProgressImage = nullptr; // owned
 

@@ -4,6 +4,7 @@
 #include "ItemListTodo.h"
 
 #include "CalendarManager.h"
+#include "CoreServices.h"
 #include "ElementBitmap.h"
 #include "ItemGroupScroll.h"
 #include "ItemServices.h"
@@ -12,6 +13,8 @@
 #include "PluginManager.h"
 #include "Skin.h"
 #include "TimeConverter.h"
+
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,13 @@ wxString VariantText(const wxVariant& value)
 int64_t Root(int64_t position)
 {
     return static_cast<int64_t>(std::sqrt(static_cast<double>(position)));
+}
+
+// A drop that changed nothing, and why.
+void TellRefused(const wxString& reason)
+{
+    if (ICoreServices* core = GetCoreServices())
+        core->ShowMessage(nullptr, wxOK | wxICON_INFORMATION, wxString(_("Unable to move the item.")) + "\n" + reason);
 }
 } // namespace
 
@@ -120,6 +130,16 @@ void CItemListTodo::EndDrag()
     m_Dragging = false;
     m_DraggedRow = nullptr;
     m_DropTarget = nullptr;
+}
+
+void CItemListTodo::EndDragOnRebuild()
+{
+    // The rows the drag knows go, or come to stand for other tasks: the
+    // release would drop what is no longer under the pointer.
+    if (!m_Pressed && !m_Dragging)
+        return;
+    CLog::DebugArgs(L"The task list %s is built anew: the drag ends without a change.", W(m_ID));
+    EndDrag();
 }
 
 eEventResult CItemListTodo::OnLeftDown(const wxMouseEvent& event)
@@ -392,35 +412,56 @@ void CItemListTodo::UpdateItemGroup(icalcomponent* clone, CalendarComponent* tas
         const wxDateTime newDate = newValue.GetType() == "datetime" ? newValue.GetDateTime() : wxDateTime();
         if (oldDate.IsValid() && newDate.IsValid() && oldDate == newDate)
             return;
-        const icalproperty_kind kind = key == TODO_SORT_DUE_DATE ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY;
+        const bool due = key == TODO_SORT_DUE_DATE;
+        const icalproperty_kind kind = due ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY;
+        icalproperty* own = icalcomponent_get_first_property(clone, kind);
+        icalproperty* start = icalcomponent_get_first_property(clone, ICAL_DTSTART_PROPERTY);
+        icalproperty* duration = icalcomponent_get_first_property(clone, ICAL_DURATION_PROPERTY);
+        // Without DUE, a DURATION after DTSTART gives the due time. DUE and
+        // DURATION never stand together, and DURATION counts from DTSTART
+        // alone: a task that loses its DTSTART keeps the due time it gave.
+        wxDateTime dueByDuration;
+        if (start && duration && !icalcomponent_get_first_property(clone, ICAL_DUE_PROPERTY))
+            dueByDuration = CTimeConverter::DateTimeFromIcalTime(
+                icaltime_add(CTimeConverter::GetPropertyTime(start), icalproperty_get_duration(duration)), nullptr);
         if (!newDate.IsValid())
         {
+            if (!due && dueByDuration.IsValid())
+                icalcomponent_add_property(
+                    clone, COccurrenceChange::NewTimeProperty(ICAL_DUE_PROPERTY, start, dueByDuration,
+                                                              CTimeConverter::GetPropertyTime(start).is_date != 0));
             CUtil::RemoveProperty(clone, kind);
+            CUtil::RemoveProperty(clone, ICAL_DURATION_PROPERTY);
             return;
         }
-        // The new day at the time of day the task had, written like the
-        // old value (in its zone, UTC or floating); without one, in the
-        // task's zone.
+        // The new day at the time of day the task had, written like the old
+        // value (a date, in its zone, UTC or floating); a task's DTSTART and
+        // DUE are of one value type, so without an old value the other one
+        // gives the form; without either, the task's zone.
         wxDateTime current;
-        wxDateTime date = newDate;
-        if (CUtil::GetProperty(clone, kind, current, nullptr) && current.IsValid())
-            date.SetHour(current.GetHour()).SetMinute(current.GetMinute()).SetSecond(current.GetSecond());
+        if (own)
+            CUtil::GetProperty(clone, kind, current, nullptr);
+        else if (due)
+            current = dueByDuration;
+        icalproperty* reference =
+            own ? own : icalcomponent_get_first_property(clone, due ? ICAL_DTSTART_PROPERTY : ICAL_DUE_PROPERTY);
+        const bool date = reference && CTimeConverter::GetPropertyTime(reference).is_date;
+        wxDateTime day = newDate;
+        if (!date && current.IsValid())
+            day.SetHour(current.GetHour()).SetMinute(current.GetMinute()).SetSecond(current.GetSecond());
         else
-            date.SetHour(0).SetMinute(0).SetSecond(0);
-        icalproperty* reference = icalcomponent_get_first_property(clone, kind);
+            day.SetHour(0).SetMinute(0).SetSecond(0);
+        if (due)
+            CUtil::RemoveProperty(clone, ICAL_DURATION_PROPERTY);
         if (!reference)
         {
-            CUtil::SetProperty(clone, kind, &date, false, zone);
+            CUtil::SetProperty(clone, kind, &day, false, zone);
             return;
         }
-        const icaltimetype time = COccurrenceChange::TimeLike(reference, date, false);
-        icalproperty* written = icalproperty_new(kind);
-        icalproperty_set_value(written, icalvalue_new_datetime(time));
-        if (time.zone && !icaltime_is_utc(time))
-            if (const char* tzid = icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone)))
-                icalproperty_add_parameter(written, icalparameter_new_tzid(tzid));
+        icalproperty* written = COccurrenceChange::NewTimeProperty(kind, reference, day, date);
         CUtil::RemoveProperty(clone, kind);
-        icalcomponent_add_property(clone, written);
+        if (written)
+            icalcomponent_add_property(clone, written);
         return;
     }
     case TODO_SORT_STATUS:
@@ -513,6 +554,7 @@ eEventResult CItemListTodo::Drop()
     if (CUtil::IsReadOnly(task->m_Component, nullptr, false) || !(CUtil::GetHandlerFlags(task) & CAPABILITY_WRITE))
     {
         CLog::DebugArgs(L"The task %s is read only and stays where it was.", W(dragged->GetKey()));
+        TellRefused(_("The item is read only and cannot be moved."));
         return EVENT_REDRAW;
     }
     if (CLog::c_Mask & LOG_DEBUG)
@@ -559,6 +601,19 @@ eEventResult CItemListTodo::Drop()
 
     CHandlerArray calendars = task->m_Calendars;
     UpdateItemGroup(clone, task, calendars);
+    // Into the group of a calendar that may not be written: the task stays
+    // where it was, in its own calendar too.
+    for (const CCalendarHandler* calendar : calendars)
+    {
+        if (calendar && !(CUtil::GetHandlerFlags(calendar, true) & CAPABILITY_WRITE))
+        {
+            CLog::DebugArgs(L"The calendar %s is read only: the task %s stays where it was.", W(calendar->m_Name),
+                            W(draggedUid));
+            icalcomponent_free(clone);
+            TellRefused(wxString::Format(_("The calendar \"%s\" is read only."), calendar->m_Name));
+            return EVENT_REDRAW;
+        }
+    }
 
     COccurrenceChange::Touch(clone);
 
@@ -569,13 +624,14 @@ eEventResult CItemListTodo::Drop()
     bool written = true;
     store->FlushComponents(written);
     if (written)
-        icalcomponent_free(original);
-    else
     {
-        CLog::WarningArgs(L"The calendar refused the dropped task %s.", W(draggedUid));
-        store->AddComponent(original, originalCalendars, CCalendarManager::ADD_OVERWRITE);
-        bool again = true;
-        store->FlushComponents(again);
+        icalcomponent_free(original);
+        return EVENT_REDRAW_ALL;
     }
+    CLog::WarningArgs(L"The calendar refused the dropped task %s.", W(draggedUid));
+    store->AddComponent(original, originalCalendars, CCalendarManager::ADD_OVERWRITE);
+    bool again = true;
+    store->FlushComponents(again);
+    TellRefused(_("The calendar refused the change."));
     return EVENT_REDRAW_ALL;
 }

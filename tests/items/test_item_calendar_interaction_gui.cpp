@@ -145,6 +145,21 @@ TEST_F(CalendarDrag, EachKindOfOccurrenceIsTakenOutOnItsOwn)
     }
 }
 
+// An all-day task dropped on another day stays all-day: DTSTART and DUE
+// keep their dates, as another program reads them.
+TEST_F(CalendarDrag, AnAllDayTaskKeepsItsDates)
+{
+    Start("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\nDTSTART;VALUE=DATE:20240305\r\nDUE;VALUE=DATE:20240306\r\n"
+          "X-VANTORELLE-SHOWINCALENDAR:1\r\nEND:VTODO\r\n");
+    // Tuesday 5 March to Thursday 7 March.
+    EXPECT_EQ(Drag({wxPoint(150, 105), wxPoint(350, 150)}), EVENT_REDRAW_ALL);
+    ASSERT_TRUE(WaitForWrite());
+    const std::string facts = RunCommand("/usr/bin/python3 '" VT_TEST_DATA "/lists/todo_facts.py' '" +
+                                         std::string(m_Path.utf8_str()) + "'");
+    EXPECT_NE(facts.find("t|DTSTART|DATE:20240307\n"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("t|DUE|DATE:20240308\n"), std::string::npos) << facts;
+}
+
 TEST_F(CalendarDrag, DropsThatChangeNothing)
 {
     Start(Vevent("t", "Talk", "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\n"));

@@ -1064,21 +1064,29 @@ namespace
 class TodoFileDrop : public ::testing::Test, protected FileCalendarStore
 {
 protected:
-    void Start(const std::string& tasks, bool readOnly = false)
+    // The calendar "Tasks" holds `tasks`; with `other`, a second calendar
+    // "Other" holds those.
+    void Start(const std::string& tasks, bool readOnly = false, const std::string& other = std::string(),
+               bool otherReadOnly = false)
     {
         CTimeConverter::Initialize();
         m_Core.m_ControlWindow = &m_Receiver;
         m_Path = m_Core.m_Root.Path() + "tasks.ics";
+        m_OtherPath = m_Core.m_Root.Path() + "other.ics";
         ASSERT_TRUE(WriteFile(m_Path, c_Header + tasks + c_Footer));
+        std::vector<FileCalendar> calendars = {{"Tasks", m_Path, readOnly, false}};
+        if (!other.empty())
+        {
+            ASSERT_TRUE(WriteFile(m_OtherPath, c_Header + other + c_Footer));
+            calendars.push_back({"Other", m_OtherPath, otherReadOnly, false});
+        }
         SetCoreServices(&m_Core);
-        ASSERT_TRUE(InstallCalendars(m_Core, {{"Tasks", m_Path, readOnly, false}}));
+        ASSERT_TRUE(InstallCalendars(m_Core, calendars));
         m_Handler = m_Store.FindHandler("Tasks");
         ASSERT_NE(m_Handler, nullptr);
-        ASSERT_TRUE(m_Handler->Read());
-        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return Pending() > 0; }));
-        bool written = true;
-        m_Store.FlushComponents(written);
+        Reload();
         m_Original = ReadFile(m_Path);
+        m_OtherOriginal = other.empty() ? std::string() : ReadFile(m_OtherPath);
 
         m_Services.m_Store = &m_Store;
         m_Skin.AddElement(new FixedTextElement("font", 10, 12), true);
@@ -1109,6 +1117,30 @@ protected:
         m_Model->m_TodoListSorting.Set("Test", "List", primary);
         m_Model->m_TodoListSorting2.Set("Test", "List", secondary);
     }
+    // The store reads every calendar's file afresh.
+    void Reload()
+    {
+        m_Store.Clear(wxString(), false);
+        for (CHandlerMap::iterator it = m_Store.m_Handlers.begin(); it != m_Store.m_Handlers.end(); ++it)
+            ASSERT_TRUE(it->second->Read());
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return Pending() > 0; }));
+        // Both calendars' items: the workers hand them in one after the other.
+        wxMilliSleep(200);
+        m_Receiver.Process();
+        bool written = true;
+        m_Store.FlushComponents(written);
+    }
+    // The calendars the store has for the task.
+    std::string CalendarsOf(const wxString& uid)
+    {
+        CalendarComponent* task = m_Store.GetComponent(uid);
+        if (!task)
+            return "(gone)";
+        std::string names;
+        for (CCalendarHandler* calendar : task->m_Calendars)
+            names += (names.empty() ? "" : ",") + std::string(calendar->m_Name.utf8_str());
+        return names;
+    }
     size_t RowOf(const wxString& uid, const wxString& group = wxString())
     {
         for (size_t i = 0; i < m_List->GetRows().size(); i++)
@@ -1132,17 +1164,17 @@ protected:
         m_List->Draw(bitmap);
         return m_List->OnLeftUp(Mouse(wxEVT_LEFT_UP, to));
     }
-    bool WaitForWrite()
+    bool WaitForWrite(size_t writes = 1)
     {
         const bool done =
-            WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).empty(); });
+            WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= writes; });
         m_Receiver.Clear();
         return done;
     }
-    std::string Facts()
+    std::string Facts(const wxString& path = wxString())
     {
         return RunCommand("/usr/bin/python3 '" VT_TEST_DATA "/lists/todo_facts.py' '" +
-                          std::string(m_Path.utf8_str()) + "'");
+                          std::string((path.empty() ? m_Path : path).utf8_str()) + "'");
     }
 
     ScopedTimeZone m_Zone{"Europe/Berlin"};
@@ -1155,9 +1187,146 @@ protected:
     TestSkin m_Skin;
     std::unique_ptr<CItemListTodo> m_List;
     wxString m_Path;
+    wxString m_OtherPath;
     std::string m_Original;
+    std::string m_OtherOriginal;
 };
 } // namespace
+
+// A task dropped into another group of every kind: into a calendar that can
+// be written the group's property is written (read back by another
+// program); where the task's calendar, or the calendar of the target group,
+// is read only, nothing changes in either file or in the store, and the
+// user is told.
+TEST_F(TodoFileDrop, EveryGroupKindIntoAWritableAndAReadOnlyCalendar)
+{
+    const std::string a = "BEGIN:VTODO\r\nUID:a\r\nSUMMARY:Alpha\r\nCATEGORIES:Work\r\n"
+                          "DUE;TZID=Europe/Berlin:20260612T143000\r\nDTSTART;TZID=Europe/Berlin:20260611T080000\r\n"
+                          "STATUS:NEEDS-ACTION\r\nPRIORITY:1\r\nLOCATION:Office\r\nEND:VTODO\r\n";
+    const std::string b = "BEGIN:VTODO\r\nUID:b\r\nSUMMARY:Beta\r\nCATEGORIES:Home\r\n"
+                          "DUE;TZID=Europe/Berlin:20260615T090000\r\nDTSTART;TZID=Europe/Berlin:20260614T090000\r\n"
+                          "STATUS:IN-PROCESS\r\nPRIORITY:9\r\nLOCATION:Garden\r\nEND:VTODO\r\n";
+    const std::string o = "BEGIN:VTODO\r\nUID:o\r\nSUMMARY:Omega\r\nEND:VTODO\r\n";
+    const struct
+    {
+        int key;
+        const char* written; // what the drop of a onto b's group writes
+    } kinds[] = {
+        {1, "a|CATEGORIES|Home\n"},
+        {2, "a|DUE|20260615T143000;Europe/Berlin\n"},
+        {3, "a|DTSTART|20260614T080000;Europe/Berlin\n"},
+        {4, "a|STATUS|IN-PROCESS\n"},
+        {5, "a|PRIORITY|9\n"},
+        {6, "a|LOCATION|Garden\n"},
+        {7, nullptr}, // a goes to the calendar Other, where o is
+    };
+    for (const auto& kind : kinds)
+    {
+        for (const bool readOnly : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "key " << kind.key << (readOnly ? " read only" : " writable"));
+            // Into the task's own calendar; by calendar, into the other one.
+            const bool calendar = kind.key == 7;
+            Start(a + b, readOnly && !calendar, o, readOnly && calendar);
+            Sort(kind.key, 8);
+            m_List->Create(false);
+            const eEventResult result =
+                Drop(RowOf("a"), RowOf(calendar ? "o" : "b"));
+            if (readOnly)
+            {
+                EXPECT_EQ(result, EVENT_REDRAW);
+                wxMilliSleep(300);
+                m_Receiver.Process();
+                EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).empty());
+                EXPECT_EQ(ReadFile(m_Path), m_Original);
+                EXPECT_EQ(ReadFile(m_OtherPath), m_OtherOriginal);
+                EXPECT_EQ(m_Core.m_Messages.size(), 1u);
+                if (!m_Core.m_Messages.empty())
+                {
+                    EXPECT_TRUE(m_Core.m_Messages[0].m_Message.Contains("read only"))
+                        << m_Core.m_Messages[0].m_Message;
+                }
+                EXPECT_EQ(CalendarsOf("a"), "Tasks");
+                Reload();
+                EXPECT_EQ(CalendarsOf("a"), "Tasks");
+            }
+            else
+            {
+                EXPECT_EQ(result, EVENT_REDRAW_ALL);
+                ASSERT_TRUE(WaitForWrite(calendar ? 2 : 1));
+                EXPECT_TRUE(m_Core.m_Messages.empty());
+                const std::string facts = Facts();
+                if (calendar)
+                {
+                    EXPECT_EQ(facts.find("a|"), std::string::npos) << facts;
+                    const std::string other = Facts(m_OtherPath);
+                    EXPECT_NE(other.find("a|LAST-MODIFIED|UTC:20260610T070000\n"), std::string::npos) << other;
+                    EXPECT_NE(other.find("a|CATEGORIES|Work\n"), std::string::npos) << other;
+                    Reload();
+                    EXPECT_EQ(CalendarsOf("a"), "Other");
+                }
+                else
+                {
+                    EXPECT_NE(facts.find(kind.written), std::string::npos) << facts;
+                    EXPECT_EQ(ReadFile(m_OtherPath), m_OtherOriginal);
+                }
+                // b is not written.
+                EXPECT_EQ(facts.find("b|LAST-MODIFIED"), std::string::npos) << facts;
+            }
+            m_List.reset();
+            RemoveCalendars(m_Core);
+            m_Core.m_Messages.clear();
+            m_Receiver.Clear();
+        }
+    }
+}
+
+// The list is built anew while a task is dragged (a redraw of all windows,
+// the overdue timer, a calendar read again): the rows the drag knew are gone
+// or stand for other tasks, so the release changes nothing.
+TEST_F(TodoFileDrop, ARebuildDuringADragEndsItWithoutAWrite)
+{
+    for (const bool newTask : {false, true})
+    {
+        SCOPED_TRACE(newTask ? "a new task at the top" : "the same tasks");
+        Start("BEGIN:VTODO\r\nUID:a\r\nSUMMARY:A\r\nX-VANTORELLE-TASK-POSITION:1000\r\nEND:VTODO\r\n"
+              "BEGIN:VTODO\r\nUID:b\r\nSUMMARY:B\r\nX-VANTORELLE-TASK-POSITION:2000\r\nEND:VTODO\r\n"
+              "BEGIN:VTODO\r\nUID:c\r\nSUMMARY:C\r\nX-VANTORELLE-TASK-POSITION:3000\r\nEND:VTODO\r\n");
+        Sort(8, 0);
+        m_List->Create(false);
+        LayOut(m_List.get(), 400);
+        const wxPoint to(100, 2 * 12 + 9);
+        m_List->OnLeftDown(Mouse(wxEVT_LEFT_DOWN, wxPoint(100, 6)));
+        m_List->OnMouseMove(Mouse(wxEVT_MOTION, to));
+        wxImage canvas(400, 200);
+        canvas.InitAlpha();
+        wxBitmap bitmap(canvas, 32);
+        m_List->Draw(bitmap);
+        ASSERT_TRUE(m_List->IsDragging());
+        if (newTask)
+        {
+            m_Store.AddComponent(icalcomponent_new_from_string("BEGIN:VTODO\r\nUID:n\r\nSUMMARY:N\r\n"
+                                                               "X-VANTORELLE-TASK-POSITION:10\r\nEND:VTODO\r\n"),
+                                 {m_Handler}, 0);
+            bool written = true;
+            m_Store.FlushComponents(written);
+        }
+        m_List->Create(false);
+        LayOut(m_List.get(), 400);
+        EXPECT_FALSE(m_List->IsDragging());
+        EXPECT_FALSE(m_Window.m_Captured);
+        EXPECT_NE(m_List->OnLeftUp(Mouse(wxEVT_LEFT_UP, to)), EVENT_REDRAW_ALL);
+        wxMilliSleep(300);
+        m_Receiver.Process();
+        EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).empty());
+        EXPECT_EQ(ReadFile(m_Path), m_Original);
+        const std::string facts = Facts();
+        EXPECT_NE(facts.find("a|X-VANTORELLE-TASK-POSITION|1000\n"), std::string::npos) << facts;
+        m_List.reset();
+        RemoveCalendars(m_Core);
+        m_Receiver.Clear();
+    }
+}
 
 TEST_F(TodoFileDrop, FromWorkToHomeReplacesOnlyThatCategory)
 {
@@ -1198,6 +1367,56 @@ TEST_F(TodoFileDrop, ADateDropKeepsTheTimeOfDayAndNoDueDateRemovesIt)
     facts = Facts();
     EXPECT_EQ(facts.find("m3|DUE"), std::string::npos) << facts;
     EXPECT_NE(facts.find("m3|LAST-MODIFIED|UTC:20260610T070000\n"), std::string::npos) << facts;
+}
+
+// A date dropped on a task keeps its form: a DATE stays a DATE (DTSTART and
+// DUE of one task are of one value type), and DUE never stands beside
+// DURATION.
+TEST_F(TodoFileDrop, DateDropsKeepTheValueTypeAndLeaveNoDurationBesideDue)
+{
+    const std::string tasks =
+        "BEGIN:VTODO\r\nUID:target\r\nSUMMARY:Target\r\nDUE:20260305T090000\r\n"
+        "DTSTART:20260305T080000\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:date\r\nSUMMARY:Date\r\nDUE;VALUE=DATE:20260303\r\n"
+        "DTSTART;VALUE=DATE:20260302\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:startdate\r\nSUMMARY:Start date only\r\nDTSTART;VALUE=DATE:20260302\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:span\r\nSUMMARY:Span\r\nDTSTART;TZID=Europe/Berlin:20260303T090000\r\n"
+        "DURATION:PT2H\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:open\r\nSUMMARY:Open\r\nEND:VTODO\r\n";
+    const struct
+    {
+        int key;
+        const char* dragged;
+        const char* target;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {2, "date", "target", {"date|DUE|DATE:20260305\n", "date|DTSTART|DATE:20260302\n"}, {}},
+        {3, "date", "target", {"date|DTSTART|DATE:20260305\n", "date|DUE|DATE:20260303\n"}, {}},
+        {2, "startdate", "target", {"startdate|DUE|DATE:20260305\n"}, {}},
+        // The due time the duration gave (11:00) moves to the new day.
+        {2, "span", "target", {"span|DUE|20260305T110000;Europe/Berlin\n"}, {"span|DURATION"}},
+        {2, "span", "open", {"span|DTSTART|20260303T090000;Europe/Berlin\n"}, {"span|DURATION", "span|DUE"}},
+        // Without DTSTART the duration names nothing: its due time stays.
+        {3, "span", "open", {"span|DUE|20260303T110000;Europe/Berlin\n"}, {"span|DURATION", "span|DTSTART"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " " << c.dragged << " onto " << c.target);
+        Start(tasks);
+        Sort(c.key, 8);
+        m_List->Create(false);
+        EXPECT_EQ(Drop(RowOf(c.dragged), RowOf(c.target)), EVENT_REDRAW_ALL);
+        ASSERT_TRUE(WaitForWrite());
+        const std::string facts = Facts();
+        for (const char* line : c.present)
+            EXPECT_NE(facts.find(line), std::string::npos) << line << " in\n" << facts;
+        for (const char* line : c.absent)
+            EXPECT_EQ(facts.find(line), std::string::npos) << line << " in\n" << facts;
+        m_List.reset();
+        RemoveCalendars(m_Core);
+        m_Receiver.Clear();
+    }
 }
 
 TEST_F(TodoFileDrop, ARefusedWriteLeavesTheTaskAsItWas)

@@ -2,14 +2,15 @@
 """Reads a calendar file with the icalendar module and prints one line per
 property of every VTODO that the task list's drop tests check, sorted:
 "UID|NAME|value". Times are printed as UTC:YYYYMMDDTHHMMSS (UTC), as
-YYYYMMDDTHHMMSS;TZID (zoned) or FLOAT:YYYYMMDDTHHMMSS; CATEGORIES as one
+YYYYMMDDTHHMMSS;TZID (zoned) or FLOAT:YYYYMMDDTHHMMSS, dates as DATE:YYYYMMDD,
+DURATION as written; CATEGORIES as one
 comma-joined list of every CATEGORIES property."""
 import datetime
 import sys
 
 import icalendar
 
-NAMES = ("CATEGORIES", "DUE", "DTSTART", "LAST-MODIFIED", "RELATED-TO", "LOCATION", "PRIORITY", "STATUS",
+NAMES = ("CATEGORIES", "DUE", "DTSTART", "DURATION", "LAST-MODIFIED", "RELATED-TO", "LOCATION", "PRIORITY", "STATUS",
          "X-VANTORELLE-TASK-POSITION", "X-VANTORELLE-TASK-PREVIOUS")
 
 
@@ -27,6 +28,8 @@ def when(prop):
 
 
 def text(name, prop):
+    if name == "DURATION":
+        return prop.to_ical().decode()
     if name == "CATEGORIES":
         props = prop if isinstance(prop, list) else [prop]
         return ",".join(str(c) for p in props for c in p.cats)
