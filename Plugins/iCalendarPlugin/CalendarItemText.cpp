@@ -644,10 +644,8 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         return true;
     };
 
-    bool legacy = false; // text that was not UTF-8
     for (Entry& entry : entries)
     {
-        legacy = legacy || !CUtil::IsUtf8(entry.raw.data(), entry.raw.size());
         if (entry.child)
         {
             // What the library reads of the sub-component, compared whole.
@@ -695,23 +693,9 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     if (same)
         return raw;
 
-    // An edited item is written in UTF-8 throughout: its lines in a legacy
-    // code page are written in UTF-8 too.
-    auto keep = [&](const Entry& entry)
-    {
-        if (!legacy || CUtil::IsUtf8(entry.raw.data(), entry.raw.size()))
-            return entry.raw;
-        std::string text;
-        CCalendarFileText::ForEachLine(entry.raw,
-                                       [&](const char*, const char*, const std::string& unfolded)
-                                       {
-                                           std::string line = unfolded;
-                                           if (!CUtil::IsUtf8(line.data(), line.size()))
-                                               line = CUtil::Windows1252ToUtf8(line.data(), line.size());
-                                           text += file.FormatLine(line);
-                                       });
-        return text;
-    };
+    // Lines the edit left as they were keep their bytes, whatever their
+    // encoding: only what changed is written anew, in UTF-8.
+    auto keep = [](const Entry& entry) { return entry.raw; };
     auto remainingProperties = [&]()
     {
         std::string text;

@@ -565,7 +565,7 @@ TEST(CalendarItemText, AnEditChangesOnlyWhatItChanged)
     }
 }
 
-TEST(CalendarItemText, AnEditedLegacyItemIsWrittenInUtf8Throughout)
+TEST(CalendarItemText, AnEditedLegacyItemKeepsTheBytesOfItsUntouchedLines)
 {
     const std::string raw = "BEGIN:VEVENT\nUID:legacy-1\nDTSTART:20250310T100000Z\nSUMMARY:R\xE9union\n"
                             "LOCATION:Caf\xE9\nEND:VEVENT\n";
@@ -578,15 +578,14 @@ TEST(CalendarItemText, AnEditedLegacyItemIsWrittenInUtf8Throughout)
     EXPECT_STREQ(icalcomponent_get_summary(read), "Réunion");
     EXPECT_STREQ(icalcomponent_get_location(read), "Café");
 
-    // Unedited, the bytes stay; edited, the whole item is UTF-8.
+    // Unedited, the bytes stay; edited, only the changed line is written
+    // anew, in UTF-8: the others keep their bytes.
     EXPECT_EQ(items.Merge(raw, read, file), raw);
     icalcomponent_set_summary(read, "Réunion générale");
     const std::string merged = items.Merge(raw, read, file);
     icalcomponent_free(read);
-    EXPECT_TRUE(CUtil::IsUtf8(merged.data(), merged.size()));
-    EXPECT_NE(merged.find("LOCATION:Café\n"), std::string::npos);
-    EXPECT_NE(merged.find("SUMMARY:Réunion générale\n"), std::string::npos);
-    EXPECT_EQ(merged.find('\r'), std::string::npos);
+    EXPECT_EQ(merged, "BEGIN:VEVENT\nUID:legacy-1\nDTSTART:20250310T100000Z\nSUMMARY:Réunion générale\n"
+                      "LOCATION:Caf\xE9\nEND:VEVENT\n");
 }
 
 TEST(CalendarItemText, AnItemWithoutUidGetsItsUidWrittenWithItsFirstEdit)

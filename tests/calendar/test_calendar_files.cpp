@@ -4,6 +4,7 @@
 // or silently unwritten calendar.
 #include "CalendarFileSupport.h"
 #include "CalendarTestSupport.h"
+#include "FileCalendarStore.h"
 #include "PluginInterface.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
@@ -678,6 +679,40 @@ TEST_F(CalendarFilesTest, ItemsAsOtherProgramsWriteThemAreReadWhole)
     EXPECT_NE(after.find("UID:" + made + "\r\n"), std::string::npos);
     EXPECT_EQ(Occurrences(after, "SUMMARY:No UID"), 0u);
     EXPECT_EQ(Occurrences(after, "SUMMARY:Has a UID now"), 1u);
+}
+
+// A calendar written in a legacy code page (Shift-JIS here): an edit of one
+// property writes that property anew, in UTF-8, and leaves every other line
+// byte for byte, as a program that knows the code page reads them.
+TEST_F(CalendarFilesTest, AnEditKeepsTheBytesOfUntouchedLinesInALegacyCodePage)
+{
+    // 会議室, 東京 and a description folded inside a character, with a
+    // byte 0x5C (a backslash) inside 予.
+    const std::string location = "LOCATION:\x89\xef\x8b\x63\x8e\xba \x93\x8c\x8b\x9e\r\n";
+    const std::string description =
+        "DESCRIPTION:\x90V\x82\xb5\x82\xa2\x97\\\x92\xe8\x82\xc9\x82\xc2\x82\xa2\x82\xc4\x98"
+        "b\x82\xb5\x8d\x87\x82\xa2\x82\xdc\x82\xb7\x81\x42\x8e\x91\x97\xbf\x82\xf0\x8e\x9d\r\n"
+        " \x82\xc1\x82\xc4\x82\xab\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\r\n";
+    const std::string item = "BEGIN:VEVENT\r\nUID:jp\r\nDTSTAMP:20250101T000000Z\r\n"
+                             "DTSTART:20250310T100000Z\r\nSUMMARY:Meeting\r\n" +
+                             location + description + "END:VEVENT\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + item + "END:VCALENDAR\r\n"));
+    auto handler = Start();
+    ReadAll(*handler, 1);
+    icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("jp"));
+    icalcomponent_set_summary(edit, "Meeting 会議");
+    ASSERT_TRUE(WriteAndWait(*handler, edit));
+
+    const std::string after = ReadFile(m_Path);
+    EXPECT_NE(after.find(location), std::string::npos) << after;
+    EXPECT_NE(after.find(description), std::string::npos) << after;
+    EXPECT_NE(after.find("SUMMARY:Meeting 会議\r\n"), std::string::npos) << after;
+    const std::string read = RunCommand("/usr/bin/python3 '" + std::string(wxString(VT_TEST_DATA).utf8_str()) +
+                                        "/calendar/legacy_lines.py' '" + std::string(m_Path.utf8_str()) +
+                                        "' shift_jis");
+    EXPECT_EQ(read, "jp|DESCRIPTION|新しい予定について話し合います。資料を持ってきてください。\n"
+                    "jp|LOCATION|会議室 東京\n"
+                    "jp|SUMMARY|Meeting 会議\n");
 }
 
 TEST_F(CalendarFilesTest, ZonesKeepTheDefinitionAndNameTheFileGives)
