@@ -63,6 +63,11 @@ CContextMenu* CItemCalendar::GetContextMenu(const wxPoint& point, wxString& text
     }
 
     CComponentArray items = GetComponentsForDay(day);
+    // "Delete all" acts on every item of the day, also those the menu has no
+    // room for.
+    wxArrayString allUids;
+    for (CalendarComponent* item : items)
+        allUids.Add(CUtil::GetGUID(item->m_Component));
     // The edit ids (200 + i) must stay below the delete ids (300 + i).
     if (items.size() > static_cast<size_t>(c_MaxMenuItems))
         items.resize(c_MaxMenuItems);
@@ -71,12 +76,8 @@ CContextMenu* CItemCalendar::GetContextMenu(const wxPoint& point, wxString& text
 
     const bool formatting = !WindowBool(&CConfig::m_DisableTextFormatting, false);
     wxArrayString briefs;
-    wxArrayString uids;
     for (CalendarComponent* item : items)
-    {
         briefs.Add(CUtil::GetBriefText(item->m_Component, true, formatting));
-        uids.Add(CUtil::GetGUID(item->m_Component));
-    }
     auto shown = [](const wxString& brief) { return brief.empty() ? wxString(_("*Empty*")) : brief; };
 
     CContextMenu* menu = new CContextMenu;
@@ -124,6 +125,6 @@ CContextMenu* CItemCalendar::GetContextMenu(const wxPoint& point, wxString& text
     CContextMenu::AppendMenuItem(menu, ID_NEW_TODO, _("New task"), "add.png", wxString(), false, nullptr);
 
     if (context)
-        context->m_MenuGUIDs = uids;
+        context->m_MenuGUIDs = allUids;
     return menu;
 }

@@ -448,15 +448,25 @@ void CControlWindow::DeleteAllEvents()
         Question(_("Do you want to delete these items?"), text) != 5103)
         return;
     // The list is the menu's own: deleting must not change what is walked.
+    // Every item of the day that may be written goes; the others stay shown,
+    // and the user hears how many.
     const wxArrayString uids = m_MenuGUIDs;
+    int kept = 0;
     for (const wxString& uid : uids)
     {
         CalendarComponent* item = store->GetComponent(uid);
-        if (!item || CUtil::IsReadOnly(item->m_Component, nullptr, false))
+        if (!item)
             continue;
-        store->DeleteComponent(uid, nullptr, true, false);
+        if (CUtil::IsReadOnly(item->m_Component, nullptr, true) || !IsWritable(item) ||
+            !store->DeleteComponent(uid, nullptr, true, false))
+            kept++;
     }
     RedrawAll(false, false);
+    if (kept > 0)
+        Information(_("Some items were not deleted."),
+                    wxString::Format(wxPLURAL("%i item is read only and was kept.",
+                                              "%i items are read only and were kept.", kept),
+                                     kept));
 }
 
 // ---- moving and status ----

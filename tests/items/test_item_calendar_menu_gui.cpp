@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -150,7 +151,7 @@ TEST_F(CalendarMenu, EmptyDaysAndEventBoxes)
     EXPECT_EQ(Entries(box.get()).front(), "102 New event");
 }
 
-TEST_F(CalendarMenu, AtMostAHundredEntriesOfEachKind)
+TEST_F(CalendarMenu, AtMostAHundredEntriesOfEachKindAndDeleteAllTakesTheWholeDay)
 {
     for (int i = 0; i < 120; i++)
         f.Add(Vevent("e" + std::to_string(1000 + i), "E" + std::to_string(1000 + i),
@@ -170,7 +171,12 @@ TEST_F(CalendarMenu, AtMostAHundredEntriesOfEachKind)
     }
     EXPECT_EQ(edits, 100);
     EXPECT_EQ(deletes, 100);
-    EXPECT_EQ(f.m_Services.m_Context.m_MenuGUIDs.size(), 100u);
+    // The commands find the listed entries by their place; "Delete all"
+    // takes every item of the day.
+    const wxArrayString& uids = f.m_Services.m_Context.m_MenuGUIDs;
+    ASSERT_EQ(uids.size(), 120u);
+    std::set<wxString> distinct(uids.begin(), uids.end());
+    EXPECT_EQ(distinct.size(), 120u);
 }
 
 TEST_F(CalendarMenu, DoubleClicks)

@@ -340,6 +340,69 @@ TEST_F(ComponentCommands, ReadOnlyItemsAreNeitherDeletedNorMoved)
     EXPECT_NE(m_Store.GetComponent("single-1"), nullptr);
 }
 
+// "Delete all" of a day menu takes every item of the day that may be
+// written, also beyond the hundred the menu lists; the items of a read-only
+// calendar stay in their file and shown, and the user hears how many.
+TEST_F(ComponentCommands, DeleteAllTakesEveryWritableItemOfTheDayAndTellsOfTheOthers)
+{
+    auto add = [](const wxString& path, const std::string& prefix, int count)
+    {
+        std::string items;
+        for (int i = 0; i < count; i++)
+            items += "BEGIN:VEVENT\r\nUID:" + prefix + std::to_string(i) + "\r\nSUMMARY:" + prefix +
+                     std::to_string(i) + "\r\nDTSTART:20260320T" + std::to_string(100000 + i % 50 * 100) +
+                     "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+        std::string text = ReadFile(path);
+        text.insert(text.rfind("END:VCALENDAR"), items);
+        return WriteFile(path, text);
+    };
+    ASSERT_TRUE(add(m_Work, "many-", 120));
+    ASSERT_TRUE(add(m_Home, "kept-", 3));
+    ReadCalendars();
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            bool written = true;
+            m_Store.FlushComponents(written);
+            return m_Store.GetComponent("kept-2") && m_Store.GetComponent("many-119");
+        }));
+    m_Store.FindHandler("Home")->m_ReadOnly = true;
+    const std::string home = ReadFile(m_Home);
+    // With the items the calendars had on the day: those of Home, or marked
+    // read only, stay.
+    std::vector<wxString> uids;
+    std::vector<std::string> kept;
+    for (const std::string& uid : Day(2026, 3, 20, CCalendarManager::QUERY_EVENTS))
+    {
+        uids.push_back(wxString::FromUTF8(uid.c_str()));
+        CalendarComponent* item = m_Store.GetComponent(uids.back());
+        if (item->m_Calendars.front()->m_Name == "Home" || CUtil::IsReadOnly(item->m_Component, nullptr, true))
+            kept.push_back(uid);
+    }
+    ASSERT_GT(uids.size(), 123u);
+    ASSERT_GE(kept.size(), 3u);
+
+    m_Model->m_ShowDeleteConfirmations.m_Value = false;
+    Command(ID_DELETE_ALL, uids, Local(2026, 3, 20));
+    std::vector<std::string> left = Day(2026, 3, 20, CCalendarManager::QUERY_EVENTS);
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Message,
+              wxString::Format("Some items were not deleted.\n%i items are read only and were kept.",
+                               static_cast<int>(kept.size())));
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            for (const std::string& fact : IcsFacts(m_Work))
+                if (fact.compare(0, 5, "many-") == 0)
+                    return false;
+            return true;
+        }));
+    EXPECT_EQ(ReadFile(m_Home), home);
+}
+
 TEST_F(ComponentCommands, MoveToNextDayKeepsTheZoneAndSetsNoDuration)
 {
     Command(ID_MOVE_TO_NEXT_DAY, {"single-1"}, Local(2026, 3, 15));
