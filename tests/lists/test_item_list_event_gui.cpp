@@ -89,6 +89,22 @@ TEST_F(EventList, AWeekOfEventsUnderTheirDayHeaders)
     EXPECT_EQ(m_List.GetRows()[0]->GetData().GetDateTime(), Day(2026, 6, 10));
 }
 
+// A series with several occurrences on one day (two hours of a daily rule,
+// a rule and a date) lists each of them, under each way of grouping.
+TEST_F(EventList, EveryOccurrenceOfADayIsListed)
+{
+    Add("twice", "Twice", "DTSTART:20260610T090000\r\nDTEND:20260610T093000\r\nRRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=4\r\n");
+    Add("dated", "Dated", "DTSTART:20260611T120000\r\nDTEND:20260611T130000\r\nRDATE:20260611T200000\r\n");
+    for (const int grouping : {0, 1, 2})
+    {
+        SCOPED_TRACE(grouping);
+        Setting(&CConfig::m_EventListGroupMultidayEvents, grouping);
+        EXPECT_EQ(Build(), (Texts{"Today", "09:00 - 09:30 Twice", "17:00 - 17:30 Twice", "Tomorrow",
+                                  "09:00 - 09:30 Twice", "12:00 - 13:00 Dated", "17:00 - 17:30 Twice",
+                                  "20:00 - 21:00 Dated"}));
+    }
+}
+
 TEST_F(EventList, TimesLocationAndCalendarsFollowTheSettings)
 {
     Add("a", "Call", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\nLOCATION:Desk\r\n", {m_Home, m_Work});
