@@ -330,6 +330,9 @@ private:
     CCalendarItems m_Items;
     std::vector<CItem*> m_EventBoxes; // owned
     CComponentArrayMap m_DayCache;
+    // Every occurrence of the days of m_DayCache on which a series has
+    // several (the cells show each item once); their tooltips list each.
+    std::unordered_map<int, CDayOccurrenceArray> m_DayOccurrences;
     // What DayCategories worked out in the running Draw; owned.
     std::unordered_map<const CalendarComponent*, CAppearanceItemArray> m_DayCategories;
     CItemImage* m_DragImage = nullptr;

@@ -36,6 +36,7 @@ void CItemCalendar::DeleteDayCache()
     for (auto& entry : m_DayCache)
         delete entry.second;
     m_DayCache.clear();
+    m_DayOccurrences.clear();
 }
 
 CItemCalendar::GatherInputs CItemCalendar::GatherKey()
@@ -98,18 +99,32 @@ void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* po
 {
     CComponentArray* day = new CComponentArray;
     CCalendarManager* store = Store();
+    CDayOccurrenceArray occurrences;
     if (store)
     {
         ComponentFilter own;
         if (!m_GatherFilter)
             own = MakeFilter();
         m_StoreQueries++;
-        store->GetComponent(*day, date, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
-                            m_GatherFilter ? m_GatherFilter : &own);
+        store->GetOccurrences(occurrences, date,
+                              CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
+                              m_GatherFilter ? m_GatherFilter : &own);
     }
-    CComponentArray*& slot = m_DayCache[DayKey(date)];
+    // Each item once, at its first occurrence, which comes before its
+    // others; every occurrence is kept for the day's tooltip where an item
+    // has several.
+    day->reserve(occurrences.size());
+    for (const DayOccurrence& occurrence : occurrences)
+        if (occurrence.m_Start.GetValue() == occurrence.m_Item->m_OccurrenceStart.GetValue())
+            day->push_back(occurrence.m_Item);
+    const int key = DayKey(date);
+    CComponentArray*& slot = m_DayCache[key];
     delete slot;
     slot = day;
+    if (day->size() != occurrences.size())
+        m_DayOccurrences[key] = std::move(occurrences);
+    else
+        m_DayOccurrences.erase(key);
     if (!positions)
         return;
     // An event that covers several days of one row is listed once: the

@@ -117,7 +117,8 @@ bool CItemCalendar::DoCell(eItemAction action, const wxDateTime& date, const wxR
         IItemServices* services = GetItemServices();
         if (!services || !services->HasTooltipWindow())
             return false;
-        CComponentArray components;
+        // Every occurrence of the day has its entry.
+        CDayOccurrenceArray occurrences;
         if (m_Layout == LAYOUT_FREE)
         {
             // FREE asks the store afresh for every day.
@@ -126,14 +127,25 @@ bool CItemCalendar::DoCell(eItemAction action, const wxDateTime& date, const wxR
             {
                 const ComponentFilter filter = MakeFilter();
                 m_StoreQueries++;
-                store->GetComponent(components, date,
-                                    CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
-                                    &filter);
+                store->GetOccurrences(occurrences, date,
+                                      CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
+                                      &filter);
             }
         }
         else
-            components = GetComponentsForDay(date);
-        TooltipClient* record = services->CreateTooltip(components, m_Window, cell, date);
+        {
+            auto several = m_DayOccurrences.find(DayKey(date));
+            if (several != m_DayOccurrences.end())
+                occurrences = several->second;
+            else
+            {
+                // The records' occurrences are those of the last day asked:
+                // each item shows its own times.
+                for (CalendarComponent* component : GetComponentsForDay(date))
+                    occurrences.push_back(DayOccurrence{component, wxDateTime(), 0});
+            }
+        }
+        TooltipClient* record = services->CreateOccurrenceTooltip(occurrences, m_Window, cell, date);
         if (record)
             m_Tooltips.push_back(record);
         return false;

@@ -416,8 +416,9 @@ void CItemScheduleEvent::AddTooltips()
     IItemServices* services = GetItemServices();
     if (!m_Component || !services || !services->HasTooltipWindow())
         return;
-    CComponentArray components(1, m_Component);
-    TooltipClient* record = services->CreateTooltip(components, m_Window, m_Rect, m_Date);
+    // The occurrence the box stands for, with its own times.
+    TooltipClient* record = services->CreateOccurrenceTooltip(
+        CDayOccurrenceArray{DayOccurrence{m_Component, m_Occurrence, 0}}, m_Window, m_Rect, m_Date);
     if (record)
         m_Tooltips.push_back(record);
 }

@@ -76,6 +76,17 @@ public:
     // show.
     virtual TooltipClient* CreateTooltip(CComponentArray& components, IItemWindow* window, const wxRect& rect,
                                          const wxDateTime& date) = 0;
+    // The same with one entry per occurrence, each with its own times (a
+    // series may have several on one day). Without its own, the items' own
+    // times.
+    virtual TooltipClient* CreateOccurrenceTooltip(const CDayOccurrenceArray& occurrences, IItemWindow* window,
+                                                   const wxRect& rect, const wxDateTime& date)
+    {
+        CComponentArray components;
+        for (const DayOccurrence& occurrence : occurrences)
+            components.push_back(occurrence.m_Item);
+        return CreateTooltip(components, window, rect, date);
+    }
 
     // ---- control window ----
 

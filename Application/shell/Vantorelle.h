@@ -214,6 +214,8 @@ public:
     void EnableTooltip(bool reset) override;
     TooltipClient* CreateTooltip(CComponentArray& components, IItemWindow* window, const wxRect& rect,
                                  const wxDateTime& date) override;
+    TooltipClient* CreateOccurrenceTooltip(const CDayOccurrenceArray& occurrences, IItemWindow* window,
+                                           const wxRect& rect, const wxDateTime& date) override;
     ItemMenuContext* GetMenuContext() override;
     void SetMenuDate(const wxDateTime& date) override;
     void OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dateOnly,

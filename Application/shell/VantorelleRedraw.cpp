@@ -152,9 +152,9 @@ void CVantorelle::UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown)
     // The tray tooltip lists today's events; it is built again on every
     // full redraw, and shown again afterwards when it was up.
     wasShown = tooltip.GetImpl().IsShown();
-    CComponentArray events;
+    CDayOccurrenceArray events;
     if (m_CalendarManager)
-        m_CalendarManager->GetComponent(events, CClock::Today(), 2, nullptr);
+        m_CalendarManager->GetOccurrences(events, CClock::Today(), 2, nullptr);
     tooltip.SetTrayTooltip(events.empty() ? new TooltipClient()
                                           : tooltip.CreateTooltip(events, nullptr, wxRect(), CClock::Now()));
 }

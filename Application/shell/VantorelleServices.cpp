@@ -159,6 +159,12 @@ TooltipClient* CVantorelle::CreateTooltip(CComponentArray& components, IItemWind
     return HasTooltipWindow() ? m_SkinData->m_Tooltip->CreateTooltip(components, window, rect, date) : nullptr;
 }
 
+TooltipClient* CVantorelle::CreateOccurrenceTooltip(const CDayOccurrenceArray& occurrences, IItemWindow* window,
+                                                    const wxRect& rect, const wxDateTime& date)
+{
+    return HasTooltipWindow() ? m_SkinData->m_Tooltip->CreateTooltip(occurrences, window, rect, date) : nullptr;
+}
+
 // ---- IListServices ----
 
 bool CVantorelle::HasAlarmWindow() const

@@ -283,7 +283,16 @@ wxString CWindowTooltip::AddNextAlarmText(const CalendarComponent* component)
 TooltipClient* CWindowTooltip::CreateTooltip(const CComponentArray& components, IItemWindow* window,
                                              const wxRect& rect, const wxDateTime& date)
 {
-    if (components.empty())
+    CDayOccurrenceArray occurrences;
+    for (CalendarComponent* component : components)
+        occurrences.push_back(DayOccurrence{component, wxDateTime(), 0});
+    return CreateTooltip(occurrences, window, rect, date);
+}
+
+TooltipClient* CWindowTooltip::CreateTooltip(const CDayOccurrenceArray& occurrences, IItemWindow* window,
+                                             const wxRect& rect, const wxDateTime& date)
+{
+    if (occurrences.empty())
         return nullptr;
     TooltipClient* record = new TooltipClient();
     record->m_Rect = rect;
@@ -295,8 +304,9 @@ TooltipClient* CWindowTooltip::CreateTooltip(const CComponentArray& components, 
     const int todoItems = Value(&CConfig::m_TooltipTodoItems, -1);
     const int eventItems = Value(&CConfig::m_TooltipEventItems, 0);
 
-    for (CalendarComponent* component : components)
+    for (const DayOccurrence& occurrence : occurrences)
     {
+        CalendarComponent* component = occurrence.m_Item;
         icalcomponent* ical = component ? component->m_Component : nullptr;
         if (!ical)
             continue;
@@ -307,6 +317,14 @@ TooltipClient* CWindowTooltip::CreateTooltip(const CComponentArray& components, 
         wxDateTime end;
         bool allDay = false;
         CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+        // An event's occurrence shows its own times.
+        const bool ownOccurrence = isEvent && occurrence.m_Start.IsValid() && start.IsValid();
+        if (ownOccurrence)
+        {
+            if (end.IsValid())
+                end = occurrence.m_Start + (end - start);
+            start = occurrence.m_Start;
+        }
         wxString summary;
         wxString description;
         wxString location;
@@ -325,7 +343,7 @@ TooltipClient* CWindowTooltip::CreateTooltip(const CComponentArray& components, 
                 if (CCalendarManager::DifferenceInDays(start, end) > 0)
                 {
                     icalrecurrencetype rule;
-                    if (icalcomponent_get_first_property(ical, ICAL_RRULE_PROPERTY) &&
+                    if (!ownOccurrence && icalcomponent_get_first_property(ical, ICAL_RRULE_PROPERTY) &&
                         CCalendarManager::GetOwnRule(ical, rule))
                     {
                         const wxDateTime nearest = CCalendarManager::CalculateNearestDate(ical, rule, start, date);

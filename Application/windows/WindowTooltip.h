@@ -68,6 +68,11 @@ public:
     // the date; null when nothing would show.
     TooltipClient* CreateTooltip(const CComponentArray& components, IItemWindow* window, const wxRect& rect,
                                  const wxDateTime& date);
+    // The same with one entry per occurrence, an event's times those of its
+    // occurrence where it has a start (a series may have several on one
+    // day).
+    TooltipClient* CreateTooltip(const CDayOccurrenceArray& occurrences, IItemWindow* window, const wxRect& rect,
+                                 const wxDateTime& date);
     // The category line: "Category: a, b"; empty without categories.
     static wxString AddCategoriesText(icalcomponent* component);
     // "Recurrence: Daily" (Weekly, Monthly, Yearly); empty otherwise.

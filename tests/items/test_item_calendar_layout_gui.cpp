@@ -338,4 +338,30 @@ TEST_F(CalendarLayout, TooltipsForDaysOrForBoxes)
     ASSERT_EQ(m_Calendar->GetTooltips().size(), 2u);
     EXPECT_EQ(m_Calendar->GetTooltips()[1]->m_Rect, wxRect(200, 100, 200, 100));
 }
+
+// A day's tooltip has an entry for every occurrence of the day, also where
+// a series has several on it; the cell itself shows the series once.
+TEST_F(CalendarLayout, DayTooltipsListEveryOccurrence)
+{
+    f.ShowMonth(2024, 3);
+    f.m_Services.m_HasTooltipWindow = true;
+    f.Add(Vevent("twice", "Twice", "DTSTART:20240305T090000\r\nDTEND:20240305T093000\r\n"
+                                   "RRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=2\r\n"));
+    f.Add(Vevent("dated", "Dated", "DTSTART:20240301T120000\r\nDTEND:20240301T130000\r\n"
+                                   "RDATE:20240305T120000\r\n"));
+    for (const char* layout : {"GRID", "FREE"})
+    {
+        SCOPED_TRACE(layout);
+        Make(layout, 700, 600);
+        Lay();
+        m_Calendar->AddTooltips();
+        std::vector<wxString> fifth;
+        for (const TooltipClient* record : m_Calendar->GetTooltips())
+            if (record->m_Texts.size() > 1)
+                for (const TooltipText* text : record->m_Texts)
+                    fifth.push_back(text->m_Text);
+        EXPECT_EQ(fifth, (std::vector<wxString>{"Twice", "Dated", "Twice"}));
+        m_Calendar->ClearTooltips();
+    }
+}
 } // namespace

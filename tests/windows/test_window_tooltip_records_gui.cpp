@@ -81,6 +81,25 @@ TEST_F(TooltipRecords, HeadersOfEventsAndTasks)
         EXPECT_EQ(Entry(c.uid).m_Header, c.header) << c.uid;
 }
 
+// The tooltip of a day lists every occurrence of it, each with its own
+// times: a series with several on the day shows each.
+TEST_F(TooltipRecords, EveryOccurrenceOfTheDayWithItsOwnTimes)
+{
+    Event("twice", "SUMMARY:Twice\r\nDTSTART:20260610T090000\r\nDTEND:20260610T093000\r\n"
+                   "RRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=4\r\n");
+    Event("dated", "SUMMARY:Dated\r\nDTSTART:20260601T120000\r\nDTEND:20260601T130000\r\n"
+                   "RDATE:20260611T200000\r\n");
+    CDayOccurrenceArray occurrences;
+    m_Store.GetOccurrences(occurrences, Day(2026, 6, 11, 12), CCalendarManager::QUERY_EVENTS, nullptr);
+    std::unique_ptr<TooltipClient> record(
+        m_Tooltip.CreateTooltip(occurrences, &m_Window, wxRect(1, 2, 30, 40), Day(2026, 6, 11)));
+    ASSERT_NE(record, nullptr);
+    std::vector<wxString> headers;
+    for (const TooltipText* entry : record->m_Texts)
+        headers.push_back(entry->m_Header);
+    EXPECT_EQ(headers, (std::vector<wxString>{"09:00 - 09:30 Twice", "17:00 - 17:30 Twice", "20:00 - 21:00 Dated"}));
+}
+
 TEST_F(TooltipRecords, LocationAndCalendarFollowTheListSettings)
 {
     Event("e", "SUMMARY:Meeting\r\nLOCATION:Room 4\r\nDTSTART;VALUE=DATE:20260610\r\n");
