@@ -160,6 +160,7 @@ void CItemList::ResetGroups()
     }
     m_Rows.clear();
     m_Components.clear();
+    m_Occurrences.clear();
 }
 
 void CItemList::ClearExistingGroups()
@@ -218,7 +219,7 @@ CItemGroupItem* CItemList::CreateGroupImage(const wxImage& image)
     return row;
 }
 
-void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component)
+void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, const wxDateTime& occurrence)
 {
     if (!row)
         return;
@@ -226,6 +227,7 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component)
     row->SetWindow(m_Window);
     m_Rows.push_back(row);
     m_Components.push_back(component);
+    m_Occurrences.push_back(occurrence);
 }
 
 // ---- layout ----
@@ -462,8 +464,10 @@ void CItemList::AddTooltips()
             continue;
         CItemGroupItem* row = m_Rows[i];
         ShiftedRow shifted(row, m_Rect.GetPosition());
-        CComponentArray components(1, component);
-        if (TooltipClient* client = services->CreateTooltip(components, m_Window, row->GetTextRect(), row->GetDate()))
+        // A row of one occurrence of several shows that occurrence's times.
+        const CDayOccurrenceArray occurrence{DayOccurrence{component, m_Occurrences[i], 0}};
+        if (TooltipClient* client =
+                services->CreateOccurrenceTooltip(occurrence, m_Window, row->GetTextRect(), row->GetDate()))
             m_Tooltips.push_back(client);
     }
 }

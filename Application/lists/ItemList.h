@@ -122,8 +122,10 @@ public:
     // A new row (group 0) that shows the picture.
     CItemGroupItem* CreateGroupImage(const wxImage& image);
     // Appends the row (the list becomes its parent and owner) and the
-    // item it stands for (null for headers, separators and the like).
-    void AddGroupItem(CItemGroupItem* row, CalendarComponent* component = nullptr);
+    // item it stands for (null for headers, separators and the like), with
+    // the start of the occurrence it shows where it shows one of several.
+    void AddGroupItem(CItemGroupItem* row, CalendarComponent* component = nullptr,
+                      const wxDateTime& occurrence = wxDateTime());
 
     // ---- rows ----
 
@@ -201,6 +203,7 @@ protected:
     CAppearanceContainer m_GroupAppearances;
     // One entry per row: the item the row stands for, not owned.
     std::vector<CalendarComponent*> m_Components;
+    std::vector<wxDateTime> m_Occurrences; // one per row, invalid for none
     int m_IndentStep = c_DefaultIndentStep;
     // The store generation the components were gathered at.
     unsigned m_Generation = 0;

@@ -283,7 +283,7 @@ void CItemListEvent::Create(bool reExpand)
             row->SetText(item->m_Text);
             row->SetKey(uid);
             row->SetDate(item->m_SortDate);
-            AddGroupItem(row, item->m_Component);
+            AddGroupItem(row, item->m_Component, item->m_Occurrence);
         }
         m_SmartHideStatus = m_Visible ? 2 : 1;
     }

@@ -84,6 +84,19 @@ public:
         }
         return record;
     }
+    // An occurrence's entry says its start instead of the row's date.
+    TooltipClient* CreateOccurrenceTooltip(const CDayOccurrenceArray& occurrences, IItemWindow* window,
+                                           const wxRect& rect, const wxDateTime& date) override
+    {
+        CComponentArray components;
+        for (const DayOccurrence& occurrence : occurrences)
+            components.push_back(occurrence.m_Item);
+        TooltipClient* record = CreateTooltip(components, window, rect, date);
+        for (size_t i = 0; i < occurrences.size(); i++)
+            if (occurrences[i].m_Start.IsValid())
+                record->m_Texts[i]->m_Text = occurrences[i].m_Start.Format("%Y-%m-%d %H:%M");
+        return record;
+    }
     ItemMenuContext* GetMenuContext() override { return &m_Context; }
     void SetMenuDate(const wxDateTime& date) override { m_Context.m_MenuDate = date; }
     void OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dateOnly, const wxString& windowReference,

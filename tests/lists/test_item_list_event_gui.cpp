@@ -103,6 +103,14 @@ TEST_F(EventList, EveryOccurrenceOfADayIsListed)
                                   "09:00 - 09:30 Twice", "12:00 - 13:00 Dated", "17:00 - 17:30 Twice",
                                   "20:00 - 21:00 Dated"}));
     }
+    // Each row's tooltip is that of its own occurrence.
+    m_Services.m_HasTooltipWindow = true;
+    m_List.AddTooltips();
+    std::vector<wxString> tooltips;
+    for (const TooltipClient* record : m_List.GetTooltips())
+        tooltips.push_back(record->m_Texts[0]->m_Header + " " + record->m_Texts[0]->m_Text);
+    EXPECT_EQ(tooltips, (Texts{"twice 2026-06-10 09:00", "twice 2026-06-10 17:00", "twice 2026-06-11 09:00",
+                               "dated 2026-06-11 12:00", "twice 2026-06-11 17:00", "dated 2026-06-11 20:00"}));
 }
 
 TEST_F(EventList, TimesLocationAndCalendarsFollowTheSettings)
