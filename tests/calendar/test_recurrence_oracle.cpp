@@ -258,8 +258,10 @@ time_t LocalMidnight(const char* yyyymmdd)
     return mktime(&tm);
 }
 
-const char* const c_Oracle = R"PY(
-import sys, time
+// What both oracles share: the values of a table row, and the series of a
+// row as dateutil's rruleset.
+const char* const c_OracleCommon = R"PY(
+import os, sys, time
 from datetime import datetime, timezone
 from dateutil import tz
 from dateutil.rrule import rrulestr, rruleset
@@ -285,11 +287,8 @@ def moment(seconds, aware):
         return datetime.fromtimestamp(seconds, tz=timezone.utc)
     return datetime.fromtimestamp(seconds)
 
-out = open(sys.argv[2], 'w')
-for line in open(sys.argv[1]):
-    kind, zone, start, rule, exdates, rdates, w0, w1, targets = line.rstrip('\n').split('|')
+def series(kind, zone, start, rule, exdates, rdates):
     s = parse(start, kind, zone)
-    aware = s.tzinfo is not None
     rs = rruleset()
     rules = [r for r in rule.split('&') if r]
     for r in rules:
@@ -301,6 +300,14 @@ for line in open(sys.argv[1]):
         rs.exdate(parse(x, kind, zone))
     for r in filter(None, rdates.split(',')):
         rs.rdate(parse(r, kind, zone))
+    return rs, s.tzinfo is not None, rules
+)PY";
+
+const char* const c_Oracle = R"PY(
+out = open(sys.argv[2], 'w')
+for line in open(sys.argv[1]):
+    kind, zone, start, rule, exdates, rdates, w0, w1, targets = line.rstrip('\n').split('|')
+    rs, aware, rules = series(kind, zone, start, rule, exdates, rdates)
     w0, w1 = int(w0), int(w1)
     window = [epoch(d) for d in rs.between(moment(w0, aware), moment(w1, aware), inc=True)]
     window = [e for e in window if w0 <= e < w1]
@@ -347,25 +354,15 @@ std::vector<time_t> Targets(const Case& c)
     return {w0 + 10 * 86400 + 7 * 3600, w0 + 200 * 86400 + 13 * 3600 + 17 * 60, w0 + 3 * 366 * 86400};
 }
 
-// Runs the oracle once for the whole table.
-std::vector<Expected> RunOracle(const TempFolder& folder)
+// Runs the oracle `body` (after the shared part) on the rows, a line each:
+// its output lines, none where python3 with dateutil did not run.
+std::vector<std::string> RunPython(const TempFolder& folder, const char* body, const std::string& rows)
 {
     const std::string script = folder.File("oracle.py").ToStdString();
-    const std::string input = folder.File("rules.txt").ToStdString();
-    const std::string output = folder.File("occurrences.txt").ToStdString();
-    std::ofstream(script) << c_Oracle;
-    {
-        std::ofstream rules(input);
-        for (const Case& c : c_Cases)
-        {
-            std::string targets;
-            for (time_t t : Targets(c))
-                targets += std::to_string(t) + ",";
-            rules << KindName(c.kind) << '|' << c.oracleZone << '|' << c.start << '|' << c.rule << '|'
-                  << c.exdates << '|' << c.rdates << '|' << LocalMidnight(c.windowStart) << '|'
-                  << LocalMidnight(c.windowEnd) << '|' << targets << '\n';
-        }
-    }
+    const std::string input = folder.File("rows.txt").ToStdString();
+    const std::string output = folder.File("oracle-output.txt").ToStdString();
+    std::ofstream(script) << c_OracleCommon << body;
+    std::ofstream(input) << rows;
     const char* argv[] = {"/usr/bin/python3", script.c_str(), input.c_str(), output.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
@@ -374,11 +371,29 @@ std::vector<Expected> RunOracle(const TempFolder& folder)
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
-
-    std::vector<Expected> result;
-    std::ifstream lines(output);
+    std::vector<std::string> lines;
+    std::ifstream file(output);
     std::string line;
-    while (std::getline(lines, line))
+    while (std::getline(file, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Runs the oracle once for the whole table.
+std::vector<Expected> RunOracle(const TempFolder& folder)
+{
+    std::stringstream rows;
+    for (const Case& c : c_Cases)
+    {
+        std::string targets;
+        for (time_t t : Targets(c))
+            targets += std::to_string(t) + ",";
+        rows << KindName(c.kind) << '|' << c.oracleZone << '|' << c.start << '|' << c.rule << '|' << c.exdates
+             << '|' << c.rdates << '|' << LocalMidnight(c.windowStart) << '|' << LocalMidnight(c.windowEnd) << '|'
+             << targets << '\n';
+    }
+    std::vector<Expected> result;
+    for (const std::string& line : RunPython(folder, c_Oracle, rows.str()))
     {
         std::stringstream fields(line);
         std::string window, last, after;
@@ -567,48 +582,12 @@ const DayCase c_DayCases[] = {
 };
 
 const char* const c_DayOracle = R"PY(
-import os, sys, time
-from datetime import datetime, timezone
-from dateutil import tz
-from dateutil.rrule import rrulestr, rruleset
-
-def parse(text, kind, zone):
-    if kind == 'DATE':
-        return datetime.strptime(text, '%Y%m%d')
-    d = datetime.strptime(text.rstrip('Z'), '%Y%m%dT%H%M%S')
-    if kind == 'UTC':
-        return d.replace(tzinfo=timezone.utc)
-    if kind == 'ZONED':
-        return d.replace(tzinfo=tz.gettz(zone))
-    return d
-
-def epoch(d):
-    if d.tzinfo is None:
-        return int(time.mktime(d.timetuple()))
-    return int(tz.resolve_imaginary(d).timestamp())
-
-def moment(seconds, aware):
-    if aware:
-        return datetime.fromtimestamp(seconds, tz=timezone.utc)
-    return datetime.fromtimestamp(seconds)
-
 out = open(sys.argv[2], 'w')
 for line in open(sys.argv[1]):
     local, kind, zone, start, rule, exdates, rdates, w0, w1 = line.rstrip('\n').split('|')
     os.environ['TZ'] = local
     time.tzset()
-    s = parse(start, kind, zone)
-    aware = s.tzinfo is not None
-    rs = rruleset()
-    rules = [r for r in rule.split('&') if r]
-    for r in rules:
-        rs.rrule(rrulestr(r, dtstart=s))
-    if not rules:
-        rs.rdate(s)
-    for x in filter(None, exdates.split(',')):
-        rs.exdate(parse(x, kind, zone))
-    for r in filter(None, rdates.split(',')):
-        rs.rdate(parse(r, kind, zone))
+    rs, aware, _ = series(kind, zone, start, rule, exdates, rdates)
     w0, w1 = int(w0), int(w1)
     found = [epoch(d) for d in rs.between(moment(w0 - 86400, aware), moment(w1 + 86400, aware), inc=True)]
     out.write(' '.join(str(e) for e in found if w0 <= e < w1) + '\n')
@@ -648,43 +627,20 @@ time_t LocalDayStart(const char* yyyymmdd, int days)
     return t;
 }
 
-// Seconds from DTSTART to DTEND, or whole days for dates; 0 without DTEND.
-struct Span
-{
-    long long seconds = 0;
-    int days = 0;
-};
-
 // The occurrences dateutil gives in a window wider by two days on either
 // side, for each case, in the case's local zone.
 std::vector<std::vector<long long>> RunDayOracle(const TempFolder& folder)
 {
-    const std::string script = folder.File("days.py").ToStdString();
-    const std::string input = folder.File("days.txt").ToStdString();
-    const std::string output = folder.File("day-occurrences.txt").ToStdString();
-    std::ofstream(script) << c_DayOracle;
+    std::stringstream rows;
+    for (const DayCase& c : c_DayCases)
     {
-        std::ofstream rules(input);
-        for (const DayCase& c : c_DayCases)
-        {
-            ScopedTimeZone zone(c.local);
-            rules << c.local << '|' << KindName(c.kind) << '|' << c.oracleZone << '|' << c.start << '|' << c.rule
-                  << '|' << c.exdates << '|' << c.rdates << '|' << LocalDayStart(c.windowStart, -2) << '|'
-                  << LocalDayStart(c.windowEnd, 2) << '\n';
-        }
+        ScopedTimeZone zone(c.local);
+        rows << c.local << '|' << KindName(c.kind) << '|' << c.oracleZone << '|' << c.start << '|' << c.rule << '|'
+             << c.exdates << '|' << c.rdates << '|' << LocalDayStart(c.windowStart, -2) << '|'
+             << LocalDayStart(c.windowEnd, 2) << '\n';
     }
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), input.c_str(), output.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-        return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
     std::vector<std::vector<long long>> result;
-    std::ifstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& line : RunPython(folder, c_DayOracle, rows.str()))
     {
         std::stringstream w(line);
         std::vector<long long> starts;

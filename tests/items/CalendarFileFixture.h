@@ -74,6 +74,20 @@ protected:
         return RunCommand("/usr/bin/python3 '" VT_TEST_DATA "/calendar_items/occurrences.py' '" +
                    std::string(m_Path.utf8_str()) + "' 2024-03-01 2024-03-31 Europe/Berlin");
     }
+    // After a drop of one case of a table: the file holds `exdates` EXDATE
+    // lines and another program expands it to `expected`; the next case
+    // starts afresh.
+    void ExpectWrittenSeries(size_t exdates, const std::string& expected)
+    {
+        EXPECT_TRUE(WaitForWrite());
+        const std::string text = ReadFile(m_Path);
+        EXPECT_EQ(Count(text, "EXDATE"), exdates) << text;
+        EXPECT_EQ(Python(), expected) << text;
+        DropItem();
+        RemoveCalendars(m_Core);
+        m_Receiver.Clear();
+        CTimeConverter::Clear();
+    }
     // What the store shows on the day after reading the file again.
     std::vector<std::string> DayFromFile(int day)
     {

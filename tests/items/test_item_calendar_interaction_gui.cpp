@@ -113,7 +113,7 @@ TEST_F(CalendarDrag, EachKindOfOccurrenceIsTakenOutOnItsOwn)
         const char* series;
         bool overridden;
         int from, to;
-        int exdates;
+        size_t exdates;
         const char* expected;
     } cases[] = {
         {"date alone", datesAlone, false, 6, 7, 1,
@@ -134,14 +134,7 @@ TEST_F(CalendarDrag, EachKindOfOccurrenceIsTakenOutOnItsOwn)
         SCOPED_TRACE(c.name);
         Start(Vevent("s", "S", c.series) + (c.overridden ? override : std::string()));
         EXPECT_EQ(Drag({press(c.from), drop(c.to)}), EVENT_REDRAW_ALL);
-        ASSERT_TRUE(WaitForWrite());
-        const std::string text = ReadFile(m_Path);
-        EXPECT_EQ(Count(text, "EXDATE"), static_cast<size_t>(c.exdates)) << text;
-        EXPECT_EQ(Python(), c.expected) << text;
-        DropItem();
-        RemoveCalendars(m_Core);
-        m_Receiver.Clear();
-        CTimeConverter::Clear();
+        ExpectWrittenSeries(c.exdates, c.expected);
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(ScheduleDrag, EachKindOfOccurrenceIsTakenOutOnItsOwn)
         const char* series;
         bool overridden;
         wxPoint from, to;
-        int exdates; // written to the series
+        size_t exdates; // written to the series
         const char* expected;
     } cases[] = {
         {"date alone", c_DatesAlone, false, at(6, 14), at(7, 16), 1,
@@ -102,13 +102,6 @@ TEST_F(ScheduleDrag, EachKindOfOccurrenceIsTakenOutOnItsOwn)
         m_Schedule->OnLeftDown(Mouse(wxEVT_LEFT_DOWN, c.from.x, c.from.y));
         m_Schedule->OnMouseMove(Mouse(wxEVT_MOTION, c.to.x, c.to.y));
         EXPECT_EQ(m_Schedule->OnLeftUp(Mouse(wxEVT_LEFT_UP, c.to.x, c.to.y)), EVENT_REDRAW_ALL);
-        ASSERT_TRUE(WaitForWrite());
-        const std::string text = ReadFile(m_Path);
-        EXPECT_EQ(Count(text, "EXDATE"), static_cast<size_t>(c.exdates)) << text;
-        EXPECT_EQ(Python(), c.expected) << text;
-        DropItem();
-        RemoveCalendars(m_Core);
-        m_Receiver.Clear();
-        CTimeConverter::Clear();
+        ExpectWrittenSeries(c.exdates, c.expected);
     }
 }
