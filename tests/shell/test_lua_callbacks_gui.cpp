@@ -243,6 +243,77 @@ TEST_F(LuaCallbacks, RegisteredItemsCallTheirFunctionWithTheKeyAndStartAgainAfte
     EXPECT_FALSE(m_Lua.Run("Vantorelle_RegisterMenuItems({'A'}, 'not a function')"));
 }
 
+TEST_F(LuaCallbacks, MenusStopAtTablesThatHoldThemselvesAtSixteenLevelsAndAtTheLastId)
+{
+    std::string layout;
+    m_Lua.m_Host.m_Choose = [&](wxMenu* menu)
+    {
+        layout = Describe(menu);
+        return FindLabel(menu, "leaf");
+    };
+    // Chains of submenus, each level with an item besides its submenu so
+    // that no level is lifted: "n" levels below the menu itself.
+    const auto chain = [](int levels)
+    {
+        return "local t = {'leaf'}\n"
+               "for i = 1, " + std::to_string(levels) + " do t = {'x', sub = t} end\n";
+    };
+    struct Case
+    {
+        std::string m_Script;
+        const char* m_Warning; // empty: none expected
+        const char* m_Result;
+    } cases[] = {
+        // A table that holds itself, directly and through a submenu.
+        {"local t = {'leaf'}; t.self = t\n", "WARNING: Lua_ShowMenu(): The submenu \"self\" holds a menu it is part of",
+         "1"},
+        {"local t = {'a'}; local u = {'leaf', back = t}; t.sub = u\n",
+         "WARNING: Lua_ShowMenu(): The submenu \"back\" holds a menu it is part of", "1"},
+        // Fifteen levels below the menu (sixteen in all) are shown whole.
+        {chain(15), "", "1"},
+        {chain(20), "WARNING: Lua_ShowMenu(): The submenu \"sub\" lies deeper than 16 levels", ""},
+        {chain(60), "WARNING: Lua_ShowMenu(): The submenu \"sub\" lies deeper than 16 levels", ""},
+        // Nothing but submenus: every level is lifted into the one above.
+        {"local t = {'leaf'}\nfor i = 1, 60 do t = {sub = t} end\n",
+         "WARNING: Lua_ShowMenu(): The submenu \"sub\" lies deeper than 16 levels", ""},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        layout.clear();
+        ASSERT_TRUE(m_Lua.Run(c.m_Script + "shown = Vantorelle_ShowMenu(0, 0, t)")) << c.m_Script << log.All();
+        EXPECT_EQ(m_Lua.Eval("shown"), c.m_Result) << c.m_Script << "\n" << layout;
+        if (*c.m_Warning)
+            EXPECT_TRUE(log.Contains(c.m_Warning)) << c.m_Script << log.All();
+        else
+            EXPECT_FALSE(log.Contains("WARNING:")) << c.m_Script << log.All();
+        EXPECT_EQ(lua_gettop(m_Lua.L()), 0) << c.m_Script;
+    }
+
+    // Registered items: a table that holds itself, and more items than
+    // the script menu ids can number (10000 to 19999). Making ten thousand
+    // items takes longer than a script may run.
+    CLuaSupport::SetBudgets(0, 120000);
+    CapturedLog log;
+    ASSERT_TRUE(m_Lua.Run(R"(
+        local t = {'one'}; t.again = t
+        Vantorelle_RegisterMenuItems(t, function(key) end)
+        for r = 1, 11 do
+            local many = {}
+            for i = 1, 1000 do many[i] = 'item' end
+            Vantorelle_RegisterMenuItems(many, function(key) last = r .. ':' .. key end)
+        end
+    )")) << log.All();
+    EXPECT_TRUE(log.Contains("holds a menu it is part of")) << log.All();
+    EXPECT_TRUE(log.Contains("WARNING: Lua_ShowMenu(): The menu has more than 10000 items; the rest are left out."))
+        << log.All();
+    CScriptCallbacks& callbacks = m_Lua.m_Callbacks;
+    EXPECT_EQ(callbacks.GetMenuItemCount(), 10000u);
+    callbacks.OnScriptMenuCommand(19999, true);
+    EXPECT_EQ(m_Lua.Eval("last"), "10:999");
+    CLuaSupport::SetBudgets(0, 0);
+}
+
 TEST_F(LuaCallbacks, CopyToClipboardPutsPlainText)
 {
     ASSERT_TRUE(m_Lua.Run("Vantorelle_CopyToClipboard('copied \\226\\130\\172')"));

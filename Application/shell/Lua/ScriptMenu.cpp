@@ -13,8 +13,25 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
+// Submenus deeper than this are left out; so is a table that holds one of
+// the tables it is inside.
+const int c_MaxDepth = 16;
+
+// What one CreateMenu walks through: the tables it is inside (a table that
+// holds one of them would never end) and how deep it is.
+struct MenuWalk
+{
+    std::vector<const void*> m_Tables;
+    bool m_Full = false; // the script menu ids are used up
+};
+
+wxArrayString BuildMenu(lua_State* state, wxMenu* menu, int& counter, MenuWalk& walk);
+
 // The key text of the entry whose key is at the index.
 wxString KeyText(lua_State* state, int index)
 {
@@ -109,8 +126,16 @@ wxBitmap FindIcon(const wxString& name)
     return icon;
 }
 
-void AddItem(lua_State* state, wxMenu* menu, const wxString& key, int& counter, wxArrayString& keys)
+void AddItem(lua_State* state, wxMenu* menu, const wxString& key, int& counter, wxArrayString& keys, MenuWalk& walk)
 {
+    if (CScriptCallbacks::c_FirstMenuID + counter > CScriptCallbacks::c_LastMenuID)
+    {
+        if (!walk.m_Full)
+            CLog::WarningArgs(L"Lua_ShowMenu(): The menu has more than %i items; the rest are left out.",
+                              CScriptCallbacks::c_LastMenuID - CScriptCallbacks::c_FirstMenuID + 1);
+        walk.m_Full = true;
+        return;
+    }
     wxString label = CUtil::ConvertString(lua_tostring(state, -1));
     CLog::DebugArgs(L"Lua_ShowMenu(): %s - %s", key.wc_str(), label.wc_str());
     if (label == "---")
@@ -142,33 +167,97 @@ void AddItem(lua_State* state, wxMenu* menu, const wxString& key, int& counter, 
     ++counter;
 }
 
-void AddSubMenu(lua_State* state, wxMenu* menu, const wxString& key, int& counter, wxArrayString& keys)
+// Whether the table on top of the stack may become a submenu: it is none of
+// the tables it lies in, and not too deep. Warns when not, unless quiet.
+bool CanEnter(lua_State* state, const wxString& key, const MenuWalk& walk, bool quiet)
 {
+    const void* table = lua_topointer(state, -1);
+    if (std::find(walk.m_Tables.begin(), walk.m_Tables.end(), table) != walk.m_Tables.end())
+    {
+        if (!quiet)
+            CLog::WarningArgs(L"Lua_ShowMenu(): The submenu \"%s\" holds a menu it is part of; it is left out.",
+                              key.wc_str());
+        return false;
+    }
+    if (static_cast<int>(walk.m_Tables.size()) >= c_MaxDepth)
+    {
+        if (!quiet)
+            CLog::WarningArgs(L"Lua_ShowMenu(): The submenu \"%s\" lies deeper than %i levels; it is left out.",
+                              key.wc_str(), c_MaxDepth);
+        return false;
+    }
+    return true;
+}
+
+// When the table on top of the stack holds exactly one entry that makes a
+// menu entry, and that entry is a table: pushes that table and gives its key.
+bool PushOnlySubMenu(lua_State* state, wxString& key)
+{
+    int entries = 0;
+    bool table = false;
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0)
+    {
+        const int type = lua_type(state, -1);
+        lua_pop(state, 1);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER && type != LUA_TTABLE)
+            continue;
+        table = type == LUA_TTABLE;
+        if (++entries > 1)
+        {
+            lua_pop(state, 1);
+            return false;
+        }
+    }
+    if (entries != 1 || !table)
+        return false;
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0)
+    {
+        if (lua_type(state, -1) == LUA_TTABLE)
+        {
+            key = KeyText(state, -2);
+            lua_remove(state, -2);
+            return true;
+        }
+        lua_pop(state, 1);
+    }
+    return false;
+}
+
+void AddSubMenu(lua_State* state, wxMenu* menu, wxString key, int& counter, wxArrayString& keys, MenuWalk& walk)
+{
+    if (!CanEnter(state, key, walk, false))
+        return;
+    // A level that holds nothing but one submenu is skipped: that submenu
+    // takes its place, under its own key. The levels skipped still count
+    // for the depth and the tables a submenu lies in.
+    size_t skipped = 0;
+    wxString innerKey;
+    while (lua_checkstack(state, 4) && PushOnlySubMenu(state, innerKey))
+    {
+        walk.m_Tables.push_back(lua_topointer(state, -2));
+        if (!CanEnter(state, innerKey, walk, true))
+        {
+            // The level keeps its only entry, which warns when it is built.
+            walk.m_Tables.pop_back();
+            lua_pop(state, 1);
+            break;
+        }
+        ++skipped;
+        key = innerKey;
+    }
     CLog::DebugArgs(L"Lua_ShowMenu(): %s - [Submenu]", key.wc_str());
     wxMenu* submenu = new wxMenu();
-    const wxArrayString inner = CScriptMenu::CreateMenu(state, submenu, counter);
-    wxMenuItem* only = submenu->GetMenuItemCount() == 1 ? submenu->FindItemByPosition(0) : nullptr;
-    if (only && only->IsSubMenu())
-    {
-        // A level that holds nothing but one submenu is skipped.
-        const wxString label = only->GetItemLabel();
-        wxMenu* lifted = only->GetSubMenu();
-        submenu->Remove(only);
-        only->SetSubMenu(nullptr);
-        delete only;
-        delete submenu;
-        menu->AppendSubMenu(lifted, label);
-    }
-    else
-    {
-        menu->AppendSubMenu(submenu, key);
-    }
-    for (const wxString& innerKey : inner)
-        keys.Add(innerKey);
+    const wxArrayString inner = BuildMenu(state, submenu, counter, walk);
+    menu->AppendSubMenu(submenu, key);
+    for (const wxString& made : inner)
+        keys.Add(made);
+    lua_pop(state, static_cast<int>(skipped));
+    walk.m_Tables.resize(walk.m_Tables.size() - skipped);
 }
-} // namespace
 
-wxArrayString CScriptMenu::CreateMenu(lua_State* state, wxMenu* menu, int& counter)
+wxArrayString BuildMenu(lua_State* state, wxMenu* menu, int& counter, MenuWalk& walk)
 {
     wxArrayString keys;
     if (!lua_istable(state, -1))
@@ -176,6 +265,16 @@ wxArrayString CScriptMenu::CreateMenu(lua_State* state, wxMenu* menu, int& count
         CLog::Warning("Lua_ShowMenu(): Unable to create the menu. The top item in the stack is not a table.");
         return keys;
     }
+    // The traversal's key and value, a key's text and a flag's work, at
+    // every level.
+    if (!lua_checkstack(state, LUA_MINSTACK))
+    {
+        CLog::Warning("Lua_ShowMenu(): The menu is too deep for the script's stack.");
+        return keys;
+    }
+    if (walk.m_Full)
+        return keys;
+    walk.m_Tables.push_back(lua_topointer(state, -1));
     lua_pushnil(state);
     while (lua_next(state, -2) != 0)
     {
@@ -184,16 +283,29 @@ wxArrayString CScriptMenu::CreateMenu(lua_State* state, wxMenu* menu, int& count
         {
         case LUA_TSTRING:
         case LUA_TNUMBER:
-            AddItem(state, menu, key, counter, keys);
+            AddItem(state, menu, key, counter, keys, walk);
             break;
         case LUA_TTABLE:
-            AddSubMenu(state, menu, key, counter, keys);
+            AddSubMenu(state, menu, key, counter, keys, walk);
             break;
         default:
             CLog::Warning("Lua_ShowMenu(): Unknown value in the menu table.");
             break;
         }
         lua_pop(state, 1);
+        if (walk.m_Full)
+        {
+            lua_pop(state, 1); // the key the traversal stopped at
+            break;
+        }
     }
+    walk.m_Tables.pop_back();
     return keys;
+}
+} // namespace
+
+wxArrayString CScriptMenu::CreateMenu(lua_State* state, wxMenu* menu, int& counter)
+{
+    MenuWalk walk;
+    return BuildMenu(state, menu, counter, walk);
 }

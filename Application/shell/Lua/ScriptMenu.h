@@ -17,6 +17,10 @@ struct lua_State;
 // A label may carry "|CHECKED:d", "|DISABLED:d" and "|ICON:name" (any case),
 // which are taken out of it. A submenu whose only entry is itself a
 // submenu is replaced by that inner submenu.
+//
+// Tables come from scripts: a submenu more than 16 levels deep, or a table
+// that holds one of the tables it lies in, is left out with a warning, and
+// so are the items beyond the last script menu id (19999).
 class CScriptMenu
 {
 public:
