@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "LuaSupport.h"
 #include "Skin.h"
 #include "SkinData.h"
 #include "SkinInfo.h"
@@ -213,19 +214,8 @@ CConfig* GetModel()
 void RunScriptFile(lua_State* state, const wxString& path, const wxString& name)
 {
     // Text chunks only: precompiled chunks can break the interpreter.
-    if (luaL_loadfilex(state, path.fn_str(), "t") != LUA_OK)
-    {
-        const char* message = lua_tostring(state, -1);
-        CLog::ErrorArgs(L"Unable to load script \"%s\"\n%hs", W(name), message ? message : "");
-        lua_pop(state, 1);
-        return;
-    }
-    if (lua_pcall(state, 0, 0, 0) != LUA_OK)
-    {
-        const char* message = lua_tostring(state, -1);
-        CLog::ErrorArgs(L"Unable to parse script \"%s\": %hs", W(name), message ? message : "");
-        lua_pop(state, 1);
-    }
+    CLuaSupport::RunScript(state, name,
+                           [&path](lua_State* target) { return luaL_loadfilex(target, path.fn_str(), "t"); });
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "LuaSupport.h"
 #include "MathParser.h"
 #include "SkinInfo.h"
 #include "SkinWindowFactory.h"
@@ -560,19 +561,12 @@ void CSkinXML::LoadScripts(lua_State* state)
 
         // Text chunks only: precompiled chunks can break the interpreter.
         const wxCharBuffer chunkName = file.fn_str();
-        if (luaL_loadbufferx(state, buffer.data(), buffer.size(), chunkName.data(), "t") != LUA_OK)
-        {
-            const char* message = lua_tostring(state, -1);
-            CLog::ErrorArgs(L"Unable to load script \"%s\"\n%hs", W(file), message ? message : "");
-            lua_pop(state, 1);
-            continue;
-        }
-        if (lua_pcall(state, 0, 0, 0) != LUA_OK)
-        {
-            const char* message = lua_tostring(state, -1);
-            CLog::ErrorArgs(L"Unable to parse script \"%s\": %hs", W(file), message ? message : "");
-            lua_pop(state, 1);
-        }
+        CLuaSupport::RunScript(state, file,
+                               [&buffer, &chunkName](lua_State* target)
+                               {
+                                   return luaL_loadbufferx(target, buffer.data(), buffer.size(), chunkName.data(),
+                                                           "t");
+                               });
     }
 }
 

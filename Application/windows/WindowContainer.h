@@ -232,6 +232,9 @@ protected:
     CLuaHandlerMap m_LuaHandlers;
 
 private:
+    // Removes the handler of the event key when the call just made ran out
+    // of its time.
+    void DropHandlerOutOfTime(int key);
     // The items' combined answer to a mouse event (unscaled position):
     // every visible item, or those whose rectangle holds the point.
     eEventResult AskItems(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&),

@@ -127,7 +127,9 @@ bool CWindowContainer::HandleLuaEvent(const wxEvent* event)
         return true;
     CLuaSupport::PushReference(state, found->second.m_Reference);
     EncodeEvent(state, event);
-    return CallHandler(state, found->second, GetWindowKey());
+    const bool answer = CallHandler(state, found->second, GetWindowKey());
+    DropHandlerOutOfTime(event->GetEventType());
+    return answer;
 }
 
 bool CWindowContainer::CallLuaEvent(LUA_EVENTS id, const CStringMap& parameters)
@@ -140,7 +142,23 @@ bool CWindowContainer::CallLuaEvent(LUA_EVENTS id, const CStringMap& parameters)
         return true;
     CLuaSupport::PushReference(state, found->second.m_Reference);
     CLuaSupport::PushStringMap(state, parameters);
-    return CallHandler(state, found->second, GetWindowKey());
+    const bool answer = CallHandler(state, found->second, GetWindowKey());
+    DropHandlerOutOfTime(static_cast<int>(id));
+    return answer;
+}
+
+void CWindowContainer::DropHandlerOutOfTime(int key)
+{
+    // A handler that ran out of its time would stop the program for as long
+    // again at every event of its kind.
+    if (!CLuaSupport::WasStopped())
+        return;
+    CLuaHandlerMap::iterator found = m_LuaHandlers.find(key);
+    if (found == m_LuaHandlers.end())
+        return;
+    CLog::WarningArgs(L"The script handler of the event %i of window \"%s\" ran out of time and is removed.", key,
+                      m_WindowID.wc_str());
+    m_LuaHandlers.erase(found);
 }
 
 void CWindowContainer::SendLuaEvent(LUA_EVENTS id, const CStringMap& parameters)

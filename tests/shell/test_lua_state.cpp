@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/utils.h>
+
 #include <lua.hpp>
 
 #include <string>
@@ -235,4 +237,104 @@ TEST(WindowReference, TextSplitsIntoSkinWindowAndInstance)
     for (const auto& m : matches)
         EXPECT_EQ(CWindowReference(m.m_Text).Matches(m.m_Skin, m.m_Id), m.m_Matches)
             << m.m_Text << " / " << m.m_Skin << "::" << m.m_Id;
+}
+
+TEST_F(ScriptStateTest, TheLibrarysOwnLoaderIsOutOfReach)
+{
+    // Every function a script can reach load through hands out no upvalue:
+    // the library's loader would take a precompiled chunk.
+    ASSERT_TRUE(Run(R"(
+        found = {}
+        for _, f in ipairs({load, loadfile, dofile, require, debug.sethook, debug.gethook}) do
+            for i = 1, 10 do
+                local name, value = debug.getupvalue(f, i)
+                if type(value) == 'function' then found[#found + 1] = name end
+            end
+        end
+        local chunk = string.dump(function() return 'ran' end)
+        local ok, f = pcall(load, chunk)
+        binary = tostring(f)
+    )"));
+    EXPECT_EQ(Eval("#found"), "0");
+    EXPECT_EQ(Eval("binary"), "nil");
+    // Text chunks still load through a reader function, with a name.
+    EXPECT_EQ(Eval("load(coroutine.wrap(function() coroutine.yield('return ') coroutine.yield('7') end))()"), "7");
+    EXPECT_EQ(Eval("select(2, load('x =', 'piece'))"), "[string \"piece\"]:1: unexpected symbol near <eof>");
+}
+
+TEST_F(ScriptStateTest, AScriptThatDoesNotReturnIsStoppedAtItsBudget)
+{
+    CLuaSupport::SetBudgets(300, 200);
+    struct Case
+    {
+        const char* m_Code;
+        const char* m_Where; // the script and line the error names
+    } cases[] = {
+        {"local n = 0\nwhile true do n = n + 1 end", "test:2:"},
+        // Catching the error does not keep it going.
+        {"while true do\n  pcall(function() while true do end end)\nend", "test:"},
+        {"local function f() return f() end\nwhile true do xpcall(function() while true do end end, f) end", "test:"},
+        {"local co = coroutine.wrap(function()\n  while true do end\nend)\nco()", "test:4: test:2:"},
+        // A hook of the script's own does not take the budget's away.
+        {"debug.sethook()\nwhile true do end", "test:2:"},
+        {"local lines = 0\ndebug.sethook(function() lines = lines + 1 end, 'l')\nwhile true do end", "test:3:"},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        EXPECT_FALSE(Run(c.m_Code)) << c.m_Code;
+        EXPECT_TRUE(log.Contains(std::string("ERROR: Test chunk failed: ") + c.m_Where)) << c.m_Code << log.All();
+        EXPECT_TRUE(log.Contains("the script ran longer than 200 ms and was stopped")) << c.m_Code << log.All();
+        // The state goes on working.
+        EXPECT_EQ(Eval("1 + 1"), "2") << c.m_Code;
+    }
+    // The script's own hook is still called and reported.
+    ASSERT_TRUE(Run("calls = 0\ndebug.sethook(function(event) calls = calls + 1 end, 'c')\nlocal x = tostring(1)\n"
+                    "hookEvents = select(2, debug.gethook())\ndebug.sethook()"));
+    EXPECT_NE(Eval("calls"), "0");
+    EXPECT_EQ(Eval("hookEvents"), "c");
+    EXPECT_EQ(Eval("debug.gethook()"), "nil");
+
+    // Scripts run at start-up get the start-up budget.
+    const wxString folder = m_Core.GetPath(PATH_SCRIPTS_PROGRAM);
+    ASSERT_TRUE(WriteSkinFolder(folder, {{"endless.lua", "started = true\nwhile true do end"},
+                                         {"after.lua", "after = true"}}));
+    CapturedLog log;
+    CSkinManager manager;
+    manager.ReadCommonScripts(m_State, folder);
+    EXPECT_TRUE(log.Contains("ERROR: Unable to parse script \"endless.lua\": ")) << log.All();
+    EXPECT_TRUE(log.Contains("endless.lua:2: the script ran longer than 300 ms and was stopped")) << log.All();
+    EXPECT_EQ(Eval("after"), "true");
+    CLuaSupport::SetBudgets(0, 0);
+}
+
+TEST_F(ScriptStateTest, TimeSpentWaitingForTheUserIsNotCounted)
+{
+    CLuaSupport::SetBudgets(0, 200);
+    lua_register(m_State, "WaitForTheUser",
+                 [](lua_State*)
+                 {
+                     CLuaSupport::UserWait wait;
+                     wxMilliSleep(400);
+                     return 0;
+                 });
+    CapturedLog log;
+    EXPECT_TRUE(Run("WaitForTheUser()\nWaitForTheUser()\nlocal t = 0\nfor i = 1, 1000 do t = t + i end")) << log.All();
+    CLuaSupport::SetBudgets(0, 0);
+}
+
+TEST_F(ScriptStateTest, NumbersBeyondAnIntStandAtItsEnd)
+{
+    lua_register(m_State, "Truncated",
+                 [](lua_State* state)
+                 {
+                     lua_pushinteger(state, CLuaSupport::CheckTruncated(state, 1));
+                     return 1;
+                 });
+    EXPECT_EQ(Eval("Truncated(-7.9)"), "-7");
+    EXPECT_EQ(Eval("Truncated(1e300)"), "2147483647");
+    EXPECT_EQ(Eval("Truncated(-math.huge)"), "-2147483648");
+    CapturedLog log;
+    EXPECT_FALSE(Run("Truncated(0/0)"));
+    EXPECT_TRUE(log.Contains("bad argument #1 to 'Truncated' (number expected, got nan)")) << log.All();
 }

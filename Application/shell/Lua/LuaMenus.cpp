@@ -30,6 +30,7 @@ int Lua_ShowMenu(lua_State* state)
     int counter = 0;
     const wxArrayString keys = CScriptMenu::CreateMenu(state, menu.get(), counter);
     callbacks->SetLastMenuID(0);
+    CLuaSupport::UserWait wait;
     host->PopupMenu(menu.get(), x == -1 && y == -1 ? wxDefaultPosition : wxPoint(x, y));
 
     wxString chosen;

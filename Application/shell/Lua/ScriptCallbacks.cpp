@@ -101,11 +101,19 @@ void CScriptCallbacks::OnScriptTimer(wxTimerEvent& event)
     TimerData* timer = m_ScriptTimers[index];
     CLuaSupport::PushReference(state, timer->m_Function);
     CLuaSupport::PushText(state, timer->m_Context);
-    if (!CLuaSupport::Call(state, 1, 1, L"Script timer callback failed: %s"))
-        return; // a failing callback keeps its timer
-
-    const bool stop = lua_isboolean(state, -1) && !lua_toboolean(state, -1);
-    lua_pop(state, 1);
+    bool stop = false;
+    if (CLuaSupport::Call(state, 1, 1, L"Script timer callback failed: %s"))
+    {
+        stop = lua_isboolean(state, -1) && !lua_toboolean(state, -1);
+        lua_pop(state, 1);
+    }
+    else if (CLuaSupport::WasStopped())
+    {
+        // Every tick would stop the program for the whole budget again.
+        CLog::Warning("The script timer whose callback ran out of time is stopped.");
+        stop = true;
+    }
+    // Else a failing callback keeps its timer.
     if (!stop)
         return;
     // The callback may have run a nested loop in which other timers came
@@ -153,11 +161,25 @@ void CScriptCallbacks::HandleLuaEvent(int eventId, const CStringMap& parameters)
     {
         if (m_ScriptHandlers[i]->m_EventID != eventId)
             continue;
-        const LuaHandler handler = *m_ScriptHandlers[i];
+        LuaHandler* record = m_ScriptHandlers[i];
+        const LuaHandler handler = *record;
         CLuaSupport::PushReference(state, handler.m_Function);
         CLuaSupport::PushStringMap(state, parameters);
         CLuaSupport::PushText(state, handler.m_Context);
-        CLuaSupport::Call(state, 2, 0, L"Script event callback failed: %s");
+        if (CLuaSupport::Call(state, 2, 0, L"Script event callback failed: %s") || !CLuaSupport::WasStopped())
+            continue;
+        // A handler that ran out of time would do so at every event again.
+        // The handler may have changed the list meanwhile: find it again.
+        const std::vector<LuaHandler*>::iterator found =
+            std::find(m_ScriptHandlers.begin(), m_ScriptHandlers.end(), record);
+        if (found == m_ScriptHandlers.end())
+            continue;
+        CLog::WarningArgs(L"The handler of script event %i ran out of time and is removed.", eventId);
+        const size_t at = static_cast<size_t>(found - m_ScriptHandlers.begin());
+        m_ScriptHandlers.erase(found);
+        delete record;
+        if (at <= i)
+            --i;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ScriptState.h"
 
 #include "Log.h"
+#include "LuaSupport.h"
 #include "ScriptClock.h"
 
 #include <lua.hpp>
@@ -31,54 +32,79 @@ void ClarifyRefusal(lua_State* state, const char* name)
         lua_pushstring(state, CScriptState::c_PrecompiledRefused);
 }
 
-// load(chunk [, chunkname [, mode [, env]]]) with the mode always "t"; the
-// library's own load is the upvalue.
+// The loaders keep no function of the library as an upvalue: a script could
+// take it out with debug.getupvalue and load precompiled chunks with it.
+
+// The chunk a loader left on the stack, with env (when given) as its first
+// upvalue; or nil and the message.
+int LoadResult(lua_State* state, int status, int env, const char* name)
+{
+    if (status != LUA_OK)
+    {
+        ClarifyRefusal(state, name);
+        luaL_pushfail(state);
+        lua_insert(state, -2);
+        return 2;
+    }
+    if (env != 0)
+    {
+        lua_pushvalue(state, env);
+        if (!lua_setupvalue(state, -2, 1))
+            lua_pop(state, 1);
+    }
+    return 1;
+}
+
+// The pieces of a chunk that load reads from a function, each a string;
+// nil or an empty string ends it. The pieces are kept in a reserved slot
+// while the parser uses them.
+const int c_ReservedSlot = 5;
+
+const char* ReadPiece(lua_State* state, void*, size_t* size)
+{
+    luaL_checkstack(state, 2, "too many nested functions");
+    lua_pushvalue(state, 1);
+    lua_call(state, 0, 1);
+    if (lua_isnil(state, -1))
+    {
+        lua_pop(state, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(state, -1))
+        luaL_error(state, "reader function must return a string");
+    lua_replace(state, c_ReservedSlot);
+    return lua_tolstring(state, c_ReservedSlot, size);
+}
+
+// load(chunk [, chunkname [, mode [, env]]]) with the mode always "t".
 int TextLoad(lua_State* state)
 {
-    const int top = lua_gettop(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_pushvalue(state, 1);
-    if (top >= 2)
-        lua_pushvalue(state, 2);
-    else
-        lua_pushnil(state);
-    lua_pushliteral(state, "t");
-    int arguments = 3;
+    size_t length = 0;
+    const char* text = lua_tolstring(state, 1, &length);
     // An env given as nil is a value (the chunk gets no globals); only an
     // absent one is left out.
-    if (top >= 4)
+    const int env = !lua_isnone(state, 4) ? 4 : 0;
+    if (text)
     {
-        lua_pushvalue(state, 4);
-        arguments = 4;
+        const char* name = luaL_optstring(state, 2, text);
+        const int status = luaL_loadbufferx(state, text, length, name, "t");
+        return LoadResult(state, status, env, lua_type(state, 2) == LUA_TSTRING ? name : nullptr);
     }
-    lua_call(state, arguments, LUA_MULTRET);
-    const int results = lua_gettop(state) - top;
-    if (results == 2 && lua_isnil(state, -2))
-        ClarifyRefusal(state, lua_type(state, 2) == LUA_TSTRING ? lua_tostring(state, 2) : nullptr);
-    return results;
+    const char* name = luaL_optstring(state, 2, "=(load)");
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    lua_settop(state, c_ReservedSlot);
+    const int status = lua_load(state, ReadPiece, nullptr, name, "t");
+    return LoadResult(state, status, env, lua_type(state, 2) == LUA_TSTRING ? name : nullptr);
 }
 
 // loadfile([filename [, mode [, env]]]) with the mode always "t".
 int TextLoadFile(lua_State* state)
 {
-    const int top = lua_gettop(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    if (top >= 1)
-        lua_pushvalue(state, 1);
-    else
-        lua_pushnil(state);
-    lua_pushliteral(state, "t");
-    int arguments = 2;
-    if (top >= 3)
-    {
-        lua_pushvalue(state, 3);
-        arguments = 3;
-    }
-    lua_call(state, arguments, LUA_MULTRET);
-    const int results = lua_gettop(state) - top;
-    if (results == 2 && lua_isnil(state, -2))
-        ClarifyRefusal(state, lua_type(state, 1) == LUA_TSTRING ? lua_tostring(state, 1) : nullptr);
-    return results;
+    const char* name = luaL_optstring(state, 1, nullptr);
+    const int env = !lua_isnone(state, 3) ? 3 : 0;
+    const int status = luaL_loadfilex(state, name, "t");
+    return LoadResult(state, status, env, name);
 }
 
 // dofile([filename]): a text chunk run in place; its errors go on up.
@@ -120,18 +146,12 @@ int SearchTextModule(lua_State* state)
     return 2;
 }
 
-// Replaces the global function by a closure over the library's own.
-void WrapGlobal(lua_State* state, const char* name, lua_CFunction wrapper)
-{
-    lua_getglobal(state, name);
-    lua_pushcclosure(state, wrapper, 1);
-    lua_setglobal(state, name);
-}
-
 void InstallTextLoaders(lua_State* state)
 {
-    WrapGlobal(state, "load", TextLoad);
-    WrapGlobal(state, "loadfile", TextLoadFile);
+    lua_pushcfunction(state, TextLoad);
+    lua_setglobal(state, "load");
+    lua_pushcfunction(state, TextLoadFile);
+    lua_setglobal(state, "loadfile");
     lua_pushcfunction(state, TextDoFile);
     lua_setglobal(state, "dofile");
 
@@ -149,6 +169,23 @@ void InstallTextLoaders(lua_State* state)
     }
     lua_pop(state, 1);
 }
+// The time budget of every call into the state (CLuaSupport), kept when a
+// script sets hooks of its own.
+void InstallBudgetHooks(lua_State* state)
+{
+    CLuaSupport::WatchBudget(state);
+    lua_pushcfunction(state, CLuaSupport::XPCall);
+    lua_setglobal(state, "xpcall");
+    lua_getglobal(state, "debug");
+    if (lua_istable(state, -1))
+    {
+        lua_pushcfunction(state, CLuaSupport::SetHook);
+        lua_setfield(state, -2, "sethook");
+        lua_pushcfunction(state, CLuaSupport::GetHook);
+        lua_setfield(state, -2, "gethook");
+    }
+    lua_pop(state, 1);
+}
 } // namespace
 
 lua_State* CScriptState::Create()
@@ -162,6 +199,7 @@ lua_State* CScriptState::Create()
     luaL_openlibs(state);
     InstallTextLoaders(state);
     InstallScriptClock(state);
+    InstallBudgetHooks(state);
     return state;
 }
 

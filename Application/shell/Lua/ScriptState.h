@@ -10,7 +10,11 @@ struct lua_State;
 // Chunks are taken as text only: the loaders of the standard library that
 // scripts can reach (load, loadfile, dofile and the Lua-file searcher of
 // require) refuse precompiled chunks, whose bytes the interpreter does not
-// check and which could break it.
+// check and which could break it. None of them keeps the library's own
+// loader where debug.getupvalue could hand it out.
+//
+// Every call into the state runs under a time budget (CLuaSupport); the
+// state's debug.sethook keeps the budget's hook in place.
 class CScriptState
 {
 public:
