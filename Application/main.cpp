@@ -4,6 +4,7 @@
 #include "Vantorelle.h"
 
 #include <wx/app.h>
+#include <wx/debug.h>
 
 #include <cstring>
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
     // The drawing self-test, before anything else of the start-up.
     if (argc == 2 && std::strcmp(argv[1], "-test") == 0)
         return CVantorelle::RunDrawingTest(argc, argv);
+#ifdef NDEBUG
+    wxSetAssertHandler(CVantorelle::LogToolkitAssertion);
+#endif
     RegisterProgramDialogs();
     const int status = wxEntry(argc, argv);
     // The toolkit answers -1 when the start-up ended without running the

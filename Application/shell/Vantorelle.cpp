@@ -13,6 +13,7 @@
 #include "IPCConnection.h"
 #include "IPCServer.h"
 #include "Log.h"
+#include "LuaSupport.h"
 #include "PasswordManager.h"
 #include "PluginManager.h"
 #include "RuntimeFolder.h"
@@ -49,6 +50,7 @@
 
 #include <curl/curl.h>
 #include <glib-unix.h>
+#include <glib.h>
 #include <libical/ical.h>
 #include <lua.hpp>
 
@@ -90,6 +92,16 @@ gboolean OnQuitSignal(gpointer data)
     if (CVantorelle* app = static_cast<CVantorelle*>(wxApp::GetInstance()))
         app->QuitFromOutside(wxString::Format("signal %i (%s)", signal, strsignal(signal)));
     return G_SOURCE_CONTINUE;
+}
+
+// An action's function: the global named by the first argument, called
+// with the others.
+int CallGlobalFunction(lua_State* state)
+{
+    lua_getglobal(state, lua_tostring(state, 1));
+    lua_replace(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 0);
+    return 0;
 }
 } // namespace
 
@@ -615,6 +627,13 @@ wxEvtHandler* CVantorelle::GetControlWindow() const
     return m_ControlWindow;
 }
 
+void CVantorelle::LogToolkitAssertion(const wxString& file, int line, const wxString& function,
+                                      const wxString& condition, const wxString& message)
+{
+    CLog::ErrorArgs(L"Toolkit assertion failed in %s (%s:%i): %s [%s]", W(function), W(file), line, W(message),
+                    W(condition));
+}
+
 // ---- requests that wait ----
 
 bool CVantorelle::IsBusy() const
@@ -624,7 +643,12 @@ bool CVantorelle::IsBusy() const
     // A modal loop runs above the main loop (or, during start-up, before
     // there is one).
     wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    return active && active != GetMainLoop();
+    if (active && active != GetMainLoop())
+        return true;
+    // GTK runs loops of its own that the toolkit does not see (a native
+    // message box, a pop-up menu): what they dispatch runs one level deeper
+    // than what the main loop dispatches.
+    return g_main_depth() > 1;
 }
 
 void CVantorelle::RequestExit()
@@ -680,19 +704,28 @@ void CVantorelle::ExecuteAction(const Action* action)
         m_PendingActions.push_back(CUtil::CopyAction(action));
         return;
     }
-    lua_State* state = m_LuaState;
-    lua_getglobal(state, action->m_Name.utf8_str());
     const wxArrayString& arguments =
         action->m_SubstitutedArguments.empty() ? action->m_Arguments : action->m_SubstitutedArguments;
-    for (const wxString& argument : arguments)
-        lua_pushstring(state, argument.utf8_str());
-    if (lua_pcall(state, static_cast<int>(arguments.size()), 0, 0) != LUA_OK)
+    if (arguments.size() > c_MaxActionArguments)
     {
-        const char* error = lua_tostring(state, -1);
-        CLog::ErrorArgs(L"Running function \"%s\" failed: %s", W(action->m_Name),
-                        W(wxString::FromUTF8(error ? error : "")));
-        lua_pop(state, 1);
+        CLog::ErrorArgs(L"Running function \"%s\" failed: the action has %i arguments, more than %i.",
+                        W(action->m_Name), static_cast<int>(arguments.size()), c_MaxActionArguments);
+        return;
     }
+    lua_State* state = m_LuaState;
+    if (!lua_checkstack(state, static_cast<int>(arguments.size()) + LUA_MINSTACK))
+    {
+        CLog::ErrorArgs(L"Running function \"%s\" failed: the script's stack is full.", W(action->m_Name));
+        return;
+    }
+    // The function is looked up inside the protected call: the globals may
+    // have a metatable that raises an error for a name they lack.
+    lua_pushcfunction(state, CallGlobalFunction);
+    CLuaSupport::PushText(state, action->m_Name);
+    for (const wxString& argument : arguments)
+        CLuaSupport::PushText(state, argument);
+    CLuaSupport::Call(state, static_cast<int>(arguments.size()) + 1, 0, L"Running function \"%s\" failed: %s",
+                      action->m_Name);
 }
 
 void CVantorelle::RunPendingActions()

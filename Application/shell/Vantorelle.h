@@ -133,8 +133,10 @@ public:
     wxVector<CWindowContainer*> FindWindows(const wxString& id) override;
     // Calls the global script function the action names with its arguments
     // as strings. The caller keeps the action. Before the first script state
-    // exists the action is kept (copied) and run once it does.
+    // exists the action is kept (copied) and run once it does. An action
+    // with more than c_MaxActionArguments arguments is refused.
     void ExecuteAction(const Action* action) override;
+    static constexpr int c_MaxActionArguments = 200;
     // True for the names a request from outside (the command line, a second
     // start) may execute: global functions beginning with "Global_",
     // "Hotkey_" or "Vantorelle_".
@@ -142,7 +144,9 @@ public:
 
     // ---- requests that must wait ----
     // True while a settings refresh runs or a modal loop is open above the
-    // main loop: refresh, quit and reload requests then wait.
+    // main loop, the toolkit's or one that GTK runs by itself (a native
+    // message box, a pop-up menu): refresh, quit and reload requests then
+    // wait.
     bool IsBusy() const override;
     // Ends the program: asks the event loop to end, or, while busy, once the
     // refresh or the modal loop is over.
@@ -320,6 +324,12 @@ public:
     wxString m_ProgramPath;
     wxString m_DataPath;
     wxString m_CallerPath;
+
+    // The toolkit's assertion handler of the released program: the failed
+    // check goes to the log and the program goes on (a value from a skin or
+    // a script the program did not catch must not stop it with a dialog).
+    static void LogToolkitAssertion(const wxString& file, int line, const wxString& function,
+                                    const wxString& condition, const wxString& message);
 
     // Tests replace the keyboard query (Shift and Control held at start).
     static bool (*c_IsKeyDown)(int keyCode);
