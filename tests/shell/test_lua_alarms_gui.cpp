@@ -186,6 +186,15 @@ TEST_F(LuaAlarms, SnoozingTakesSecondsTheDefaultOrTheTimeBeforeTheStart)
     EXPECT_EQ(Acknowledged("alarm-a"), "open") << "snoozing writes nothing into the item";
 
     CapturedLog log;
+    // Beyond a hundred years a snooze lasts a hundred years; a number that
+    // is no number snoozes nothing.
+    ASSERT_TRUE(m_Lua.Run("Vantorelle_SnoozeAlarm('alarm-a', 1e300)"));
+    EXPECT_EQ(m_Alarms.GetAlarmSnoozeTime("alarm-a").FormatISOCombined(),
+              (At(10, 0) + wxTimeSpan::Seconds(3155760000LL)).FormatISOCombined());
+    EXPECT_TRUE(log.Contains("WARNING: Lua_SnoozeAlarm(): The time is longer than 3155760000 seconds")) << log.All();
+    ASSERT_TRUE(m_Lua.Run("Vantorelle_SnoozeAlarm('alarm-b', 0/0)\nVantorelle_SnoozeAlarm('alarm-b', -0/0, true)"));
+    EXPECT_EQ(m_Alarms.GetAlarmSnoozeTime("alarm-b").FormatISOCombined(), At(10, 5).FormatISOCombined());
+    EXPECT_TRUE(log.Contains("WARNING: Lua_SnoozeAlarm(): The time is not a number.")) << log.All();
     ASSERT_TRUE(m_Lua.Run("Vantorelle_SnoozeAlarm('', 300)"));
     EXPECT_TRUE(log.Contains("WARNING: Lua_SnoozeAlarm(): The GUID parameter is missing."));
     EXPECT_FALSE(m_Lua.Run("Vantorelle_SnoozeAlarm('alarm-c')")) << "the seconds are required";

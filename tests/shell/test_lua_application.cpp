@@ -66,6 +66,26 @@ TEST_F(LuaApplication, LogMessageAndVersion)
     EXPECT_EQ(m_Lua.m_Host.m_MessageText, "Go on?");
     EXPECT_EQ(m_Lua.m_Host.m_MessageStyle, 10);
     EXPECT_FALSE(m_Lua.Run("Vantorelle_Message('Go on?', 'ten')")) << "the style is an integer";
+    // Style bits the toolkit would stop on are dropped: only the buttons and
+    // icons of a message box, Yes and No only together and then without OK.
+    const struct
+    {
+        const char* m_Style;
+        long m_Shown;
+    } styles[] = {
+        {"4 + 256", wxOK | wxICON_EXCLAMATION},
+        {"2", 0},                                  // Yes without No
+        {"8 + 16", wxCANCEL},                      // No without Yes
+        {"4 + 10", wxYES_NO},                      // OK and Yes/No
+        {"5100", wxOK | wxICON_EXCLAMATION | wxICON_HAND}, // wxID_OK for wxOK
+        {"-1", wxYES_NO | wxCANCEL | wxICON_EXCLAMATION | wxICON_HAND | wxICON_QUESTION | wxICON_INFORMATION},
+        {"0x80 + 0x100000", 0},                    // wxNO_DEFAULT without No, and more
+    };
+    for (const auto& c : styles)
+    {
+        ASSERT_TRUE(m_Lua.Run(std::string("Vantorelle_Message('x', ") + c.m_Style + ")")) << c.m_Style;
+        EXPECT_EQ(m_Lua.m_Host.m_MessageStyle, c.m_Shown) << c.m_Style;
+    }
 
     ASSERT_TRUE(m_Lua.Run("a, b, c, d = Vantorelle_Version()"));
     EXPECT_EQ(m_Lua.Eval("a .. ' ' .. b .. ' ' .. c .. ' ' .. d"), "2.0 20.0 1.0 176.0");

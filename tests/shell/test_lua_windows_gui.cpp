@@ -4,9 +4,11 @@
 #include "ItemText.h"
 #include "LuaTestHarness.h"
 #include "SkinServices.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowManager.h"
 #include "WindowServices.h"
+#include "WindowTooltip.h"
 #include "XServerProbe.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,10 @@ protected:
         skins->m_Windows.push_back(MakeWindow(dusk, "Notes", false));
         skins->m_Windows.push_back(MakeWindow(other, "Calendar", false));
         skins->m_Today = MakeWindow(dusk, "Today", false);
+        skins->m_Alarm = new CWindowAlarm(dusk);
+        skins->m_Alarm->Create();
+        skins->m_Tooltip = new CWindowTooltip(dusk);
+        skins->m_Tooltip->Create();
         m_Lua.Refresh();
     }
     void TearDown() override
@@ -134,6 +140,10 @@ TEST_F(LuaWindows, WindowReferencesNameWindowsByBaseNameInstanceAndSkin)
         {"Today", "Dusk::Today"},
         {"Other::Today", "Dusk::Today"}, // the skin part plays no role for it
         {"today", ""},                   // an ordinary window name
+        {"Alarm", "Dusk::Alarm"},
+        {"Dusk::Alarm", "Dusk::Alarm"},
+        {"Tooltip", "Dusk::Tooltip"},
+        {"tooltip", ""},
         {"", ""},
     };
     for (const auto& c : cases)
@@ -142,7 +152,14 @@ TEST_F(LuaWindows, WindowReferencesNameWindowsByBaseNameInstanceAndSkin)
 
     EXPECT_EQ(m_Lua.Eval("table.concat(Vantorelle_GetWindows(), ' ')"),
               "Dusk::Calendar Dusk::Calendar.2 Dusk::Notes Other::Calendar")
-        << "drawing order, the Today window left out";
+        << "drawing order, the Today, alarm and tooltip windows left out";
+    // Scripts reach the alarm and tooltip windows by these names.
+    EXPECT_EQ(m_Lua.Eval("table.concat({Vantorelle_GetWindowSize('Alarm')}, ',')"),
+              wxString::Format("%i.0,%i.0", skins->m_Alarm->GetSize().x, skins->m_Alarm->GetSize().y).ToStdString());
+    CapturedLog log;
+    ASSERT_TRUE(m_Lua.Run("Vantorelle_SetWindowPosition('Tooltip', 12, 34)"));
+    EXPECT_EQ(skins->m_Tooltip->GetPosition(), wxPoint(12, 34));
+    EXPECT_FALSE(log.Contains("was not found")) << log.All();
 }
 
 TEST_F(LuaWindows, HideAndShowAreStoredAndIsVisibleReportsTheSetting)
@@ -288,6 +305,15 @@ TEST_F(LuaWindows, ScheduleDaysDisplayMonthAndRedraws)
     ASSERT_TRUE(m_Lua.Run("Vantorelle_SetDisplayDate(31, 3, 2030)\nVantorelle_SetDisplayDate(1, 12, 2030)"));
     EXPECT_EQ(m_Lua.m_App.m_DisplayMonth, wxDateTime(1, wxDateTime::Dec, 2030));
     EXPECT_TRUE(log.Contains("WARNING: Lua_SetDisplayDate(): The date (31, 3, 2030) does not exist."));
+    // Years the calendar cannot show, and numbers beyond an int, are refused
+    // before the toolkit's date sees them.
+    ASSERT_TRUE(m_Lua.Run("Vantorelle_SetDisplayDate(1, 0, -5000000)\nVantorelle_SetDisplayDate(1, 0, 10000)\n"
+                          "Vantorelle_SetDisplayDate(1e300, -1e300, 0)"));
+    EXPECT_EQ(m_Lua.m_App.m_DisplayMonth, wxDateTime(1, wxDateTime::Dec, 2030));
+    EXPECT_TRUE(log.Contains("WARNING: Lua_SetDisplayDate(): The date (1, 0, -5000000) does not exist.")) << log.All();
+    EXPECT_TRUE(log.Contains("WARNING: Lua_SetDisplayDate(): The date (1, 0, 10000) does not exist."));
+    ASSERT_TRUE(m_Lua.Run("Vantorelle_SetDisplayDate(1, 0, 9999)"));
+    EXPECT_EQ(m_Lua.m_App.m_DisplayMonth, wxDateTime(1, wxDateTime::Jan, 9999));
 
     ASSERT_TRUE(m_Lua.Run("Vantorelle_Redraw(1)\nVantorelle_Redraw(0, 'Dusk::Calendar')\nVantorelle_Redraw(2, '')"));
     EXPECT_EQ(wxJoin(m_Lua.m_App.m_Redraws, ','), "all 1 0,one 0,one 0,all 0 0") << "only 1 means full";

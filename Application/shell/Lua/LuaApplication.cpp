@@ -64,6 +64,19 @@ const DialogCommand c_DialogCommands[] = {
     {"Options", ID_OPTIONS, ID_OPTIONS},
 };
 
+// The style bits a script gives its message box, kept to the buttons and
+// icons a message box has, in a combination the toolkit accepts: Yes and
+// No only together, and then without OK.
+long MessageStyle(long style)
+{
+    style &= wxOK | wxYES_NO | wxCANCEL | wxICON_EXCLAMATION | wxICON_HAND | wxICON_QUESTION | wxICON_INFORMATION;
+    if ((style & wxYES_NO) != wxYES_NO)
+        style &= ~wxYES_NO;
+    if (style & wxYES_NO)
+        style &= ~wxOK;
+    return style;
+}
+
 // Asks for a backup file in the folder last used; true with the chosen
 // path, whose folder becomes the one last used.
 bool ChooseBackupFile(long style, const wxString& file, wxString& path)
@@ -95,8 +108,9 @@ int Lua_Log(lua_State* state)
 int Lua_Message(lua_State* state)
 {
     const wxString text = CLuaSupport::CheckText(state, 1);
-    const int style = CLuaSupport::CheckInt(state, 2);
+    const long style = MessageStyle(CLuaSupport::CheckInt(state, 2));
     IScriptHost* host = GetScriptHost();
+    CLuaSupport::UserWait wait;
     const int answer = host ? host->ShowMessageDialog(text, style) : wxID_CANCEL;
     lua_pushnumber(state, answer);
     return 1;
@@ -202,6 +216,7 @@ int Lua_StopSound(lua_State*)
 int Lua_Backup(lua_State* state)
 {
     wxString target = CLuaSupport::CheckText(state, 1);
+    CLuaSupport::UserWait wait;
     const wxDateTime now = CClock::Now();
     if (target.empty() &&
         !ChooseBackupFile(wxFD_SAVE | wxFD_OVERWRITE_PROMPT, now.Format("Vantorelle2 backup %Y-%m-%d.zip"), target))
@@ -215,6 +230,7 @@ int Lua_Backup(lua_State* state)
 int Lua_Restore(lua_State* state)
 {
     wxString file = CLuaSupport::CheckText(state, 1);
+    CLuaSupport::UserWait wait;
     if (file.empty() && !ChooseBackupFile(wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxEmptyString, file))
         return 0;
     GetShellDialogs()->RestoreBackup(file);

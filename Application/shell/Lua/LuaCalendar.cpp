@@ -26,6 +26,8 @@
 
 #include <libical/ical.h>
 
+#include <cmath>
+
 namespace
 {
 CCalendarManager* Store()
@@ -509,6 +511,9 @@ int Lua_QuickAdd(lua_State* state)
 // one the list is empty and dismissing and snoozing do nothing.
 namespace
 {
+// A hundred years of 365.25 days.
+const long long c_MaxSnoozeSeconds = 3155760000LL;
+
 CWindowAlarm* AlarmWindow()
 {
     IShellApplication* application = GetShellApplication();
@@ -544,11 +549,25 @@ int Lua_SnoozeAlarm(lua_State* state)
         CLog::Warning("Lua_SnoozeAlarm(): The GUID parameter is missing.");
         return 0;
     }
+    if (std::isnan(given))
+    {
+        CLog::Warning("Lua_SnoozeAlarm(): The time is not a number.");
+        return 0;
+    }
     CWindowAlarm* window = AlarmWindow();
     if (!window)
         return 0;
-    // The fraction is cut first; less than a second means the default.
-    long long seconds = given < 1 ? 0 : static_cast<long long>(given);
+    // The fraction is cut first; less than a second means the default, more
+    // than a hundred years is a hundred years.
+    long long seconds = 0;
+    if (given >= static_cast<lua_Number>(c_MaxSnoozeSeconds))
+    {
+        CLog::WarningArgs(L"Lua_SnoozeAlarm(): The time is longer than %lli seconds; that is used instead.",
+                          c_MaxSnoozeSeconds);
+        seconds = c_MaxSnoozeSeconds;
+    }
+    else if (given >= 1)
+        seconds = static_cast<long long>(given);
     if (seconds < 1)
     {
         ICoreServices* services = GetCoreServices();

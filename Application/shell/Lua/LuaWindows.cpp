@@ -329,8 +329,9 @@ int Lua_SetDisplayDate(lua_State* state)
     const int month = CLuaSupport::CheckTruncated(state, 2);
     const int year = CLuaSupport::CheckTruncated(state, 3);
     // A date that does not exist is refused here rather than by the
-    // toolkit's date setter, which would stop on an assertion.
-    if (month < 0 || month > 11 || day < 1 ||
+    // toolkit's date setter, which would stop on an assertion; so is a year
+    // the calendar cannot show.
+    if (year < 1 || year > 9999 || month < 0 || month > 11 || day < 1 ||
         day > wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year))
     {
         CLog::WarningArgs(L"Lua_SetDisplayDate(): The date (%i, %i, %i) does not exist.", day, month, year);

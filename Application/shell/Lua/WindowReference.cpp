@@ -2,7 +2,9 @@
 
 #include "SkinData.h"
 #include "Util.h"
+#include "WindowAlarm.h"
 #include "WindowContainer.h"
+#include "WindowTooltip.h"
 
 CWindowReference::CWindowReference(const wxString& text)
 {
@@ -37,13 +39,19 @@ std::vector<CWindowContainer*> CWindowReference::FindWindows(const SkinData* ski
     if (!skins)
         return found;
     const CWindowReference reference(text);
-    // Only the exact name reaches the Today window; "today" is an ordinary
-    // window name. (The alarm and tooltip windows join this lookup with
-    // their window classes; a set without them looks their names up like
-    // any other.)
-    if (reference.GetBaseName() == "Today" && skins->m_Today)
+    // Only the exact names reach the special windows ("today" is an
+    // ordinary window name); a set without the window looks its name up
+    // like any other.
+    CWindowContainer* special = nullptr;
+    if (reference.GetBaseName() == "Today")
+        special = skins->m_Today;
+    else if (reference.GetBaseName() == "Alarm")
+        special = skins->m_Alarm;
+    else if (reference.GetBaseName() == "Tooltip")
+        special = skins->m_Tooltip;
+    if (special)
     {
-        found.push_back(skins->m_Today);
+        found.push_back(special);
         return found;
     }
     for (CWindowContainer* window : skins->m_Windows)
