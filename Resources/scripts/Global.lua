@@ -29,28 +29,44 @@ function Global_ShowMonth(which)
 end
 
 -- Shows, hides or toggles the windows a window reference names ("Calendar",
--- "Duskline4::Calendar", "Calendar.2", "Today"). Without a reference the
--- window that ran the action is meant ("#WINDOW#" substituted by the skin).
-function Global_ShowWindow(window)
+-- "Duskline4::Calendar", "Calendar.2", "Today"). Skins pass "#WINDOW#" for
+-- the window that ran the action. Without a reference every skin window of
+-- the program is meant: the "!VantorelleShow", "!VantorelleHide" and
+-- "!VantorelleToggle" commands of INI skins.
+local function WindowsNamed(window)
     if window ~= nil and window ~= "" then
-        Vantorelle_ShowWindow(window)
+        return {window}
+    end
+    return Vantorelle_GetWindows() or {}
+end
+
+function Global_ShowWindow(window)
+    for _, name in ipairs(WindowsNamed(window)) do
+        Vantorelle_ShowWindow(name)
     end
 end
 
 function Global_HideWindow(window)
-    if window ~= nil and window ~= "" then
-        Vantorelle_HideWindow(window)
+    for _, name in ipairs(WindowsNamed(window)) do
+        Vantorelle_HideWindow(name)
     end
 end
 
+-- Hides the windows when one of them is visible, else shows them all.
 function Global_ToggleWindow(window)
-    if window == nil or window == "" then
-        return
+    local names = WindowsNamed(window)
+    local visible = false
+    for _, name in ipairs(names) do
+        if Vantorelle_IsWindowVisible(name) then
+            visible = true
+        end
     end
-    if Vantorelle_IsWindowVisible(window) then
-        Vantorelle_HideWindow(window)
-    else
-        Vantorelle_ShowWindow(window)
+    for _, name in ipairs(names) do
+        if visible then
+            Vantorelle_HideWindow(name)
+        else
+            Vantorelle_ShowWindow(name)
+        end
     end
 end
 

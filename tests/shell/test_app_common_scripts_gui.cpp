@@ -138,14 +138,26 @@ TEST_F(CommonScripts, ShowHideAndToggleAWindow)
         {"Global_ShowWindow(Prismatica::Clock)", true},
         {"Global_ToggleWindow(Clock)", false},
         {"Global_ToggleWindow(Clock)", true},
-        // Without a window nothing changes.
+        // Without a window every window of the program is meant (the
+        // "!VantorelleHide", "!VantorelleShow" and "!VantorelleToggle"
+        // commands of INI skins).
+        {"Global_HideWindow()", false},
+        {"Global_ShowWindow()", true},
+        {"Global_ToggleWindow()", false},
         {"Global_ToggleWindow()", true},
-        {"Global_HideWindow()", true},
     };
+    CWindowContainer* calendar = Window("Calendar");
+    ASSERT_NE(calendar, nullptr);
+    const auto calendarVisible = [&]
+    { return app.m_Config->m_WindowVisible.Get(calendar->GetSkinName(), calendar->GetWindowID()); };
     for (const Step& step : steps)
     {
         Run(step.action);
         EXPECT_EQ(visible(), step.visibleAfter) << step.action;
+        if (wxString(step.action).EndsWith("()"))
+        {
+            EXPECT_EQ(calendarVisible(), step.visibleAfter) << step.action;
+        }
     }
     // The window the button sits in, by its substitute.
     Run("Global_HideWindow(#WINDOW#)", "Clock");
