@@ -98,6 +98,15 @@ void CSkinFrame::SetPixels(const wxBitmap& source)
             cairo_surface_destroy(m_Surface);
         m_Surface = cairo_image_surface_create(format, width, height);
     }
+    // Cairo refuses some sizes (more than 32,767 pixels a side) with a
+    // surface that has no pixels: nothing is shown then.
+    if (cairo_surface_status(m_Surface) != CAIRO_STATUS_SUCCESS || !cairo_image_surface_get_data(m_Surface))
+    {
+        CWindowImplOSX::Log(wxString::Format("CSkinFrame::SetPixels(): no surface of %i x %i pixels", width, height));
+        cairo_surface_destroy(m_Surface);
+        m_Surface = nullptr;
+        return;
+    }
     cairo_surface_flush(m_Surface);
     unsigned char* target = cairo_image_surface_get_data(m_Surface);
     const int stride = cairo_image_surface_get_stride(m_Surface);

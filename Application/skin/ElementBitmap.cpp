@@ -251,14 +251,15 @@ bool CElementBitmap::CutFrames(const wxImage& image)
                         W(m_File), height, m_FrameCount);
 
     m_Frames.push_back(nullptr);
+    // More frames than pixels: every cell is empty, and a frame asked for is
+    // not there (no entries are made for them: the count may be huge).
+    if (cellWidth < 1 || cellHeight < 1)
+    {
+        CLog::WarningArgs(L"Bitmap \"%s\" is too small for %i frames.", W(m_File), m_FrameCount);
+        return true;
+    }
     for (int cell = m_IgnoreFirstFrame ? 1 : 0; cell < m_FrameCount; ++cell)
     {
-        // More frames than pixels: the cells are empty entries.
-        if (cellWidth < 1 || cellHeight < 1)
-        {
-            m_Frames.push_back(nullptr);
-            continue;
-        }
         const wxRect rect(horizontal ? cell * cellWidth : 0, horizontal ? 0 : cell * cellHeight, cellWidth,
                           cellHeight);
         m_Frames.push_back(Rotate(ToProgramBitmap(image.GetSubImage(rect))));

@@ -128,7 +128,15 @@ void CElementFont::Set(const wxString& key, const wxString& value)
     if (key.CmpNoCase("face") == 0)
         m_Face = value;
     else if (key.CmpNoCase("size") == 0)
+    {
         m_Size = ToWhole(value);
+        if (m_Size > c_MaxSize)
+        {
+            CLog::WarningArgs(L"The font \"%s\" is %i points high; %i is used instead.", GetID().wc_str(), m_Size,
+                              c_MaxSize);
+            m_Size = c_MaxSize;
+        }
+    }
     else if (key.CmpNoCase("family") == 0)
         m_Family = ToWhole(value);
     else if (key.CmpNoCase("style") == 0)
@@ -189,7 +197,7 @@ wxFont* CElementFont::GetFont()
     }
     // Values outside the toolkit's ranges would trip its assertions; they
     // fall back to the toolkit's defaults (weights are numeric, 1 to 1000).
-    wxFontInfo info(std::max(m_Size, 1));
+    wxFontInfo info(std::min(std::max(m_Size, 1), c_MaxSize));
     info.Family(ToFamily(m_Family))
         .Style(ToStyle(m_Style))
         .Weight(std::min(std::max(m_Weight, 1), 1000))

@@ -17,6 +17,10 @@ public:
     explicit CElementFont(const wxString& id);
     ~CElementFont() override;
 
+    // The largest size, in points, a font element takes: a skin that asks
+    // for more gets this, with a warning.
+    static constexpr int c_MaxSize = 500;
+
     void Set(const wxString& key, const wxString& value) override;
     wxString Get(const wxString& key) override;
 

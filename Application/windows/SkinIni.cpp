@@ -15,6 +15,7 @@
 #include "ItemYear.h"
 #include "Log.h"
 #include "SkinInfo.h"
+#include "SkinXML.h"
 #include "TrayIcon.h"
 #include "WindowAlarm.h"
 #include "WindowContainer.h"
@@ -133,7 +134,7 @@ bool IsMainSection(const wxString& name)
 // The skin file's bytes as text in the local 8-bit encoding. Where the
 // local encoding cannot read them (a UTF-8 locale and a Latin-1 file, or
 // the C locale), Latin-1 reads every byte. False when the file cannot be
-// read.
+// read, or holds more than an XML skin may.
 bool ReadSkinText(const wxString& path, wxString& text)
 {
     wxFFile file;
@@ -146,7 +147,15 @@ bool ReadSkinText(const wxString& path, wxString& text)
     std::string raw;
     size_t count;
     while ((count = file.Read(buffer, sizeof(buffer))) > 0)
+    {
+        if (raw.size() + count > CSkinXML::c_MaxDocumentBytes)
+        {
+            CLog::ErrorArgs(L"The skin file \"%s\" holds more than %i MiB.", W(path),
+                            static_cast<int>(CSkinXML::c_MaxDocumentBytes / (1024 * 1024)));
+            return false;
+        }
         raw.append(buffer, count);
+    }
     if (file.Error())
         return false;
     text = wxString(raw.data(), wxConvLocal, raw.size());

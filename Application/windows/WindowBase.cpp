@@ -142,8 +142,18 @@ void CWindowBase::Move(const wxPoint& position, bool storeAnswer)
     m_Position = storeAnswer ? answer : position;
 }
 
-void CWindowBase::SetSize(const wxSize& size)
+wxSize CWindowBase::LimitSize(const wxSize& size, const wxString& windowId)
 {
+    if (size.x <= c_MaxSide && size.y <= c_MaxSide)
+        return size;
+    CLog::WarningArgs(L"The window \"%s\" asks for the size %i x %i; no side may be longer than %i pixels.",
+                      windowId.wc_str(), size.x, size.y, c_MaxSide);
+    return wxSize(std::min(size.x, c_MaxSide), std::min(size.y, c_MaxSide));
+}
+
+void CWindowBase::SetSize(const wxSize& asked)
+{
+    const wxSize size = LimitSize(asked, m_WindowID);
     m_Impl.SetSize(size);
     m_Size = size;
 }

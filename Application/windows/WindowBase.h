@@ -82,6 +82,14 @@ public:
     // Centres on the screen: wxHORIZONTAL (4) and wxVERTICAL (8) bits.
     void Centre(int direction);
 
+    // The largest side a window may have: a skin or a script that asks for
+    // more gets this, with a warning (the drawing surfaces of larger
+    // windows cannot be made).
+    static constexpr int c_MaxSide = 16384;
+    // The size with each side at most c_MaxSide; a warning names the window
+    // when a side was cut.
+    static wxSize LimitSize(const wxSize& size, const wxString& windowId);
+
     // What the skin reader sets (-1 = not given).
     void SetSkinSize(const wxSize& size) { m_SkinSize = size; }
     wxSize GetSkinSize() const { return m_SkinSize; }

@@ -184,6 +184,9 @@ bool CWindowContainer::Initialize(bool reExpand)
         width = std::max(width, m_MinSize.x);
     if (m_MinSize.y >= 1)
         height = std::max(height, m_MinSize.y);
+    const wxSize limited = LimitSize(wxSize(width, height), m_WindowID);
+    width = limited.x;
+    height = limited.y;
 
     SetSubstitute("WIDTH", wxString::Format("%i", width));
     SetSubstitute("HEIGHT", wxString::Format("%i", height));
@@ -238,7 +241,7 @@ bool CWindowContainer::Initialize(bool reExpand)
         }
     }
 
-    wxSize size(width < 1 ? layoutWidth : width, height < 1 ? naturalHeight : height);
+    wxSize size = LimitSize(wxSize(width < 1 ? layoutWidth : width, height < 1 ? naturalHeight : height), m_WindowID);
     if (size.x < 1 && size.y < 1)
     {
         CLog::Message("Unable to initialize the window: The window does not have a proper size");
@@ -253,7 +256,8 @@ bool CWindowContainer::Initialize(bool reExpand)
     m_UnscaledSize = size;
     const int scale = CUtil::GetWindowScale(skin, m_WindowID);
     if (scale != 100)
-        size = wxSize(size.x * scale / 100, size.y * scale / 100);
+        size = wxSize(static_cast<int>(static_cast<long long>(size.x) * scale / 100),
+                      static_cast<int>(static_cast<long long>(size.y) * scale / 100));
     SetSize(size);
 
     const long long now = CClock::Millis();
