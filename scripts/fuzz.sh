@@ -17,7 +17,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_math_parser fuzz_quickadd fuzz_settings_file fuzz_state_file fuzz_skin_document
-           fuzz_package fuzz_calendar_file fuzz_calendar_text)
+           fuzz_package fuzz_calendar_file fuzz_calendar_text fuzz_lua_script fuzz_skin_ini)
 fi
 build=${BUILD_DIR:-build-fuzz}
 
@@ -56,9 +56,15 @@ for t in "${targets[@]}"; do
   if [ -f "tests/fuzz/$t.dict" ]; then dict=(-dict="tests/fuzz/$t.dict"); fi
   if [ "$t" = fuzz_state_file ]; then dict=(-dict=tests/fuzz/fuzz_settings_file.dict); fi
   if [ "$t" = fuzz_calendar_text ]; then dict=(-dict=tests/fuzz/fuzz_calendar_file.dict); fi
+  # Menus, bitmaps and windows need the toolkit's graphical part: these
+  # targets get a display of their own.
+  display=()
+  case "$t" in
+    fuzz_lua_script | fuzz_skin_ini) display=(xvfb-run -a -s "-screen 0 1280x1024x24") ;;
+  esac
   echo "== $t: $seconds s"
   start=$(date +%s)
-  if "$build/tests/fuzz/$t" "$corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=30 \
+  if "${display[@]}" "$build/tests/fuzz/$t" "$corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=30 \
       -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
       >"$findings/$t.log" 2>&1; then
     echo "   clean after $(( $(date +%s) - start )) s"

@@ -3,9 +3,11 @@
 #include "Log.h"
 #include "TimeConverter.h"
 
+#include <wx/app.h>
 #include <wx/debug.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -28,16 +30,31 @@ void AbortOnAssert(const wxString& file, int line, const wxString& func, const w
 
 namespace fuzz
 {
-FakeCoreServices& Services()
+FakeCoreServices& Services(bool gui)
 {
     static std::unique_ptr<wxInitializer> initializer;
     static std::unique_ptr<FakeCoreServices> services;
     if (!services)
     {
         setlocale(LC_CTYPE, "C.UTF-8");
-        initializer = std::make_unique<wxInitializer>();
-        if (!initializer->IsOk())
-            Fail("the toolkit did not start");
+        if (gui)
+        {
+            // The application object of the toolkit's graphical part; it
+            // lives as long as the process.
+            static int argc = 1;
+            static char name[] = "fuzz";
+            static char* argv[] = {name, nullptr};
+            wxApp::SetInstance(new wxApp);
+            if (!wxEntryStart(argc, argv))
+                Fail("the toolkit did not start (is there a display?)");
+            wxInitAllImageHandlers();
+        }
+        else
+        {
+            initializer = std::make_unique<wxInitializer>();
+            if (!initializer->IsOk())
+                Fail("the toolkit did not start");
+        }
         wxSetAssertHandler(AbortOnAssert);
         wxLog::EnableLogging(false);
         CLog::c_Mask = 0;

@@ -15,8 +15,10 @@
 namespace fuzz
 {
 // Starts the toolkit and the services on the first call; later calls only
-// return them.
-FakeCoreServices& Services();
+// return them. With gui the toolkit's graphical part starts too (menus,
+// bitmaps and windows need it): the target then runs on an X display
+// (scripts/fuzz.sh gives it one). A target uses one kind throughout.
+FakeCoreServices& Services(bool gui = false);
 
 // The input as bytes.
 inline std::string Bytes(const uint8_t* data, size_t size)

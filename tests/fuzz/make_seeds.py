@@ -69,6 +69,163 @@ SEEDS = {
 }
 
 
+LUA = [
+    b"""local d, m, y = Vantorelle_GetDisplayDate()
+Vantorelle_SetDisplayDate(1, (m + 1) % 12, y)
+Vantorelle_Log(string.format('%d-%d-%d', d, m, y))
+Vantorelle_CreateTimer(10, function(context) Vantorelle_Redraw(1) return false end, 'ctx')
+Vantorelle_SetEventHandler(function(p, c) Vantorelle_Log(tostring(p and p.calendar)) end, 1004, '')
+Vantorelle_RegisterMenuItems({'One', sub = {'Two', '---', 'Three|CHECKED:1'}}, function(key) chosen = key end)
+local key = Vantorelle_ShowMenu(-1, -1, {'A|DISABLED:0', [10] = 'ten', more = {'x'}})
+""",
+    b"""local v = Vantorelle_GetVariable('Fuzz', 'size')
+Vantorelle_SetVariable('Fuzz', 'size', '16')
+Vantorelle_SetElementValue('Fuzz', 'red', 'color', '1,2,3,4')
+local c = Vantorelle_GetElementValue('Fuzz', 'plain', 'size')
+local info = Vantorelle_GetSkinInfo('Fuzz')
+Vantorelle_SetOption('GlobalSettings', 'MaxAlarmWidth', '300')
+local o = Vantorelle_GetOption('GlobalSettings', 'MaxAlarmWidth')
+local s = Vantorelle_ConvertString('abc', 'UTF-8', 'ISO-8859-1')
+local h = Vantorelle_Md5('text')
+local t = Vantorelle_GetString('Yes')
+local l = Vantorelle_GetLocale()
+""",
+    b"""local uid = Vantorelle_CreateComponent('Work', 'BEGIN:VEVENT\r\nUID:x\r\nSUMMARY:s\r\nDTSTART:20300101T100000Z\r\nEND:VEVENT\r\n')
+for _, item in ipairs(Vantorelle_ListAllComponents() or {}) do Vantorelle_GetComponent(item) end
+Vantorelle_QuickAdd('lunch tomorrow at 12')
+Vantorelle_FlushComponents()
+Vantorelle_SetTaskStatus('x', 'COMPLETED', 100)
+Vantorelle_CollapseTask('x') Vantorelle_ExpandTask('x')
+local a = Vantorelle_IsTaskCollapsed('x')
+for _, c in ipairs(Vantorelle_GetCalendars() or {}) do Vantorelle_IsCalendarEnabled(c) end
+Vantorelle_EnableCalendar('Work', 1)
+Vantorelle_SnoozeAlarm('x', 300, true)
+Vantorelle_DismissAlarm('')
+""",
+    b"""Vantorelle_ShowWindow('Main') Vantorelle_HideWindow('Fuzz::Main.2')
+local w, h = Vantorelle_GetWindowSize('Main')
+Vantorelle_SetWindowPosition('Alarm', 10, 20)
+Vantorelle_SetItemValue('Main', 'x', 'text', 'v')
+Vantorelle_ChangeScheduleDate(7, 'Main')
+Vantorelle_OpenDialog('Event', 'Main')
+Vantorelle_Message('hello', 4 + 2048)
+Vantorelle_Execute('https://example.org//a')
+Vantorelle_Version() Vantorelle_Refresh() Vantorelle_QuitApplication()
+local co = coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i) end end)
+while co() do end
+""",
+    b"""local loop = {'first'} loop.again = loop
+local deep = {'leaf'} for i = 1, 40 do deep = {'x', sub = deep} end
+Vantorelle_RegisterMenuItems(loop, function(key) end)
+Vantorelle_ShowMenu(-1, -1, deep)
+Vantorelle_SetDisplayDate(1, 0, -5000000) Vantorelle_SetDisplayDate(1e300, 0/0, 2030)
+Vantorelle_SnoozeAlarm('x', 1e300) Vantorelle_SnoozeAlarm('x', 0/0)
+Vantorelle_Message('styles', -1)
+Vantorelle_SetWindowSize('Main', 40000, 40000)
+debug.sethook(function() end, 'l')
+Vantorelle_CreateTimer(1, function() while true do end end)
+local ok = pcall(function() while true do end end)
+""",
+]
+
+INI = [
+    b"""[Vantorelle]
+Author=Fuzz
+[Background]
+BackgroundBitmapName=background.png
+BackgroundMode=2
+[Days]
+DaysEnable=1
+DaysX=40
+DaysY=72
+DaysW=175
+DaysH=120
+DaysAlign=18
+DaysRasterizer=BITMAP
+DaysBitmapName=badge.png
+DaysNumOfComponents=31
+DaysFont=-12/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans
+[Today]
+TodayEnable=1
+TodayFont=-12/0/0/0/700/0/0/0/0/0/0/0/0/Liberation Sans
+[Month]
+MonthEnable=1
+MonthX=16
+MonthY=10
+MonthFont=-16/0/0/0/700/0/0/0/0/0/0/0/0/Liberation Sans
+[Event]
+EventEnable=1
+EventBitmapName=badge.png
+EventNumOfComponents=2
+[ToolTip]
+ToolTipFont=-11/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans
+ToolTipBGColor=C0F0FF
+[MessageBox]
+MessageBoxBitmapName=alarm.png
+MessageBoxBitmapMargins=10,10,10,10
+MessageBoxFont=-12/0/0/0/700/0/0/0/0/0/0/0/0/Liberation Sans
+[EventList]
+EventListBitmapName=eventlist.png
+EventListBitmapMargins=12,12,12,12
+EventListW=200
+EventListFont=-11/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans
+[Todo]
+TodoBitmapName=todo.png
+TodoW=200
+TodoFont=-11/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans
+[Time1]
+X=-14
+Y=12
+Font=-12/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans
+Format=%H:%M
+[Button1]
+X=-32
+Y=-30
+BitmapName=next.png
+Command=!VantorelleShowNext 2
+[Image1]
+X=190
+Y=44
+BitmapName=badge.png
+[Profile1]
+Name=Work
+EventBitmapName=badge.png
+EventIconName=next.png
+EventListFontColor=40C0FF
+""",
+    b"""[Vantorelle]
+BackgroundBitmapName=background.png
+DaysEnable=1
+DaysW=100
+DaysH=80
+WeekdaysEnable=1
+WeekdayNames=SuMoTuWeThFrSa
+YearEnable=1
+EventListW=150
+TodoW=150
+MessageBoxFont=-12/0/0/0/400/0/0/0/0/0/0/0/0/Liberation Sans
+[Time2]
+Window=1
+Rasterizer=BITMAP
+BitmapName=badge.png
+NumOfComponents=10
+""",
+    b"""[Vantorelle]
+BackgroundBitmapName=background.png
+DaysEnable=1
+DaysW=99999
+DaysH=-5
+DaysRasterizer=BITMAP
+DaysBitmapName=badge.png
+DaysNumOfComponents=2000000000
+MonthEnable=1
+MonthFont=-2000000000/0/0/0/99999/0/0/0/0/0/0/0/0/Liberation Sans
+EventListW=40000
+TodoW=2147483647
+""",
+]
+
+
 def package(files, folder="", method=zipfile.ZIP_DEFLATED):
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", method) as z:
@@ -84,6 +241,8 @@ def main():
     seeds = dict(SEEDS)
     seeds["fuzz_state_file"] = SEEDS["fuzz_settings_file"]
     seeds["fuzz_calendar_text"] = SEEDS["fuzz_calendar_file"]
+    seeds["fuzz_lua_script"] = LUA
+    seeds["fuzz_skin_ini"] = INI
     files = [("skin.xml", SKIN), ("part.xml", b"<p><window id=\"Part\"/></p>"), ("main.lua", b"x = 1"),
              ("Blue.addon.xml", b"<skin version=\"1\"><window id=\"Extra\"/></skin>")]
     seeds["fuzz_package"] = [package(files), package(files, "Blue/"), package(files, "", zipfile.ZIP_STORED)]
