@@ -9,11 +9,14 @@
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 bool CDialogMessage::c_RememberPositions = true;
 int CDialogMessage::c_Instances = 0;
@@ -91,6 +94,22 @@ bool GetRowTexts(wxSizerItem* rowItem, wxStaticText*& title, wxStaticText*& text
     return false;
 }
 
+// A text is never shown narrower or lower than its label needs in its own
+// font, measured on a memory device context (the control's own measure of
+// a window that is not shown yet can come out short).
+void KeepWhole(wxStaticText* text)
+{
+    wxBitmap canvas(1, 1);
+    wxMemoryDC dc(canvas);
+    dc.SetFont(text->GetFont());
+    wxCoord width = 0;
+    wxCoord height = 0;
+    const wxString label = text->GetLabelText();
+    if (!label.empty())
+        dc.GetMultiLineTextExtent(label, &width, &height);
+    text->SetMinSize(wxSize(width, height));
+}
+
 // Upper case of a key code as the buttons' mnemonics compare it.
 wxChar KeyChar(int keyCode)
 {
@@ -114,6 +133,8 @@ CDialogMessage::CDialogMessage(wxWindow* parent, int id, const wxString& title, 
     SetSizer(main);
     Layout();
     Fit();
+    Bind(wxEVT_SIZE, &CDialogMessage::OnSize, this);
+    Bind(wxEVT_SHOW, &CDialogMessage::OnShow, this);
     ++c_Instances;
     if (c_Instances > c_MaxInstance)
         c_MaxInstance = c_Instances;
@@ -158,6 +179,7 @@ void CDialogMessage::AddMessage(int style, const wxString& title, const wxString
         if (GetRowTexts(row, titleText, messageText) && Squeezed(messageText->GetLabelText()) == squeezed)
         {
             titleText->SetLabelText(title);
+            KeepWhole(titleText);
             duplicate = true;
         }
     }
@@ -180,6 +202,8 @@ void CDialogMessage::AddMessage(int style, const wxString& title, const wxString
         wxStaticText* messageText = new wxStaticText(m_Panel, wxID_ANY, wxEmptyString);
         messageText->SetLabelText(CUtil::WrapText(message, c_WrapWidth));
         column->Add(messageText, 0, wxLEFT | wxRIGHT | wxBOTTOM, c_Border);
+        KeepWhole(titleText);
+        KeepWhole(messageText);
         row->Add(column, 0, 0, 0);
 
         // Rows go before the check box and its spacer when those exist.
@@ -194,6 +218,9 @@ void CDialogMessage::AddMessage(int style, const wxString& title, const wxString
             icon->SetBitmap(CImageTools::LoadBitmapFromResources(kind->picture, false));
     }
     Relayout();
+    // A shown box keeps the room of what it holds now.
+    if (IsShown())
+        m_Content = GetClientSize();
 }
 
 void CDialogMessage::AddDontShowThisAgain(const wxString& name)
@@ -219,7 +246,7 @@ void CDialogMessage::Relayout()
     Fit();
 }
 
-int CDialogMessage::ShowModal()
+void CDialogMessage::Place()
 {
     wxWindow* parent = GetParent();
     ICoreServices* services = GetCoreServices();
@@ -230,7 +257,62 @@ int CDialogMessage::ShowModal()
         CentreOnParent(wxBOTH);
     else
         CentreOnScreen(wxBOTH);
+}
+
+bool CDialogMessage::KeepContent()
+{
+    const wxSize client = GetClientSize();
+    if (m_Content == wxDefaultSize || (client.x >= m_Content.x && client.y >= m_Content.y))
+        return false;
+    SetClientSize(wxSize(std::max(client.x, m_Content.x), std::max(client.y, m_Content.y)));
+    return true;
+}
+
+void CDialogMessage::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // A window manager frames the box only once it is shown; a toolkit
+    // that did not know the frame's size yet takes the frame out of the
+    // box's content, and the box stays where the window manager put it.
+    // Until the box is framed it goes back to its place at every size.
+    if (KeepContent() || m_Settling)
+        Place();
+    if (m_Mapped && GetSize() != GetClientSize())
+        m_Settling = false;
+}
+
+void CDialogMessage::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown() || m_Content == wxDefaultSize)
+        return;
+    m_Mapped = true;
+    KeepContent();
+    Place();
+}
+
+void CDialogMessage::PrepareToShow()
+{
+    // Laid out for its content, placed, and held at that content's size
+    // whatever frame a window manager adds.
+    Relayout();
+    m_Content = GetClientSize();
+    m_Settling = true;
+    m_Mapped = false;
+    Place();
     SetMinSize(GetSize());
+}
+
+bool CDialogMessage::Show(bool show)
+{
+    if (show && !IsShown())
+        PrepareToShow();
+    return wxDialog::Show(show);
+}
+
+int CDialogMessage::ShowModal()
+{
+    PrepareToShow();
 
     if (m_Skip)
         return wxID_OK;

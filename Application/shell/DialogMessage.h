@@ -33,6 +33,9 @@ public:
     void AddDontShowThisAgain(const wxString& name);
 
     int ShowModal() override;
+    // A box shown without a modal loop is laid out and placed as ShowModal
+    // places it.
+    bool Show(bool show = true) override;
 
     // A box made from message-box style bits (buttons and icon) and a text
     // whose first line is the title; not shown, owned by the caller.
@@ -93,12 +96,28 @@ private:
     // is hidden with that answer (a box shown without modality).
     void Finish(int id);
     void Relayout();
+    // Lays the box out, places it and fixes the room its content needs.
+    void PrepareToShow();
+    // Centred on the parent or the screen; a box of the control window
+    // where the last one was.
+    void Place();
+    // Gives the box its content's size again when it has less room; true
+    // when it had to.
+    bool KeepContent();
+    void OnSize(wxSizeEvent& event);
+    void OnShow(wxShowEvent& event);
 
     bool m_Skip = false;
     wxCheckBox* m_DontShowAgain = nullptr;
     wxBoxSizer* m_MessageSizer = nullptr;
     wxBoxSizer* m_ButtonSizer = nullptr;
     wxPanel* m_Panel = nullptr;
+    // The client size the content needs, fixed when the box is shown.
+    wxSize m_Content = wxDefaultSize;
+    // Shown, but not framed by a window manager yet; the toolkit has
+    // mapped it (a toolkit may learn the frame before it maps the box).
+    bool m_Settling = false;
+    bool m_Mapped = false;
 
     static AnswerHook c_AnswerHook;
     static ToolkitAnswerHook c_ToolkitAnswerHook;
