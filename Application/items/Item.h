@@ -260,6 +260,21 @@ public:
     // The link of the first run that has one and contains the point (in
     // the text's own coordinates); null when none.
     LinkItem* LinkHitTest(const wxPoint& point, FittedText* first);
+    // Where DrawMultilineText puts each run of the chain for the rectangle
+    // and alignment, in chain order: one run aligned by itself; several
+    // runs as lines of one block aligned in the rectangle, each line
+    // aligned within the block's width.
+    static std::vector<wxRect> PlaceRuns(FittedText* first, const wxRect& rect, eAlign align);
+    // The link drawn under the point (window coordinates) when the chain is
+    // drawn into the rectangle with the alignment; null when none.
+    static LinkItem* LinkAt(const wxPoint& point, FittedText* first, const wxRect& rect, eAlign align);
+    // The pointer over a text with links: the link under it (null: none)
+    // is hovered and asks for the hand, the others go back to normal; over
+    // the text but off every link the arrow is asked for.
+    eEventResult HoverLink(LinkItem* link, bool inside, const CLinkArray& links);
+    // A press on a link presses it; a release on the pressed link opens it.
+    static eEventResult PressLink(LinkItem* link);
+    static eEventResult ReleaseLink(LinkItem* link);
     // Releases a chain and its links and empties both.
     static void DeleteFittedText(FittedText*& first, CLinkArray& links);
     // The element's bitmap for the frame, or null when it has none: a

@@ -164,25 +164,74 @@ wxRect CItem::DrawBitmap(const wxBitmap* source, eAlign align, eScaling scaling,
     return area;
 }
 
+std::vector<wxRect> CItem::PlaceRuns(FittedText* first, const wxRect& rect, eAlign align)
+{
+    std::vector<wxRect> places;
+    if (!first)
+        return places;
+    if (!first->m_Next)
+    {
+        // One run is aligned by itself, as the element draws it.
+        const wxRect area(rect.x + first->m_Position.x, rect.y + first->m_Position.y, rect.width, rect.height);
+        places.push_back(wxRect(AlignCoords(align, area, first->m_Size), first->m_Size));
+        return places;
+    }
+
+    // Several runs: the lines are one block aligned in the rectangle, each
+    // line aligned within the block's width by the alignment's column, and
+    // the runs of a line side by side as they were fitted.
+    std::vector<int> lineWidths;
+    wxSize block(0, 0);
+    int lineWidth = 0;
+    for (FittedText* run = first; run; run = run->m_Next)
+    {
+        lineWidth = std::max(lineWidth, run->m_Position.x + run->m_Size.x);
+        block.y = std::max(block.y, run->m_Position.y + run->m_Size.y);
+        if (run->m_LineEnd || !run->m_Next)
+        {
+            lineWidths.push_back(lineWidth);
+            block.x = std::max(block.x, lineWidth);
+            lineWidth = 0;
+        }
+    }
+    const wxPoint origin = AlignCoords(align, rect, block);
+    const int column = HorizontalAnchor(align);
+    size_t line = 0;
+    for (FittedText* run = first; run; run = run->m_Next)
+    {
+        const int spare = block.x - lineWidths[std::min(line, lineWidths.size() - 1)];
+        const int shift = column == 0 ? 0 : column == 1 ? spare / 2 : spare;
+        places.push_back(wxRect(origin + run->m_Position + wxPoint(shift, 0), run->m_Size));
+        if (run->m_LineEnd)
+            line++;
+    }
+    return places;
+}
+
 wxRect CItem::DrawMultilineText(CSkin* skin, FittedText* first, wxBitmap& target, IElementTextable* element,
                                 const wxRect& rect, AppearanceItem* appearance, bool wholeRect)
 {
     wxRect drawn(rect.GetPosition(), wxSize(0, 0));
-    if (!appearance || !element)
+    if (!appearance || !element || !first)
         return drawn;
 
-    AppearanceItem copy(*appearance);
-    if (first && first->m_Next && rect.height > 0)
+    if (!first->m_Next)
     {
-        // Several runs are placed one by one from the top.
-        const int column = HorizontalAnchor(copy.align);
-        copy.align = column == 0 ? ALIGN_TOP_LEFT : column == 1 ? ALIGN_TOP_CENTER : ALIGN_TOP_RIGHT;
+        const wxRect area(rect.x + first->m_Position.x, rect.y + first->m_Position.y, rect.width, rect.height);
+        const eLinkState state = first->m_Link ? first->m_Link->m_State : LINK_NONE;
+        drawn.Union(element->DrawText(skin, first->m_Text, target, area, appearance, state, wholeRect));
+        return drawn;
     }
-    for (FittedText* run = first; run; run = run->m_Next)
+
+    // Each run is drawn at its own place, from its top-left corner.
+    AppearanceItem copy(*appearance);
+    copy.align = ALIGN_TOP_LEFT;
+    const std::vector<wxRect> places = PlaceRuns(first, rect, appearance->align);
+    size_t index = 0;
+    for (FittedText* run = first; run; run = run->m_Next, index++)
     {
-        const wxRect area(rect.x + run->m_Position.x, rect.y + run->m_Position.y, rect.width, rect.height);
         const eLinkState state = run->m_Link ? run->m_Link->m_State : LINK_NONE;
-        drawn.Union(element->DrawText(skin, run->m_Text, target, area, &copy, state, wholeRect));
+        drawn.Union(element->DrawText(skin, run->m_Text, target, places[index], &copy, state, wholeRect));
     }
     return drawn;
 }
@@ -193,6 +242,53 @@ LinkItem* CItem::LinkHitTest(const wxPoint& point, FittedText* first)
         if (run->m_Link && wxRect(run->m_Position, run->m_Size).Contains(point))
             return run->m_Link;
     return nullptr;
+}
+
+LinkItem* CItem::LinkAt(const wxPoint& point, FittedText* first, const wxRect& rect, eAlign align)
+{
+    const std::vector<wxRect> places = PlaceRuns(first, rect, align);
+    size_t index = 0;
+    for (FittedText* run = first; run; run = run->m_Next, index++)
+        if (run->m_Link && places[index].Contains(point))
+            return run->m_Link;
+    return nullptr;
+}
+
+eEventResult CItem::HoverLink(LinkItem* link, bool inside, const CLinkArray& links)
+{
+    eEventResult result = EVENT_NONE;
+    if (link)
+    {
+        if (m_Window)
+            m_Window->SetCursor(wxCURSOR_HAND, false);
+        if (link->m_State != LINK_HOVER && link->m_State != LINK_PRESSED)
+        {
+            link->m_State = LINK_HOVER;
+            result = EVENT_REDRAW;
+        }
+    }
+    else if (inside && m_Window)
+        m_Window->SetCursor(wxCURSOR_ARROW, false);
+    if (ResetLinkStates(links, link))
+        result = EVENT_REDRAW;
+    return result;
+}
+
+eEventResult CItem::PressLink(LinkItem* link)
+{
+    if (!link || link->m_State == LINK_PRESSED)
+        return EVENT_NONE;
+    link->m_State = LINK_PRESSED;
+    return EVENT_REDRAW;
+}
+
+eEventResult CItem::ReleaseLink(LinkItem* link)
+{
+    if (!link || link->m_State != LINK_PRESSED)
+        return EVENT_NONE;
+    CUtil::ExecuteLink(link);
+    link->m_State = LINK_HOVER;
+    return EVENT_REDRAW;
 }
 
 void CItem::DeleteFittedText(FittedText*& first, CLinkArray& links)

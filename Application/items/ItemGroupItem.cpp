@@ -375,24 +375,35 @@ wxRect CItemGroupItem::DrawItemText(wxBitmap& target)
         return wxRect();
     }
 
-    const wxRect textRect = GetTextRect();
-    int x = textRect.x + (appearance->indent > 0 ? appearance->indent : 0);
-    for (AppearanceItem* icon : m_Appearances)
-    {
-        CElementBitmap* element = IconElementOf(m_Skin, icon);
-        wxBitmap* bitmap = element ? GetFrameBitmap(element, 0) : nullptr;
-        if (!bitmap)
-            continue;
-        wxPoint corner(x, textRect.y);
-        if (icon->offset.size() == 2)
-            corner += wxPoint(icon->offset[0], icon->offset[1]);
-        DrawBitmap(target, *bitmap, ALIGN_TOP_LEFT, wxRect(corner, bitmap->GetSize()), bitmap->GetSize(), false);
-        x += bitmap->GetWidth();
-    }
+    for (const Icon& icon : GetIcons())
+        DrawBitmap(target, *icon.bitmap, ALIGN_TOP_LEFT, icon.rect, icon.rect.GetSize(), false);
 
     if (m_Text.empty())
         return wxRect();
     return DrawItem(m_Text, target, appearance, 0);
+}
+
+std::vector<CItemGroupItem::Icon> CItemGroupItem::GetIcons()
+{
+    std::vector<Icon> icons;
+    AppearanceItem* appearance = FindTextAppearance();
+    if (!appearance || m_Image.IsOk() || m_Separator)
+        return icons;
+    const wxRect textRect = GetTextRect();
+    int x = textRect.x + (appearance->indent > 0 ? appearance->indent : 0);
+    for (AppearanceItem* record : m_Appearances)
+    {
+        CElementBitmap* element = IconElementOf(m_Skin, record);
+        wxBitmap* bitmap = element ? GetFrameBitmap(element, 0) : nullptr;
+        if (!bitmap)
+            continue;
+        wxPoint corner(x, textRect.y);
+        if (record->offset.size() == 2)
+            corner += wxPoint(record->offset[0], record->offset[1]);
+        icons.push_back(Icon{wxRect(corner, bitmap->GetSize()), bitmap});
+        x += bitmap->GetWidth();
+    }
+    return icons;
 }
 
 wxRect CItemGroupItem::DrawItem(const wxString& text, wxBitmap& target, AppearanceItem* appearance, int)
@@ -422,31 +433,16 @@ LinkItem* CItemGroupItem::LinkAt(const wxPoint& point, bool& inside)
     inside = m_Rect.Contains(point);
     if (!inside)
         return nullptr;
-    const wxRect text = GetTextRect();
-    return LinkHitTest(point - text.GetPosition(), m_FittedText);
+    AppearanceItem* appearance = FindTextAppearance();
+    return CItem::LinkAt(point, m_FittedText, GetTextRect(), appearance ? appearance->align : ALIGN_TOP_LEFT);
 }
 
 eEventResult CItemGroupItem::OnMouseMove(const wxMouseEvent& event)
 {
     bool inside = false;
     LinkItem* link = LinkAt(event.GetPosition(), inside);
-    eEventResult result = EVENT_NONE;
-    if (link)
-    {
-        if (m_Window)
-            m_Window->SetCursor(wxCURSOR_HAND, false);
-        if (link->m_State != LINK_HOVER && link->m_State != LINK_PRESSED)
-        {
-            link->m_State = LINK_HOVER;
-            result = EVENT_REDRAW;
-        }
-    }
-    result = CombineEventResult(result, CItemGroup::OnMouseMove(event));
-    if (ResetLinkStates(m_Links, link))
-        result = CombineEventResult(result, EVENT_REDRAW);
-    if (inside && !link && m_Window)
-        m_Window->SetCursor(wxCURSOR_ARROW, false);
-    return result;
+    const eEventResult own = HoverLink(link, inside, m_Links);
+    return CombineEventResult(own, CItemGroup::OnMouseMove(event));
 }
 
 eEventResult CItemGroupItem::OnLeftDown(const wxMouseEvent& event)
@@ -455,12 +451,8 @@ eEventResult CItemGroupItem::OnLeftDown(const wxMouseEvent& event)
     LinkItem* link = LinkAt(event.GetPosition(), inside);
     if (!inside)
         return EVENT_NONE;
-    if (link && link->m_State != LINK_PRESSED)
-    {
-        link->m_State = LINK_PRESSED;
-        return EVENT_REDRAW;
-    }
-    return CItemGroup::OnLeftDown(event);
+    const eEventResult pressed = PressLink(link);
+    return pressed != EVENT_NONE ? pressed : CItemGroup::OnLeftDown(event);
 }
 
 eEventResult CItemGroupItem::OnLeftUp(const wxMouseEvent& event)
@@ -469,10 +461,6 @@ eEventResult CItemGroupItem::OnLeftUp(const wxMouseEvent& event)
     LinkItem* link = LinkAt(event.GetPosition(), inside);
     if (!inside)
         return EVENT_NONE;
-    if (link && link->m_State == LINK_PRESSED)
-    {
-        CUtil::ExecuteLink(link);
-        link->m_State = LINK_HOVER;
-    }
+    ReleaseLink(link);
     return CItemGroup::OnLeftUp(event);
 }

@@ -7,6 +7,7 @@
 #include <wx/variant.h>
 
 #include <cstdint>
+#include <vector>
 
 class CItemImage;
 
@@ -102,6 +103,16 @@ public:
     int GetVerticalPadding();
     // The content size found by the last layout (0 x 0 until then).
     wxSize GetTextAreaSize() const { return wxSize(m_TextAreaWidth, m_TextAreaHeight); }
+
+    // The icons in front of the text (records whose element is a picture),
+    // in record order, where DrawItemText puts them; none in a picture or
+    // separator row, or without a text appearance.
+    struct Icon
+    {
+        wxRect rect;
+        wxBitmap* bitmap; // the element's, not owned
+    };
+    std::vector<Icon> GetIcons();
 
     // ---- drawing ----
 

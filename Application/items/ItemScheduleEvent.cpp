@@ -293,60 +293,26 @@ wxPoint CItemScheduleEvent::TextOrigin()
 
 LinkItem* CItemScheduleEvent::LinkAt(const wxPoint& point)
 {
-    if (!m_FittedText || !TextArea().Contains(point))
+    AppearanceItem* record = FindTextAppearance();
+    if (!m_FittedText || !record || !TextArea().Contains(point))
         return nullptr;
-    return LinkHitTest(point - TextOrigin(), m_FittedText);
+    return CItem::LinkAt(point, m_FittedText, wxRect(TextOrigin(), TextArea().GetSize()), record->align);
 }
 
 eEventResult CItemScheduleEvent::OnMouseMove(const wxMouseEvent& event)
 {
     const wxPoint point = event.GetPosition();
-    eEventResult result = EVENT_NONE;
-    if (!TextArea().Contains(point))
-    {
-        if (ResetLinkStates(m_Links, nullptr))
-            result = EVENT_REDRAW;
-        if (m_Window)
-            m_Window->SetCursor(wxCURSOR_ARROW, false);
-        return result;
-    }
-    if (m_Links.empty())
-        return EVENT_NONE;
-    LinkItem* hit = LinkAt(point);
-    if (hit)
-    {
-        if (m_Window)
-            m_Window->SetCursor(wxCURSOR_HAND, false);
-        if (hit->m_State != LINK_HOVER && hit->m_State != LINK_PRESSED)
-        {
-            hit->m_State = LINK_HOVER;
-            result = EVENT_REDRAW;
-        }
-    }
-    else if (m_Window)
-        m_Window->SetCursor(wxCURSOR_ARROW, false);
-    if (ResetLinkStates(m_Links, hit))
-        result = EVENT_REDRAW;
-    return result;
+    return HoverLink(LinkAt(point), TextArea().Contains(point), m_Links);
 }
 
 eEventResult CItemScheduleEvent::OnLeftDown(const wxMouseEvent& event)
 {
-    LinkItem* hit = LinkAt(event.GetPosition());
-    if (!hit || hit->m_State == LINK_PRESSED)
-        return EVENT_NONE;
-    hit->m_State = LINK_PRESSED;
-    return EVENT_REDRAW;
+    return PressLink(LinkAt(event.GetPosition()));
 }
 
 eEventResult CItemScheduleEvent::OnLeftUp(const wxMouseEvent& event)
 {
-    LinkItem* hit = LinkAt(event.GetPosition());
-    if (!hit || hit->m_State != LINK_PRESSED)
-        return EVENT_NONE;
-    CUtil::ExecuteLink(hit);
-    hit->m_State = LINK_HOVER;
-    return EVENT_REDRAW;
+    return ReleaseLink(LinkAt(event.GetPosition()));
 }
 
 eEventResult CItemScheduleEvent::OnLeftDoubleClick(const wxMouseEvent&)

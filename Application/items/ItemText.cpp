@@ -125,60 +125,20 @@ wxRect CItemText::Draw(wxBitmap& target)
     return m_Rect;
 }
 
-wxRect CItemText::GetTextBox() const
-{
-    const wxPoint corner = AlignCoords(m_Appearance.align, wxRect(m_Rect.GetPosition(), wxSize(0, 0)), m_TextSize);
-    return wxRect(corner, m_TextSize);
-}
-
 eEventResult CItemText::OnMouseMove(const wxMouseEvent& event)
 {
-    const wxRect box = GetTextBox();
-    if (!box.Contains(event.GetPosition()))
-        return ResetLinkStates(m_Links, nullptr) ? EVENT_REDRAW : EVENT_NONE;
-
-    LinkItem* link = LinkHitTest(event.GetPosition() - box.GetPosition(), m_FittedText);
-    eEventResult result = EVENT_NONE;
-    if (link)
-    {
-        if (m_Window)
-            m_Window->SetCursor(wxCURSOR_HAND, false);
-        if (link->m_State != LINK_HOVER && link->m_State != LINK_PRESSED)
-        {
-            link->m_State = LINK_HOVER;
-            result = EVENT_REDRAW;
-        }
-    }
-    else if (m_Window)
-        m_Window->SetCursor(wxCURSOR_ARROW, false);
-    if (ResetLinkStates(m_Links, link))
-        result = EVENT_REDRAW;
-    return result;
+    const wxPoint point = event.GetPosition();
+    return HoverLink(LinkAt(point, m_FittedText, m_Rect, m_Appearance.align), m_Rect.Contains(point), m_Links);
 }
 
 eEventResult CItemText::OnLeftDown(const wxMouseEvent& event)
 {
-    const wxRect box = GetTextBox();
-    if (!box.Contains(event.GetPosition()))
-        return EVENT_NONE;
-    LinkItem* link = LinkHitTest(event.GetPosition() - box.GetPosition(), m_FittedText);
-    if (!link || link->m_State == LINK_PRESSED)
-        return EVENT_NONE;
-    link->m_State = LINK_PRESSED;
-    return EVENT_REDRAW;
+    return PressLink(LinkAt(event.GetPosition(), m_FittedText, m_Rect, m_Appearance.align));
 }
 
 eEventResult CItemText::OnLeftUp(const wxMouseEvent& event)
 {
-    const wxRect box = GetTextBox();
-    if (!box.Contains(event.GetPosition()))
-        return EVENT_NONE;
-    LinkItem* link = LinkHitTest(event.GetPosition() - box.GetPosition(), m_FittedText);
-    if (!link || link->m_State != LINK_PRESSED)
-        return EVENT_NONE;
-    CUtil::ExecuteLink(link);
-    link->m_State = LINK_HOVER;
-    return EVENT_REDRAW;
+    return ReleaseLink(LinkAt(event.GetPosition(), m_FittedText, m_Rect, m_Appearance.align));
 }
 
 void CItemText::Set(const wxString& name, const wxString& value)

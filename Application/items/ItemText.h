@@ -38,10 +38,6 @@ public:
     int GetLines() const { return m_Lines; }
 
 private:
-    // The text's box for link hit tests: the text size aligned at the
-    // item's top-left corner.
-    wxRect GetTextBox() const;
-
     AppearanceItem m_Appearance;
     wxString m_Text;
     wxSize m_TextSize;

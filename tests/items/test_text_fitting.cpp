@@ -258,30 +258,53 @@ TEST(FittedTextRuns, SplitAndCopy)
     delete run;
 }
 
-TEST(DrawingText, RunsAreDrawnFromTheTopInTheirStates)
+TEST(DrawingText, SeveralRunsAreLinesOfOneBlockAlignedInTheRectangle)
 {
-    FixedTextElement element("font");
-    FittedText* first = nullptr;
-    CLinkArray links;
-    CItem::FitMultilineString(L"one [[u][two]]\nthree", 0, &element, 1000, 0, 0, &first, links);
-    links[0]->m_State = LINK_PRESSED;
-    AppearanceItem appearance;
-    appearance.align = ALIGN_CENTER;
-    wxBitmap target;
-    const wxRect drawn =
-        CItem::DrawMultilineText(nullptr, first, target, &element, wxRect(100, 200, 300, 50), &appearance, false);
-    ASSERT_EQ(3u, element.m_Drawn.size());
-    EXPECT_EQ("one ", element.m_Drawn[0].m_Text);
-    EXPECT_EQ(wxRect(100, 200, 300, 50), element.m_Drawn[0].m_Rect);
-    EXPECT_EQ(ALIGN_TOP_CENTER, element.m_Drawn[0].m_Align);
-    EXPECT_EQ(LINK_NONE, element.m_Drawn[0].m_State);
-    EXPECT_EQ(wxRect(140, 200, 300, 50), element.m_Drawn[1].m_Rect);
-    EXPECT_EQ(LINK_PRESSED, element.m_Drawn[1].m_State);
-    EXPECT_EQ(wxRect(100, 212, 300, 50), element.m_Drawn[2].m_Rect);
-    EXPECT_EQ(wxRect(100, 200, 70, 24), drawn);
-    // The caller's record keeps its alignment.
-    EXPECT_EQ(ALIGN_CENTER, appearance.align);
+    // "one " and the link "two" make a line 70 wide, "three" one 50 wide;
+    // together a block of 70 x 24. Each line lies within the block by the
+    // alignment's column, and each run is drawn from its own corner.
+    struct Case
+    {
+        eAlign align;
+        wxPoint one, two, three;
+    };
+    const Case cases[] = {
+        {ALIGN_TOP_LEFT, {100, 200}, {140, 200}, {100, 212}},
+        {ALIGN_CENTER, {215, 213}, {255, 213}, {225, 225}},
+        {ALIGN_BOTTOM_RIGHT, {330, 226}, {370, 226}, {350, 238}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(CUtil::CreateAlign(c.align).ToStdString());
+        FixedTextElement element("font");
+        FittedText* first = nullptr;
+        CLinkArray links;
+        CItem::FitMultilineString(L"one [[u][two]]\nthree", 0, &element, 1000, 0, 0, &first, links);
+        links[0]->m_State = LINK_PRESSED;
+        AppearanceItem appearance;
+        appearance.align = c.align;
+        wxBitmap target;
+        const wxRect box(100, 200, 300, 50);
+        const wxRect drawn = CItem::DrawMultilineText(nullptr, first, target, &element, box, &appearance, false);
+        ASSERT_EQ(3u, element.m_Drawn.size());
+        EXPECT_EQ("one ", element.m_Drawn[0].m_Text);
+        EXPECT_EQ(ALIGN_TOP_LEFT, element.m_Drawn[0].m_Align);
+        EXPECT_EQ(LINK_NONE, element.m_Drawn[0].m_State);
+        EXPECT_EQ(c.one, element.m_Drawn[0].m_Rect.GetPosition());
+        EXPECT_EQ(c.two, element.m_Drawn[1].m_Rect.GetPosition());
+        EXPECT_EQ(LINK_PRESSED, element.m_Drawn[1].m_State);
+        EXPECT_EQ(c.three, element.m_Drawn[2].m_Rect.GetPosition());
+        EXPECT_EQ(wxRect(c.one, wxSize(70, 24)), drawn);
+        // The link is found where it is drawn.
+        EXPECT_EQ(links[0], CItem::LinkAt(c.two + wxPoint(5, 5), first, box, c.align));
+        EXPECT_EQ(nullptr, CItem::LinkAt(c.one + wxPoint(5, 5), first, box, c.align));
+        // The caller's record keeps its alignment.
+        EXPECT_EQ(c.align, appearance.align);
+        CItem::DeleteFittedText(first, links);
+    }
 
+    AppearanceItem appearance;
+    wxBitmap target;
     // One run keeps the alignment; no appearance draws nothing.
     FixedTextElement single("font");
     FittedText* one = nullptr;
@@ -293,6 +316,5 @@ TEST(DrawingText, RunsAreDrawnFromTheTopInTheirStates)
     EXPECT_EQ(wxRect(5, 6, 0, 0),
               CItem::DrawMultilineText(nullptr, one, target, &single, wxRect(5, 6, 50, 50), nullptr, false));
     CItem::DeleteFittedText(one, none);
-    CItem::DeleteFittedText(first, links);
 }
 } // namespace
