@@ -12,6 +12,7 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -82,6 +83,40 @@ wxSize CSkinFrame::GetSurfaceSize() const
     if (!m_Surface)
         return wxSize(0, 0);
     return wxSize(cairo_image_surface_get_width(m_Surface), cairo_image_surface_get_height(m_Surface));
+}
+
+wxImage CSkinFrame::GetSurfaceImage() const
+{
+    if (!m_Surface)
+        return wxImage();
+    cairo_surface_flush(m_Surface);
+    const int width = cairo_image_surface_get_width(m_Surface);
+    const int height = cairo_image_surface_get_height(m_Surface);
+    const int stride = cairo_image_surface_get_stride(m_Surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_Surface);
+    wxImage image(width, height);
+    image.InitAlpha();
+    for (int y = 0; y < height; ++y)
+    {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t pixel = row[x];
+            const unsigned a = m_Rgba ? pixel >> 24 : 255;
+            unsigned r = (pixel >> 16) & 0xFF;
+            unsigned g = (pixel >> 8) & 0xFF;
+            unsigned b = pixel & 0xFF;
+            if (a != 0 && a != 255)
+            {
+                r = std::min(255u, r * 255 / a);
+                g = std::min(255u, g * 255 / a);
+                b = std::min(255u, b * 255 / a);
+            }
+            image.SetRGB(x, y, r, g, b);
+            image.SetAlpha(x, y, a);
+        }
+    }
+    return image;
 }
 
 void CSkinFrame::SetPixels(const wxBitmap& source)

@@ -3,6 +3,7 @@
 #include "NativeEditControl.h"
 
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -30,6 +31,9 @@ public:
     int GetAlpha() const { return m_Alpha; }
     // The shown surface's size (0 x 0 before the first bitmap).
     wxSize GetSurfaceSize() const;
+    // What the window paints, with straight colours and alpha (an opaque
+    // visual's pixels all have alpha 255); invalid before the first bitmap.
+    wxImage GetSurfaceImage() const;
 
     // The layer whose owner receives the events; null once the layer is gone.
     void Detach() { m_Layer = nullptr; }

@@ -129,6 +129,12 @@ public:
     // WindowVisible setting is on. nextPosition stacks windows that have no
     // stored position (start it at (0, 0)).
     bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition) override;
+    // The first-run layout: every shown window of the skin set and the
+    // Today window that has no stored place is put, without overlapping
+    // another, in columns across the main display's work area (one column
+    // stacked downwards from y = 100 where they fit), and the places are
+    // stored, so that a window the user never moves stays where it is.
+    void LayOutFirstRun();
     // The windows a window id ("[skin::]window[.n]") names, in drawing order.
     wxVector<CWindowContainer*> FindWindows(const wxString& id) override;
     // Calls the global script function the action names with its arguments
@@ -304,6 +310,9 @@ public:
     // Full path of "vantorelle2.ini".
     wxString m_ConfigFile;
     bool m_RefreshInProgress = false;
+    // Set by the first run and a skin reset: the refresh lays the new
+    // windows out (LayOutFirstRun) once they exist.
+    bool m_LayOutFirstRun = false;
     // Set while RedrawAll moves windows: they do not snap to each other.
     bool m_SnappingSuspended = false;
     bool m_Started = false;

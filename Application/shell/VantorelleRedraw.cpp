@@ -46,7 +46,124 @@ wxPoint NextStackedPlace(const wxSize& size, wxPoint& nextPosition)
     return place;
 }
 
+// Places windows of the given sizes in columns inside the area, each column
+// as wide as its widest window, the windows centred in their column and
+// stacked downwards without gaps, the columns side by side and centred as a
+// whole. Where all fit in one column below y = 100 of the area, that is
+// where they go, as windows without a stored place are stacked.
+std::vector<wxPoint> ArrangeInColumns(const std::vector<wxSize>& sizes, const wxRect& area)
+{
+    int total = 0;
+    for (const wxSize& size : sizes)
+        total += size.y;
+    const int top = total + 100 <= area.height ? area.y + 100 : area.y;
+    const int bottom = area.y + area.height;
+
+    std::vector<int> column(sizes.size(), 0);
+    std::vector<int> widths(1, 0);
+    int y = top;
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        if (y + sizes[i].y > bottom && y > top)
+        {
+            widths.push_back(0);
+            y = top;
+        }
+        column[i] = static_cast<int>(widths.size()) - 1;
+        widths.back() = std::max(widths.back(), sizes[i].x);
+        y += sizes[i].y;
+    }
+    int width = 0;
+    for (int w : widths)
+        width += w;
+    std::vector<int> lefts;
+    int left = area.x + std::max(0, (area.width - width) / 2);
+    for (int w : widths)
+    {
+        lefts.push_back(left);
+        left += w;
+    }
+
+    std::vector<wxPoint> places;
+    std::vector<int> tops(widths.size(), top);
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        const int c = column[i];
+        places.push_back(wxPoint(lefts[c] + (widths[c] - sizes[i].x) / 2, tops[c]));
+        tops[c] += sizes[i].y;
+    }
+    return places;
+}
+
 } // namespace
+
+void CVantorelle::LayOutFirstRun()
+{
+    if (!m_SkinData || !m_WindowManager)
+        return;
+    const std::vector<wxRect> areas = CDisplays::GetClientAreas();
+    const int main = CDisplays::GetFromPoint(CDisplays::GetMainGeometry().GetPosition());
+    if (areas.empty())
+        return;
+    wxRect area = areas[main >= 0 && main < static_cast<int>(areas.size()) ? main : 0];
+
+    // A window placed already (the large-skin choice) keeps its place
+    // unless it would overlap one kept before it; the others go to the
+    // right of those kept.
+    std::vector<CWindowContainer*> windows;
+    std::vector<wxRect> kept;
+    for (CWindowContainer* window : m_SkinData->m_Windows)
+    {
+        const wxString skin = window->GetSkinName();
+        const wxString id = window->GetWindowID();
+        if (m_Config && !m_Config->m_WindowVisible.Get(skin, id))
+            continue;
+        const wxRect rect = window->GetRect();
+        bool free = m_WindowManager->HasValue(skin, id);
+        for (const wxRect& other : kept)
+            free = free && !other.Intersects(rect);
+        if (!free)
+        {
+            windows.push_back(window);
+            continue;
+        }
+        kept.push_back(rect);
+        const int right = rect.GetRight() + 1;
+        if (area.Intersects(rect) && right > area.x && right < area.GetRight())
+        {
+            area.width -= right - area.x;
+            area.x = right;
+        }
+    }
+    if (CWindowContainer* today = m_SkinData->m_Today)
+        if (!m_WindowManager->HasValue(today->GetSkinName(), today->GetWindowID()))
+        {
+            today->Initialize(false);
+            windows.push_back(today);
+        }
+    if (windows.empty())
+        return;
+
+    std::vector<wxSize> sizes;
+    for (CWindowContainer* window : windows)
+        sizes.push_back(window->GetSize());
+    const std::vector<wxPoint> places = ArrangeInColumns(sizes, area);
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        CWindowContainer* window = windows[i];
+        const wxString skin = window->GetSkinName();
+        const wxString id = window->GetWindowID();
+        window->Move(places[i], false);
+        if (m_Config && m_Config->m_SaveWindowPosition.Get(skin, id) == 0)
+            continue;
+        wxPoint stored = places[i];
+        if (m_Config && m_Config->m_GrowUpwards.Get(skin, id))
+            stored.y += window->GetSize().y;
+        m_WindowManager->SetPosition(skin, id, stored);
+    }
+    // Windows stacked one below the other hang together from now on.
+    m_WindowManager->UpdateWindowLinks();
+}
 
 void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
 {

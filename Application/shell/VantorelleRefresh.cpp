@@ -178,6 +178,11 @@ bool CVantorelle::RefreshSettings(bool full)
     if (m_ControlWindow)
         m_ControlWindow->RegisterHotkeys();
     RedrawAll(true, false);
+    if (m_LayOutFirstRun)
+    {
+        m_LayOutFirstRun = false;
+        LayOutFirstRun();
+    }
 
     // The windows' start-up ("oncreate") actions; each window's "oninit"
     // ran at the end of its layout in the redraw above.

@@ -233,6 +233,7 @@ void CVantorelle::SetupInitialConfig(bool skinOnly)
         active.push_back(&window);
     if (m_Config)
         m_Config->SaveActiveSkins(active);
+    m_LayOutFirstRun = true;
 
     handler.reset();
     calendar.reset();

@@ -554,3 +554,43 @@ TEST_F(WindowImplTest, FieldOutlivedByNothingWhenItsWindowGoesFirst)
     field.reset();
 }
 
+
+// On a desktop without a compositor the server keeps no picture of a window
+// that something covered: whatever is uncovered must be painted again, or
+// it stays black. Windows of the level "Normal" are covered, uncovered and
+// raised as a person's other windows do it.
+TEST_F(WindowImplTest, WhatAnotherWindowUncoversIsPaintedAgain)
+{
+    struct Case
+    {
+        const char* what;
+        bool shaped;
+    };
+    for (const Case& c : {Case{"plain", false}, Case{"shaped", true}})
+    {
+        SCOPED_TRACE(c.what);
+        ShownWindow below(wxRect(400, 300, 200, 150), *wxBLUE);
+        if (c.shaped)
+            below.impl.SetShapeFromAlpha(Solid(200, 150, *wxBLUE), 128);
+        ASSERT_TRUE(below.Show());
+        ASSERT_TRUE(xprobe::WaitFor([] { return xprobe::ScreenPixel(500, 400) == *wxBLUE; }));
+
+        // Covered by another window, which then goes away.
+        {
+            ShownWindow cover(wxRect(450, 350, 200, 150), *wxRED);
+            ASSERT_TRUE(cover.Show());
+            ASSERT_TRUE(xprobe::WaitFor([] { return xprobe::ScreenPixel(500, 400) == *wxRED; }));
+            cover.impl.Show(false);
+            EXPECT_TRUE(xprobe::WaitFor([] { return xprobe::ScreenPixel(500, 400) == *wxBLUE; }))
+                << xprobe::Describe(xprobe::ScreenPixel(500, 400));
+        }
+        // Covered, then raised above the cover.
+        ShownWindow cover(wxRect(450, 350, 200, 150), *wxRED);
+        ASSERT_TRUE(cover.Show());
+        ASSERT_TRUE(xprobe::WaitFor([] { return xprobe::ScreenPixel(500, 400) == *wxRED; }));
+        below.impl.KeepAbove(nullptr);
+        EXPECT_TRUE(xprobe::WaitFor([] { return xprobe::ScreenPixel(500, 400) == *wxBLUE; }))
+            << xprobe::Describe(xprobe::ScreenPixel(500, 400));
+        EXPECT_EQ(*wxBLUE, xprobe::ScreenPixel(590, 440));
+    }
+}

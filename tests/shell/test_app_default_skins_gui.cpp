@@ -20,6 +20,8 @@
 #include "CalendarManager.h"
 #include "Config.h"
 #include "ControlWindow.h"
+#include "DesktopSession.h"
+#include "Displays.h"
 #include "SkinData.h"
 #include "SkinInfo.h"
 #include "SkinManager.h"
@@ -27,6 +29,7 @@
 #include "WindowAlarm.h"
 #include "WindowContainer.h"
 #include "WindowImplOSX.h"
+#include "WindowImplOSXHelpers.h"
 #include "WindowTooltip.h"
 #include "XServerProbe.h"
 
@@ -344,3 +347,106 @@ TEST_P(DefaultSkins, EveryWindowIsCreatedMappedAndDrawnWithoutAWarning)
 INSTANTIATE_TEST_SUITE_P(Skins, DefaultSkins, testing::Values("Prismatica", "Duskline4"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
+
+// ---- on the desktops a person has ----
+//
+// The first start on bare Xvfb, under a window manager (openbox) and under
+// a compositor (picom), each with the skin the start picks for it: every
+// window the skin shows at start, and the Today window, lies apart from the
+// others and on the screen, and the screen shows each window's own drawing
+// over all of it (no window covers another, none is left black).
+
+namespace
+{
+struct Desktop
+{
+    xprobe::Desktop desktop;
+    const char* skin; // the skin the first start picks there
+};
+
+class DefaultSkinsOnADesktop : public testing::TestWithParam<Desktop>
+{
+protected:
+    void SetUp() override
+    {
+        xprobe::XDoTool("mousemove 1900 1060");
+        CTrayIcon::SetIconSink(&m_Tray);
+        CWindowAlarm::SetSoundSink(&m_Sound);
+    }
+    void TearDown() override
+    {
+        m_Harness.Stop();
+        CWindowAlarm::SetSoundSink(nullptr);
+        CTrayIcon::SetIconSink(nullptr);
+    }
+
+    AppHarness m_Harness;
+    TraySink m_Tray;
+    SoundSink m_Sound;
+};
+} // namespace
+
+TEST_P(DefaultSkinsOnADesktop, FirstStartPlacesEveryWindowApartShowingItsOwnPixels)
+{
+    xprobe::DesktopSession session(GetParam().desktop);
+    ASSERT_TRUE(session.IsReady()) << xprobe::DesktopName(GetParam().desktop) << " did not start";
+    ASSERT_TRUE(WriteFile(m_Harness.m_Settings + "Default.ics",
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle//Desktop test//EN\r\n"
+                          "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(m_Harness.Start());
+    CVantorelle& app = wxGetApp();
+    ASSERT_FALSE(app.m_Config->m_ActiveSkins.empty());
+    ASSERT_EQ(app.m_Config->m_ActiveSkins[0]->Skin, GetParam().skin);
+    SkinData* skins = app.m_SkinData;
+    ASSERT_NE(skins, nullptr);
+    ASSERT_NE(skins->m_Today, nullptr);
+    // What the first tick of the day does.
+    app.m_ControlWindow->ShowTodayWindow(false);
+
+    std::vector<Shown> windows;
+    for (CWindowContainer* window : skins->m_Windows)
+        windows.push_back({window->GetWindowID(), window});
+    windows.push_back({"Today", skins->m_Today});
+    ASSERT_GE(windows.size(), 6u);
+
+    const wxRect screen = CDisplays::GetMainGeometry();
+    std::vector<wxRect> places;
+    for (const Shown& shown : windows)
+    {
+        const unsigned long xid = shown.window->GetImpl().GetXWindow();
+        ASSERT_TRUE(xprobe::WaitFor([&] { return xprobe::QueryWindow(xid).mapped; })) << shown.name;
+        places.push_back(xprobe::QueryWindow(xid).rect);
+        EXPECT_TRUE(screen.Contains(places.back())) << shown.name;
+    }
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_FALSE(places[i].Intersects(places[j]))
+                << windows[i].name << " and " << windows[j].name << " overlap";
+
+    // Each window in turn: the screen shows what it paints.
+    xprobe::PumpFor(500);
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        CSkinFrame* frame = dynamic_cast<CSkinFrame*>(windows[i].window->GetImpl().GetNativeWindow());
+        ASSERT_NE(frame, nullptr) << windows[i].name;
+        xprobe::OwnPixels own;
+        EXPECT_TRUE(xprobe::WaitFor(
+            [&]
+            {
+                own = xprobe::CompareWithScreen(frame->GetSurfaceImage(), places[i]);
+                return own.compared > 0 && own.different * 100 <= own.compared;
+            },
+            5000))
+            << windows[i].name << ": " << own.different << " of " << own.compared << " pixels are not its own";
+    }
+    if (const char* folder = getenv("VT_SCREENSHOT"))
+        xprobe::SaveScreen(screen, wxString::Format("%s/first-start-%s-%s.png", folder,
+                                                    xprobe::DesktopName(GetParam().desktop), GetParam().skin));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DefaultSkinsOnADesktop,
+                         testing::Values(Desktop{xprobe::Desktop::Bare, "Prismatica"},
+                                         Desktop{xprobe::Desktop::Openbox, "Prismatica"},
+                                         Desktop{xprobe::Desktop::Picom, "Duskline4"}),
+                         [](const testing::TestParamInfo<Desktop>& info)
+                         { return std::string(xprobe::DesktopName(info.param.desktop)); });

@@ -17,6 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -155,6 +156,50 @@ inline int CountDiffering(const wxRect& rect, const wxColour& colour)
                 ++count;
         }
     return count;
+}
+
+// How much of a window's own drawing the screen shows at the rectangle
+// (the window's place on the root window): the pixels the drawing paints
+// opaquely, other than pure black (what a shape cuts away is stored black),
+// compared one by one with the screen.
+struct OwnPixels
+{
+    int compared = 0;
+    int different = 0; // another window's, or black where the drawing is not
+};
+
+inline OwnPixels CompareWithScreen(const wxImage& drawn, const wxRect& rect)
+{
+    OwnPixels result;
+    if (!drawn.IsOk() || rect.IsEmpty())
+        return result;
+    Display* display = XDisplay();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return result;
+    const int width = std::min(rect.width, drawn.GetWidth());
+    const int height = std::min(rect.height, drawn.GetHeight());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (drawn.HasAlpha() && drawn.GetAlpha(x, y) != 255)
+                continue;
+            const int r = drawn.GetRed(x, y);
+            const int g = drawn.GetGreen(x, y);
+            const int b = drawn.GetBlue(x, y);
+            if (r == 0 && g == 0 && b == 0)
+                continue;
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int sr = static_cast<int>((pixel & image->red_mask) >> 16);
+            const int sg = static_cast<int>((pixel & image->green_mask) >> 8);
+            const int sb = static_cast<int>(pixel & image->blue_mask);
+            result.compared++;
+            if (std::abs(sr - r) + std::abs(sg - g) + std::abs(sb - b) > 24)
+                result.different++;
+        }
+    XDestroyImage(image);
+    return result;
 }
 
 // Saves the rectangle of the screen as name in the folder that the
