@@ -452,6 +452,18 @@ CItemGroupItem* CItemList::HitTest(const wxPoint& point)
     return nullptr;
 }
 
+CItemGroupItem* CItemList::FirstIconHitTest(const wxPoint& point)
+{
+    for (CItemGroupItem* row : m_Rows)
+    {
+        ShiftedRow shifted(row, m_Rect.GetPosition());
+        const std::vector<CItemGroupItem::Icon> icons = row->GetIcons();
+        if (!icons.empty() && icons.front().rect.Contains(point))
+            return row;
+    }
+    return nullptr;
+}
+
 void CItemList::AddTooltips()
 {
     IItemServices* services = GetItemServices();

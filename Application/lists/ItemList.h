@@ -139,6 +139,8 @@ public:
     CalendarComponent* HitTest(const wxPoint& point, wxDateTime& date);
     // The first row whose text rectangle holds the point; null when none.
     CItemGroupItem* HitTest(const wxPoint& point);
+    // The first row whose first icon holds the point; null when none.
+    CItemGroupItem* FirstIconHitTest(const wxPoint& point);
     // The sum of the rows' heights found by the last vertical layout (-1
     // before the first).
     int GetTextHeight() const { return m_TextHeight; }

@@ -240,6 +240,12 @@ protected:
     void EndDrag();
     // Ends a drag that runs, without a change, when the rows are built anew.
     void EndDragOnRebuild();
+    // The check box of a task row is the row's first icon. A press on it
+    // and the release on the same box complete the task, or take a
+    // completed task back to "Needs Action", through the menu's command.
+    // Each answers whether it handled the event.
+    bool PressCheckBox(const wxPoint& point);
+    bool ReleaseCheckBox(const wxPoint& point);
 
     CItemImage* m_ProgressImage = nullptr; // owned
 
@@ -253,6 +259,9 @@ protected:
     bool m_InsertAfter = true;
     CItemGroupItem* m_RowAboveLine = nullptr; // not owned
     int m_TargetDepth = 0;
+
+    // The task whose check box was pressed (empty: none).
+    wxString m_CheckBoxKey;
 
     CSortableTodoItemArray m_Entries; // owned
     wxDateTime m_LastOverdueRedraw;

@@ -144,6 +144,8 @@ void CItemListTodo::EndDragOnRebuild()
 
 eEventResult CItemListTodo::OnLeftDown(const wxMouseEvent& event)
 {
+    if (PressCheckBox(event.GetPosition()))
+        return EVENT_HANDLED;
     const eEventResult rows = CItemList::OnLeftDown(event);
     if (!IsCustomOrderActive() || !m_Rect.Contains(event.GetPosition()))
         return rows;
@@ -520,6 +522,8 @@ void CItemListTodo::UpdateItemGroup(icalcomponent* clone, CalendarComponent* tas
 
 eEventResult CItemListTodo::OnLeftUp(const wxMouseEvent& event)
 {
+    if (ReleaseCheckBox(event.GetPosition()))
+        return EVENT_HANDLED;
     const bool dragging = m_Dragging;
     CItemGroupItem* dragged = m_DraggedRow;
     CItemGroupItem* target = m_DropTarget;

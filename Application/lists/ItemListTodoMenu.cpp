@@ -1,10 +1,12 @@
-// The task list's context menu, its sort submenus and the double click.
+// The task list's context menu, its sort submenus, the double click and the
+// check boxes, which complete a task through the menu's command.
 
 #include "ItemListTodo.h"
 
 #include "CalendarManager.h"
 #include "CommandIds.h"
 #include "ContextMenu.h"
+#include "CoreServices.h"
 #include "ItemServices.h"
 #include "ItemSettings.h"
 #include "Skin.h"
@@ -171,4 +173,44 @@ eEventResult CItemListTodo::OnLeftDoubleClick(const wxMouseEvent& event)
     }
     services->OpenTodoDialog(wxEmptyString, primary, nullptr, GetWindowKey(), wxEmptyString);
     return EVENT_NONE;
+}
+
+bool CItemListTodo::PressCheckBox(const wxPoint& point)
+{
+    m_CheckBoxKey.clear();
+    CItemGroupItem* row = FirstIconHitTest(point);
+    CCalendarManager* store = GetStore();
+    if (!row || row->GetKey().empty() || !store || !store->GetComponent(row->GetKey()))
+        return false;
+    m_CheckBoxKey = row->GetKey();
+    return true;
+}
+
+bool CItemListTodo::ReleaseCheckBox(const wxPoint& point)
+{
+    if (m_CheckBoxKey.empty())
+        return false;
+    const wxString uid = m_CheckBoxKey;
+    m_CheckBoxKey.clear();
+    CItemGroupItem* row = FirstIconHitTest(point);
+    CCalendarManager* store = GetStore();
+    CalendarComponent* task = store && row && row->GetKey() == uid ? store->GetComponent(uid) : nullptr;
+    ICoreServices* core = GetCoreServices();
+    wxEvtHandler* control = core ? core->GetControlWindow() : nullptr;
+    IItemServices* services = GetItemServices();
+    ItemMenuContext* context = services ? services->GetMenuContext() : nullptr;
+    if (!task || !task->m_Component || !control || !context)
+        return true;
+
+    context->m_MenuText = GetWindowKey();
+    context->m_MenuSkin = SkinName();
+    context->m_MenuWindow = WindowName();
+    context->m_MenuGUIDs.Clear();
+    context->m_MenuGUIDs.Add(uid);
+    const bool done = CCalendarManager::GetComponentStatus(task) == ICAL_STATUS_COMPLETED;
+    // Carried out after this click: the command redraws every window, and
+    // with them this list's rows.
+    wxCommandEvent command(wxEVT_MENU, done ? ID_STATUS_NEEDS_ACTION : ID_STATUS_COMPLETED);
+    control->AddPendingEvent(command);
+    return true;
 }
