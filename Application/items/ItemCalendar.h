@@ -222,8 +222,14 @@ public:
     long long GetStoreQueryCount() const { return m_StoreQueries; }
     // Gathers again when the store dropped or replaced items since the
     // cache was filled, so that no dropped component is used; true when
-    // the cache was current.
+    // the cache was current. The event boxes then stand in the calendar's
+    // present frame (AlignEventBoxes).
     bool EnsureCurrent();
+    // Moves the event boxes (and the drag image) by as much as the
+    // calendar's rectangle moved since they were placed. A group moves its
+    // children into the window's frame while it hands them an event or a
+    // drawing and back afterwards; boxes and cells must share one frame.
+    void AlignEventBoxes();
 
     // ---- interaction (ItemCalendarInteraction.cpp) ----
 
@@ -329,6 +335,8 @@ private:
     CAppearanceContainer m_Appearances;
     CCalendarItems m_Items;
     std::vector<CItem*> m_EventBoxes; // owned
+    // Where the calendar's rectangle stood when the boxes were placed.
+    wxPoint m_BoxOrigin;
     CComponentArrayMap m_DayCache;
     // Every occurrence of the days of m_DayCache on which a series has
     // several (the cells show each item once); their tooltips list each.

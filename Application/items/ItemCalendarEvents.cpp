@@ -47,7 +47,9 @@ CItemCalendar::GatherInputs CItemCalendar::GatherKey()
     key.m_Display = display.GetValue().GetValue();
     key.m_First = m_Layout == LAYOUT_GRID ? GetFirstDrawnDate().GetValue().GetValue() : key.m_Display;
     key.m_Today = CClock::Today().GetValue().GetValue();
-    key.m_Rect = m_Rect;
+    // Only the size: the boxes follow the rectangle's position by
+    // themselves (AlignEventBoxes).
+    key.m_Rect = wxRect(wxPoint(0, 0), m_Rect.GetSize());
     key.m_FirstWeekday = WindowInt(&CConfig::m_FirstWeekday, 1);
     // What the boxes' texts show.
     key.m_TextSettings = (WindowBool(&CConfig::m_ScheduleShowDescriptions, true) ? 1 : 0) |
@@ -67,6 +69,7 @@ void CItemCalendar::Gather()
         DeleteDragItems();
     DeleteEventBoxes();
     DeleteDayCache();
+    m_BoxOrigin = m_Rect.GetPosition();
     CCalendarManager* store = Store();
     m_GatherStore = store;
     m_GatherGeneration = store ? store->GetGeneration() : 0;
@@ -85,6 +88,7 @@ void CItemCalendar::Gather()
 
 bool CItemCalendar::EnsureCurrent()
 {
+    AlignEventBoxes();
     if (!m_GatherKey.m_Valid)
         return true;
     CCalendarManager* store = Store();
@@ -93,6 +97,18 @@ bool CItemCalendar::EnsureCurrent()
     Gather();
     m_GatherKey = GatherKey();
     return false;
+}
+
+void CItemCalendar::AlignEventBoxes()
+{
+    const wxPoint shift = m_Rect.GetPosition() - m_BoxOrigin;
+    if (shift == wxPoint(0, 0))
+        return;
+    for (CItem* box : m_EventBoxes)
+        box->Translate(shift);
+    if (m_DragImage)
+        m_DragImage->Translate(shift);
+    m_BoxOrigin = m_Rect.GetPosition();
 }
 
 void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* positions)

@@ -176,6 +176,7 @@ eEventResult CItemCalendar::OnMouseMove(const wxMouseEvent& event)
 {
     if (!HasEventBar())
         return EVENT_NONE;
+    AlignEventBoxes();
     const wxPoint point = event.GetPosition();
     if (m_DragImage)
     {
