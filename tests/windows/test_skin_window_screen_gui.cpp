@@ -3,6 +3,7 @@
 // the program's bitmap): mapped there, showing the skin's pixels, with the
 // shape cut where the skin is transparent (plain Xvfb has no compositor).
 #include "Displays.h"
+#include "Opener.h"
 #include "SkinXML.h"
 #include "SkinXMLWindows.h"
 #include "WindowContainer.h"
@@ -120,5 +121,95 @@ TEST(SkinWindowOnScreen, OpensAtItsStoredPositionAndShowsTheSkin)
 
     window.reset();
     SetSkinWindowFactory(nullptr);
+    xprobe::Pump();
+}
+
+// A link in a sized text box that is not aligned top-left: the words of the
+// line stand together inside the box, aligned as the box says (bottom-right,
+// the XML default), and a click on the link's letters opens it.
+TEST(SkinWindowOnScreen, ALinkInAnAlignedTextBoxIsDrawnInTheBoxAndOpensWhereDrawn)
+{
+    WindowTestServices services;
+    CSkinXMLWindowFactory factory;
+    SetSkinWindowFactory(&factory);
+    std::vector<wxString> opened;
+    COpener::SetProcessSink(
+        [&opened](const wxArrayString& argv)
+        {
+            opened.push_back(argv.Last());
+            return true;
+        });
+
+    const wxString folder = services.m_Core.GetPath(PATH_SETTINGS) + "Links";
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(WriteFile(folder + "/skin.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<skin version="1.0">
+  <elements>
+    <bitmap id="white" file="white.png"/>
+    <font id="font" size="10" facename="Liberation Sans"/>
+  </elements>
+  <window id="Links" w="320" h="120">
+    <image id="paper" element="white" x="0" y="0" w="320" h="120"/>
+    <text id="text" element="font" x="40" y="20" w="200" h="60" color="0,0,255,255" linkcolor="255,0,0,255"
+          text="go [[http://a.b][here]] now"/>
+  </window>
+</skin>
+)"));
+    wxImage white(4, 4);
+    white.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
+    ASSERT_TRUE(white.SaveFile(folder + "/white.png", wxBITMAP_TYPE_PNG));
+
+    CSkinXML reader(folder + "/skin.xml", "Links", false);
+    ASSERT_TRUE(reader.LoadSkin(false));
+    ASSERT_TRUE(reader.ReadElements());
+    std::unique_ptr<CWindowContainer> window(reader.CreateWindow("Links"));
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(window->Initialize(false));
+    window->Move(wxPoint(300, 200));
+    window->ShowWindow(false);
+    const unsigned long xid = window->GetImpl().GetXWindow();
+    ASSERT_TRUE(xprobe::WaitFor([&] { return xprobe::QueryWindow(xid).mapped; }));
+    xprobe::PumpFor(300);
+
+    // Where the screen shows ink: the text's blue and the link's red.
+    const wxRect box(340, 220, 200, 60);
+    wxRect blue;
+    wxRect red;
+    int outside = 0;
+    for (int y = 200; y < 320; ++y)
+        for (int x = 300; x < 620; ++x)
+        {
+            const wxColour pixel = xprobe::ScreenPixel(x, y);
+            const bool isRed = pixel.Red() > 150 && pixel.Green() < 120 && pixel.Blue() < 120;
+            const bool isBlue = pixel.Blue() > 150 && pixel.Red() < 120 && pixel.Green() < 120;
+            if (!isRed && !isBlue)
+                continue;
+            (isRed ? red : blue).Union(wxRect(x, y, 1, 1));
+            if (!box.Contains(x, y))
+                outside++;
+        }
+    EXPECT_EQ(0, outside) << "ink outside the text's box";
+    ASSERT_FALSE(red.IsEmpty());
+    ASSERT_FALSE(blue.IsEmpty());
+    // One line at the bottom-right of the box, the link between the words.
+    EXPECT_NEAR(blue.GetRight(), box.GetRight(), 3);
+    EXPECT_NEAR(blue.GetBottom(), box.GetBottom(), 6);
+    EXPECT_LT(blue.GetLeft(), red.GetLeft());
+    EXPECT_GT(blue.GetRight(), red.GetRight());
+    EXPECT_LE(blue.height, red.height + 4);
+
+    // Pressed and let go on its letters, the link opens.
+    const wxPoint on(red.x + red.width / 2, red.y + red.height / 2);
+    ASSERT_TRUE(xprobe::XDoTool(wxString::Format("mousemove %i %i", on.x, on.y)));
+    xprobe::PumpFor(200);
+    ASSERT_TRUE(xprobe::XDoTool("click 1"));
+    EXPECT_TRUE(xprobe::WaitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(std::vector<wxString>{"http://a.b"}, opened);
+    xprobe::SaveScreenIfAsked(wxRect(280, 180, 360, 160), "VT_SCREENSHOT_DIR", "aligned-link.png");
+
+    COpener::SetProcessSink(nullptr);
+    window.reset();
+    SetSkinWindowFactory(nullptr);
+    xprobe::XDoTool("mousemove 1900 1060");
     xprobe::Pump();
 }
