@@ -698,7 +698,12 @@ wxRect CItemSchedule::Draw(wxBitmap& target)
         {
             const long long contents = m_GridGroup->GetContentsSize().y;
             const int offset = static_cast<int>(minutes * contents / ((endHour - startHour) * 60));
-            m_GridGroup->SetScrollOffset(static_cast<int>(offset - 0.3 * m_GridGroup->GetRect().height), false);
+            int top = static_cast<int>(offset - 0.3 * m_GridGroup->GetRect().height);
+            // The view starts at an hour's line: the first label is not cut
+            // in half by the top of the grid.
+            if (m_RowHeight > 0 && top > 0)
+                top -= top % m_RowHeight;
+            m_GridGroup->SetScrollOffset(top, false);
         }
         const int y = m_RowHeight * minutes / m_RowDuration + m_TopMargin;
         for (CItem* child : m_GridGroup->GetItems())
