@@ -116,6 +116,8 @@ bool CIPCConnection::MakeRequest(const wxString& text, wxCommandEvent& request)
     }
     const wxChar letter = rest.empty() ? wxChar(0) : static_cast<wxChar>(rest[0]);
     const wxString argument = rest.empty() ? wxString() : rest.Mid(1);
+    // The command as the user wrote it, without the channel's letters.
+    CLog::Message("Executing: " + argument);
 
     // A command event propagates as far as it can by default.
     request.SetEventType(wxEVT_CUSTOM_EVENT);
@@ -336,7 +338,6 @@ bool CIPCConnection::OnExecute(const wxString& topic, const void* data, size_t s
         CLog::WarningArgs(L"The IPC format is unknown: %i", static_cast<int>(format));
         return false;
     }
-    CLog::Message("Executing: " + text);
     if (text.empty())
         return true;
 

@@ -273,7 +273,9 @@ TEST(EndToEnd, ProgramShowsItsWindowsTakesAHandOffAndQuits)
     const pid_t second = Spawn(arguments, env);
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitForExit(second, 20), 0);
-    const std::string taken = "Executing: qI" + Narrow(root.File("import.ics"));
+    // The log names the command as the user gave it, without the channel's
+    // letters.
+    const std::string taken = "Executing: " + Narrow(root.File("import.ics"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find(taken) != std::string::npos; }, 10));
     // The running program imports it: the same three events, replacing
     // the stored ones.
