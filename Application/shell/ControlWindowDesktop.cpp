@@ -67,19 +67,28 @@ wxMenuItem* Append(wxMenu* menu, int id, const wxString& label, const wxString& 
 }
 
 // The skin description of each window's skin, fetched again only when the
-// skin changes from one window to the next.
+// skin changes from one window to the next. A loaded skin describes itself
+// from what it read when it loaded: the skin manager would read the skin's
+// files again, at every menu.
 class SkinInfoWalk
 {
 public:
     ~SkinInfoWalk() { delete m_Info; }
-    const SkinInfo* For(const wxString& skin)
+    const SkinInfo* For(CWindowContainer* window)
     {
+        const wxString skin = window->GetSkinName();
         if (!m_Fetched || skin != m_Skin)
         {
             delete m_Info;
-            IShellApplication* application = Application();
-            CSkinManager* manager = application ? application->GetSkinManager() : nullptr;
-            m_Info = manager ? manager->GetSkinInfo(skin) : nullptr;
+            m_Info = nullptr;
+            if (CSkin* loaded = window->GetSkin())
+                m_Info = loaded->GetSkinInfo();
+            else
+            {
+                IShellApplication* application = Application();
+                CSkinManager* manager = application ? application->GetSkinManager() : nullptr;
+                m_Info = manager ? manager->GetSkinInfo(skin) : nullptr;
+            }
             m_Skin = skin;
             m_Fetched = true;
         }
@@ -345,7 +354,7 @@ void CControlWindow::ToggleVariable(int id)
                 continue;
             const wxString skin = window->GetSkinName();
             const wxString name = window->GetWindowID();
-            std::vector<Variable*> variables = GetWindowVariables(infos.For(skin), skin, name, false);
+            std::vector<Variable*> variables = GetWindowVariables(infos.For(window), skin, name, false);
             for (const Variable* variable : variables)
             {
                 if (!IsBoolean(variable))
@@ -557,7 +566,7 @@ CContextMenu* CControlWindow::CreateWindowsMenu()
 
         CContextMenu* submenu = new CContextMenu;
         Append(submenu, visibleId, _("Visible"), wxString(), true);
-        std::vector<Variable*> variables = GetWindowVariables(infos.For(skin), skin, id, false);
+        std::vector<Variable*> variables = GetWindowVariables(infos.For(window), skin, id, false);
         for (const Variable* entry : variables)
         {
             if (!IsBoolean(entry) || ID_VARIABLE_FIRST + variable > ID_VARIABLE_LAST)

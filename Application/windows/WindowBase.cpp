@@ -18,6 +18,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 wxDEFINE_EVENT(wxEVT_DELAYED_REDRAW, wxCommandEvent);
 
@@ -462,9 +463,16 @@ void CWindowBase::PopupMenu(wxMenu* menu, int x, int y)
         return;
     }
     // The control window owns the menu commands; it is hidden, so the point
-    // is made relative to where it stands.
-    const wxPoint point = m_Impl.ClientToScreen(wxPoint(x, y)) - control->GetPosition();
-    control->PopupMenu(menu, point);
+    // is made relative to where it stands. A menu at the pointer (that of a
+    // click) is left to the toolkit's own placement at the pointer: a
+    // window that was never shown cannot turn its points into the
+    // screen's, and says so at every menu.
+    const wxPoint screen = m_Impl.ClientToScreen(wxPoint(x, y));
+    const wxPoint pointer = wxGetMousePosition();
+    if (!control->IsShown() && std::abs(screen.x - pointer.x) <= 2 && std::abs(screen.y - pointer.y) <= 2)
+        control->PopupMenu(menu);
+    else
+        control->PopupMenu(menu, screen - control->GetPosition());
 }
 
 void CWindowBase::StartMouseHoldTimer(Action* action)
