@@ -362,3 +362,127 @@ TEST_F(CalendarWindow, EventBoxesOnTheScreen)
 
     Shoot("calendar-window-boxes.png");
 }
+
+namespace
+{
+// A month calendar with red event boxes inside a group, or as the one copy
+// of a copy group, placed 60 and 80 pixels into the window.
+wxString SkinWithCalendarIn(const wxString& opening, const wxString& closing)
+{
+    return wxString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<skin version="1.0">
+  <elements>
+    <solid id="paper" color="240,240,240,255"/>
+    <solid id="box" color="255,0,0,255"/>
+    <font id="day" size="9"/>
+  </elements>
+  <window id="Calendar" w="720" h="560">
+    <image id="back" element="paper" scaling="STRETCH" x="0" y="0" w="720" h="560"/>
+    )") + opening + R"(
+      <calendar id="grid" x="0" y="0" w="600" h="420" layout="GRID">
+        <days><appearance element="day" color="40,40,40,255" align="TOP-LEFT" layer="1"/></days>
+        <eventtext element="box" scaling="STRETCH" x1="0" y1="0" x2="0" y2="0" origin2="BOTTOM-RIGHT"
+                   areamargins="2,22,2,2" maxheight="10"/>
+      </calendar>
+    )" + closing + R"(
+  </window>
+</skin>
+)";
+}
+} // namespace
+
+// Event boxes and day cells of a calendar in a group share one frame: on the
+// screen the boxes lie in their days, a press on a drawn box takes it up,
+// and so after the store changed and the calendar gathered again while it
+// was drawn.
+TEST_F(CalendarWindow, EventBoxesOfACalendarInAGroupLieInTheirDays)
+{
+    struct Case
+    {
+        const char* what;
+        const char* opening;
+        const char* closing;
+        const char* id;
+    };
+    const Case cases[] = {
+        {"group", R"(<group id="frame" x="60" y="80" w="600" h="420">)", "</group>", "grid"},
+        {"copy group", R"(<copygroup id="frame" x="60" y="80" w="600" h="420" xcount="1" ycount="1">)",
+         "</copygroup>", "grid.1.1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString folder = m_Services.m_Core.GetPath(PATH_SETTINGS) + "Grouped";
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+        ASSERT_TRUE(WriteFile(folder + "/skin.xml", SkinWithCalendarIn(c.opening, c.closing).ToStdString()));
+        CWindowContainer* window = Open(folder + "/skin.xml", "Grouped");
+        ASSERT_NE(window, nullptr);
+        CItemCalendar* grid = dynamic_cast<CItemCalendar*>(window->FindItem(c.id));
+        ASSERT_NE(grid, nullptr);
+
+        // The screen's cell of a day: the calendar's own cell moved by the
+        // group and the window.
+        const auto onScreen = [&](int day)
+        {
+            wxRect cell = MarchCell(grid, day);
+            cell.Offset(wxPoint(100 + 60, 100 + 80));
+            return cell;
+        };
+        const auto redIn = [&](const wxRect& rect)
+        {
+            Display* display = xprobe::XDisplay();
+            XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
+                                      rect.height, AllPlanes, ZPixmap);
+            int count = 0;
+            for (int y = 0; image && y < rect.height; y++)
+                for (int x = 0; x < rect.width; x++)
+                {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    count += (pixel & image->red_mask) >> 16 > 200 && (pixel & image->green_mask) >> 8 < 60 &&
+                             (pixel & image->blue_mask) < 60;
+                }
+            if (image)
+                XDestroyImage(image);
+            return count;
+        };
+        const auto boxesInTheirDays = [&](const char* when)
+        {
+            SCOPED_TRACE(when);
+            // The dentist on the 14th, the call to Tokyo on the 13th; the
+            // 12th (a Tuesday without stand-up) has none.
+            EXPECT_GT(redIn(onScreen(14)), 50);
+            EXPECT_GT(redIn(onScreen(13)), 50);
+            EXPECT_EQ(redIn(onScreen(12)), 0);
+            // Nothing red above or left of the group.
+            EXPECT_EQ(redIn(wxRect(100, 100, 720, 80)), 0);
+            EXPECT_EQ(redIn(wxRect(100, 180, 60, 420)), 0);
+        };
+        boxesInTheirDays("first drawing");
+
+        // The store drops and replaces items: the next drawing gathers again.
+        m_Store.AddComponent(icalcomponent_new_from_string("BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Lunch\r\n"
+                                                           "DTSTART:20240327T120000\r\nDTEND:20240327T130000\r\n"
+                                                           "END:VEVENT\r\n"),
+                             CHandlerArray{m_Home}, 0);
+        bool written = true;
+        m_Store.FlushComponents(written);
+        window->RedrawWindow(false, true);
+        xprobe::PumpFor(300);
+        boxesInTheirDays("after gathering while drawing");
+        EXPECT_GT(redIn(onScreen(27)), 50);
+
+        // A press on the dentist's box as drawn takes the box up.
+        const wxRect day = onScreen(14);
+        const wxPoint press(day.x + day.width / 2, day.y + 22 + 4);
+        ASSERT_TRUE(xprobe::XDoTool(wxString::Format("mousemove %i %i", press.x, press.y)));
+        xprobe::PumpFor(150);
+        ASSERT_TRUE(xprobe::XDoTool("mousedown 1"));
+        EXPECT_TRUE(xprobe::WaitFor([&] { return grid->IsDragging(); }));
+        ASSERT_TRUE(xprobe::XDoTool("mouseup 1"));
+        xprobe::PumpFor(200);
+        xprobe::XDoTool("mousemove 1900 1060");
+        m_Window.reset();
+        m_Reader.reset();
+        m_Store.RemoveComponentFromManager(m_Store.GetComponent("lunch"));
+    }
+}
