@@ -21,6 +21,7 @@
 #include "ItemListTodo.h"
 #include "ItemListTooltip.h"
 #include "ItemScheduleEvent.h"
+#include "Skin.h"
 #include "SkinData.h"
 #include "TrayIcon.h"
 #include "WindowAlarm.h"
@@ -93,12 +94,13 @@ protected:
             {
                 CComponentArray found;
                 app.m_CalendarManager->GetComponent(found, wxDateTime(), 1, nullptr);
-                for (int day = 1; day <= 31 && found.empty(); ++day)
+                // The events of this month and the next.
+                const wxDateTime first = wxDateTime::Today().SetDay(1);
+                for (int day = 0; day < 62; ++day)
                 {
-                    const wxDateTime today = wxDateTime::Today();
-                    if (day <= wxDateTime::GetNumberOfDays(today.GetMonth(), today.GetYear()))
-                        app.m_CalendarManager->GetComponent(
-                            found, wxDateTime(day, today.GetMonth(), today.GetYear()), 2, nullptr);
+                    CComponentArray events;
+                    app.m_CalendarManager->GetComponent(events, first + wxDateSpan::Days(day), 2, nullptr);
+                    found.insert(found.end(), events.begin(), events.end());
                 }
                 for (CalendarComponent* component : found)
                     if (CUtil::GetGUID(component->m_Component) == uid)
@@ -396,6 +398,98 @@ TEST_P(DefaultSkinUse, ATooltipShowsAnAttendeeWithHisAddressOnOneLine)
     ASSERT_GE(first, 0) << "no text drawn";
     EXPECT_LT(widestGap, 10) << "a hole in the line";
     EXPECT_NEAR(last - first + 1, line.x, 6) << "the line's letters do not span its width";
+}
+
+namespace
+{
+// Pixels of the screen's rectangle near a colour.
+int PixelsNear(const wxRect& rect, const wxColour& colour)
+{
+    Display* display = xprobe::XDisplay();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    int count = 0;
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int r = static_cast<int>((pixel & image->red_mask) >> 16);
+            const int g = static_cast<int>((pixel & image->green_mask) >> 8);
+            const int b = static_cast<int>(pixel & image->blue_mask);
+            count += std::abs(r - colour.Red()) + std::abs(g - colour.Green()) + std::abs(b - colour.Blue()) < 60;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
+// Where the screen shows a list row's text.
+wxRect RowOnScreen(CWindowContainer* window, CItem* list, CItemGroupItem* row)
+{
+    wxPoint offset = list->GetRect().GetPosition();
+    for (CItem* parent = list->GetParent(); parent; parent = parent->GetParent())
+        offset += parent->GetRect().GetPosition();
+    wxRect text = row->GetTextRect();
+    text.Offset(offset + xprobe::QueryWindow(window->GetImpl().GetXWindow()).rect.GetPosition());
+    return text;
+}
+} // namespace
+
+TEST_P(DefaultSkinUse, CategoryColoursReachTaskRowsAndTooltips)
+{
+    // Home in red, given as numbers; Work in the skin's colour "weekend",
+    // given by its id.
+    const wxString skin = GetParam();
+    ASSERT_TRUE(WriteFile(m_Harness.m_Settings + "categories.ini",
+                          wxString::Format("[%s]\n[%s/Home]\ncolor=255,0,0,255\n[%s/Work]\ncolor=weekend\n", skin,
+                                           skin, skin)
+                              .ToStdString()));
+    const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
+    StartWith("BEGIN:VTODO\r\nUID:plumber\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Call the plumber\r\n"
+              "CATEGORIES:Home\r\nEND:VTODO\r\n"
+              "BEGIN:VTODO\r\nUID:report\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:File the report\r\n"
+              "CATEGORIES:Work\r\nEND:VTODO\r\n"
+              "BEGIN:VEVENT\r\nUID:chores\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Chores\r\nCATEGORIES:Home\r\n"
+              "DTSTART:" +
+                  Stamp(tomorrow + wxTimeSpan::Hours(9)) + "\r\nDTEND:" + Stamp(tomorrow + wxTimeSpan::Hours(10)) +
+                  "\r\nEND:VEVENT\r\n",
+              "chores");
+    CWindowContainer* tasks = Window("Todo List");
+    ASSERT_NE(tasks, nullptr);
+    CItemListTodo* list = nullptr;
+    CItemGroupItem* plumber = TaskRow(tasks, "plumber", list);
+    CItemGroupItem* report = TaskRow(tasks, "report", list);
+    ASSERT_NE(plumber, nullptr);
+    ASSERT_NE(report, nullptr);
+    SkinData* skins = wxGetApp().m_SkinData;
+    const wxColour weekend = skins->m_Skins[skin]->GetColor("weekend");
+    EXPECT_GT(PixelsNear(RowOnScreen(tasks, list, plumber), *wxRED), 10) << "Home's task is not red";
+    EXPECT_GT(PixelsNear(RowOnScreen(tasks, list, report), weekend), 10) << "Work's task is not in weekend";
+    EXPECT_EQ(PixelsNear(RowOnScreen(tasks, list, report), wxColour(0, 255, 255)), 0) << "cyan";
+
+    // The event's tooltip, opened over its row, heads it in red.
+    CWindowContainer* events = Window("Event List");
+    CItemList* rows = dynamic_cast<CItemList*>(events->FindItem("events"));
+    ASSERT_NE(rows, nullptr);
+    CItemGroupItem* chores = nullptr;
+    for (CItemGroupItem* row : rows->GetRows())
+        if (row->GetKey() == "chores")
+            chores = row;
+    ASSERT_NE(chores, nullptr);
+    const wxRect over = RowOnScreen(events, rows, chores);
+    xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x + over.width / 3, over.y + over.height / 2 - 1));
+    xprobe::PumpFor(100);
+    xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x + over.width / 3, over.y + over.height / 2));
+    CWindowTooltip* tooltip = skins->m_Tooltip;
+    ASSERT_TRUE(xprobe::WaitFor([&] { return tooltip->GetImpl().IsShown(); }, 8000));
+    xprobe::PumpFor(500);
+    CItemListTooltip* body = dynamic_cast<CItemListTooltip*>(tooltip->GetTooltipList());
+    ASSERT_NE(body, nullptr);
+    ASSERT_FALSE(body->GetRows().empty());
+    EXPECT_GT(PixelsNear(RowOnScreen(tooltip, body, body->GetRows().front()), *wxRED), 10)
+        << "the tooltip's heading is not red";
+    SaveScreen(wxString::Format("categories-%s.png", GetParam()).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, DefaultSkinUse, testing::Values("Prismatica", "Duskline4"),
