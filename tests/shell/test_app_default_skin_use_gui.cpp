@@ -492,6 +492,30 @@ TEST_P(DefaultSkinUse, CategoryColoursReachTaskRowsAndTooltips)
     SaveScreen(wxString::Format("categories-%s.png", GetParam()).c_str());
 }
 
+TEST_P(DefaultSkinUse, DatesAreWrittenAsTheProgramWritesThem)
+{
+    // Every clock of the skin that writes a day of a month writes the date
+    // in the locale's short form, as the task list writes due dates.
+    const wxString text = wxString::FromUTF8(
+        ReadFile(wxString(VT_SOURCE_DIR "/Resources/skins/") + GetParam() + "/skin.xml").c_str());
+    ASSERT_FALSE(text.empty());
+    int dates = 0;
+    wxString rest = text;
+    for (int at = rest.Find("format=\""); at != wxNOT_FOUND; at = rest.Find("format=\""))
+    {
+        rest = rest.Mid(at + 8);
+        const wxString format = rest.BeforeFirst('"');
+        const bool day = format.Contains("%d") || format.Contains("%e") || format.Contains("%x");
+        const bool month = format.Contains("%B") || format.Contains("%b") || format.Contains("%m") ||
+                           format.Contains("%x");
+        if (!day || !month)
+            continue;
+        dates++;
+        EXPECT_TRUE(format.Contains("%x") && !format.Contains("%d") && !format.Contains("%B")) << format;
+    }
+    EXPECT_EQ(dates, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Skins, DefaultSkinUse, testing::Values("Prismatica", "Duskline4"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
