@@ -13,6 +13,7 @@
 // screen into the folder.
 #include "AppHarness.h"
 #include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "ControlWindow.h"
 #include "Displays.h"
@@ -20,6 +21,8 @@
 #include "ItemGroupItem.h"
 #include "ItemListTodo.h"
 #include "ItemListTooltip.h"
+#include "ItemGroupScroll.h"
+#include "ItemSchedule.h"
 #include "ItemScheduleEvent.h"
 #include "Skin.h"
 #include "SkinData.h"
@@ -514,6 +517,52 @@ TEST_P(DefaultSkinUse, DatesAreWrittenAsTheProgramWritesThem)
         EXPECT_TRUE(format.Contains("%x") && !format.Contains("%d") && !format.Contains("%B")) << format;
     }
     EXPECT_EQ(dates, 2);
+}
+
+TEST_P(DefaultSkinUse, TheScheduleShowsItsFirstTimeLabelWhole)
+{
+    // At 12:40 the schedule scrolls itself to show the hours around now.
+    const wxDateTime today = wxDateTime::Today();
+    ScopedClock clock(today + wxTimeSpan::Minutes(12 * 60 + 40), -1);
+    StartWith("");
+    CWindowContainer* window = Window("Schedule");
+    ASSERT_NE(window, nullptr);
+    CItemSchedule* schedule = dynamic_cast<CItemSchedule*>(window->FindItem("schedule"));
+    ASSERT_NE(schedule, nullptr);
+    window->RedrawWindow(false, true);
+    xprobe::PumpFor(300);
+
+    // The time labels on the screen: runs of rows with ink in the time
+    // column of the grid.
+    const wxRect grid = schedule->GetGridGroup()->GetRect();
+    const wxRect column(ScreenPoint(window, grid.GetPosition()),
+                        ScreenPoint(window, grid.GetPosition() + wxPoint(grid.width / 12, grid.height - 1)));
+    const wxColour paper = xprobe::ScreenPixel(column.x + 2, column.y + column.height / 2 + 3);
+    std::vector<std::pair<int, int>> labels; // first and last row of each
+    bool inLabel = false;
+    for (int y = column.y; y <= column.GetBottom(); ++y)
+    {
+        bool ink = false;
+        for (int x = column.x; x <= column.GetRight() && !ink; ++x)
+        {
+            const wxColour pixel = xprobe::ScreenPixel(x, y);
+            ink = std::abs(pixel.Red() - paper.Red()) + std::abs(pixel.Green() - paper.Green()) +
+                      std::abs(pixel.Blue() - paper.Blue()) >
+                  120;
+        }
+        if (ink && !inLabel)
+            labels.push_back({y, y});
+        if (ink)
+            labels.back().second = y;
+        inLabel = ink;
+    }
+    SaveScreen(wxString::Format("schedule-%s.png", GetParam()).c_str());
+    ASSERT_GE(labels.size(), 3u);
+    // The first label is as tall as the next ones: not cut by the top.
+    const int first = labels[0].second - labels[0].first;
+    const int next = labels[1].second - labels[1].first;
+    EXPECT_NEAR(first, next, 1) << "the first label is cut";
+    EXPECT_GT(labels[0].first, column.y) << "the first label touches the top";
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, DefaultSkinUse, testing::Values("Prismatica", "Duskline4"),
