@@ -6,11 +6,8 @@
 //
 // A program of its own: the first box a process shows under a window
 // manager is the one whose frame the toolkit cannot know beforehand.
-#include "Config.h"
-#include "ConfigFile.h"
 #include "DesktopSession.h"
-#include "DialogMessage.h"
-#include "TestSupport.h"
+#include "MessageBoxFixture.h"
 
 #include <wx/config.h>
 #include <wx/dcmemory.h>
@@ -106,35 +103,7 @@ Seen ShowAndRead(CDialogMessage& box)
     return seen;
 }
 
-class MessageBoxOnADesktop : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!wxFileSystem::HasHandlerForPath("a.zip#zip:b"))
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-        m_Services.m_Folders.m_Program = VT_BIN_DIR;
-        m_File = std::make_unique<CConfigFile>(m_Services.m_Root.File("vantorelle2.ini"));
-        wxConfigBase::Set(m_File.get());
-        m_Config = std::make_unique<CConfig>(false);
-        m_Config->Load(false);
-        m_Services.m_Config = m_Config.get();
-        CDialogMessage::SetAnswerHook(nullptr);
-    }
-    void TearDown() override
-    {
-        CDialogMessage::DestroyWindows();
-        wxTheApp->ProcessIdle();
-        m_Services.m_Config = nullptr;
-        m_Config.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-    }
-
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Config;
-};
+typedef MessageBoxFixture MessageBoxOnADesktop;
 } // namespace
 
 TEST_F(MessageBoxOnADesktop, UnderOpenboxEveryTextIsWholeAndTheBoxIsCentred)

@@ -1,10 +1,7 @@
 // The program's message box: buttons from style bits, message rows and
 // their de-duplication, the height cap, window names, keyboard answers and
 // the answer hook that lets no test wait for a click.
-#include "Config.h"
-#include "ConfigFile.h"
-#include "DialogMessage.h"
-#include "TestSupport.h"
+#include "MessageBoxFixture.h"
 #include "Vantorelle.h"
 
 #include <wx/button.h>
@@ -23,43 +20,7 @@
 
 namespace
 {
-class MessageBoxTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!wxFileSystem::HasHandlerForPath("a.zip#zip:b"))
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-        // The message-box icons come from the built resource archive.
-        m_Services.m_Folders.m_Program = VT_BIN_DIR;
-        m_File = std::make_unique<CConfigFile>(m_Services.m_Root.File("vantorelle2.ini"));
-        wxConfigBase::Set(m_File.get());
-        m_Config = std::make_unique<CConfig>(false);
-        m_Config->Load(false);
-        m_Services.m_Config = m_Config.get();
-        CDialogMessage::SetAnswerHook(nullptr);
-    }
-    void TearDown() override
-    {
-        CDialogMessage::SetAnswerHook(nullptr);
-        CDialogMessage::DestroyWindows();
-        wxTheApp->ProcessIdle();
-        m_Services.m_Config = nullptr;
-        m_Config.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-    }
-
-    static std::unique_ptr<CDialogMessage> NewBox(wxWindow* parent = nullptr)
-    {
-        return std::make_unique<CDialogMessage>(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                                wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
-    }
-
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Config;
-};
+typedef MessageBoxFixture MessageBoxTest;
 
 wxString Title(const wxString& kind)
 {
