@@ -190,6 +190,16 @@ protected:
     SoundSink m_Sound;
 };
 
+// The corner of an item's rectangle in its window: its own rectangle's,
+// moved by those of the groups around it.
+wxPoint InWindow(CItem* item)
+{
+    wxPoint corner = item->GetRect().GetPosition();
+    for (CItem* parent = item->GetParent(); parent; parent = parent->GetParent())
+        corner += parent->GetRect().GetPosition();
+    return corner;
+}
+
 // The row of the task in the window's task list, and the list.
 CItemGroupItem* TaskRow(CWindowContainer* window, const wxString& uid, CItemListTodo*& list)
 {
@@ -221,9 +231,7 @@ TEST_P(DefaultSkinUse, TheCheckBoxOfATaskCompletesItAndTakesItBack)
         CItemGroupItem* row = TaskRow(window, "letters", list);
         if (!row || row->GetIcons().empty())
             return wxRect();
-        wxPoint offset = list->GetRect().GetPosition();
-        for (CItem* parent = list->GetParent(); parent; parent = parent->GetParent())
-            offset += parent->GetRect().GetPosition();
+        const wxPoint offset = InWindow(list);
         const wxRect icon = row->GetIcons().front().rect;
         const wxPoint corner = ScreenPoint(window, icon.GetPosition() + offset);
         const wxPoint end = ScreenPoint(window, icon.GetBottomRight() + offset);
@@ -334,9 +342,7 @@ TEST_P(DefaultSkinUse, ATooltipShowsAnAttendeeWithHisAddressOnOneLine)
         if (candidate->GetKey() == "work")
             row = candidate->GetRect();
     ASSERT_FALSE(row.IsEmpty());
-    wxPoint offset = events->GetRect().GetPosition();
-    for (CItem* parent = events->GetParent(); parent; parent = parent->GetParent())
-        offset += parent->GetRect().GetPosition();
+    const wxPoint offset = InWindow(events);
     const wxPoint over =
         ScreenPoint(list, row.GetPosition() + offset + wxPoint(row.width / 3, row.height / 2));
     xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x, over.y - 1));
@@ -408,33 +414,19 @@ namespace
 // Pixels of the screen's rectangle near a colour.
 int PixelsNear(const wxRect& rect, const wxColour& colour)
 {
-    Display* display = xprobe::XDisplay();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return 0;
-    int count = 0;
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x)
-        {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const int r = static_cast<int>((pixel & image->red_mask) >> 16);
-            const int g = static_cast<int>((pixel & image->green_mask) >> 8);
-            const int b = static_cast<int>(pixel & image->blue_mask);
-            count += std::abs(r - colour.Red()) + std::abs(g - colour.Green()) + std::abs(b - colour.Blue()) < 60;
-        }
-    XDestroyImage(image);
-    return count;
+    return xprobe::CountScreenPixels(rect,
+                                     [&colour](int r, int g, int b) {
+                                         return std::abs(r - colour.Red()) + std::abs(g - colour.Green()) +
+                                                    std::abs(b - colour.Blue()) <
+                                                60;
+                                     });
 }
 
 // Where the screen shows a list row's text.
 wxRect RowOnScreen(CWindowContainer* window, CItem* list, CItemGroupItem* row)
 {
-    wxPoint offset = list->GetRect().GetPosition();
-    for (CItem* parent = list->GetParent(); parent; parent = parent->GetParent())
-        offset += parent->GetRect().GetPosition();
     wxRect text = row->GetTextRect();
-    text.Offset(offset + xprobe::QueryWindow(window->GetImpl().GetXWindow()).rect.GetPosition());
+    text.Offset(InWindow(list) + xprobe::QueryWindow(window->GetImpl().GetXWindow()).rect.GetPosition());
     return text;
 }
 } // namespace
@@ -444,20 +436,21 @@ TEST_P(DefaultSkinUse, CategoryColoursReachTaskRowsAndTooltips)
     // Home in red, given as numbers; Work in the skin's colour "weekend",
     // given by its id.
     const wxString skin = GetParam();
-    ASSERT_TRUE(WriteFile(m_Harness.m_Settings + "categories.ini",
-                          wxString::Format("[%s]\n[%s/Home]\ncolor=255,0,0,255\n[%s/Work]\ncolor=weekend\n", skin,
-                                           skin, skin)
-                              .ToStdString()));
+    ASSERT_TRUE(WriteFile(
+        m_Harness.m_Settings + "categories.ini",
+        wxString::Format("[%s]\n[%s/Home]\ncolor=255,0,0,255\n[%s/Work]\ncolor=weekend\n", skin, skin, skin)
+            .ToStdString()));
     const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
-    StartWith("BEGIN:VTODO\r\nUID:plumber\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Call the plumber\r\n"
-              "CATEGORIES:Home\r\nEND:VTODO\r\n"
-              "BEGIN:VTODO\r\nUID:report\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:File the report\r\n"
-              "CATEGORIES:Work\r\nEND:VTODO\r\n"
-              "BEGIN:VEVENT\r\nUID:chores\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Chores\r\nCATEGORIES:Home\r\n"
-              "DTSTART:" +
-                  Stamp(tomorrow + wxTimeSpan::Hours(9)) + "\r\nDTEND:" + Stamp(tomorrow + wxTimeSpan::Hours(10)) +
-                  "\r\nEND:VEVENT\r\n",
-              "chores");
+    StartWith(
+        "BEGIN:VTODO\r\nUID:plumber\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Call the plumber\r\n"
+        "CATEGORIES:Home\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:report\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:File the report\r\n"
+        "CATEGORIES:Work\r\nEND:VTODO\r\n"
+        "BEGIN:VEVENT\r\nUID:chores\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Chores\r\nCATEGORIES:Home\r\n"
+        "DTSTART:" +
+            Stamp(tomorrow + wxTimeSpan::Hours(9)) + "\r\nDTEND:" + Stamp(tomorrow + wxTimeSpan::Hours(10)) +
+            "\r\nEND:VEVENT\r\n",
+        "chores");
     CWindowContainer* tasks = Window("Todo List");
     ASSERT_NE(tasks, nullptr);
     CItemListTodo* list = nullptr;
@@ -481,7 +474,8 @@ TEST_P(DefaultSkinUse, CategoryColoursReachTaskRowsAndTooltips)
             chores = row;
     ASSERT_NE(chores, nullptr);
     const wxRect over = RowOnScreen(events, rows, chores);
-    xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x + over.width / 3, over.y + over.height / 2 - 1));
+    xprobe::XDoTool(
+        wxString::Format("mousemove %i %i", over.x + over.width / 3, over.y + over.height / 2 - 1));
     xprobe::PumpFor(100);
     xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x + over.width / 3, over.y + over.height / 2));
     CWindowTooltip* tooltip = skins->m_Tooltip;
@@ -509,8 +503,8 @@ TEST_P(DefaultSkinUse, DatesAreWrittenAsTheProgramWritesThem)
         rest = rest.Mid(at + 8);
         const wxString format = rest.BeforeFirst('"');
         const bool day = format.Contains("%d") || format.Contains("%e") || format.Contains("%x");
-        const bool month = format.Contains("%B") || format.Contains("%b") || format.Contains("%m") ||
-                           format.Contains("%x");
+        const bool month =
+            format.Contains("%B") || format.Contains("%b") || format.Contains("%m") || format.Contains("%x");
         if (!day || !month)
             continue;
         dates++;

@@ -158,6 +158,28 @@ inline int CountDiffering(const wxRect& rect, const wxColour& colour)
     return count;
 }
 
+// How many pixels of the screen's rectangle the test accepts, read from the
+// server at once.
+inline int CountScreenPixels(const wxRect& rect, const std::function<bool(int red, int green, int blue)>& accept)
+{
+    Display* display = XDisplay();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    int count = 0;
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            count += accept(static_cast<int>((pixel & image->red_mask) >> 16),
+                            static_cast<int>((pixel & image->green_mask) >> 8),
+                            static_cast<int>(pixel & image->blue_mask));
+        }
+    XDestroyImage(image);
+    return count;
+}
+
 // How much of a window's own drawing the screen shows at the rectangle
 // (the window's place on the root window): the pixels the drawing paints
 // opaquely, other than pure black (what a shape cuts away is stored black),

@@ -428,22 +428,9 @@ TEST_F(CalendarWindow, EventBoxesOfACalendarInAGroupLieInTheirDays)
             cell.Offset(wxPoint(100 + 60, 100 + 80));
             return cell;
         };
-        const auto redIn = [&](const wxRect& rect)
+        const auto redIn = [](const wxRect& rect)
         {
-            Display* display = xprobe::XDisplay();
-            XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
-                                      rect.height, AllPlanes, ZPixmap);
-            int count = 0;
-            for (int y = 0; image && y < rect.height; y++)
-                for (int x = 0; x < rect.width; x++)
-                {
-                    const unsigned long pixel = XGetPixel(image, x, y);
-                    count += (pixel & image->red_mask) >> 16 > 200 && (pixel & image->green_mask) >> 8 < 60 &&
-                             (pixel & image->blue_mask) < 60;
-                }
-            if (image)
-                XDestroyImage(image);
-            return count;
+            return xprobe::CountScreenPixels(rect, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; });
         };
         const auto boxesInTheirDays = [&](const char* when)
         {
