@@ -14,12 +14,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace xprobe
 {
@@ -79,23 +78,28 @@ public:
             words = {"openbox", "--sm-disable"};
         else if (desktop == Desktop::Picom)
             // Xvfb has no OpenGL: the X Render backend; no fading, so that a
-            // window's pixels are final as soon as it is mapped.
-            words = {"picom", "--backend", "xrender", "--no-fading-openclose"};
+            // window's pixels are final as soon as it is mapped; no user's
+            // configuration.
+            words = {"picom", "--config", "/dev/null", "--backend", "xrender", "--no-fading-openclose"};
         if (words.empty())
             return;
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(&word[0]);
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // Their chatter (missing menu files and the like) stays out of the
-        // test's output.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_Pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            // It ends with the test program, however that ends: a window
+            // manager or compositor left running would change the desktop
+            // of the tests after it. Its chatter stays out of the output.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
         m_Ready = m_Pid > 0 &&
                   WaitFor([desktop]
                           { return desktop == Desktop::Openbox ? WindowManagerRuns() : CompositorRuns(); },
