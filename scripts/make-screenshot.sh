@@ -7,7 +7,7 @@
 #   scripts/make-screenshot.sh [Prismatica|Duskline4] [output.png]
 #
 # Duskline4 is the skin of composited desktops: the script then runs a
-# compositor (xcompmgr) on the private server. Needs a built program
+# compositor (picom) on the private server. Needs a built program
 # (make build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +38,7 @@ display -geometry +0+0 -immutable "$work/wallpaper.png" &
 wallpaper=$!
 sleep 1
 if [ "$skin" = "Duskline4" ]; then
-  xcompmgr -c >/dev/null 2>&1 &
+  picom --config /dev/null --backend xrender --no-fading-openclose >/dev/null 2>&1 &
   compositor=$!
   sleep 1
 fi
@@ -109,23 +109,8 @@ read -r left top right bottom < <(
   done | awk 'NR==1{l=$1;t=$2;r=$3;b=$4} {if($1<l)l=$1; if($2<t)t=$2; if($3>r)r=$3; if($4>b)b=$4}
               END{m=24; print l-m, t-m, r+m, b+m}')
 mkdir -p "$(dirname "$output")"
-if [ "$skin" = "Duskline4" ]; then
-  # The compositor on Xvfb does not blend windows with an alpha channel
-  # (a plain toolkit window with a translucent background comes out black
-  # there too), so the picture is laid together the way a compositor does
-  # it: each window's own pixels, with their alpha, over the wallpaper, in
-  # the windows' stacking order (bottom first).
-  ids=" $(xdotool search --onlyvisible --pid "$app" | tr '\n' ' ') "
-  layers=()
-  for w in $(xwininfo -root -children | awk '/^ +0x/{print $1}'); do
-    [[ "$ids" == *" $((w)) "* ]] || continue
-    xwd -silent -id "$w" >"$work/window-$((w)).xwd"
-    read -r x y < <(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
-    layers+=("$work/window-$((w)).xwd" "$x" "$y")
-  done
-  /usr/bin/python3 scripts/compose-windows.py "$work/wallpaper.png" "$output" "$left" "$top" "$right" "$bottom" \
-    "${layers[@]}"
-else
-  xwd -root -silent | convert xwd:- -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
-fi
+# What the screen shows, read from the root window (a compositor blends
+# there; "xwd -root" would put windows of another visual together itself,
+# and wrongly where they overlap).
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
 echo "Wrote $output"
