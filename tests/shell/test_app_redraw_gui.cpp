@@ -2,7 +2,7 @@
 // size: windows without a stored place stack in the middle from y = 100; a
 // stored place, the screen edge it was anchored to, growing upwards and the
 // link to the window above; the everything-hidden question; FindWindows.
-// The windows are the default skin's (Prismatica: Calendar 292 x 280 and
+// The windows are the default skin's (Prismatica: Calendar 292 x 340 and
 // Clock 186 x 78), made by the real start-up.
 #include "AppHarness.h"
 #include "Config.h"
@@ -32,6 +32,9 @@ protected:
         ASSERT_NE(m_Calendar, nullptr);
         ASSERT_NE(m_Clock, nullptr);
         app.m_WindowManager->UpdateScreenSize();
+        // The first start stored the places it laid out; these tests start
+        // from windows without a stored place.
+        app.m_WindowManager->Clear();
         app.m_Config->m_CheckHiddenWindows.m_Value = false;
     }
     void TearDown() override
@@ -70,7 +73,10 @@ protected:
 
 TEST_F(Redraw, WindowsWithoutAStoredPlaceStackDownTheMiddle)
 {
-    // In drawing order, from y = 100, each centred across the display.
+    // In drawing order, from y = 100, each centred across the display (one
+    // tall enough for the whole stack: nothing is pulled onto it).
+    UseDisplays({{wxRect(0, 0, 1440, 1600), wxRect(0, 25, 1440, 1575)}});
+    wxGetApp().m_WindowManager->UpdateScreenSize();
     for (int run = 0; run < 2; ++run)
     {
         wxGetApp().RedrawAll(false, false);
@@ -81,7 +87,7 @@ TEST_F(Redraw, WindowsWithoutAStoredPlaceStackDownTheMiddle)
             y += window->GetSize().y;
         }
     }
-    EXPECT_EQ(m_Calendar->GetSize(), wxSize(292, 280));
+    EXPECT_EQ(m_Calendar->GetSize(), wxSize(292, 340));
     EXPECT_EQ(m_Clock->GetSize(), wxSize(186, 78));
 }
 
@@ -126,6 +132,7 @@ TEST_F(Redraw, StoredPlacesEdgesGrowingUpwardsAndLinks)
         wxPoint calendarExpected;
         wxPoint clockExpected;
     };
+    const int calendar = m_Calendar->GetSize().y;
     const Case cases[] = {
         {"stored places", {40, 60}, 0, false, {500, 600}, false, true, {40, 60}, {500, 600}},
         // Right edge of the client area (0, 25, 1440, 875): 1440 - 292 - 1.
@@ -134,9 +141,9 @@ TEST_F(Redraw, StoredPlacesEdgesGrowingUpwardsAndLinks)
         // The clock stored at y = 800 grows upwards: its top at 800 - 78.
         {"grows upwards", {40, 60}, 0, true, {500, 800}, false, true, {40, 60}, {500, 722}},
         // Linked below the calendar: the clock keeps its x and hangs below.
-        {"hangs below its link", {40, 60}, 0, false, {500, 800}, true, true, {40, 60}, {500, 340}},
+        {"hangs below its link", {40, 60}, 0, false, {500, 800}, true, true, {40, 60}, {500, 60 + calendar}},
         // Growing upwards pushes the window above it up to rest on it.
-        {"pushes the stack up", {40, 60}, 0, true, {500, 800}, true, true, {40, 722 - 280}, {500, 722}},
+        {"pushes the stack up", {40, 60}, 0, true, {500, 800}, true, true, {40, 722 - calendar}, {500, 722}},
     };
     CVantorelle& app = wxGetApp();
     for (const Case& c : cases)
