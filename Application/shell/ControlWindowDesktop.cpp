@@ -83,7 +83,7 @@ public:
             m_Info = nullptr;
             if (CSkin* loaded = window->GetSkin())
                 m_Info = loaded->GetSkinInfo();
-            else
+            if (!m_Info)
             {
                 IShellApplication* application = Application();
                 CSkinManager* manager = application ? application->GetSkinManager() : nullptr;
