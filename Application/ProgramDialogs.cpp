@@ -2,6 +2,7 @@
 
 #include "BackupHelper.h"
 #include "DialogEvent.h"
+#include "DialogNewManager.h"
 #include "DropTarget.h"
 #include "Log.h"
 
@@ -56,6 +57,15 @@ bool CProgramDialogs::ExtractBackedUpSettings()
 bool CProgramDialogs::ExtractBackedUpSettings(const wxString& backup, const wxString& target)
 {
     return CBackupHelper::ExtractBackedUpSettings(backup, target);
+}
+
+// ---- manager ----
+
+wxTopLevelWindow* CProgramDialogs::CreateDialog(eDialog kind)
+{
+    if (kind == DIALOG_MANAGER)
+        return new CDialogNewManager;
+    return CUnavailableDialogs::CreateDialog(kind);
 }
 
 // ---- editors ----

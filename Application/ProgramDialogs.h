@@ -18,6 +18,9 @@ public:
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
 
+    // ---- manager ----
+    wxTopLevelWindow* CreateDialog(eDialog kind) override;
+
     // ---- editors ----
     wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
                                         const wxString& windowReference) override;

@@ -7,6 +7,7 @@ scaled down so that the edges are smooth. Run again after changing a
 drawing; the PNG files are committed beside the script. Each entry of ICONS
 names a file and the function that draws it.
 """
+import math
 import os
 
 from PIL import Image, ImageDraw
@@ -426,6 +427,137 @@ ICONS_TABLE = [
 ] + [("date_%d.png" % month, (lambda m: lambda: date_number(m))(month)) for month in range(1, 13)]
 
 
+# ---- the manager's menus ----
+
+ORANGE = (236, 132, 32, 255)
+
+
+def page(draw, x0=3.5, y0=1.5, x1=12.5, y1=14.5):
+    """A sheet of paper with a folded corner and three text lines."""
+    draw.polygon([(px(x0), px(y0)), (px(x1 - 3), px(y0)), (px(x1), px(y0 + 3)), (px(x1), px(y1)), (px(x0), px(y1))],
+                 fill=PAPER, outline=INK, width=px(1))
+    line(draw, [(x1 - 3, y0), (x1 - 3, y0 + 3), (x1, y0 + 3)], INK, 0.8)
+    for y in (y0 + 5.5, y0 + 7.5, y0 + 9.5):
+        if y < y1 - 1:
+            line(draw, [(x0 + 1.8, y), (x1 - 1.8, y)], GREY, 0.8)
+
+
+def arrow(draw, points, colour, head):
+    """A line through the points with a filled head at the last one."""
+    line(draw, points, colour, 2.0)
+    draw.polygon([(px(x), px(y)) for x, y in head], fill=colour)
+
+
+def draw_import():
+    image, draw = canvas()
+    page(draw, 5.5, 1.5, 14.5, 14.5)
+    arrow(draw, [(0.8, 8), (7, 8)], GREEN, [(10.2, 8), (6.4, 4.6), (6.4, 11.4)])
+    return image
+
+
+def draw_export():
+    image, draw = canvas()
+    page(draw, 1.5, 1.5, 10.5, 14.5)
+    arrow(draw, [(6.5, 8), (12, 8)], BLUE, [(15.4, 8), (11.6, 4.6), (11.6, 11.4)])
+    return image
+
+
+def archive_box(draw):
+    box(draw, 1.5, 5.5, 14.5, 14.5, YELLOW, radius=0.8)
+    box(draw, 0.8, 2.5, 15.2, 5.8, YELLOW, radius=0.8)
+    line(draw, [(6, 8.2), (10, 8.2)], INK, 1.2)
+
+
+def draw_backup():
+    image, draw = canvas()
+    archive_box(draw)
+    arrow(draw, [(8, 0.5), (8, 8)], GREEN, [(8, 12.2), (4.8, 8.6), (11.2, 8.6)])
+    return image
+
+
+def draw_restore():
+    image, draw = canvas()
+    archive_box(draw)
+    arrow(draw, [(8, 12.5), (8, 5)], BLUE, [(8, 0.8), (4.8, 4.4), (11.2, 4.4)])
+    return image
+
+
+def draw_page_white_copy():
+    image, draw = canvas()
+    page(draw, 1.5, 1.5, 10.5, 11.5)
+    page(draw, 5.5, 4.5, 14.5, 14.5)
+    return image
+
+
+def draw_page_white_move():
+    image, draw = canvas()
+    page(draw, 1.5, 1.5, 10.5, 14.5)
+    arrow(draw, [(7, 10.5), (12, 10.5)], GREEN, [(15.5, 10.5), (11.8, 7.2), (11.8, 13.8)])
+    return image
+
+
+def draw_asterisk_orange():
+    image, draw = canvas()
+    for angle in (0, 60, 120):
+        dx = 6.2 * math.cos(math.radians(angle + 90))
+        dy = 6.2 * math.sin(math.radians(angle + 90))
+        line(draw, [(8 - dx, 8 - dy), (8 + dx, 8 + dy)], ORANGE, 3.0)
+    disc(draw, 8, 8, 1.6, ORANGE)
+    return image
+
+
+def selection_rows(draw, ticked):
+    """Three list rows; the ticked ones carry a blue mark and a blue bar."""
+    for i, y in enumerate((3, 8, 13)):
+        on = ticked[i]
+        box(draw, 1.5, y - 1.8, 5.1, y + 1.8, LIGHT_BLUE if on else PAPER, radius=0.6, width=0.8)
+        if on:
+            line(draw, [(2.3, y), (3.2, y + 1), (4.5, y - 1.2)], BLUE, 1.0)
+        line(draw, [(7, y), (14.5, y)], BLUE if on else GREY, 1.6)
+
+
+def draw_select_all():
+    image, draw = canvas()
+    selection_rows(draw, (True, True, True))
+    return image
+
+
+def draw_select_none():
+    image, draw = canvas()
+    selection_rows(draw, (False, False, False))
+    return image
+
+
+def draw_select_toggle():
+    image, draw = canvas()
+    selection_rows(draw, (True, False, True))
+    return image
+
+
+def draw_select_dupes():
+    image, draw = canvas()
+    selection_rows(draw, (True, True, False))
+    disc(draw, 12.5, 12.5, 3.2, ORANGE)
+    line(draw, [(11.3, 12.5), (13.7, 12.5)], PAPER, 1.0)
+    line(draw, [(11.3, 11.2), (13.7, 11.2)], PAPER, 1.0)
+    return image
+
+
+MANAGER_ICONS = [
+    ("import.png", draw_import),
+    ("export.png", draw_export),
+    ("backup.png", draw_backup),
+    ("restore.png", draw_restore),
+    ("page_white_copy.png", draw_page_white_copy),
+    ("page_white_move.png", draw_page_white_move),
+    ("asterisk_orange.png", draw_asterisk_orange),
+    ("select-all.png", draw_select_all),
+    ("select-none.png", draw_select_none),
+    ("select-toggle.png", draw_select_toggle),
+    ("select-dupes.png", draw_select_dupes),
+]
+
+
 def vertical_gradient(width, height, top, bottom):
     image = Image.new("RGBA", (width, height))
     for y in range(height):
@@ -466,7 +598,7 @@ def strips():
 
 def main():
     os.makedirs(ICONS, exist_ok=True)
-    for name, draw in ICONS_TABLE:
+    for name, draw in ICONS_TABLE + MANAGER_ICONS:
         save(draw(), name)
     strips()
 

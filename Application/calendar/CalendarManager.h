@@ -332,6 +332,13 @@ public:
     static void KeepSeries(CalendarComponent* component, const icalrecurrencetype& rule);
     // The same when the store gives the item an EXDATE (already added).
     static void KeepExclusion(CalendarComponent* component, icalproperty* exdate);
+    // CalculateNearestDate and CalculateNextDateFromToday of a stored item's
+    // own series, read from the series kept on its record (read and kept on
+    // first use), so that a list of many items does not read every item's
+    // rules again. Invalid for an item that does not recur.
+    static wxDateTime CalculateOwnNearestDate(CalendarComponent* own, const wxDateTime& start,
+                                              const wxDateTime& date);
+    static wxDateTime CalculateOwnNextDateFromToday(CalendarComponent* own, const wxDateTime& occurrence);
 
     wxMutex m_Mutex{wxMUTEX_RECURSIVE}; // guards m_PendingComponents and m_Flushing
     // Beside each bucket entry: the instants out of which the event cannot

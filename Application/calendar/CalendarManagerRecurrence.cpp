@@ -1342,12 +1342,10 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* component, const wxDateTim
     return false;
 }
 
-wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* component, const icalrecurrencetype& rule,
-                                                  const wxDateTime& start, const wxDateTime& date)
+namespace
 {
-    if (!component || !date.IsValid())
-        return wxInvalidDateTime;
-    const CSeries series(component, rule, start);
+wxDateTime NearestOfSeries(const CSeries& series, const wxDateTime& start, const wxDateTime& date)
+{
     if (!series.IsValid())
         return wxInvalidDateTime;
     const Shift shift = series.ShiftTo(start.IsValid() ? start : series.BaseTime());
@@ -1368,6 +1366,23 @@ wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* component, cons
     return result;
 }
 
+wxDateTime NextFromTodayOfSeries(const CSeries& series, const wxDateTime& occurrence)
+{
+    if (!series.IsValid())
+        return wxInvalidDateTime;
+    const wxDateTime now = CClock::Now();
+    return series.First(series.MatchShift(occurrence), occurrence < now ? now : occurrence, false);
+}
+} // namespace
+
+wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* component, const icalrecurrencetype& rule,
+                                                  const wxDateTime& start, const wxDateTime& date)
+{
+    if (!component || !date.IsValid())
+        return wxInvalidDateTime;
+    return NearestOfSeries(CSeries(component, rule, start), start, date);
+}
+
 wxDateTime CCalendarManager::CalculateNextDate(icalcomponent* component, const icalrecurrencetype& rule,
                                                const wxDateTime& current, int startWeekday, bool allDay)
 {
@@ -1385,11 +1400,7 @@ wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* component
 {
     if (!component || !occurrence.IsValid())
         return wxInvalidDateTime;
-    const CSeries series(component, rule, occurrence);
-    if (!series.IsValid())
-        return wxInvalidDateTime;
-    const wxDateTime now = CClock::Now();
-    return series.First(series.MatchShift(occurrence), occurrence < now ? now : occurrence, false);
+    return NextFromTodayOfSeries(CSeries(component, rule, occurrence), occurrence);
 }
 
 namespace
@@ -1665,4 +1676,38 @@ bool CCalendarManager::CalculateOwnOccurrences(CalendarComponent* own, const wxD
         return true;
     return OccurrencesOfSeries(CSeries(*facts, start), own->m_Component, start, rangeStart, rangeEnd, result,
                                own, seriesEnd, goesOn);
+}
+
+namespace
+{
+// The kept series of a stored item (read from the item on first use); null
+// for an item that does not recur. read holds facts that cannot be kept.
+const SeriesFacts* OwnSeriesFacts(CalendarComponent* own, SeriesFacts& read)
+{
+    if (!own || !own->m_Component)
+        return nullptr;
+    CalendarComponentTimes& times = CCalendarManager::GetTimes(own);
+    if (const SeriesFacts* kept = times.m_SeriesFacts.get())
+        return kept;
+    icalrecurrencetype rule;
+    if (!CCalendarManager::GetOwnRule(own->m_Component, rule))
+        return nullptr;
+    read = ReadSeriesFacts(own->m_Component, rule);
+    return Keep(times, read);
+}
+} // namespace
+
+wxDateTime CCalendarManager::CalculateOwnNearestDate(CalendarComponent* own, const wxDateTime& start,
+                                                     const wxDateTime& date)
+{
+    SeriesFacts read;
+    const SeriesFacts* facts = date.IsValid() ? OwnSeriesFacts(own, read) : nullptr;
+    return facts ? NearestOfSeries(CSeries(*facts, start), start, date) : wxDateTime(wxInvalidDateTime);
+}
+
+wxDateTime CCalendarManager::CalculateOwnNextDateFromToday(CalendarComponent* own, const wxDateTime& occurrence)
+{
+    SeriesFacts read;
+    const SeriesFacts* facts = occurrence.IsValid() ? OwnSeriesFacts(own, read) : nullptr;
+    return facts ? NextFromTodayOfSeries(CSeries(*facts, occurrence), occurrence) : wxDateTime(wxInvalidDateTime);
 }

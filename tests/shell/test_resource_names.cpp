@@ -70,6 +70,11 @@ std::vector<std::string> ButtonPictures(const char* ending, bool icons, bool bac
                                  "button-settings-advanced", "button-settings-help", "button-settings-reset",
                                  "button-manager-events", "button-manager-tasks", "search-clear"})
             names.push_back(std::string("res/") + icon + ending);
+    // The manager's tool buttons (their pictures have the same two endings).
+    if (icons)
+        for (const char* tool : {"original", "current", "upcoming", "sort", "add", "edit", "delete", "copy", "move",
+                                 "change"})
+            names.push_back(std::string("res/toolbutton-") + tool + ending);
     if (backgrounds)
         for (const char* background : {"button-settings-bg", "button-settings-smallbg"})
             names.push_back(std::string("res/") + background + ending);

@@ -1,0 +1,415 @@
+#include "ComponentListBox.h"
+
+#include "CustomEvent.h"
+#include "ImageTools.h"
+#include "Util.h"
+#include "WindowImplOSX.h"
+
+#include <wx/dcmemory.h>
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CComponentListBox, wxVListBox);
+
+wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
+    EVT_KEY_DOWN(CComponentListBox::OnKeyDown)
+wxEND_EVENT_TABLE()
+
+int CComponentListBox::c_SortColumn = 1;
+
+namespace
+{
+enum
+{
+    ID_EDIT = 104,
+    ID_DELETE = 103,
+};
+
+// A chain of parents longer than this is taken for a cycle (the manager
+// never links one, but rows can come from anywhere).
+const int c_MaxTreeSteps = 4096;
+
+struct StringHash
+{
+    size_t operator()(const wxString& text) const { return std::hash<std::wstring>()(text.ToStdWstring()); }
+};
+} // namespace
+
+const ListBoxComponent::Folded& ListBoxComponent::GetFolded() const
+{
+    if (!m_Folded)
+    {
+        std::unique_ptr<Folded> folded(new Folded);
+        folded->summary = summary.Lower();
+        folded->location = location.Lower();
+        folded->url = url.Lower();
+        folded->description = description.Lower();
+        folded->attachment = attachment.Lower();
+        for (const wxString& calendar : calendars)
+            folded->calendars.Add(calendar.Lower());
+        for (const wxString& category : categories)
+            folded->categories.Add(category.Lower());
+        m_Folded = std::move(folded);
+    }
+    return *m_Folded;
+}
+
+CComponentListBox::CComponentListBox() = default;
+
+CComponentListBox::CComponentListBox(wxWindow* parent, wxWindowID id)
+{
+    Create(parent, id, wxDefaultPosition, wxDefaultSize, wxLB_MULTIPLE | wxBORDER_NONE, wxListBoxNameStr);
+    Construct();
+}
+
+void CComponentListBox::Construct()
+{
+    normalFont = GetFont();
+    titleFont = GetFont();
+    titleFont.SetPointSize(static_cast<int>(titleFont.GetPointSize() * 1.1));
+    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
+    smallFont = GetFont();
+    smallFont.SetPointSize(static_cast<int>(smallFont.GetPointSize() * 0.7));
+    LoadImages();
+    SetBackgroundColour(CWindowImplOSX::IsDarkMode() ? wxColour(40, 40, 40) : wxColour(233, 233, 233));
+}
+
+CComponentListBox::~CComponentListBox()
+{
+    for (ListBoxComponent* row : allRows)
+        delete row;
+}
+
+// ---- rows ----
+
+void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSelection, int sortColumn)
+{
+    c_SortColumn = sortColumn;
+    size_t firstVisible = 0;
+    std::unordered_set<wxString, StringHash> selected;
+    if (keepSelection)
+    {
+        firstVisible = GetVisibleRowsBegin();
+        for (const wxString& uid : GetSelectedItemGuids())
+            selected.insert(uid);
+    }
+    if (&items != &allRows)
+    {
+        CListBoxComponentArray taken;
+        taken.swap(items);
+        ClearItems();
+        allRows.swap(taken);
+    }
+    std::sort(allRows.begin(), allRows.end(),
+              [](ListBoxComponent* a, ListBoxComponent* b) { return SortListBoxComponent(&a, &b) < 0; });
+    if (keepSelection)
+    {
+        SetFilter(filterText);
+        DeselectAll();
+        if (!selected.empty())
+            for (size_t i = 0; i < shownRows.size(); i++)
+                if (selected.count(shownRows[i]->guid))
+                    Select(i, true);
+        if (firstVisible < shownRows.size())
+            ScrollToRow(firstVisible);
+    }
+    else
+        SetFilter(wxString());
+}
+
+void CComponentListBox::SortList(int sortColumn)
+{
+    SetListItems(allRows, true, sortColumn);
+}
+
+void CComponentListBox::ClearItems()
+{
+    SetItemCount(0);
+    shownRows.clear();
+    for (ListBoxComponent* row : allRows)
+        delete row;
+    allRows.clear();
+}
+
+void CComponentListBox::Remove(const wxArrayString& uids)
+{
+    std::unordered_set<wxString, StringHash> gone(uids.begin(), uids.end());
+    size_t lowest = allRows.size();
+    bool removed = false;
+    for (size_t i = allRows.size(); i-- > 0;)
+    {
+        if (!gone.count(allRows[i]->guid))
+            continue;
+        // The rows that are not removed may point at this one.
+        for (ListBoxComponent* row : allRows)
+            if (row->parent == allRows[i])
+                row->parent = nullptr;
+        delete allRows[i];
+        allRows.erase(allRows.begin() + static_cast<long>(i));
+        lowest = i;
+        removed = true;
+    }
+    SetListItems(allRows, false, c_SortColumn);
+    DeselectAll();
+    if (removed && lowest < allRows.size() && lowest < shownRows.size())
+        Select(lowest, true);
+}
+
+wxString CComponentListBox::GetItemGuid(size_t index) const
+{
+    return index < shownRows.size() ? shownRows[index]->guid : wxString();
+}
+
+wxArrayString CComponentListBox::GetSelectedItemGuids() const
+{
+    wxArrayString uids;
+    if (shownRows.empty())
+        return uids;
+    unsigned long cookie = 0;
+    for (int i = GetFirstSelected(cookie); i != wxNOT_FOUND; i = GetNextSelected(cookie))
+        if (static_cast<size_t>(i) < shownRows.size())
+            uids.Add(shownRows[static_cast<size_t>(i)]->guid);
+    return uids;
+}
+
+wxArrayString CComponentListBox::GetAllItemGuids() const
+{
+    wxArrayString uids;
+    uids.reserve(allRows.size());
+    for (const ListBoxComponent* row : allRows)
+        uids.Add(row->guid);
+    return uids;
+}
+
+void CComponentListBox::SetShowDescriptions(bool show)
+{
+    showDescriptions = show;
+    RefreshAll();
+}
+
+void CComponentListBox::ToggleSelection()
+{
+    for (size_t i = 0; i < shownRows.size(); i++)
+        Select(i, !IsSelected(i));
+}
+
+std::vector<size_t> CComponentListBox::DuplicateRows(const CListBoxComponentArray& rows)
+{
+    std::unordered_map<wxString, size_t, StringHash> last(rows.size() + 1);
+    for (size_t i = 0; i < rows.size(); i++)
+        last[rows[i]->GetFolded().summary] = i;
+    std::vector<size_t> duplicates;
+    for (size_t i = 0; i < rows.size(); i++)
+        if (last[rows[i]->GetFolded().summary] != i)
+            duplicates.push_back(i);
+    return duplicates;
+}
+
+void CComponentListBox::SelectDuplicates()
+{
+    DeselectAll();
+    for (size_t row : DuplicateRows(shownRows))
+        Select(row, true);
+}
+
+// ---- keys and events ----
+
+void CComponentListBox::SendToWindow(int id, const wxString& text, int value)
+{
+    wxCommandEvent* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, id);
+    event->SetString(text);
+    event->SetInt(value);
+    event->SetEventObject(this);
+    event->ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    QueueEvent(event);
+}
+
+void CComponentListBox::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+        SendToWindow(ID_EDIT, wxString(), 0);
+    else if (key == WXK_DELETE || key == WXK_NUMPAD_DELETE)
+        SendToWindow(ID_DELETE, wxString(), 0);
+    else if ((key == 'A' || key == 'a') && event.GetModifiers() == wxMOD_CONTROL)
+        SelectAll();
+    event.Skip();
+}
+
+void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
+{
+    if (event.GetEventType() == wxEVT_LISTBOX && wxGetKeyState(WXK_CONTROL))
+        RefreshAll();
+    wxVListBox::InitEvent(event, n);
+}
+
+// ---- sorting ----
+
+namespace
+{
+int CompareDates(const wxDateTime& first, const wxDateTime& second)
+{
+    if (first.IsValid() != second.IsValid())
+        return first.IsValid() ? -1 : 1;
+    if (!first.IsValid() || first == second)
+        return 0;
+    return first < second ? -1 : 1;
+}
+
+wxString FirstOf(const wxArrayString& list)
+{
+    return list.IsEmpty() ? wxString() : list[0];
+}
+} // namespace
+
+int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxComponent** second)
+{
+    const ListBoxComponent* a = *first;
+    const ListBoxComponent* b = *second;
+    // Tree order: a row goes right after its parent, and the rows of one
+    // parent are sorted among themselves.
+    for (int steps = 0; a != b && a->parent != b->parent; steps++)
+    {
+        if (a == b->parent)
+            return -1;
+        if (a->parent == b)
+            return 1;
+        const ListBoxComponent* up = a->depth > b->depth ? a->parent : b->parent;
+        // A chain that ends where its depth says it goes on, or goes round,
+        // is compared as it stands.
+        if (!up || steps > c_MaxTreeSteps)
+            break;
+        (a->depth > b->depth ? a : b) = up;
+    }
+    const int column = c_SortColumn < 0 ? -c_SortColumn : c_SortColumn;
+    const bool reversed = c_SortColumn < 0;
+    const ListBoxComponent* x = reversed ? b : a;
+    const ListBoxComponent* y = reversed ? a : b;
+    bool dates = false;
+    int result = 0;
+    switch (column)
+    {
+    case 2:
+        dates = true;
+        result = CompareDates(x->end, y->end);
+        break;
+    case 3:
+        result = x->summary.CmpNoCase(y->summary);
+        break;
+    case 4:
+        result = x->location.CmpNoCase(y->location);
+        break;
+    case 5:
+        result = FirstOf(x->calendars).CmpNoCase(FirstOf(y->calendars));
+        break;
+    case 6:
+        result = FirstOf(x->categories).CmpNoCase(FirstOf(y->categories));
+        break;
+    case 7:
+        result = x->url.CmpNoCase(y->url);
+        break;
+    case 8:
+        result = GetRecurrenceText(x).CmpNoCase(GetRecurrenceText(y));
+        break;
+    case 9:
+        result = wxString::Format("%i", x->priority).CmpNoCase(wxString::Format("%i", y->priority));
+        break;
+    case 10:
+        result = GetStatusText(x, false).CmpNoCase(GetStatusText(y, false));
+        break;
+    case 11:
+        dates = true;
+        result = CompareDates(x->created, y->created);
+        break;
+    case 12:
+        dates = true;
+        result = CompareDates(x->modified, y->modified);
+        break;
+    default:
+        dates = true;
+        result = CompareDates(x->start.IsValid() ? x->start : x->end, y->start.IsValid() ? y->start : y->end);
+        break;
+    }
+    if (result != 0)
+        return result;
+    if (dates)
+    {
+        result = a->summary.CmpNoCase(b->summary);
+        if (result != 0)
+            return result;
+    }
+    return a->guid.CmpNoCase(b->guid);
+}
+
+// ---- texts ----
+
+wxString CComponentListBox::GetRecurrenceText(const ListBoxComponent* row)
+{
+    switch (row->recurrence)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        return _("Daily");
+    case ICAL_WEEKLY_RECURRENCE:
+        return _("Weekly");
+    case ICAL_MONTHLY_RECURRENCE:
+        return _("Monthly");
+    case ICAL_YEARLY_RECURRENCE:
+        return _("Yearly");
+    default:
+        return wxString();
+    }
+}
+
+wxString CComponentListBox::GetStatusText(const ListBoxComponent* row, bool shortForm)
+{
+    switch (row->status)
+    {
+    case ICAL_STATUS_COMPLETED:
+        if (!shortForm && row->completed.IsValid())
+            return _("Completed") + " (" + CUtil::FormatDate(row->completed, false) + ")";
+        return _("Completed");
+    case ICAL_STATUS_NEEDSACTION:
+        return _("Needs Action");
+    case ICAL_STATUS_CANCELLED:
+        return _("Cancelled");
+    case ICAL_STATUS_INPROCESS:
+        if (!shortForm)
+            return _("In Progress") + wxString::Format(" (%i%%)", row->percent);
+        return _("In Progress");
+    case ICAL_STATUS_NONE:
+        return _("None");
+    default:
+        return wxString();
+    }
+}
+
+wxString CComponentListBox::GetClassText(const ListBoxComponent* row, bool)
+{
+    switch (row->classification)
+    {
+    case ICAL_CLASS_PUBLIC:
+        return _("Public");
+    case ICAL_CLASS_PRIVATE:
+        return _("Private");
+    case ICAL_CLASS_CONFIDENTIAL:
+        return _("Confidential");
+    case ICAL_CLASS_NONE:
+        return _("Default");
+    default:
+        return wxString();
+    }
+}
+
+wxString CComponentListBox::GetPriorityText(const ListBoxComponent* row, bool shortForm)
+{
+    if (row->priority == 0)
+        return shortForm ? _("None") : _("No priority");
+    if (row->priority == 5)
+        return shortForm ? _("Normal") : _("Normal priority");
+    if (row->priority > 5)
+        return shortForm ? _("Low") : _("Low priority");
+    return shortForm ? _("High") : _("High priority");
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ListBoxComponent.h"
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/vlbox.h>
+
+#include <vector>
+
+class wxDC;
+
+// The manager's list of events or tasks: an owner-drawn, multi-selection
+// virtual list that owns its rows, sorts them in tree order by one of
+// twelve keys, shows the rows its filter lets through and draws each as a
+// small card.
+class CComponentListBox : public wxVListBox
+{
+public:
+    // For making the list by class name; it has no window until created.
+    CComponentListBox();
+    CComponentListBox(wxWindow* parent, wxWindowID id);
+    ~CComponentListBox() override;
+
+    // Takes over the rows of items (unless items is this list's own rows),
+    // sorts them by the key and filters them. keepSelection keeps the
+    // selection (by UID), the first visible row and the filter; otherwise
+    // the list starts unselected and unfiltered.
+    void SetListItems(CListBoxComponentArray& items, bool keepSelection, int sortColumn);
+    void SortList(int sortColumn);
+    void ClearItems();
+    void Remove(const wxArrayString& uids);
+
+    wxString GetItemGuid(size_t index) const;
+    wxArrayString GetSelectedItemGuids() const;
+    wxArrayString GetAllItemGuids() const;
+    void SetShowDescriptions(bool show);
+    bool GetShowDescriptions() const { return showDescriptions; }
+    void ToggleSelection();
+    void SelectDuplicates();
+    // The rows SelectDuplicates selects: of each group of rows whose
+    // summaries differ at most in case, all but the last.
+    static std::vector<size_t> DuplicateRows(const CListBoxComponentArray& rows);
+
+    // ---- the filter language (ComponentListBoxFilter.cpp) ----
+    void SetFilter(wxString text);
+    // The rows of all that the filter text lets through, in their order.
+    static void FilterRows(const CListBoxComponentArray& all, const wxString& text, CListBoxComponentArray& shown);
+    const wxString& GetFilterText() const { return filterText; }
+    // Takes the key of the pattern (one of the filter's own key patterns)
+    // out of the text and returns its value; sets the bit in mask, and in
+    // inverse when the value began with "!".
+    static wxString CheckForFilter(const wxString& pattern, wxString& text, int bit, int& mask, int& inverse);
+    static bool CheckFilter(const wxString& field, const wxString& value);
+    static bool CheckFilter(const wxArrayString& fields, const wxString& value);
+    // How often a key pattern was compiled in this process.
+    static int CountPatternCompilations();
+
+    // ---- texts of a row's values ----
+    static wxString GetRecurrenceText(const ListBoxComponent* row);
+    static wxString GetStatusText(const ListBoxComponent* row, bool shortForm);
+    static wxString GetClassText(const ListBoxComponent* row, bool unused);
+    static wxString GetPriorityText(const ListBoxComponent* row, bool shortForm);
+
+    // The sort order: tree order first, then the key of c_SortColumn.
+    static int SortListBoxComponent(ListBoxComponent** a, ListBoxComponent** b);
+    static int c_SortColumn;
+
+    // ---- row drawing (ComponentListBoxDraw.cpp) ----
+    static wxString FormatDateString(const ListBoxComponent* row);
+    static bool IsLaterThanToday(const ListBoxComponent* row);
+    // The eight column widths of a shown row (text, status, priority,
+    // alarm, URL, attachment, recurrence, categories); with asEdges the
+    // right edge of each from the row's left. categoryEnds, when given,
+    // gets the right end of each category capsule within its column.
+    std::vector<int> CalculateItemWidths(size_t index, bool asEdges, wxArrayInt* categoryEnds) const;
+    int GetIndexFromPos(const wxPoint& point) const;
+    int GetTopCoordinateFromPos(const wxPoint& point) const;
+
+    // Read by tests and the manager.
+    size_t GetShownCount() const { return shownRows.size(); }
+    size_t GetAllCount() const { return allRows.size(); }
+    const ListBoxComponent* GetShownRow(size_t index) const
+    {
+        return index < shownRows.size() ? shownRows[index] : nullptr;
+    }
+
+protected:
+    wxCoord OnMeasureItem(size_t n) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    void InitEvent(wxCommandEvent& event, int n) override;
+
+private:
+    void Construct();
+    void LoadImages();
+    void OnKeyDown(wxKeyEvent& event);
+    void SendToWindow(int id, const wxString& text, int value);
+
+    void DrawEllipsedText(wxDC& dc, wxString text, const wxPoint& point, int maxWidth, const wxColour& first,
+                          const wxColour& second, bool strike) const;
+    int DrawCategory(wxDC& dc, const wxString& name, const wxRect& rect) const;
+    int DrawText(wxDC& dc, const wxString& text, const wxRect& rect) const;
+    int DrawIcon(wxDC& dc, const wxBitmap& bitmap, const wxRect& rect) const;
+    // The memory drawing context text is measured on.
+    wxDC& MeasuringDC() const;
+
+    CListBoxComponentArray allRows;   // owned
+    CListBoxComponentArray shownRows; // not owned
+    wxString filterText;
+
+    wxBitmap categoryLeft, categoryRight;
+    wxBitmap alarmIcon, dismissedIcon, snoozedIcon, recurringIcon, urlIcon;
+    wxBitmap cancelledIcon, completedIcon, inProgressIcon, notStartedIcon;
+    wxBitmap highIcon, mediumIcon, lowIcon, attachmentIcon, descriptionArrow;
+
+    wxFont titleFont, normalFont, smallFont;
+    int titleHeight = 0; // pixel heights of the fonts' lines
+    int smallHeight = 0;
+    bool showDescriptions = true;
+
+    wxDECLARE_DYNAMIC_CLASS(CComponentListBox);
+    wxDECLARE_EVENT_TABLE();
+};

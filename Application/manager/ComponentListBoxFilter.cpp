@@ -1,0 +1,287 @@
+// The manager list's filter language: keyed terms (category:work,
+// status:!completed, location:"") and plain words, evaluated over every row.
+#include "ComponentListBox.h"
+
+#include "Clock.h"
+#include "Log.h"
+
+#include <wx/regex.h>
+
+#include <libical/ical.h>
+
+#include <map>
+#include <memory>
+
+namespace
+{
+enum eFilterBit
+{
+    BIT_CATEGORY = 1,
+    BIT_CALENDAR = 2,
+    BIT_SUMMARY = 4,
+    BIT_LOCATION = 8,
+    BIT_URL = 16,
+    BIT_STATUS = 32,
+    BIT_PRIORITY = 64,
+    BIT_RECURRENCE = 128,
+    BIT_DESCRIPTION = 256,
+    BIT_ALARM = 512,
+    BIT_CLASS = 1024,
+    BIT_ATTACHMENT = 2048,
+};
+
+// The keys in the order they are taken out of the text.
+const struct
+{
+    const char* pattern;
+    int bit;
+} c_Keys[] = {
+    {"category:(\\S+)", BIT_CATEGORY},     {"calendar:(\\S+)", BIT_CALENDAR},
+    {"location:(\\S+)", BIT_LOCATION},     {"description:(\\S+)", BIT_DESCRIPTION},
+    {"summary:(\\S+)", BIT_SUMMARY},       {"url:(\\S+)", BIT_URL},
+    {"attachment:(\\S+)", BIT_ATTACHMENT}, {"status:(\\S+)", BIT_STATUS},
+    {"priority:(\\S+)", BIT_PRIORITY},     {"recurrence:(\\S+)", BIT_RECURRENCE},
+    {"alarm:(\\S+)", BIT_ALARM},           {"class:(\\S+)", BIT_CLASS},
+};
+const size_t c_KeyCount = sizeof(c_Keys) / sizeof(c_Keys[0]);
+
+// The order the fields of a row are tested in.
+const int c_EvaluationOrder[] = {BIT_CATEGORY, BIT_CALENDAR,   BIT_STATUS,     BIT_CLASS,
+                                 BIT_PRIORITY, BIT_ALARM,      BIT_RECURRENCE, BIT_URL,
+                                 BIT_ATTACHMENT, BIT_LOCATION, BIT_DESCRIPTION, BIT_SUMMARY};
+
+// The key patterns, each compiled once for the process (on the main
+// thread): the filter runs on every keystroke. Text the user types is
+// never compiled; it is only searched for as it stands.
+int g_Compilations = 0;
+wxRegEx& Compiled(const wxString& pattern)
+{
+    static std::map<wxString, std::unique_ptr<wxRegEx>> compiled;
+    std::unique_ptr<wxRegEx>& entry = compiled[pattern];
+    if (!entry)
+    {
+        entry.reset(new wxRegEx(pattern, wxRE_ADVANCED | wxRE_ICASE));
+        g_Compilations++;
+    }
+    return *entry;
+}
+
+const wxString c_EmptyMark = "\"\"";
+
+// The text tests on fields that are lower case already.
+bool Matches(const wxString& folded, const wxString& value)
+{
+    if (value == c_EmptyMark)
+        return folded.empty();
+    return value.empty() || folded.find(value) != wxString::npos;
+}
+
+bool Matches(const wxArrayString& folded, const wxString& value)
+{
+    if (value == c_EmptyMark)
+        return folded.empty();
+    for (const wxString& each : folded)
+        if (Matches(each, value))
+            return true;
+    return false;
+}
+
+// The lower-cased words of the value texts, made once per filter run.
+class CWords
+{
+public:
+    const wxString& Status(const ListBoxComponent* row)
+    {
+        return Word(m_Status, row->status,
+                    [&] { return CComponentListBox::GetStatusText(row, true); });
+    }
+    const wxString& Priority(const ListBoxComponent* row)
+    {
+        const int kind = row->priority == 0 ? 0 : row->priority == 5 ? 5 : row->priority > 5 ? 6 : 1;
+        return Word(m_Priority, kind, [&] { return CComponentListBox::GetPriorityText(row, true); });
+    }
+    const wxString& Recurrence(const ListBoxComponent* row)
+    {
+        return Word(m_Recurrence, row->recurrence, [&] { return CComponentListBox::GetRecurrenceText(row); });
+    }
+    const wxString& Class(const ListBoxComponent* row)
+    {
+        return Word(m_Class, row->classification, [&] { return CComponentListBox::GetClassText(row, true); });
+    }
+
+private:
+    template <typename Make>
+    static const wxString& Word(std::map<int, wxString>& words, int key, Make make)
+    {
+        auto found = words.find(key);
+        if (found == words.end())
+            found = words.emplace(key, make().Lower()).first;
+        return found->second;
+    }
+    std::map<int, wxString> m_Status, m_Priority, m_Recurrence, m_Class;
+};
+
+bool AlarmState(const ListBoxComponent* row, const wxString& value, const wxDateTime& now)
+{
+    if (value == _("all"))
+        return !row->alarmTexts.IsEmpty();
+    if (value == _("active"))
+    {
+        if (row->alarmTimes.empty())
+            return false;
+        if (!row->dismissTime.IsValid())
+            return true;
+        for (const auto& time : row->alarmTimes)
+            if (time && time->IsValid() && *time > row->dismissTime)
+                return true;
+        return false;
+    }
+    if (value == _("dismissed"))
+        return row->dismissTime.IsValid();
+    if (value == _("snoozed"))
+        return row->snoozeTime.IsValid() && row->snoozeTime > now;
+    return false;
+}
+} // namespace
+
+wxString CComponentListBox::CheckForFilter(const wxString& pattern, wxString& text, int bit, int& mask, int& inverse)
+{
+    wxRegEx& expression = Compiled(pattern);
+    if (!expression.IsValid() || !expression.Matches(text))
+        return text;
+    wxString value = expression.GetMatch(text, 1);
+    expression.ReplaceAll(&text, wxString());
+    if (value.StartsWith("!"))
+    {
+        inverse |= bit;
+        value.Remove(0, 1);
+    }
+    mask |= bit;
+    return value;
+}
+
+bool CComponentListBox::CheckFilter(const wxString& field, const wxString& value)
+{
+    return Matches(field.Lower(), value);
+}
+
+bool CComponentListBox::CheckFilter(const wxArrayString& fields, const wxString& value)
+{
+    if (value == c_EmptyMark)
+        return fields.IsEmpty();
+    for (const wxString& field : fields)
+        if (CheckFilter(field, value))
+            return true;
+    return false;
+}
+
+int CComponentListBox::CountPatternCompilations()
+{
+    return g_Compilations;
+}
+
+void CComponentListBox::SetFilter(wxString text)
+{
+    filterText = text.Lower();
+    FilterRows(allRows, filterText, shownRows);
+    SetItemCount(shownRows.size());
+    RefreshAll();
+}
+
+void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxString& text,
+                                   CListBoxComponentArray& shown)
+{
+    const wxString lowered = text.Lower();
+    shown.clear();
+    int mask = 0;
+    int inverse = 0;
+    wxString rest = lowered;
+    std::map<int, wxString> values;
+    for (size_t k = 0; k < c_KeyCount; k++)
+        values[c_Keys[k].bit] = CheckForFilter(c_Keys[k].pattern, rest, c_Keys[k].bit, mask, inverse);
+    values[BIT_STATUS].Replace("_", " ");
+    values[BIT_PRIORITY].Replace("_", " ");
+    const wxString untrimmed = rest;
+    rest.Trim(true).Trim(false);
+    if (mask != 0)
+    {
+        if (!rest.empty() && !(mask & BIT_SUMMARY))
+        {
+            mask |= BIT_SUMMARY;
+            values[BIT_SUMMARY] = rest;
+        }
+    }
+    else
+    {
+        mask = -1;
+        for (auto& value : values)
+            value.second = untrimmed;
+    }
+    CLog::Debug("Filtering: Orig: " + lowered + " Category: " + values[BIT_CATEGORY] + " Trimmed: " + rest);
+    CLog::Debug(wxString::Format("Filter Mask: %i Inverse Filter Mask: %i", mask, inverse));
+
+    const wxDateTime now = CClock::Now();
+    CWords words;
+    const auto test = [&](const ListBoxComponent* row, int bit) -> bool
+    {
+        const wxString& value = values[bit];
+        const ListBoxComponent::Folded& folded = row->GetFolded();
+        switch (bit)
+        {
+        case BIT_CATEGORY:
+            return Matches(folded.categories, value);
+        case BIT_CALENDAR:
+            return Matches(folded.calendars, value);
+        case BIT_STATUS:
+            return Matches(words.Status(row), value);
+        case BIT_CLASS:
+            return Matches(words.Class(row), value);
+        case BIT_PRIORITY:
+            return Matches(words.Priority(row), value);
+        case BIT_ALARM:
+            return AlarmState(row, value, now);
+        case BIT_RECURRENCE:
+            return Matches(words.Recurrence(row), value);
+        case BIT_URL:
+            return Matches(folded.url, value);
+        case BIT_ATTACHMENT:
+            return Matches(folded.attachment, value);
+        case BIT_LOCATION:
+            return Matches(folded.location, value);
+        case BIT_DESCRIPTION:
+            return Matches(folded.description, value);
+        default:
+            return Matches(folded.summary, value);
+        }
+    };
+    const auto passes = [&](const ListBoxComponent* row) -> bool
+    {
+        if (mask == -1)
+        {
+            for (int bit : c_EvaluationOrder)
+                if (test(row, bit))
+                    return true;
+            return false;
+        }
+        bool passed = false;
+        for (int bit : c_EvaluationOrder)
+        {
+            if (!(mask & bit))
+                continue;
+            const bool result = test(row, bit) != ((inverse & bit) != 0);
+            if (result)
+            {
+                passed = true;
+                continue;
+            }
+            if (bit == BIT_CATEGORY || bit == BIT_CALENDAR || bit == BIT_ALARM || !passed)
+                return false;
+        }
+        return true;
+    };
+
+    shown.reserve(all.size());
+    for (ListBoxComponent* row : all)
+        if (lowered.empty() || passes(row))
+            shown.push_back(row);
+}

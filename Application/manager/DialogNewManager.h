@@ -1,0 +1,130 @@
+#pragma once
+
+#include "CalendarComponent.h"
+#include "ListBoxComponent.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <libical/ical.h>
+
+class CBitmapPanel;
+class CComponentListBox;
+class CHoverButton;
+class CToolButton;
+class wxMenu;
+class wxMenuItem;
+class wxPanel;
+class wxTextCtrl;
+
+// The event and task manager: one top-level window (named "NewManager")
+// that lists all events or all tasks of all calendars, with a side bar to
+// switch between them, tool buttons for the shown instance of recurring
+// items, the sort key and the commands, a search field for the list's
+// filter language and a details line with the row counts.
+class CDialogNewManager : public wxFrame
+{
+public:
+    CDialogNewManager();
+    ~CDialogNewManager() override;
+
+    // Rebuilds the rows for the kind and instance mode shown; keep keeps the
+    // selection, scroll position and filter.
+    void RefreshList(bool keep);
+    // A new row for every stored item of the kind; the caller owns them.
+    // current moves recurring items to the occurrence nearest at or after
+    // now, upcoming to the next one still to come and drops what is over.
+    static CListBoxComponentArray CreateListItems(icalcomponent_kind kind, bool current, bool upcoming);
+    // Links task rows to the rows of their parent tasks.
+    static void UpdateParentRelations(CListBoxComponentArray& rows);
+    // One row of the store's item (the fields, without the instance moved).
+    static ListBoxComponent* MakeRow(CalendarComponent* item, bool task);
+
+    void ToggleToolbutton(int mode);
+    void SetSortButtonTitle();
+    void UpdateToolbuttonStatus();
+    void UpdateDetails(unsigned long total, unsigned long selected);
+
+    // Read by tests.
+    CComponentListBox* GetList() const { return listBox; }
+    wxTextCtrl* GetSearchField() const { return searchField; }
+    CToolButton* GetToolButton(int id) const;
+    bool IsShowingTasks() const { return showTasks; }
+    int GetInstanceMode() const { return instanceMode; }
+    // How many times the rows were built since the window was made.
+    int GetRebuildCount() const { return rebuilds; }
+    // The sort key of the kind shown (negative: reversed).
+    int GetSortColumn() const;
+
+    // Store changes that arrive closer together than this are rebuilt once.
+    static const int c_RefreshDelayMs = 250;
+
+private:
+    void CreateMenu();
+    void CreateToolbar(wxWindow* panel);
+    wxPanel* CreateSearch(wxPanel* panel);
+    void SetSortColumn(int column);
+
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnShowToggle(wxCommandEvent& event);
+    void OnSortMenu(wxCommandEvent& event);
+    void OnSortSelected(wxCommandEvent& event);
+    void OnSortReverse(wxCommandEvent& event);
+    void OnChangeListContent(wxCommandEvent& event);
+    void OnSearchText(wxCommandEvent& event);
+    void OnClearSearch(wxCommandEvent& event);
+    void OnFilterChanged(wxCommandEvent& event);
+    void OnRefreshList(wxCommandEvent& event);
+    void OnRefreshTimer(wxTimerEvent& event);
+    void OnShow(wxShowEvent& event);
+    void OnComponentSelected(wxCommandEvent& event);
+    void OnComponentDoubleClick(wxCommandEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnMenuClose(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // The commands on the selected items, the file commands and the icon
+    // menus' resets, which this version does not have yet.
+    void OnNotYetAvailable(wxCommandEvent& event);
+
+    // Opens the item's editor; a new item for an empty UID.
+    void OpenEditor(const wxString& uid);
+    void WidenForToolbar();
+    // A copy of a menu (items, pictures, states and submenus).
+    static wxMenu* CopyMenu(const wxMenu* source);
+
+    CComponentListBox* listBox = nullptr;
+    wxString windowName = "NewManager";
+    bool busy = false;
+    bool showTasks = false;
+    int instanceMode = 1014;
+    CBitmapPanel* sideBar = nullptr;
+    wxTextCtrl* searchField = nullptr;
+    CHoverButton* clearButton = nullptr;
+    wxWindow* detailsText = nullptr;
+    wxWindow* toolbarPanel = nullptr;
+    CToolButton* originalButton = nullptr;
+    CToolButton* currentButton = nullptr;
+    CToolButton* upcomingButton = nullptr;
+    CToolButton* sortButton = nullptr;
+    CToolButton* addButton = nullptr;
+    CToolButton* editButton = nullptr;
+    CToolButton* deleteButton = nullptr;
+    CToolButton* copyButton = nullptr;
+    CToolButton* moveButton = nullptr;
+    CToolButton* changeButton = nullptr;
+    wxMenuItem* showDescriptionsItem = nullptr;
+    CHandlerArray importHandlers; // owned
+    CHandlerArray exportHandlers; // owned
+
+    // Store changes wait here until the list is rebuilt (at most once per
+    // c_RefreshDelayMs while the window is shown).
+    wxTimer refreshTimer;
+    bool refreshWaiting = false;
+    long long lastRebuild = 0;
+    int rebuilds = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

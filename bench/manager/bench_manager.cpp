@@ -1,0 +1,264 @@
+// The manager window in the program itself (its application object started
+// as the executable starts it) with a generated calendar of N events loaded
+// (10,000 unless VT_MANAGER_ITEMS names another count), each figure beside
+// libical's parse of the same file:
+//   - opening the manager (command 108) until its first rows are drawn on
+//     the X server; target: under 0.5 of the parse at 10,000 items, and no
+//     main-thread task over 100 ms at 100,000;
+//   - one keystroke in the search field (the whole list filtered again and
+//     redrawn); target: under 30 ms at 10,000;
+//   - a rebuild after a store change (every row made again from the store,
+//     sorted and filtered, keeping the selection); target: under 0.3 of the
+//     parse.
+// Without a display the program starts itself again under xvfb-run.
+#include "CalendarManager.h"
+#include "CommandIds.h"
+#include "ComponentListBox.h"
+#include "ControlWindow.h"
+#include "DialogNewManager.h"
+#include "Generator.h"
+#include "ProgramDialogs.h"
+#include "Vantorelle.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+
+#include <benchmark/benchmark.h>
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+
+#include <libical/ical.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+std::string g_Calendar;
+
+void Pump()
+{
+    XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+    wxTheApp->ProcessPendingEvents();
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int seconds)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end)
+    {
+        Pump();
+        wxTheApp->ProcessIdle();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+bool ShownAndDrawn(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdk || !gdk_window_is_viewable(gdk))
+        return false;
+    XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
+    return !gtk_events_pending();
+}
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+CDialogNewManager* Manager()
+{
+    return dynamic_cast<CDialogNewManager*>(wxWindow::FindWindowByName("NewManager"));
+}
+
+void OpenManager()
+{
+    wxCommandEvent command(wxEVT_MENU, ID_MANAGER);
+    wxGetApp().m_ControlWindow->OnCommand(command);
+}
+
+void BM_LibicalParse(benchmark::State& state)
+{
+    std::ifstream in(g_Calendar, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string calendar = text.str();
+    for (auto _ : state)
+    {
+        icalcomponent* parsed = icalparser_parse_string(calendar.c_str());
+        benchmark::DoNotOptimize(parsed);
+        icalcomponent_free(parsed);
+    }
+}
+BENCHMARK(BM_LibicalParse)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_OpenManager(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        OpenManager();
+        CDialogNewManager* manager = Manager();
+        if (!manager)
+        {
+            state.SkipWithError("no manager opened");
+            return;
+        }
+        while (!ShownAndDrawn(manager))
+            Pump();
+        state.SetIterationTime(Seconds(start));
+        state.counters["rows"] = static_cast<double>(manager->GetList()->GetShownCount());
+        manager->Close(true);
+        PumpUntil([] { return Manager() == nullptr; }, 5);
+    }
+}
+BENCHMARK(BM_OpenManager)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_FilterKeystroke(benchmark::State& state)
+{
+    OpenManager();
+    CDialogNewManager* manager = Manager();
+    PumpUntil([&] { return ShownAndDrawn(manager); }, 10);
+    wxTextCtrl* search = manager->GetSearchField();
+    const char* typed[] = {"m", "me", "mee", "meet", "meeti", "meet", "mee", "me", "m", ""};
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        search->SetValue(typed[next++ % (sizeof(typed) / sizeof(typed[0]))]);
+        while (!ShownAndDrawn(manager))
+            Pump();
+        state.SetIterationTime(Seconds(start));
+    }
+    manager->Close(true);
+    PumpUntil([] { return Manager() == nullptr; }, 5);
+}
+BENCHMARK(BM_FilterKeystroke)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_RebuildAfterStoreChange(benchmark::State& state)
+{
+    OpenManager();
+    CDialogNewManager* manager = Manager();
+    PumpUntil([&] { return ShownAndDrawn(manager); }, 10);
+    manager->GetList()->Select(3, true);
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        manager->RefreshList(true);
+        while (!ShownAndDrawn(manager))
+            Pump();
+        state.SetIterationTime(Seconds(start));
+    }
+    manager->Close(true);
+    PumpUntil([] { return Manager() == nullptr; }, 5);
+}
+BENCHMARK(BM_RebuildAfterStoreChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+std::string MakeSettings(const std::string& root, const std::string& calendar)
+{
+    const std::string folder = root + "/settings";
+    mkdir(folder.c_str(), 0700);
+    std::ofstream ini(folder + "/vantorelle2.ini");
+    ini << "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\nShowCustomizeTip=0\nStartupDelaySecs=0\n"
+        << "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Default\nPlugin=iCalendar Format\nEnabled=1\n"
+        << "[iCalendar Format/Default]\nFilename=" << calendar << "\nMonitor=0\n"
+        << "[ActiveSkins]\nCount=1\n[ActiveSkins/Window1]\nSkin=Prismatica\nName=Clock\n";
+    return folder;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!getenv("DISPLAY"))
+    {
+        std::string command = "xvfb-run -a -s '-screen 0 1920x1080x24'";
+        for (int i = 0; i < argc; i++)
+            command += std::string(" '") + argv[i] + "'";
+        return system(command.c_str()) == 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    const char* named = getenv("VT_MANAGER_ITEMS");
+    const int items = named ? atoi(named) : 10000;
+
+    char pattern[] = "/tmp/vt-manager-bench-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    g_Calendar = root + "/calendar.ics";
+    if (!bench::WriteGeneratedCalendar(g_Calendar, items))
+    {
+        fprintf(stderr, "gen-calendar.py not found\n");
+        return 2;
+    }
+    const std::string settings = MakeSettings(root, g_Calendar);
+    const std::string runtime = root + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("VANTORELLE_DATA", VT_BIN_DIR, 1);
+
+    RegisterProgramDialogs();
+    wxApp::SetInstance(new CVantorelle);
+    std::vector<std::string> words = {argv[0], "--config", settings, "--multiple"};
+    std::vector<char*> args;
+    for (std::string& word : words)
+        args.push_back(&word[0]);
+    args.push_back(nullptr);
+    int count = static_cast<int>(words.size());
+    if (!wxEntryStart(count, args.data()))
+        return 2;
+    CVantorelle& app = wxGetApp();
+    if (!app.CallOnInit())
+        return 2;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!PumpUntil([&] { return app.m_CalendarManager && app.m_CalendarManager->m_Components.size() >= size_t(items); },
+                   300))
+    {
+        fprintf(stderr, "the calendar did not load\n");
+        return 2;
+    }
+    PumpUntil([] { return false; }, 2);
+    fprintf(stderr, "%zu items stored\n", app.m_CalendarManager->m_Components.size());
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app.OnExit();
+    wxEntryCleanup();
+    std::string remove = "rm -rf '" + root + "'";
+    return system(remove.c_str()) == 0 ? 0 : 0;
+}
