@@ -7,7 +7,10 @@
 - the list's row pictures (16 x 16 icons of status, priority, alarm, URL,
   attachment and recurrence), the two ends of a category capsule and the
   small arrow that marks a row with a description. The list inverts these
-  in dark mode, so they have no dark variants.
+  in dark mode unless a "-dark" variant exists: the coloured icons have one
+  (the same picture, so their colours keep their meaning); the grey ones
+  and the capsule ends, whose inverted grey is the dark capsule colour, are
+  inverted.
 
 Everything is drawn at four times the size and scaled down so that edges
 are smooth. Run again after changing a drawing; the PNG files are committed
@@ -68,10 +71,15 @@ class Pen:
     def polygon(self, points, colour=None):
         self.draw.polygon([(self.p(x), self.p(y)) for x, y in points], fill=colour or self.colour)
 
-    def save(self, name, size=None):
+    def save(self, name, size=None, dark=False):
+        """dark: also as the dark variant, so that the list shows the
+        colours as drawn instead of inverting them."""
         width, height = size or (self.size, self.size)
         crop = self.image.crop((0, 0, width * SCALE, height * SCALE))
-        crop.resize((width, height), Image.LANCZOS).save(os.path.join(RES, name), optimize=True)
+        picture = crop.resize((width, height), Image.LANCZOS)
+        picture.save(os.path.join(RES, name), optimize=True)
+        if dark:
+            picture.save(os.path.join(RES, name.replace(".png", "-dark.png")), optimize=True)
 
 
 # ---- tool buttons (32 x 32) ----
@@ -179,14 +187,14 @@ def bell(pen, colour):
 def icon_alarm():
     pen = Pen(16, ORANGE)
     bell(pen, ORANGE)
-    pen.save("manager-icon-alarm.png")
+    pen.save("manager-icon-alarm.png", dark=True)
 
 
 def icon_dismissed_alarm():
     pen = Pen(16, GREY)
     bell(pen, (150, 156, 166, 255))
     pen.line([(2, 2), (14, 14)], 1.8, RED)
-    pen.save("manager-icon-dismissed-alarm.png")
+    pen.save("manager-icon-dismissed-alarm.png", dark=True)
 
 
 def icon_snoozed():
@@ -194,7 +202,7 @@ def icon_snoozed():
     bell(pen, (150, 156, 166, 255))
     pen.disc(11.5, 5, 4.5, BLUE)
     pen.line([(9.6, 3.2), (13.4, 3.2), (9.6, 6.8), (13.4, 6.8)], 1.2, PAPER)
-    pen.save("manager-icon-snoozed.png")
+    pen.save("manager-icon-snoozed.png", dark=True)
 
 
 def icon_recurring():
@@ -203,7 +211,7 @@ def icon_recurring():
     pen.arc(8, 8, 5.5, 20, 160, 2.0)
     pen.polygon([(14.8, 9.4), (11.2, 8.2), (14.6, 5.0)])
     pen.polygon([(1.2, 6.6), (4.8, 7.8), (1.4, 11.0)])
-    pen.save("manager-icon-recurring.png")
+    pen.save("manager-icon-recurring.png", dark=True)
 
 
 def icon_url():
@@ -213,7 +221,7 @@ def icon_url():
     pen.line([(1.8, 8), (14.2, 8)], 1.1)
     pen.line([(3, 4.6), (13, 4.6)], 1.0)
     pen.line([(3, 11.4), (13, 11.4)], 1.0)
-    pen.save("manager-icon-url.png")
+    pen.save("manager-icon-url.png", dark=True)
 
 
 def icon_status_cancelled():
@@ -221,21 +229,21 @@ def icon_status_cancelled():
     pen.disc(8, 8, 6.8, RED)
     pen.line([(5, 5), (11, 11)], 2.0, PAPER)
     pen.line([(5, 11), (11, 5)], 2.0, PAPER)
-    pen.save("icon-status-cancelled.png")
+    pen.save("icon-status-cancelled.png", dark=True)
 
 
 def icon_status_completed():
     pen = Pen(16, GREEN)
     pen.disc(8, 8, 6.8, GREEN)
     pen.line([(4.6, 8.2), (7.0, 10.8), (11.6, 5.4)], 2.0, PAPER)
-    pen.save("icon-status-completed.png")
+    pen.save("icon-status-completed.png", dark=True)
 
 
 def icon_status_inprogress():
     pen = Pen(16, BLUE)
     pen.ring(8, 8, 6.2, 1.6)
     pen.draw.pieslice((pen.p(1.8), pen.p(1.8), pen.p(14.2), pen.p(14.2)), start=-90, end=90, fill=BLUE)
-    pen.save("icon-status-inprogress.png")
+    pen.save("icon-status-inprogress.png", dark=True)
 
 
 def icon_status_notstarted():
@@ -248,20 +256,20 @@ def icon_priority_high():
     pen = Pen(16, RED)
     pen.line([(8, 13.5), (8, 6)], 2.4)
     pen.polygon([(8, 1.2), (2.8, 7.2), (13.2, 7.2)])
-    pen.save("icon-priority-high.png")
+    pen.save("icon-priority-high.png", dark=True)
 
 
 def icon_priority_medium():
     pen = Pen(16, ORANGE)
     pen.box(2, 6.5, 14, 9.5, radius=1.2, fill=ORANGE)
-    pen.save("icon-priority-medium.png")
+    pen.save("icon-priority-medium.png", dark=True)
 
 
 def icon_priority_low():
     pen = Pen(16, BLUE)
     pen.line([(8, 2.5), (8, 10)], 2.4)
     pen.polygon([(8, 14.8), (2.8, 8.8), (13.2, 8.8)])
-    pen.save("icon-priority-low.png")
+    pen.save("icon-priority-low.png", dark=True)
 
 
 def icon_attachment():

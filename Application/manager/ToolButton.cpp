@@ -40,7 +40,9 @@ CToolButton::CToolButton(wxWindow* parent, wxWindowID id, const wxString& name)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     LoadBitmap(name);
     captionFont = wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString());
-    captionFont.SetPixelSize(wxSize(static_cast<int>(std::lround(4 * Scale())), static_cast<int>(std::lround(8 * Scale()))));
+    // Eight pixels make a caption of five-pixel letters here (the toolkit
+    // takes the size for the whole line): ten read as the captions are meant.
+    captionFont.SetPixelSize(wxSize(static_cast<int>(std::lround(5 * Scale())), static_cast<int>(std::lround(10 * Scale()))));
     SetInitialSize(DoGetBestSize());
 }
 

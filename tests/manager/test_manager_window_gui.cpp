@@ -3,6 +3,7 @@
 // key by key, a double click that opens the editor, store changes that are
 // rebuilt once, and the commands of later versions.
 #include "ManagerTestSupport.h"
+#include "XServerProbe.h"
 
 #include <wx/menu.h>
 
@@ -104,8 +105,10 @@ TEST_F(ManagerWindow, InstanceModesMoveTheWeeklyEventAndAreRemembered)
     EXPECT_EQ(startOf("meeting"), Local(2026, 3, 17, 9, 0));
     EXPECT_EQ(Shown(manager), std::vector<std::string>({"dentist", "meeting", "review"}));
     EXPECT_EQ(m_Model->m_ManagerActiveFilter.m_Value, 1016);
+    // Current: this week's meeting ended at 10:00, before now (10:05).
     Click(manager, 1015);
-    EXPECT_EQ(startOf("meeting"), Local(2026, 3, 10, 9, 0));
+    EXPECT_EQ(startOf("meeting"), Local(2026, 3, 17, 9, 0));
+    EXPECT_EQ(Shown(manager), std::vector<std::string>({"lunch", "dentist", "meeting", "review"}));
 }
 
 TEST_F(ManagerWindow, SortMenuChoosesTheKeyAndReverseKeepsIt)
@@ -196,20 +199,20 @@ TEST_F(ManagerWindow, StoreChangesInABurstAreRebuiltOnceKeepingTheSelection)
     const int rebuilds = manager->GetRebuildCount();
     for (int i = 0; i < 20; i++)
         PostCustomEvent(manager, 2009, wxString());
-    Pump([] { return false; }, 100);
+    xprobe::PumpFor(100);
     EXPECT_EQ(manager->GetRebuildCount(), rebuilds) << "not before the burst settles";
-    Pump([&] { return manager->GetRebuildCount() > rebuilds; }, 2000);
-    Pump([] { return false; }, 600);
+    xprobe::WaitFor([&] { return manager->GetRebuildCount() > rebuilds; }, 2000);
+    xprobe::PumpFor(600);
     EXPECT_EQ(manager->GetRebuildCount(), rebuilds + 1);
     EXPECT_EQ(manager->GetList()->GetSelectedItemGuids(), wxArrayString(1, selected));
     EXPECT_EQ(manager->GetList()->GetFilterText(), "e");
     // Hidden, the manager waits; shown again, it catches up once.
     manager->Hide();
     PostCustomEvent(manager, 2009, wxString());
-    Pump([] { return false; }, 600);
+    xprobe::PumpFor(600);
     EXPECT_EQ(manager->GetRebuildCount(), rebuilds + 1);
     manager->Show();
-    Pump([&] { return manager->GetRebuildCount() > rebuilds + 1; }, 2000);
+    xprobe::WaitFor([&] { return manager->GetRebuildCount() > rebuilds + 1; }, 2000);
     EXPECT_EQ(manager->GetRebuildCount(), rebuilds + 2);
 }
 
@@ -232,10 +235,10 @@ TEST_F(ManagerWindow, CommandsOfLaterVersionsSayTheyAreNotAvailable)
     ASSERT_NE(manager, nullptr);
     for (int id : {1010, 2005, 2008, 2016, 2019, 2000})
     {
-        m_Shown.clear();
+        m_Services.m_Messages.clear();
         MenuCommand(manager, id);
-        ASSERT_EQ(m_Shown.size(), 1u) << id;
-        EXPECT_TRUE(m_Shown[0].text.Contains("not available")) << id << " " << m_Shown[0].text;
+        ASSERT_EQ(m_Services.m_Messages.size(), 1u) << id;
+        EXPECT_TRUE(m_Services.m_Messages[0].m_Message.Contains("not available")) << id;
     }
     // The menus the window fills.
     wxMenuBar* bar = manager->GetMenuBar();
