@@ -10,6 +10,7 @@
 #include "CoreServices.h"
 #include "CustomEvent.h"
 #include "HoverButton.h"
+#include "PluginHandler.h"
 #include "PluginManager.h"
 #include "iCalendarHandler.h"
 #include "ShellApplication.h"
@@ -667,21 +668,59 @@ void CDialogNewManager::OnRefreshList(wxCommandEvent&)
     // A burst of store changes (a calendar read item by item, a sync) is
     // rebuilt once when it settles, and not at all while the window is
     // hidden: showing it again catches up.
+    if (!refreshWaiting)
+        waitingSince = CClock::SteadyMillis();
     refreshWaiting = true;
     if (IsShown() && !refreshTimer.IsRunning())
         refreshTimer.StartOnce(c_RefreshDelayMs);
 }
 
+namespace
+{
+// Whether the store is amid a change that comes in several steps: a
+// calendar read again is first cleared (the store tells the manager), then
+// read by its worker, and what it read is merged a tick later (told again).
+// Rebuilding in between would show the calendar without its items.
+bool StoreSettling()
+{
+    CCalendarManager* store = Store();
+    if (!store)
+        return false;
+    if (store->IsWorking())
+        return true;
+    {
+        wxMutexLocker lock(store->m_Mutex);
+        if (!store->m_PendingComponents.empty())
+            return true;
+    }
+    for (CHandlerMap::iterator it = store->m_Handlers.begin(); it != store->m_Handlers.end(); ++it)
+        if (CPluginHandler* handler = dynamic_cast<CPluginHandler*>(it->second))
+            if (handler->m_Enabled && handler->HasOperation(true, ASYNC_OPERATION_READ))
+                return true;
+    return false;
+}
+} // namespace
+
 void CDialogNewManager::OnRefreshTimer(wxTimerEvent&)
 {
-    if (refreshWaiting && IsShown())
-        RefreshList(true);
+    if (!refreshWaiting || !IsShown())
+        return;
+    // A store that keeps changing is shown as it stands now and then.
+    if (StoreSettling() && CClock::SteadyMillis() - waitingSince < c_SettleLimitMs)
+    {
+        refreshTimer.StartOnce(c_RefreshDelayMs);
+        return;
+    }
+    RefreshList(true);
 }
 
 void CDialogNewManager::OnShow(wxShowEvent& event)
 {
     if (event.IsShown() && refreshWaiting && !refreshTimer.IsRunning())
+    {
+        waitingSince = CClock::SteadyMillis();
         refreshTimer.StartOnce(c_RefreshDelayMs);
+    }
     event.Skip();
 }
 

@@ -58,6 +58,9 @@ public:
 
     // Store changes that arrive closer together than this are rebuilt once.
     static const int c_RefreshDelayMs = 250;
+    // While the store is amid a change of several steps (a calendar cleared,
+    // read and merged), the rebuild waits for it, but not longer than this.
+    static const int c_SettleLimitMs = 5000;
 
 private:
     void CreateMenu();
@@ -123,7 +126,7 @@ private:
     // c_RefreshDelayMs while the window is shown).
     wxTimer refreshTimer;
     bool refreshWaiting = false;
-    long long lastRebuild = 0;
+    long long waitingSince = 0;
     int rebuilds = 0;
 
     wxDECLARE_EVENT_TABLE();
