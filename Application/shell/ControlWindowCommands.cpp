@@ -14,6 +14,7 @@
 #include "ShellDialogs.h"
 #include "TaskManager.h"
 
+#include <wx/app.h>
 #include <wx/toplevel.h>
 
 namespace
@@ -244,7 +245,15 @@ void CControlWindow::OpenTopLevel(int id)
     const bool options = id == ID_OPTIONS || id == wxID_PREFERENCES;
     const bool about = id == ID_ABOUT || id == wxID_ABOUT;
     const wxString name = options ? "Options" : about ? "About" : "NewManager";
-    wxWindow* found = wxWindow::FindWindowByName(name);
+    // A window closed a moment ago goes at the next idle time: a new one
+    // is made rather than that one raised.
+    wxWindow* found = nullptr;
+    for (wxWindow* each : wxTopLevelWindows)
+        if (each->GetName() == name && !each->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(each))
+        {
+            found = each;
+            break;
+        }
     wxTopLevelWindow* window = wxDynamicCast(found, wxTopLevelWindow);
     if (!window || !window->IsTopLevel())
     {

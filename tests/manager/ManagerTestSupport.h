@@ -27,7 +27,14 @@ protected:
         for (wxWindow* window : wxTopLevelWindows)
             if (dynamic_cast<CDialogNewManager*>(window))
                 window->Destroy();
-        Pump([] { return false; }, 50);
+        // Gone for good, not only being deleted: the next test's command
+        // must not find this one.
+        Pump([] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (dynamic_cast<CDialogNewManager*>(window))
+                    return false;
+            return true;
+        });
         EditorFixture::TearDown();
     }
 
@@ -50,6 +57,15 @@ protected:
                           "DUE:20260311T170000\r\nSTATUS:COMPLETED\r\nCOMPLETED:20260310T080000Z\r\nEND:VTODO\r\n"
                           "BEGIN:VTODO\r\nUID:milk\r\nSUMMARY:Buy milk\r\nDUE:20260313T090000\r\n"
                           "CATEGORIES:Shopping\r\nEND:VTODO\r\n"}});
+        // The fixture waits for the events only: the tasks may still be
+        // on their way.
+        ASSERT_TRUE(Pump(
+            [&]
+            {
+                bool written = true;
+                m_Store.FlushComponents(written);
+                return m_Store.m_Components.size() == 7;
+            }));
     }
 
     static void Command(CControlWindow* control, int id)
@@ -62,15 +78,24 @@ protected:
         Command(m_Control, ID_MANAGER);
         return Manager();
     }
+    // Closed: deleted at the next idle time.
+    static bool Leaving(wxWindow* window)
+    {
+        return window->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(window);
+    }
     static CDialogNewManager* Manager()
     {
-        return dynamic_cast<CDialogNewManager*>(wxWindow::FindWindowByName("NewManager"));
+        for (wxWindow* window : wxTopLevelWindows)
+            if (CDialogNewManager* manager = dynamic_cast<CDialogNewManager*>(window))
+                if (!Leaving(manager))
+                    return manager;
+        return nullptr;
     }
     static int ManagerCount()
     {
         int count = 0;
         for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<CDialogNewManager*>(window) && !window->IsBeingDeleted())
+            if (dynamic_cast<CDialogNewManager*>(window) && !Leaving(window))
                 count++;
         return count;
     }

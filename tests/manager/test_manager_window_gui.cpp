@@ -30,11 +30,16 @@ TEST_F(ManagerWindow, Command108OpensOneManagerAndASecondRequestRaisesIt)
     EXPECT_TRUE(manager->GetTitle().StartsWith("Manager .:. "));
     EXPECT_EQ(OpenManager(), manager);
     EXPECT_EQ(ManagerCount(), 1);
-    // Closed, the next command makes a new one.
+    // Closed, the next command makes a new one, also before the closed one
+    // is deleted at the next idle time.
+    manager->GetSearchField()->SetValue("dentist");
     manager->Close(true);
-    Pump([] { return ManagerCount() == 0; });
     EXPECT_EQ(ManagerCount(), 0);
-    EXPECT_NE(OpenManager(), nullptr);
+    CDialogNewManager* next = OpenManager();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(Leaving(next));
+    EXPECT_NE(next, manager);
+    EXPECT_EQ(next->GetSearchField()->GetValue(), "");
     EXPECT_EQ(ManagerCount(), 1);
 }
 
