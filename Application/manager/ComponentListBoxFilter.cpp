@@ -121,11 +121,20 @@ private:
     std::map<int, wxString> m_Status, m_Priority, m_Recurrence, m_Class;
 };
 
-bool AlarmState(const ListBoxComponent* row, const wxString& value, const wxDateTime& now)
+// The alarm words as the user types them, translated once per filter run.
+struct AlarmWords
 {
-    if (value == _("all"))
+    wxString all = _("all");
+    wxString active = _("active");
+    wxString dismissed = _("dismissed");
+    wxString snoozed = _("snoozed");
+};
+
+bool AlarmState(const ListBoxComponent* row, const wxString& value, const wxDateTime& now, const AlarmWords& words)
+{
+    if (value == words.all)
         return !row->alarmTexts.IsEmpty();
-    if (value == _("active"))
+    if (value == words.active)
     {
         if (row->alarmTimes.empty())
             return false;
@@ -136,9 +145,9 @@ bool AlarmState(const ListBoxComponent* row, const wxString& value, const wxDate
                 return true;
         return false;
     }
-    if (value == _("dismissed"))
+    if (value == words.dismissed)
         return row->dismissTime.IsValid();
-    if (value == _("snoozed"))
+    if (value == words.snoozed)
         return row->snoozeTime.IsValid() && row->snoozeTime > now;
     return false;
 }
@@ -222,9 +231,19 @@ void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxSt
 
     const wxDateTime now = CClock::Now();
     CWords words;
+    const AlarmWords alarmWords;
+    // The values by bit number, for the loop over the rows.
+    wxString byBit[12];
+    for (const auto& value : values)
+        for (int bit = 0; bit < 12; bit++)
+            if (value.first == (1 << bit))
+                byBit[bit] = value.second;
     const auto test = [&](const ListBoxComponent* row, int bit) -> bool
     {
-        const wxString& value = values[bit];
+        int index = 0;
+        while ((1 << index) != bit)
+            index++;
+        const wxString& value = byBit[index];
         const ListBoxComponent::Folded& folded = row->GetFolded();
         switch (bit)
         {
@@ -239,7 +258,7 @@ void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxSt
         case BIT_PRIORITY:
             return Matches(words.Priority(row), value);
         case BIT_ALARM:
-            return AlarmState(row, value, now);
+            return AlarmState(row, value, now, alarmWords);
         case BIT_RECURRENCE:
             return Matches(words.Recurrence(row), value);
         case BIT_URL:
