@@ -17,6 +17,7 @@
 #include "ControlWindow.h"
 #include "DialogNewManager.h"
 #include "Generator.h"
+#include "ProgramLoop.h"
 #include "ProgramDialogs.h"
 #include "Vantorelle.h"
 
@@ -52,37 +53,9 @@ using Clock = std::chrono::steady_clock;
 
 std::string g_Calendar;
 
-void Pump()
-{
-    XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-    wxTheApp->ProcessPendingEvents();
-}
-
-bool PumpUntil(const std::function<bool()>& condition, int seconds)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end)
-    {
-        Pump();
-        wxTheApp->ProcessIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-bool ShownAndDrawn(wxWindow* window)
-{
-    GtkWidget* widget = window->GetHandle();
-    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
-    if (!gdk || !gdk_window_is_viewable(gdk))
-        return false;
-    XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
-    return !gtk_events_pending();
-}
+using bench::Pump;
+using bench::PumpUntil;
+using bench::ShownAndDrawn;
 
 double Seconds(Clock::time_point start)
 {
