@@ -32,6 +32,9 @@ double Limit()
 {
     return 45 * Scale();
 }
+
+const char* const c_NormalEnding = "-normal.png";
+const char* const c_HoverEnding = "-hover.png";
 } // namespace
 
 CToolButton::CToolButton(wxWindow* parent, wxWindowID id, const wxString& name)
@@ -48,8 +51,8 @@ CToolButton::CToolButton(wxWindow* parent, wxWindowID id, const wxString& name)
 
 void CToolButton::LoadBitmap(const wxString& name)
 {
-    normalBitmap = CImageTools::LoadBitmapFromResources(name + "-normal.png", false);
-    hoverBitmap = CImageTools::LoadBitmapFromResources(name + "-hover.png", false);
+    normalBitmap = CImageTools::LoadBitmapFromResources(name + c_NormalEnding, false);
+    hoverBitmap = CImageTools::LoadBitmapFromResources(name + c_HoverEnding, false);
     if (normalBitmap.IsOk())
     {
         wxImage faded = normalBitmap.ConvertToImage();
