@@ -221,9 +221,27 @@ TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
         ~Unpin() { CClock::SetNow(wxDateTime()); }
     } unpin;
     CClock::SetNow(wxDateTime(10, wxDateTime::Mar, 2026, 12));
-    for (int answer : {wxNO, wxYES})
+    // Declining the restore of an empty settings file, and resetting the
+    // settings (Ctrl+Shift held at the start) leave the day's backup as it
+    // was; a restore that took place lets the start write it anew.
+    enum eStart
     {
-        SCOPED_TRACE(answer == wxNO ? "declined" : "restored");
+        DECLINED,
+        RESTORED,
+        RESET
+    };
+    bool (*keys)(int) = CVantorelle::c_IsKeyDown;
+    for (eStart start : {DECLINED, RESTORED, RESET})
+    {
+        SCOPED_TRACE(start == DECLINED ? "declined" : start == RESTORED ? "restored" : "reset");
+        const int answer = start == DECLINED ? wxNO : wxYES;
+        CVantorelle::c_IsKeyDown = keys;
+        // The keys are held while the start looks at them for the reset
+        // question only (a held Shift later asks for a developer's check).
+        static int looks = 0;
+        looks = 0;
+        if (start == RESET)
+            CVantorelle::c_IsKeyDown = [](int key) { return (key == WXK_SHIFT || key == WXK_CONTROL) && looks++ < 2; };
         AppHarness app;
         const wxString backups = app.m_Settings + "backups/";
         const wxString today = backups + "20260310-Vantorelle2Backup.zip";
@@ -237,18 +255,22 @@ TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
             ASSERT_TRUE(zip.Close() && file.Close());
         }
         const std::string before = ReadFile(today);
-        ASSERT_TRUE(WriteFile(app.SettingsFile(), ""));
+        ASSERT_TRUE(WriteFile(app.SettingsFile(), start == RESET ? "[GlobalSettings]\nAutomaticBackups=5\n" : ""));
         app.m_Toolkit.clear();
         app.m_ToolkitAnswer = answer;
         ASSERT_TRUE(app.Start());
+        CVantorelle::c_IsKeyDown = keys;
         EXPECT_TRUE(CBackupHelper::WaitForAutomaticBackup());
         ASSERT_FALSE(app.m_Toolkit.empty());
-        EXPECT_TRUE(app.m_Toolkit.front().StartsWith("The settings file is missing or empty."));
-        if (answer == wxNO)
-            EXPECT_EQ(ReadFile(today), before);
-        else
+        EXPECT_TRUE(app.m_Toolkit.front().StartsWith(start == RESET ? "Do you want to reset all settings?"
+                                                                     : "The settings file is missing or empty."))
+            << app.m_Toolkit.front();
+        if (start == RESTORED)
             EXPECT_NE(ReadFile(today), before);
+        else
+            EXPECT_EQ(ReadFile(today), before);
     }
+    CVantorelle::c_IsKeyDown = keys;
     SetShellDialogs(nullptr);
 }
 

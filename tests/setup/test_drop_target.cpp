@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,41 @@ TEST_F(DropTarget, AnAddonIsMergedOnceAndStamped)
     EXPECT_TRUE(Install(addon));
     EXPECT_EQ(Titles(), (std::vector<wxString>{"Failed to install \"Clock\".", "The installation failed!"}));
     EXPECT_EQ(ReadFile(m_Skins + "Forest.vtskin"), once);
+}
+
+TEST_F(DropTarget, PatchRunsWithItsArgumentsApartInAFolderOfTheUsersOwn)
+{
+    // A stand-in for patch records where it runs and what it is given, then
+    // hands over to the real one.
+    const wxString record = m_Core.m_Root.Path() + "patch-run.txt";
+    const wxString recorder = m_Core.m_Root.Path() + "record-patch";
+    ASSERT_TRUE(WriteFile(recorder, "#!/bin/sh\npwd > '" + Narrow(record) + "'\nstat -c %a . >> '" + Narrow(record) +
+                                        "'\nprintf '%s\\n' \"$@\" >> '" + Narrow(record) +
+                                        "'\nexec /usr/bin/patch \"$@\"\n"));
+    chmod(recorder.fn_str(), 0700);
+    CDropTarget::c_PatchProgram = recorder;
+    InstallForest({{"skin.xml", c_SkinXml}, {"images/list.xml", c_List}});
+    ASSERT_TRUE(Install(Incoming("Clock.vtskin-addon", MakeZip({{"skin", "Forest\n"},
+                                                                   {"images/list.xml.diff", c_ListDiff}}))));
+    EXPECT_EQ(Titles(), std::vector<wxString>{"The installation was successful!"});
+
+    wxArrayString lines = wxSplit(wxString::FromUTF8(ReadFile(record).c_str()), '\n', 0);
+    ASSERT_GE(lines.size(), 8u) << ReadFile(record);
+    // The merge folder: made by mkdtemp below the temporary folder, the
+    // user's alone.
+    EXPECT_TRUE(lines[0].AfterLast('/').StartsWith("VT")) << lines[0];
+    EXPECT_EQ(lines[1], "700");
+    // Options first, then "--", then the two paths: a name can never be
+    // read as an option.
+    EXPECT_EQ(lines[2], "-t");
+    EXPECT_EQ(lines[3], "-u");
+    EXPECT_EQ(lines[4], "--no-backup-if-mismatch");
+    EXPECT_EQ(lines[5], "--");
+    EXPECT_TRUE(lines[6].EndsWith("list.xml")) << lines[6];
+    EXPECT_TRUE(lines[7].EndsWith("list.xml.diff")) << lines[7];
+    // The folder is gone once the merge ended.
+    EXPECT_FALSE(wxFileName::DirExists(lines[0]));
+    EXPECT_EQ(Contents(m_Skins + "Forest.vtskin")["images/list.xml"], "line one\nline 2\nline three\n");
 }
 
 TEST_F(DropTarget, AFailedMergeLeavesTheSkinByteForByte)
