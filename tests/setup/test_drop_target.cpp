@@ -249,8 +249,8 @@ TEST_F(DropTarget, PatchRunsWithItsArgumentsApartInAFolderOfTheUsersOwn)
     // hands over to the real one.
     const wxString record = m_Core.m_Root.Path() + "patch-run.txt";
     const wxString recorder = m_Core.m_Root.Path() + "record-patch";
-    ASSERT_TRUE(WriteFile(recorder, "#!/bin/sh\npwd > '" + Narrow(record) + "'\nstat -c %a . >> '" + Narrow(record) +
-                                        "'\nprintf '%s\\n' \"$@\" >> '" + Narrow(record) +
+    ASSERT_TRUE(WriteFile(recorder, "#!/bin/sh\npwd > '" + std::string(record.utf8_str()) + "'\nstat -c %a . >> '" + std::string(record.utf8_str()) +
+                                        "'\nprintf '%s\\n' \"$@\" >> '" + std::string(record.utf8_str()) +
                                         "'\nexec /usr/bin/patch \"$@\"\n"));
     chmod(recorder.fn_str(), 0700);
     CDropTarget::c_PatchProgram = recorder;
