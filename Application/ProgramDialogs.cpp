@@ -1,8 +1,10 @@
 #include "ProgramDialogs.h"
 
 #include "BackupHelper.h"
+#include "DialogCustomize.h"
 #include "DialogEvent.h"
 #include "DialogNewManager.h"
+#include "DialogOptions.h"
 #include "DropTarget.h"
 #include "Log.h"
 
@@ -59,19 +61,32 @@ bool CProgramDialogs::ExtractBackedUpSettings(const wxString& backup, const wxSt
     return CBackupHelper::ExtractBackedUpSettings(backup, target);
 }
 
-// ---- manager ----
-
-wxTopLevelWindow* CProgramDialogs::CreateDialog(eDialog kind)
-{
-    if (kind == DIALOG_MANAGER)
-        return new CDialogNewManager;
-    return CUnavailableDialogs::CreateDialog(kind);
-}
-
 // ---- editors ----
 
 wxTopLevelWindow* CProgramDialogs::CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
                                                      const wxString& windowReference)
 {
     return new CDialogEvent(item, date, dayOnly, windowReference);
+}
+
+// ---- manager and options ----
+
+wxTopLevelWindow* CProgramDialogs::CreateDialog(eDialog kind)
+{
+    if (kind == DIALOG_MANAGER)
+        return new CDialogNewManager;
+    if (kind == DIALOG_OPTIONS)
+        return new CDialogOptions;
+    return CUnavailableDialogs::CreateDialog(kind);
+}
+
+bool CProgramDialogs::EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout)
+{
+    CDialogCustomize* dialog = new CDialogCustomize(parent, kind, layout);
+    dialog->CentreOnParent(wxBOTH);
+    const bool ok = dialog->ShowModal() == wxID_OK;
+    if (ok)
+        layout = dialog->GetLayout();
+    dialog->Destroy();
+    return ok;
 }

@@ -18,12 +18,16 @@ public:
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
 
-    // ---- manager ----
-    wxTopLevelWindow* CreateDialog(eDialog kind) override;
-
     // ---- editors ----
     wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
                                         const wxString& windowReference) override;
+
+    // ---- manager and options ----
+    // The manager and the options dialog; the others as the built-in
+    // implementation says.
+    wxTopLevelWindow* CreateDialog(eDialog kind) override;
+    // The editor field layout dialog, modal and centred over the parent.
+    bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) override;
 };
 
 // Makes the program's dialogs the ones the shell asks for; the object lives

@@ -42,3 +42,9 @@ eSecretStatus CSecretStore::FindItem(const wxString& service, const wxString& ac
     CSecretStore* store = Get();
     return store ? store->Find(service, account, data) : SECRET_NO_SERVICE;
 }
+
+eSecretStatus CSecretStore::RemoveItem(const wxString& service, const wxString& account)
+{
+    CSecretStore* store = Get();
+    return store ? store->Remove(service, account) : SECRET_NO_SERVICE;
+}

@@ -19,8 +19,9 @@ enum eSecretStatus
 };
 
 // Generic passwords kept outside the settings file, addressed by a service
-// name and an account name. An item is only ever added, never replaced: an
-// add for an existing item fails with SECRET_EXISTS.
+// name and an account name. An add never replaces: an add for an existing
+// item fails with SECRET_EXISTS; whoever replaces a secret removes the old
+// item first.
 //
 // The store in use is process-wide and may be called from any thread.
 class CSecretStore
@@ -32,11 +33,14 @@ public:
                               const wxMemoryBuffer& data) = 0;
     // On SECRET_OK the item's data is appended to `data`.
     virtual eSecretStatus Find(const wxString& service, const wxString& account, wxMemoryBuffer& data) = 0;
+    // SECRET_NOT_FOUND when there is no such item.
+    virtual eSecretStatus Remove(const wxString& service, const wxString& account) = 0;
 
     // Calls on the store in use; SECRET_NO_SERVICE when there is none.
     static eSecretStatus AddItem(const wxString& service, const wxString& account,
                                  const wxMemoryBuffer& data);
     static eSecretStatus FindItem(const wxString& service, const wxString& account, wxMemoryBuffer& data);
+    static eSecretStatus RemoveItem(const wxString& service, const wxString& account);
 
     // The store in use: the one set last, else the desktop's secret service
     // when this build has it, else null.

@@ -90,4 +90,15 @@ eSecretStatus CSecretStoreLibsecret::Find(const wxString& service, const wxStrin
     return Lookup(service, account, &data);
 }
 
+eSecretStatus CSecretStoreLibsecret::Remove(const wxString& service, const wxString& account)
+{
+    GError* error = nullptr;
+    const gboolean removed = secret_password_clear_sync(
+        Schema(), nullptr, &error, "service", static_cast<const char*>(service.utf8_str()), "account",
+        static_cast<const char*>(account.utf8_str()), nullptr);
+    if (error)
+        return FromError(error);
+    return removed ? SECRET_OK : SECRET_NOT_FOUND;
+}
+
 #endif

@@ -12,6 +12,7 @@ class CSecretStoreLibsecret : public CSecretStore
 public:
     eSecretStatus Add(const wxString& service, const wxString& account, const wxMemoryBuffer& data) override;
     eSecretStatus Find(const wxString& service, const wxString& account, wxMemoryBuffer& data) override;
+    eSecretStatus Remove(const wxString& service, const wxString& account) override;
 };
 
 #endif

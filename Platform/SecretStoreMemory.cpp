@@ -26,6 +26,15 @@ eSecretStatus CSecretStoreMemory::Find(const wxString& service, const wxString& 
     return SECRET_OK;
 }
 
+eSecretStatus CSecretStoreMemory::Remove(const wxString& service, const wxString& account)
+{
+    if (!m_Available)
+        return SECRET_NO_SERVICE;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const auto key = std::make_pair(std::string(service.utf8_str()), std::string(account.utf8_str()));
+    return m_Items.erase(key) ? SECRET_OK : SECRET_NOT_FOUND;
+}
+
 size_t CSecretStoreMemory::Count() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);

@@ -15,6 +15,7 @@ class CSecretStoreMemory : public CSecretStore
 public:
     eSecretStatus Add(const wxString& service, const wxString& account, const wxMemoryBuffer& data) override;
     eSecretStatus Find(const wxString& service, const wxString& account, wxMemoryBuffer& data) override;
+    eSecretStatus Remove(const wxString& service, const wxString& account) override;
 
     // Number of items held.
     size_t Count() const;

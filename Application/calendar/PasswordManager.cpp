@@ -81,6 +81,11 @@ bool CPasswordManager::DecryptData(wxMemoryBuffer& out, const wxString& account)
     return CSecretStore::FindItem(c_Service, account, out) == SECRET_OK;
 }
 
+bool CPasswordManager::ForgetPassword(const wxString& account)
+{
+    return CSecretStore::RemoveItem(c_Service, account) == SECRET_OK;
+}
+
 wxString CPasswordManager::StorePassword(const wxString& password, const wxString& account)
 {
     wxMemoryBuffer plain = PlainBytes(password);

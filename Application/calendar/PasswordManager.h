@@ -19,6 +19,9 @@ public:
 
     static wxString StorePassword(const wxString& password, const wxString& account);
     static wxString RestorePassword(const wxString& stored, const wxString& account);
+    // Removes the account's secret-store item, so that a new password can
+    // take its place; false when there was none (or no store answers).
+    static bool ForgetPassword(const wxString& account);
 
     // Adds the secret-store item; on success appends the account name's
     // UTF-8 bytes to `out`.

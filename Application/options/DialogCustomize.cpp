@@ -1,0 +1,150 @@
+#include "DialogCustomize.h"
+
+#include "Vantorelle.h"
+
+#include <wx/combobox.h>
+#include <wx/xrc/xmlres.h>
+
+namespace
+{
+// Field, default page. "Progress" has no box: the task editor reads it,
+// the dialog never writes it.
+struct FieldDefault
+{
+    const wxChar* name;
+    int page;
+};
+const FieldDefault c_Defaults[] = {
+    {wxS("Summary"), 0},     {wxS("StartEnd"), 0}, {wxS("Description"), 0}, {wxS("Location"), 1},
+    {wxS("Url"), 1},         {wxS("Sensitivity"), 1}, {wxS("Attachment"), 1}, {wxS("Alarms"), 1},
+    {wxS("Status"), 1},      {wxS("Priority"), 1},  {wxS("Progress"), 1},
+};
+
+const int c_FirstComboId = 1000;
+const int c_StatusIndex = 8;
+const int c_PriorityIndex = 9;
+
+// The leading optionally signed decimal number of the text (white space
+// before it skipped); 0 without digits.
+long LeadingNumber(const wxString& text)
+{
+    size_t i = 0;
+    while (i < text.length() && wxIsspace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    long value = 0;
+    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        // Absurdly long numbers stop growing instead of overflowing.
+        if (value < 100000000)
+            value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The sibling placed right before the window (its label).
+wxWindow* PreviousSibling(wxWindow* window)
+{
+    wxWindow* parent = window ? window->GetParent() : nullptr;
+    if (!parent)
+        return nullptr;
+    wxWindow* previous = nullptr;
+    for (wxWindow* child : parent->GetChildren())
+    {
+        if (child == window)
+            return previous;
+        previous = child;
+    }
+    return nullptr;
+}
+} // namespace
+
+const wxChar* const CDialogCustomize::c_Fields[10] = {
+    wxS("Summary"), wxS("StartEnd"), wxS("Description"), wxS("Location"), wxS("Url"),
+    wxS("Sensitivity"), wxS("Attachment"), wxS("Alarms"), wxS("Status"), wxS("Priority"),
+};
+
+wxBEGIN_EVENT_TABLE(CDialogCustomize, wxDialog)
+    EVT_BUTTON(wxID_OK, CDialogCustomize::OnOK)
+wxEND_EVENT_TABLE()
+
+CDialogCustomize::CDialogCustomize(wxWindow* parent, wxString kind, wxString layout)
+    : m_Kind(kind), m_Layout(layout)
+{
+    wxXmlResource::Get()->LoadDialog(this, parent, "CustomiseEditor");
+    SetTitle(_("Customize") + " .:. " + CVantorelle::GetApplicationTitle());
+    for (int i = 0; i < 10; ++i)
+        m_Combos[i] = wxDynamicCast(FindWindow(c_FirstComboId + i), wxComboBox);
+
+    const CIndexMap map = StringToMap(m_Layout);
+    for (int i = 0; i < 10; ++i)
+        if (m_Combos[i])
+            SetCombo(m_Combos[i], c_Fields[i], map);
+
+    if (m_Kind == "Event")
+    {
+        for (int index : {c_StatusIndex, c_PriorityIndex})
+        {
+            if (!m_Combos[index])
+                continue;
+            if (wxWindow* label = PreviousSibling(m_Combos[index]))
+                label->Hide();
+            m_Combos[index]->Hide();
+        }
+        if (m_Combos[c_PriorityIndex] && m_Combos[c_PriorityIndex]->GetParent())
+        {
+            wxWindow* rows = m_Combos[c_PriorityIndex]->GetParent();
+            rows->SetSize(wxSize(rows->GetSize().x, 300));
+        }
+        SetSize(wxSize(GetSize().x, 370));
+    }
+    else
+        SetSize(wxSize(GetSize().x, 435));
+}
+
+void CDialogCustomize::SetDefaults(CIndexMap& map)
+{
+    for (const FieldDefault& field : c_Defaults)
+        map[field.name] = field.page;
+}
+
+CIndexMap CDialogCustomize::StringToMap(wxString layout)
+{
+    CIndexMap map;
+    SetDefaults(map);
+    const wxArrayString items = CUtil::ParseStrings(layout, wxS(";"), false);
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+    {
+        const long page = LeadingNumber(items[i + 1]);
+        map[items[i]] = page < 0 ? 0 : static_cast<int>(page);
+    }
+    return map;
+}
+
+wxString CDialogCustomize::MapToString(CIndexMap map)
+{
+    wxString text;
+    for (const auto& entry : map)
+        text += entry.first + ";" + wxString::Format("%d", entry.second) + ";";
+    return text;
+}
+
+void CDialogCustomize::SetCombo(wxComboBox* box, wxString field, const CIndexMap& map)
+{
+    const auto found = map.find(field);
+    if (!box || found == map.end())
+        return;
+    if (found->second >= 0 && static_cast<unsigned>(found->second) < box->GetCount())
+        box->SetSelection(found->second);
+}
+
+void CDialogCustomize::OnOK(wxCommandEvent&)
+{
+    CIndexMap map;
+    for (int i = 0; i < 10; ++i)
+        map[c_Fields[i]] = m_Combos[i] ? m_Combos[i]->GetSelection() : -1;
+    m_Layout = MapToString(map);
+    EndModal(wxID_OK);
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "AdvancedSettings.h"
+#include "CalendarItem.h"
+#include "Config.h"
+#include "Util.h"
+
+#include <wx/dialog.h>
+#include <wx/hashmap.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/treebase.h>
+
+#include <memory>
+#include <vector>
+
+class CBitmapPanel;
+class CHotkeyControl;
+class CHoverButton;
+class wxActivateEvent;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxDir;
+class wxListCtrl;
+class wxListEvent;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+struct SkinInfo;
+struct Variable;
+struct wxLanguageInfo;
+
+WX_DECLARE_STRING_HASH_MAP(SkinInfo*, CSkinInfoMap);
+WX_DECLARE_STRING_HASH_MAP(CStringMapMap, CStringMapMapMap);
+WX_DECLARE_STRING_HASH_MAP(CStringSet, CStringSetMap);
+typedef std::vector<Variable*> CVariableArray;
+
+// The program's preferences window: a side bar of page buttons (General,
+// Calendars, Skins, Advanced, then Help and "Reset all settings") and one
+// visible page at a time above OK and Cancel. Modeless, at most one: the
+// control window finds it by its window name "Options".
+//
+// Nothing is written to the settings before OK; Cancel, the close box and
+// a settings refresh started elsewhere drop every edit. The General page's
+// opacity slider previews on the desktop windows and is undone on every
+// close. Main thread only.
+class CDialogOptions : public wxDialog
+{
+public:
+    // Builds the whole dialog, hidden.
+    CDialogOptions();
+    ~CDialogOptions() override;
+
+    // Frees the owned rows and records, then destroys the window at idle
+    // time.
+    bool Destroy() override;
+
+    // Page ids of the side bar (also the ids of its buttons).
+    enum ePage
+    {
+        PAGE_GENERAL = 109,
+        PAGE_CALENDARS = 111,
+        PAGE_SKINS = 112,
+        PAGE_HOTKEYS = 113,
+        PAGE_ADVANCED = 114,
+    };
+
+    // Shows the page of the id as a click on its button does.
+    void SwitchPage(int id);
+    // The shown page, null when none is.
+    wxPanel* GetVisiblePage() const;
+    wxPanel* GetGeneralPanel() const { return m_GeneralPanel; }
+    wxPanel* GetCalendarsPanel() const { return m_CalendarsPanel; }
+    wxPanel* GetSkinsPanel() const { return m_SkinsPanel; }
+    wxPanel* GetAdvancedPanel() const { return m_AdvancedPanel; }
+    wxPropertyGrid* GetAdvancedGrid() const { return m_AdvancedGrid; }
+    // Null without a settings model.
+    CAdvancedSettings* GetAdvancedSettings() { return m_AdvancedSettings.get(); }
+    wxTextCtrl* GetSearchText() const { return m_SearchText; }
+    CHoverButton* GetClearSearchButton() const { return m_ClearSearchButton; }
+    CBitmapPanel* GetSidePanel() const { return m_SidePanel; }
+    // The help page with the visible page's anchor ("user/options.html#...").
+    wxString GetHelpPage() const;
+    const std::vector<int>& GetLanguageIds() const { return m_LanguageIds; }
+    const wxString& GetAddYearsCategoryList() const { return m_AddYearsCategoryList; }
+
+    // The General page's dependent controls and read-outs; previews the
+    // normal opacity.
+    void UpdateControls();
+    // Sets every shown skin window and the Today window to the opacity;
+    // -1 gives each its own normal opacity back.
+    static void ApplyAlpha(int alpha);
+
+    // The hot-key page (reached by no button on this desktop).
+    wxPanel* CreateHotkeysPanel();
+    wxListCtrl* GetHotkeyList() const { return m_HotkeyList; }
+    wxChoice* GetHotkeyFunctionChoice() const { return m_HotkeyFunctionChoice; }
+    CHotkeyControl* GetHotkeyField() const { return m_HotkeyField; }
+    const CHotkeyArray& GetHotkeys() const { return m_Hotkeys; }
+
+    // The language list: the names of the folder's subfolders; then the
+    // entries of the language choice from the names ("en" added).
+    static void ScanForLanguages(wxDir& folder, wxArrayString& names);
+    void FillLanguages(wxArrayString names);
+    static int SortLanguages(const wxLanguageInfo** a, const wxLanguageInfo** b);
+
+    // The single closing path of OK, Cancel and the close box: the opacity
+    // preview undone, the geometry stored, the window destroyed.
+    void HandleClose();
+
+    // Handlers, public so that tests can drive them as a click does.
+    void OnChangePanel(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSearchText(wxCommandEvent& event);
+    void OnClearSearch(wxCommandEvent& event);
+    void OnAdvancedRightClick(wxPropertyGridEvent& event);
+    void OnResetSettings(wxCommandEvent& event);
+    void OnGeneralAddYears(wxCommandEvent& event);
+    void OnGeneralCategories(wxCommandEvent& event);
+    void OnHotkeysSet(wxCommandEvent& event);
+    void OnHotkeysAdd(wxCommandEvent& event);
+    void OnHotkeysRemove(wxCommandEvent& event);
+    void UpdateControlsScrollHandler(wxScrollEvent& event);
+    void UpdateControlsHandler(wxCommandEvent& event);
+    void UpdateControlsListHandler(wxListEvent& event);
+
+    // Tests replace the pop-up menu of the grid's rows: it returns the
+    // chosen id (wxID_NONE for none).
+    static int (*c_PopupHook)(wxWindow* window, wxMenu& menu);
+    // Tests replace the category chooser: it gets the choices and the
+    // preselected positions, and returns wxID_OK with the chosen positions
+    // or another id.
+    static int (*c_ChooserHook)(const wxArrayString& choices, wxArrayInt& selections);
+
+private:
+    wxPanel* CreateGeneralPanel();
+    wxPanel* CreateCalendarsPanel();
+    wxPanel* CreateSkinsPanel();
+    wxPanel* CreateAdvancedPanel();
+    wxWindow* CreateSearch(wxPanel* parent);
+    // Writes the General page into the model (OK).
+    void ApplyGeneral();
+
+    CBitmapPanel* m_SidePanel = nullptr;
+    wxPanel* m_GeneralPanel = nullptr;
+    wxPanel* m_CalendarsPanel = nullptr;
+    wxPanel* m_SkinsPanel = nullptr;
+    wxPanel* m_AdvancedPanel = nullptr;
+    wxPanel* m_HotkeysPanel = nullptr;
+
+    // General page.
+    wxChoice* m_FirstWeekday = nullptr;       // 1001
+    wxCheckBox* m_SmartWindows = nullptr;     // 1003
+    wxCheckBox* m_ClickThrough = nullptr;     // 1004
+    wxCheckBox* m_LockWindows = nullptr;      // 1005
+    wxWindow* m_Unused = nullptr;             // 1006
+    wxChoice* m_Language = nullptr;           // 1007
+    wxChoice* m_WindowPosition = nullptr;     // 1008
+    wxCheckBox* m_EventsInTray = nullptr;     // 1009
+    wxCheckBox* m_AddYears = nullptr;         // 1010
+    wxButton* m_AddYearsCategories = nullptr; // 1011
+    wxCheckBox* m_HideFromTaskbar = nullptr;  // 1012
+    wxCheckBox* m_Retina = nullptr;           // 1013
+    std::vector<int> m_LanguageIds;
+    wxString m_AddYearsCategoryList;
+    wxSlider* m_TransparencyNormal = nullptr;        // 1101
+    wxStaticText* m_TransparencyNormalText = nullptr; // 1102
+    wxSlider* m_TransparencyMouseOver = nullptr;      // 1103
+    wxStaticText* m_TransparencyMouseOverText = nullptr; // 1104
+    wxCheckBox* m_TransparencyApplyToAll = nullptr;   // 1105
+    wxSlider* m_FontScale = nullptr;                  // 1106
+    wxStaticText* m_FontScaleText = nullptr;          // 1107
+
+    // Edits of the Skins page's category buttons, per skin; written on OK
+    // by the Skins page.
+    CStringMapMapMap m_CategoryValues;
+    CStringSetMap m_RemovedCategories;
+
+    // Hot-key page.
+    wxListCtrl* m_HotkeyList = nullptr;          // 1300
+    wxChoice* m_HotkeyFunctionChoice = nullptr;  // 1301
+    CHotkeyControl* m_HotkeyField = nullptr;     // 1302
+    CHotkeyArray m_Hotkeys;                      // owned
+    wxArrayString m_HotkeyFunctions;
+
+    bool m_AdvancedMode = false;
+    CSkinInfoMap m_SkinInfos;     // owned
+    CCalendarArray m_CalendarItems; // owned
+    CStringMap m_CategoryNames;
+    wxPropertyGrid* m_AdvancedGrid = nullptr;
+    std::unique_ptr<CAdvancedSettings> m_AdvancedSettings;
+    CVariableArray m_Variables; // owned
+    wxTextCtrl* m_SearchText = nullptr;
+    CHoverButton* m_ClearSearchButton = nullptr;
+    wxTreeItemId m_ContextItem;
+    bool m_CalendarsChanged = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
