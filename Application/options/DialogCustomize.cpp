@@ -73,7 +73,9 @@ wxEND_EVENT_TABLE()
 CDialogCustomize::CDialogCustomize(wxWindow* parent, wxString kind, wxString layout)
     : m_Kind(kind), m_Layout(layout)
 {
-    wxXmlResource::Get()->LoadDialog(this, parent, "CustomiseEditor");
+    // Without its layout the dialog stays empty; OK is then never offered.
+    if (!wxXmlResource::Get()->LoadDialog(this, parent, "CustomiseEditor"))
+        Create(parent, wxID_ANY, wxEmptyString);
     SetTitle(_("Customize") + " .:. " + CVantorelle::GetApplicationTitle());
     for (int i = 0; i < 10; ++i)
         m_Combos[i] = wxDynamicCast(FindWindow(c_FirstComboId + i), wxComboBox);
@@ -93,15 +95,13 @@ CDialogCustomize::CDialogCustomize(wxWindow* parent, wxString kind, wxString lay
                 label->Hide();
             m_Combos[index]->Hide();
         }
+        // The dialog shrinks by the two hidden rows: its rows are as tall as
+        // the desktop's choice boxes, so fixed heights would cut them off.
         if (m_Combos[c_PriorityIndex] && m_Combos[c_PriorityIndex]->GetParent())
-        {
-            wxWindow* rows = m_Combos[c_PriorityIndex]->GetParent();
-            rows->SetSize(wxSize(rows->GetSize().x, 300));
-        }
-        SetSize(wxSize(GetSize().x, 370));
+            m_Combos[c_PriorityIndex]->GetParent()->InvalidateBestSize();
+        if (GetSizer())
+            GetSizer()->SetSizeHints(this);
     }
-    else
-        SetSize(wxSize(GetSize().x, 435));
 }
 
 void CDialogCustomize::SetDefaults(CIndexMap& map)

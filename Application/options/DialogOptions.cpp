@@ -14,9 +14,11 @@
 #include "SkinManager.h"
 #include "Variable.h"
 #include "Vantorelle.h"
+#include "WindowImplOSX.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -241,6 +243,11 @@ void CDialogOptions::SwitchPage(int id)
 
 void CDialogOptions::OnChangePanel(wxCommandEvent& event)
 {
+    // A page change leaves the calendar list without a selection.
+    if (wxListBox* calendars = m_CalendarsPanel ? wxDynamicCast(m_CalendarsPanel->FindWindow(1201), wxListBox)
+                                                : nullptr)
+        if (calendars->GetSelection() != wxNOT_FOUND)
+            calendars->SetSelection(wxNOT_FOUND);
     wxPanel* shown = nullptr;
     switch (event.GetId())
     {
@@ -330,8 +337,10 @@ wxWindow* CDialogOptions::CreateSearch(wxPanel* parent)
     sizer->SetMinSize(wxSize(-1, height));
     sizer->AddSpacer(static_cast<int>(30 * scale));
     m_SearchText = new wxTextCtrl(bar, c_SearchTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    m_SearchText->SetBackgroundColour(*wxWHITE);
-    m_SearchText->SetForegroundColour(*wxBLACK);
+    // The bar's pictures are inverted in the dark look; the field follows.
+    const bool dark = CWindowImplOSX::IsDarkMode();
+    m_SearchText->SetBackgroundColour(dark ? *wxBLACK : *wxWHITE);
+    m_SearchText->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
     sizer->Add(m_SearchText, 1, wxALIGN_CENTER_VERTICAL, 0);
     m_ClearSearchButton = new CHoverButton(wxEmptyString, bar, c_ClearSearchId, "search-clear", wxEmptyString, false);
     m_ClearSearchButton->m_PictureOnly = true;

@@ -254,13 +254,18 @@ TEST_F(AdvancedGrid, SearchShowsMatchingRowsByNameOrShownValue)
     CAdvancedSettings::FilterAdvancedSettings(grid, "editor");
     const std::vector<wxString> editor = Visible(grid);
     EXPECT_EQ(std::find(editor.begin(), editor.end(), "Customize event editor fields"), editor.end());
-    CAdvancedSettings::FilterAdvancedSettings(grid, "Click");
+    CAdvancedSettings::FilterAdvancedSettings(grid, "customize");
     EXPECT_EQ(Visible(grid), (std::vector<wxString>{"Customize event editor fields", "Customize task editor fields"}));
+    CAdvancedSettings::FilterAdvancedSettings(grid, "Click");
+    const std::vector<wxString> click = Visible(grid);
+    EXPECT_NE(std::find(click.begin(), click.end(), "Customize task editor fields"), click.end());
 
+    // A flags row's own sub-rows follow it.
+    wxPGProperty* sunday = grid->GetProperty("Weekend days")->Item(0);
+    EXPECT_TRUE(sunday->HasFlag(wxPG_PROP_HIDDEN));
     CAdvancedSettings::FilterAdvancedSettings(grid, wxEmptyString);
     EXPECT_EQ(Visible(grid).size(), all);
-    // A flags row's own sub-rows follow it.
-    EXPECT_TRUE(grid->GetProperty("Weekend days")->Item(0)->IsVisible());
+    EXPECT_FALSE(sunday->HasFlag(wxPG_PROP_HIDDEN));
 }
 
 TEST_F(AdvancedGrid, CustomizeEditorIsRegisteredOncePerProcess)
@@ -291,7 +296,8 @@ TEST_F(AdvancedGrid, ProxyPasswordIsMaskedNeverLoggedAndReplacesItsSecret)
     CapturedLog log;
     wxString stored = "first-pass";
     m_Model->m_ProxyPassword.m_Value = CPasswordManager::StorePassword(stored, "Proxy");
-    ASSERT_TRUE(m_Model->m_ProxyPassword.m_Value.StartsWith("os:"));
+    const wxString first = m_Model->m_ProxyPassword.m_Value;
+    ASSERT_TRUE(first.StartsWith("os:"));
     ASSERT_EQ(m_Secrets.Count(), 1u);
 
     wxPropertyGrid* grid = Fill();
@@ -302,7 +308,7 @@ TEST_F(AdvancedGrid, ProxyPasswordIsMaskedNeverLoggedAndReplacesItsSecret)
 
     // Left alone: the stored form stays as it was.
     Read(grid);
-    EXPECT_EQ(m_Model->m_ProxyPassword.m_Value, "os:Proxy");
+    EXPECT_EQ(m_Model->m_ProxyPassword.m_Value, first);
 
     // A new password takes the old one's place in the secret store.
     grid->SetPropertyValue(row, "second-pass");

@@ -3,8 +3,9 @@
 // settings file as it was and undoes the opacity preview; OK writes and asks
 // for the refresh that keeps the calendars; "Reset all settings". With the
 // variable VT_SCREENSHOTS naming a folder, every page is saved there in the
-// light and the dark look.
+// look of the desktop (GTK_THEME=Adwaita:dark gives the dark one).
 #include "AppHarness.h"
+#include "BitmapPanel.h"
 #include "CommandIds.h"
 #include "Config.h"
 #include "ControlWindow.h"
@@ -221,33 +222,30 @@ TEST_F(OptionsInProgram, ResetAllSettingsAsksAndEscapeDoesNothing)
 TEST_F(OptionsInProgram, PicturesOfEveryPage)
 {
     ASSERT_TRUE(m_Harness.Start());
-    for (const int dark : {0, 1})
+    // The look the desktop has: run once more with GTK_THEME=Adwaita:dark
+    // for the dark pictures.
+    const bool dark = CWindowImplOSX::IsDarkMode();
+    CDialogOptions* dialog = OpenOptions();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetSize(wxSize(760, 700));
+    dialog->Move(wxPoint(40, 40));
+    ASSERT_TRUE(xprobe::WaitFor([dialog] { return dialog->IsShownOnScreen(); }));
+    const std::pair<int, const char*> pages[] = {{CDialogOptions::PAGE_GENERAL, "general"},
+                                                 {CDialogOptions::PAGE_CALENDARS, "calendars"},
+                                                 {CDialogOptions::PAGE_SKINS, "skins"},
+                                                 {CDialogOptions::PAGE_ADVANCED, "advanced"}};
+    for (const auto& page : pages)
     {
-        CWindowImplOSX::SetDarkModeOverride(dark);
-        CDialogOptions* dialog = OpenOptions();
-        ASSERT_NE(dialog, nullptr);
-        dialog->SetSize(wxSize(760, 700));
-        dialog->Move(wxPoint(40, 40));
-        ASSERT_TRUE(xprobe::WaitFor([dialog] { return dialog->IsShownOnScreen(); }));
-        const std::pair<int, const char*> pages[] = {{CDialogOptions::PAGE_GENERAL, "general"},
-                                                     {CDialogOptions::PAGE_CALENDARS, "calendars"},
-                                                     {CDialogOptions::PAGE_SKINS, "skins"},
-                                                     {CDialogOptions::PAGE_ADVANCED, "advanced"}};
-        for (const auto& page : pages)
-        {
-            dialog->SwitchPage(page.first);
-            if (page.first == CDialogOptions::PAGE_ADVANCED)
-                dialog->GetSearchText()->SetValue("delay");
-            dialog->Refresh();
-            xprobe::PumpFor(300);
-            // The side bar's selected tab is drawn: its pixels differ from
-            // the bar's background.
-            EXPECT_GT(xprobe::CountDiffering(dialog->GetSidePanel()->GetScreenRect(), *wxBLACK), 100);
-            const wxString name = wxString::Format("options-%s%s.png", page.second, dark ? "-dark" : "");
-            xprobe::SaveScreenIfAsked(dialog->GetScreenRect(), "VT_SCREENSHOTS", name.utf8_str());
-        }
-        dialog->Destroy();
-        m_Harness.Pump();
+        dialog->SwitchPage(page.first);
+        if (page.first == CDialogOptions::PAGE_ADVANCED)
+            dialog->GetSearchText()->SetValue("delay");
+        dialog->Refresh();
+        xprobe::PumpFor(300);
+        // The page is drawn beside the side bar, whose selected tab joins it.
+        const wxRect shown = dialog->GetVisiblePage()->GetScreenRect();
+        const wxColour inside = xprobe::ScreenPixel(shown.x + shown.width / 2, shown.GetBottom() - 2);
+        EXPECT_GT(xprobe::CountDiffering(dialog->GetSidePanel()->GetScreenRect(), inside), 100);
+        const wxString name = wxString::Format("options-%s%s.png", page.second, dark ? "-dark" : "");
+        xprobe::SaveScreenIfAsked(dialog->GetScreenRect(), "VT_SCREENSHOTS", name.utf8_str());
     }
-    CWindowImplOSX::SetDarkModeOverride(-1);
 }

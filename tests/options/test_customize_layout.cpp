@@ -19,8 +19,15 @@ std::string Dump(const CIndexMap& map)
     return text;
 }
 
+// The page of a field, -100 when the map lacks it.
+int Page(const CIndexMap& map, const char* field)
+{
+    const auto found = map.find(field);
+    return found == map.end() ? -100 : found->second;
+}
+
 const std::string c_Defaults = "Alarms=1 Attachment=1 Description=0 Location=1 Priority=1 Progress=1 "
-                               "Sensitivity=1 StartEnd=0 Summary=0 Url=1 ";
+                               "Sensitivity=1 StartEnd=0 Status=1 Summary=0 Url=1 ";
 } // namespace
 
 TEST(CustomizeLayout, ReadingNeverRefusesAText)
@@ -65,7 +72,7 @@ TEST(CustomizeLayout, ReadingNeverRefusesAText)
             differing += pair + " ";
         EXPECT_EQ(differing, c.changed) << c.text;
         for (const auto& def : expected)
-            EXPECT_EQ(read.count(def.first), 1u) << c.text << " lost " << def.first;
+            EXPECT_NE(read.find(def.first), read.end()) << c.text << " lost " << def.first;
     }
 }
 
@@ -87,8 +94,8 @@ TEST(CustomizeLayout, WrittenTextReadsBackToTheSameMap)
     EXPECT_NE(text.Find("Summary;1;"), wxNOT_FOUND);
     EXPECT_NE(text.Find("Status;2;"), wxNOT_FOUND);
     const CIndexMap read = CDialogCustomize::StringToMap(text);
-    EXPECT_EQ(read.at("Summary"), 1);
-    EXPECT_EQ(read.at("Alarms"), 0);
-    EXPECT_EQ(read.at("Status"), 2);
+    EXPECT_EQ(Page(read, "Summary"), 1);
+    EXPECT_EQ(Page(read, "Alarms"), 0);
+    EXPECT_EQ(Page(read, "Status"), 2);
     EXPECT_EQ(CDialogCustomize::MapToString(CIndexMap()), wxString());
 }

@@ -3,6 +3,7 @@
 // switching and help anchors, the search field, the row menu, the category
 // chooser, OK and the reset, the hot-key page and the editor field layout
 // dialog.
+#include "BitmapPanel.h"
 #include "ConfigFile.h"
 #include "CustomEvent.h"
 #include "DialogCustomize.h"
@@ -12,6 +13,7 @@
 #include "TestSupport.h"
 #include "WindowImplOSX.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -21,6 +23,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -53,6 +56,12 @@ public:
     RecordingHandler() { Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& e) { m_Ids.push_back(e.GetId()); }); }
     std::vector<int> m_Ids;
 };
+
+int Page(const CIndexMap& map, const char* field)
+{
+    const auto found = map.find(field);
+    return found == map.end() ? -100 : found->second;
+}
 
 void LoadLayouts()
 {
@@ -417,12 +426,13 @@ TEST_F(OptionsDialog, LayoutDialogShowsTheKindsFieldsAndWritesAllTen)
         const char* kind;
         bool taskRows;
     };
+    int heights[2] = {};
     for (const Case& c : {Case{"Event", false}, Case{"Todo", true}})
     {
         CDialogCustomize* dialog = new CDialogCustomize(nullptr, c.kind, "Status;0;Summary;1;Progress;0;Other;2;");
         EXPECT_EQ(dialog->GetCombo(8)->IsShown(), c.taskRows);
         EXPECT_EQ(dialog->GetCombo(9)->IsShown(), c.taskRows);
-        EXPECT_EQ(dialog->GetSize().y, c.taskRows ? 435 : 370);
+        heights[c.taskRows] = dialog->GetSize().y;
         EXPECT_EQ(dialog->GetCombo(0)->GetSelection(), 1);
         EXPECT_EQ(dialog->GetCombo(8)->GetSelection(), 0);
         dialog->GetCombo(3)->SetSelection(0);
@@ -433,14 +443,16 @@ TEST_F(OptionsDialog, LayoutDialogShowsTheKindsFieldsAndWritesAllTen)
         });
         EXPECT_EQ(dialog->ShowModal(), wxID_OK);
         const CIndexMap map = CDialogCustomize::StringToMap(dialog->GetLayout());
-        EXPECT_EQ(map.at("Summary"), 1);
-        EXPECT_EQ(map.at("Location"), 0);
+        EXPECT_EQ(Page(map, "Summary"), 1);
+        EXPECT_EQ(Page(map, "Location"), 0);
         // The hidden task rows keep what the text gave them.
-        EXPECT_EQ(map.at("Status"), 0);
+        EXPECT_EQ(Page(map, "Status"), 0);
         // Only the ten fields are written.
         EXPECT_EQ(dialog->GetLayout().Freq(';'), 20);
         EXPECT_EQ(dialog->GetLayout().Find("Progress"), wxNOT_FOUND);
         EXPECT_EQ(dialog->GetLayout().Find("Other"), wxNOT_FOUND);
         dialog->Destroy();
     }
+    // Without the two task rows the dialog is shorter.
+    EXPECT_LT(heights[0], heights[1]);
 }
