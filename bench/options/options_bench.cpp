@@ -11,6 +11,7 @@
 #include "DialogMessage.h"
 #include "DialogOptions.h"
 #include "ProgramDialogs.h"
+#include "SkinManager.h"
 #include "Vantorelle.h"
 
 #include <wx/app.h>
@@ -125,6 +126,7 @@ void OptionsColdCache(benchmark::State& state)
         OpenOnce();
     }
     Settle();
+    state.counters["skins"] = static_cast<double>(wxGetApp().m_SkinManager->m_Names.size());
 }
 BENCHMARK(OptionsColdCache)->Unit(benchmark::kMillisecond)->Iterations(10);
 
