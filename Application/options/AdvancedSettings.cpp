@@ -78,6 +78,19 @@ wxString ShownFormat(const wxString& stored)
     return stored.empty() ? _("Default") : stored;
 }
 
+// The value a row shows: a per-window setting's current default, or a
+// global value.
+template <typename T>
+T Stored(const CConfigSetting<T>& setting)
+{
+    return setting.Get(wxEmptyString, wxEmptyString);
+}
+template <typename T>
+T Stored(const CConfigValue<T>& value)
+{
+    return value.m_Value;
+}
+
 bool HasSupport(int flags, int bit)
 {
     return (flags & bit) != 0;
@@ -105,79 +118,47 @@ void CAdvancedSettings::Append(wxPropertyGrid* grid, wxPGProperty* property, eKi
     m_Rows.push_back(row);
 }
 
-void CAdvancedSettings::AddBool(wxPropertyGrid* grid, const wxString& label, CConfigSetting<bool>& setting)
+template <typename S>
+void CAdvancedSettings::AddBool(wxPropertyGrid* grid, const wxString& label, S& setting)
 {
-    Append(grid, new wxBoolProperty(label, wxPG_LABEL, setting.Get(wxEmptyString, wxEmptyString)),
-           KIND_WINDOW_BOOL, &setting);
+    Append(grid, new wxBoolProperty(label, wxPG_LABEL, Stored(setting)), KindOf(setting), &setting);
 }
 
-void CAdvancedSettings::AddBool(wxPropertyGrid* grid, const wxString& label, CConfigValue<bool>& value)
+template <typename S>
+void CAdvancedSettings::AppendInteger(wxPropertyGrid* grid, wxPGProperty* property, S& setting)
 {
-    Append(grid, new wxBoolProperty(label, wxPG_LABEL, value.m_Value), KIND_GLOBAL_BOOL, &value);
+    Append(grid, property, KindOf(setting), &setting);
+    m_Rows.back().stored = Stored(setting);
 }
 
-void CAdvancedSettings::AddInt(wxPropertyGrid* grid, const wxString& label, CConfigSetting<int>& setting)
+template <typename S>
+void CAdvancedSettings::AddInt(wxPropertyGrid* grid, const wxString& label, S& setting)
 {
-    const int stored = setting.Get(wxEmptyString, wxEmptyString);
-    Append(grid, new wxIntProperty(label, wxPG_LABEL, stored), KIND_WINDOW_INT, &setting);
-    m_Rows.back().stored = stored;
+    AppendInteger(grid, new wxIntProperty(label, wxPG_LABEL, Stored(setting)), setting);
 }
 
-void CAdvancedSettings::AddInt(wxPropertyGrid* grid, const wxString& label, CConfigValue<int>& value)
+template <typename S>
+void CAdvancedSettings::AddChoice(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices)
 {
-    Append(grid, new wxIntProperty(label, wxPG_LABEL, value.m_Value), KIND_GLOBAL_INT, &value);
-    m_Rows.back().stored = value.m_Value;
+    AppendInteger(grid, new wxEnumProperty(label, wxPG_LABEL, choices, Stored(setting)), setting);
 }
 
-void CAdvancedSettings::AddChoice(wxPropertyGrid* grid, const wxString& label, CConfigSetting<int>& setting,
-                                  wxPGChoices choices)
+template <typename S>
+void CAdvancedSettings::AddFlags(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices)
 {
-    const int stored = setting.Get(wxEmptyString, wxEmptyString);
-    Append(grid, new wxEnumProperty(label, wxPG_LABEL, choices, stored), KIND_WINDOW_INT, &setting);
-    m_Rows.back().stored = stored;
+    AppendInteger(grid, new wxFlagsProperty(label, wxPG_LABEL, choices, Stored(setting)), setting);
 }
 
-void CAdvancedSettings::AddChoice(wxPropertyGrid* grid, const wxString& label, CConfigValue<int>& value,
-                                  wxPGChoices choices)
+template <typename S>
+void CAdvancedSettings::AddFormat(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices)
 {
-    Append(grid, new wxEnumProperty(label, wxPG_LABEL, choices, value.m_Value), KIND_GLOBAL_INT, &value);
-    m_Rows.back().stored = value.m_Value;
-}
-
-void CAdvancedSettings::AddFlags(wxPropertyGrid* grid, const wxString& label, CConfigSetting<int>& setting,
-                                 wxPGChoices choices)
-{
-    const int stored = setting.Get(wxEmptyString, wxEmptyString);
-    Append(grid, new wxFlagsProperty(label, wxPG_LABEL, choices, stored), KIND_WINDOW_INT, &setting);
-    m_Rows.back().stored = stored;
-}
-
-void CAdvancedSettings::AddFlags(wxPropertyGrid* grid, const wxString& label, CConfigValue<int>& value,
-                                 wxPGChoices choices)
-{
-    Append(grid, new wxFlagsProperty(label, wxPG_LABEL, choices, value.m_Value), KIND_GLOBAL_INT, &value);
-    m_Rows.back().stored = value.m_Value;
+    Append(grid, new wxEditEnumProperty(label, wxPG_LABEL, choices, ShownFormat(Stored(setting))),
+           KindOf(setting) == KIND_GLOBAL_TEXT ? KIND_GLOBAL_FORMAT : KIND_WINDOW_FORMAT, &setting);
 }
 
 void CAdvancedSettings::AddText(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value)
 {
     Append(grid, new wxStringProperty(label, wxPG_LABEL, value.m_Value), KIND_GLOBAL_TEXT, &value);
-}
-
-void CAdvancedSettings::AddFormat(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value,
-                                  wxPGChoices choices)
-{
-    Append(grid, new wxEditEnumProperty(label, wxPG_LABEL, choices, ShownFormat(value.m_Value)),
-           KIND_GLOBAL_FORMAT, &value);
-}
-
-void CAdvancedSettings::AddFormat(wxPropertyGrid* grid, const wxString& label, CConfigSetting<wxString>& setting,
-                                  wxPGChoices choices)
-{
-    Append(grid,
-           new wxEditEnumProperty(label, wxPG_LABEL, choices,
-                                  ShownFormat(setting.Get(wxEmptyString, wxEmptyString))),
-           KIND_WINDOW_FORMAT, &setting);
 }
 
 void CAdvancedSettings::AddTemplate(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value,

@@ -76,24 +76,30 @@ private:
         long shown = 0;
     };
 
+    static eKind KindOf(const CConfigSetting<bool>&) { return KIND_WINDOW_BOOL; }
+    static eKind KindOf(const CConfigSetting<int>&) { return KIND_WINDOW_INT; }
+    static eKind KindOf(const CConfigSetting<wxString>&) { return KIND_WINDOW_TEXT; }
+    static eKind KindOf(const CConfigValue<bool>&) { return KIND_GLOBAL_BOOL; }
+    static eKind KindOf(const CConfigValue<int>&) { return KIND_GLOBAL_INT; }
+    static eKind KindOf(const CConfigValue<wxString>&) { return KIND_GLOBAL_TEXT; }
+
     void Append(wxPropertyGrid* grid, wxPGProperty* property, eKind kind, CConfigBase* setting);
-    void AddBool(wxPropertyGrid* grid, const wxString& label, CConfigSetting<bool>& setting);
-    void AddBool(wxPropertyGrid* grid, const wxString& label, CConfigValue<bool>& value);
-    void AddInt(wxPropertyGrid* grid, const wxString& label, CConfigSetting<int>& setting);
-    void AddInt(wxPropertyGrid* grid, const wxString& label, CConfigValue<int>& value);
-    void AddChoice(wxPropertyGrid* grid, const wxString& label, CConfigSetting<int>& setting,
-                   wxPGChoices choices);
-    void AddChoice(wxPropertyGrid* grid, const wxString& label, CConfigValue<int>& value,
-                   wxPGChoices choices);
-    void AddFlags(wxPropertyGrid* grid, const wxString& label, CConfigSetting<int>& setting,
-                  wxPGChoices choices);
-    void AddFlags(wxPropertyGrid* grid, const wxString& label, CConfigValue<int>& value,
-                  wxPGChoices choices);
+    // The rows of one kind, for a per-window setting (its current default)
+    // or a global value alike.
+    template <typename S>
+    void AddBool(wxPropertyGrid* grid, const wxString& label, S& setting);
+    template <typename S>
+    void AddInt(wxPropertyGrid* grid, const wxString& label, S& setting);
+    template <typename S>
+    void AddChoice(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices);
+    template <typename S>
+    void AddFlags(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices);
+    template <typename S>
+    void AddFormat(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices);
+    // Appends an integer row made from the setting's stored value.
+    template <typename S>
+    void AppendInteger(wxPropertyGrid* grid, wxPGProperty* property, S& setting);
     void AddText(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value);
-    void AddFormat(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value,
-                   wxPGChoices choices);
-    void AddFormat(wxPropertyGrid* grid, const wxString& label, CConfigSetting<wxString>& setting,
-                   wxPGChoices choices);
     void AddTemplate(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value, bool isTodo);
     void AddCustomize(wxPropertyGrid* grid, const wxString& label, const wxString& name,
                       CConfigValue<wxString>& value);

@@ -5,10 +5,9 @@
 #include "CapturedLog.h"
 #include "ConfigFile.h"
 #include "CustomPropertyEditors.h"
+#include "OptionsTestSupport.h"
 #include "PasswordManager.h"
-#include "SecretStoreMemory.h"
-#include "TestSupport.h"
-#include "WindowImplOSX.h"
+#include "SecretStoreFixture.h"
 
 #include <wx/config.h>
 #include <wx/frame.h>
@@ -20,45 +19,20 @@
 
 namespace
 {
-// Composited or plain desktop, with or without a window manager that keeps
-// windows below and on every desktop, for the life of the object.
-struct Desktop
-{
-    Desktop(bool composited, bool windowManager)
-    {
-        CWindowImplOSX::SetCompositedOverride(composited ? 1 : 0);
-        CWindowImplOSX::SetWindowManagerOverride(windowManager ? 1 : 0);
-    }
-    ~Desktop()
-    {
-        CWindowImplOSX::SetCompositedOverride(-1);
-        CWindowImplOSX::SetWindowManagerOverride(-1);
-    }
-};
-
-class AdvancedGrid : public testing::Test
+// A settings model on a private file and an in-memory secret store.
+class AdvancedGrid : public SecretStoreFixture
 {
 protected:
     void SetUp() override
     {
-        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-        CSecretStore::Set(&m_Secrets);
-        CPasswordManager::Initialize();
+        SecretStoreFixture::SetUp();
         m_Frame = new wxFrame(nullptr, wxID_ANY, "Grid", wxPoint(0, 0), wxSize(600, 800));
     }
     void TearDown() override
     {
         m_Frame->Destroy();
         m_Settings.reset();
-        CSecretStore::Set(nullptr);
-        CPasswordManager::Initialize();
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
+        SecretStoreFixture::TearDown();
     }
 
     // A new grid filled from the model.
@@ -92,11 +66,7 @@ protected:
         return labels;
     }
 
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
     std::unique_ptr<CAdvancedSettings> m_Settings;
-    CSecretStoreMemory m_Secrets;
     wxFrame* m_Frame = nullptr;
 };
 } // namespace

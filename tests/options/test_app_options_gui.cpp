@@ -11,6 +11,7 @@
 #include "ControlWindow.h"
 #include "DialogOptions.h"
 #include "HoverButton.h"
+#include "OptionsTestSupport.h"
 #include "ProgramDialogs.h"
 #include "SkinData.h"
 #include "WindowContainer.h"
@@ -26,12 +27,6 @@
 
 namespace
 {
-struct Desktop
-{
-    explicit Desktop(bool composited) { CWindowImplOSX::SetCompositedOverride(composited ? 1 : 0); }
-    ~Desktop() { CWindowImplOSX::SetCompositedOverride(-1); }
-};
-
 CDialogOptions* OpenOptions(int id = ID_OPTIONS)
 {
     wxCommandEvent command(wxEVT_MENU, id);

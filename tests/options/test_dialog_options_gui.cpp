@@ -10,8 +10,8 @@
 #include "DialogOptions.h"
 #include "HotkeyControl.h"
 #include "HoverButton.h"
+#include "OptionsTestSupport.h"
 #include "TestSupport.h"
-#include "WindowImplOSX.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -35,20 +35,6 @@
 
 namespace
 {
-struct Desktop
-{
-    Desktop(bool composited, bool windowManager)
-    {
-        CWindowImplOSX::SetCompositedOverride(composited ? 1 : 0);
-        CWindowImplOSX::SetWindowManagerOverride(windowManager ? 1 : 0);
-    }
-    ~Desktop()
-    {
-        CWindowImplOSX::SetCompositedOverride(-1);
-        CWindowImplOSX::SetWindowManagerOverride(-1);
-    }
-};
-
 // Records the custom events queued to the control window.
 class RecordingHandler : public wxEvtHandler
 {

@@ -26,6 +26,7 @@ TEST(LibsecretBackend, BusWithoutSecretServiceReportsNoService)
     wxMemoryBuffer found;
     EXPECT_EQ(store.Find("Vantorelle", "alice", found), SECRET_NO_SERVICE);
     EXPECT_EQ(found.GetDataLen(), 0u);
+    EXPECT_EQ(store.Remove("Vantorelle", "alice"), SECRET_NO_SERVICE);
     // D-Bus's own reply time-out is 25 s; an answer within a few seconds
     // shows the error came back instead of a wait running out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

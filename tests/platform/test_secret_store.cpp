@@ -71,12 +71,26 @@ TEST_F(MemoryStoreInUse, FindAppendsToWhatTheBufferHolds)
     EXPECT_EQ(Text(found), "head:tail");
 }
 
-TEST_F(MemoryStoreInUse, AStoreWithoutServiceSaysSoForBothCalls)
+TEST_F(MemoryStoreInUse, RemovingAnItemLetsANewOneTakeItsPlace)
+{
+    ASSERT_EQ(CSecretStore::AddItem("Vantorelle", "gina", Bytes("old")), SECRET_OK);
+    ASSERT_EQ(CSecretStore::AddItem("Vantorelle", "hank", Bytes("kept")), SECRET_OK);
+    EXPECT_EQ(CSecretStore::RemoveItem("Vantorelle", "gina"), SECRET_OK);
+    EXPECT_EQ(CSecretStore::RemoveItem("Vantorelle", "gina"), SECRET_NOT_FOUND);
+    ASSERT_EQ(CSecretStore::AddItem("Vantorelle", "gina", Bytes("new")), SECRET_OK);
+    wxMemoryBuffer found;
+    ASSERT_EQ(CSecretStore::FindItem("Vantorelle", "gina", found), SECRET_OK);
+    EXPECT_EQ(Text(found), "new");
+    EXPECT_EQ(m_Store.Count(), 2u);
+}
+
+TEST_F(MemoryStoreInUse, AStoreWithoutServiceSaysSoForEveryCall)
 {
     m_Store.m_Available = false;
     wxMemoryBuffer found;
     EXPECT_EQ(CSecretStore::AddItem("Vantorelle", "frank", Bytes("x")), SECRET_NO_SERVICE);
     EXPECT_EQ(CSecretStore::FindItem("Vantorelle", "frank", found), SECRET_NO_SERVICE);
+    EXPECT_EQ(CSecretStore::RemoveItem("Vantorelle", "frank"), SECRET_NO_SERVICE);
     EXPECT_EQ(m_Store.Count(), 0u);
 }
 
