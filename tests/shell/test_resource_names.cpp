@@ -89,6 +89,7 @@ const std::vector<Placed> c_Placed = {
     {"date_%d.png", Months("date_%d.png"), "the months menu's icons, one a month"},
     {"Months-English.png", {}, "a sample picture of the source tree (timing self-test)"},
     {"user/main.html", {}, "a page of the help book"},
+    {"user/options.html", {}, "a page of the help book, with the anchor of the options page shown"},
     {"-normal.png", ButtonPictures("-normal.png", true, true), "picture buttons: icon and background names"},
     {"-hover.png", ButtonPictures("-hover.png", true, false), "picture buttons: icon names"},
     {"-top.png", ButtonPictures("-top.png", false, true), "picture buttons: background names"},
