@@ -97,9 +97,7 @@ bool HasSupport(int flags, int bit)
 }
 } // namespace
 
-CAdvancedSettings::CAdvancedSettings(CConfig& config) : m_Config(config)
-{
-}
+CAdvancedSettings::CAdvancedSettings(CConfig& config) : m_Config(config) {}
 
 wxPGProperty* CAdvancedSettings::GetProperty(const CConfigBase& setting) const
 {
@@ -138,7 +136,8 @@ void CAdvancedSettings::AddInt(wxPropertyGrid* grid, const wxString& label, S& s
 }
 
 template <typename S>
-void CAdvancedSettings::AddChoice(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices)
+void CAdvancedSettings::AddChoice(wxPropertyGrid* grid, const wxString& label, S& setting,
+                                  wxPGChoices choices)
 {
     AppendInteger(grid, new wxEnumProperty(label, wxPG_LABEL, choices, Stored(setting)), setting);
 }
@@ -150,7 +149,8 @@ void CAdvancedSettings::AddFlags(wxPropertyGrid* grid, const wxString& label, S&
 }
 
 template <typename S>
-void CAdvancedSettings::AddFormat(wxPropertyGrid* grid, const wxString& label, S& setting, wxPGChoices choices)
+void CAdvancedSettings::AddFormat(wxPropertyGrid* grid, const wxString& label, S& setting,
+                                  wxPGChoices choices)
 {
     Append(grid, new wxEditEnumProperty(label, wxPG_LABEL, choices, ShownFormat(Stored(setting))),
            KindOf(setting) == KIND_GLOBAL_TEXT ? KIND_GLOBAL_FORMAT : KIND_WINDOW_FORMAT, &setting);
@@ -161,8 +161,8 @@ void CAdvancedSettings::AddText(wxPropertyGrid* grid, const wxString& label, CCo
     Append(grid, new wxStringProperty(label, wxPG_LABEL, value.m_Value), KIND_GLOBAL_TEXT, &value);
 }
 
-void CAdvancedSettings::AddTemplate(wxPropertyGrid* grid, const wxString& label, CConfigValue<wxString>& value,
-                                    bool isTodo)
+void CAdvancedSettings::AddTemplate(wxPropertyGrid* grid, const wxString& label,
+                                    CConfigValue<wxString>& value, bool isTodo)
 {
     wxPGChoices choices;
     choices.Add(_("<None>"), 0);
@@ -228,11 +228,21 @@ void CAdvancedSettings::FillAdvancedSettings(wxPropertyGrid* grid)
     if (HasSupport(support, SUPPORT_NATIVE_TRANSPARENCY))
         transparency.Add(_("Native"), 2);
 
-    const wxPGChoices weekendDays =
-        FlagChoices({{"Sunday", 1}, {"Monday", 2}, {"Tuesday", 4}, {"Wednesday", 8}, {"Thursday", 16},
-                     {"Friday", 32}, {"Saturday", 64}, {"Every second Saturday", 128}});
-    const wxPGChoices todoTooltip = FlagChoices({{"Start", 1}, {"Due", 2}, {"Priority", 4}, {"Status", 8},
-                                                 {"Category", 16}, {"Recurrence", 32}, {"Next alarm", 64}});
+    const wxPGChoices weekendDays = FlagChoices({{"Sunday", 1},
+                                                 {"Monday", 2},
+                                                 {"Tuesday", 4},
+                                                 {"Wednesday", 8},
+                                                 {"Thursday", 16},
+                                                 {"Friday", 32},
+                                                 {"Saturday", 64},
+                                                 {"Every second Saturday", 128}});
+    const wxPGChoices todoTooltip = FlagChoices({{"Start", 1},
+                                                 {"Due", 2},
+                                                 {"Priority", 4},
+                                                 {"Status", 8},
+                                                 {"Category", 16},
+                                                 {"Recurrence", 32},
+                                                 {"Next alarm", 64}});
     const wxPGChoices eventTooltip = FlagChoices({{"Category", 1}, {"Recurrence", 2}, {"Next alarm", 4}});
 
     wxPGChoices timeFormats = FormatChoices();
@@ -278,8 +288,10 @@ void CAdvancedSettings::FillAdvancedSettings(wxPropertyGrid* grid)
     AddChoice(grid, _("Visual category overwrite"), c.m_VisualCategoryMode,
               Choices({"Only uncategorized", "Icon from events", "Always"}));
     AddBool(grid, _("Store English category names"), c.m_StoreEnglishCategories);
-    Append(grid, new wxFolderProperty(_("Custom category icon path"), wxPG_LABEL, c.m_CustomCategoryIconPath.m_Value),
-           KIND_GLOBAL_TEXT, &c.m_CustomCategoryIconPath);
+    Append(
+        grid,
+        new wxFolderProperty(_("Custom category icon path"), wxPG_LABEL, c.m_CustomCategoryIconPath.m_Value),
+        KIND_GLOBAL_TEXT, &c.m_CustomCategoryIconPath);
     AddChoice(grid, _("Type of year to add for categories"), c.m_AddYearsForCategories,
               Choices({"Count", "Ordinal"}));
     AddBool(grid, _("Use custom password encrypting"), c.m_UseCustomPasswordEncoding);
@@ -490,7 +502,8 @@ void CAdvancedSettings::ParseAdvancedSettings(wxPropertyGrid* grid, CStringMap&)
             break;
         }
         case KIND_CUSTOMIZE:
-            static_cast<CConfigValue<wxString>*>(row.setting)->m_Value = grid->GetPropertyValue(p).GetString();
+            static_cast<CConfigValue<wxString>*>(row.setting)->m_Value =
+                grid->GetPropertyValue(p).GetString();
             break;
         }
     }

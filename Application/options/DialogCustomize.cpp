@@ -15,9 +15,9 @@ struct FieldDefault
     int page;
 };
 const FieldDefault c_Defaults[] = {
-    {wxS("Summary"), 0},     {wxS("StartEnd"), 0}, {wxS("Description"), 0}, {wxS("Location"), 1},
-    {wxS("Url"), 1},         {wxS("Sensitivity"), 1}, {wxS("Attachment"), 1}, {wxS("Alarms"), 1},
-    {wxS("Status"), 1},      {wxS("Priority"), 1},  {wxS("Progress"), 1},
+    {wxS("Summary"), 0}, {wxS("StartEnd"), 0},    {wxS("Description"), 0}, {wxS("Location"), 1},
+    {wxS("Url"), 1},     {wxS("Sensitivity"), 1}, {wxS("Attachment"), 1},  {wxS("Alarms"), 1},
+    {wxS("Status"), 1},  {wxS("Priority"), 1},    {wxS("Progress"), 1},
 };
 
 const int c_FirstComboId = 1000;
@@ -62,15 +62,14 @@ wxWindow* PreviousSibling(wxWindow* window)
 } // namespace
 
 const wxChar* const CDialogCustomize::c_Fields[10] = {
-    wxS("Summary"), wxS("StartEnd"), wxS("Description"), wxS("Location"), wxS("Url"),
-    wxS("Sensitivity"), wxS("Attachment"), wxS("Alarms"), wxS("Status"), wxS("Priority"),
+    wxS("Summary"),     wxS("StartEnd"),   wxS("Description"), wxS("Location"), wxS("Url"),
+    wxS("Sensitivity"), wxS("Attachment"), wxS("Alarms"),      wxS("Status"),   wxS("Priority"),
 };
 
-wxBEGIN_EVENT_TABLE(CDialogCustomize, wxDialog)
-    EVT_BUTTON(wxID_OK, CDialogCustomize::OnOK)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CDialogCustomize, wxDialog) EVT_BUTTON(wxID_OK, CDialogCustomize::OnOK)
+    wxEND_EVENT_TABLE()
 
-CDialogCustomize::CDialogCustomize(wxWindow* parent, wxString kind, wxString layout)
+        CDialogCustomize::CDialogCustomize(wxWindow* parent, wxString kind, wxString layout)
     : m_Kind(kind), m_Layout(layout)
 {
     // Without its layout the dialog stays empty; OK is then never offered.

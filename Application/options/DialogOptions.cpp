@@ -57,35 +57,35 @@ int ShowPopupMenu(wxWindow* window, wxMenu& menu)
 
 int (*CDialogOptions::c_PopupHook)(wxWindow* window, wxMenu& menu) = ShowPopupMenu;
 
-wxBEGIN_EVENT_TABLE(CDialogOptions, wxDialog)
-    EVT_BUTTON(CDialogOptions::PAGE_GENERAL, CDialogOptions::OnChangePanel)
-    EVT_BUTTON(CDialogOptions::PAGE_CALENDARS, CDialogOptions::OnChangePanel)
-    EVT_BUTTON(CDialogOptions::PAGE_SKINS, CDialogOptions::OnChangePanel)
-    EVT_BUTTON(CDialogOptions::PAGE_HOTKEYS, CDialogOptions::OnChangePanel)
-    EVT_BUTTON(CDialogOptions::PAGE_ADVANCED, CDialogOptions::OnChangePanel)
-    EVT_BUTTON(1011, CDialogOptions::OnGeneralCategories)
-    EVT_CHECKBOX(1010, CDialogOptions::OnGeneralAddYears)
-    EVT_COMMAND_SCROLL(1101, CDialogOptions::UpdateControlsScrollHandler)
-    EVT_COMMAND_SCROLL(1103, CDialogOptions::UpdateControlsScrollHandler)
-    EVT_COMMAND_SCROLL(1106, CDialogOptions::UpdateControlsScrollHandler)
-    EVT_PG_RIGHT_CLICK(c_AdvancedGridId, CDialogOptions::OnAdvancedRightClick)
-    EVT_TEXT(1302, CDialogOptions::UpdateControlsHandler)
-    EVT_LIST_ITEM_SELECTED(1300, CDialogOptions::UpdateControlsListHandler)
-    EVT_LIST_ITEM_DESELECTED(1300, CDialogOptions::UpdateControlsListHandler)
-    EVT_BUTTON(1303, CDialogOptions::OnHotkeysSet)
-    EVT_BUTTON(1304, CDialogOptions::OnHotkeysAdd)
-    EVT_BUTTON(1305, CDialogOptions::OnHotkeysRemove)
-    EVT_BUTTON(c_ResetSettingsId, CDialogOptions::OnResetSettings)
-    EVT_TEXT(c_SearchTextId, CDialogOptions::OnSearchText)
-    EVT_BUTTON(c_ClearSearchId, CDialogOptions::OnClearSearch)
-    EVT_BUTTON(c_HelpId, CDialogOptions::OnHelp)
-    EVT_BUTTON(wxID_OK, CDialogOptions::OnOK)
-    EVT_BUTTON(wxID_CANCEL, CDialogOptions::OnCancel)
-    EVT_CLOSE(CDialogOptions::OnClose)
-    EVT_ACTIVATE(CDialogOptions::OnActivate)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CDialogOptions, wxDialog) EVT_BUTTON(CDialogOptions::PAGE_GENERAL,
+                                                         CDialogOptions::OnChangePanel)
+    EVT_BUTTON(CDialogOptions::PAGE_CALENDARS, CDialogOptions::OnChangePanel) EVT_BUTTON(
+        CDialogOptions::PAGE_SKINS, CDialogOptions::OnChangePanel) EVT_BUTTON(CDialogOptions::PAGE_HOTKEYS,
+                                                                              CDialogOptions::OnChangePanel)
+        EVT_BUTTON(CDialogOptions::PAGE_ADVANCED, CDialogOptions::OnChangePanel) EVT_BUTTON(
+            1011, CDialogOptions::OnGeneralCategories) EVT_CHECKBOX(1010, CDialogOptions::OnGeneralAddYears)
+            EVT_COMMAND_SCROLL(1101, CDialogOptions::UpdateControlsScrollHandler)
+                EVT_COMMAND_SCROLL(1103, CDialogOptions::UpdateControlsScrollHandler)
+                    EVT_COMMAND_SCROLL(1106, CDialogOptions::UpdateControlsScrollHandler) EVT_PG_RIGHT_CLICK(
+                        c_AdvancedGridId,
+                        CDialogOptions::OnAdvancedRightClick) EVT_TEXT(1302,
+                                                                       CDialogOptions::UpdateControlsHandler)
+                        EVT_LIST_ITEM_SELECTED(1300, CDialogOptions::UpdateControlsListHandler)
+                            EVT_LIST_ITEM_DESELECTED(1300, CDialogOptions::UpdateControlsListHandler)
+                                EVT_BUTTON(1303, CDialogOptions::OnHotkeysSet)
+                                    EVT_BUTTON(1304, CDialogOptions::OnHotkeysAdd)
+                                        EVT_BUTTON(1305, CDialogOptions::OnHotkeysRemove) EVT_BUTTON(
+                                            c_ResetSettingsId, CDialogOptions::OnResetSettings)
+                                            EVT_TEXT(c_SearchTextId, CDialogOptions::OnSearchText)
+                                                EVT_BUTTON(c_ClearSearchId, CDialogOptions::OnClearSearch)
+                                                    EVT_BUTTON(c_HelpId, CDialogOptions::OnHelp)
+                                                        EVT_BUTTON(wxID_OK, CDialogOptions::OnOK)
+                                                            EVT_BUTTON(wxID_CANCEL, CDialogOptions::OnCancel)
+                                                                EVT_CLOSE(CDialogOptions::OnClose)
+                                                                    EVT_ACTIVATE(CDialogOptions::OnActivate)
+                                                                        wxEND_EVENT_TABLE()
 
-CDialogOptions::CDialogOptions()
+                                                                            CDialogOptions::CDialogOptions()
 {
     wxStopWatch watch;
     Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -112,8 +112,8 @@ CDialogOptions::CDialogOptions()
     m_SidePanel = new CBitmapPanel(this, true, wxDefaultSize);
     m_SidePanel->SetCenterImage("button-settings-bg-normal.png");
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
-    CHoverButton* general =
-        new CHoverButton(_("General"), m_SidePanel, PAGE_GENERAL, "button-settings-general", "button-settings-bg", false);
+    CHoverButton* general = new CHoverButton(_("General"), m_SidePanel, PAGE_GENERAL,
+                                             "button-settings-general", "button-settings-bg", false);
     column->Add(general, 0, 0, 0);
     column->Add(new CHoverButton(_("Calendars"), m_SidePanel, PAGE_CALENDARS, "button-settings-calendars",
                                  "button-settings-bg", false),
@@ -124,8 +124,9 @@ CDialogOptions::CDialogOptions()
     column->Add(new CHoverButton(_("Advanced"), m_SidePanel, PAGE_ADVANCED, "button-settings-advanced",
                                  "button-settings-bg", false),
                 0, 0, 0);
-    column->Add(new CHoverButton(wxEmptyString, m_SidePanel, wxID_ANY, wxEmptyString, "button-settings-bg", true),
-                0, 0, 0);
+    column->Add(
+        new CHoverButton(wxEmptyString, m_SidePanel, wxID_ANY, wxEmptyString, "button-settings-bg", true), 0,
+        0, 0);
     wxBoxSizer* icons = new wxBoxSizer(wxHORIZONTAL);
     for (const auto& icon : {std::make_pair(c_HelpId, "button-settings-help"),
                              std::make_pair(c_ResetSettingsId, "button-settings-reset")})
@@ -179,7 +180,8 @@ CDialogOptions::CDialogOptions()
     m_SidePanel->SetFocus();
     UpdateControls();
     m_CalendarsChanged = false;
-    CLog::DebugArgs(L"Opening the options dialog took %i ms", static_cast<int>(watch.TimeInMicro().GetValue() / 1000));
+    CLog::DebugArgs(L"Opening the options dialog took %i ms",
+                    static_cast<int>(watch.TimeInMicro().GetValue() / 1000));
 }
 
 CDialogOptions::~CDialogOptions()
@@ -244,8 +246,8 @@ void CDialogOptions::SwitchPage(int id)
 void CDialogOptions::OnChangePanel(wxCommandEvent& event)
 {
     // A page change leaves the calendar list without a selection.
-    if (wxListBox* calendars = m_CalendarsPanel ? wxDynamicCast(m_CalendarsPanel->FindWindow(1201), wxListBox)
-                                                : nullptr)
+    if (wxListBox* calendars =
+            m_CalendarsPanel ? wxDynamicCast(m_CalendarsPanel->FindWindow(1201), wxListBox) : nullptr)
         if (calendars->GetSelection() != wxNOT_FOUND)
             calendars->SetSelection(wxNOT_FOUND);
     wxPanel* shown = nullptr;
@@ -308,7 +310,8 @@ void CDialogOptions::OnActivate(wxActivateEvent& event)
 
 wxPanel* CDialogOptions::CreateAdvancedPanel()
 {
-    wxPanel* page = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    wxPanel* page =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* search = new wxBoxSizer(wxHORIZONTAL);
     search->Add(new wxStaticText(page, wxID_ANY, _("Search:")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
@@ -336,13 +339,15 @@ wxWindow* CDialogOptions::CreateSearch(wxPanel* parent)
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->SetMinSize(wxSize(-1, height));
     sizer->AddSpacer(static_cast<int>(30 * scale));
-    m_SearchText = new wxTextCtrl(bar, c_SearchTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
+    m_SearchText =
+        new wxTextCtrl(bar, c_SearchTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
     // The bar's pictures are inverted in the dark look; the field follows.
     const bool dark = CWindowImplOSX::IsDarkMode();
     m_SearchText->SetBackgroundColour(dark ? *wxBLACK : *wxWHITE);
     m_SearchText->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
     sizer->Add(m_SearchText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    m_ClearSearchButton = new CHoverButton(wxEmptyString, bar, c_ClearSearchId, "search-clear", wxEmptyString, false);
+    m_ClearSearchButton =
+        new CHoverButton(wxEmptyString, bar, c_ClearSearchId, "search-clear", wxEmptyString, false);
     m_ClearSearchButton->m_PictureOnly = true;
     m_ClearSearchButton->m_IconX = 0;
     m_ClearSearchButton->m_IconY = 0;
@@ -377,7 +382,8 @@ void CDialogOptions::OnClearSearch(wxCommandEvent&)
 void CDialogOptions::OnAdvancedRightClick(wxPropertyGridEvent& event)
 {
     CContextMenu* menu = new CContextMenu;
-    CContextMenu::AppendMenuItem(menu, c_CopyId, _("Copy"), "page_white_copy.png", wxEmptyString, false, nullptr);
+    CContextMenu::AppendMenuItem(menu, c_CopyId, _("Copy"), "page_white_copy.png", wxEmptyString, false,
+                                 nullptr);
     const int chosen = c_PopupHook(this, *menu);
     if (chosen == c_CopyId && wxTheClipboard->Open())
     {
@@ -405,9 +411,9 @@ void CDialogOptions::OnOK(wxCommandEvent&)
     if (ICoreServices* services = GetCoreServices())
         if (wxEvtHandler* control = services->GetControlWindow())
         {
-            wxCommandEvent refresh(wxEVT_CUSTOM_EVENT,
-                                   m_CalendarsChanged ? CUSTOM_EVENT_REFRESH_SETTINGS
-                                                      : CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL);
+            wxCommandEvent refresh(wxEVT_CUSTOM_EVENT, m_CalendarsChanged
+                                                           ? CUSTOM_EVENT_REFRESH_SETTINGS
+                                                           : CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL);
             control->AddPendingEvent(refresh);
         }
     HandleClose();

@@ -167,13 +167,13 @@ private:
     wxCheckBox* m_Retina = nullptr;           // 1013
     std::vector<int> m_LanguageIds;
     wxString m_AddYearsCategoryList;
-    wxSlider* m_TransparencyNormal = nullptr;        // 1101
-    wxStaticText* m_TransparencyNormalText = nullptr; // 1102
-    wxSlider* m_TransparencyMouseOver = nullptr;      // 1103
+    wxSlider* m_TransparencyNormal = nullptr;            // 1101
+    wxStaticText* m_TransparencyNormalText = nullptr;    // 1102
+    wxSlider* m_TransparencyMouseOver = nullptr;         // 1103
     wxStaticText* m_TransparencyMouseOverText = nullptr; // 1104
-    wxCheckBox* m_TransparencyApplyToAll = nullptr;   // 1105
-    wxSlider* m_FontScale = nullptr;                  // 1106
-    wxStaticText* m_FontScaleText = nullptr;          // 1107
+    wxCheckBox* m_TransparencyApplyToAll = nullptr;      // 1105
+    wxSlider* m_FontScale = nullptr;                     // 1106
+    wxStaticText* m_FontScaleText = nullptr;             // 1107
 
     // Edits of the Skins page's category buttons, per skin; written on OK
     // by the Skins page.
@@ -181,14 +181,14 @@ private:
     CStringSetMap m_RemovedCategories;
 
     // Hot-key page.
-    wxListCtrl* m_HotkeyList = nullptr;          // 1300
-    wxChoice* m_HotkeyFunctionChoice = nullptr;  // 1301
-    CHotkeyControl* m_HotkeyField = nullptr;     // 1302
-    CHotkeyArray m_Hotkeys;                      // owned
+    wxListCtrl* m_HotkeyList = nullptr;         // 1300
+    wxChoice* m_HotkeyFunctionChoice = nullptr; // 1301
+    CHotkeyControl* m_HotkeyField = nullptr;    // 1302
+    CHotkeyArray m_Hotkeys;                     // owned
     wxArrayString m_HotkeyFunctions;
 
     bool m_AdvancedMode = false;
-    CSkinInfoMap m_SkinInfos;     // owned
+    CSkinInfoMap m_SkinInfos;       // owned
     CCalendarArray m_CalendarItems; // owned
     CStringMap m_CategoryNames;
     wxPropertyGrid* m_AdvancedGrid = nullptr;

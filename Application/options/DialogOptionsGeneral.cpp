@@ -137,7 +137,8 @@ wxPanel* CDialogOptions::CreateGeneralPanel()
         m_TransparencyApplyToAll->SetValue(c.m_TransparencyApplyToAll.Get(wxEmptyString, wxEmptyString));
     const bool fading = (support & SUPPORT_FADING) != 0;
     if (m_TransparencyNormal)
-        m_TransparencyNormal->SetValue(fading ? c.m_TransparencyNormal.Get(wxEmptyString, wxEmptyString) : 255);
+        m_TransparencyNormal->SetValue(fading ? c.m_TransparencyNormal.Get(wxEmptyString, wxEmptyString)
+                                              : 255);
     if (m_TransparencyMouseOver)
         m_TransparencyMouseOver->SetValue(fading ? c.m_TransparencyMouseOver.Get(wxEmptyString, wxEmptyString)
                                                  : 255);
@@ -170,7 +171,8 @@ wxPanel* CDialogOptions::CreateGeneralPanel()
     {
         const int current = wxGetLocale() ? wxGetLocale()->GetLanguage() : 0;
         const auto found = std::find(m_LanguageIds.begin(), m_LanguageIds.end(), current);
-        m_Language->SetSelection(found == m_LanguageIds.end() ? 0 : static_cast<int>(found - m_LanguageIds.begin()));
+        m_Language->SetSelection(
+            found == m_LanguageIds.end() ? 0 : static_cast<int>(found - m_LanguageIds.begin()));
     }
 
     if (m_WindowPosition)
@@ -203,8 +205,9 @@ void CDialogOptions::UpdateControls()
             m_ClickThrough->SetValue(false);
     }
     const bool sliders = native && (support & SUPPORT_FADING);
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_TransparencyNormal, m_TransparencyNormalText,
-                                                              m_TransparencyMouseOver, m_TransparencyMouseOverText})
+    for (wxWindow* control :
+         std::initializer_list<wxWindow*>{m_TransparencyNormal, m_TransparencyNormalText,
+                                          m_TransparencyMouseOver, m_TransparencyMouseOverText})
         if (control)
             control->Enable(sliders);
     if (!sliders)
@@ -326,10 +329,11 @@ void CDialogOptions::FillLanguages(wxArrayString names)
         }
         found.push_back(info);
     }
-    std::stable_sort(found.begin(), found.end(), [](const wxLanguageInfo* a, const wxLanguageInfo* b) {
-        return SortLanguages(&a, &b) < 0;
-    });
-    auto add = [this](const wxString& text, int id) {
+    std::stable_sort(found.begin(), found.end(),
+                     [](const wxLanguageInfo* a, const wxLanguageInfo* b)
+                     { return SortLanguages(&a, &b) < 0; });
+    auto add = [this](const wxString& text, int id)
+    {
         if (m_Language)
             m_Language->Append(text);
         m_LanguageIds.push_back(id);
@@ -351,10 +355,10 @@ void CDialogOptions::OnResetSettings(wxCommandEvent&)
     ICoreServices* services = GetCoreServices();
     if (!services)
         return;
-    const int answer = services->ShowQuestion(
-        this, _("Do you want to reset all settings?"),
-        _("This will reset all settings to default values. The default settings are applied immediately. Do you "
-          "want to continue?"));
+    const int answer = services->ShowQuestion(this, _("Do you want to reset all settings?"),
+                                              _("This will reset all settings to default values. The default "
+                                                "settings are applied immediately. Do you "
+                                                "want to continue?"));
     if (answer != wxID_YES)
         return;
     if (CConfig* config = services->GetConfig())

@@ -20,6 +20,21 @@ long FirstSelected(wxListCtrl* list)
 {
     return list ? list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
 }
+
+// Sets a list row's two columns and its record from the hot-key field and
+// the function chosen.
+void FillRow(wxListCtrl* list, long row, const HotkeyDefinition& entered, wxChoice* choice,
+             const wxArrayString& functions, HotkeyDefinition& record)
+{
+    HotkeyDefinition copy = entered;
+    list->SetItem(row, 0, CHotkeyControl::ConvertHotkeyDefinitionToString(&copy));
+    list->SetItem(row, 1, choice ? choice->GetStringSelection() : wxString());
+    const int function = choice ? choice->GetSelection() : wxNOT_FOUND;
+    record.KeyCode = entered.KeyCode;
+    record.Modifier = entered.Modifier;
+    record.Function =
+        function >= 0 && static_cast<size_t>(function) < functions.size() ? functions[function] : wxString();
+}
 } // namespace
 
 wxPanel* CDialogOptions::CreateHotkeysPanel()
@@ -40,9 +55,9 @@ wxPanel* CDialogOptions::CreateHotkeysPanel()
         placeholder->Destroy();
         if (sizer)
             sizer->Insert(1, m_HotkeyField, 1, wxALL, 5);
-        m_HotkeyField->SetToolTip(
-            _("Activate the edit field and press the hotkey combination. Note that the hotkeys are global and will "
-              "affect other applications too so don't make them too simple."));
+        m_HotkeyField->SetToolTip(_("Activate the edit field and press the hotkey combination. Note that the "
+                                    "hotkeys are global and will "
+                                    "affect other applications too so don't make them too simple."));
     }
 
     IWindowServices* services = GetWindowServices();
@@ -69,8 +84,9 @@ wxPanel* CDialogOptions::CreateHotkeysPanel()
             m_Hotkeys.push_back(copy);
             if (m_HotkeyList)
             {
-                const long row = m_HotkeyList->InsertItem(static_cast<long>(m_Hotkeys.size() - 1),
-                                                          CHotkeyControl::ConvertHotkeyDefinitionToString(copy));
+                const long row =
+                    m_HotkeyList->InsertItem(static_cast<long>(m_Hotkeys.size() - 1),
+                                             CHotkeyControl::ConvertHotkeyDefinitionToString(copy));
                 m_HotkeyList->SetItem(row, 1, CUtil::FixHotkeyString(copy->Function));
             }
         }
@@ -88,20 +104,9 @@ void CDialogOptions::OnHotkeysSet(wxCommandEvent& event)
         return;
     }
     const long row = FirstSelected(m_HotkeyList);
-    const int function = m_HotkeyFunctionChoice ? m_HotkeyFunctionChoice->GetSelection() : wxNOT_FOUND;
     if (row >= 0 && static_cast<size_t>(row) < m_Hotkeys.size())
-    {
-        HotkeyDefinition& definition = m_HotkeyField->m_Hotkey;
-        m_HotkeyList->SetItem(row, 0, CHotkeyControl::ConvertHotkeyDefinitionToString(&definition));
-        m_HotkeyList->SetItem(row, 1, m_HotkeyFunctionChoice ? m_HotkeyFunctionChoice->GetStringSelection()
-                                                             : wxString());
-        HotkeyDefinition* record = m_Hotkeys[row];
-        record->KeyCode = definition.KeyCode;
-        record->Modifier = definition.Modifier;
-        record->Function = function >= 0 && static_cast<size_t>(function) < m_HotkeyFunctions.size()
-                               ? m_HotkeyFunctions[function]
-                               : wxString();
-    }
+        FillRow(m_HotkeyList, row, m_HotkeyField->m_Hotkey, m_HotkeyFunctionChoice, m_HotkeyFunctions,
+                *m_Hotkeys[row]);
     m_HotkeyField->Clear();
 }
 
@@ -109,17 +114,9 @@ void CDialogOptions::OnHotkeysAdd(wxCommandEvent&)
 {
     if (!m_HotkeyField || !m_HotkeyList)
         return;
-    HotkeyDefinition& definition = m_HotkeyField->m_Hotkey;
-    const int function = m_HotkeyFunctionChoice ? m_HotkeyFunctionChoice->GetSelection() : wxNOT_FOUND;
-    const long row = m_HotkeyList->InsertItem(m_HotkeyList->GetItemCount(),
-                                              CHotkeyControl::ConvertHotkeyDefinitionToString(&definition));
-    m_HotkeyList->SetItem(row, 1, m_HotkeyFunctionChoice ? m_HotkeyFunctionChoice->GetStringSelection() : wxString());
+    const long row = m_HotkeyList->InsertItem(m_HotkeyList->GetItemCount(), wxEmptyString);
     HotkeyDefinition* record = new HotkeyDefinition;
-    record->KeyCode = definition.KeyCode;
-    record->Modifier = definition.Modifier;
-    record->Function = function >= 0 && static_cast<size_t>(function) < m_HotkeyFunctions.size()
-                           ? m_HotkeyFunctions[function]
-                           : wxString();
+    FillRow(m_HotkeyList, row, m_HotkeyField->m_Hotkey, m_HotkeyFunctionChoice, m_HotkeyFunctions, *record);
     m_Hotkeys.push_back(record);
     m_HotkeyField->Clear();
 }

@@ -176,7 +176,8 @@ TEST(TrimFormatString, LeavesTheBareFormat)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CAdvancedSettings::TrimFormatString(wxString::FromUTF8(c.text)), wxString::FromUTF8(c.format))
+        EXPECT_EQ(CAdvancedSettings::TrimFormatString(wxString::FromUTF8(c.text)),
+                  wxString::FromUTF8(c.format))
             << c.text;
 }
 
@@ -197,9 +198,9 @@ TEST_F(AdvancedGrid, SearchShowsMatchingRowsByNameOrShownValue)
         std::vector<wxString> rows; // empty: check only the named ones below
     };
     CAdvancedSettings::FilterAdvancedSettings(grid, "DeLaY");
-    EXPECT_EQ(Visible(grid), (std::vector<wxString>{"Fade delay (ms)", "Reload delay after resume (s)",
-                                                    "Network access delay after startup (s)",
-                                                    "Tooltip show delay (ms)"}));
+    EXPECT_EQ(Visible(grid),
+              (std::vector<wxString>{"Fade delay (ms)", "Reload delay after resume (s)",
+                                     "Network access delay after startup (s)", "Tooltip show delay (ms)"}));
     // Categories are left alone, also those whose rows are all hidden.
     EXPECT_TRUE(grid->GetProperty("Editor")->IsVisible());
 
@@ -225,7 +226,8 @@ TEST_F(AdvancedGrid, SearchShowsMatchingRowsByNameOrShownValue)
     const std::vector<wxString> editor = Visible(grid);
     EXPECT_EQ(std::find(editor.begin(), editor.end(), "Customize event editor fields"), editor.end());
     CAdvancedSettings::FilterAdvancedSettings(grid, "customize");
-    EXPECT_EQ(Visible(grid), (std::vector<wxString>{"Customize event editor fields", "Customize task editor fields"}));
+    EXPECT_EQ(Visible(grid),
+              (std::vector<wxString>{"Customize event editor fields", "Customize task editor fields"}));
     CAdvancedSettings::FilterAdvancedSettings(grid, "Click");
     const std::vector<wxString> click = Visible(grid);
     EXPECT_NE(std::find(click.begin(), click.end(), "Customize task editor fields"), click.end());

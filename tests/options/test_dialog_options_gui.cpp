@@ -39,7 +39,10 @@ namespace
 class RecordingHandler : public wxEvtHandler
 {
 public:
-    RecordingHandler() { Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& e) { m_Ids.push_back(e.GetId()); }); }
+    RecordingHandler()
+    {
+        Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& e) { m_Ids.push_back(e.GetId()); });
+    }
     std::vector<int> m_Ids;
 };
 
@@ -219,7 +222,8 @@ TEST_F(OptionsDialog, PagesSwitchAndHelpFollowsThePage)
         if (CHoverButton* button = dynamic_cast<CHoverButton*>(child))
             selected += button->selected;
     EXPECT_EQ(selected, 1);
-    EXPECT_TRUE(dynamic_cast<CHoverButton*>(dialog->GetSidePanel()->FindWindow(CDialogOptions::PAGE_SKINS))->selected);
+    EXPECT_TRUE(dynamic_cast<CHoverButton*>(dialog->GetSidePanel()->FindWindow(CDialogOptions::PAGE_SKINS))
+                    ->selected);
     dialog->Destroy();
 }
 
@@ -249,7 +253,8 @@ TEST_F(OptionsDialog, RowMenuCopiesTheRowName)
     CDialogOptions* dialog = new CDialogOptions;
     wxPropertyGrid* grid = dialog->GetAdvancedGrid();
     static wxString offered;
-    CDialogOptions::c_PopupHook = [](wxWindow*, wxMenu& menu) {
+    CDialogOptions::c_PopupHook = [](wxWindow*, wxMenu& menu)
+    {
         offered = menu.FindItem(105) ? menu.FindItem(105)->GetItemLabelText() : wxString();
         return 105;
     };
@@ -257,9 +262,8 @@ TEST_F(OptionsDialog, RowMenuCopiesTheRowName)
     event.SetPropertyGrid(grid);
     event.SetProperty(grid->GetProperty("Snap distance"));
     dialog->OnAdvancedRightClick(event);
-    CDialogOptions::c_PopupHook = [](wxWindow* window, wxMenu& menu) {
-        return window->GetPopupMenuSelectionFromUser(menu);
-    };
+    CDialogOptions::c_PopupHook = [](wxWindow* window, wxMenu& menu)
+    { return window->GetPopupMenuSelectionFromUser(menu); };
     EXPECT_EQ(offered, "Copy");
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTextDataObject text;
@@ -279,7 +283,8 @@ TEST_F(OptionsDialog, CategoryChooserKeepsStoredNames)
     CDialogOptions* dialog = new CDialogOptions;
     static wxArrayString shownChoices;
     static wxArrayInt preselected;
-    CDialogOptions::c_ChooserHook = [](const wxArrayString& choices, wxArrayInt& selections) {
+    CDialogOptions::c_ChooserHook = [](const wxArrayString& choices, wxArrayInt& selections)
+    {
         shownChoices = choices;
         preselected = selections;
         selections.Clear();
@@ -295,7 +300,8 @@ TEST_F(OptionsDialog, CategoryChooserKeepsStoredNames)
     // In the order of the choices; the unknown name dropped out.
     EXPECT_EQ(dialog->GetAddYearsCategoryList(), "R&D;Work");
 
-    CDialogOptions::c_ChooserHook = [](const wxArrayString&, wxArrayInt& selections) {
+    CDialogOptions::c_ChooserHook = [](const wxArrayString&, wxArrayInt& selections)
+    {
         selections.Clear();
         return static_cast<int>(wxID_CANCEL);
     };
@@ -415,18 +421,21 @@ TEST_F(OptionsDialog, LayoutDialogShowsTheKindsFieldsAndWritesAllTen)
     int heights[2] = {};
     for (const Case& c : {Case{"Event", false}, Case{"Todo", true}})
     {
-        CDialogCustomize* dialog = new CDialogCustomize(nullptr, c.kind, "Status;0;Summary;1;Progress;0;Other;2;");
+        CDialogCustomize* dialog =
+            new CDialogCustomize(nullptr, c.kind, "Status;0;Summary;1;Progress;0;Other;2;");
         EXPECT_EQ(dialog->GetCombo(8)->IsShown(), c.taskRows);
         EXPECT_EQ(dialog->GetCombo(9)->IsShown(), c.taskRows);
         heights[c.taskRows] = dialog->GetSize().y;
         EXPECT_EQ(dialog->GetCombo(0)->GetSelection(), 1);
         EXPECT_EQ(dialog->GetCombo(8)->GetSelection(), 0);
         dialog->GetCombo(3)->SetSelection(0);
-        wxTheApp->CallAfter([dialog] {
-            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-            ok.SetEventObject(dialog->FindWindow(wxID_OK));
-            dialog->GetEventHandler()->ProcessEvent(ok);
-        });
+        wxTheApp->CallAfter(
+            [dialog]
+            {
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(dialog->FindWindow(wxID_OK));
+                dialog->GetEventHandler()->ProcessEvent(ok);
+            });
         EXPECT_EQ(dialog->ShowModal(), wxID_OK);
         const CIndexMap map = CDialogCustomize::StringToMap(dialog->GetLayout());
         EXPECT_EQ(Page(map, "Summary"), 1);
