@@ -16,6 +16,24 @@ const struct
     {"Summary", 0},    {"StartEnd", 0}, {"Description", 0}, {"Location", 1}, {"Url", 1},      {"Sensitivity", 1},
     {"Attachment", 1}, {"Alarms", 1},   {"Status", 1},      {"Priority", 1}, {"Progress", 1},
 };
+
+// The leading optionally signed decimal number of the text (white space
+// before it skipped); 0 without digits.
+long LeadingNumber(const wxString& text)
+{
+    size_t i = 0;
+    while (i < text.length() && wxIsspace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    long value = 0;
+    // Absurdly long numbers stop growing instead of overflowing.
+    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < 100000000)
+            value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
 } // namespace
 
 CIndexMap LayoutFromString(const wxString& text)
@@ -26,10 +44,8 @@ CIndexMap LayoutFromString(const wxString& text)
     const wxArrayString parts = CUtil::ParseStrings(text, L";", false);
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
     {
-        long page = 0;
-        if (!parts[i + 1].ToLong(&page) || page < 0)
-            page = 0;
-        layout[parts[i]] = static_cast<int>(page);
+        const long page = LeadingNumber(parts[i + 1]);
+        layout[parts[i]] = page < 0 ? 0 : static_cast<int>(page);
     }
     return layout;
 }

@@ -16,8 +16,8 @@ namespace EditorRules
 // The editor's field layout (CustomizedEvent, CustomizedTodo): field name to
 // page (0 "General", 1 "Additional"; another number shows the field on
 // neither). The defaults are overridden by the text's ";"-separated pairs of
-// field name and page; a negative page counts as 0, a name without a page
-// is ignored.
+// field name and page; a page is read from the digits its item starts with
+// (none: 0), a negative page counts as 0, a name without a page is ignored.
 CIndexMap LayoutFromString(const wxString& text);
 
 // The minutes between the entries of the time lists: the TimeSpanInEditor

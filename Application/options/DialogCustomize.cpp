@@ -1,5 +1,6 @@
 #include "DialogCustomize.h"
 
+#include "EditorRules.h"
 #include "Vantorelle.h"
 
 #include <wx/combobox.h>
@@ -7,42 +8,9 @@
 
 namespace
 {
-// Field, default page. "Progress" has no box: the task editor reads it,
-// the dialog never writes it.
-struct FieldDefault
-{
-    const wxChar* name;
-    int page;
-};
-const FieldDefault c_Defaults[] = {
-    {wxS("Summary"), 0}, {wxS("StartEnd"), 0},    {wxS("Description"), 0}, {wxS("Location"), 1},
-    {wxS("Url"), 1},     {wxS("Sensitivity"), 1}, {wxS("Attachment"), 1},  {wxS("Alarms"), 1},
-    {wxS("Status"), 1},  {wxS("Priority"), 1},    {wxS("Progress"), 1},
-};
-
 const int c_FirstComboId = 1000;
 const int c_StatusIndex = 8;
 const int c_PriorityIndex = 9;
-
-// The leading optionally signed decimal number of the text (white space
-// before it skipped); 0 without digits.
-long LeadingNumber(const wxString& text)
-{
-    size_t i = 0;
-    while (i < text.length() && wxIsspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        // Absurdly long numbers stop growing instead of overflowing.
-        if (value < 100000000)
-            value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
 
 // The sibling placed right before the window (its label).
 wxWindow* PreviousSibling(wxWindow* window)
@@ -105,21 +73,14 @@ wxBEGIN_EVENT_TABLE(CDialogCustomize, wxDialog) EVT_BUTTON(wxID_OK, CDialogCusto
 
 void CDialogCustomize::SetDefaults(CIndexMap& map)
 {
-    for (const FieldDefault& field : c_Defaults)
-        map[field.name] = field.page;
+    for (const auto& field : EditorRules::LayoutFromString(wxEmptyString))
+        map[field.first] = field.second;
 }
 
 CIndexMap CDialogCustomize::StringToMap(wxString layout)
 {
-    CIndexMap map;
-    SetDefaults(map);
-    const wxArrayString items = CUtil::ParseStrings(layout, wxS(";"), false);
-    for (size_t i = 0; i + 1 < items.size(); i += 2)
-    {
-        const long page = LeadingNumber(items[i + 1]);
-        map[items[i]] = page < 0 ? 0 : static_cast<int>(page);
-    }
-    return map;
+    // The editors read their layout with the same reader.
+    return EditorRules::LayoutFromString(layout);
 }
 
 wxString CDialogCustomize::MapToString(CIndexMap map)
