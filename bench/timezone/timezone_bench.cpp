@@ -42,6 +42,10 @@ public:
         return 5101;
     }
     bool ShowFileDialog(wxWindow*, long, const wxString&, wxString&) override { return false; }
+    int ShowSingleChoice(wxWindow*, const wxString&, const wxString&, const wxArrayString&, int) override
+    {
+        return -1;
+    }
 
 private:
     CoreFolders m_Folders;
