@@ -319,7 +319,7 @@ protected:
     static wxString FieldText(wxWindow* field);
     static void SetFieldText(wxWindow* field, const wxString& text);
 
-    // ---- members (the specification's order) ----
+    // ---- members ----
     wxPanel* m_CommonPanel = nullptr;
     wxPanel* m_AdditionalPanel = nullptr;
     wxPanel* m_RecurrencePanel = nullptr;
