@@ -49,6 +49,10 @@ mkdir -p "$corpus" "$findings"
 # disk (and its syncs) out of the way.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
+# Leaks are checked after every input; what the toolkit keeps for the
+# life of the process is not ours to free.
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0"
+
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t"
