@@ -143,6 +143,38 @@ TEST_F(ScriptStateTest, ErrorsNameTheScriptLineAndTextsCrossAsUtf8)
     EXPECT_EQ(lua_gettop(m_State), 0) << "nothing is left on the stack";
 }
 
+TEST_F(ScriptStateTest, AnErrorInAProgramFunctionFreesWhatTheFunctionHeld)
+{
+    // A program function that has read some of its arguments (texts the
+    // program owns) when a later one is refused: the error leaves the
+    // function, and what it held is freed on the way, however often a
+    // script's timer makes the same mistake.
+    static int alive = 0;
+    struct Held
+    {
+        Held() { ++alive; }
+        ~Held() { --alive; }
+    };
+    lua_register(m_State, "TwoTexts",
+                 [](lua_State* state)
+                 {
+                     const Held held;
+                     const wxString first = CLuaSupport::CheckText(state, 1);
+                     const wxString second = CLuaSupport::CheckText(state, 2);
+                     CLuaSupport::PushText(state, first + second);
+                     return 1;
+                 });
+    CapturedLog log;
+    for (const char* code : {"TwoTexts('a', {})", "TwoTexts('a')", "for i = 1, 3 do pcall(TwoTexts, 'a', {}) end"})
+    {
+        alive = 0;
+        Run(code);
+        EXPECT_EQ(alive, 0) << code << ": the function's objects were never destroyed";
+    }
+    EXPECT_TRUE(log.Contains("bad argument #2 to 'TwoTexts'")) << log.All();
+    EXPECT_EQ(Eval("TwoTexts('a', 'b')"), "ab");
+}
+
 TEST_F(ScriptStateTest, GlobalsAreListedBetweenMarkerLines)
 {
     ASSERT_TRUE(Run("Vantorelle_Marker = 1"));
