@@ -17,7 +17,10 @@ pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 add_library(vt_ical INTERFACE)
 target_link_libraries(vt_ical INTERFACE PkgConfig::LIBICAL icalss)
 
-pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+# Lua built as C++ raises its errors as exceptions, so an error raised inside
+# one of the program's functions unwinds that function: what it held (texts,
+# locks, objects) is freed. The C build jumps over the function's frame.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)
 # The native window layer drives GTK 3 (the toolkit's own port) and X11 directly.
