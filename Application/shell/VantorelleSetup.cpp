@@ -75,6 +75,13 @@ wxString CVantorelle::VerifyConfigurationFile(const wxFileName& folder)
         }
     }
 
+    if (!wxFileName::DirExists(folder.GetPath()))
+    {
+        // A settings folder named on the command line is made with the
+        // folders above it; like the default one, it is the user's alone.
+        wxLogNull quiet;
+        wxFileName::Mkdir(folder.GetPath(), 0700, wxPATH_MKDIR_FULL);
+    }
     if (!wxFileName::FileExists(path))
     {
         // Created empty, never truncating a file that is there; readable by

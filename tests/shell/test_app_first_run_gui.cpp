@@ -234,6 +234,19 @@ TEST(FirstRun, ShiftAndControlAtStartOfferTheReset)
     CVantorelle::c_IsKeyDown = saved;
 }
 
+TEST(FirstRun, ASettingsFolderNamedOnTheCommandLineIsMade)
+{
+    AppHarness harness;
+    harness.m_ConfigFolder = harness.m_Root.File("new/settings/");
+    ASSERT_TRUE(harness.Start());
+    EXPECT_TRUE(harness.m_Toolkit.empty()) << harness.m_Toolkit.front();
+    struct stat info;
+    ASSERT_EQ(stat(harness.m_Root.File("new/settings").fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(wxFileName::FileExists(harness.m_Root.File("new/settings/vantorelle2.ini")));
+    EXPECT_TRUE(wxFileName::FileExists(harness.m_Root.File("new/settings/Default.ics")));
+}
+
 TEST(FirstRun, ASettingsFolderThatCannotBeMadeEndsTheStart)
 {
     AppHarness harness;
