@@ -324,6 +324,8 @@ TEST(StoreFlush, OverwriteWritesEveryWritableCalendarWithItsOffsetAndRemovesDrop
 // were.
 TEST(StoreFlush, ChangesAReadOnlyCalendarWouldTakeAreRefusedWhole)
 {
+    // The item's day is read in this zone.
+    ScopedTimeZone zone("Europe/Berlin");
     const struct
     {
         const char* name;
