@@ -28,7 +28,7 @@
 #include "SkinManager.h"
 #include "StoreCalendarAccess.h"
 #include "StoreServices.h"
-#include "StoreServicesAdapter.h"
+#include "FakeStoreServices.h"
 #include "TimeConverter.h"
 
 #include <wx/app.h>
@@ -204,7 +204,7 @@ struct World
     Control m_Control;
     CPluginManager m_Plugins;
     CAlarmManager m_Alarms;
-    CStoreServicesAdapter m_StoreServices{&m_Plugins, &m_Alarms};
+    FakeStoreServices m_StoreServices{&m_Plugins, &m_Alarms};
     CStoreCalendarAccess m_Access{&m_Plugins};
     CCalendarManager m_Store;
     Application m_App;
