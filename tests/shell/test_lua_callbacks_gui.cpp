@@ -177,6 +177,12 @@ TEST_F(LuaCallbacks, MenusPlaceItemsByKeyAndReturnTheChosenKey)
     choose = "A";
     EXPECT_EQ(m_Lua.Eval("Vantorelle_ShowMenu(1, 2, {'A', true, 'B'})"), "1");
     EXPECT_TRUE(log.Contains("WARNING: Lua_ShowMenu(): Unknown value in the menu table."));
+    // An item whose text is empty, or only flags, has nothing to show.
+    choose = "B";
+    EXPECT_EQ(m_Lua.Eval("Vantorelle_ShowMenu(1, 2, {'A', '', '|CHECKED:1', 'B'})"), "4");
+    EXPECT_EQ(layout, "A B");
+    EXPECT_TRUE(log.Contains("WARNING: Lua_ShowMenu(): The item \"2\" has no text and is left out.")) << log.All();
+    choose = "A";
     EXPECT_EQ(m_Lua.Eval("Vantorelle_ShowMenu(1, 2, {'A'}, 'extra')"), "");
     EXPECT_TRUE(log.Contains("WARNING: Lua_ShowMenu(): Unable to create the menu. The top item in the stack is not a table."));
     EXPECT_EQ(layout, "");
