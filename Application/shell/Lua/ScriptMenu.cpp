@@ -150,6 +150,13 @@ void AddItem(lua_State* state, wxMenu* menu, const wxString& key, int& counter, 
     const bool checkable = TakeFlag(label, "\\|CHECKED:(\\d)", checked);
     const bool disable = TakeFlag(label, "\\|DISABLED:(\\d)", disabled);
     const bool hasIcon = TakeFlag(label, "\\|ICON:([\\w\\.]+)", iconName);
+    if (label.IsEmpty())
+    {
+        // The toolkit has no item without a text (only its stock items
+        // bring their own).
+        CLog::WarningArgs(L"Lua_ShowMenu(): The item \"%s\" has no text and is left out.", key.wc_str());
+        return;
+    }
 
     wxMenuItem* item = new wxMenuItem(menu, CScriptCallbacks::c_FirstMenuID + counter, label, key,
                                       checkable ? wxITEM_CHECK : wxITEM_NORMAL);
