@@ -329,6 +329,79 @@ def draw_time():
     return image
 
 
+def skin_sheet(draw, band):
+    """A skin: a sheet with a coloured title band and two swatches."""
+    box(draw, 1.5, 2.5, 14.5, 13.5, PAPER)
+    draw.rectangle((px(2), px(3), px(14), px(6)), fill=band)
+    disc(draw, 5.5, 10, 2, BLUE)
+    disc(draw, 10.5, 10, 2, YELLOW)
+
+
+def draw_skin_xml():
+    image, draw = canvas()
+    skin_sheet(draw, GREEN)
+    return image
+
+
+def draw_skin_ini():
+    image, draw = canvas()
+    skin_sheet(draw, GREY)
+    return image
+
+
+def draw_clock():
+    image, draw = canvas()
+    disc(draw, 8, 8.5, 6, PAPER, INK, 1.2)
+    line(draw, [(8, 8.5), (8, 5)], INK, 1.3)
+    line(draw, [(8, 8.5), (10.5, 10)], RED, 1.3)
+    line(draw, [(2.5, 3.5), (4.5, 1.8)], INK, 1.4)
+    line(draw, [(13.5, 3.5), (11.5, 1.8)], INK, 1.4)
+    return image
+
+
+def draw_comment():
+    image, draw = canvas()
+    box(draw, 1.5, 2, 14.5, 11, LIGHT_BLUE, radius=2.5)
+    draw.polygon([(px(4), px(10.5)), (px(7.5), px(10.5)), (px(3.5), px(14.5))], fill=LIGHT_BLUE, outline=INK)
+    for y in (5, 7.8):
+        line(draw, [(4, y), (12, y)], INK, 0.9)
+    return image
+
+
+def draw_calendar_view_day():
+    image, draw = canvas()
+    calendar_page(draw)
+    for y in (8, 10.5, 13):
+        line(draw, [(3.5, y), (12.5, y)], BLUE, 1.2)
+    return image
+
+
+def draw_application_filtered():
+    image, draw = canvas()
+    window(draw)
+    draw.polygon([(px(8.5), px(8.5)), (px(15), px(8.5)), (px(12.5), px(11.5)), (px(12.5), px(15)),
+                  (px(11), px(15)), (px(11), px(11.5))], fill=YELLOW, outline=INK)
+    return image
+
+
+def draw_folder():
+    image, draw = canvas()
+    box(draw, 1.5, 3, 7, 6, YELLOW, radius=0.8)
+    box(draw, 1.5, 4.5, 14.5, 13.5, YELLOW, radius=0.8)
+    line(draw, [(2, 6.5), (14, 6.5)], INK, 0.8)
+    return image
+
+
+def skins_arrow(right, enabled_colour=BLUE):
+    """The add and remove buttons of the skins page: a bold arrow."""
+    image, draw = canvas()
+    points = [(2, 6), (8.5, 6), (8.5, 2.5), (14.5, 8), (8.5, 13.5), (8.5, 10), (2, 10)]
+    if not right:
+        points = [(16 - x, y) for x, y in points]
+    draw.polygon([(px(x), px(y)) for x, y in points], fill=enabled_colour, outline=INK)
+    return image
+
+
 def tree_box(sign):
     """The box of a tree row's expander, with a plus or a minus."""
     image, draw = canvas()
@@ -424,6 +497,13 @@ ICONS_TABLE = [
     ("expand.png", lambda: tree_box("+")),
     ("collapse.png", lambda: tree_box("-")),
     ("arrange.png", draw_arrange),
+    ("skin-xml.png", draw_skin_xml),
+    ("skin-ini.png", draw_skin_ini),
+    ("clock.png", draw_clock),
+    ("comment.png", draw_comment),
+    ("calendar_view_day.png", draw_calendar_view_day),
+    ("application_filtered.png", draw_application_filtered),
+    ("folder.png", draw_folder),
 ] + [("date_%d.png" % month, (lambda m: lambda: date_number(m))(month)) for month in range(1, 13)]
 
 
@@ -601,6 +681,8 @@ def main():
     for name, draw in ICONS_TABLE + MANAGER_ICONS:
         save(draw(), name)
     strips()
+    for name, right in (("arrow-right.png", True), ("arrow-left.png", False)):
+        skins_arrow(right).resize((SIZE, SIZE), Image.LANCZOS).save(os.path.join(RES, name), optimize=True)
 
 
 if __name__ == "__main__":
