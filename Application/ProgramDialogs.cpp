@@ -5,10 +5,16 @@
 #include "DialogEvent.h"
 #include "DialogNewManager.h"
 #include "DialogOptions.h"
+#include "DialogSkinSettings.h"
 #include "DropTarget.h"
 #include "Log.h"
+#include "ShellApplication.h"
+#include "SkinInfo.h"
+#include "SkinManager.h"
 
 #include <wx/filename.h>
+
+#include <memory>
 
 void RegisterProgramDialogs()
 {
@@ -78,6 +84,33 @@ wxTopLevelWindow* CProgramDialogs::CreateDialog(eDialog kind)
     if (kind == DIALOG_OPTIONS)
         return new CDialogOptions;
     return CUnavailableDialogs::CreateDialog(kind);
+}
+
+wxWindow* CProgramDialogs::ShowSkinSettings(wxWindow* parent, const wxString& title, const wxString& skin,
+                                            const wxString& window, int flags)
+{
+    CTreeData record;
+    CDialogOptions::FillTreeData(&record, skin, window);
+    // A fresh description, so that the dialog shows what the skin declares
+    // now; the dialog owns the copies of the variables.
+    IShellApplication* application = GetShellApplication();
+    CSkinManager* skins = application ? application->GetSkinManager() : nullptr;
+    std::unique_ptr<SkinInfo> info(skins ? skins->GetSkinInfo(skin) : nullptr);
+    record.m_Variables = CDialogOptions::GetVariables(info.get(), skin, window, false);
+    const CVariableArray globals = CDialogOptions::GetVariables(info.get(), skin, wxEmptyString, false);
+    if (info)
+        record.m_TrayIconElements = info->trayIconElements;
+    int pages = flags;
+    if (record.m_HasTodoList)
+        pages |= SKIN_PAGE_TODO_LIST;
+    if (record.m_HasEventList)
+        pages |= SKIN_PAGE_EVENT_LIST;
+    return CDialogOptions::ShowSkinSettings(parent, title, &record, globals, pages, true);
+}
+
+bool CProgramDialogs::StoreSkinSettings(wxObject* dialog)
+{
+    return CDialogOptions::StoreSkinSettings(dialog);
 }
 
 bool CProgramDialogs::EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout)

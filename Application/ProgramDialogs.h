@@ -26,6 +26,11 @@ public:
     // The manager and the options dialog; the others as the built-in
     // implementation says.
     wxTopLevelWindow* CreateDialog(eDialog kind) override;
+    // The per-window settings dialog of a live window, and the writing
+    // back of what it holds when confirmed.
+    wxWindow* ShowSkinSettings(wxWindow* parent, const wxString& title, const wxString& skin,
+                               const wxString& window, int flags) override;
+    bool StoreSkinSettings(wxObject* dialog) override;
     // The editor field layout dialog, modal and centred over the parent.
     bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) override;
 };

@@ -105,8 +105,6 @@ wxBEGIN_EVENT_TABLE(CDialogOptions, wxDialog) EVT_BUTTON(CDialogOptions::PAGE_GE
     for (wxPanel* page : {m_CalendarsPanel, m_SkinsPanel, m_AdvancedPanel})
         if (page)
             page->Hide();
-    if (CConfig* config = Config())
-        m_AdvancedMode = config->m_AdvancedSkin.m_Value;
 
     // The side bar.
     m_SidePanel = new CBitmapPanel(this, true, wxDefaultSize);
@@ -209,18 +207,6 @@ bool CDialogOptions::Destroy()
 wxPanel* CDialogOptions::CreateCalendarsPanel()
 {
     return wxXmlResource::Get()->LoadPanel(this, "CalendarsPanel");
-}
-
-wxPanel* CDialogOptions::CreateSkinsPanel()
-{
-    wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "SkinsPanel");
-    // The descriptions of the installed skins, which the page shows and the
-    // dialog owns until it is destroyed.
-    IShellApplication* application = GetShellApplication();
-    if (CSkinManager* skins = application ? application->GetSkinManager() : nullptr)
-        for (const wxString& name : skins->m_Names)
-            m_SkinInfos[name] = skins->GetSkinInfo(name);
-    return panel;
 }
 
 wxPanel* CDialogOptions::GetVisiblePage() const
@@ -402,8 +388,9 @@ void CDialogOptions::OnOK(wxCommandEvent&)
     if (config)
     {
         ApplyGeneral();
-        // The calendar list and the active windows are written by their
-        // pages; until those exist here, OK leaves both as they are.
+        // The calendar list is written by its page; until that exists here,
+        // OK leaves it as it is.
+        ApplySkins();
         if (m_AdvancedSettings)
             m_AdvancedSettings->ParseAdvancedSettings(m_AdvancedGrid, m_CategoryNames);
         config->Save(true);

@@ -3,6 +3,7 @@
 #include "AdvancedSettings.h"
 #include "CalendarItem.h"
 #include "Config.h"
+#include "TreeData.h"
 #include "Util.h"
 
 #include <wx/dialog.h>
@@ -14,6 +15,12 @@
 #include <vector>
 
 class CBitmapPanel;
+class CItem;
+class CDialogSkinSettings;
+class CHtmlWindow;
+class wxHtmlLinkEvent;
+class wxTreeCtrl;
+class wxTreeEvent;
 class CHotkeyControl;
 class CHoverButton;
 class wxActivateEvent;
@@ -29,11 +36,11 @@ class wxTextCtrl;
 struct SkinInfo;
 struct Variable;
 struct wxLanguageInfo;
+typedef std::vector<CItem*> CItemArray;
 
 WX_DECLARE_STRING_HASH_MAP(SkinInfo*, CSkinInfoMap);
 WX_DECLARE_STRING_HASH_MAP(CStringMapMap, CStringMapMapMap);
 WX_DECLARE_STRING_HASH_MAP(CStringSet, CStringSetMap);
-typedef std::vector<Variable*> CVariableArray;
 
 // The program's preferences window: a side bar of page buttons (General,
 // Calendars, Skins, Advanced, then Help and "Reset all settings") and one
@@ -128,6 +135,74 @@ public:
     void UpdateControlsHandler(wxCommandEvent& event);
     void UpdateControlsListHandler(wxListEvent& event);
 
+    // ---- per-window settings records, usable without a dialog ----
+
+    // Fills the record's settings, lists, actions and filters for the
+    // window from the settings model and the live windows (not its
+    // variables or the offered tray icon elements).
+    static void FillTreeData(CTreeData* record, const wxString& skin, const wxString& windowId);
+    // New copies of the skin's visible variables of the window (the global
+    // ones for an empty id), with the stored values unless defaultsOnly;
+    // the caller owns them.
+    static CVariableArray GetVariables(SkinInfo* info, const wxString& skin, const wxString& windowId,
+                                       bool defaultsOnly);
+    // The tray icon's six mouse actions; empty for other windows.
+    static CStringMap GetActions(const wxString& skin, const wxString& windowId);
+    // Whether the live window holds an event list (else: a task list).
+    static bool HasItem(wxString skin, wxString windowId, bool eventList);
+    static bool HasItemRecursive(const CItemArray& items, bool eventList);
+    // Writes the record into the settings model (not saved).
+    static void WriteSkinSettings(CTreeData* record, const wxString& skin, const wxString& windowId);
+    // Opens the settings dialog of a record (or, without one, of the global
+    // variables alone), modeless; null when a dialog of that title was open
+    // and has been raised instead.
+    static CDialogSkinSettings* ShowSkinSettings(wxWindow* parent, wxString title, CTreeData* record,
+                                                 CVariableArray globalVariables, int pages, bool ownsVariables);
+    // A confirmed settings dialog of a live window into the settings model
+    // (not saved); false when the object is no settings dialog.
+    static bool StoreSkinSettings(wxObject* dialog);
+
+    // ---- the Skins page ----
+
+    // The skin's variables of the window as the dialog keeps them.
+    CVariableArray GetVariables(const wxString& skin, const wxString& windowId, bool defaultsOnly);
+    // 7 for a window with a filter, else 6.
+    static int GetWindowIconId(CTreeData* record);
+    // Activates the window of the available tree's item.
+    void AddTreeItem(wxTreeItemId availableItem);
+    wxArrayString GetActiveSkinNames() const;
+    wxString GetSelectedSkinName() const;
+    void UpdateSkinDetails();
+    // The description page of a skin; every text from the skin escaped.
+    static wxString CreateSkinDetails(const wxString& name, const SkinInfo& info);
+    // The calendar filter without the calendars that no longer have a row.
+    wxArrayString RemoveDeletedCalendars(const wxArrayString& calendars) const;
+    // What OK writes for the Skins page: the mode, the active windows and
+    // their settings, and the edited category appearances.
+    void ApplySkins();
+    wxTreeCtrl* GetAvailableTree() const { return m_AvailableTree; }
+    wxTreeCtrl* GetActiveTree() const { return m_ActiveTree; }
+    CHtmlWindow* GetSkinDetails() const { return m_SkinDetails; }
+    bool IsAdvancedMode() const { return m_AdvancedMode; }
+    const CStringMapMapMap& GetCategoryValues() const { return m_CategoryValues; }
+    const CStringSetMap& GetRemovedCategories() const { return m_RemovedCategories; }
+    wxTreeItemId GetCategoryNode(int index) const { return m_CategoryNodes[index]; }
+    void SetContextItem(wxTreeItemId item) { m_ContextItem = item; }
+
+    void OnSkinsAdvanced(wxCommandEvent& event);
+    void OnSkinsSettings(wxCommandEvent& event);
+    void OnSkinsCategories(wxCommandEvent& event);
+    void OnSkinsRight(wxCommandEvent& event);
+    void OnSkinsLeft(wxCommandEvent& event);
+    void OnSkinsSelectionChanged(wxTreeEvent& event);
+    void OnSkinsActiveDoubleClick(wxTreeEvent& event);
+    void OnSkinsAvailableDoubleClick(wxTreeEvent& event);
+    void OnSkinsAvailableContextMenu(wxTreeEvent& event);
+    void OnDeleteSkin(wxCommandEvent& event);
+    void OnOpenContainingFolder(wxCommandEvent& event);
+    void OnSkinLinkClicked(wxHtmlLinkEvent& event);
+    void OnUpdateSkinSettings(wxCommandEvent& event);
+
     // Tests replace the pop-up menu of the grid's rows: it returns the
     // chosen id (wxID_NONE for none).
     static int (*c_PopupHook)(wxWindow* window, wxMenu& menu);
@@ -175,10 +250,20 @@ private:
     wxSlider* m_FontScale = nullptr;                     // 1106
     wxStaticText* m_FontScaleText = nullptr;             // 1107
 
-    // Edits of the Skins page's category buttons, per skin; written on OK
-    // by the Skins page.
+    // Skins page.
+    wxTreeCtrl* m_AvailableTree = nullptr; // 1400
+    wxTreeCtrl* m_ActiveTree = nullptr;    // 1403
+    wxButton* m_SkinsRight = nullptr;      // 1401
+    wxButton* m_SkinsLeft = nullptr;       // 1402
+    CHtmlWindow* m_SkinDetails = nullptr;  // 1404
+    wxButton* m_SkinsAdvanced = nullptr;   // 1405
+    wxButton* m_SkinsSettings = nullptr;   // 1407
+    // Alarm, Today, Tooltip, TrayIcon, Windows.
+    wxTreeItemId m_CategoryNodes[5];
+    // Edits of the category appearances, per skin; written on OK.
     CStringMapMapMap m_CategoryValues;
     CStringSetMap m_RemovedCategories;
+    wxString m_CategorySkin;
 
     // Hot-key page.
     wxListCtrl* m_HotkeyList = nullptr;         // 1300
