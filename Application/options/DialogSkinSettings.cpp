@@ -429,10 +429,12 @@ void CDialogSkinSettings::CreateVariableProperties(CVariableArray& variables, bo
         }
         else if (variable->type.CmpNoCase("boolean") == 0)
             property = new wxBoolProperty(label, name, variable->value == "1" || variable->value == "true");
-        else if (variable->type.CmpNoCase("folder") == 0)
-            property = new wxFolderProperty(label, name, variable->value);
-        else if (variable->type.CmpNoCase("file") == 0)
-            property = new wxFileProperty(label, name, variable->value);
+        else if (variable->type.CmpNoCase("folder") == 0 || variable->type.CmpNoCase("file") == 0)
+        {
+            property = variable->type.CmpNoCase("folder") == 0 ? new wxFolderProperty(label, name, variable->value)
+                                                                : new wxFileProperty(label, name, variable->value);
+            property->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
+        }
         else
             property = new wxStringProperty(label, name, variable->value);
         property->SetHelpString(CUtil::WrapText(wxGetTranslation(variable->description), 80));
@@ -465,6 +467,8 @@ void CDialogSkinSettings::ResolveVariableValues(CVariableArray& variables, bool 
         }
         else if (dynamic_cast<wxEnumProperty*>(property))
             value = ValueOfLabel(choices, property->GetValueAsString());
+        else if (dynamic_cast<wxFileProperty*>(property))
+            value = property->GetValue().GetString();
         else
             value = property->GetValueAsString();
         CLog::DebugArgs(L"Item: %s=%s", static_cast<const wchar_t*>(name.wc_str()),
