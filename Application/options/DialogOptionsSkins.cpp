@@ -440,9 +440,9 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
             continue;
         wxImage pale = CImageTools::CopyImage(image);
         CImageTools::ChangeImage(pale, 0, 0, 0, 0.5, 0);
-        arrow.first->SetLabel(wxEmptyString);
         arrow.first->SetBitmap(wxBitmap(image));
         arrow.first->SetBitmapDisabled(wxBitmap(pale));
+        arrow.first->SetLabel(wxEmptyString);
     }
 
     // The active windows as the settings list them.

@@ -1,0 +1,532 @@
+// The Skins page of the options dialog with two fixture skins (a folder
+// skin and a package with category templates): the available and active
+// trees in simple and advanced mode, activating windows and whole skins,
+// the window settings dialog, the category dialog, the description page,
+// deleting a skin and showing its folder, and what OK writes.
+#include "CategoryManager.h"
+#include "ConfigFile.h"
+#include "CustomEvent.h"
+#include "DialogCategories.h"
+#include "DialogOptions.h"
+#include "DialogSkinSettings.h"
+#include "HtmlWindow.h"
+#include "Opener.h"
+#include "OptionsTestSupport.h"
+#include "ShellTestSupport.h"
+#include "SkinInfo.h"
+#include "SkinManager.h"
+#include "TestSupport.h"
+#include "Vantorelle.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/treectrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+const char* const c_FolderSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<skin version="1.0">
+  <info>
+    <version>2.0</version>
+    <author>Ann &lt;script&gt;alert(1)&lt;/script&gt;</author>
+    <email>ann@example.org</email>
+    <homepage>https://example.org/skins</homepage>
+    <comment>Quiet windows.\nSecond &lt;i&gt;line&lt;/i&gt;.</comment>
+    <history><version value="1.0">First &amp; only</version></history>
+  </info>
+  <variables>
+    <variable name="Large" default="0" type="boolean" description="Larger windows"/>
+    <variable name="Days" window="Calendar" default="7" values="One:1;Week:7"/>
+  </variables>
+  <tooltip w="10" h="10"/>
+  <trayicon element="tray.day"/>
+  <window id="Calendar" default="1" w="10" h="10"/>
+  <window id="Clock" default="1" w="10" h="10"/>
+  <window id="Notes" w="10" h="10"/>
+</skin>
+)";
+
+const char* const c_PackedSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<skin version="1.0">
+  <info><version>1.0</version></info>
+  <today w="10" h="10"/>
+  <window id="Month" default="1" w="10" h="10"/>
+  <window id="Extra" w="10" h="10"/>
+</skin>
+)";
+
+class CategoryServices : public ICategoryServices
+{
+public:
+    explicit CategoryServices(CCategoryManager* manager) : m_Manager(manager) { SetCategoryServices(this); }
+    ~CategoryServices() override { SetCategoryServices(nullptr); }
+    CCategoryManager* GetCategoryManager() const override { return m_Manager; }
+    bool GetLoadedSkins(wxArrayString& names) const override
+    {
+        names.clear();
+        return false;
+    }
+    wxArrayString GetAppearanceCategories(const wxString&) const override { return wxArrayString(); }
+    CCategoryManager* m_Manager;
+};
+
+void LoadLayouts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VT_BIN_DIR) + "/resources/options.xrs"));
+    loaded = true;
+}
+
+class SkinsPage : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadLayouts();
+        m_Services.m_Folders.m_Data = VT_BIN_DIR;
+        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
+        wxConfigBase::Set(m_File.get());
+        m_Model = std::make_unique<CConfig>(false);
+        m_Services.m_Config = m_Model.get();
+        m_Services.m_ControlWindow = &m_Control;
+        m_Control.Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& e) { m_Requests.push_back(e.GetId()); });
+
+        ASSERT_TRUE(wxFileName::Mkdir(m_Folder.Path() + "Folder Skin", 0700));
+        ASSERT_TRUE(WriteFile(m_Folder.Path() + "Folder Skin/skin.xml", c_FolderSkin));
+        ASSERT_TRUE(WriteFile(m_Folder.Path() + "Folder Skin/notes.txt", "kept"));
+        WritePackage();
+        m_Skins.RescanSkins(m_Folder.Path());
+        ASSERT_EQ(m_Skins.m_Names.size(), 2u);
+        m_Application.m_Skins = &m_Skins;
+        SetShellApplication(&m_Application);
+
+        m_Categories.ReloadCustomCategories();
+        for (const char* name : {"color", "icon"})
+        {
+            CustomCategorySetting* setting = new CustomCategorySetting;
+            setting->name = name;
+            setting->type = wxString(name) == "color" ? "color" : "image";
+            setting->defaultValue = wxString(name) == "color" ? "10,20,30,255" : "";
+            setting->path = "icons/";
+            m_Categories.AddCategorySetting("Packed", setting);
+        }
+        m_Model->m_DefaultCategories.m_Value = "Work;Holiday";
+
+        CSkinConfigArray active;
+        for (const auto& entry : {std::make_pair("Folder Skin", "Calendar"), std::make_pair("Folder Skin", "Tooltip"),
+                                  std::make_pair("Packed", "Month.2")})
+            active.push_back(new SkinConfig{entry.first, entry.second});
+        m_Model->SaveActiveSkins(active);
+        for (SkinConfig* entry : active)
+            delete entry;
+    }
+    void TearDown() override
+    {
+        if (wxWindow* open = wxWindow::FindWindowByName("Options"))
+            open->Destroy();
+        Pump();
+        COpener::SetProcessSink(nullptr);
+        SetShellApplication(nullptr);
+        m_Services.m_Config = nullptr;
+        m_Services.m_ControlWindow = nullptr;
+        m_Model.reset();
+        wxConfigBase::Set(nullptr);
+        m_File.reset();
+    }
+    void WritePackage()
+    {
+        wxFFileOutputStream file(m_Folder.Path() + "Packed.vtskin", "wb");
+        wxZipOutputStream zip(file);
+        const std::string png = PngBytes(SolidImage(8, 8, 200, 0, 0));
+        for (const auto& entry : std::vector<std::pair<const char*, std::string>>{
+                 {"skin.xml", c_PackedSkin}, {"icons/star.png", png}, {"icons/moon.png", png}})
+        {
+            zip.PutNextEntry(entry.first);
+            zip.Write(entry.second.data(), entry.second.size());
+        }
+        zip.Close();
+        file.Close();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+    static std::vector<wxString> Children(wxTreeCtrl* tree, wxTreeItemId parent)
+    {
+        std::vector<wxString> labels;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+             child = tree->GetNextChild(parent, cookie))
+            labels.push_back(tree->GetItemText(child));
+        return labels;
+    }
+    static wxTreeItemId Find(wxTreeCtrl* tree, wxTreeItemId parent, const wxString& label)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+             child = tree->GetNextChild(parent, cookie))
+            if (tree->GetItemText(child) == label)
+                return child;
+        return wxTreeItemId();
+    }
+    // Every window item of the active tree, category after category.
+    static std::vector<wxString> Active(CDialogOptions* dialog)
+    {
+        std::vector<wxString> labels;
+        for (int i = 0; i < 5; ++i)
+            for (const wxString& label : Children(dialog->GetActiveTree(), dialog->GetCategoryNode(i)))
+                labels.push_back(label);
+        return labels;
+    }
+    static CDialogOptions* Advanced()
+    {
+        CDialogOptions* dialog = new CDialogOptions;
+        wxCommandEvent none;
+        dialog->OnSkinsAdvanced(none);
+        EXPECT_TRUE(dialog->IsAdvancedMode());
+        return dialog;
+    }
+    static void Select(wxTreeCtrl* tree, wxTreeItemId item)
+    {
+        tree->UnselectAll();
+        tree->SelectItem(item);
+    }
+
+    FakeCoreServices m_Services;
+    wxEvtHandler m_Control;
+    std::vector<int> m_Requests;
+    std::unique_ptr<CConfigFile> m_File;
+    std::unique_ptr<CConfig> m_Model;
+    TempFolder m_Folder;
+    CSkinManager m_Skins;
+    FakeShellApplication m_Application;
+    CCategoryManager m_Categories;
+    CategoryServices m_CategoryServices{&m_Categories};
+};
+} // namespace
+
+TEST_F(SkinsPage, SimpleAndAdvancedModesFillTheTrees)
+{
+    CDialogOptions* dialog = new CDialogOptions;
+    dialog->SwitchPage(CDialogOptions::PAGE_SKINS);
+    wxTreeCtrl* available = dialog->GetAvailableTree();
+    wxTreeCtrl* active = dialog->GetActiveTree();
+    ASSERT_TRUE(available && active);
+    EXPECT_FALSE(dialog->IsAdvancedMode());
+    EXPECT_EQ(Children(available, available->GetRootItem()), (std::vector<wxString>{"Folder Skin", "Packed"}));
+    EXPECT_FALSE(available->ItemHasChildren(available->GetFirstVisibleItem()));
+    EXPECT_FALSE(active->IsShown());
+    EXPECT_FALSE(dialog->FindWindow(1407)->IsShown());
+    // The skin of the stored first active window is selected.
+    EXPECT_EQ(available->GetItemText(available->GetSelection()), "Folder Skin");
+    // The active windows as stored, each under its category.
+    EXPECT_EQ(Active(dialog), (std::vector<wxString>{"Folder Skin - Tooltip", "Folder Skin - Calendar",
+                                                      "Packed - Month.2"}));
+
+    wxCommandEvent none;
+    dialog->OnSkinsAdvanced(none);
+    EXPECT_TRUE(active->IsShown());
+    EXPECT_TRUE(dialog->FindWindow(1407)->IsShown());
+    EXPECT_EQ(dialog->FindWindow(1405)->GetLabel(), "<<< Simple");
+    const wxTreeItemId folder = Find(available, available->GetRootItem(), "Folder Skin");
+    EXPECT_EQ(Children(available, folder),
+              (std::vector<wxString>{"Tooltip", "TrayIcon", "Calendar", "Clock", "Notes"}));
+    EXPECT_EQ(Children(available, Find(available, available->GetRootItem(), "Packed")),
+              (std::vector<wxString>{"Today", "TrayIcon", "Extra", "Month"}));
+    dialog->OnSkinsAdvanced(none);
+    EXPECT_EQ(Active(dialog).size(), 3u);
+    dialog->Destroy();
+}
+
+TEST_F(SkinsPage, ActivatingAWholeSkinAsksAndEscapeChangesNothing)
+{
+    struct Case
+    {
+        int answer;
+        std::vector<wxString> active;
+    };
+    const std::vector<wxString> before = {"Folder Skin - Tooltip", "Folder Skin - Calendar", "Packed - Month.2"};
+    const Case cases[] = {
+        // Escape in the program's box answers No, which is no choice here.
+        {wxID_NO, before},
+        {wxID_CANCEL, before},
+        {wxID_YES,
+         {"Folder Skin - Tooltip", "Folder Skin - TrayIcon", "Folder Skin - Calendar", "Folder Skin - Clock"}},
+        {wxID_YESTOALL,
+         {"Folder Skin - Tooltip", "Folder Skin - TrayIcon", "Folder Skin - Calendar", "Folder Skin - Clock",
+          "Folder Skin - Notes"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        m_Services.m_Messages.clear();
+        m_Services.m_ChoiceAnswer = c.answer;
+        CDialogOptions* dialog = Advanced();
+        wxTreeCtrl* available = dialog->GetAvailableTree();
+        Select(available, Find(available, available->GetRootItem(), "Folder Skin"));
+        wxCommandEvent click(wxEVT_BUTTON, 1401);
+        dialog->OnSkinsRight(click);
+        ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+        EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Activate only default windows?");
+        ASSERT_EQ(m_Services.m_Messages[0].m_Buttons.size(), 3u);
+        EXPECT_EQ(m_Services.m_Messages[0].m_Buttons[1], std::make_pair(int(wxID_YESTOALL), wxString("&All")));
+        EXPECT_EQ(Active(dialog), c.active);
+        dialog->Destroy();
+        Pump();
+    }
+}
+
+TEST_F(SkinsPage, ActivatingOneWindowNumbersItsInstances)
+{
+    CDialogOptions* dialog = Advanced();
+    wxTreeCtrl* available = dialog->GetAvailableTree();
+    wxTreeCtrl* active = dialog->GetActiveTree();
+    const wxTreeItemId packed = Find(available, available->GetRootItem(), "Packed");
+    wxCommandEvent click(wxEVT_BUTTON, 1401);
+    // The stored Month.2 counts as an instance of Month.
+    Select(available, Find(available, packed, "Month"));
+    dialog->OnSkinsRight(click);
+    const wxTreeItemId windows = dialog->GetCategoryNode(4);
+    EXPECT_EQ(Children(active, windows), (std::vector<wxString>{"Folder Skin - Calendar", "Packed - Month.1",
+                                                                "Packed - Month.2"}));
+    dialog->OnSkinsRight(click);
+    EXPECT_EQ(Children(active, windows), (std::vector<wxString>{"Folder Skin - Calendar", "Packed - Month.1",
+                                                                "Packed - Month.2", "Packed - Month.3"}));
+    std::vector<int> instances;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = active->GetFirstChild(windows, cookie); child.IsOk();
+         child = active->GetNextChild(windows, cookie))
+        instances.push_back(dynamic_cast<CTreeData*>(active->GetItemData(child))->m_Instance);
+    EXPECT_EQ(instances, (std::vector<int>{0, 1, 2, 3}));
+
+    // A special category holds only the window last activated.
+    Select(available, Find(available, packed, "Today"));
+    dialog->OnSkinsRight(click);
+    dialog->OnSkinsRight(click);
+    EXPECT_EQ(Children(active, dialog->GetCategoryNode(1)), std::vector<wxString>{"Packed - Today"});
+    dialog->Destroy();
+}
+
+TEST_F(SkinsPage, WindowSettingsEditTheRecordAndOkWritesThem)
+{
+    Desktop desktop(true, true);
+    CDialogOptions* dialog = Advanced();
+    wxTreeCtrl* active = dialog->GetActiveTree();
+    const wxTreeItemId calendar = Find(active, dialog->GetCategoryNode(4), "Folder Skin - Calendar");
+    Select(active, calendar);
+    wxTreeEvent changed;
+    dialog->OnSkinsSelectionChanged(changed);
+    EXPECT_TRUE(dialog->FindWindow(1407)->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, 1407);
+    dialog->OnSkinsSettings(click);
+    const wxString title = "Folder Skin - Calendar .:. " + CVantorelle::GetApplicationTitle();
+    CDialogSkinSettings* settings = dynamic_cast<CDialogSkinSettings*>(wxWindow::FindWindowByName(title));
+    ASSERT_TRUE(settings);
+    // A second request raises the open dialog.
+    dialog->OnSkinsSettings(click);
+    int open = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        open += window->GetName() == "SkinSettings" && !window->IsBeingDeleted();
+    EXPECT_EQ(open, 1);
+
+    wxPropertyGrid* grid = settings->GetSettingsGrid();
+    grid->SetPropertyValue("Scale", 150L);
+    grid->SetPropertyValue("Window position", 2L);
+    grid->SetPropertyValue("Included calendars", wxVariant(wxArrayString(1, std::vector<wxString>{"[None]"}.data())));
+    settings->GetVariablesGrid()->SetPropertyValue("Days", 0L);
+    settings->GetVariablesGrid()->SetPropertyValue("Folder Skin::Large", true);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    settings->GetEventHandler()->ProcessEvent(ok);
+    Pump();
+
+    const CTreeData* record = dynamic_cast<CTreeData*>(active->GetItemData(calendar));
+    EXPECT_EQ(record->m_WindowScale, 150);
+    EXPECT_EQ(active->GetItemImage(calendar), 7);
+    // The global variable is written at once, the window's settings wait
+    // for OK.
+    EXPECT_EQ(m_Model->ReadVariable("Folder Skin", "", "Large"), "1");
+    EXPECT_EQ(m_Model->ReadVariable("Folder Skin", "Calendar", "Days"), "");
+    EXPECT_EQ(m_Model->m_WindowScale.Get("Folder Skin", "Calendar"), 100);
+
+    wxCommandEvent confirm(wxEVT_BUTTON, wxID_OK);
+    dialog->OnOK(confirm);
+    Pump();
+    EXPECT_EQ(m_Model->m_WindowScale.Get("Folder Skin", "Calendar"), 150);
+    EXPECT_EQ(m_Model->m_WindowPosition.Get("Folder Skin", "Calendar"), 1);
+    EXPECT_EQ(m_Model->ReadVariable("Folder Skin", "Calendar", "Days"), "1");
+    EXPECT_TRUE(m_Model->m_AdvancedSkin.m_Value);
+    std::vector<wxString> stored;
+    for (const SkinConfig* entry : m_Model->m_ActiveSkins)
+        stored.push_back(entry->Skin + "::" + entry->Name);
+    EXPECT_EQ(stored, (std::vector<wxString>{"Folder Skin::Tooltip", "Folder Skin::Calendar", "Packed::Month.2"}));
+    EXPECT_EQ(m_Requests, std::vector<int>{CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL});
+}
+
+TEST_F(SkinsPage, SimpleModeOkActivatesTheSelectedSkin)
+{
+    CDialogOptions* dialog = new CDialogOptions;
+    wxTreeCtrl* available = dialog->GetAvailableTree();
+    Select(available, Find(available, available->GetRootItem(), "Packed"));
+    wxCommandEvent confirm(wxEVT_BUTTON, wxID_OK);
+    dialog->OnOK(confirm);
+    Pump();
+    std::vector<wxString> stored;
+    for (const SkinConfig* entry : m_Model->m_ActiveSkins)
+        stored.push_back(entry->Skin + "::" + entry->Name);
+    EXPECT_EQ(stored, (std::vector<wxString>{"Packed::Today", "Packed::TrayIcon", "Packed::Month"}));
+    EXPECT_FALSE(m_Model->m_AdvancedSkin.m_Value);
+}
+
+TEST_F(SkinsPage, CategoryEditsWaitForOk)
+{
+    const wxString ini = m_Services.GetPath(PATH_SETTINGS) + "categories.ini";
+    CDialogOptions* dialog = new CDialogOptions;
+    wxTreeCtrl* available = dialog->GetAvailableTree();
+
+    // A skin without category settings says so.
+    Select(available, Find(available, available->GetRootItem(), "Folder Skin"));
+    wxCommandEvent click(wxEVT_BUTTON, 1408);
+    dialog->OnSkinsCategories(click);
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_TRUE(m_Services.m_Messages[0].m_Message.StartsWith("Custom categories are not supported."));
+    EXPECT_EQ(wxWindow::FindWindowByName("Categories"), nullptr);
+
+    Select(available, Find(available, available->GetRootItem(), "Packed"));
+    for (bool confirm : {false, true})
+    {
+        dialog->OnSkinsCategories(click);
+        CDialogCategories* categories = dynamic_cast<CDialogCategories*>(wxWindow::FindWindowByName("Categories"));
+        ASSERT_TRUE(categories);
+        // The packed skin's pictures, first found wins.
+        EXPECT_EQ(categories->GetImages().size(), 2u);
+        EXPECT_EQ(categories->GetList()->GetItemCount(), 2);
+        categories->SelectItem(1);
+        EXPECT_EQ(categories->GetSelectedKey(), "Work");
+        wxPropertyGrid* grid = categories->GetGrid();
+        EXPECT_TRUE(grid->ChangePropertyValue("color", WXVARIANT(wxColour(1, 2, 3))));
+        wxCommandEvent end(wxEVT_BUTTON, confirm ? wxID_OK : wxID_CANCEL);
+        categories->GetEventHandler()->ProcessEvent(end);
+        Pump();
+        const auto values = dialog->GetCategoryValues().find("Packed");
+        ASSERT_NE(values, dialog->GetCategoryValues().end());
+        const auto work = values->second.find("Work");
+        const bool held = work != values->second.end() && work->second.find("color") != work->second.end();
+        EXPECT_EQ(held, confirm);
+        if (confirm)
+        {
+            EXPECT_EQ(work->second.find("color")->second, "1,2,3,255");
+        }
+        EXPECT_FALSE(ReadFile(ini).find("1,2,3") != std::string::npos);
+    }
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->OnOK(ok);
+    Pump();
+    EXPECT_NE(ReadFile(ini).find("color=1,2,3,255"), std::string::npos);
+}
+
+TEST_F(SkinsPage, DescriptionEscapesTheSkinsTexts)
+{
+    CDialogOptions* dialog = new CDialogOptions;
+    SkinInfo* info = m_Skins.GetSkinInfo("Folder Skin");
+    ASSERT_TRUE(info);
+    const wxString page = CDialogOptions::CreateSkinDetails("Folder <Skin>", *info);
+    EXPECT_NE(page.Find("Folder &lt;Skin&gt;"), wxNOT_FOUND);
+    EXPECT_NE(page.Find("Ann &lt;script&gt;alert(1)&lt;/script&gt;"), wxNOT_FOUND);
+    EXPECT_EQ(page.Find("<script>"), wxNOT_FOUND);
+    EXPECT_NE(page.Find("Second &lt;i&gt;line&lt;/i&gt;."), wxNOT_FOUND);
+    // The reader's own markup stays live.
+    EXPECT_NE(page.Find("Quiet windows.<br>Second"), wxNOT_FOUND);
+    EXPECT_NE(page.Find("<li><b>1.0</b> - First &amp; only</li>"), wxNOT_FOUND);
+    EXPECT_NE(page.Find("<a href=\"mailto:ann@example.org\">"), wxNOT_FOUND);
+    EXPECT_EQ(page.Find("old Vantorelle skin"), wxNOT_FOUND);
+    SkinInfo bare;
+    EXPECT_NE(CDialogOptions::CreateSkinDetails("Bare", bare).Find("old Vantorelle skin"), wxNOT_FOUND);
+    delete info;
+
+    // Links from a skin leave the program only as web, mail or harmless
+    // local files.
+    std::vector<wxArrayString> started;
+    COpener::SetProcessSink([&started](const wxArrayString& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    const wxString script = m_Folder.Path() + "run.sh";
+    ASSERT_TRUE(WriteFile(script, "#!/bin/sh\n"));
+    wxFileName(script).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE);
+    for (const wxString& link : {wxString("https://example.org/skins"), wxString("javascript:alert(1)"),
+                                 "file://" + script, script, m_Folder.Path() + "Folder Skin/notes.txt"})
+    {
+        wxHtmlLinkInfo info(link);
+        wxHtmlLinkEvent event(1404, info);
+        dialog->OnSkinLinkClicked(event);
+    }
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0][1], "https://example.org/skins");
+    EXPECT_TRUE(started[1][1].EndsWith("notes.txt"));
+    dialog->Destroy();
+}
+
+TEST_F(SkinsPage, DeletingASkinAsksAndRemovesOnlyItsFile)
+{
+    std::vector<wxArrayString> started;
+    COpener::SetProcessSink([&started](const wxArrayString& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    CDialogOptions* dialog = new CDialogOptions;
+    wxTreeCtrl* available = dialog->GetAvailableTree();
+    const wxTreeItemId folder = Find(available, available->GetRootItem(), "Folder Skin");
+    dialog->SetContextItem(folder);
+    wxCommandEvent menu(wxEVT_MENU, 123);
+    dialog->OnOpenContainingFolder(menu);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0][0], "xdg-open");
+    EXPECT_EQ(started[0].size(), 2u);
+    EXPECT_EQ(started[0][1], m_Folder.Path() + "Folder Skin");
+
+    // The skin in use is named as such; No keeps it.
+    m_Services.m_QuestionAnswer = wxID_NO;
+    wxCommandEvent remove(wxEVT_MENU, 122);
+    dialog->OnDeleteSkin(remove);
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Do you want to delete the skin?");
+    EXPECT_NE(m_Services.m_Messages[0].m_Message.Find("in use"), wxNOT_FOUND);
+    EXPECT_TRUE(wxFileExists(m_Folder.Path() + "Folder Skin/skin.xml"));
+
+    m_Services.m_QuestionAnswer = wxID_YES;
+    dialog->OnDeleteSkin(remove);
+    EXPECT_FALSE(wxFileExists(m_Folder.Path() + "Folder Skin/skin.xml"));
+    EXPECT_TRUE(wxFileExists(m_Folder.Path() + "Folder Skin/notes.txt"));
+    EXPECT_TRUE(wxFileExists(m_Folder.Path() + "Packed.vtskin"));
+    EXPECT_EQ(Children(available, available->GetRootItem()), std::vector<wxString>{"Packed"});
+
+    // A skin that is gone already cannot be deleted.
+    m_Services.m_Messages.clear();
+    dialog->SetContextItem(Find(available, available->GetRootItem(), "Packed"));
+    ASSERT_TRUE(wxRemoveFile(m_Folder.Path() + "Packed.vtskin"));
+    dialog->OnDeleteSkin(remove);
+    ASSERT_EQ(m_Services.m_Messages.size(), 2u);
+    EXPECT_EQ(m_Services.m_Messages[1].m_Title, "Delete failed!");
+    EXPECT_EQ(Children(available, available->GetRootItem()), std::vector<wxString>{"Packed"});
+    dialog->Destroy();
+}
