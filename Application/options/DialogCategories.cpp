@@ -523,7 +523,12 @@ void CDialogCategories::OnAdd(wxCommandEvent&)
             services->ShowError(this, title, problem);
         return;
     }
-    const long row = m_List->InsertItem(m_List->GetItemCount(), answer);
+    // The toolkit's list keeps no order of its own here: the new row goes
+    // where the sorted list has it.
+    long position = 0;
+    while (position < m_List->GetItemCount() && m_List->GetItemText(position).Cmp(answer) < 0)
+        ++position;
+    const long row = m_List->InsertItem(position, answer);
     m_List->SetItemFont(row, m_List->GetFont());
     CStringMap own;
     own["CustomCategory"] = "true";
