@@ -120,10 +120,11 @@ CDialogCategories::CDialogCategories(wxWindow* parent, const wxString& title, co
                             wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxLC_SORT_ASCENDING);
     categories->Add(m_List, 1, wxEXPAND, 0);
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(box, c_AddId, _("Add...")), 0, wxALL, 5);
-    m_ClearButton = new wxButton(box, c_ClearId, _("Clear"));
+    buttons->Add(new wxButton(box, c_AddId, _("Add..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                 wxALL, 5);
+    m_ClearButton = new wxButton(box, c_ClearId, _("Clear"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     buttons->Add(m_ClearButton, 0, wxALL, 5);
-    m_RemoveButton = new wxButton(box, c_RemoveId, _("Remove"));
+    m_RemoveButton = new wxButton(box, c_RemoveId, _("Remove"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     buttons->Add(m_RemoveButton, 0, wxALL, 5);
     m_ClearButton->Disable();
     m_RemoveButton->Disable();
@@ -152,7 +153,8 @@ CDialogCategories::CDialogCategories(wxWindow* parent, const wxString& title, co
     m_BoldFont = m_List->GetFont();
     m_BoldFont.SetWeight(wxFONTWEIGHT_BOLD);
     CUtil::PlaceDialog(this, "Dialog", "Categories", 0, wxSize(400, 400), false);
-    splitter->SetSashPosition(GetClientSize().GetWidth() / 2 - 10);
+    // The middle, unless the row of buttons needs more.
+    splitter->SetSashPosition(std::max(GetClientSize().GetWidth() / 2 - 10, buttons->CalcMin().GetWidth() + 30));
 }
 
 CDialogCategories::~CDialogCategories()

@@ -16,6 +16,7 @@
 #include "SkinInfo.h"
 #include "SkinManager.h"
 #include "TestSupport.h"
+#include "XServerProbe.h"
 #include "Vantorelle.h"
 
 #include <wx/app.h>
@@ -528,5 +529,53 @@ TEST_F(SkinsPage, DeletingASkinAsksAndRemovesOnlyItsFile)
     ASSERT_EQ(m_Services.m_Messages.size(), 2u);
     EXPECT_EQ(m_Services.m_Messages[1].m_Title, "Delete failed!");
     EXPECT_EQ(Children(available, available->GetRootItem()), std::vector<wxString>{"Packed"});
+    dialog->Destroy();
+}
+
+// The page, a window's settings dialog and the category dialog as a person
+// sees them. With the variable VT_SCREENSHOTS naming a folder, the screens
+// are saved there to be looked at.
+TEST_F(SkinsPage, PicturesOfThePageAndItsDialogs)
+{
+    Desktop desktop(true, true);
+    CDialogOptions* dialog = Advanced();
+    dialog->SetSize(wxRect(20, 20, 760, 640));
+    dialog->SwitchPage(CDialogOptions::PAGE_SKINS);
+    wxTreeCtrl* available = dialog->GetAvailableTree();
+    available->Expand(Find(available, available->GetRootItem(), "Folder Skin"));
+    Select(available, Find(available, available->GetRootItem(), "Folder Skin"));
+    dialog->Show();
+    dialog->Raise();
+    xprobe::PumpFor(600);
+    // The description names the skin in large type, the arrows are drawn.
+    EXPECT_NE(dialog->GetSkinDetails()->ToText().Find("Folder Skin"), wxNOT_FOUND);
+    const wxRect arrow = dialog->FindWindow(1401)->GetScreenRect();
+    EXPECT_GT(xprobe::CountScreenPixels(arrow, [](int r, int g, int b) { return b > 150 && r < 120; }), 10);
+    xprobe::SaveScreenIfAsked(dialog->GetScreenRect(), "VT_SCREENSHOTS", "skins-page.png");
+
+    wxTreeCtrl* active = dialog->GetActiveTree();
+    Select(active, Find(active, dialog->GetCategoryNode(4), "Folder Skin - Calendar"));
+    wxCommandEvent settings(wxEVT_BUTTON, 1407);
+    dialog->OnSkinsSettings(settings);
+    wxWindow* window = wxWindow::FindWindowByName("SkinSettings");
+    ASSERT_TRUE(window);
+    window->SetSize(wxRect(100, 80, 520, 560));
+    xprobe::PumpFor(600);
+    xprobe::SaveScreenIfAsked(window->GetScreenRect(), "VT_SCREENSHOTS", "skin-settings.png");
+    window->Close();
+    xprobe::Pump();
+
+    wxCommandEvent none;
+    dialog->OnSkinsAdvanced(none);
+    Select(available, Find(available, available->GetRootItem(), "Packed"));
+    wxCommandEvent categories(wxEVT_BUTTON, 1408);
+    dialog->OnSkinsCategories(categories);
+    CDialogCategories* appearance = dynamic_cast<CDialogCategories*>(wxWindow::FindWindowByName("Categories"));
+    ASSERT_TRUE(appearance);
+    appearance->SetSize(wxRect(100, 80, 560, 420));
+    appearance->SelectItem(1);
+    xprobe::PumpFor(600);
+    xprobe::SaveScreenIfAsked(appearance->GetScreenRect(), "VT_SCREENSHOTS", "categories.png");
+    appearance->Close();
     dialog->Destroy();
 }
