@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "ControlWindow.h"
 #include "DialogOptions.h"
+#include "DialogSkinSettings.h"
 #include "HoverButton.h"
 #include "OptionsTestSupport.h"
 #include "ProgramDialogs.h"
@@ -182,6 +183,41 @@ TEST_F(OptionsInProgram, OkWritesAndRefreshesKeepingTheCalendars)
     EXPECT_EQ(app.m_Config->m_SnapDistance.Get(wxEmptyString, wxEmptyString), 23);
     EXPECT_EQ(app.m_Config->m_CalendarNames.size(), calendars);
     EXPECT_NE(m_Harness.LogText().find("Opening the options dialog took"), wxString::npos);
+}
+
+TEST_F(OptionsInProgram, MoreSettingsOpensTheWindowsSettingsDialog)
+{
+    ASSERT_TRUE(m_Harness.Start());
+    CVantorelle& app = wxGetApp();
+    ASSERT_NE(app.m_SkinData, nullptr);
+    ASSERT_FALSE(app.m_SkinData->m_Windows.empty());
+    CWindowContainer* window = app.m_SkinData->m_Windows[0];
+    const wxString skin = window->GetSkinName();
+    const wxString id = window->GetWindowID();
+    SkinData* skinsBefore = app.m_SkinData;
+    wxCommandEvent command(wxEVT_MENU, ID_WINDOW_SETTINGS_FIRST);
+    app.m_ControlWindow->OnCommand(command);
+    CDialogSkinSettings* dialog = dynamic_cast<CDialogSkinSettings*>(wxWindow::FindWindowByName("SkinSettings"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTitle(), skin + " - " + id + " .:. " + CVantorelle::GetApplicationTitle());
+    EXPECT_EQ(dialog->m_Skin, skin);
+    EXPECT_EQ(dialog->m_WindowID, id);
+    EXPECT_EQ(dialog->m_Pages & 0x1F, 0x1F);
+    // A second request raises the one that is open.
+    app.m_ControlWindow->OnCommand(command);
+    int open = 0;
+    for (wxWindow* top : wxTopLevelWindows)
+        open += top->GetName() == "SkinSettings" && !wxPendingDelete.Member(top);
+    EXPECT_EQ(open, 1);
+
+    dialog->GetSettingsGrid()->SetPropertyValue("Scale", 90L);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    // Saved at once, then the full refresh builds the windows anew.
+    EXPECT_NE(ReadFile(m_Harness.SettingsFile()).find("WindowScale=90"), std::string::npos);
+    m_Harness.Pump(10);
+    EXPECT_NE(app.m_SkinData, skinsBefore);
+    EXPECT_EQ(app.m_Config->m_WindowScale.Get(skin, id), 90);
 }
 
 TEST_F(OptionsInProgram, ResetAllSettingsAsksAndEscapeDoesNothing)
