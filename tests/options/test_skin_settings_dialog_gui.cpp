@@ -15,6 +15,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
+#include <wx/translation.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,50 @@ Variable MakeVariable(const char* name, const char* value, const char* values = 
     variable.type = type;
     return variable;
 }
+
+// A catalogue made in memory: the texts given, in the language "xx".
+class MemoryCatalogue : public wxTranslationsLoader
+{
+public:
+    explicit MemoryCatalogue(std::map<std::string, std::string> texts) : m_Texts(std::move(texts))
+    {
+        m_Texts[""] = "Content-Type: text/plain; charset=UTF-8\n";
+    }
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
+    {
+        // The ".mo" layout: a header, the tables of the originals and of
+        // the translations (length, offset), then the texts.
+        const uint32_t count = static_cast<uint32_t>(m_Texts.size());
+        const uint32_t originals = 28, translations = originals + 8 * count;
+        std::string tables, texts;
+        uint32_t offset = translations + 8 * count;
+        std::vector<uint32_t> table;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& entry : m_Texts)
+            {
+                const std::string& text = pass == 0 ? entry.first : entry.second;
+                table.push_back(static_cast<uint32_t>(text.size()));
+                table.push_back(offset);
+                texts += text + '\0';
+                offset += static_cast<uint32_t>(text.size()) + 1;
+            }
+        std::vector<uint32_t> header = {0x950412de, 0, count, originals, translations, 0, 0};
+        header.insert(header.end(), table.begin(), table.end());
+        std::string data(reinterpret_cast<const char*>(header.data()), header.size() * 4);
+        data += texts;
+        m_Data = data;
+        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(m_Data.data(), m_Data.size()),
+                                            domain);
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override
+    {
+        return wxArrayString(1, std::vector<wxString>{"xx"}.data());
+    }
+
+private:
+    std::map<std::string, std::string> m_Texts;
+    std::string m_Data;
+};
 
 class SkinSettingsDialog : public testing::Test
 {
@@ -330,5 +375,56 @@ TEST_F(SkinSettingsDialog, WithoutAWindowOnlyTheGlobalVariablesAreStored)
     dialog->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(m_Model->ReadVariable("S", "", "Large"), "1");
     EXPECT_EQ(m_Model->m_WindowScale.Get("", ""), 100);
+    Pump();
+}
+
+TEST_F(SkinSettingsDialog, WordsOfTheProgramAreStoredUntranslated)
+{
+    wxTranslations* translations = new wxTranslations;
+    translations->SetLoader(
+        new MemoryCatalogue({{"[None]", "[Keine]"}, {"Holiday", "Feiertag"}, {"Default", "Standard"}}));
+    translations->SetLanguage("xx");
+    translations->AddCatalog("vantorelle");
+    wxTranslations::Set(translations);
+    ASSERT_EQ(wxGetTranslation("[None]"), "[Keine]");
+    m_Model->m_DefaultCategories.m_Value = "Holiday";
+    m_Model->GetCategories().insert("Holiday");
+    m_Model->m_CalendarNames.Add("Home");
+
+    CDialogSkinSettings* dialog = new CDialogSkinSettings(nullptr, "S - W");
+    dialog->m_Pages = 0x10;
+    dialog->m_IncludedCalendars.Add("[None]");
+    dialog->m_ExcludedCategories.Add("Holiday");
+    dialog->Initialize("S", "W", 0);
+    wxPropertyGrid* grid = dialog->GetSettingsGrid();
+    EXPECT_EQ(grid->GetPropertyByName("Included calendars")->GetValueAsString(), "\"[Keine]\"");
+    EXPECT_EQ(grid->GetPropertyByName("Excluded categories")->GetValueAsString(), "\"Feiertag\"");
+    wxArrayString included, excluded;
+    dialog->Bind(wxEVT_CUSTOM_EVENT,
+                 [&](wxCommandEvent& event) {
+                     const CDialogSkinSettings* sender = dynamic_cast<CDialogSkinSettings*>(event.GetEventObject());
+                     included = sender->m_IncludedCalendars;
+                     excluded = sender->m_ExcludedCategories;
+                 },
+                 CUSTOM_EVENT_UPDATE_SKIN_SETTINGS);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    EXPECT_EQ(CUtil::CreateStrings(included, ';'), "[None]");
+    EXPECT_EQ(CUtil::CreateStrings(excluded, ';'), "Holiday");
+
+    CDialogSkinSettings* tray = new CDialogSkinSettings(nullptr, "S - TrayIcon");
+    tray->m_Pages = 0x8000;
+    tray->m_TrayIconElements.Add("tray.day");
+    tray->Initialize("S", "TrayIcon", 0);
+    EXPECT_EQ(tray->GetSettingsGrid()->GetPropertyByName("Appearance")->GetValueAsString(), "Standard");
+    wxString element;
+    tray->Bind(wxEVT_CUSTOM_EVENT,
+               [&element](wxCommandEvent& event) {
+                   element = dynamic_cast<CDialogSkinSettings*>(event.GetEventObject())->m_TrayIconElement;
+               },
+               CUSTOM_EVENT_UPDATE_SKIN_SETTINGS);
+    tray->GetEventHandler()->ProcessEvent(ok);
+    EXPECT_EQ(element, "Default");
+    wxTranslations::Set(nullptr);
     Pump();
 }
