@@ -122,6 +122,16 @@ wxString Translate(const wxString& text)
 {
     return wxGetTranslation(text);
 }
+
+// The selected item of a tree with a hidden root; the root itself, which
+// the toolkit may report while nothing is chosen, counts as none.
+wxTreeItemId Selected(const wxTreeCtrl* tree)
+{
+    if (!tree)
+        return wxTreeItemId();
+    const wxTreeItemId selection = tree->GetSelection();
+    return selection.IsOk() && selection != tree->GetRootItem() ? selection : wxTreeItemId();
+}
 } // namespace
 
 wxString CTreeData::GetWindowId() const
@@ -640,7 +650,7 @@ void CDialogOptions::OnSkinsRight(wxCommandEvent&)
 {
     if (!m_AvailableTree || !m_ActiveTree)
         return;
-    const wxTreeItemId selection = m_AvailableTree->GetSelection();
+    const wxTreeItemId selection = Selected(m_AvailableTree);
     if (!selection.IsOk())
         return;
     if (m_AvailableTree->GetItemParent(selection) != m_AvailableTree->GetRootItem())
@@ -715,7 +725,7 @@ void CDialogOptions::OnSkinsSelectionChanged(wxTreeEvent&)
 {
     UpdateSkinDetails();
     if (m_SkinsRight && m_AvailableTree)
-        m_SkinsRight->Enable(m_AvailableTree->GetSelection().IsOk());
+        m_SkinsRight->Enable(Selected(m_AvailableTree).IsOk());
     if (!m_ActiveTree)
         return;
     wxArrayTreeItemIds selections;
@@ -766,7 +776,7 @@ wxString CDialogOptions::GetSelectedSkinName() const
         const wxArrayString names = GetActiveSkinNames();
         return names.empty() ? wxString() : names[0];
     }
-    const wxTreeItemId selection = m_AvailableTree ? m_AvailableTree->GetSelection() : wxTreeItemId();
+    const wxTreeItemId selection = Selected(m_AvailableTree);
     return selection.IsOk() ? m_AvailableTree->GetItemText(selection) : wxString();
 }
 
@@ -988,7 +998,7 @@ void CDialogOptions::UpdateSkinDetails()
 {
     if (!m_AvailableTree || !m_SkinDetails)
         return;
-    const wxTreeItemId selection = m_AvailableTree->GetSelection();
+    const wxTreeItemId selection = Selected(m_AvailableTree);
     if (!selection.IsOk())
         return;
     const wxTreeItemId node = m_AvailableTree->GetItemParent(selection) == m_AvailableTree->GetRootItem()
@@ -1043,9 +1053,9 @@ void CDialogOptions::ApplySkins()
                 }
             }
     }
-    else if (m_AvailableTree && m_AvailableTree->GetSelection().IsOk())
+    else if (Selected(m_AvailableTree).IsOk())
     {
-        const wxString skin = m_AvailableTree->GetItemText(m_AvailableTree->GetSelection());
+        const wxString skin = m_AvailableTree->GetItemText(Selected(m_AvailableTree));
         const CSkinInfoMap::const_iterator found = m_SkinInfos.find(skin);
         if (found != m_SkinInfos.end() && found->second)
         {

@@ -5,6 +5,7 @@
 #include "CategoryManager.h"
 #include "ConfigFile.h"
 #include "DialogCategories.h"
+#include "OptionsTestSupport.h"
 #include "ShellTestSupport.h"
 #include "SkinManager.h"
 #include "TestSupport.h"
@@ -23,21 +24,6 @@
 
 namespace
 {
-class CategoryServices : public ICategoryServices
-{
-public:
-    explicit CategoryServices(CCategoryManager* manager) : m_Manager(manager) { SetCategoryServices(this); }
-    ~CategoryServices() override { SetCategoryServices(nullptr); }
-    CCategoryManager* GetCategoryManager() const override { return m_Manager; }
-    bool GetLoadedSkins(wxArrayString& names) const override
-    {
-        names.clear();
-        return false;
-    }
-    wxArrayString GetAppearanceCategories(const wxString&) const override { return wxArrayString(); }
-    CCategoryManager* m_Manager;
-};
-
 const CategoryImage* Picture(const CCategoryImageMap& images, const char* name)
 {
     const CCategoryImageMap::const_iterator found = images.find(name);
@@ -71,15 +57,11 @@ std::string Png(int width, int height, unsigned char red)
     return PngBytes(SolidImage(width, height, red, 0, 0));
 }
 
-class CategoriesDialog : public testing::Test
+class CategoriesDialog : public testing::Test, protected SettingsModel
 {
 protected:
     void SetUp() override
     {
-        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
         m_Model->m_DefaultCategories.m_Value = "Work;Holiday;Travel";
         m_Application.m_Skins = &m_Skins;
         SetShellApplication(&m_Application);
@@ -90,19 +72,8 @@ protected:
     {
         Pump();
         SetShellApplication(nullptr);
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
     }
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
+    static void Pump() { PumpEvents(); }
     void AddSetting(const wxString& skin, const wxString& name, const wxString& type, const wxString& values,
                     const wxString& folder, const wxString& defaultValue = wxEmptyString)
     {
@@ -164,9 +135,6 @@ protected:
     }
 
     static wxString c_Answer;
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
     TempFolder m_Folder;
     CSkinManager m_Skins;
     FakeShellApplication m_Application;

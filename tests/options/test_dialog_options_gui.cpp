@@ -54,14 +54,7 @@ int Page(const CIndexMap& map, const char* field)
 
 void LoadLayouts()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    wxXmlResource::Get()->InitAllHandlers();
-    for (const char* name : {"options.xrs", "customize.xrs"})
-        ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VT_BIN_DIR) + "/resources/" + name)) << name;
-    loaded = true;
+    ::LoadLayouts(VT_BIN_DIR, {"options.xrs", "customize.xrs"});
 }
 
 class OptionsDialog : public testing::Test

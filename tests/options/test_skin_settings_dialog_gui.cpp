@@ -80,33 +80,12 @@ private:
     std::string m_Data;
 };
 
-class SkinSettingsDialog : public testing::Test
+class SkinSettingsDialog : public testing::Test, protected SettingsModel
 {
 protected:
-    void SetUp() override
-    {
-        m_Services.m_Folders.m_Data = VT_BIN_DIR;
-        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-    }
-    void TearDown() override
-    {
-        Pump();
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-    }
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
+    void SetUp() override { m_Services.m_Folders.m_Data = VT_BIN_DIR; }
+    void TearDown() override { Pump(); }
+    static void Pump() { PumpEvents(); }
     // A dialog of one window of skin S with the pages and variables given.
     static CDialogSkinSettings* Make(int pages, CVariableArray windowVariables = {},
                                      CVariableArray globalVariables = {})
@@ -125,10 +104,6 @@ protected:
             names.push_back((*it)->GetName());
         return names;
     }
-
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
 };
 } // namespace
 

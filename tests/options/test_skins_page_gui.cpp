@@ -68,43 +68,13 @@ const char* const c_PackedSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
 </skin>
 )";
 
-class CategoryServices : public ICategoryServices
-{
-public:
-    explicit CategoryServices(CCategoryManager* manager) : m_Manager(manager) { SetCategoryServices(this); }
-    ~CategoryServices() override { SetCategoryServices(nullptr); }
-    CCategoryManager* GetCategoryManager() const override { return m_Manager; }
-    bool GetLoadedSkins(wxArrayString& names) const override
-    {
-        names.clear();
-        return false;
-    }
-    wxArrayString GetAppearanceCategories(const wxString&) const override { return wxArrayString(); }
-    CCategoryManager* m_Manager;
-};
-
-void LoadLayouts()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    wxXmlResource::Get()->InitAllHandlers();
-    ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VT_BIN_DIR) + "/resources/options.xrs"));
-    loaded = true;
-}
-
-class SkinsPage : public testing::Test
+class SkinsPage : public testing::Test, protected SettingsModel
 {
 protected:
     void SetUp() override
     {
-        LoadLayouts();
+        LoadLayouts(VT_BIN_DIR, {"options.xrs"});
         m_Services.m_Folders.m_Data = VT_BIN_DIR;
-        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
         m_Services.m_ControlWindow = &m_Control;
         m_Control.Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& e) { m_Requests.push_back(e.GetId()); });
 
@@ -144,11 +114,6 @@ protected:
         Pump();
         COpener::SetProcessSink(nullptr);
         SetShellApplication(nullptr);
-        m_Services.m_Config = nullptr;
-        m_Services.m_ControlWindow = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
     }
     void WritePackage()
     {
@@ -164,14 +129,7 @@ protected:
         zip.Close();
         file.Close();
     }
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
+    static void Pump() { PumpEvents(); }
     static std::vector<wxString> Children(wxTreeCtrl* tree, wxTreeItemId parent)
     {
         std::vector<wxString> labels;
@@ -213,11 +171,8 @@ protected:
         tree->SelectItem(item);
     }
 
-    FakeCoreServices m_Services;
     wxEvtHandler m_Control;
     std::vector<int> m_Requests;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
     TempFolder m_Folder;
     CSkinManager m_Skins;
     FakeShellApplication m_Application;

@@ -5,6 +5,7 @@
 // the global ones under the skin).
 #include "ConfigFile.h"
 #include "DialogOptions.h"
+#include "OptionsTestSupport.h"
 #include "TestSupport.h"
 #include "WindowImplOSX.h"
 #include "Variable.h"
@@ -17,23 +18,9 @@
 
 namespace
 {
-class WindowSettingsRecord : public testing::Test
+class WindowSettingsRecord : public testing::Test, protected SettingsModel
 {
 protected:
-    void SetUp() override
-    {
-        m_File = std::make_unique<CConfigFile>(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
-        wxConfigBase::Set(m_File.get());
-        m_Model = std::make_unique<CConfig>(false);
-        m_Services.m_Config = m_Model.get();
-    }
-    void TearDown() override
-    {
-        m_Services.m_Config = nullptr;
-        m_Model.reset();
-        wxConfigBase::Set(nullptr);
-        m_File.reset();
-    }
 
     CTreeData Read(const wxString& window)
     {
@@ -41,10 +28,6 @@ protected:
         CDialogOptions::FillTreeData(&record, "Skin", window);
         return record;
     }
-
-    FakeCoreServices m_Services;
-    std::unique_ptr<CConfigFile> m_File;
-    std::unique_ptr<CConfig> m_Model;
 };
 } // namespace
 
