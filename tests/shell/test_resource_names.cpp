@@ -101,6 +101,16 @@ const std::vector<Placed> c_Placed = {
     {"delete.png", {"res/icons/delete.png"}, "the editor's menu items, from a table"},
     {"tick.png", {"res/icons/tick.png"}, "the editor's menu items, from a table"},
     {"cross.png", {"res/icons/cross.png"}, "the editor's menu items, from a table"},
+    {"skin-xml.png", {"res/icons/skin-xml.png"}, "the skin trees' icons, from a table"},
+    {"skin-ini.png", {"res/icons/skin-ini.png"}, "the skin trees' icons, from a table"},
+    {"clock.png", {"res/icons/clock.png"}, "the skin trees' icons, from a table"},
+    {"date.png", {"res/icons/date.png"}, "the skin trees' icons, from a table"},
+    {"comment.png", {"res/icons/comment.png"}, "the skin trees' icons, from a table"},
+    {"calendar_view_day.png", {"res/icons/calendar_view_day.png"}, "the skin trees' icons, from a table"},
+    {"application.png", {"res/icons/application.png"}, "the skin trees' icons, from a table"},
+    {"application_filtered.png", {"res/icons/application_filtered.png"}, "the skin trees' icons, from a table"},
+    {"arrow-left.png", {"res/arrow-left.png"}, "the Skins page's arrow buttons, from a table"},
+    {"arrow-right.png", {"res/arrow-right.png"}, "the Skins page's arrow buttons, from a table"},
 };
 
 struct Use
