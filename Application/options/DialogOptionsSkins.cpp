@@ -280,6 +280,26 @@ void CDialogOptions::WriteSkinSettings(CTreeData* record, const wxString& skin, 
     c.m_ExcludedCategories.Set(skin, windowId, CUtil::CreateStrings(record->m_ExcludedCategories, ';'));
 }
 
+namespace
+{
+// What a record and a settings dialog exchange, either way: the settings
+// block, the variables, the actions, the filters and, when asked, the tray
+// icon's element.
+template <class From, class To>
+void CopyWindowValues(const From& from, To& to, bool trayIconElement)
+{
+    static_cast<WindowSettingsBlock&>(to) = from;
+    to.m_Variables = from.m_Variables;
+    to.m_Actions = from.m_Actions;
+    if (trayIconElement)
+        to.m_TrayIconElement = from.m_TrayIconElement;
+    to.m_IncludedCalendars = from.m_IncludedCalendars;
+    to.m_ExcludedCalendars = from.m_ExcludedCalendars;
+    to.m_IncludedCategories = from.m_IncludedCategories;
+    to.m_ExcludedCategories = from.m_ExcludedCategories;
+}
+} // namespace
+
 CDialogSkinSettings* CDialogOptions::ShowSkinSettings(wxWindow* parent, wxString title, CTreeData* record,
                                                       CVariableArray globalVariables, int pages, bool ownsVariables)
 {
@@ -303,16 +323,9 @@ CDialogSkinSettings* CDialogOptions::ShowSkinSettings(wxWindow* parent, wxString
     dialog->m_OwnsGlobalVariables = ownsVariables;
     if (record)
     {
-        static_cast<WindowSettingsBlock&>(*dialog) = *record;
-        dialog->m_Variables = record->m_Variables;
-        dialog->m_OwnsVariables = ownsVariables;
-        dialog->m_Actions = record->m_Actions;
-        dialog->m_TrayIconElement = record->m_TrayIconElement;
+        CopyWindowValues(*record, *dialog, true);
         dialog->m_TrayIconElements = record->m_TrayIconElements;
-        dialog->m_IncludedCalendars = record->m_IncludedCalendars;
-        dialog->m_ExcludedCalendars = record->m_ExcludedCalendars;
-        dialog->m_IncludedCategories = record->m_IncludedCategories;
-        dialog->m_ExcludedCategories = record->m_ExcludedCategories;
+        dialog->m_OwnsVariables = ownsVariables;
         dialog->m_Pages = pages;
         dialog->Initialize(record->m_Skin, record->m_Window, record->m_Instance);
     }
@@ -324,19 +337,6 @@ CDialogSkinSettings* CDialogOptions::ShowSkinSettings(wxWindow* parent, wxString
 
 namespace
 {
-// The edited values of a confirmed settings dialog into a record.
-void TakeDialogValues(const CDialogSkinSettings& dialog, CTreeData& record, bool trayIconElement)
-{
-    static_cast<WindowSettingsBlock&>(record) = dialog;
-    record.m_Variables = dialog.m_Variables;
-    record.m_Actions = dialog.m_Actions;
-    if (trayIconElement)
-        record.m_TrayIconElement = dialog.m_TrayIconElement;
-    record.m_IncludedCalendars = dialog.m_IncludedCalendars;
-    record.m_ExcludedCalendars = dialog.m_ExcludedCalendars;
-    record.m_IncludedCategories = dialog.m_IncludedCategories;
-    record.m_ExcludedCategories = dialog.m_ExcludedCategories;
-}
 
 // Global variables belong to their skin, never to a window.
 void WriteGlobalVariables(const CDialogSkinSettings& dialog)
@@ -358,7 +358,7 @@ bool CDialogOptions::StoreSkinSettings(wxObject* object)
     if (!dialog->m_Skin.empty())
     {
         CTreeData record;
-        TakeDialogValues(*dialog, record, false);
+        CopyWindowValues(*dialog, record, false);
         WriteSkinSettings(&record, dialog->m_Skin, dialog->m_WindowID);
     }
     WriteGlobalVariables(*dialog);
@@ -838,7 +838,7 @@ void CDialogOptions::OnUpdateSkinSettings(wxCommandEvent& event)
                 CTreeData* record = dynamic_cast<CTreeData*>(m_ActiveTree->GetItemData(child));
                 if (!record || record->m_Skin != dialog->m_Skin || record->GetWindowId() != dialog->m_WindowID)
                     continue;
-                TakeDialogValues(*dialog, *record, true);
+                CopyWindowValues(*dialog, *record, true);
                 m_ActiveTree->SetItemImage(child, GetWindowIconId(record));
                 found = true;
             }
