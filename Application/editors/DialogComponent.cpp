@@ -63,12 +63,28 @@ wxBEGIN_EVENT_TABLE(CDialogComponent, wxFrame)
     EVT_CHECKBOX(ID_ALL_DAY, CDialogComponent::OnAllDay)
     EVT_CHECKBOX(ID_ALL_DAY + c_Additional, CDialogComponent::OnAllDay)
     EVT_BUTTON(ID_INFO_CLOSE, CDialogComponent::OnCloseInfoText)
-    EVT_CHECKBOX(ID_REPEAT, CDialogComponent::UpdateControlsHandler)
-    EVT_RADIOBUTTON(ID_NO_END, CDialogComponent::UpdateControlsHandler)
-    EVT_RADIOBUTTON(ID_END_AFTER, CDialogComponent::UpdateControlsHandler)
-    EVT_RADIOBUTTON(ID_END_BY, CDialogComponent::UpdateControlsHandler)
-    EVT_COMBOBOX(ID_FREQUENCY, CDialogComponent::UpdateControlsHandler)
-    EVT_LISTBOX(ID_EXCEPTIONS, CDialogComponent::UpdateControlsHandler)
+    EVT_CHECKBOX(ID_REPEAT, CDialogComponent::OnRecurrenceChanged)
+    EVT_RADIOBUTTON(ID_NO_END, CDialogComponent::OnRecurrenceChanged)
+    EVT_RADIOBUTTON(ID_END_AFTER, CDialogComponent::OnRecurrenceChanged)
+    EVT_RADIOBUTTON(ID_END_BY, CDialogComponent::OnRecurrenceChanged)
+    EVT_COMBOBOX(ID_FREQUENCY, CDialogComponent::OnRecurrenceChanged)
+    EVT_COMMAND_RANGE(ID_MONDAY, ID_SUNDAY, wxEVT_CHECKBOX, CDialogComponent::OnRecurrenceChanged)
+    EVT_COMMAND_RANGE(ID_MONTHLY_FIRST, ID_MONTHLY_LAST, wxEVT_RADIOBUTTON, CDialogComponent::OnRecurrenceChanged)
+    EVT_COMMAND(ID_INTERVAL, wxEVT_SPINCTRL, CDialogComponent::OnRecurrenceChanged)
+    EVT_TEXT(ID_INTERVAL, CDialogComponent::OnRecurrenceChanged)
+    EVT_COMMAND(ID_COUNT, wxEVT_SPINCTRL, CDialogComponent::OnRecurrenceChanged)
+    EVT_TEXT(ID_COUNT, CDialogComponent::OnRecurrenceChanged)
+    EVT_DATE_CHANGED(ID_UNTIL, CDialogComponent::OnRecurrenceDateChanged)
+    EVT_LISTBOX(ID_EXCEPTIONS, CDialogComponent::OnExceptionSelected)
+    EVT_BUTTON(ID_EXCEPTION_ADD, CDialogComponent::OnExceptionAdd)
+    EVT_BUTTON(ID_EXCEPTION_DELETE, CDialogComponent::OnExceptionDelete)
+    EVT_BUTTON(ID_ADD_ALARM, CDialogComponent::OnAddAlarm)
+    EVT_BUTTON(ID_ADD_ALARM + c_Additional, CDialogComponent::OnAddAlarm)
+    EVT_MENU(ID_ADD_ALARM, CDialogComponent::OnAddAlarm)
+    EVT_MENU(ID_ADD_ALARM + c_Additional, CDialogComponent::OnAddAlarm)
+    EVT_COMBOBOX(ID_ALARM_TYPE, CDialogComponent::OnAlarmMethodChanged)
+    EVT_BUTTON(ID_REMOVE_ATTACHMENT, CDialogComponent::OnRemoveAttachment)
+    EVT_BUTTON(ID_REMOVE_ATTACHMENT + c_Additional, CDialogComponent::OnRemoveAttachment)
     EVT_BUTTON(ID_OK, CDialogComponent::OnOK)
     EVT_BUTTON(ID_CANCEL, CDialogComponent::OnCancel)
     EVT_BUTTON(ID_DELETE, CDialogComponent::OnDelete)
@@ -118,6 +134,13 @@ CDialogComponent::~CDialogComponent()
     if (CControlWindow* control = ControlWindowOf())
         control->RemoveEditor(this);
     m_UpdateTimer.Stop();
+    // The window destroys the rows' controls.
+    for (AlarmControl* row : m_Alarms)
+        delete row;
+    m_Alarms.clear();
+    for (icalcomponent* alarm : m_KeptAlarms)
+        icalcomponent_free(alarm);
+    m_KeptAlarms.clear();
     if (--g_OpenEditors == 0)
         ClearCategoryBitmaps();
 }
@@ -429,8 +452,7 @@ void CDialogComponent::CreateAttachmentLink()
     m_AttachmentLink =
         EditorWidgets::CreateLink(m_RemoveAttachment->GetParent(), ID_ADD_ATTACHMENT, _("Add..."), "save");
     sizer->Insert(0, m_AttachmentLink, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    // Attaching files is not part of the editor yet.
-    m_AttachmentLink->Disable();
+    m_AttachmentLink->Bind(wxEVT_BUTTON, &CDialogComponent::OnAddAttachment, this, ID_ADD_ATTACHMENT);
 }
 
 CIndexMap CDialogComponent::ArrangeWidgets(wxWindow* additionalButton)
@@ -464,6 +486,15 @@ CIndexMap CDialogComponent::ArrangeWidgets(wxWindow* additionalButton)
     m_TimeZoneCaption = ToggleWidgetVisibility<wxStaticText>("StartEnd", layout, ID_TIMEZONE_CAPTION, false, false);
     m_TimeZone = ToggleWidgetVisibility<wxStaticText>("StartEnd", layout, ID_TIMEZONE, false, false);
     m_AddAlarm = ToggleWidgetVisibility<wxButton>("Alarms", layout, ID_ADD_ALARM, false, true);
+    // The alarm rows lie in the panel around the add-alarm button's own:
+    // it goes with it.
+    for (int id : {static_cast<int>(ID_ADD_ALARM), ID_ADD_ALARM + c_Additional})
+    {
+        wxWindow* button = FindWindow(id);
+        wxWindow* panel = button ? button->GetParent() : nullptr;
+        if (panel && panel->GetParent() && panel->GetParent() != m_CommonPanel && panel->GetParent() != m_AdditionalPanel)
+            panel->GetParent()->Show(panel->IsShown());
+    }
     m_AllDay = ToggleWidgetVisibility<wxCheckBox>("StartEnd", layout, ID_ALL_DAY, false, false);
     if (m_IsTodo)
     {

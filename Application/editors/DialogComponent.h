@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AlarmControl.h"
 #include "EditorRules.h"
+#include "RecurrenceRules.h"
 #include "ShellDialogs.h"
 #include "Util.h"
 
@@ -12,6 +14,7 @@
 
 #include <libical/ical.h>
 
+#include <memory>
 #include <vector>
 
 class CBitmapPanel;
@@ -21,6 +24,8 @@ class wxCheckBox;
 class wxChoice;
 class wxComboBox;
 class wxDateEvent;
+class wxMenu;
+class wxSpinEvent;
 class wxDatePickerCtrl;
 class wxGridBagSizer;
 class wxListBox;
@@ -46,8 +51,11 @@ WX_DECLARE_STRING_HASH_MAP(wxBitmap*, CBitmapMap);
 // form the item had (its zone, UTC or floating); setting DTEND removes
 // DURATION.
 //
-// The alarm rows, the recurrence page and the attachment link are present
-// and drawn, but do not change the item yet: their controls stay disabled.
+// What the editor shows of an item's alarms, recurrence and attachment is
+// written only where the user changed it: an alarm row left alone is the
+// VALARM it was read from, alarms beyond the rows are kept, a stored rule
+// the recurrence page cannot show fully stays until the user changes the
+// recurrence, and exceptions the user did not remove stay.
 //
 // Main thread only.
 class CDialogComponent : public wxFrame, public IComponentEditor
@@ -70,6 +78,9 @@ public:
         ID_END_TIME = 1006,
         ID_ALL_DAY = 1007,
         ID_ALARM_TYPE = 1008,
+        ID_ALARM_AMOUNT = 1009,
+        ID_ALARM_UNIT = 1010,
+        ID_ALARM_SOUND = 1011,
         ID_DESCRIPTION = 1012,
         ID_CALENDAR_TEXT = 1013,
         ID_FIELD_TEXT = 1015,
@@ -109,6 +120,7 @@ public:
         ID_CALENDAR = 1061,
         ID_STATUS_TEXT = 1063,
         ID_ADD_ALARM = 1064,
+        ID_REMOVE_ALARM = 1065,
         ID_CATEGORY = 1067,
         ID_RECURRENCE_INFO = 1068,
         ID_RECURRENCE_INFO_TEXT = 1069,
@@ -226,6 +238,58 @@ public:
     static void ResetWidgetPositions(wxGridBagSizer* grid);
     static void FindAndSetFocus(wxWindow* page);
 
+    // ---- alarms ----
+    // Shared with the bulk change dialog. Builds one row of controls in the
+    // parent's own sizer at `index` (ownSizer), or in the sizer that holds
+    // the parent, before its last item; the controls are children of the
+    // window whose sizer places them. Null (nothing made) without a sizer.
+    static AlarmControl* CreateNewAlarm(wxWindow* parent, int amount, int unit, eAlarmType type,
+                                        const wxString& sound, bool task, const wxImage& removeImage,
+                                        const wxImage& soundImage, int index, bool silent, bool ownSizer);
+    // Takes the row out of the array, destroys its controls and deletes it.
+    static void RemoveAlarm(wxWindow* parent, CAlarmControlArray& rows, AlarmControl* row, bool ownSizer);
+    // The sound chooser for the row of the sound button; true when the user
+    // confirmed it.
+    static bool ChooseAlarmSound(wxObject* button, CAlarmControlArray& rows, wxWindow* parent, bool customAllowed);
+    // Every control of the type box's row but the box and the remove button.
+    static void EnableAlarmControls(wxComboBox* type, bool enable);
+    // Replaces the item's VALARMs by the rows' (a row the user left alone
+    // by the alarm it was read from).
+    static void CreateAlarms(icalcomponent* item, CAlarmControlArray& rows, bool resetAcknowledgement,
+                             bool limitTo28Days, icaltimezone* zone);
+    // The item's alarms fire again: its dismissal and snooze are dropped.
+    static void ResetAlarmAcknowledgement(icalcomponent* item, icaltimezone* zone);
+    // Adds a row under the add-alarm button while that is enabled.
+    virtual void CreateNewAlarm(int amount, int unit, eAlarmType type, const wxString& sound, bool silent);
+    void RemoveAllAlarms(bool keepOne);
+    int GetMaxAlarmCount() const;
+    virtual void CreateAlarm(icalcomponent* item, icaltimezone* zone);
+    virtual void ParseAlarm(icalcomponent* item);
+    const CAlarmControlArray& GetAlarmRows() const { return m_Alarms; }
+
+    // ---- recurrence ----
+    void InitializeRecurrence(const wxDateTime& anchor, bool keepWeekdays);
+    // The rule the page describes for a start shown at `anchor` and written
+    // in `zone` (null: UTC).
+    icalrecurrencetype CreateRecurrenceType(const wxDateTime& anchor, bool allDay, icaltimezone* zone);
+    // Writes RRULE and EXDATEs where the user changed them; call after the
+    // item's start (a task's due) was written.
+    void CreateRecurrence(icalcomponent* item, const wxDateTime& anchor, bool allDay, icaltimezone* zone = nullptr);
+    void ParseRecurrence(CalendarComponent* item, const wxDateTime& anchor, bool allDay, bool anchorIsUtc);
+    // Appends the date (taken over) unless it is listed; false then.
+    bool AddExceptionDate(wxDateTime* date);
+    void RefreshExceptionList();
+    std::vector<wxDateTime> GetExceptionDates() const;
+    // The page shows the whole of the stored rule.
+    bool IsRuleShown() const { return m_RuleShown; }
+
+    // ---- attachment ----
+    // A Base64 PNG thumbnail of an image file; empty when it fails.
+    static wxString LoadScaleAndEncode(wxFileName file);
+    const wxFileName& GetAttachmentFile() const { return m_AttachmentFile; }
+    // Tests replace the attachment's pop-up menu: it returns the chosen id.
+    static int (*c_PopupHook)(wxWindow* window, wxMenu& menu);
+
     // ---- what tests and the window's users read ----
     int GetChangeFlags() const { return m_Changes; }
     bool IsDeleteAllowed() const { return m_DeleteAllowed; }
@@ -267,16 +331,23 @@ protected:
     void OnPrint(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnCloseInfoText(wxCommandEvent& event);
+    void OnAddAlarm(wxCommandEvent& event);
+    void OnEditAlarm(wxCommandEvent& event);
+    void OnSpinAlarm(wxSpinEvent& event);
+    void OnRemoveAlarm(wxCommandEvent& event);
+    void OnAlarmSound(wxCommandEvent& event);
+    void OnAlarmMethodChanged(wxCommandEvent& event);
+    void OnRecurrenceChanged(wxCommandEvent& event);
+    void OnRecurrenceDateChanged(wxDateEvent& event);
+    void OnExceptionSelected(wxCommandEvent& event);
+    void OnExceptionAdd(wxCommandEvent& event);
+    void OnExceptionDelete(wxCommandEvent& event);
+    void OnAddAttachment(wxCommandEvent& event);
+    void OnRemoveAttachment(wxCommandEvent& event);
 
     // Fills the common fields from a stored item; `date` is the occurrence
     // the editor was opened on, or null.
     void InitializeFromComponent(CalendarComponent* item, const wxDateTime* date);
-    // Reads whether the item repeats and how often into the recurrence page
-    // (shown only; the page does not change the item yet).
-    void ParseRecurrence(icalcomponent* component);
-    // Writes the recurrence the page holds when this editor made the item
-    // repeat (the yearly question); a rule the item had stays as it was.
-    void CreateRecurrence(icalcomponent* component, const wxDateTime& anchor, bool allDay);
 
     // The form in which the item's times are written, taken from DTSTART
     // (else DTEND or DUE) of the stored item when it is read.
@@ -421,6 +492,40 @@ protected:
     // calendar, from being edited.
     void LockFields();
 
+    // Alarms: the rows, and the item's VALARMs that no row shows (beyond
+    // the fifth, or whose rows the chosen calendars did not take), owned.
+    CAlarmControlArray m_Alarms;
+    std::vector<icalcomponent*> m_KeptAlarms;
+    // The line the alarm rules give the information row (empty: none).
+    wxString m_AlarmInfo;
+    // Recurrence: an exception date, with the EXDATE it was read from.
+    struct ExceptionDate
+    {
+        ExceptionDate() = default;
+        ExceptionDate(const ExceptionDate&) = delete;
+        ExceptionDate& operator=(const ExceptionDate&) = delete;
+        ~ExceptionDate();
+        wxDateTime m_Date;
+        icalproperty* m_Original = nullptr;
+    };
+    std::vector<std::unique_ptr<ExceptionDate>> m_ExceptionDates;
+    // The page shows the stored rule whole (a single RRULE, no RDATE, no
+    // part the page cannot show); the user changed a recurrence control;
+    // the user added or removed an exception.
+    bool m_RuleShown = true;
+    bool m_RecurrenceTouched = false;
+    bool m_ExceptionsTouched = false;
+    // The last item built got the page's rule, or its exceptions anew.
+    bool m_RuleWritten = false;
+    bool m_ExceptionsWritten = false;
+    // The program fills the page: its control events are no user's change.
+    bool m_FillingRecurrence = false;
+    // The attachment the item had when it was read ("" for none).
+    wxString m_ShownAttachment;
+
+    // Writes the attachment where it changed (all: in any case).
+    void CreateAttachment(icalcomponent* component, bool all);
+
 private:
     // The steps of InitializeControls that make controls in code.
     void CreateSideBar();
@@ -432,10 +537,19 @@ private:
     void FillLocations();
     void SelectInitialCalendar();
     void CreateAttachmentLink();
-    // Shows the recurrence page's weekly or monthly choices for the chosen
-    // frequency; the page's controls stay off while it cannot change the
-    // item.
-    void UpdateRecurrenceControls();
+    // Rows the chosen calendars cannot take go; their alarms are kept.
+    void DropAlarmRows(bool keepOne);
+    void UpdateAlarmControls(int flags, bool ignoreAlarms, bool google);
+    icalproperty* RecurrenceReference(icalcomponent* component) const;
+    RecurrenceRules::Anchor AnchorOf(icalcomponent* component, const wxDateTime& anchor, bool allDay) const;
+    RecurrenceRules::Page ReadRecurrencePage() const;
+    void ShowRecurrencePage(const RecurrenceRules::Page& page);
+    void FillRecurrencePage(const RecurrenceRules::Page& page);
+    void ShowAttachment(const wxFileName& file);
+    void LayoutAttachmentRow();
+    // Enables the recurrence page's controls and shows the weekly or
+    // monthly choices for the chosen frequency.
+    void UpdateRecurrenceControls(int flags);
     // The combined capability flags of the selected calendars (-1: none
     // selected).
     int GetSelectedCalendarFlags(bool* ignoreAlarms, bool* google) const;

@@ -161,6 +161,8 @@ void CDialogComponent::OnStartDateChanged(wxDateEvent&)
     }
     m_Start = GetStart();
     m_End = GetEnd(false);
+    if (!m_IsTodo)
+        InitializeRecurrence(m_Start, false);
     UpdateControls();
 }
 
@@ -458,10 +460,7 @@ void CDialogComponent::UpdateControls()
     bool google = false;
     const int flags = GetSelectedCalendarFlags(&ignoreAlarms, &google);
     const bool restricted = flags != -1;
-    m_CustomSoundsAllowed = !restricted || !(flags & 0x200);
-    // Alarm rows cannot be added yet: the button stays off.
-    if (m_AddAlarm)
-        m_AddAlarm->Disable();
+    UpdateAlarmControls(flags, ignoreAlarms, google);
 
     ShowInfoText(wxString(), true, false);
     if (restricted && (flags & 0x100) && m_Repeat)
@@ -470,8 +469,12 @@ void CDialogComponent::UpdateControls()
         m_Repeat->Disable();
         ShowInfoText(_("The selected calendar does not support recurrence."), true, false);
     }
+    else if (!m_RuleShown && !m_RecurrenceTouched)
+        ShowInfoText(_("The item repeats in a way this page cannot show completely. The stored recurrence is kept "
+                       "unless you change it here."),
+                     true, false);
 
-    wxString info;
+    wxString info = m_AlarmInfo;
     bool showClose = false;
     const bool task = m_IsTodo;
     if (m_ItemReadOnly)
@@ -488,7 +491,7 @@ void CDialogComponent::UpdateControls()
         info = m_WriteFailure;
     else if (m_DescriptionLocked)
         info = _("The original description is in HTML and cannot be edited.");
-    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value)
+    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value && info.empty())
     {
         info = _("Tip: You can customize the editor from Options->Advanced->Customize event/task editor fields.");
         showClose = true;
@@ -531,7 +534,7 @@ void CDialogComponent::UpdateControls()
     LockFields();
 
     EnableMenuItems();
-    UpdateRecurrenceControls();
+    UpdateRecurrenceControls(flags);
 
     const bool attachments = !restricted || (flags & 0x8000000);
     if (m_AttachmentLink)
@@ -561,45 +564,14 @@ void CDialogComponent::LockFields()
           static_cast<wxWindow*>(m_Category), static_cast<wxWindow*>(m_Calendar),
           static_cast<wxWindow*>(m_TodoStart), static_cast<wxWindow*>(m_TodoDue),
           static_cast<wxWindow*>(m_ShowInCalendar), static_cast<wxWindow*>(m_Status),
-          static_cast<wxWindow*>(m_Priority), static_cast<wxWindow*>(m_Progress)})
+          static_cast<wxWindow*>(m_Priority), static_cast<wxWindow*>(m_Progress),
+          static_cast<wxWindow*>(m_AddAlarm), static_cast<wxWindow*>(m_RemoveAttachment)})
         if (field)
             field->Disable();
-}
-
-void CDialogComponent::UpdateRecurrenceControls()
-{
-    if (!m_Repeat)
-        return;
-    // The recurrence page shows whether and how often the item repeats; it
-    // does not change the item yet, so none of its controls takes input.
-    wxWindow* controls[] = {m_Repeat,   m_Interval, m_Frequency,     m_NoEnd,         m_EndAfter,      m_Count,
-                            m_EndBy,    m_Until,    m_ExceptionAdd,  m_ExceptionDelete, m_ExceptionDate, m_Exceptions};
-    for (wxWindow* control : controls)
-        if (control)
-            control->Disable();
-    for (wxWindow* control : m_Weekdays)
-        if (control)
-            control->Disable();
-    for (wxWindow* control : m_Monthly)
-        if (control)
-            control->Disable();
-
-    const int frequency = m_Frequency ? m_Frequency->GetSelection() : -1;
-    wxSizer* weekly = m_Weekdays[1] ? m_Weekdays[1]->GetContainingSizer() : nullptr;
-    wxSizer* monthly = m_Monthly[0] ? m_Monthly[0]->GetContainingSizer() : nullptr;
-    if (weekly)
-        weekly->ShowItems(frequency == 1);
-    if (monthly)
-    {
-        monthly->ShowItems(frequency == 2);
-        for (int i = 0; i < 6; i++)
-            if (m_Monthly[i] && !(m_MonthlyMask & (1 << i)))
-                m_Monthly[i]->Hide();
-    }
-    if (weekly)
-        weekly->Layout();
-    if (monthly)
-        monthly->Layout();
-    if (m_RecurrencePanel && m_RecurrencePanel->GetSizer())
-        m_RecurrencePanel->GetSizer()->Layout();
+    for (AlarmControl* row : m_Alarms)
+        for (wxWindow* control : {static_cast<wxWindow*>(row->m_RemoveButton), static_cast<wxWindow*>(row->m_Amount),
+                                  static_cast<wxWindow*>(row->m_Unit), static_cast<wxWindow*>(row->m_SoundButton),
+                                  static_cast<wxWindow*>(row->m_Type)})
+            if (control)
+                control->Disable();
 }

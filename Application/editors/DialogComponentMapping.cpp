@@ -51,9 +51,24 @@ void CDialogComponent::RememberShown()
     m_Shown.m_AllDay = m_AllDay && m_AllDay->IsChecked();
     m_Shown.m_Busy = !m_Busy || m_Busy->IsChecked();
     m_Shown.m_Repeat = m_Repeat && m_Repeat->IsChecked();
+    m_ShownAttachment = m_AttachmentFile.GetFullName().empty() ? wxString() : m_AttachmentFile.GetFullPath();
+    // The item now holds what the recurrence page shows.
+    if (m_RuleWritten)
+        m_RuleShown = true;
+    if (m_ExceptionsWritten)
+        for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
+            if (exception->m_Original)
+            {
+                icalproperty_free(exception->m_Original);
+                exception->m_Original = nullptr;
+            }
+    m_RuleWritten = false;
+    m_ExceptionsWritten = false;
+    m_RecurrenceTouched = false;
+    m_ExceptionsTouched = false;
 }
 
-icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone*)
+icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone* zone)
 {
     icalcomponent* component = nullptr;
     if (m_Uid.empty())
@@ -126,6 +141,9 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
             icalcomponent_add_property(component, icalproperty_new_class(ICAL_CLASS_PUBLIC));
     }
 
+    CreateAttachment(component, all);
+    CreateAlarm(component, zone);
+
     const wxDateTime now = CClock::Now();
     if (fresh)
         CUtil::SetProperty(component, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
@@ -174,88 +192,14 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wx
         }
     }
 
-    // The attachment is shown; changing it comes with a later version.
     wxString attachment;
     CUtil::GetProperty(component, ICAL_ATTACH_PROPERTY, attachment);
     if (!attachment.empty())
     {
-        m_AttachmentFile = CUtil::GetFileNameFromURI(attachment);
-        const wxArrayString parts = wxSplit(m_AttachmentFile.GetFullName(), '~', '\\');
-        const wxString label = !parts.empty() && !parts[0].empty() ? parts[0] : m_AttachmentFile.GetFullName();
-        EditorWidgets::SetLinkLabel(m_AttachmentLink, label);
-        if (m_RemoveAttachment)
-        {
-            m_RemoveAttachment->Show();
-            m_RemoveAttachment->Disable();
-        }
+        ShowAttachment(CUtil::GetFileNameFromURI(attachment));
+        m_ShownAttachment = m_AttachmentFile.GetFullName().empty() ? wxString() : m_AttachmentFile.GetFullPath();
     }
-}
-
-void CDialogComponent::ParseRecurrence(icalcomponent* component)
-{
-    if (!m_Repeat || !component)
-        return;
-    icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
-    if (!rule)
-    {
-        m_Repeat->SetValue(false);
-        return;
-    }
-    const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-    int frequency = -1;
-    switch (recurrence.freq)
-    {
-    case ICAL_DAILY_RECURRENCE:
-        frequency = 0;
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        frequency = 1;
-        break;
-    case ICAL_MONTHLY_RECURRENCE:
-        frequency = 2;
-        break;
-    case ICAL_YEARLY_RECURRENCE:
-        frequency = 3;
-        break;
-    default:
-        break;
-    }
-    m_Repeat->SetValue(frequency >= 0);
-    if (frequency < 0)
-        return;
-    if (m_Frequency)
-        m_Frequency->SetSelection(frequency);
-    if (m_Interval)
-        m_Interval->SetValue(std::max<int>(1, recurrence.interval));
-    if (recurrence.count > 0 && m_EndAfter && m_Count)
-    {
-        m_EndAfter->SetValue(true);
-        m_Count->SetValue(recurrence.count);
-    }
-    else if (!icaltime_is_null_time(recurrence.until) && m_EndBy && m_Until)
-    {
-        m_EndBy->SetValue(true);
-        SetDateValue(m_Until, CTimeConverter::DateTimeFromIcalTime(recurrence.until, nullptr));
-    }
-    else if (m_NoEnd)
-        m_NoEnd->SetValue(true);
-}
-
-void CDialogComponent::CreateRecurrence(icalcomponent* component, const wxDateTime&, bool)
-{
-    // A rule the item had stays as it was. Only an item this editor made
-    // repeat every year (the birthday question) gets one: without BYMONTH
-    // and BYMONTHDAY, the start's own day is the yearly day in the start's
-    // own zone.
-    if (!m_Repeat || !m_Repeat->IsChecked() || m_Shown.m_Repeat || !m_Frequency || m_Frequency->GetSelection() != 3)
-        return;
-    CUtil::RemoveProperty(component, ICAL_RRULE_PROPERTY);
-    CUtil::RemoveProperty(component, ICAL_EXDATE_PROPERTY);
-    icalrecurrencetype rule;
-    icalrecurrencetype_clear(&rule);
-    rule.freq = ICAL_YEARLY_RECURRENCE;
-    rule.interval = static_cast<short>(m_Interval ? std::max(1, m_Interval->GetValue()) : 1);
-    icalcomponent_add_property(component, icalproperty_new_rrule(rule));
+    ParseAlarm(component);
 }
 
 void CDialogComponent::SetTimeProperty(icalcomponent* component, icalproperty_kind kind, const wxDateTime& time,

@@ -77,6 +77,7 @@ CDialogEvent::CDialogEvent(CalendarComponent* item, const wxDateTime* date, bool
                 window->Hide();
         const wxDateTime preset = date->IsValid() ? *date : CClock::Now();
         InitializeFromDate(preset, dateOnly);
+        InitializeRecurrence(m_Start, true);
         m_NewOnDate = true;
     }
     else
@@ -231,9 +232,10 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* item, const wxDateTime
     }
 
     InitializeFromComponent(item, date);
-    ParseRecurrence(component);
     m_Start = GetStart();
     m_End = GetEnd(false);
+    InitializeRecurrence(m_Start, true);
+    ParseRecurrence(item, m_Start, allDay, utc);
     m_Loaded = true;
 }
 
@@ -352,7 +354,6 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
 
     if (m_NewOnDate && !(m_Repeat && m_Repeat->IsChecked()))
         AskForYearlyRecurrence(component);
-    CreateRecurrence(component, start, allDay);
 
     const bool formChanged = allDay != m_Shown.m_AllDay;
     const bool startChanged = all || formChanged || start != m_Shown.m_Start;
@@ -371,6 +372,9 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
         else
             CUtil::RemoveProperty(component, ICAL_DTEND_PROPERTY);
     }
+
+    // The rule and its exceptions are written in the form of the start.
+    CreateRecurrence(component, start, allDay, zone);
 
     if (m_Busy && (all || m_Busy->IsChecked() != m_Shown.m_Busy))
     {

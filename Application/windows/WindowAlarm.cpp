@@ -125,6 +125,26 @@ CWindowAlarm::~CWindowAlarm()
         delete alarm;
 }
 
+wxString CWindowAlarm::ResolveSoundFile(const wxString& file)
+{
+    if (file.empty())
+        return file;
+    // A relative name is found in the program's data folder (the one that
+    // holds "resources"): beside the executable in the build tree, the
+    // installed data folder otherwise.
+    ICoreServices* core = GetCoreServices();
+    wxString base;
+    if (core)
+    {
+        wxFileName data = wxFileName::DirName(core->GetPath(PATH_RESOURCES));
+        data.RemoveLastDir();
+        base = data.GetPath();
+    }
+    wxFileName name(file);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
+    return name.GetFullPath();
+}
+
 void CWindowAlarm::SetSoundSink(IAlarmSoundSink* sink)
 {
     c_SoundSink = sink;
@@ -171,21 +191,8 @@ void CWindowAlarm::ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alar
     if (m_DefaultSound.empty())
     {
         CConfig* config = Config();
-        const wxString file = config ? config->m_DefaultAlarmFile.m_Value : wxString("resources/alarm.wav");
-        // A relative name is found in the program's data folder (the one
-        // that holds "resources"): beside the executable in the build tree,
-        // the installed data folder otherwise.
-        ICoreServices* core = GetCoreServices();
-        wxString base;
-        if (core)
-        {
-            wxFileName data = wxFileName::DirName(core->GetPath(PATH_RESOURCES));
-            data.RemoveLastDir();
-            base = data.GetPath();
-        }
-        wxFileName name(file);
-        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
-        m_DefaultSound = name.GetFullPath();
+        m_DefaultSound =
+            ResolveSoundFile(config ? config->m_DefaultAlarmFile.m_Value : wxString("resources/alarm.wav"));
     }
 }
 

@@ -100,6 +100,10 @@ public:
     // kept in the settings group "AlarmCommands").
     static bool ConfirmCommand(const wxString& command);
 
+    // A sound file's full path; a relative one lies in the program's data
+    // folder (as the default "resources/alarm.wav").
+    static wxString ResolveSoundFile(const wxString& file);
+
     // Tests: the sound player (null: the toolkit's).
     static void SetSoundSink(IAlarmSoundSink* sink);
     static IAlarmSoundSink* GetSoundSink();

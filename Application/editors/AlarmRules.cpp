@@ -1,0 +1,121 @@
+#include "AlarmRules.h"
+
+#include "Util.h"
+
+#include <algorithm>
+
+namespace AlarmRules
+{
+int UnitSeconds(int unit)
+{
+    return unit == UNIT_DAYS ? 86400 : unit == UNIT_HOURS ? 3600 : 60;
+}
+
+Amount FromTrigger(int seconds)
+{
+    Amount amount;
+    const int minutes = seconds / -60;
+    const bool underAMinute = seconds >= -59 && seconds <= 59;
+    if (minutes % 1440 != 0 || underAMinute)
+    {
+        if (minutes % 60 != 0 || underAMinute)
+        {
+            amount.m_Unit = UNIT_MINUTES;
+            amount.m_Amount = minutes;
+        }
+        else
+        {
+            amount.m_Unit = UNIT_HOURS;
+            amount.m_Amount = seconds / -3600;
+        }
+    }
+    else
+    {
+        amount.m_Unit = UNIT_DAYS;
+        amount.m_Amount = seconds / -86400;
+    }
+    return amount;
+}
+
+int ToTrigger(int amount, int unit, bool limitTo28Days)
+{
+    int seconds = amount * -UnitSeconds(unit);
+    if (limitTo28Days)
+        seconds = std::max(seconds, -2419200);
+    return seconds;
+}
+
+wxString TypeName(int type)
+{
+    return type == 2 ? "sms" : type == 1 ? "email" : "alert";
+}
+
+int TypeFromName(const wxString& name)
+{
+    if (name.IsSameAs("sms", false))
+        return 2;
+    if (name.IsSameAs("email", false))
+        return 1;
+    return 0;
+}
+
+Row ReadAlarm(icalcomponent* alarm)
+{
+    Row row;
+    if (!alarm)
+        return row;
+    int seconds = 0;
+    if (icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY))
+    {
+        const icaltriggertype value = icalproperty_get_trigger(trigger);
+        if (icaltime_is_null_time(value.time))
+            seconds = icaldurationtype_as_int(value.duration);
+    }
+    row.m_Amount = FromTrigger(seconds);
+    icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+    icalproperty* attach = icalcomponent_get_first_property(alarm, ICAL_ATTACH_PROPERTY);
+    if (action && icalproperty_get_action(action) == ICAL_ACTION_AUDIO && attach)
+    {
+        icalattach* value = icalproperty_get_attach(attach);
+        if (value && icalattach_get_is_url(value))
+            row.m_Sound = wxString::FromUTF8(icalattach_get_url(value));
+    }
+    row.m_Type = TypeFromName(CUtil::GetXProperty(alarm, "X-VANTORELLE-ALARM-TYPE"));
+    row.m_Silent = !CUtil::GetXProperty(alarm, "X-VANTORELLE-ALARM-NOSOUND").empty();
+    return row;
+}
+
+icalcomponent* NewAlarm(int amount, int unit, int type, const wxString& sound, bool silent, bool limitTo28Days)
+{
+    icalcomponent* alarm = icalcomponent_new_valarm();
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_AUDIO));
+    icaltriggertype trigger;
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(ToTrigger(amount, unit, limitTo28Days));
+    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    if (!sound.empty())
+    {
+        icalattach* value = icalattach_new_from_url(sound.utf8_str());
+        icalcomponent_add_property(alarm, icalproperty_new_attach(value));
+        icalattach_unref(value);
+    }
+    if (silent)
+        CUtil::SetXProperty(alarm, "X-VANTORELLE-ALARM-NOSOUND", "1");
+    CUtil::SetXProperty(alarm, "X-VANTORELLE-ALARM-TYPE", TypeName(type));
+    return alarm;
+}
+
+int MaxAlarmCount(const std::vector<int>& calendarFlags)
+{
+    int count = 1;
+    for (size_t i = 0; i < calendarFlags.size(); i++)
+    {
+        const int flags = calendarFlags[i];
+        if (flags & 0x800)
+            count = 0;
+        else if ((flags & 0x400) && i == 0)
+            count = 5;
+    }
+    return count;
+}
+} // namespace AlarmRules

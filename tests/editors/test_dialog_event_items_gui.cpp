@@ -1,0 +1,636 @@
+// The event editor's alarm rows, recurrence page and attachment row on real
+// calendar files: items as other programs write them (rules, exceptions and
+// alarms the page cannot show) saved after small edits, the file read back
+// by python3-icalendar and the occurrences expanded by python3-dateutil.
+#include "EditorTestSupport.h"
+#include "DialogAlarm.h"
+#include "Opener.h"
+#include "RuntimeFolder.h"
+#include "WindowAlarm.h"
+#include "XServerProbe.h"
+#include "base64.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/mstream.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+namespace
+{
+using C = CDialogComponent;
+
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// The facts of one item (tests/data/editors/series_facts.py): its RRULEs,
+// RDATEs and EXDATEs as read, and its first occurrences by dateutil.
+std::vector<std::string> SeriesFacts(const wxString& path, const std::string& uid, int count = 12)
+{
+    std::vector<std::string> lines;
+    const std::string command = "/usr/bin/python3 '" VT_TEST_DATA "/editors/series_facts.py' '" +
+                                std::string(path.utf8_str()) + "' '" + uid + "' " + std::to_string(count) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char buffer[4096];
+    while (fgets(buffer, sizeof(buffer), pipe))
+    {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    pclose(pipe);
+    return lines;
+}
+
+std::vector<std::string> Only(const std::vector<std::string>& facts, const std::string& kind)
+{
+    std::vector<std::string> found;
+    for (const std::string& fact : facts)
+        if (fact.compare(0, kind.size() + 1, kind + "|") == 0)
+            found.push_back(fact.substr(kind.size() + 1));
+    return found;
+}
+
+// The VALARM blocks of an item's lines, each joined with "\n".
+std::vector<std::string> Alarms(const std::vector<std::string>& item)
+{
+    std::vector<std::string> alarms;
+    std::string current;
+    bool inside = false;
+    for (const std::string& line : item)
+    {
+        if (line == "BEGIN:VALARM")
+            inside = true;
+        if (inside)
+            current += line + "\n";
+        if (line == "END:VALARM")
+        {
+            alarms.push_back(current);
+            current.clear();
+            inside = false;
+        }
+    }
+    return alarms;
+}
+
+std::vector<std::string> Named(const std::vector<std::string>& item, const std::string& name)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : item)
+        if (line.compare(0, name.size(), name) == 0 && (line[name.size()] == ':' || line[name.size()] == ';'))
+            found.push_back(line);
+    return found;
+}
+
+const std::vector<std::string> c_SummaryAndStamps = {"+DTSTAMP", "+LAST-MODIFIED", "+SUMMARY", "-DTSTAMP",
+                                                      "-SUMMARY"};
+
+// A series as another program writes it: two rules, one with parts the
+// page cannot show, an RDATE, exceptions in two forms, and six alarms of
+// kinds the rows cannot show whole.
+const std::string c_ForeignSeries =
+    "BEGIN:VEVENT\r\n"
+    "UID:series-1@other.example\r\n"
+    "DTSTAMP:20260301T090000Z\r\n"
+    "DTSTART;TZID=Europe/Berlin:20260312T100000\r\n"
+    "DTEND;TZID=Europe/Berlin:20260312T110000\r\n"
+    "RRULE:FREQ=MONTHLY;BYMONTH=3,5,7;BYDAY=2TH\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=24\r\n"
+    "RDATE;TZID=Europe/Berlin:20260401T100000\r\n"
+    "EXDATE;TZID=Europe/Berlin:20260514T100000\r\n"
+    "EXDATE:20270311T090000Z\r\n"
+    "SUMMARY:Board\r\n"
+    "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Prepare the slides\r\n"
+    "TRIGGER;VALUE=DATE-TIME:20260312T070000Z\r\nEND:VALARM\r\n"
+    "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:-PT5M\r\nEND:VALARM\r\n"
+    "BEGIN:VALARM\r\nACTION:EMAIL\r\nSUMMARY:Board reminder\r\nDESCRIPTION:Board meeting\r\n"
+    "ATTENDEE:mailto:a@example.org\r\nTRIGGER:-P1D\r\nEND:VALARM\r\n"
+    "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT1000H\r\nEND:VALARM\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Sixth\r\nTRIGGER:-PT2H\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\n";
+
+// Every Thursday at 10:00 in Berlin, six times, the second left out.
+const std::string c_Weekly = "BEGIN:VEVENT\r\n"
+                             "UID:weekly-1@other.example\r\n"
+                             "DTSTAMP:20260301T090000Z\r\n"
+                             "DTSTART;TZID=Europe/Berlin:20260312T100000\r\n"
+                             "DTEND;TZID=Europe/Berlin:20260312T110000\r\n"
+                             "RRULE:FREQ=WEEKLY;COUNT=6;BYDAY=TH\r\n"
+                             "EXDATE;TZID=Europe/Berlin:20260319T100000\r\n"
+                             "SUMMARY:Jour fixe\r\n"
+                             "END:VEVENT\r\n";
+
+class RecordedSound : public IAlarmSoundSink
+{
+public:
+    bool Play(const wxString& path, bool) override
+    {
+        m_Played.push_back(path);
+        return true;
+    }
+    void Stop() override { m_Stops++; }
+    std::vector<wxString> m_Played;
+    int m_Stops = 0;
+};
+
+// Answers the next modal dialog with a function of the dialog.
+class ModalAnswer : public wxModalDialogHook
+{
+public:
+    explicit ModalAnswer(std::function<int(wxDialog*)> answer) : m_Answer(std::move(answer)) { Register(); }
+    ~ModalAnswer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_Seen++;
+        return m_Answer(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+public:
+    int m_Seen = 0;
+
+private:
+    std::function<int(wxDialog*)> m_Answer;
+};
+
+class ItemPages : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        static bool layout = false;
+        if (!layout)
+            layout = wxXmlResource::Get()->Load(VT_BIN_DIR "/resources/alarm.xrs");
+        ASSERT_TRUE(layout);
+        CWindowAlarm::SetSoundSink(&m_Sound);
+    }
+    void TearDown() override
+    {
+        CWindowAlarm::SetSoundSink(nullptr);
+        C::c_PopupHook = m_RealPopup;
+        COpener::SetProcessSink(nullptr);
+        EditorFixture::TearDown();
+    }
+    CDialogComponent* Open(const wxString& uid, const wxDateTime* date = nullptr)
+    {
+        return dynamic_cast<CDialogComponent*>(m_Control->OpenEventDialog(uid, date, date != nullptr, wxString()));
+    }
+    bool SaveAndWait(CDialogComponent* editor, const std::string& calendar)
+    {
+        const std::string before = File(calendar);
+        Press(editor, C::ID_OK);
+        return FileChanged(calendar, before);
+    }
+    // A spin control set as the user sets it.
+    static void Spin(wxSpinCtrl* spin, int value)
+    {
+        spin->SetValue(value);
+        wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+        event.SetEventObject(spin);
+        event.SetPosition(value);
+        spin->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Select(wxComboBox* box, int selection)
+    {
+        box->SetSelection(selection);
+        wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(selection);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Click(wxWindow* button)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+    wxString Info(CDialogComponent* editor, int id)
+    {
+        wxStaticText* text = wxDynamicCast(editor->FindWindow(id), wxStaticText);
+        return text ? text->GetLabel() : wxString();
+    }
+
+    RecordedSound m_Sound;
+    int (*m_RealPopup)(wxWindow*, wxMenu&) = C::c_PopupHook;
+};
+
+TEST_F(ItemPages, AForeignSeriesSavedAfterOnlyTheSummaryKeepsItsRulesExceptionsAndAlarms)
+{
+    Install({{"Work", c_ForeignSeries}});
+    const std::string uid = "series-1@other.example";
+    const std::vector<std::string> before = ItemLines(File("Work"), uid);
+    const std::vector<std::string> factsBefore = SeriesFacts(m_Paths["Work"], uid);
+    ASSERT_FALSE(Only(factsBefore, "OCC").empty()) << ::testing::PrintToString(factsBefore);
+
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    // Five rows, the first ones in file order; the page shows the monthly
+    // rule as far as it can and says that there is more.
+    ASSERT_EQ(editor->GetAlarmRows().size(), 5u);
+    EXPECT_EQ(editor->GetAlarmRows()[0]->m_Amount->GetValue(), 15);
+    EXPECT_EQ(editor->GetAlarmRows()[3]->m_Amount->GetValue(), 1);
+    EXPECT_EQ(editor->GetAlarmRows()[3]->m_Unit->GetSelection(), 2);
+    EXPECT_EQ(editor->GetMaxAlarmCount(), 5);
+    EXPECT_FALSE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled()) << Narrow(editor->GetSelectedCalendars());
+    EXPECT_TRUE(Field<wxCheckBox>(editor, C::ID_REPEAT)->IsChecked());
+    EXPECT_EQ(Field<wxComboBox>(editor, C::ID_FREQUENCY)->GetSelection(), 2);
+    EXPECT_FALSE(editor->IsRuleShown());
+    EXPECT_NE(Info(editor, C::ID_RECURRENCE_INFO_TEXT).Find("cannot"), wxNOT_FOUND);
+    EXPECT_EQ(editor->GetExceptionDates().size(), 2u);
+
+    Type(editor, C::ID_SUMMARY, "Board, spring");
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    const std::vector<std::string> after = ItemLines(File("Work"), uid);
+    std::vector<std::string> names = DiffNames(LineDiff(before, after));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c_SummaryAndStamps) << ::testing::PrintToString(LineDiff(before, after));
+    EXPECT_EQ(Alarms(after), Alarms(before));
+    const std::vector<std::string> factsAfter = SeriesFacts(m_Paths["Work"], uid);
+    EXPECT_EQ(factsAfter, factsBefore);
+}
+
+TEST_F(ItemPages, ChangingTheIntervalWritesThePagesRuleAndTheOccurrencesItShows)
+{
+    Install({{"Work", c_Weekly}});
+    const std::string uid = "weekly-1@other.example";
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsRuleShown());
+    EXPECT_EQ(Field<wxComboBox>(editor, C::ID_FREQUENCY)->GetSelection(), 1);
+    // Thursday is the start's own day: ticked and locked.
+    wxCheckBox* thursday = Field<wxCheckBox>(editor, C::ID_MONDAY + 3);
+    EXPECT_TRUE(thursday->IsChecked());
+    EXPECT_FALSE(thursday->IsEnabled());
+    EXPECT_TRUE(Field<wxRadioButton>(editor, C::ID_END_AFTER)->GetValue());
+    EXPECT_EQ(Field<wxSpinCtrl>(editor, C::ID_COUNT)->GetValue(), 6);
+
+    Spin(Field<wxSpinCtrl>(editor, C::ID_INTERVAL), 2);
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    const std::vector<std::string> facts = SeriesFacts(m_Paths["Work"], uid);
+    EXPECT_EQ(Only(facts, "RRULE"), std::vector<std::string>{"BYDAY=TH;COUNT=6;FREQ=WEEKLY;INTERVAL=2"});
+    // The exception the user did not remove stays as it was written.
+    EXPECT_EQ(Named(ItemLines(File("Work"), uid), "EXDATE"),
+              std::vector<std::string>{"EXDATE;TZID=Europe/Berlin:20260319T100000"});
+    // Every other Thursday from 12 March, six of them (10:00 in Berlin).
+    EXPECT_EQ(Only(facts, "OCC"), (std::vector<std::string>{"20260312T090000Z", "20260326T090000Z",
+                                                             "20260409T080000Z", "20260423T080000Z",
+                                                             "20260507T080000Z", "20260521T080000Z"}));
+}
+
+TEST_F(ItemPages, ARuleThePageCannotShowIsReplacedOnlyWhenTheUserChangesTheRecurrence)
+{
+    Install({{"Work", c_ForeignSeries}});
+    const std::string uid = "series-1@other.example";
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    // Moving the start keeps the rule the page does not show whole.
+    PickTime(editor, C::ID_START_TIME, "11:00");
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    std::vector<std::string> facts = SeriesFacts(m_Paths["Work"], uid);
+    EXPECT_EQ(Only(facts, "RRULE"), (std::vector<std::string>{"BYDAY=2TH;BYMONTH=3,5,7;FREQ=MONTHLY",
+                                                               "BYMONTH=12;BYMONTHDAY=24;FREQ=YEARLY"}));
+    // The exceptions follow the start to its new time.
+    EXPECT_EQ(Named(ItemLines(File("Work"), uid), "EXDATE"),
+              (std::vector<std::string>{"EXDATE;TZID=Europe/Berlin:20260514T110000",
+                                        "EXDATE;TZID=Europe/Berlin:20270311T110000"}));
+
+    // A changed interval writes the page's rule in place of both.
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    Spin(Field<wxSpinCtrl>(editor, C::ID_INTERVAL), 2);
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    facts = SeriesFacts(m_Paths["Work"], uid, 3);
+    EXPECT_EQ(Only(facts, "RRULE"), std::vector<std::string>{"BYDAY=2TH;FREQ=MONTHLY;INTERVAL=2"});
+    // The RDATE is no part of the page's rule: it stays.
+    EXPECT_EQ(Only(facts, "RDATE"), std::vector<std::string>{"20260401T080000Z"});
+    EXPECT_EQ(Only(facts, "OCC"),
+              (std::vector<std::string>{"20260312T100000Z", "20260401T080000Z", "20260709T090000Z"}));
+}
+
+TEST_F(ItemPages, AnAlarmRowTheUserChangedIsWrittenAndTheOthersStayAsTheyWere)
+{
+    const std::string item = "BEGIN:VEVENT\r\nUID:alarms-1\r\nDTSTAMP:20260301T090000Z\r\n"
+                             "DTSTART:20260312T130000Z\r\nDTEND:20260312T140000Z\r\nSUMMARY:Dentist\r\n"
+                             "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Leave now\r\nTRIGGER:-PT30M\r\n"
+                             "END:VALARM\r\n"
+                             "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                             "END:VEVENT\r\n";
+    Install({{"Home", item}});
+    CDialogComponent* editor = Open("alarms-1");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 2u);
+    const std::vector<std::string> before = Alarms(ItemLines(File("Home"), "alarms-1"));
+    // Changing only the unit is an alarm change.
+    Select(editor->GetAlarmRows()[1]->m_Unit, 1);
+    EXPECT_NE(editor->GetChangeFlags() & C::CHANGE_ALARMS, 0);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    std::vector<std::string> alarms = Alarms(ItemLines(File("Home"), "alarms-1"));
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], before[0]);
+    EXPECT_EQ(alarms[1], "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT15H\nX-VANTORELLE-ALARM-TYPE:alert\nEND:VALARM\n");
+
+    // Removing the first row removes that alarm only.
+    editor = Open("alarms-1");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 2u);
+    Click(editor->GetAlarmRows()[0]->m_RemoveButton);
+    ASSERT_TRUE(Pump([&] { return editor->GetAlarmRows().size() == 1; }));
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    alarms = Alarms(ItemLines(File("Home"), "alarms-1"));
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_NE(alarms[0].find("TRIGGER:-PT15H"), std::string::npos) << alarms[0];
+}
+
+TEST_F(ItemPages, ANewAlarmRowAndItsSoundAreWrittenAsTheUserChoseThem)
+{
+    Install({{"Home", ""}});
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day);
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Call");
+    Press(editor, C::ID_ADD_ALARM);
+    Press(editor, C::ID_ADD_ALARM);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 2u);
+    EXPECT_EQ(editor->GetAlarmRows()[0]->m_Amount->GetValue(), 15);
+    // The first row plays a file of the user's, the second nothing.
+    {
+        ModalAnswer answer([](wxDialog* dialog) {
+            CDialogAlarm* chooser = dynamic_cast<CDialogAlarm*>(dialog);
+            if (!chooser)
+                return static_cast<int>(wxID_CANCEL);
+            chooser->SetChoice(ALARMCHOICE_CUSTOM);
+            chooser->SetCustomFile("/home/user/bell.wav");
+            return static_cast<int>(wxID_OK);
+        });
+        Click(editor->GetAlarmRows()[0]->m_SoundButton);
+        EXPECT_EQ(answer.m_Seen, 1);
+    }
+    {
+        ModalAnswer answer([](wxDialog* dialog) {
+            CDialogAlarm* chooser = dynamic_cast<CDialogAlarm*>(dialog);
+            if (!chooser)
+                return static_cast<int>(wxID_CANCEL);
+            EXPECT_EQ(chooser->GetChoice(), ALARMCHOICE_DEFAULT);
+            chooser->SetChoice(ALARMCHOICE_NONE);
+            return static_cast<int>(wxID_OK);
+        });
+        Click(editor->GetAlarmRows()[1]->m_SoundButton);
+    }
+    Spin(editor->GetAlarmRows()[1]->m_Amount, 2);
+    Select(editor->GetAlarmRows()[1]->m_Unit, 2);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::string text = File("Home");
+    std::string uid;
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"]);
+    for (const std::string& fact : facts)
+        if (fact.find("|KIND|VEVENT|") != std::string::npos)
+            uid = fact.substr(0, fact.find('|'));
+    const std::vector<std::string> alarms = Alarms(ItemLines(text, uid));
+    EXPECT_EQ(alarms, (std::vector<std::string>{
+                          "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT15M\nATTACH:/home/user/bell.wav\n"
+                          "X-VANTORELLE-ALARM-TYPE:alert\nEND:VALARM\n",
+                          "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-P2D\nX-VANTORELLE-ALARM-NOSOUND:1\n"
+                          "X-VANTORELLE-ALARM-TYPE:alert\nEND:VALARM\n"}))
+        << text;
+}
+
+TEST_F(ItemPages, ExceptionsAreAddedAtTheStartsTimeAndZoneAndRemovedOneByOne)
+{
+    Install({{"Work", c_Weekly}});
+    const std::string uid = "weekly-1@other.example";
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    PickDate(editor, C::ID_EXCEPTION_DATE, Local(2026, 4, 2));
+    Press(editor, C::ID_EXCEPTION_ADD);
+    // The picker moves on to the next occurrence.
+    EXPECT_TRUE(Date(editor, C::ID_EXCEPTION_DATE).IsSameDate(Local(2026, 4, 9)));
+    EXPECT_EQ(Field<wxListBox>(editor, C::ID_EXCEPTIONS)->GetCount(), 2u);
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    EXPECT_EQ(Named(ItemLines(File("Work"), uid), "EXDATE"),
+              (std::vector<std::string>{"EXDATE;TZID=Europe/Berlin:20260319T100000",
+                                        "EXDATE;TZID=Europe/Berlin:20260402T100000"}));
+    std::vector<std::string> occurrences = Only(SeriesFacts(m_Paths["Work"], uid), "OCC");
+    EXPECT_EQ(occurrences, (std::vector<std::string>{"20260312T090000Z", "20260326T090000Z", "20260409T080000Z",
+                                                      "20260416T080000Z"}));
+
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    wxListBox* list = Field<wxListBox>(editor, C::ID_EXCEPTIONS);
+    ASSERT_EQ(list->GetCount(), 2u);
+    list->SetSelection(0);
+    wxCommandEvent selected(wxEVT_LISTBOX, list->GetId());
+    selected.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(selected);
+    EXPECT_TRUE(editor->FindWindow(C::ID_EXCEPTION_DELETE)->IsEnabled());
+    Press(editor, C::ID_EXCEPTION_DELETE);
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    EXPECT_EQ(Named(ItemLines(File("Work"), uid), "EXDATE"),
+              std::vector<std::string>{"EXDATE;TZID=Europe/Berlin:20260402T100000"});
+}
+
+TEST_F(ItemPages, TheSoundChooserPlaysWavFilesRefusesOthersAndBrowsesThroughTheFileDialog)
+{
+    CDialogAlarm chooser(nullptr);
+    EXPECT_EQ(chooser.GetName(), "AlarmSound");
+    EXPECT_TRUE(chooser.GetTitle().StartsWith("Choose Alarm .:. "));
+    wxWindow* browse = chooser.FindWindow(CDialogAlarm::ID_BROWSE);
+    wxWindow* preview = chooser.FindWindow(CDialogAlarm::ID_CUSTOM_PREVIEW);
+    ASSERT_NE(browse, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(chooser.GetChoice(), ALARMCHOICE_DEFAULT);
+    EXPECT_FALSE(browse->IsEnabled());
+
+    chooser.SetChoice(ALARMCHOICE_CUSTOM);
+    EXPECT_TRUE(browse->IsEnabled());
+    EXPECT_FALSE(preview->IsEnabled());
+    m_Services.m_FileConfirmed = true;
+    m_Services.m_FilePath = "/music/Bell.WAV";
+    Click(browse);
+    EXPECT_EQ(Narrow(chooser.GetCustomFile()), "/music/Bell.WAV");
+    ASSERT_FALSE(m_Services.m_Messages.empty());
+    EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "file");
+    EXPECT_EQ(Narrow(m_Model->GetDefaultPath("AlarmFile")), "/music");
+    EXPECT_TRUE(preview->IsEnabled());
+    Click(preview);
+    EXPECT_EQ(m_Sound.m_Played, std::vector<wxString>{"/music/Bell.WAV"});
+
+    // Not a sound the program plays: refused, never started.
+    std::vector<wxArrayString> started;
+    COpener::SetProcessSink([&](const wxArrayString& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    const size_t messages = m_Services.m_Messages.size();
+    for (const char* path : {"/music/tune.mp3", "/home/user/run.sh", "/music/a.wma"})
+    {
+        chooser.SetCustomFile(path);
+        Click(preview);
+    }
+    EXPECT_EQ(m_Sound.m_Played.size(), 1u);
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(m_Services.m_Messages.size(), messages + 3);
+    EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "warning");
+
+    // Cancelling the file dialog changes nothing.
+    m_Services.m_FileConfirmed = false;
+    Click(browse);
+    EXPECT_EQ(Narrow(chooser.GetCustomFile()), "/music/a.wma");
+
+    // Without custom sounds only the default can be chosen.
+    chooser.EnableCustom(false);
+    EXPECT_EQ(chooser.GetChoice(), ALARMCHOICE_DEFAULT);
+    EXPECT_FALSE(chooser.FindWindow(CDialogAlarm::ID_CUSTOM)->IsEnabled());
+    EXPECT_FALSE(chooser.FindWindow(CDialogAlarm::ID_NONE)->IsEnabled());
+    wxWindow* defaultPreview = chooser.FindWindow(CDialogAlarm::ID_DEFAULT_PREVIEW);
+    EXPECT_TRUE(defaultPreview->IsEnabled());
+    Click(defaultPreview);
+    ASSERT_EQ(m_Sound.m_Played.size(), 2u);
+    EXPECT_TRUE(m_Sound.m_Played[1].EndsWith("resources/alarm.wav")) << m_Sound.m_Played[1];
+    m_Model->m_DefaultAlarmFile.m_Value.clear();
+    chooser.UpdateControls();
+    EXPECT_FALSE(defaultPreview->IsEnabled());
+}
+
+TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndCanBeRemoved)
+{
+    Install({{"Home", ""}});
+    wxImage picture(1000, 500);
+    picture.SetRGB(wxRect(0, 0, 1000, 500), 40, 120, 200);
+    const wxString path = m_Services.m_Root.Path() + "holiday photo.PNG";
+    ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day);
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Holiday");
+    m_Services.m_FileConfirmed = true;
+    m_Services.m_FilePath = path;
+    wxWindow* link = editor->FindWindow(C::ID_ADD_ATTACHMENT);
+    ASSERT_NE(link, nullptr);
+    Click(link);
+    EXPECT_EQ(Narrow(editor->GetAttachmentFile().GetFullPath()), Narrow(path));
+    EXPECT_TRUE(editor->FindWindow(C::ID_REMOVE_ATTACHMENT)->IsShown());
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+
+    std::string uid;
+    for (const std::string& fact : IcsFacts(m_Paths["Home"]))
+        if (fact.find("|KIND|VEVENT|") != std::string::npos)
+            uid = fact.substr(0, fact.find('|'));
+    const std::vector<std::string> lines = ItemLines(File("Home"), uid);
+    const std::vector<std::string> attach = Named(lines, "ATTACH");
+    ASSERT_EQ(attach.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(attach[0], "ATTACH:" + Narrow(CUtil::MakeFileURI(path)));
+    const std::vector<std::string> thumbnail = Named(lines, "X-VANTORELLE-THUMBNAIL");
+    ASSERT_EQ(thumbnail.size(), 1u);
+    unsigned char* bytes = nullptr;
+    const size_t size = Curl_base64_decode(thumbnail[0].substr(thumbnail[0].find(':') + 1).c_str(), &bytes);
+    ASSERT_GT(size, 0u);
+    wxMemoryInputStream stream(bytes, size);
+    wxImage small(stream, wxBITMAP_TYPE_PNG);
+    free(bytes);
+    ASSERT_TRUE(small.IsOk());
+    EXPECT_EQ(small.GetSize(), wxSize(64, 32));
+
+    // Opened: a copy in the user's own runtime folder, handed to xdg-open.
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    std::vector<wxArrayString> started;
+    COpener::SetProcessSink([&](const wxArrayString& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    C::c_PopupHook = [](wxWindow*, wxMenu&) { return 1; };
+    link = editor->FindWindow(C::ID_ADD_ATTACHMENT);
+    Click(link);
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(started[0].size(), 2u);
+    EXPECT_EQ(started[0][0], "xdg-open");
+    const wxString copy = CRuntimeFolder::Get() + "attachments/holiday photo.PNG";
+    EXPECT_EQ(Narrow(started[0][1]), Narrow(copy));
+    EXPECT_TRUE(wxFileExists(copy));
+    wxRemoveFile(copy);
+
+    // Removed: both properties go, and the removal alone is no change.
+    Press(editor, C::ID_REMOVE_ATTACHMENT);
+    EXPECT_TRUE(editor->GetAttachmentFile().GetFullName().empty());
+    EXPECT_EQ(editor->GetChangeFlags(), 0);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> removed = ItemLines(File("Home"), uid);
+    EXPECT_TRUE(Named(removed, "ATTACH").empty()) << ::testing::PrintToString(removed);
+    EXPECT_TRUE(Named(removed, "X-VANTORELLE-THUMBNAIL").empty());
+}
+
+// Shows the editor and waits until the X server shows it and it is drawn.
+bool ShowOnScreen(wxTopLevelWindow* window)
+{
+    window->Move(40, 40);
+    window->Raise();
+    return xprobe::WaitFor([&] {
+        const xprobe::WindowState state =
+            xprobe::QueryWindow(GDK_WINDOW_XID(gtk_widget_get_window(window->GetHandle())));
+        return state.mapped;
+    });
+}
+
+TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
+{
+    // VT_EDITOR_SHOTS names a folder for the pictures.
+    Install({{"Work", c_ForeignSeries + c_Weekly +
+                          "BEGIN:VEVENT\r\nUID:attached\r\nDTSTAMP:20260301T090000Z\r\n"
+                          "DTSTART:20260312T130000Z\r\nDTEND:20260312T140000Z\r\nSUMMARY:Trip\r\n"
+                          "ATTACH:file:///home/user/tickets.pdf~2\r\nEND:VEVENT\r\n"}});
+    const struct
+    {
+        const char* uid;
+        int page;
+        const char* name;
+    } cases[] = {
+        {"series-1@other.example", C::ID_PAGE_GENERAL, "alarm-rows"},
+        {"series-1@other.example", C::ID_PAGE_RECURRENCE, "recurrence-kept"},
+        {"weekly-1@other.example", C::ID_PAGE_RECURRENCE, "recurrence-weekly"},
+        {"attached", C::ID_PAGE_GENERAL, "attachment"},
+    };
+    for (const auto& c : cases)
+    {
+        CDialogComponent* editor = Open(c.uid);
+        ASSERT_NE(editor, nullptr) << c.name;
+        Press(editor, c.page);
+        ASSERT_TRUE(ShowOnScreen(editor)) << c.name;
+        xprobe::PumpFor(300);
+        const wxRect rect = editor->GetScreenRect();
+        EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4)
+            << c.name;
+        if (c.page == C::ID_PAGE_GENERAL && std::string(c.name) == "alarm-rows")
+            for (AlarmControl* row : editor->GetAlarmRows())
+                EXPECT_TRUE(row->m_Amount->IsShownOnScreen()) << c.name;
+        if (std::string(c.name) == "attachment")
+        {
+            EXPECT_TRUE(editor->FindWindow(C::ID_ADD_ATTACHMENT)->IsShownOnScreen());
+            EXPECT_EQ(Narrow(editor->FindWindow(C::ID_ADD_ATTACHMENT)->GetLabel()), "tickets.pdf");
+        }
+        xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS", (std::string("items-") + c.name + ".png").c_str());
+        editor->Destroy();
+        Pump([] { return false; }, 100);
+    }
+    CDialogAlarm chooser(nullptr);
+    chooser.SetChoice(ALARMCHOICE_CUSTOM);
+    chooser.SetCustomFile("/home/user/bell.wav");
+    chooser.Show();
+    ASSERT_TRUE(ShowOnScreen(&chooser));
+    xprobe::PumpFor(300);
+    xprobe::SaveScreenIfAsked(chooser.GetScreenRect(), "VT_EDITOR_SHOTS", "items-sound-chooser.png");
+    chooser.Hide();
+}
+} // namespace
