@@ -698,6 +698,10 @@ wxWindow* CDialogComponent::GetField(int id) const
         return m_TimeZoneCaption;
     case ID_ADD_ATTACHMENT:
         return m_AttachmentLink;
+    case ID_REMOVE_ATTACHMENT:
+        return m_RemoveAttachment;
+    case ID_ATTACHMENT:
+        return m_AttachmentRow;
     default:
         return FindWindow(id);
     }

@@ -73,12 +73,16 @@ AlarmControl* CDialogComponent::CreateNewAlarm(wxWindow* parent, int amount, int
     const wxString after = task ? _("before the task is due.") : _("before the event starts.");
 
     AlarmControl* row = new AlarmControl;
+    // GTK draws a button's frame around its picture: a button of exactly
+    // 20 x 20 pixels would hide the picture, so the button fits it.
     row->m_RemoveButton = new wxBitmapButton(owner, ID_REMOVE_ALARM, ButtonBitmap(removeImage, wxSize(20, 20)),
-                                             wxDefaultPosition, wxSize(20, 20));
+                                             wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     row->m_RemoveButton->SetToolTip(_("Remove alarm"));
     row->m_Label = new wxStaticText(owner, wxID_ANY, _("Alarm") + ":");
     row->m_Amount = new wxSpinCtrl(owner, ID_ALARM_AMOUNT, wxString::Format("%i", amount), wxDefaultPosition,
-                                   wxSize(100, -1), wxSP_ARROW_KEYS | wxALIGN_RIGHT, -999, 999, amount, "wxSpinCtrl");
+                                   wxDefaultSize, wxSP_ARROW_KEYS | wxALIGN_RIGHT, -999, 999, amount, "wxSpinCtrl");
+    // At least 100 pixels; GTK's buttons beside the number need more.
+    row->m_Amount->SetMinSize(wxSize(std::max(100, row->m_Amount->GetBestSize().GetWidth()), -1));
     const wxString units[] = {_("Minutes"), _("Hours"), _("Days")};
     row->m_Unit = new wxComboBox(owner, ID_ALARM_UNIT, wxString(), wxDefaultPosition, wxSize(125, -1), 3, units,
                                  wxCB_READONLY);

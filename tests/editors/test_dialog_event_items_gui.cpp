@@ -442,6 +442,7 @@ TEST_F(ItemPages, ExceptionsAreAddedAtTheStartsTimeAndZoneAndRemovedOneByOne)
 
 TEST_F(ItemPages, TheSoundChooserPlaysWavFilesRefusesOthersAndBrowsesThroughTheFileDialog)
 {
+    Install({{"Home", ""}});
     CDialogAlarm chooser(nullptr);
     EXPECT_EQ(chooser.GetName(), "AlarmSound");
     EXPECT_TRUE(chooser.GetTitle().StartsWith("Choose Alarm .:. "));
@@ -517,11 +518,11 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
     Type(editor, C::ID_SUMMARY, "Holiday");
     m_Services.m_FileConfirmed = true;
     m_Services.m_FilePath = path;
-    wxWindow* link = editor->FindWindow(C::ID_ADD_ATTACHMENT);
+    wxWindow* link = editor->GetField(C::ID_ADD_ATTACHMENT);
     ASSERT_NE(link, nullptr);
     Click(link);
     EXPECT_EQ(Narrow(editor->GetAttachmentFile().GetFullPath()), Narrow(path));
-    EXPECT_TRUE(editor->FindWindow(C::ID_REMOVE_ATTACHMENT)->IsShown());
+    EXPECT_TRUE(editor->GetField(C::ID_REMOVE_ATTACHMENT)->IsShown());
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
 
     std::string uid;
@@ -552,7 +553,7 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
         return true;
     });
     C::c_PopupHook = [](wxWindow*, wxMenu&) { return 1; };
-    link = editor->FindWindow(C::ID_ADD_ATTACHMENT);
+    link = editor->GetField(C::ID_ADD_ATTACHMENT);
     Click(link);
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(started[0].size(), 2u);
@@ -563,7 +564,7 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
     wxRemoveFile(copy);
 
     // Removed: both properties go, and the removal alone is no change.
-    Press(editor, C::ID_REMOVE_ATTACHMENT);
+    Click(editor->GetField(C::ID_REMOVE_ATTACHMENT));
     EXPECT_TRUE(editor->GetAttachmentFile().GetFullName().empty());
     EXPECT_EQ(editor->GetChangeFlags(), 0);
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
@@ -597,10 +598,10 @@ TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
         int page;
         const char* name;
     } cases[] = {
-        {"series-1@other.example", C::ID_PAGE_GENERAL, "alarm-rows"},
+        {"series-1@other.example", C::ID_PAGE_ADDITIONAL, "alarm-rows"},
         {"series-1@other.example", C::ID_PAGE_RECURRENCE, "recurrence-kept"},
         {"weekly-1@other.example", C::ID_PAGE_RECURRENCE, "recurrence-weekly"},
-        {"attached", C::ID_PAGE_GENERAL, "attachment"},
+        {"attached", C::ID_PAGE_ADDITIONAL, "attachment"},
     };
     for (const auto& c : cases)
     {
@@ -612,13 +613,13 @@ TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
         const wxRect rect = editor->GetScreenRect();
         EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4)
             << c.name;
-        if (c.page == C::ID_PAGE_GENERAL && std::string(c.name) == "alarm-rows")
+        if (std::string(c.name) == "alarm-rows")
             for (AlarmControl* row : editor->GetAlarmRows())
                 EXPECT_TRUE(row->m_Amount->IsShownOnScreen()) << c.name;
         if (std::string(c.name) == "attachment")
         {
-            EXPECT_TRUE(editor->FindWindow(C::ID_ADD_ATTACHMENT)->IsShownOnScreen());
-            EXPECT_EQ(Narrow(editor->FindWindow(C::ID_ADD_ATTACHMENT)->GetLabel()), "tickets.pdf");
+            EXPECT_TRUE(editor->GetField(C::ID_ADD_ATTACHMENT)->IsShownOnScreen());
+            EXPECT_EQ(Narrow(editor->GetField(C::ID_ADD_ATTACHMENT)->GetLabel()), "tickets.pdf");
         }
         xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS", (std::string("items-") + c.name + ".png").c_str());
         editor->Destroy();
