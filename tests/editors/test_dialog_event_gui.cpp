@@ -706,7 +706,8 @@ TEST_F(EventEditor, ABirthdayWithoutRecurrenceIsOfferedAYearlyRepeat)
             uid = fact.substr(0, fact.find('|'));
     const std::vector<std::string> rule = FactsOf(facts, uid, "RRULE");
     ASSERT_EQ(rule.size(), 1u) << File("Home");
-    EXPECT_TRUE(rule[0] == "FREQ=YEARLY|" || rule[0] == "FREQ=YEARLY;INTERVAL=1|") << rule[0];
+    // Every year on the start's own day.
+    EXPECT_EQ(rule[0], "BYMONTH=3;BYMONTHDAY=12;FREQ=YEARLY|");
     EXPECT_EQ(FactsOf(facts, uid, "DTSTART"), std::vector<std::string>{"DATE:20260312|"});
 }
 } // namespace
