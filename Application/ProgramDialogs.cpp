@@ -11,6 +11,8 @@
 #include "ShellApplication.h"
 #include "SkinInfo.h"
 #include "SkinManager.h"
+#include "WizardCalendar.h"
+#include "WizardPageCalendarPlugin.h"
 
 #include <wx/filename.h>
 
@@ -65,6 +67,28 @@ bool CProgramDialogs::ExtractBackedUpSettings()
 bool CProgramDialogs::ExtractBackedUpSettings(const wxString& backup, const wxString& target)
 {
     return CBackupHelper::ExtractBackedUpSettings(backup, target);
+}
+
+wxWizard* CProgramDialogs::CreateCalendarWizard(wxWindow* parent, const CCalendarArray& rows)
+{
+    CWizardCalendar* wizard = new CWizardCalendar(parent);
+    wizard->SetCalendars(rows);
+    return wizard;
+}
+
+void CProgramDialogs::ShowCalendarWizard(wxWizard* wizard)
+{
+    CWizardCalendar* calendarWizard = dynamic_cast<CWizardCalendar*>(wizard);
+    if (!calendarWizard)
+        return;
+    calendarWizard->ShowPage(calendarWizard->GetTypePage(), true);
+    calendarWizard->ShowWindowModal();
+}
+
+CCalendarHandler* CProgramDialogs::TakeCalendarWizardHandler(wxWizard* wizard)
+{
+    CWizardCalendar* calendarWizard = dynamic_cast<CWizardCalendar*>(wizard);
+    return calendarWizard ? calendarWizard->TakeHandler() : nullptr;
 }
 
 // ---- editors ----

@@ -18,6 +18,11 @@ public:
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
 
+    // The new-calendar wizard (vt_setup).
+    wxWizard* CreateCalendarWizard(wxWindow* parent, const CCalendarArray& rows) override;
+    void ShowCalendarWizard(wxWizard* wizard) override;
+    CCalendarHandler* TakeCalendarWizardHandler(wxWizard* wizard) override;
+
     // ---- editors ----
     wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
                                         const wxString& windowReference) override;

@@ -103,6 +103,11 @@ wxString CCalendarHandler::GetSuggestedName()
     return wxEmptyString;
 }
 
+bool CCalendarHandler::PrepareCalendarFile(const wxString&, wxString&)
+{
+    return true;
+}
+
 wxString CCalendarHandler::GetWizardButtonText()
 {
     return wxEmptyString;

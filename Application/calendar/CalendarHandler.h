@@ -88,6 +88,11 @@ public:
     virtual wxString GetWizardDescription();
     virtual wxConfigBase* GetConfig();
     virtual wxString GetSuggestedName();
+    // Readies the file that a new calendar of this handler is to keep (a
+    // setting of the local-file kind, as the wizard hands it over): an
+    // existing file must be one the handler reads, a missing one is made,
+    // empty. False, with the reason the user reads, when neither holds.
+    virtual bool PrepareCalendarFile(const wxString& path, wxString& reason);
     // Label of an extra action button in the wizard; empty means none.
     virtual wxString GetWizardButtonText();
     virtual void SetAuthCode(const wxString& code);

@@ -134,6 +134,9 @@ public:
     // plug-in groups of calendars that were loaded but are no longer in the
     // rows. The calendar names stay as loaded until the next Load.
     void SaveCalendars(const CCalendarArray& calendars);
+    // The rows of the "Calendars" group as stored, with their plug-in names
+    // and without handlers; false when the file has no such group.
+    bool ReadCalendarRows(std::vector<CalendarItem>& rows) const;
     // Rewrites the "Hotkeys" group; the model's list stays as loaded.
     void SaveHotkeys(const CHotkeyArray& hotkeys);
     // Rewrites the "ActiveSkins" group, takes copies of the records as the

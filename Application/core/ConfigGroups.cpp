@@ -149,25 +149,25 @@ void CConfig::ClearCollections()
     FreeAll(m_TodoColumns);
 }
 
-void CConfig::ReadCalendars(bool keepHandlers)
+bool CConfig::ReadCalendarRows(std::vector<CalendarItem>& rows) const
 {
     wxConfigBase* config = Settings();
-    if (!config || !config->HasGroup("Calendars"))
-        return;
+    if (!config || !config->HasGroup("/Calendars"))
+        return false;
     CExpansionOff off(config);
-    config->SetPath("Calendars");
+    const wxString previous = config->GetPath();
+    config->SetPath("/Calendars");
     const int count = ReadInt(config, "Count", 0);
     for (int n = 1; n <= count; ++n)
     {
         // A missing group reads as defaults, without creating it.
-        const wxString group = wxString::Format("Calendar%i", n);
+        const wxString group = wxString::Format("/Calendars/Calendar%i", n);
         CalendarItem calendar;
-        wxString pluginName;
         if (config->HasGroup(group))
         {
             config->SetPath(group);
             calendar.m_Name = config->Read("Name", wxEmptyString);
-            pluginName = config->Read("Plugin", wxEmptyString);
+            calendar.m_PluginName = config->Read("Plugin", wxEmptyString);
             calendar.m_Enabled = config->ReadBool("Enabled", true);
             calendar.m_ReadOnly = config->ReadBool("ReadOnly", false);
             calendar.m_SuppressAlarms = config->ReadBool("SuppressAlarms", false);
@@ -176,22 +176,35 @@ void CConfig::ReadCalendars(bool keepHandlers)
             calendar.m_TimeOffset = ReadInt(config, "TimeOffset", 0);
             calendar.m_TimeZone = config->Read("TimeZone", wxEmptyString);
         }
-        // Handlers read their own groups: they are made at the root.
-        config->SetPath("/");
+        rows.push_back(calendar);
+    }
+    config->SetPath(previous);
+    return true;
+}
+
+void CConfig::ReadCalendars(bool keepHandlers)
+{
+    std::vector<CalendarItem> rows;
+    if (!ReadCalendarRows(rows))
+        return;
+    wxConfigBase* config = Settings();
+    for (const CalendarItem& calendar : rows)
+    {
         if (keepHandlers)
+        {
+            m_CalendarNames.Add(calendar.m_Name);
+            continue;
+        }
+        // Handlers read their own groups: they are made at the root, and
+        // each from the root, so that a handler that left another group
+        // current cannot make the next calendar read from the wrong place.
+        config->SetPath("/");
+        ICalendarHandlerFactory* factory = GetCalendarHandlerFactory();
+        if (factory && factory->CreateHandler(calendar, calendar.m_PluginName))
             m_CalendarNames.Add(calendar.m_Name);
         else
-        {
-            ICalendarHandlerFactory* factory = GetCalendarHandlerFactory();
-            if (factory && factory->CreateHandler(calendar, pluginName))
-                m_CalendarNames.Add(calendar.m_Name);
-            else
-                CLog::WarningArgs(L"Unable to create handler for \"%s\"",
-                                  static_cast<const wchar_t*>(calendar.m_Name.wc_str()));
-        }
-        // By name from the root: a handler that left another group current
-        // cannot make the next calendar read from the wrong place.
-        config->SetPath("/Calendars");
+            CLog::WarningArgs(L"Unable to create handler for \"%s\"",
+                              static_cast<const wchar_t*>(calendar.m_Name.wc_str()));
     }
     config->SetPath("/");
 }
@@ -260,8 +273,9 @@ void CConfig::SaveCalendars(const CCalendarArray& calendars)
             continue;
         config->SetPath(wxString::Format("Calendar%i", ++n));
         config->Write("Name", row->m_Name);
-        const wxString plugin =
-            factory && row->m_Handler ? factory->GetPluginName(row->m_Handler) : wxString();
+        const wxString plugin = !row->m_Handler ? row->m_PluginName
+                                : factory       ? factory->GetPluginName(row->m_Handler)
+                                                : wxString();
         if (plugin.empty())
             CLog::WarningArgs(L"The calendar \"%s\" has no plug-in",
                               static_cast<const wchar_t*>(row->m_Name.wc_str()));

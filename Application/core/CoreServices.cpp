@@ -6,6 +6,7 @@
 #include <wx/fontdlg.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 namespace
@@ -108,6 +109,16 @@ bool ICoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxStr
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = dialog.GetPath();
+    return true;
+}
+
+bool ICoreServices::ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
+                                  wxString& text)
+{
+    wxTextEntryDialog dialog(parent, message, caption, text, wxTextEntryDialogStyle | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    text = dialog.GetValue();
     return true;
 }
 

@@ -91,7 +91,9 @@ public:
     virtual int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
                            const std::vector<std::pair<int, wxString>>& buttons) = 0;
     // A modal file dialog with the toolkit's file-dialog style bits and
-    // wildcard (empty: every file). True when the user confirmed; then
+    // wildcard (empty: every file), starting in `path` when it names a
+    // folder (ending with its separator) or proposing the file it names.
+    // True when the user confirmed; then
     // `path` holds the chosen file, except with wxFD_MULTIPLE, where it stays
     // empty.
     virtual bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) = 0;
@@ -99,6 +101,12 @@ public:
     // the user confirmed; then `path` holds the chosen folder. The toolkit's
     // chooser unless a test answers.
     virtual bool ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path);
+    // A modal text prompt (the toolkit's text entry box, centred on the
+    // parent) with the message and caption, starting from `text`. True when
+    // the user confirmed; then `text` holds the answer. The toolkit's box
+    // unless a test answers.
+    virtual bool ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
+                               wxString& text);
     // A modal font chooser preset with the face at 10 points in black. True
     // when the user confirmed; then `faceName` holds the chosen face. The
     // toolkit's chooser unless a test answers.

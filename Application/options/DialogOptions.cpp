@@ -189,9 +189,19 @@ CDialogOptions::~CDialogOptions()
 
 bool CDialogOptions::Destroy()
 {
+    if (m_CalendarGrid)
+        m_CalendarGrid->Clear();
+    // Handlers that rows made stop together, then go one by one.
     for (CalendarItem* item : m_CalendarItems)
-        delete item;
+        if (item->m_OwnsHandler && item->m_Handler)
+            item->m_Handler->RequestStop();
+    for (CalendarItem* item : m_CalendarItems)
+        DeleteCalendarRow(item);
     m_CalendarItems.clear();
+    for (CalendarItem* item : m_UnservedCalendars)
+        delete item;
+    m_UnservedCalendars.clear();
+    m_UnservedPlaces.clear();
     for (auto& entry : m_SkinInfos)
         delete entry.second;
     m_SkinInfos.clear();
@@ -204,9 +214,6 @@ bool CDialogOptions::Destroy()
     return wxDialog::Destroy();
 }
 
-wxPanel* CDialogOptions::CreateCalendarsPanel()
-{
-    return wxXmlResource::Get()->LoadPanel(this, "CalendarsPanel");
 }
 
 wxPanel* CDialogOptions::GetVisiblePage() const
@@ -261,6 +268,13 @@ void CDialogOptions::OnChangePanel(wxCommandEvent& event)
     for (wxPanel* page : {m_GeneralPanel, m_CalendarsPanel, m_SkinsPanel, m_AdvancedPanel})
         if (page)
             page->Show(page == shown);
+    // The calendar buttons of the bottom row belong to the Calendars page.
+    if (shown == m_CalendarsPanel)
+        UpdateCalendarControls();
+    else
+        for (int id : {c_ResetOfflineId, c_AuthenticateId})
+            if (wxWindow* button = FindWindow(id))
+                button->Hide();
     if (m_SidePanel)
         m_SidePanel->SetFocus();
     Layout();
@@ -381,6 +395,8 @@ void CDialogOptions::OnAdvancedRightClick(wxPropertyGridEvent& event)
 
 void CDialogOptions::OnOK(wxCommandEvent&)
 {
+    // The pages have restricted what can be entered: nothing is checked
+    // here, and each page's edits are written in this order.
     if (m_SidePanel)
         m_SidePanel->SetFocus();
     Hide();
@@ -388,8 +404,7 @@ void CDialogOptions::OnOK(wxCommandEvent&)
     if (config)
     {
         ApplyGeneral();
-        // The calendar list is written by its page; until that exists here,
-        // OK leaves it as it is.
+        ApplyCalendars();
         ApplySkins();
         if (m_AdvancedSettings)
             m_AdvancedSettings->ParseAdvancedSettings(m_AdvancedGrid, m_CategoryNames);
@@ -398,6 +413,8 @@ void CDialogOptions::OnOK(wxCommandEvent&)
     if (ICoreServices* services = GetCoreServices())
         if (wxEvtHandler* control = services->GetControlWindow())
         {
+            // Only a change of the calendars themselves reloads them; their
+            // order alone does not.
             wxCommandEvent refresh(wxEVT_CUSTOM_EVENT, m_CalendarsChanged
                                                            ? CUSTOM_EVENT_REFRESH_SETTINGS
                                                            : CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL);

@@ -28,11 +28,14 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxDir;
+class wxListBox;
 class wxListCtrl;
 class wxListEvent;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
+class wxWindowModalDialogEvent;
+class wxWizard;
 struct SkinInfo;
 struct Variable;
 struct wxLanguageInfo;
@@ -111,6 +114,37 @@ public:
     void FillLanguages(wxArrayString names);
     static int SortLanguages(const wxLanguageInfo** a, const wxLanguageInfo** b);
 
+    // ---- Calendars page ----
+    // Shows the selected row in the grid and sets the buttons.
+    void UpdateCalendarControls();
+    // The names of calendars (exact comparison) that still have a row, in
+    // the rows' order: a window's calendar filter without the calendars
+    // removed here. The filter's own "[None]" (items of no calendar) stays.
+    wxArrayString RemoveDeletedCalendars(const wxArrayString& calendars) const;
+    const CCalendarArray& GetCalendarItems() const { return m_CalendarItems; }
+    // Rows of configured calendars whose plug-in this program does not
+    // serve: not listed, written back on OK as they were read.
+    const CCalendarArray& GetUnservedCalendars() const { return m_UnservedCalendars; }
+    bool GetCalendarsChanged() const { return m_CalendarsChanged; }
+    wxListBox* GetCalendarList() const { return m_CalendarList; }
+    wxPropertyGrid* GetCalendarGrid() const { return m_CalendarGrid; }
+    wxWizard* GetOpenWizard() const { return m_Wizard; }
+    // Every row, the unserved ones in their configured places: what OK
+    // saves and what a new name must differ from.
+    CCalendarArray AllCalendarRows() const;
+
+    void UpdateCalendarControlsHandler(wxCommandEvent& event);
+    void OnCalendarsAdd(wxCommandEvent& event);
+    void OnCalendarsRemove(wxCommandEvent& event);
+    void OnCalendarsDuplicate(wxCommandEvent& event);
+    void OnCalendarsUp(wxCommandEvent& event);
+    void OnCalendarsDown(wxCommandEvent& event);
+    void OnCalendarsResetOffline(wxCommandEvent& event);
+    void OnCalendarsAuthenticate(wxCommandEvent& event);
+    void OnCalendarsChangeProperty(wxPropertyGridEvent& event);
+    void OnCalendarsAuthCode(wxCommandEvent& event);
+    void OnCalendarsWizardClose(wxWindowModalDialogEvent& event);
+
     // The single closing path of OK, Cancel and the close box: the opacity
     // preview undone, the geometry stored, the window destroyed.
     void HandleClose();
@@ -175,8 +209,6 @@ public:
     void UpdateSkinDetails();
     // The description page of a skin; every text from the skin escaped.
     static wxString CreateSkinDetails(const wxString& name, const SkinInfo& info);
-    // The calendar filter without the calendars that no longer have a row.
-    wxArrayString RemoveDeletedCalendars(const wxArrayString& calendars) const;
     // What OK writes for the Skins page: the mode, the active windows and
     // their settings, and the edited category appearances.
     void ApplySkins();
@@ -219,6 +251,19 @@ private:
     wxWindow* CreateSearch(wxPanel* parent);
     // Writes the General page into the model (OK).
     void ApplyGeneral();
+    // Writes the calendar rows and hands each handler its settings (OK).
+    void ApplyCalendars();
+    // Writes the Skins page: the active windows with their settings and
+    // the category edits (OK).
+    void ApplySkins();
+    // Deletes the row, and its handler when the row owns it.
+    static void DeleteCalendarRow(CalendarItem* row);
+    // Moves the selected row by one place (-1 up, +1 down).
+    void MoveCalendar(int step);
+    // Asks for the file of a duplicated calendar (named name), which must
+    // be a file of its own: a new one starts as a copy of the source's
+    // file. False when the user gave none.
+    bool ChooseDuplicateFile(CalendarItem* source, const wxString& name, CalendarHandlerSetting** settings);
 
     CBitmapPanel* m_SidePanel = nullptr;
     wxPanel* m_GeneralPanel = nullptr;
@@ -275,6 +320,14 @@ private:
     bool m_AdvancedMode = false;
     CSkinInfoMap m_SkinInfos;       // owned
     CCalendarArray m_CalendarItems; // owned
+    CCalendarArray m_UnservedCalendars; // owned
+    // Where each unserved row stood among all configured calendars.
+    std::vector<size_t> m_UnservedPlaces;
+    wxListBox* m_CalendarList = nullptr;     // 1201
+    wxPropertyGrid* m_CalendarGrid = nullptr; // 115
+    wxWizard* m_Wizard = nullptr;
+    // Translated category name to category name.
+    CStringMap m_CalendarCategories;
     CStringMap m_CategoryNames;
     wxPropertyGrid* m_AdvancedGrid = nullptr;
     std::unique_ptr<CAdvancedSettings> m_AdvancedSettings;

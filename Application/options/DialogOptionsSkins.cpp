@@ -1011,15 +1011,6 @@ void CDialogOptions::UpdateSkinDetails()
     m_SkinDetails->SetPage(CreateSkinDetails(name, *info->second));
 }
 
-wxArrayString CDialogOptions::RemoveDeletedCalendars(const wxArrayString& calendars) const
-{
-    wxArrayString kept;
-    for (const CalendarItem* row : m_CalendarItems)
-        if (row && calendars.Index(row->m_Name, true) != wxNOT_FOUND)
-            kept.Add(row->m_Name);
-    return kept;
-}
-
 void CDialogOptions::ApplySkins()
 {
     CConfig* config = Config();

@@ -132,3 +132,18 @@ void CUnavailableDialogs::PrintComponent(CalendarComponent*, wxWindow*)
 {
     Tell(_("Printing"));
 }
+
+wxWizard* CUnavailableDialogs::CreateCalendarWizard(wxWindow*, const CCalendarArray&)
+{
+    Tell(_("The new-calendar wizard"));
+    return nullptr;
+}
+
+void CUnavailableDialogs::ShowCalendarWizard(wxWizard*)
+{
+}
+
+CCalendarHandler* CUnavailableDialogs::TakeCalendarWizardHandler(wxWizard*)
+{
+    return nullptr;
+}

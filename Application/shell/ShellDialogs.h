@@ -7,10 +7,12 @@
 #include <wx/string.h>
 
 struct CalendarComponent;
+class CCalendarHandler;
 class wxObject;
 class wxTopLevelWindow;
 class wxVariant;
 class wxWindow;
+class wxWizard;
 
 // An open event or task editor, as the control window's list of open
 // editors sees it. The editors add themselves to that list when they are
@@ -97,6 +99,16 @@ public:
     virtual bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) = 0;
     // Shows the print preview of one item (its whole text) over the parent.
     virtual void PrintComponent(CalendarComponent* item, wxWindow* parent) = 0;
+    // The new-calendar wizard over the parent (window id 1208), not yet
+    // shown; rows are the calendars there are, whose names a new one must
+    // not take (the wizard reads only their names). Null when there is none.
+    virtual wxWizard* CreateCalendarWizard(wxWindow* parent, const CCalendarArray& rows) = 0;
+    // Shows the wizard's first page and opens it window-modal; its parent
+    // hears of its end by wxEVT_WINDOW_MODAL_DIALOG_CLOSED.
+    virtual void ShowCalendarWizard(wxWizard* wizard) = 0;
+    // The handler the wizard made, named by its name page; the caller owns
+    // it from now on. Null when the wizard made none.
+    virtual CCalendarHandler* TakeCalendarWizardHandler(wxWizard* wizard) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -126,6 +138,9 @@ public:
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;
     bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) override;
     void PrintComponent(CalendarComponent* item, wxWindow* parent) override;
+    wxWizard* CreateCalendarWizard(wxWindow* parent, const CCalendarArray& rows) override;
+    void ShowCalendarWizard(wxWizard* wizard) override;
+    CCalendarHandler* TakeCalendarWizardHandler(wxWizard* wizard) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

@@ -38,6 +38,7 @@
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
@@ -791,6 +792,15 @@ bool CVantorelle::ShowFileDialog(wxWindow* parent, long style, const wxString& w
     wxFileDialog dialog(parent);
     dialog.SetWindowStyle(style);
     dialog.SetWildcard(wildcard);
+    // A folder (ending with its separator) to start in, or a file to
+    // propose.
+    if (!path.empty())
+    {
+        if (wxFileName::IsPathSeparator(path.Last()))
+            dialog.SetDirectory(path);
+        else
+            dialog.SetPath(path);
+    }
     if (dialog.ShowModal() != wxID_OK)
         return false;
     // With several files the toolkit has no single path to give.

@@ -15,6 +15,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <cstring>
 #include <set>
@@ -396,6 +397,74 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
     return true;
 }
 
+icalcomponent* CiCalendarHandler::NewCalendar()
+{
+    icalcomponent* calendar = icalcomponent_new_vcalendar();
+    icalcomponent_add_property(
+        calendar, icalproperty_new_prodid(
+                      wxString::Format("-//Vantorelle/iCalendarPlugin V%i.%i//EN", 1, 15).utf8_str().data()));
+    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar, icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    return calendar;
+}
+
+bool CiCalendarHandler::PrepareCalendarFile(const wxString& path, wxString& reason)
+{
+    if (!wxFileName::Exists(path))
+    {
+        // Without X-WR-CALNAME: the calendar has no name yet, and its first
+        // write gives it the one the user chooses.
+        icalcomponent* calendar = NewCalendar();
+        char* text = icalcomponent_as_ical_string_r(calendar);
+        wxString error = "the calendar could not be put into text";
+        const bool ok = text && CSafeFile::Replace(path, text, strlen(text), CSafeFile::Options(), error);
+        if (text)
+            icalmemory_free_buffer(text);
+        icalcomponent_free(calendar);
+        if (!ok)
+            reason = wxString::Format(_("Unable to open file \"%s\" for writing."), path) + "\n" + error;
+        return ok;
+    }
+    wxFFile file;
+    if (wxFileName::FileExists(path))
+    {
+        wxLogNull quiet;
+        file.Open(path, "rb");
+    }
+    std::string text;
+    if (file.IsOpened())
+    {
+        const wxFileOffset length = file.Length();
+        if (length > 0)
+        {
+            text.resize(static_cast<size_t>(length));
+            text.resize(file.Read(&text[0], text.size()));
+        }
+    }
+    if (!file.IsOpened() || file.Error())
+    {
+        reason = wxString::Format(_("Unable to open file \"%s\" for reading."), path);
+        return false;
+    }
+    CCalendarFileText cut;
+    cut.Parse(text);
+    // A file of blank lines reads clean but holds no calendar either.
+    const bool hasCalendar = !cut.m_Calendars.empty();
+    for (const CCalendarFileText::Fault& fault : cut.Faults())
+        if (fault.structural || fault.kind == CCalendarFileText::FAULT_NO_CALENDAR)
+        {
+            reason = CiCalendarThread::DescribeFault(fault);
+            return false;
+        }
+    if (!hasCalendar)
+    {
+        CCalendarFileText::Fault none{CCalendarFileText::FAULT_NO_CALENDAR, 0, std::string(), std::string(), true};
+        reason = CiCalendarThread::DescribeFault(none);
+        return false;
+    }
+    return true;
+}
+
 bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxString& path)
 {
     wxFileName file(path);
@@ -410,12 +479,7 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
         return false;
     }
 
-    icalcomponent* calendar = icalcomponent_new_vcalendar();
-    icalcomponent_add_property(
-        calendar, icalproperty_new_prodid(
-                      wxString::Format("-//Vantorelle/iCalendarPlugin V%i.%i//EN", 1, 15).utf8_str().data()));
-    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar, icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    icalcomponent* calendar = NewCalendar();
     UpdateXCalName(calendar);
 
     std::set<icaltimezone*> written;

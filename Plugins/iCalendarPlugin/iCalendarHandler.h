@@ -52,6 +52,10 @@ public:
     wxString GetBackupFile() override;
     wxString GetWizardDescription() override;
     wxString GetSuggestedName() override;
+    // A file that the calendar reader refuses (no calendar in it, a broken
+    // structure) is refused with the reader's first reason; a missing file
+    // is written as an empty calendar.
+    bool PrepareCalendarFile(const wxString& path, wxString& reason) override;
 
     void ReadSettings();
     void WriteSettings();
@@ -60,6 +64,9 @@ public:
     // Puts the calendar's name into the calendar's X-WR-CALNAME. Reads only
     // the name, so the worker may call it.
     void UpdateXCalName(icalcomponent* calendar);
+    // A new VCALENDAR with this program's PRODID, VERSION and METHOD, owned
+    // by the caller.
+    static icalcomponent* NewCalendar();
 
     void StartMonitor();
     // Called by the worker around its own changes of the file, so that they

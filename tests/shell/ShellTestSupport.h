@@ -194,6 +194,13 @@ public:
         m_Calls.push_back("restore " + path);
         return true;
     }
+    wxWizard* CreateCalendarWizard(wxWindow*, const CCalendarArray& rows) override
+    {
+        m_Calls.push_back(wxString::Format("wizard %zu", rows.size()));
+        return nullptr;
+    }
+    void ShowCalendarWizard(wxWizard*) override {}
+    CCalendarHandler* TakeCalendarWizardHandler(wxWizard*) override { return nullptr; }
     wxString GetLatestBackup(const wxString& folder) override
     {
         m_Calls.push_back("latest " + folder);

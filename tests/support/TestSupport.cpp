@@ -123,6 +123,17 @@ bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wx
     return true;
 }
 
+bool FakeCoreServices::ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
+                                     wxString& text)
+{
+    m_Messages.push_back({"text", caption, message, 0, parent, {}, wxArrayString(1, &text)});
+    if (m_TextAnswers.empty())
+        return false;
+    text = m_TextAnswers.front();
+    m_TextAnswers.erase(m_TextAnswers.begin());
+    return true;
+}
+
 bool FakeCoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
 {
     m_Messages.push_back({"font", wxString(), faceName, 0, parent, {}, {}});

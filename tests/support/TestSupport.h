@@ -72,6 +72,11 @@ public:
     // Recorded with kind "folder" (the title in m_Title, the start folder in
     // m_Message); confirmed with m_FilePath when m_FileConfirmed.
     bool ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path) override;
+    // Recorded with kind "text" (the caption in m_Title, the message in
+    // m_Message, the text offered in m_Choices); answered with the first of
+    // m_TextAnswers, which is used up; none left answers Cancel.
+    bool ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
+                       wxString& text) override;
     // Recorded with kind "font" (the preset face in m_Message); confirmed
     // with m_FontFace when m_FontConfirmed.
     bool ShowFontDialog(wxWindow* parent, wxString& faceName) override;
@@ -103,6 +108,8 @@ public:
     // What a file dialog answers.
     bool m_FileConfirmed = false;
     wxString m_FilePath;
+    // What the text prompts answer, in turn.
+    std::vector<wxString> m_TextAnswers;
     // What a font dialog answers.
     bool m_FontConfirmed = false;
     wxString m_FontFace;
