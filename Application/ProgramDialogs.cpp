@@ -81,8 +81,15 @@ void CProgramDialogs::ShowCalendarWizard(wxWizard* wizard)
     CWizardCalendar* calendarWizard = dynamic_cast<CWizardCalendar*>(wizard);
     if (!calendarWizard)
         return;
-    calendarWizard->ShowPage(calendarWizard->GetTypePage(), true);
-    calendarWizard->ShowWindowModal();
+    // This toolkit has no window-modal dialogs: the wizard runs modally (its
+    // own way in, which lays out its pages first) and its parent is told of
+    // its end as a window-modal dialog's parent would be.
+    const bool finished = calendarWizard->RunWizard(calendarWizard->GetTypePage());
+    calendarWizard->SetReturnCode(finished ? wxID_OK : wxID_CANCEL);
+    wxWindowModalDialogEvent closed(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, calendarWizard->GetId());
+    closed.SetEventObject(calendarWizard);
+    if (wxWindow* parent = calendarWizard->GetParent())
+        parent->GetEventHandler()->ProcessEvent(closed);
 }
 
 CCalendarHandler* CProgramDialogs::TakeCalendarWizardHandler(wxWizard* wizard)

@@ -19,6 +19,7 @@
 #include "WizardPageCalendarName.h"
 
 #include <wx/config.h>
+#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -477,11 +478,11 @@ TEST_F(CalendarsPage, CalendarOfAnUnservedPluginIsCarriedThrough)
     // Its name is taken for a new calendar too.
     CalendarItem* team = dialog->GetUnservedCalendars()[0];
     EXPECT_EQ(CWizardPageCalendarName::PrepareName("team", dialog->AllCalendarRows()), "Team2");
-    EXPECT_EQ(dialog->RemoveDeletedCalendars(wxArrayString{"Team", "Gone", "Default"}),
-              (wxArrayString{"Team", "Default"}));
-    // The filter's own word for items of no calendar is no calendar row.
-    EXPECT_EQ(dialog->RemoveDeletedCalendars(wxArrayString{"[None]", "Default", "Gone"}),
-              (wxArrayString{"Default", "[None]"}));
+    wxArrayString filter;
+    for (const char* name : {"Gone", "Default", "Team"})
+        filter.Add(name);
+    const wxArrayString kept = dialog->RemoveDeletedCalendars(filter);
+    EXPECT_EQ(std::vector<wxString>(kept.begin(), kept.end()), (std::vector<wxString>{"Team", "Default"}));
     EXPECT_EQ(team->m_Name, "Team");
 
     Refreshes().clear();

@@ -14,6 +14,7 @@
 #include "WizardPageCalendarName.h"
 #include "WizardPageCalendarPlugin.h"
 
+#include <wx/animate.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/config.h>
@@ -108,7 +109,6 @@ protected:
         if (!handlers)
         {
             wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            wxInitAllImageHandlers();
             handlers = true;
         }
         m_Services.m_Folders.m_Data = VT_BIN_DIR;
