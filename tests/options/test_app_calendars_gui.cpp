@@ -167,7 +167,8 @@ void Picture(wxWindow* window, const wxString& name)
         return;
     window->Raise();
     window->Update();
-    for (int i = 0; i < 10; ++i)
+    // Until the window is mapped and drawn.
+    for (int i = 0; i < 60; ++i)
     {
         wxTheApp->ProcessPendingEvents();
         wxYield();
