@@ -344,28 +344,39 @@ bool CiCalendarHandler::CanImport(const wxString& path)
     return text.Contains("BEGIN:VCALENDAR");
 }
 
-bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& path)
+namespace
+{
+// The file's bytes; false when it is no regular file or cannot be read.
+bool ReadWholeFile(const wxString& path, std::string& text)
 {
     wxFFile file;
     if (wxFileName::FileExists(path))
-        file.Open(path, "rb");
-    std::string text;
-    if (file.IsOpened())
     {
-        const wxFileOffset length = file.Length();
-        if (length > 0)
-        {
-            text.resize(static_cast<size_t>(length));
-            text.resize(file.Read(&text[0], text.size()));
-        }
+        // The caller reports the failure in its own words.
+        wxLogNull quiet;
+        file.Open(path, "rb");
     }
-    if (!file.IsOpened() || file.Error())
+    if (!file.IsOpened())
+        return false;
+    const wxFileOffset length = file.Length();
+    if (length > 0)
+    {
+        text.resize(static_cast<size_t>(length));
+        text.resize(file.Read(&text[0], text.size()));
+    }
+    return !file.Error();
+}
+} // namespace
+
+bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& path)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text))
     {
         LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.",
                 static_cast<const wchar_t*>(path.wc_str()));
         return false;
     }
-    file.Close();
     // The same cut and reading as the calendar's own file: what the
     // program writes back, it reads the same way.
     CCalendarFileText cut;
@@ -425,23 +436,8 @@ bool CiCalendarHandler::PrepareCalendarFile(const wxString& path, wxString& reas
             reason = wxString::Format(_("Unable to open file \"%s\" for writing."), path) + "\n" + error;
         return ok;
     }
-    wxFFile file;
-    if (wxFileName::FileExists(path))
-    {
-        wxLogNull quiet;
-        file.Open(path, "rb");
-    }
     std::string text;
-    if (file.IsOpened())
-    {
-        const wxFileOffset length = file.Length();
-        if (length > 0)
-        {
-            text.resize(static_cast<size_t>(length));
-            text.resize(file.Read(&text[0], text.size()));
-        }
-    }
-    if (!file.IsOpened() || file.Error())
+    if (!ReadWholeFile(path, text))
     {
         reason = wxString::Format(_("Unable to open file \"%s\" for reading."), path);
         return false;
