@@ -484,6 +484,12 @@ TEST_F(CalendarsPage, CalendarOfAnUnservedPluginIsCarriedThrough)
         filter.Add(name);
     const wxArrayString kept = dialog->RemoveDeletedCalendars(filter);
     EXPECT_EQ(std::vector<wxString>(kept.begin(), kept.end()), (std::vector<wxString>{"Team", "Default"}));
+    // The filter's own word for items of no calendar is no calendar row, and
+    // stays.
+    filter.Add("[None]");
+    const wxArrayString withNone = dialog->RemoveDeletedCalendars(filter);
+    EXPECT_EQ(std::vector<wxString>(withNone.begin(), withNone.end()),
+              (std::vector<wxString>{"Team", "Default", "[None]"}));
     EXPECT_EQ(team->m_Name, "Team");
 
     Refreshes().clear();
