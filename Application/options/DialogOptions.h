@@ -253,9 +253,6 @@ private:
     void ApplyGeneral();
     // Writes the calendar rows and hands each handler its settings (OK).
     void ApplyCalendars();
-    // Writes the Skins page: the active windows with their settings and
-    // the category edits (OK).
-    void ApplySkins();
     // Deletes the row, and its handler when the row owns it.
     static void DeleteCalendarRow(CalendarItem* row);
     // Moves the selected row by one place (-1 up, +1 down).
