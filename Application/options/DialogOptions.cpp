@@ -214,8 +214,6 @@ bool CDialogOptions::Destroy()
     return wxDialog::Destroy();
 }
 
-}
-
 wxPanel* CDialogOptions::GetVisiblePage() const
 {
     for (wxPanel* page : {m_GeneralPanel, m_CalendarsPanel, m_SkinsPanel, m_AdvancedPanel})
