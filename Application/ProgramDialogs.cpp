@@ -1,11 +1,14 @@
 #include "ProgramDialogs.h"
 
 #include "BackupHelper.h"
+#include "DialogAbout.h"
 #include "DialogCustomize.h"
+#include "DialogDebugWindow.h"
 #include "DialogEvent.h"
 #include "DialogNewManager.h"
 #include "DialogOptions.h"
 #include "DialogSkinSettings.h"
+#include "DialogPrint.h"
 #include "DropTarget.h"
 #include "Log.h"
 #include "ShellApplication.h"
@@ -106,14 +109,21 @@ wxTopLevelWindow* CProgramDialogs::CreateEventEditor(CalendarComponent* item, co
     return new CDialogEvent(item, date, dayOnly, windowReference);
 }
 
-// ---- manager and options ----
+// ---- manager, options, About and the debug window ----
 
 wxTopLevelWindow* CProgramDialogs::CreateDialog(eDialog kind)
 {
-    if (kind == DIALOG_MANAGER)
+    switch (kind)
+    {
+    case DIALOG_MANAGER:
         return new CDialogNewManager;
-    if (kind == DIALOG_OPTIONS)
+    case DIALOG_OPTIONS:
         return new CDialogOptions;
+    case DIALOG_ABOUT:
+        return new CDialogAbout;
+    case DIALOG_DEBUG:
+        return new CDialogDebugWindow;
+    }
     return CUnavailableDialogs::CreateDialog(kind);
 }
 
@@ -153,4 +163,20 @@ bool CProgramDialogs::EditEditorLayout(wxWindow* parent, const wxString& kind, w
         layout = dialog->GetLayout();
     dialog->Destroy();
     return ok;
+}
+
+// ---- printing ----
+
+void CProgramDialogs::PrintComponent(CalendarComponent* item, wxWindow* parent)
+{
+    CDialogPrint::PrintComponent(item, parent);
+}
+
+void CProgramDialogs::PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
+                                      bool events)
+{
+    CDialogPrint dialog(parent, events);
+    dialog.SetItems(listed);
+    dialog.SetSelected(selected);
+    dialog.ShowModal();
 }

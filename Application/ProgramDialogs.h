@@ -27,9 +27,7 @@ public:
     wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
                                         const wxString& windowReference) override;
 
-    // ---- manager and options ----
-    // The manager and the options dialog; the others as the built-in
-    // implementation says.
+    // ---- manager, options, About and the debug window ----
     wxTopLevelWindow* CreateDialog(eDialog kind) override;
     // The per-window settings dialog of a live window, and the writing
     // back of what it holds when confirmed.
@@ -38,6 +36,11 @@ public:
     bool StoreSkinSettings(wxObject* dialog) override;
     // The editor field layout dialog, modal and centred over the parent.
     bool EditEditorLayout(wxWindow* parent, const wxString& kind, wxString& layout) override;
+
+    // ---- printing ----
+    void PrintComponent(CalendarComponent* item, wxWindow* parent) override;
+    void PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
+                         bool events) override;
 };
 
 // Makes the program's dialogs the ones the shell asks for; the object lives

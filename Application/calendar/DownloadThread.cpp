@@ -97,6 +97,12 @@ CDownloadThread::CDownloadThread(wxEvtHandler* owner, const wxString& url, int c
 {
 }
 
+void CDownloadThread::Abandon()
+{
+    wxMutexLocker lock(m_OwnerLock);
+    m_Owner = nullptr;
+}
+
 wxString CDownloadThread::DecodeUrl(const wxString& url)
 {
     wxString decoded = url;
@@ -226,12 +232,15 @@ wxThread::ExitCode CDownloadThread::Entry()
 
     // A thread asked to stop before it posted ends and deletes itself at
     // once: an event pointing at it would reach its receiver after that.
-    if (m_Owner && !TestDestroy())
     {
-        auto* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, m_EventId);
-        event->SetInt(responseCode);
-        event->SetClientData(this);
-        wxQueueEvent(m_Owner, event);
+        wxMutexLocker lock(m_OwnerLock);
+        if (m_Owner && !TestDestroy())
+        {
+            auto* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, m_EventId);
+            event->SetInt(responseCode);
+            event->SetClientData(this);
+            wxQueueEvent(m_Owner, event);
+        }
     }
 
     while (!TestDestroy())

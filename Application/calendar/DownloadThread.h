@@ -85,6 +85,11 @@ public:
     int GetResult() const { return m_Result; }
     const wxString& GetErrorText() const { return m_ErrorText; }
 
+    // For a receiver that goes away before the thread reported: once this
+    // returns, the thread queues nothing more to it. The receiver then
+    // calls Delete() as usual.
+    void Abandon();
+
 protected:
     ExitCode Entry() override;
 
@@ -101,7 +106,9 @@ private:
     void CutOff(const wxString& url, wxMemoryBuffer& buffer);
     void InitGeneralSettings(void* curl);
 
+    // The receiver, cleared by Abandon; guarded by m_OwnerLock.
     wxEvtHandler* m_Owner;
+    wxMutex m_OwnerLock;
     wxString m_Url;
     int m_CallerData;
     wxString m_CallerText1;

@@ -21,6 +21,8 @@ enum eCommandId
     ID_EDIT_EVENT = 118,
     ID_DELETE_EVENT = 119,
     ID_SHOW_DEBUG_LOG = 120,
+    // The developer's debug window (in the menu while debug logging is on).
+    ID_SHOW_DEBUG_WINDOW = 121,
     ID_NEW_SUBTASK = 125,
     ID_EXPAND = 126,
     ID_COLLAPSE = 127,

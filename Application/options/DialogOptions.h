@@ -4,6 +4,7 @@
 #include "CalendarItem.h"
 #include "Config.h"
 #include "TreeData.h"
+#include "StringMapMapMap.h"
 #include "Util.h"
 
 #include <wx/dialog.h>
@@ -42,7 +43,6 @@ struct wxLanguageInfo;
 typedef std::vector<CItem*> CItemArray;
 
 WX_DECLARE_STRING_HASH_MAP(SkinInfo*, CSkinInfoMap);
-WX_DECLARE_STRING_HASH_MAP(CStringMapMap, CStringMapMapMap);
 WX_DECLARE_STRING_HASH_MAP(CStringSet, CStringSetMap);
 
 // The program's preferences window: a side bar of page buttons (General,

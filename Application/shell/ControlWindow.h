@@ -163,6 +163,10 @@ public:
     // Starts the download of the version file (the release file when forced)
     // for the target; null when the check is off or the thread did not start.
     static CDownloadThread* StartUpdateCheckThread(wxEvtHandler* target, bool forced);
+    // How long a check waits for the server to accept the connection, and
+    // for the whole answer.
+    static const long c_CheckConnectTimeoutSecs = 8;
+    static const long c_CheckTotalTimeoutSecs = 15;
     // Tells the user about a newer version (verbose: also that there is none).
     static void CompareVantorelleVersion(const wxString& version, wxWindow* parent, bool verbose);
     // Whether the version text names a newer program than this one; trimmed

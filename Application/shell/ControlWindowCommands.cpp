@@ -97,6 +97,7 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
     case ID_ABOUT:
     case wxID_ABOUT:
     case ID_MANAGER:
+    case ID_SHOW_DEBUG_WINDOW:
         OpenTopLevel(id);
         return;
     case ID_HELP:
@@ -244,7 +245,8 @@ void CControlWindow::OpenTopLevel(int id)
 {
     const bool options = id == ID_OPTIONS || id == wxID_PREFERENCES;
     const bool about = id == ID_ABOUT || id == wxID_ABOUT;
-    const wxString name = options ? "Options" : about ? "About" : "NewManager";
+    const bool debug = id == ID_SHOW_DEBUG_WINDOW;
+    const wxString name = options ? "Options" : about ? "About" : debug ? "DebugWindow" : "NewManager";
     // A window closed a moment ago goes at the next idle time: a new one
     // is made rather than that one raised.
     wxWindow* found = nullptr;
@@ -259,6 +261,7 @@ void CControlWindow::OpenTopLevel(int id)
     {
         window = GetShellDialogs()->CreateDialog(options ? IShellDialogs::DIALOG_OPTIONS
                                                  : about ? IShellDialogs::DIALOG_ABOUT
+                                                 : debug ? IShellDialogs::DIALOG_DEBUG
                                                          : IShellDialogs::DIALOG_MANAGER);
         if (!window)
             return;

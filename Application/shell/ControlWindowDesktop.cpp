@@ -487,6 +487,7 @@ wxMenu* CControlWindow::CreateMenu(CWindowContainer* window, wxPoint point, bool
     {
         menu->AppendSeparator();
         Append(menu, ID_SHOW_DEBUG_LOG, _("Show debug log"), "script.png");
+        Append(menu, ID_SHOW_DEBUG_WINDOW, _("Show debug window"), "table.png");
     }
     if (m_Scripts && !m_Scripts->GetRegisteredMenus().empty())
     {

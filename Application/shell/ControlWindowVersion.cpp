@@ -15,10 +15,11 @@
 
 namespace
 {
-// This program: 2.20.1, build 176. A version major.minor.patch compares as
+// This program's version. A version major.minor.patch compares as
 // major * 2^28 + minor * 2^16 + patch.
-const long long c_RunningVersion = (2LL << 28) + (20LL << 16) + 1;
-const long c_RunningBuild = 176;
+const long long c_RunningVersion =
+    (static_cast<long long>(VT_VERSION_MAJOR) << 28) + (VT_VERSION_MINOR << 16) + VT_VERSION_PATCH;
+const long c_RunningBuild = VT_VERSION_BUILD;
 // Longer version texts are cut before they are read.
 const size_t c_MaxVersionLength = 37;
 const char* const c_WebSite = "https://www.vantorelle.org/";
@@ -55,9 +56,14 @@ CDownloadThread* CControlWindow::StartUpdateCheckThread(wxEvtHandler* target, bo
     while (server.EndsWith("/"))
         server.RemoveLast();
 
-    CDownloadThread* thread =
-        new CDownloadThread(target, server + path, 0, wxString(), wxString(), wxString(),
-                            CUSTOM_EVENT_VERSION_DOWNLOADED, DownloadSettings::FromConfig(config));
+    // The version file is a few bytes: a server that has not sent them
+    // within these limits is given up, and the user gets an answer.
+    DownloadSettings settings = DownloadSettings::FromConfig(config);
+    settings.m_ConnectTimeoutSecs = c_CheckConnectTimeoutSecs;
+    settings.m_StallTimeoutSecs = c_CheckTotalTimeoutSecs;
+    settings.m_TotalTimeoutSecs = c_CheckTotalTimeoutSecs;
+    CDownloadThread* thread = new CDownloadThread(target, server + path, 0, wxString(), wxString(), wxString(),
+                                                  CUSTOM_EVENT_VERSION_DOWNLOADED, settings);
     const wxThreadError error = thread->Run();
     if (error != wxTHREAD_NO_ERROR)
     {

@@ -47,6 +47,9 @@ wxTopLevelWindow* CUnavailableDialogs::CreateDialog(eDialog kind)
     case DIALOG_MANAGER:
         Tell(_("The manager window"));
         break;
+    case DIALOG_DEBUG:
+        Tell(_("The debug window"));
+        break;
     }
     return nullptr;
 }
@@ -146,4 +149,9 @@ void CUnavailableDialogs::ShowCalendarWizard(wxWizard*)
 CCalendarHandler* CUnavailableDialogs::TakeCalendarWizardHandler(wxWizard*)
 {
     return nullptr;
+}
+
+void CUnavailableDialogs::PrintComponents(wxWindow*, const wxArrayString&, const wxArrayString&, bool)
+{
+    Tell(_("Printing"));
 }

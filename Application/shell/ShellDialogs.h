@@ -52,6 +52,7 @@ public:
         DIALOG_OPTIONS,  // top-level window name "Options"
         DIALOG_ABOUT,    // "About"
         DIALOG_MANAGER,  // "NewManager"
+        DIALOG_DEBUG,    // "DebugWindow"
     };
 
     virtual ~IShellDialogs() = default;
@@ -109,6 +110,11 @@ public:
     // The handler the wizard made, named by its name page; the caller owns
     // it from now on. Null when the wizard made none.
     virtual CCalendarHandler* TakeCalendarWizardHandler(wxWizard* wizard) = 0;
+    // Runs the print dialog modally over the parent for the items a list
+    // shows (UIDs in list order) and those selected in it; events offers
+    // the month grid (the list holds events, not tasks).
+    virtual void PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
+                                 bool events) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -141,6 +147,8 @@ public:
     wxWizard* CreateCalendarWizard(wxWindow* parent, const CCalendarArray& rows) override;
     void ShowCalendarWizard(wxWizard* wizard) override;
     CCalendarHandler* TakeCalendarWizardHandler(wxWizard* wizard) override;
+    void PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
+                         bool events) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

@@ -229,6 +229,10 @@ public:
     {
         m_Calls.push_back(wxString::Format("print %s", item ? "item" : "none"));
     }
+    void PrintComponents(wxWindow*, const wxArrayString& listed, const wxArrayString& selected, bool events) override
+    {
+        m_Calls.push_back(wxString::Format("print %zu %zu %d", listed.size(), selected.size(), events ? 1 : 0));
+    }
 
     std::vector<wxString> m_Calls;
     bool m_LayoutConfirmed = false;
