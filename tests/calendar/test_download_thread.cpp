@@ -558,6 +558,28 @@ TEST_F(Download, HttpsIsAcceptedOnlyFromATrustedServerUnderItsOwnName)
     }
 }
 
+TEST_F(Download, AnAbandonedThreadReportsToNobody)
+{
+    // The answer comes only after the receiver has gone.
+    std::atomic<bool> release{false};
+    RawServer late(
+        [&](int connection)
+        {
+            ReadRequest(connection);
+            WaitUntil([&] { return release.load(); }, 10000);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+            send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        });
+    auto* thread = new CountedDownload(&m_Receiver, wxString::Format("http://127.0.0.1:%d/file", late.m_Port), 0,
+                                       "", "", "", 2007, m_Settings);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitUntil([&] { return late.m_Connections > 0; }, 5000));
+    thread->Abandon();
+    release = true;
+    EXPECT_FALSE(m_Receiver.WaitFor(1, 1500));
+    thread->Delete();
+}
+
 TEST_F(Download, AServerThatNeverAnswersRunsIntoTheTimeOut)
 {
     std::atomic<bool> release{false};
