@@ -482,9 +482,10 @@ TEST_F(ControlCommands, DialogsEditorsAndHelpAreAskedFor)
     Command(ID_OPTIONS);
     Command(wxID_ABOUT);
     Command(ID_MANAGER);
+    Command(ID_SHOW_DEBUG_WINDOW);
     const std::vector<wxString> calls = {
         "event new 2026-03-12T00:00:00 1 Dusk::Agenda", "todo new 5 5 Dusk::Tasks ", "todo new 5 5  parent",
-        "dialog 0", "dialog 1", "dialog 2"};
+        "dialog 0", "dialog 1", "dialog 2", "dialog 3"};
     EXPECT_EQ(m_Dialogs.m_Calls, calls);
 
     Command(ID_HELP);
@@ -605,8 +606,8 @@ TEST_F(ControlCommands, DebugAndScriptItemsAndTheirReturn)
 
     wxMenu* menu = m_Control->CreateMenu(nullptr, wxPoint(0, 0), true);
     std::vector<std::string> layout = Layout(menu);
-    const std::vector<std::string> tail = {"-", "Show debug log 120", "-", "Sync now 10000", "Clear cache 10001",
-                                           "-", "Exit 117"};
+    const std::vector<std::string> tail = {"-", "Show debug log 120", "Show debug window 121", "-",
+                                           "Sync now 10000", "Clear cache 10001", "-", "Exit 117"};
     ASSERT_GE(layout.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(layout.end() - tail.size(), layout.end()), tail);
     EXPECT_TRUE(dynamic_cast<CContextMenu*>(menu)->HasScriptItems());
