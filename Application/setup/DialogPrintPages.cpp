@@ -65,6 +65,19 @@ wxString DateRow(const wxString& label, const wxDateTime& date, bool withTime)
     return Row(label, value);
 }
 
+// Start, end (a task's due time) and the all-day flag, as both item texts
+// print them: in the zone of the item's calendar.
+struct ItemTimes
+{
+    explicit ItemTimes(const CalendarComponent* component)
+    {
+        CTimeConverter::GetStartAndEndTimes(component, m_Start, m_End, m_AllDay, false);
+    }
+    wxDateTime m_Start;
+    wxDateTime m_End;
+    bool m_AllDay = false;
+};
+
 wxDateTime NextDay(const wxDateTime& day, int days)
 {
     wxDateTime next = day;
@@ -121,10 +134,10 @@ wxString CDialogPrint::CreateFullItem(CalendarComponent* component)
     if (!comp)
         return wxString();
 
-    wxDateTime start;
-    wxDateTime end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+    const ItemTimes times(component);
+    const wxDateTime& start = times.m_Start;
+    const wxDateTime& end = times.m_End;
+    const bool allDay = times.m_AllDay;
     const wxDateTime due =
         CCalendarManager::CalculateDueTime(comp, CTimeConverter::FindTimeZone(component));
     const wxString summary = EscapeHtml(Text(icalcomponent_get_summary(comp)));
@@ -159,10 +172,10 @@ wxString CDialogPrint::CreateBriefItem(CalendarComponent* component, const wxDat
     if (!comp)
         return wxString();
 
-    wxDateTime start;
-    wxDateTime end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+    const ItemTimes times(component);
+    const wxDateTime& start = times.m_Start;
+    const wxDateTime& end = times.m_End;
+    const bool allDay = times.m_AllDay;
     const icalcomponent_kind kind = icalcomponent_isa(comp);
 
     wxString text;

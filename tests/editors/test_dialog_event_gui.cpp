@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/gbsizer.h>
+#include <wx/prntbase.h>
 #include <wx/stattext.h>
 
 #include <sys/stat.h>
@@ -851,9 +852,14 @@ TEST_F(EventEditor, PrintingANewEventGivesItTheUidItIsLaterSavedWith)
     Menu(editor, C::ID_MENU_PRINT);
     const wxString uid = editor->GetComponentUid();
     EXPECT_FALSE(uid.empty());
-    // Printing is not part of this build: the user is told so.
-    ASSERT_FALSE(m_Services.m_Messages.empty());
-    EXPECT_TRUE(m_Services.m_Messages.back().m_Message.Contains("Printing"));
+    // The print preview of the item opens; closed, the editor goes on.
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (wxPreviewFrame* frame = dynamic_cast<wxPreviewFrame*>(window))
+            preview = frame;
+    ASSERT_NE(preview, nullptr);
+    preview->Close(true);
+    Pump([] { return false; }, 100);
     Type(editor, C::ID_SUMMARY, "Printed");
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
     EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), Narrow(uid), "SUMMARY"), std::vector<std::string>{"Printed|"});

@@ -111,6 +111,8 @@ const std::vector<Placed> c_Placed = {
     {"application_filtered.png", {"res/icons/application_filtered.png"}, "the skin trees' icons, from a table"},
     {"arrow-left.png", {"res/arrow-left.png"}, "the Skins page's arrow buttons, from a table"},
     {"arrow-right.png", {"res/arrow-right.png"}, "the Skins page's arrow buttons, from a table"},
+    {"logo-large.png", {"res/logo-large.png"}, "the About page's logo, an address inside its HTML"},
+    {"about-artwork.png", {"res/about-artwork.png"}, "the About page's artwork mark, an address inside its HTML"},
 };
 
 struct Use
