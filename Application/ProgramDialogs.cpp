@@ -2,10 +2,12 @@
 
 #include "BackupHelper.h"
 #include "DialogAbout.h"
+#include "DialogBulkChange.h"
 #include "DialogCustomize.h"
 #include "DialogDebugWindow.h"
 #include "DialogEvent.h"
 #include "DialogNewManager.h"
+#include "DialogTodo.h"
 #include "DialogOptions.h"
 #include "DialogSkinSettings.h"
 #include "DialogPrint.h"
@@ -107,6 +109,19 @@ wxTopLevelWindow* CProgramDialogs::CreateEventEditor(CalendarComponent* item, co
                                                      const wxString& windowReference)
 {
     return new CDialogEvent(item, date, dayOnly, windowReference);
+}
+
+wxTopLevelWindow* CProgramDialogs::CreateTodoEditor(CalendarComponent* item, eTodoListSorting grouping,
+                                                    const wxVariant* groupValue, const wxString& windowReference,
+                                                    const wxString& parentUid)
+{
+    return new CDialogTodo(item, grouping, groupValue, windowReference, parentUid);
+}
+
+int CProgramDialogs::ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events)
+{
+    CDialogBulkChange dialog(parent, items, events);
+    return dialog.ShowModal();
 }
 
 // ---- manager, options, About and the debug window ----

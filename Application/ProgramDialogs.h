@@ -26,6 +26,12 @@ public:
     // ---- editors ----
     wxTopLevelWindow* CreateEventEditor(CalendarComponent* item, const wxDateTime* date, bool dayOnly,
                                         const wxString& windowReference) override;
+    wxTopLevelWindow* CreateTodoEditor(CalendarComponent* item, eTodoListSorting grouping,
+                                       const wxVariant* groupValue, const wxString& windowReference,
+                                       const wxString& parentUid) override;
+
+    // The bulk field-change dialog, modal over the parent.
+    int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) override;
 
     // ---- manager, options, About and the debug window ----
     wxTopLevelWindow* CreateDialog(eDialog kind) override;

@@ -98,6 +98,16 @@ def cell(w, row, col, cls, name, span=(1, 1), flag="wxALIGN_CENTER_VERTICAL", bo
     w.close()
 
 
+def choices(w, row, name, items, style):
+    """A combo box of the task's fields with its entries, beside its label."""
+    gb_item(w, row, 1, (1, 2), "wxEXPAND|wxALIGN_CENTER_VERTICAL")
+    w.open("wxComboBox", name)
+    w.props(style=style)
+    content(w, items)
+    w.close()
+    w.close()
+
+
 def page(w, name, offset):
     """One of the two field pages; `offset` is 0 or 1000."""
 
@@ -154,11 +164,11 @@ def page(w, name, offset):
 
     # The task's status, priority and progress.
     label(w, 7, "Status:")
-    cell(w, 7, 1, "wxComboBox", i(1045), (1, 2), grow, style="wxCB_READONLY")
+    choices(w, 7, i(1045), ("None", "Needs Action", "In Process", "Completed", "Cancelled"), "wxCB_READONLY")
     label(w, 8, "Priority:")
-    cell(w, 8, 1, "wxComboBox", i(1046), (1, 2), grow, style="wxCB_READONLY")
+    choices(w, 8, i(1046), ("None", "Low", "Medium", "High"), "wxCB_READONLY")
     cell(w, 9, 0, "wxStaticText", i(1047), flag=right, border=4, label="Progress:")
-    cell(w, 9, 1, "wxComboBox", i(1048), (1, 2), grow, style="wxCB_DROPDOWN")
+    choices(w, 9, i(1048), ["%d %%" % p for p in range(0, 101, 10)], "wxCB_DROPDOWN")
 
     # Alarms: the add-alarm button in a panel of its own.
     gb_item(w, 10, 0, (1, 6), "wxEXPAND")

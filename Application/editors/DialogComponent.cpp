@@ -92,6 +92,10 @@ wxBEGIN_EVENT_TABLE(CDialogComponent, wxFrame)
     EVT_MENU(ID_MENU_CLOSE_ACCEPT, CDialogComponent::OnOK)
     EVT_MENU(ID_MENU_DELETE, CDialogComponent::OnDelete)
     EVT_MENU(ID_MENU_PRINT, CDialogComponent::OnPrint)
+    EVT_MENU_RANGE(c_FirstTemplateId, c_LastTemplateId, CDialogComponent::OnTemplate)
+    EVT_MENU(ID_MENU_SAVE_TEMPLATE, CDialogComponent::OnSaveTemplate)
+    EVT_MENU(ID_MENU_DELETE_TEMPLATE, CDialogComponent::OnDeleteTemplate)
+    EVT_MENU(ID_MENU_SET_TEMPLATE, CDialogComponent::OnSetTemplate)
     EVT_TEXT(ID_FIELD_TEXT, CDialogComponent::OnFieldChanged)
     EVT_TEXT(ID_CALENDAR_TEXT, CDialogComponent::OnCalendarChanged)
     EVT_COMBOBOX(ID_CALENDAR, CDialogComponent::OnCalendarChanged)
@@ -217,12 +221,13 @@ void CDialogComponent::InitializeControls()
         m_Link->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     }
     if (m_StartTime && m_EndTime)
-        FillTimeLists();
+        FillTimeLists({m_StartTime, m_EndTime}, true);
 
     m_OkButton = wxDynamicCast(FindWindow(ID_OK), wxButton);
     if (m_OkButton)
         m_OkButton->SetDefault();
     CreateMenu();
+    RefreshTemplateMenu();
 
     FillCategories(nullptr, m_Category);
     m_CategoryNames = CCategoryManager::GetAllCategories();
@@ -332,7 +337,7 @@ void CDialogComponent::FindControls()
     m_ExceptionDelete = wxDynamicCast(FindWindow(ID_EXCEPTION_DELETE), wxButton);
 }
 
-void CDialogComponent::FillTimeLists()
+void CDialogComponent::FillTimeLists(std::initializer_list<wxComboBox*> boxes, bool lastWhenNone)
 {
     CConfig* config = EditorConfig();
     const std::vector<int> minutes = EditorRules::TimeListMinutes(config ? config->m_TimeSpanInEditor.m_Value : 30);
@@ -342,12 +347,17 @@ void CDialogComponent::FillTimeLists()
     for (int minute : minutes)
         texts.Add(CUtil::FormatTime(day + wxTimeSpan::Minutes(minute)));
     const wxDateTime now = CClock::Now();
-    const size_t selected = EditorRules::FirstEntryAfter(minutes, now.GetHour() * 60 + now.GetMinute());
-    for (wxComboBox* box : {m_StartTime, m_EndTime})
+    const int minuteOfDay = now.GetHour() * 60 + now.GetMinute();
+    int selected = static_cast<int>(EditorRules::FirstEntryAfter(minutes, minuteOfDay));
+    if (!lastWhenNone && (minutes.empty() || minutes.back() <= minuteOfDay))
+        selected = wxNOT_FOUND;
+    for (wxComboBox* box : boxes)
     {
+        if (!box)
+            continue;
         box->Freeze();
         box->Append(texts);
-        box->SetSelection(static_cast<int>(selected));
+        box->SetSelection(selected);
         box->Thaw();
     }
 }
@@ -702,6 +712,18 @@ wxWindow* CDialogComponent::GetField(int id) const
         return m_RemoveAttachment;
     case ID_ATTACHMENT:
         return m_AttachmentRow;
+    case ID_TODO_START:
+        return m_TodoStart;
+    case ID_TODO_DUE:
+        return m_TodoDue;
+    case ID_STATUS:
+        return m_Status;
+    case ID_PRIORITY:
+        return m_Priority;
+    case ID_PROGRESS:
+        return m_Progress;
+    case ID_SHOW_IN_CALENDAR:
+        return m_ShowInCalendar;
     default:
         return FindWindow(id);
     }

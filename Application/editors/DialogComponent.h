@@ -15,6 +15,7 @@
 #include <libical/ical.h>
 
 #include <memory>
+#include <initializer_list>
 #include <vector>
 
 class CBitmapPanel;
@@ -35,6 +36,7 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 struct CalendarComponent;
+struct ComponentTemplate;
 
 WX_DECLARE_STRING_HASH_MAP(wxBitmap*, CBitmapMap);
 
@@ -198,7 +200,13 @@ public:
     wxDateTime GetStart();
     wxDateTime GetEnd(bool withTime);
     void SetStart(const wxDateTime& start);
-    void GetTimeFromControl(wxComboBox* box, wxDateTime& date) const;
+    // The time of day a time list shows: its entry's when the text is the
+    // chosen entry's, else the text as typed.
+    static void GetTimeFromControl(wxComboBox* box, wxDateTime& date);
+    // Fills time lists with the times of day in steps of TimeSpanInEditor
+    // and chooses the first one after now (with lastWhenNone the last when
+    // there is none, else none).
+    static void FillTimeLists(std::initializer_list<wxComboBox*> boxes, bool lastWhenNone);
     void SetTimeToControl(wxComboBox* box, const wxDateTime& time) const;
 
     // ---- calendars and categories ----
@@ -290,6 +298,26 @@ public:
     // Tests replace the attachment's pop-up menu: it returns the chosen id.
     static int (*c_PopupHook)(wxWindow* window, wxMenu& menu);
 
+    // ---- templates (DialogComponentTemplates.cpp) ----
+    // Rebuilds the "Template" menu (the second of the menu bar) from the
+    // stored templates of the editor's kind.
+    void RefreshTemplateMenu();
+    // Applies the default template of the editor's kind, when one is set
+    // and stored.
+    void SetDefaultTemplate();
+    // Puts a record (the settings model keeps it) into the fields.
+    virtual void SetFromTemplate(const ComponentTemplate* record);
+    // A new record made from the fields; the caller owns it.
+    virtual ComponentTemplate* CreateTemplate(const wxString& name);
+    // Why a name cannot be a template's name (empty when it can).
+    static wxString CheckTemplateName(const wxString& name);
+    void OnSaveTemplate(wxCommandEvent& event);
+    void OnDeleteTemplate(wxCommandEvent& event);
+    void OnSetTemplate(wxCommandEvent& event);
+    void OnTemplate(wxCommandEvent& event);
+    static const int c_FirstTemplateId = 700;
+    static const int c_LastTemplateId = 799;
+
     // ---- what tests and the window's users read ----
     int GetChangeFlags() const { return m_Changes; }
     bool IsDeleteAllowed() const { return m_DeleteAllowed; }
@@ -374,6 +402,9 @@ protected:
         bool m_Busy = true;
         bool m_Repeat = false;
     };
+    // The form of the item's times, from DTSTART, else the end (DTEND or
+    // DUE); utcZone: the item's own zone is UTC. Needs m_ItemTimeZone set.
+    void ReadTimeForm(icalcomponent* component, icalproperty_kind endKind, bool utcZone);
     // Takes what the fields show now as what the item holds.
     virtual void RememberShown();
     // True when the field shows something other than the item holds.
@@ -533,7 +564,6 @@ private:
     void FindControls();
     void CreateMenu();
     void LoadImages();
-    void FillTimeLists();
     void FillLocations();
     void SelectInitialCalendar();
     void CreateAttachmentLink();

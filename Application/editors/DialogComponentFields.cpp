@@ -102,7 +102,7 @@ void CDialogComponent::SetEnd(const wxDateTime& end)
     m_End = GetEnd(false);
 }
 
-void CDialogComponent::GetTimeFromControl(wxComboBox* box, wxDateTime& date) const
+void CDialogComponent::GetTimeFromControl(wxComboBox* box, wxDateTime& date)
 {
     if (!box || !date.IsValid())
         return;

@@ -202,6 +202,26 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wx
     ParseAlarm(component);
 }
 
+void CDialogComponent::ReadTimeForm(icalcomponent* component, icalproperty_kind endKind, bool utcZone)
+{
+    m_TimeForm = FORM_NEW;
+    icalproperty* property = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
+    if (!property)
+        property = icalcomponent_get_first_property(component, endKind);
+    if (!property)
+        return;
+    const icaltimetype time = icalvalue_get_datetimedate(icalproperty_get_value(property));
+    const bool tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) != nullptr;
+    if (time.is_date)
+        m_TimeForm = FORM_NEW;
+    else if (tzid && m_ItemTimeZone)
+        m_TimeForm = FORM_ZONED;
+    else if (icaltime_is_utc(time) || utcZone)
+        m_TimeForm = FORM_UTC;
+    else
+        m_TimeForm = FORM_FLOATING;
+}
+
 void CDialogComponent::SetTimeProperty(icalcomponent* component, icalproperty_kind kind, const wxDateTime& time,
                                        bool allDay) const
 {

@@ -31,18 +31,6 @@ wxEND_EVENT_TABLE()
 
 int CDialogEvent::c_Instances = 0;
 
-namespace
-{
-// The first date or date-time property of DTSTART and DTEND.
-icalproperty* FirstTimeProperty(icalcomponent* component)
-{
-    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY})
-        if (icalproperty* property = icalcomponent_get_first_property(component, kind))
-            return property;
-    return nullptr;
-}
-} // namespace
-
 CDialogEvent::CDialogEvent(CalendarComponent* item, const wxDateTime* date, bool dateOnly, const wxString& windowId)
     : CDialogComponent(windowId)
 {
@@ -75,6 +63,7 @@ CDialogEvent::CDialogEvent(CalendarComponent* item, const wxDateTime* date, bool
         for (wxWindow* window : {static_cast<wxWindow*>(m_TimeZoneCaption), static_cast<wxWindow*>(m_TimeZone)})
             if (window)
                 window->Hide();
+        SetDefaultTemplate();
         const wxDateTime preset = date->IsValid() ? *date : CClock::Now();
         InitializeFromDate(preset, dateOnly);
         InitializeRecurrence(m_Start, true);
@@ -147,21 +136,7 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* item, const wxDateTime
     if (zone && !utc)
         m_ItemTimeZone = zone;
 
-    // The form the item's times are written back in.
-    m_TimeForm = FORM_NEW;
-    if (icalproperty* property = FirstTimeProperty(component))
-    {
-        const icaltimetype time = icalvalue_get_datetimedate(icalproperty_get_value(property));
-        const bool tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) != nullptr;
-        if (time.is_date)
-            m_TimeForm = FORM_NEW;
-        else if (tzid && m_ItemTimeZone)
-            m_TimeForm = FORM_ZONED;
-        else if (icaltime_is_utc(time) || utc)
-            m_TimeForm = FORM_UTC;
-        else
-            m_TimeForm = FORM_FLOATING;
-    }
+    ReadTimeForm(component, ICAL_DTEND_PROPERTY, utc);
     m_HadDuration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY) &&
                     !icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY);
 

@@ -17,8 +17,8 @@ const struct
     {"Attachment", 1}, {"Alarms", 1},   {"Status", 1},      {"Priority", 1}, {"Progress", 1},
 };
 
-// The leading optionally signed decimal number of the text (white space
-// before it skipped); 0 without digits.
+} // namespace
+
 long LeadingNumber(const wxString& text)
 {
     size_t i = 0;
@@ -34,7 +34,6 @@ long LeadingNumber(const wxString& text)
             value = value * 10 + (text[i] - '0');
     return negative ? -value : value;
 }
-} // namespace
 
 CIndexMap LayoutFromString(const wxString& text)
 {

@@ -13,6 +13,10 @@
 
 namespace EditorRules
 {
+// The leading optionally signed decimal number of the text (white space
+// before it skipped); 0 without digits.
+long LeadingNumber(const wxString& text);
+
 // The editor's field layout (CustomizedEvent, CustomizedTodo): field name to
 // page (0 "General", 1 "Additional"; another number shows the field on
 // neither). The defaults are overridden by the text's ";"-separated pairs of

@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/choicdlg.h>
+#include <wx/textdlg.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/msgdlg.h>
@@ -24,6 +25,7 @@ int CDialogMessage::c_MaxInstance = 0;
 CDialogMessage::AnswerHook CDialogMessage::c_AnswerHook;
 CDialogMessage::ToolkitAnswerHook CDialogMessage::c_ToolkitAnswerHook;
 CDialogMessage::ChoiceAnswerHook CDialogMessage::c_ChoiceAnswerHook;
+CDialogMessage::TextAnswerHook CDialogMessage::c_TextAnswerHook;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CDialogMessage, wxDialog)
@@ -465,6 +467,18 @@ int CDialogMessage::ToolkitSingleChoice(wxWindow* parent, const wxString& messag
         dialog.SetSelection(selection);
     dialog.Centre();
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+bool CDialogMessage::ToolkitTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
+                                      wxString& value)
+{
+    if (c_TextAnswerHook)
+        return c_TextAnswerHook(message, caption, value);
+    wxTextEntryDialog dialog(parent, message, caption, value);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    value = dialog.GetValue();
+    return true;
 }
 
 size_t CDialogMessage::GetMessageCount() const

@@ -62,6 +62,13 @@ public:
     static int ToolkitSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                                    const wxArrayString& choices, int selection);
 
+    // The toolkit's text prompt (wxTextEntryDialog) with the message,
+    // caption and the answer offered first in `value`. Goes through the
+    // answer hook for texts when one is set. True when the user confirmed;
+    // then `value` holds the text typed.
+    static bool ToolkitTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
+                                 wxString& value);
+
     // Answers a modal box in place of the user.
     typedef std::function<int(CDialogMessage& box)> AnswerHook;
     static void SetAnswerHook(AnswerHook hook) { c_AnswerHook = std::move(hook); }
@@ -73,6 +80,10 @@ public:
     typedef std::function<int(const wxString& message, const wxString& caption, const wxArrayString& choices)>
         ChoiceAnswerHook;
     static void SetChoiceAnswerHook(ChoiceAnswerHook hook) { c_ChoiceAnswerHook = std::move(hook); }
+    // Answers a text prompt in place of the user (message, caption, the text
+    // to answer with, offered first; false for Cancel).
+    typedef std::function<bool(const wxString& message, const wxString& caption, wxString& value)> TextAnswerHook;
+    static void SetTextAnswerHook(TextAnswerHook hook) { c_TextAnswerHook = std::move(hook); }
 
     // What a hook or a test reads of a box.
     wxString GetMessageTitle(size_t row) const;
@@ -122,6 +133,7 @@ private:
     static AnswerHook c_AnswerHook;
     static ToolkitAnswerHook c_ToolkitAnswerHook;
     static ChoiceAnswerHook c_ChoiceAnswerHook;
+    static TextAnswerHook c_TextAnswerHook;
 
     wxDECLARE_EVENT_TABLE();
 };

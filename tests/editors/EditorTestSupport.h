@@ -217,8 +217,9 @@ protected:
         for (const auto& path : m_Paths)
         {
             const std::string text = ReadFile(path.second);
-            for (size_t at = text.find("BEGIN:VEVENT"); at != std::string::npos; at = text.find("BEGIN:VEVENT", at + 1))
-                expected++;
+            for (const char* kind : {"BEGIN:VEVENT", "BEGIN:VTODO"})
+                for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1))
+                    expected++;
             ASSERT_TRUE(m_Store.FindHandler(wxString::FromUTF8(path.first.c_str()))->Read());
         }
         ASSERT_TRUE(Pump([&] { return Pending() >= expected; }));

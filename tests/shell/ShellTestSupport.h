@@ -233,6 +233,12 @@ public:
     {
         m_Calls.push_back(wxString::Format("print %zu %zu %d", listed.size(), selected.size(), events ? 1 : 0));
     }
+    int ChangeFields(wxWindow*, const std::vector<CalendarComponent*>& items, bool events) override
+    {
+        m_Calls.push_back(wxString::Format("change fields %d %s", static_cast<int>(items.size()),
+                                           events ? "events" : "tasks"));
+        return wxID_CANCEL;
+    }
 
     std::vector<wxString> m_Calls;
     bool m_LayoutConfirmed = false;
@@ -241,11 +247,12 @@ public:
 
 // The facts of a calendar file as python3's icalendar module reads them
 // (tests/data/shell/ics_facts.py): one "UID|NAME|value|TZID" line each.
-inline std::vector<std::string> IcsFacts(const wxString& path)
+// More property names may be asked for (extra, separated by spaces).
+inline std::vector<std::string> IcsFacts(const wxString& path, const std::string& extra = std::string())
 {
     std::vector<std::string> lines;
     const std::string command = "/usr/bin/python3 '" VT_TEST_DATA "/shell/ics_facts.py' '" +
-                                std::string(path.utf8_str()) + "' 2>&1";
+                                std::string(path.utf8_str()) + "' " + extra + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return lines;

@@ -8,7 +8,8 @@ the properties the shell tests check, as "UID|NAME|value|TZID":
 - RRULE as written (its parts sorted), durations as written, everything else
   as text.
 
-Exceptions (RECURRENCE-ID) are printed under "UID+RECURRENCE-ID".
+Exceptions (RECURRENCE-ID) are printed under "UID+RECURRENCE-ID". Names
+given after the file are printed as well.
 """
 import datetime
 import sys
@@ -43,7 +44,7 @@ def main():
         if component.get("RECURRENCE-ID") is not None:
             uid += "+RECURRENCE-ID"
         print("%s|%s|%s|" % (uid, "KIND", component.name))
-        for name in NAMES:
+        for name in NAMES + tuple(name for name in sys.argv[2:] if name not in NAMES):
             value = component.get(name)
             if value is None:
                 continue

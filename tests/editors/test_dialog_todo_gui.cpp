@@ -1,0 +1,492 @@
+// The task editor on real calendar files: opened by the control window as
+// the task list, the menus and the scripts open it, filled and saved as a
+// user would, the file read back by another program (python3-icalendar).
+#include "ComponentTemplate.h"
+#include "DialogTodo.h"
+#include "EditorTestSupport.h"
+#include "WindowImplOSX.h"
+#include "XServerProbe.h"
+
+#include <wx/stattext.h>
+#include <wx/variant.h>
+
+namespace
+{
+using C = CDialogComponent;
+
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+const std::string c_Extra = "PRIORITY X-VANTORELLE-SHOWINCALENDAR";
+
+// A task as another program writes it: its own properties, a zoned due, a
+// completion, a priority the editor's three steps do not name, and an alarm.
+const std::string c_ForeignTask = "BEGIN:VTODO\r\n"
+                                  "UID:foreign-task@example.org\r\n"
+                                  "DTSTAMP:20260301T090000Z\r\n"
+                                  "CREATED:20260301T085959Z\r\n"
+                                  "DUE;TZID=Europe/Berlin:20260312T170000\r\n"
+                                  "SUMMARY:File the taxes\r\n"
+                                  "STATUS:COMPLETED\r\n"
+                                  "COMPLETED:20260305T101500Z\r\n"
+                                  "PERCENT-COMPLETE:100\r\n"
+                                  "PRIORITY:3\r\n"
+                                  "X-OTHER-APP-ID:77\r\n"
+                                  "BEGIN:VALARM\r\n"
+                                  "ACTION:DISPLAY\r\n"
+                                  "DESCRIPTION:Reminder\r\n"
+                                  "TRIGGER:-PT30M\r\n"
+                                  "END:VALARM\r\n"
+                                  "END:VTODO\r\n";
+
+class TodoEditor : public EditorFixture
+{
+protected:
+    CDialogComponent* Open(const wxString& uid, eTodoListSorting key = TODO_SORT_ALPHABETICAL,
+                           const wxVariant* value = nullptr, const wxString& parent = wxString())
+    {
+        return dynamic_cast<CDialogComponent*>(m_Control->OpenTodoDialog(uid, key, value, wxString(), parent));
+    }
+    bool SaveAndWait(CDialogComponent* editor, const std::string& calendar)
+    {
+        const std::string before = File(calendar);
+        Press(editor, C::ID_OK);
+        return FileChanged(calendar, before);
+    }
+    static void Select(CDialogComponent* editor, int id, int entry)
+    {
+        wxComboBox* box = Field<wxComboBox>(editor, id);
+        ASSERT_NE(box, nullptr) << id;
+        box->SetSelection(entry);
+        wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(entry);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    static int Selected(CDialogComponent* editor, int id)
+    {
+        wxComboBox* box = Field<wxComboBox>(editor, id);
+        return box ? box->GetSelection() : -2;
+    }
+    // The settings as a new model reads them from the file on disk.
+    std::unique_ptr<CConfig> ReadBack()
+    {
+        m_File->Flush();
+        CConfigFile fresh(m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini");
+        wxConfigBase::Set(&fresh);
+        std::unique_ptr<CConfig> model = std::make_unique<CConfig>(false);
+        model->Load(true);
+        wxConfigBase::Set(m_File.get());
+        return model;
+    }
+    void TearDown() override
+    {
+        CDialogMessage::SetTextAnswerHook(nullptr);
+        EditorFixture::TearDown();
+    }
+    wxString m_TextAnswer;
+    static bool Ticked(CDialogComponent* editor, int id)
+    {
+        wxCheckBox* box = Field<wxCheckBox>(editor, id);
+        return box && box->IsChecked();
+    }
+    // The UID of the only task of the calendar other than those named.
+    std::string NewUid(const std::vector<std::string>& facts, const std::vector<std::string>& known = {})
+    {
+        for (const std::string& fact : facts)
+            if (fact.find("|KIND|VTODO|") != std::string::npos)
+            {
+                const std::string uid = fact.substr(0, fact.find('|'));
+                if (std::find(known.begin(), known.end(), uid) == known.end())
+                    return uid;
+            }
+        return std::string();
+    }
+};
+
+TEST_F(TodoEditor, ANewTaskFromATaskListGroupStartsWithTheGroupsValue)
+{
+    Install({{"Home", ""}});
+    const wxVariant completed(2L);
+    const wxVariant medium(1L);
+    const wxVariant due(Local(2026, 3, 14));
+    const struct
+    {
+        eTodoListSorting key;
+        const wxVariant* value;
+        int status;
+        int priority;
+        bool dueDefined;
+    } cases[] = {
+        {TODO_SORT_STATUS, &completed, 3, 0, false},
+        {TODO_SORT_PRIORITY, &medium, 0, 2, false},
+        {TODO_SORT_DUE_DATE, &due, 0, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        CDialogComponent* editor = Open(wxString(), c.key, c.value);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetName(), "TodoDialog");
+        EXPECT_TRUE(editor->IsTodoEditor());
+        EXPECT_EQ(Selected(editor, C::ID_STATUS), c.status) << c.key;
+        EXPECT_EQ(Selected(editor, C::ID_PRIORITY), c.priority) << c.key;
+        EXPECT_EQ(Ticked(editor, C::ID_TODO_DUE), c.dueDefined) << c.key;
+        EXPECT_EQ(editor->GetChangeFlags(), 0) << c.key;
+        if (c.dueDefined)
+        {
+            EXPECT_TRUE(Date(editor, C::ID_END_DATE).IsSameDate(Local(2026, 3, 14)));
+            EXPECT_EQ(Text(editor, C::ID_END_TIME), CUtil::FormatTime(Local(2026, 3, 14)));
+        }
+        editor->Destroy();
+        Pump([] { return false; }, 50);
+    }
+
+    // Saved: the group's values reach the file.
+    CDialogComponent* editor = Open(wxString(), TODO_SORT_PRIORITY, &medium);
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Buy paint");
+    Tick(editor, C::ID_TODO_DUE, true);
+    PickDate(editor, C::ID_END_DATE, Local(2026, 3, 20));
+    PickTime(editor, C::ID_END_TIME, "18:00");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], c_Extra);
+    const std::string uid = NewUid(facts);
+    ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
+    EXPECT_EQ(FactsOf(facts, uid, "SUMMARY"), std::vector<std::string>{"Buy paint|"});
+    EXPECT_EQ(FactsOf(facts, uid, "PRIORITY"), std::vector<std::string>{"5|"});
+    EXPECT_EQ(FactsOf(facts, uid, "DUE"), std::vector<std::string>{"UTC:20260320T170000|"});
+    EXPECT_TRUE(FactsOf(facts, uid, "DTSTART").empty());
+    EXPECT_TRUE(FactsOf(facts, uid, "COMPLETED").empty());
+}
+
+TEST_F(TodoEditor, ASubtaskIsWrittenWithItsParentAndKeepsItLater)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:parent\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Move house\r\nEND:VTODO\r\n"}});
+    CDialogComponent* editor = Open(wxString(), TODO_SORT_ALPHABETICAL, nullptr, "parent");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Narrow(static_cast<CDialogTodo*>(editor)->GetParentUid()), "parent");
+    Type(editor, C::ID_SUMMARY, "Pack the books");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"]);
+    const std::string uid = NewUid(facts, {"parent"});
+    ASSERT_FALSE(uid.empty());
+    EXPECT_EQ(FactsOf(facts, uid, "RELATED-TO"), std::vector<std::string>{"parent|"});
+
+    // Opened again, the subtask keeps its parent when it is saved.
+    ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
+    CDialogComponent* again = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Narrow(static_cast<CDialogTodo*>(again)->GetParentUid()), "parent");
+    Type(again, C::ID_SUMMARY, "Pack the books and the records");
+    ASSERT_TRUE(SaveAndWait(again, "Home"));
+    EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), uid, "RELATED-TO"), std::vector<std::string>{"parent|"});
+}
+
+TEST_F(TodoEditor, PrioritiesAreReadAndWrittenInTheEditorsThreeSteps)
+{
+    // Read: 0 none, 1-4 high, 5 medium, 6-9 low.
+    std::string items;
+    const int stored[] = {0, 1, 4, 5, 6, 9};
+    for (int priority : stored)
+        items += "BEGIN:VTODO\r\nUID:p" + std::to_string(priority) +
+                 "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Task\r\nPRIORITY:" + std::to_string(priority) +
+                 "\r\nEND:VTODO\r\n";
+    Install({{"Home", items}});
+    const int entries[] = {0, 3, 3, 2, 1, 1};
+    for (size_t i = 0; i < std::size(stored); i++)
+    {
+        CDialogComponent* editor = Open(wxString::Format("p%d", stored[i]));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Selected(editor, C::ID_PRIORITY), entries[i]) << stored[i];
+        editor->Destroy();
+        Pump([] { return false; }, 30);
+    }
+    // Written: none 0, low 9, medium 5, high 1.
+    const int written[] = {0, 9, 5, 1};
+    for (int entry = 0; entry < 4; entry++)
+    {
+        CDialogComponent* editor = Open("p5");
+        ASSERT_NE(editor, nullptr);
+        Select(editor, C::ID_PRIORITY, entry);
+        if (entry == 2)
+            Type(editor, C::ID_SUMMARY, "Task again");
+        ASSERT_TRUE(SaveAndWait(editor, "Home"));
+        EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"], c_Extra), "p5", "PRIORITY"),
+                  std::vector<std::string>{std::to_string(written[entry]) + "|"})
+            << entry;
+        ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
+    }
+}
+
+TEST_F(TodoEditor, TheCompletionDateChangesOnlyWithTheStatus)
+{
+    Install({{"Home", c_ForeignTask}});
+    const std::string uid = "foreign-task@example.org";
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Selected(editor, C::ID_STATUS), 3);
+
+    // Other fields, the due day among them: the day it was completed stays.
+    Type(editor, C::ID_SUMMARY, "File the taxes for 2025");
+    PickDate(editor, C::ID_END_DATE, Local(2026, 3, 13));
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    std::vector<std::string> facts = IcsFacts(m_Paths["Home"], c_Extra);
+    EXPECT_EQ(FactsOf(facts, uid, "COMPLETED"), std::vector<std::string>{"UTC:20260305T101500|"});
+    EXPECT_EQ(FactsOf(facts, uid, "STATUS"), std::vector<std::string>{"COMPLETED|"});
+    EXPECT_EQ(FactsOf(facts, uid, "DUE"), std::vector<std::string>{"20260313T170000|Europe/Berlin"});
+    ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
+
+    // Back to Needs Action: the completion goes.
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    Select(editor, C::ID_STATUS, 1);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    facts = IcsFacts(m_Paths["Home"], c_Extra);
+    EXPECT_TRUE(FactsOf(facts, uid, "COMPLETED").empty()) << ::testing::PrintToString(facts);
+    EXPECT_EQ(FactsOf(facts, uid, "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+    ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
+
+    // Completed again: the time of this save (10:05 in Berlin).
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Selected(editor, C::ID_STATUS), 1);
+    Select(editor, C::ID_STATUS, 3);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    facts = IcsFacts(m_Paths["Home"], c_Extra);
+    EXPECT_EQ(FactsOf(facts, uid, "COMPLETED"), std::vector<std::string>{"UTC:20260310T090500|"});
+    ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
+
+    // In process with a typed progress.
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    Select(editor, C::ID_STATUS, 2);
+    EXPECT_TRUE(editor->GetField(C::ID_PROGRESS)->IsShown());
+    Type(editor, C::ID_PROGRESS, "75 %");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    facts = IcsFacts(m_Paths["Home"], c_Extra);
+    EXPECT_EQ(FactsOf(facts, uid, "PERCENT-COMPLETE"), std::vector<std::string>{"75|"});
+    EXPECT_TRUE(FactsOf(facts, uid, "COMPLETED").empty());
+}
+
+TEST_F(TodoEditor, ATaskFromAnotherProgramKeepsEverythingButTheSummary)
+{
+    Install({{"Work", c_ForeignTask}});
+    const std::string uid = "foreign-task@example.org";
+    const std::vector<std::string> before = ItemLines(File("Work"), uid);
+    ASSERT_FALSE(before.empty());
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Selected(editor, C::ID_PRIORITY), 3);
+    EXPECT_TRUE(Ticked(editor, C::ID_TODO_DUE));
+    EXPECT_FALSE(Ticked(editor, C::ID_TODO_START));
+    Type(editor, C::ID_SUMMARY, "File the taxes, again");
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    const std::vector<std::string> after = ItemLines(File("Work"), uid);
+    std::vector<std::string> names = DiffNames(LineDiff(before, after));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"+DTSTAMP", "+LAST-MODIFIED", "+SUMMARY", "-DTSTAMP", "-SUMMARY"}))
+        << ::testing::PrintToString(LineDiff(before, after));
+}
+
+TEST_F(TodoEditor, AlarmsOfATaskWithoutADueDateAreKept)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:alarmed\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Call back\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Call\r\n"
+                      "TRIGGER;VALUE=DATE-TIME:20260312T073000Z\r\nEND:VALARM\r\nEND:VTODO\r\n"}});
+    CDialogComponent* editor = Open("alarmed");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Ticked(editor, C::ID_TODO_DUE));
+    // The page says that the task has alarms it keeps.
+    EXPECT_TRUE(editor->GetInfoText().Contains("alarms")) << Narrow(editor->GetInfoText());
+    Type(editor, C::ID_SUMMARY, "Call back today");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> lines = ItemLines(File("Home"), "alarmed");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "BEGIN:VALARM"), lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "TRIGGER;VALUE=DATE-TIME:20260312T073000Z"), lines.end());
+}
+
+TEST_F(TodoEditor, TheControlsFollowTheDefinedDatesAndTheStatus)
+{
+    Install({{"Home", ""}});
+    CDialogComponent* editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    // Nothing defined: dates, link and "Date only" are off; recurrence
+    // waits for a due date.
+    EXPECT_FALSE(editor->GetField(C::ID_START_DATE)->IsEnabled());
+    EXPECT_FALSE(editor->GetField(C::ID_END_DATE)->IsEnabled());
+    EXPECT_FALSE(editor->GetField(C::ID_ALL_DAY)->IsEnabled());
+    EXPECT_EQ(dynamic_cast<wxCheckBox*>(editor->GetField(C::ID_ALL_DAY))->GetLabel(), "Date only");
+    EXPECT_FALSE(editor->GetField(C::ID_PROGRESS)->IsShown());
+    Tick(editor, C::ID_TODO_START, true);
+    Tick(editor, C::ID_TODO_DUE, true);
+    EXPECT_TRUE(editor->GetField(C::ID_START_DATE)->IsEnabled());
+    EXPECT_TRUE(editor->GetField(C::ID_END_DATE)->IsEnabled());
+    EXPECT_TRUE(editor->GetField(C::ID_LINK)->IsEnabled());
+    // A due before the start is explained and not saved.
+    PickTime(editor, C::ID_START_TIME, "12:00");
+    editor->SetEnd(Local(2026, 3, 9, 8));
+    editor->UpdateControls();
+    EXPECT_EQ(Narrow(editor->GetInfoText()), "The due time cannot be earlier than the start time.");
+    EXPECT_FALSE(editor->GetField(C::ID_OK)->IsEnabled());
+    Tick(editor, C::ID_TODO_START, false);
+    EXPECT_TRUE(editor->GetField(C::ID_OK)->IsEnabled());
+}
+
+TEST_F(TodoEditor, TemplatesAreSavedAppliedMadeDefaultAndDeleted)
+{
+    Install({{"Home", ""}});
+    CDialogComponent* editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    wxMenuBar* bar = editor->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_FALSE(MenuEnabled(editor, C::ID_MENU_DELETE_TEMPLATE));
+
+    // The name prompt answers with m_TextAnswer.
+    wxString asked;
+    CDialogMessage::SetTextAnswerHook(
+        [&](const wxString& message, const wxString&, wxString& value)
+        {
+            asked = message;
+            value = m_TextAnswer;
+            return true;
+        });
+    // Names that cannot be a template's are refused with the reason.
+    const char* refused[] = {"", "a/b", ".", "..", " Weekly", "Weekly "};
+    for (const char* name : refused)
+    {
+        m_Services.m_Messages.clear();
+        m_TextAnswer = name;
+        Menu(editor, C::ID_MENU_SAVE_TEMPLATE);
+        EXPECT_EQ(asked, "Please give a name for the template");
+        ASSERT_EQ(m_Services.m_Messages.size(), 1u) << name;
+        EXPECT_EQ(m_Services.m_Messages[0].m_Kind, "error") << name;
+        EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Unable to create the template!") << name;
+        EXPECT_TRUE(m_Model->GetTemplateArray(true).empty()) << name;
+    }
+
+    // Saved: the task's own fields go into the record.
+    Type(editor, C::ID_SUMMARY, "Water the plants");
+    Tick(editor, C::ID_TODO_DUE, true);
+    Select(editor, C::ID_PRIORITY, 3);
+    Select(editor, C::ID_STATUS, 1);
+    m_TextAnswer = "Plants";
+    Menu(editor, C::ID_MENU_SAVE_TEMPLATE);
+    ASSERT_EQ(m_Model->GetTemplateArray(true), wxArrayString(1, "Plants"));
+    EXPECT_TRUE(m_Model->GetTemplateArray(false).empty());
+    EXPECT_TRUE(MenuEnabled(editor, C::ID_MENU_DELETE_TEMPLATE));
+    EXPECT_NE(bar->FindItem(C::c_FirstTemplateId), nullptr);
+
+    // Round trip through the settings file.
+    {
+        std::unique_ptr<CConfig> reread = ReadBack();
+        ASSERT_EQ(reread->m_TodoTemplates.count("plants"), 1u);
+        const ComponentTemplate* stored = reread->m_TodoTemplates["plants"];
+        EXPECT_EQ(Narrow(stored->Summary), "Water the plants");
+        EXPECT_TRUE(stored->DueDefined);
+        EXPECT_FALSE(stored->StartDefined);
+        EXPECT_EQ(stored->Priority, 3);
+        EXPECT_EQ(stored->Status, 1);
+        EXPECT_EQ(stored->StartTime, -1);
+    }
+    editor->Destroy();
+    Pump([] { return false; }, 50);
+
+    // Made the default: a new task opens with it, without a save question.
+    m_Services.m_SingleChoiceAnswer = 1;
+    editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    Menu(editor, C::ID_MENU_SET_TEMPLATE);
+    EXPECT_EQ(Narrow(m_Model->m_DefaultTodoTemplate.m_Value), "Plants");
+    EXPECT_EQ(m_Services.m_Messages.back().m_Choices[0], "<None>");
+    editor->Destroy();
+    Pump([] { return false; }, 50);
+    m_Shown.clear();
+    editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_EQ(Text(editor, C::ID_SUMMARY), "Water the plants");
+    EXPECT_TRUE(Ticked(editor, C::ID_TODO_DUE));
+    EXPECT_EQ(Selected(editor, C::ID_PRIORITY), 3);
+    EXPECT_EQ(editor->GetChangeFlags(), 0);
+
+    // "<None>" clears the default; deleting removes the template.
+    m_Services.m_SingleChoiceAnswer = 0;
+    Menu(editor, C::ID_MENU_SET_TEMPLATE);
+    EXPECT_TRUE(m_Model->m_DefaultTodoTemplate.m_Value.empty());
+    Menu(editor, C::ID_MENU_DELETE_TEMPLATE);
+    EXPECT_TRUE(m_Model->GetTemplateArray(true).empty());
+    EXPECT_FALSE(MenuEnabled(editor, C::ID_MENU_DELETE_TEMPLATE));
+    editor->Destroy();
+    Pump([] { return false; }, 50);
+    m_Model->Save(true);
+    std::unique_ptr<CConfig> after = ReadBack();
+    EXPECT_TRUE(after->m_TodoTemplates.empty());
+    EXPECT_TRUE(after->m_DefaultTodoTemplate.m_Value.empty());
+    CDialogMessage::SetTextAnswerHook(nullptr);
+}
+
+TEST_F(TodoEditor, AppliedTemplatesAskFirstAfterAnEdit)
+{
+    Install({{"Home", ""}});
+    ComponentTemplate* record = new ComponentTemplate;
+    record->Name = "Errand";
+    record->Summary = "Errand";
+    record->EndTime = 17 * 60;
+    record->StartTime = -1;
+    record->DueDefined = true;
+    record->AllDayEvent = false;
+    record->DatesLinked = true;
+    m_Model->AddTemplate(record, true);
+    CDialogComponent* editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Something else");
+    m_Answers = {5101};
+    Menu(editor, C::c_FirstTemplateId);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(Text(editor, C::ID_SUMMARY), "Something else");
+    m_Answers = {5104};
+    Menu(editor, C::c_FirstTemplateId);
+    EXPECT_EQ(Text(editor, C::ID_SUMMARY), "Errand");
+    EXPECT_EQ(Text(editor, C::ID_END_TIME), "17:00");
+    EXPECT_TRUE(Ticked(editor, C::ID_TODO_DUE));
+}
+
+// ---- pictures ----
+
+bool ShowOnScreen(wxTopLevelWindow* window)
+{
+    window->Move(40, 40);
+    window->Raise();
+    return xprobe::WaitFor(
+        [&]
+        {
+            const xprobe::WindowState state =
+                xprobe::QueryWindow(GDK_WINDOW_XID(gtk_widget_get_window(window->GetHandle())));
+            return state.mapped;
+        });
+}
+
+TEST_F(TodoEditor, TheEditorOfATaskIsDrawn)
+{
+    // VT_EDITOR_SHOTS names a folder for the pictures; run once more with
+    // GTK_THEME=Adwaita:dark for the dark ones.
+    Install({{"Home", "BEGIN:VTODO\r\nUID:seen\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260311T080000Z\r\n"
+                      "DUE:20260312T160000Z\r\nSUMMARY:Write the report\r\nSTATUS:IN-PROCESS\r\n"
+                      "PERCENT-COMPLETE:40\r\nPRIORITY:1\r\nEND:VTODO\r\n"}});
+    CDialogComponent* editor = Open("seen");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ShowOnScreen(editor));
+    xprobe::PumpFor(300);
+    const wxRect rect = editor->GetScreenRect();
+    EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4);
+    const bool dark = CWindowImplOSX::IsDarkMode();
+    xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS", dark ? "task-editor-dark.png" : "task-editor-light.png");
+    Press(editor, C::ID_PAGE_ADDITIONAL);
+    xprobe::PumpFor(200);
+    xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS",
+                              dark ? "task-editor-additional-dark.png" : "task-editor-additional-light.png");
+}
+} // namespace
