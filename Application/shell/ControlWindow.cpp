@@ -21,6 +21,7 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 
+
 namespace
 {
 // Program script events raised here.
@@ -204,6 +205,7 @@ void CControlWindow::OnEventWritten(wxCommandEvent& event)
     for (IComponentEditor* editor : editors)
         if (std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) != m_Dialogs.end())
             editor->SetEventWritten(event.GetExtraLong() != 0, event.GetString(), uids, reason);
+    TellWriteReportListeners(event.GetExtraLong() != 0, event.GetString(), uids, reason);
 }
 
 // ---- timers ----

@@ -6,6 +6,8 @@
 #include <wx/defs.h>
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace
 {
 IShellDialogs* g_Dialogs = nullptr;
@@ -66,6 +68,12 @@ wxTopLevelWindow* CUnavailableDialogs::CreateTodoEditor(CalendarComponent*, eTod
 {
     Tell(_("The task editor"));
     return nullptr;
+}
+
+int CUnavailableDialogs::ChangeFields(wxWindow*, const std::vector<CalendarComponent*>&, bool)
+{
+    Tell(_("The bulk field-change dialog"));
+    return wxID_CANCEL;
 }
 
 wxWindow* CUnavailableDialogs::ShowSkinSettings(wxWindow*, const wxString&, const wxString&, const wxString&,
@@ -154,4 +162,39 @@ CCalendarHandler* CUnavailableDialogs::TakeCalendarWizardHandler(wxWizard*)
 void CUnavailableDialogs::PrintComponents(wxWindow*, const wxArrayString&, const wxArrayString&, bool)
 {
     Tell(_("Printing"));
+}
+
+namespace
+{
+std::vector<IWriteReportListener*>& WriteReportListeners()
+{
+    static std::vector<IWriteReportListener*> listeners;
+    return listeners;
+}
+} // namespace
+
+void AddWriteReportListener(IWriteReportListener* listener)
+{
+    std::vector<IWriteReportListener*>& listeners = WriteReportListeners();
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void RemoveWriteReportListener(IWriteReportListener* listener)
+{
+    std::vector<IWriteReportListener*>& listeners = WriteReportListeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void TellWriteReportListeners(bool success, const wxString& calendar, const wxArrayString& uids,
+                              const wxString& reason)
+{
+    // A listener may leave while it hears of the write: walk a copy.
+    const std::vector<IWriteReportListener*> listeners = WriteReportListeners();
+    for (IWriteReportListener* listener : listeners)
+    {
+        const std::vector<IWriteReportListener*>& current = WriteReportListeners();
+        if (std::find(current.begin(), current.end(), listener) != current.end())
+            listener->OnWriteReport(success, calendar, uids, reason);
+    }
 }

@@ -6,6 +6,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <vector>
+
 struct CalendarComponent;
 class CCalendarHandler;
 class wxObject;
@@ -37,6 +39,24 @@ public:
     // when told to. False when the user chose to go on editing (Cancel).
     virtual bool AskToSaveChanges() = 0;
 };
+
+// Hears every calendar's write reports, as the open editors do; for work
+// that outlives the window that started it (items replaced by a bulk
+// change wait for their new copies to be written).
+class IWriteReportListener
+{
+public:
+    virtual ~IWriteReportListener() = default;
+    virtual void OnWriteReport(bool success, const wxString& calendar, const wxArrayString& uids,
+                               const wxString& reason) = 0;
+};
+
+// The listeners hear each report after the open editors, as the control
+// window receives it; a listener added twice is told once. Main thread.
+void AddWriteReportListener(IWriteReportListener* listener);
+void RemoveWriteReportListener(IWriteReportListener* listener);
+void TellWriteReportListeners(bool success, const wxString& calendar, const wxArrayString& uids,
+                              const wxString& reason);
 
 // The windows of the top-level dialogs the shell opens but the libraries
 // above it make: the editors, the manager, the options and per-window
@@ -115,6 +135,11 @@ public:
     // the month grid (the list holds events, not tasks).
     virtual void PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
                                  bool events) = 0;
+    // Runs the bulk field-change dialog modally over the parent for the
+    // items (events when `events`, else tasks). 5100 when the user pressed
+    // OK (the changed copies then wait in the store: the caller flushes
+    // it), another id otherwise.
+    virtual int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -149,6 +174,7 @@ public:
     CCalendarHandler* TakeCalendarWizardHandler(wxWizard* wizard) override;
     void PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
                          bool events) override;
+    int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

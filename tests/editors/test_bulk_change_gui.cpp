@@ -1,0 +1,365 @@
+// The bulk field-change dialog on real calendar files: rows ticked and
+// filled as a user would, OK answered, the store flushed as the manager
+// does, and the files read back by another program (python3-icalendar).
+#include "BulkChange.h"
+#include "DialogBulkChange.h"
+#include "EditorTestSupport.h"
+#include "PluginManager.h"
+#include "WindowImplOSX.h"
+#include "XServerProbe.h"
+
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+using namespace BulkChange;
+
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+std::string Tasks(const std::string& prefix, int count)
+{
+    std::string items;
+    for (int i = 0; i < count; i++)
+        items += "BEGIN:VTODO\r\nUID:" + prefix + std::to_string(i) +
+                 "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nSUMMARY:Task " + std::to_string(i) +
+                 "\r\nPRIORITY:5\r\nEND:VTODO\r\n";
+    return items;
+}
+
+class BulkDialog : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        static bool layout = false;
+        if (!layout)
+            layout = wxXmlResource::Get()->Load(VT_BIN_DIR "/resources/bulkchange.xrs");
+        ASSERT_TRUE(layout);
+    }
+
+    std::vector<CalendarComponent*> Items(const std::string& prefix, int count)
+    {
+        std::vector<CalendarComponent*> items;
+        for (int i = 0; i < count; i++)
+            if (CalendarComponent* item = m_Store.GetComponent(wxString::FromUTF8((prefix + std::to_string(i)).c_str())))
+                items.push_back(item);
+        return items;
+    }
+    static void TickRow(CDialogBulkChange& dialog, int row, bool value = true)
+    {
+        wxCheckBox* box = dialog.GetTickBox(row);
+        ASSERT_NE(box, nullptr) << row;
+        box->SetValue(value);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(value ? 1 : 0);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    template <typename T>
+    static T* Named(CDialogBulkChange& dialog, const char* name)
+    {
+        return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
+    }
+    static void ChooseIn(CDialogBulkChange& dialog, const char* name, int selection)
+    {
+        wxChoice* choice = Named<wxChoice>(dialog, name);
+        ASSERT_NE(choice, nullptr) << name;
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(selection);
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
+    static void PressOk(CDialogBulkChange& dialog)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, wxID_OK);
+        event.SetEventObject(dialog.FindWindow(wxID_OK));
+        dialog.GetEventHandler()->ProcessEvent(event);
+    }
+    // As the manager does after the dialog: the changed copies are merged
+    // and go to their calendars.
+    void Flush()
+    {
+        bool written = true;
+        m_Store.FlushComponents(written);
+    }
+    std::vector<std::string> Warnings()
+    {
+        std::vector<std::string> titles;
+        for (const auto& message : m_Services.m_Messages)
+            if (message.m_Kind == "warning")
+                titles.push_back(Narrow(message.m_Title + "|" + message.m_Message));
+        return titles;
+    }
+};
+
+TEST_F(BulkDialog, TheRowsShownFollowTheTypeTheItemsBecome)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:e0\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:e1\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:e2\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nEND:VEVENT\r\n"}});
+    CDialogBulkChange dialog(nullptr, Items("e", 3), true);
+    EXPECT_TRUE(dialog.GetTitle().EndsWith("3 events selected")) << Narrow(dialog.GetTitle());
+    for (int row : {ROW_SHOW_IN_CALENDAR, ROW_PRIORITY, ROW_STATUS})
+        EXPECT_FALSE(dialog.GetTickBox(row)->IsShown()) << row;
+    EXPECT_EQ(dialog.GetTickBox(ROW_END)->GetLabel(), "End time:");
+    // Panels are off until their rows are ticked.
+    EXPECT_FALSE(dialog.GetPanel(ROW_SUMMARY)->IsEnabled());
+    TickRow(dialog, ROW_SUMMARY);
+    EXPECT_TRUE(dialog.GetPanel(ROW_SUMMARY)->IsEnabled());
+
+    TickRow(dialog, ROW_TYPE);
+    ChooseIn(dialog, "m_choiceType", 1);
+    for (int row : {ROW_SHOW_IN_CALENDAR, ROW_PRIORITY, ROW_STATUS})
+        EXPECT_TRUE(dialog.GetTickBox(row)->IsShown()) << row;
+    EXPECT_TRUE(Named<wxRadioButton>(dialog, "m_radioStartRemove")->IsShown());
+    EXPECT_EQ(dialog.GetTickBox(ROW_END)->GetLabel(), "Due time:");
+    // Unticking the type row goes back to the items' own type.
+    TickRow(dialog, ROW_TYPE, false);
+    EXPECT_EQ(Named<wxChoice>(dialog, "m_choiceType")->GetSelection(), 0);
+    EXPECT_FALSE(dialog.GetTickBox(ROW_PRIORITY)->IsShown());
+}
+
+TEST_F(BulkDialog, ControlsAreFoundInThisDialogOnly)
+{
+    Install({{"Home", Tasks("t", 2)}});
+    // Another window with the same control names, made first.
+    wxFrame* other = new wxFrame(nullptr, wxID_ANY, "Other");
+    wxTextCtrl* decoy = new wxTextCtrl(other, wxID_ANY, "Decoy", wxDefaultPosition, wxDefaultSize, 0,
+                                       wxDefaultValidator, "m_textCtrlSummary");
+    CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+    TickRow(dialog, ROW_SUMMARY);
+    Named<wxTextCtrl>(dialog, "m_textCtrlSummary")->ChangeValue("Mine");
+    EXPECT_EQ(Narrow(dialog.MakeRequest().m_Summary), "Mine");
+    EXPECT_EQ(decoy->GetValue(), "Decoy");
+    other->Destroy();
+}
+
+TEST_F(BulkDialog, EachRowChangesTheItemsOfWritableCalendarsOnly)
+{
+    Install({{"Home", Tasks("h", 250)}, {"Archive", Tasks("a", 250)}}, "", {"Archive"});
+    const std::string archive = File("Archive");
+    std::vector<CalendarComponent*> items = Items("h", 250);
+    const std::vector<CalendarComponent*> archived = Items("a", 250);
+    items.insert(items.end(), archived.begin(), archived.end());
+    ASSERT_EQ(items.size(), 500u);
+    m_Services.m_QuestionAnswer = 5103;
+
+    const struct
+    {
+        const char* name;
+        std::function<void(CDialogBulkChange&)> fill;
+        const char* property;
+        std::string expected;
+    } rows[] = {
+        {"summary",
+         [](CDialogBulkChange& d)
+         {
+             TickRow(d, ROW_SUMMARY);
+             Named<wxTextCtrl>(d, "m_textCtrlSummary")->ChangeValue("Renamed");
+         },
+         "SUMMARY", "Renamed|"},
+        {"priority",
+         [](CDialogBulkChange& d)
+         {
+             TickRow(d, ROW_PRIORITY);
+             ChooseIn(d, "m_choicePriority", 3);
+         },
+         "PRIORITY", "1|"},
+        {"status",
+         [](CDialogBulkChange& d)
+         {
+             TickRow(d, ROW_STATUS);
+             ChooseIn(d, "m_choiceStatus", 1);
+         },
+         "STATUS", "NEEDS-ACTION|"},
+        {"start",
+         [](CDialogBulkChange& d)
+         {
+             TickRow(d, ROW_START);
+             Named<wxRadioButton>(d, "m_radioStartRelative")->SetValue(true);
+             Named<wxSpinCtrl>(d, "m_spinCtrlStart")->SetValue(-90);
+             Named<wxChoice>(d, "m_choiceStart")->SetSelection(UNIT_MINUTES);
+         },
+         "DTSTART", "UTC:20260312T063000|"},
+        {"recurrence",
+         [](CDialogBulkChange& d)
+         {
+             TickRow(d, ROW_RECURRENCE);
+             wxCheckBox* repeat = Named<wxCheckBox>(d, "m_checkBoxRepeatEvery");
+             repeat->SetValue(true);
+             Named<wxChoice>(d, "m_choiceRecurrence")->SetSelection(1);
+         },
+         "RRULE", "FREQ=WEEKLY|"},
+    };
+    for (const auto& row : rows)
+    {
+        m_Services.m_Messages.clear();
+        const std::string before = File("Home");
+        {
+            CDialogBulkChange dialog(nullptr, items, false);
+            row.fill(dialog);
+            PressOk(dialog);
+            ASSERT_EQ(dialog.GetUnchanged().size(), 250u) << row.name;
+        }
+        Flush();
+        ASSERT_TRUE(FileChanged("Home", before)) << row.name;
+        const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "PRIORITY");
+        for (int i = 0; i < 250; i++)
+            EXPECT_EQ(FactsOf(facts, "h" + std::to_string(i), row.property), std::vector<std::string>{row.expected})
+                << row.name << " h" << i;
+        // The read-only calendar is left alone, and the user is told.
+        EXPECT_EQ(File("Archive"), archive) << row.name;
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), 1u) << row.name;
+        EXPECT_NE(warnings[0].find("Some items were not changed"), std::string::npos);
+        EXPECT_NE(warnings[0].find("and 230 more"), std::string::npos) << warnings[0];
+    }
+}
+
+TEST_F(BulkDialog, AnEventBecomesATaskAndTheOldOneGoesAfterTheWrite)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:meeting\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "DTSTART;TZID=Europe/Berlin:20260312T090000\r\nDTEND;TZID=Europe/Berlin:20260312T100000\r\n"
+                      "SUMMARY:Meeting\r\nEND:VEVENT\r\n"}});
+    m_Services.m_QuestionAnswer = 5103;
+    {
+        CDialogBulkChange dialog(nullptr, {m_Store.GetComponent("meeting")}, true);
+        TickRow(dialog, ROW_TYPE);
+        ChooseIn(dialog, "m_choiceType", 1);
+        PressOk(dialog);
+    }
+    // Until its calendar wrote the new copy, the event is still there.
+    EXPECT_NE(m_Store.GetComponent("meeting"), nullptr);
+    EXPECT_EQ(CReplacements::Get().GetPendingCount(), 1u);
+    Flush();
+    ASSERT_TRUE(Pump([&] { return CReplacements::Get().GetPendingCount() == 0; }));
+    ASSERT_TRUE(Pump([&] { return File("Home").find("UID:meeting") == std::string::npos; }));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"]);
+    std::string uid;
+    for (const std::string& fact : facts)
+        if (fact.find("|KIND|VTODO|") != std::string::npos)
+            uid = fact.substr(0, fact.find('|'));
+    ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
+    EXPECT_EQ(FactsOf(facts, uid, "DUE"), std::vector<std::string>{"20260312T100000|Europe/Berlin"});
+    EXPECT_EQ(FactsOf(facts, uid, "SUMMARY"), std::vector<std::string>{"Meeting|"});
+    EXPECT_EQ(m_Store.GetComponent("meeting"), nullptr);
+}
+
+TEST_F(BulkDialog, WhenTheNewCopyIsNotWrittenTheOldItemStaysAndTheUserIsTold)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:chore\r\nDTSTAMP:20260101T000000Z\r\nDUE:20260312T100000Z\r\n"
+                      "SUMMARY:Chore\r\nEND:VTODO\r\n"}});
+    const std::string original = File("Home");
+    ASSERT_EQ(chmod(m_Paths["Home"].fn_str(), 0444), 0);
+    m_Services.m_QuestionAnswer = 5103;
+    {
+        CDialogBulkChange dialog(nullptr, {m_Store.GetComponent("chore")}, false);
+        TickRow(dialog, ROW_TYPE);
+        ChooseIn(dialog, "m_choiceType", 0);
+        PressOk(dialog);
+    }
+    Flush();
+    ASSERT_TRUE(Pump([&] { return CReplacements::Get().GetPendingCount() == 0; }));
+    Pump([] { return false; }, 300);
+    chmod(m_Paths["Home"].fn_str(), 0644);
+    EXPECT_EQ(File("Home"), original);
+    CalendarComponent* kept = m_Store.GetComponent("chore");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(icalcomponent_isa(kept->m_Component), ICAL_VTODO_COMPONENT);
+    // Only the old item is in the store: the copy nobody stored is gone.
+    size_t events = 0;
+    for (const auto& entry : m_Store.m_Components)
+        if (entry.second && entry.second->m_Component &&
+            icalcomponent_isa(entry.second->m_Component) == ICAL_VEVENT_COMPONENT)
+            events++;
+    EXPECT_EQ(events, 0u);
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Chore"), std::string::npos) << warnings[0];
+}
+
+TEST_F(BulkDialog, RowsACalendarCannotStoreAreOff)
+{
+    Install({{"Home", Tasks("t", 3)}});
+    PluginDescription* plugin = m_Plugins.FindPlugin("iCalendar Format");
+    ASSERT_NE(plugin, nullptr);
+    const uint32_t taskFlags = plugin->taskFlags;
+    const uint32_t eventFlags = plugin->eventFlags;
+    // Tasks without recurrence, alarms, categories and priority; events
+    // not stored at all.
+    plugin->taskFlags |= 0x100 | 0x800 | 0x1000 | 0x100000;
+    plugin->eventFlags &= ~0x20u;
+    {
+        CDialogBulkChange dialog(nullptr, Items("t", 3), false);
+        for (int row : {ROW_RECURRENCE, ROW_ALARMS, ROW_CATEGORIES, ROW_PRIORITY})
+            EXPECT_FALSE(dialog.GetTickBox(row)->IsEnabled()) << row;
+        for (int row : {ROW_SUMMARY, ROW_LOCATION, ROW_STATUS, ROW_START, ROW_END})
+            EXPECT_TRUE(dialog.GetTickBox(row)->IsEnabled()) << row;
+        EXPECT_FALSE(dialog.GetTickBox(ROW_TYPE)->IsEnabled());
+        EXPECT_EQ(dialog.GetMaxAlarmCount(), 0u);
+        EXPECT_FALSE(dialog.IsRowApplied(ROW_PRIORITY));
+    }
+    plugin->taskFlags = taskFlags;
+    plugin->eventFlags = eventFlags;
+    {
+        CDialogBulkChange dialog(nullptr, Items("t", 3), false);
+        EXPECT_TRUE(dialog.GetTickBox(ROW_TYPE)->IsEnabled());
+        EXPECT_TRUE(dialog.GetTickBox(ROW_RECURRENCE)->IsEnabled());
+    }
+    // Items without calendars: every gated row is off, the type row on.
+    CDialogBulkChange empty(nullptr, {}, true);
+    EXPECT_FALSE(empty.GetTickBox(ROW_LOCATION)->IsEnabled());
+    EXPECT_TRUE(empty.GetTickBox(ROW_TYPE)->IsEnabled());
+}
+
+TEST_F(BulkDialog, NoChangesNothing)
+{
+    Install({{"Home", Tasks("t", 2)}});
+    const std::string before = File("Home");
+    m_Services.m_QuestionAnswer = 5104;
+    {
+        CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+        TickRow(dialog, ROW_TYPE);
+        TickRow(dialog, ROW_SUMMARY);
+        PressOk(dialog);
+        ASSERT_FALSE(m_Services.m_Messages.empty());
+        EXPECT_NE(m_Services.m_Messages[0].m_Message.Find("loss of data"), wxNOT_FOUND);
+    }
+    Flush();
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(File("Home"), before);
+}
+
+TEST_F(BulkDialog, TheDialogIsDrawn)
+{
+    // VT_EDITOR_SHOTS names a folder for the picture.
+    Install({{"Home", Tasks("t", 4)}});
+    CDialogBulkChange dialog(nullptr, Items("t", 4), false);
+    TickRow(dialog, ROW_SUMMARY);
+    TickRow(dialog, ROW_START);
+    TickRow(dialog, ROW_STATUS);
+    ChooseIn(dialog, "m_choiceStatus", 2);
+    dialog.Show();
+    dialog.Move(40, 40);
+    ASSERT_TRUE(xprobe::WaitFor(
+        [&]
+        {
+            return xprobe::QueryWindow(GDK_WINDOW_XID(gtk_widget_get_window(dialog.GetHandle()))).mapped;
+        }));
+    xprobe::PumpFor(300);
+    const wxRect rect = dialog.GetScreenRect();
+    EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4);
+    xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS",
+                              CWindowImplOSX::IsDarkMode() ? "bulk-change-dark.png" : "bulk-change-light.png");
+    dialog.Hide();
+}
+} // namespace
