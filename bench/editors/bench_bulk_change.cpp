@@ -1,0 +1,145 @@
+// A bulk change of one field (the summary) on every item of a calendar of
+// 5,000 events: from the user's OK to the calendar's report that the file
+// was written (copies made and changed, taken into the store, merged, the
+// file written by the calendar's worker), beside the iCalendar library
+// parsing the same file. The file comes from the shared generator; the
+// calendar is the built-in file calendar behind the real store.
+#include "../../tests/calendar/FileCalendarStore.h"
+#include "BulkChange.h"
+#include "CustomEvent.h"
+#include "Generator.h"
+#include "TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+const int c_Items = 5000;
+
+std::string ReadAll(const wxString& path)
+{
+    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Hears the calendars' write reports, as the control window does.
+class Reports : public wxEvtHandler
+{
+public:
+    Reports() { Bind(wxEVT_CUSTOM_EVENT, &Reports::OnWritten, this, CUSTOM_EVENT_EVENT_WRITTEN); }
+    void OnWritten(wxCommandEvent& event)
+    {
+        ++m_Count;
+        m_Success = m_Success && event.GetExtraLong() != 0;
+    }
+    int m_Count = 0;
+    bool m_Success = true;
+};
+
+class Calendar : protected FileCalendarStore
+{
+public:
+    Calendar()
+    {
+        static ScopedTimeZone zone("Europe/Berlin");
+        m_Path = m_Services.m_Root.Path() + "bulk.ics";
+        bench::WriteGeneratedCalendar(std::string(m_Path.utf8_str()), c_Items);
+        m_Text = ReadAll(m_Path);
+        m_Services.m_ControlWindow = &m_Reports;
+        FileCalendar file;
+        file.name = "Bulk";
+        file.path = m_Path;
+        InstallCalendars(m_Services, {file}, "[GlobalSettings]\nStartupDelaySecs=0\n");
+        m_Store.FindHandler("Bulk")->Read();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            {
+                wxMutexLocker lock(m_Store.m_Mutex);
+                if (m_Store.m_PendingComponents.size() >= static_cast<size_t>(c_Items))
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        bool written = true;
+        m_Store.FlushComponents(written);
+        for (const auto& entry : m_Store.m_Components)
+            if (entry.second && entry.second->m_Component)
+                m_Items.push_back(entry.second);
+    }
+    ~Calendar() { RemoveCalendars(m_Services); }
+
+    // The change, to the calendar's report; false when it did not come.
+    bool Change(int round)
+    {
+        BulkChange::Request request;
+        request.m_Rows[BulkChange::ROW_SUMMARY] = true;
+        request.m_Summary = wxString::Format("Changed %d", round);
+        const int before = m_Reports.m_Count;
+        BulkChange::Apply(&m_Store, m_Items, request);
+        bool written = true;
+        m_Store.FlushComponents(written);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (m_Reports.m_Count == before && std::chrono::steady_clock::now() < end)
+        {
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // The store's items were replaced: the next round changes those.
+        m_Items.clear();
+        for (const auto& entry : m_Store.m_Components)
+            if (entry.second && entry.second->m_Component)
+                m_Items.push_back(entry.second);
+        return m_Reports.m_Count > before && m_Reports.m_Success;
+    }
+
+    const std::string& Text() const { return m_Text; }
+    size_t Count() const { return m_Items.size(); }
+
+private:
+    FakeCoreServices m_Services;
+    Reports m_Reports;
+    wxString m_Path;
+    std::string m_Text;
+    std::vector<CalendarComponent*> m_Items;
+};
+
+Calendar& Shared()
+{
+    static Calendar calendar;
+    return calendar;
+}
+
+void LibicalParse(benchmark::State& state)
+{
+    const std::string& text = Shared().Text();
+    for (auto _ : state)
+    {
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        benchmark::DoNotOptimize(root);
+        icalcomponent_free(root);
+    }
+}
+
+void BulkChangeOneField(benchmark::State& state)
+{
+    Calendar& calendar = Shared();
+    int round = 0;
+    for (auto _ : state)
+        if (!calendar.Change(++round))
+            state.SkipWithError("the calendar did not report the write");
+    state.counters["items"] = static_cast<double>(calendar.Count());
+}
+} // namespace
+
+BENCHMARK(LibicalParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BulkChangeOneField)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
