@@ -372,6 +372,17 @@ protected:
     void OnExceptionDelete(wxCommandEvent& event);
     void OnAddAttachment(wxCommandEvent& event);
     void OnRemoveAttachment(wxCommandEvent& event);
+    // Save (runs the subclass's save), Save As New (the item under a new
+    // UID, the editor then on the copy) and Save To File (a copy to a file).
+    void OnSaveMenu(wxCommandEvent& event);
+    void OnSaveAsNew(wxCommandEvent& event);
+    void OnSaveToFile(wxCommandEvent& event);
+    // A subclass's save: builds the item of the editor's kind, stores it,
+    // then the frame's part of the save. What the commands' states forbid
+    // is not saved, however it came: a read-only item is only copied (Save
+    // As New), an end before the start never written.
+    void SaveItem(wxCommandEvent& event);
+    icalcomponent_kind GetItemKind() const { return m_IsTodo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT; }
 
     // Fills the common fields from a stored item; `date` is the occurrence
     // the editor was opened on, or null.

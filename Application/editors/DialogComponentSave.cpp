@@ -157,6 +157,42 @@ void CDialogComponent::OnSave(wxCommandEvent&)
     m_Saving = false;
 }
 
+void CDialogComponent::SaveItem(wxCommandEvent& event)
+{
+    if ((m_ItemReadOnly && !m_Uid.empty()) || m_EndBeforeStart)
+    {
+        m_WriteRefused = true;
+        return;
+    }
+    m_WriteRefused = false;
+    icalcomponent* component = CreateComponent(GetItemKind(), FindCalendarTimezone());
+    if (component)
+        AddComponent(component);
+    CDialogComponent::OnSave(event);
+    EnableMenuItems();
+}
+
+void CDialogComponent::OnSaveMenu(wxCommandEvent& event)
+{
+    OnSave(event);
+}
+
+void CDialogComponent::OnSaveAsNew(wxCommandEvent& event)
+{
+    m_Uid.clear();
+    OnSave(event);
+    EnableMenuItems();
+}
+
+void CDialogComponent::OnSaveToFile(wxCommandEvent&)
+{
+    icalcomponent* component = CreateComponent(GetItemKind(), FindCalendarTimezone());
+    if (!component)
+        return;
+    SaveToFile(component);
+    icalcomponent_free(component);
+}
+
 // ---- closing ----
 
 void CDialogComponent::OnCancel(wxCommandEvent&)
@@ -287,7 +323,7 @@ void CDialogComponent::OnDelete(wxCommandEvent&)
 
 void CDialogComponent::OnPrint(wxCommandEvent&)
 {
-    icalcomponent* component = CreateComponent(ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
+    icalcomponent* component = CreateComponent(GetItemKind(), FindCalendarTimezone());
     if (!component)
         return;
     // The record does not free its component.

@@ -21,14 +21,6 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CDialogEvent, CDialogComponent)
-    EVT_MENU(ID_MENU_SAVE, CDialogEvent::OnSaveMenu)
-    EVT_MENU(ID_MENU_SAVE_AS_NEW, CDialogEvent::OnSaveAsNew)
-    EVT_MENU(ID_MENU_SAVE_TO_FILE, CDialogEvent::OnSaveToFile)
-wxEND_EVENT_TABLE()
-// clang-format on
-
 int CDialogEvent::c_Instances = 0;
 
 CDialogEvent::CDialogEvent(CalendarComponent* item, const wxDateTime* date, bool dateOnly, const wxString& windowId)
@@ -363,39 +355,5 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
 
 void CDialogEvent::OnSave(wxCommandEvent& event)
 {
-    // What the commands' states forbid is not saved, however it came: a
-    // read-only item is only copied (Save As New), an end before the start
-    // never written.
-    if ((m_ItemReadOnly && !m_Uid.empty()) || m_EndBeforeStart)
-    {
-        m_WriteRefused = true;
-        return;
-    }
-    m_WriteRefused = false;
-    icalcomponent* component = CreateComponent(ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
-    if (component)
-        AddComponent(component);
-    CDialogComponent::OnSave(event);
-    EnableMenuItems();
-}
-
-void CDialogEvent::OnSaveMenu(wxCommandEvent& event)
-{
-    OnSave(event);
-}
-
-void CDialogEvent::OnSaveAsNew(wxCommandEvent& event)
-{
-    m_Uid.clear();
-    OnSave(event);
-    EnableMenuItems();
-}
-
-void CDialogEvent::OnSaveToFile(wxCommandEvent&)
-{
-    icalcomponent* component = CreateComponent(ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
-    if (!component)
-        return;
-    SaveToFile(component);
-    icalcomponent_free(component);
+    SaveItem(event);
 }

@@ -24,16 +24,12 @@ public:
     void UpdateControls() override;
     icalcomponent* CreateComponent(icalcomponent_kind kind, icaltimezone* zone) override;
     void OnSave(wxCommandEvent& event) override;
-    void OnSaveAsNew(wxCommandEvent& event);
-    void OnSaveToFile(wxCommandEvent& event);
 
     // The number of open event editors (each new one is placed a step
     // further down and right).
     static int c_Instances;
 
 private:
-    // The frame's Save menu item runs the event's own save.
-    void OnSaveMenu(wxCommandEvent& event);
     // Asks whether a new birthday or anniversary should repeat every year;
     // "Yes" makes it repeat.
     void AskForYearlyRecurrence(icalcomponent* component);
@@ -43,5 +39,4 @@ private:
 
     bool m_NewOnDate = false;
 
-    wxDECLARE_EVENT_TABLE();
 };

@@ -43,9 +43,6 @@ wxBEGIN_EVENT_TABLE(CDialogTodo, CDialogComponent)
     EVT_TEXT(ID_START_TIME + c_Additional, CDialogTodo::OnFieldChanged)
     EVT_TEXT(ID_END_TIME, CDialogTodo::OnDueChanged)
     EVT_TEXT(ID_END_TIME + c_Additional, CDialogTodo::OnDueChanged)
-    EVT_MENU(ID_MENU_SAVE, CDialogTodo::OnSaveMenu)
-    EVT_MENU(ID_MENU_SAVE_AS_NEW, CDialogTodo::OnSaveAsNew)
-    EVT_MENU(ID_MENU_SAVE_TO_FILE, CDialogTodo::OnSaveToFile)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -547,38 +544,7 @@ void CDialogTodo::OnDueChanged(wxCommandEvent&)
 
 void CDialogTodo::OnSave(wxCommandEvent& event)
 {
-    if ((m_ItemReadOnly && !m_Uid.empty()) || m_EndBeforeStart)
-    {
-        m_WriteRefused = true;
-        return;
-    }
-    m_WriteRefused = false;
-    icalcomponent* component = CreateComponent(ICAL_VTODO_COMPONENT, FindCalendarTimezone());
-    if (component)
-        AddComponent(component);
-    CDialogComponent::OnSave(event);
-    EnableMenuItems();
-}
-
-void CDialogTodo::OnSaveMenu(wxCommandEvent& event)
-{
-    OnSave(event);
-}
-
-void CDialogTodo::OnSaveAsNew(wxCommandEvent& event)
-{
-    m_Uid.clear();
-    OnSave(event);
-    EnableMenuItems();
-}
-
-void CDialogTodo::OnSaveToFile(wxCommandEvent&)
-{
-    icalcomponent* component = CreateComponent(ICAL_VTODO_COMPONENT, FindCalendarTimezone());
-    if (!component)
-        return;
-    SaveToFile(component);
-    icalcomponent_free(component);
+    SaveItem(event);
 }
 
 // ---- templates ----

@@ -33,8 +33,6 @@ public:
     void UpdateControls() override;
     icalcomponent* CreateComponent(icalcomponent_kind kind, icaltimezone* zone) override;
     void OnSave(wxCommandEvent& event) override;
-    void OnSaveAsNew(wxCommandEvent& event);
-    void OnSaveToFile(wxCommandEvent& event);
     void SetFromTemplate(const ComponentTemplate* record) override;
     ComponentTemplate* CreateTemplate(const wxString& name) override;
 
@@ -48,7 +46,6 @@ protected:
     void RememberShown() override;
 
 private:
-    void OnSaveMenu(wxCommandEvent& event);
     void OnDueChanged(wxCommandEvent& event);
     // Shows the task's own zone beside its times when it is not the zone of
     // its calendar.
