@@ -245,9 +245,11 @@ void CDialogTodo::InitializeFromTodo(CalendarComponent* item)
     CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, m_ParentUid);
 
     InitializeFromComponent(item, nullptr);
-    ParseRecurrence(component);
     m_Start = GetStart();
     m_End = GetEnd(false);
+    // A task's rule repeats its due date.
+    InitializeRecurrence(m_End, true);
+    ParseRecurrence(item, m_End, allDay, utc);
     m_Loaded = true;
 }
 
@@ -476,7 +478,7 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
             CUtil::RemoveProperty(component, ICAL_DURATION_PROPERTY);
             SetTimeProperty(component, ICAL_DUE_PROPERTY, due, dueAsDate);
         }
-        CreateRecurrence(component, due, allDay);
+        CreateRecurrence(component, due, allDay, zone);
     }
     else if (all || m_TodoShown.m_DueDefined || m_HadDuration)
     {
