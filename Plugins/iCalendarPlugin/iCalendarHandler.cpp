@@ -478,19 +478,24 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
     icalcomponent* calendar = NewCalendar();
     UpdateXCalName(calendar);
 
-    std::set<icaltimezone*> written;
+    // Every zone an item refers to (start, end, due, exceptions, alarms),
+    // defined once under the TZID the items use, ahead of the items.
+    std::vector<std::string> tzids;
+    for (icalcomponent* component : components)
+        if (component)
+            CiCalendarThread::CollectTzids(component, tzids);
+    for (const std::string& tzid : tzids)
+    {
+        if (icalcomponent* zone = CiCalendarThread::ZoneDefinition(tzid))
+            icalcomponent_add_component(calendar, zone);
+        else
+            LogArgs(LOG_WARNING, L"The time zone \"%S\" is unknown; the export refers to it without defining it.",
+                    tzid.c_str());
+    }
     for (icalcomponent* component : components)
     {
         if (!component)
             continue;
-        if (icaltimezone* zone = Vantorelle_CheckForTimeZone(component))
-        {
-            if (written.insert(zone).second)
-            {
-                if (icalcomponent* zoneComponent = icaltimezone_get_component(zone))
-                    icalcomponent_add_component(calendar, CUtil::CloneComponent(zoneComponent));
-            }
-        }
         // Without what the program keeps in memory only, then without X-
         // properties.
         icalcomponent* copy = CCalendarItemText::CleanCopy(component);

@@ -222,8 +222,21 @@ wxArrayString UidsOf(const CIcalComponentArray& components)
     return uids;
 }
 
-// The TZIDs that the item's times refer to, in the order met.
-void CollectTzids(icalcomponent* component, std::vector<std::string>& tzids)
+// The VTIMEZONE text to add for a TZID that no VTIMEZONE of the file
+// defines (see ZoneDefinition); empty when no zone of that name is known.
+std::string ZoneText(const std::string& tzid)
+{
+    icalcomponent* copy = CiCalendarThread::ZoneDefinition(tzid);
+    if (!copy)
+        return std::string();
+    const std::string text = ComponentText(copy);
+    icalcomponent_free(copy);
+    return text;
+}
+
+} // namespace
+
+void CiCalendarThread::CollectTzids(icalcomponent* component, std::vector<std::string>& tzids)
 {
     for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
@@ -238,11 +251,7 @@ void CollectTzids(icalcomponent* component, std::vector<std::string>& tzids)
         CollectTzids(c, tzids);
 }
 
-// The VTIMEZONE text to add for a TZID that no VTIMEZONE of the file
-// defines: the registered zone's definition under the item's own TZID, so
-// that the reference resolves and the item keeps the name it gives. Empty
-// when no zone of that name is known.
-std::string ZoneText(const std::string& tzid)
+icalcomponent* CiCalendarThread::ZoneDefinition(const std::string& tzid)
 {
     // Looked up as the item's own times look their zone up (a producer's
     // prefix before the location included).
@@ -254,19 +263,16 @@ std::string ZoneText(const std::string& tzid)
     icalcomponent_free(probe);
     icalcomponent* definition = zone ? icaltimezone_get_component(zone) : nullptr;
     if (!definition)
-        return std::string();
+        return nullptr;
     icalcomponent* copy = CUtil::CloneComponent(definition);
     icalproperty* id = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY);
     if (id)
         icalproperty_set_tzid(id, tzid.c_str());
     else
         icalcomponent_add_property(copy, icalproperty_new_tzid(tzid.c_str()));
-    const std::string text = ComponentText(copy);
-    icalcomponent_free(copy);
-    return text;
+    return copy;
 }
 
-} // namespace
 
 wxString CiCalendarThread::DescribeFault(const CCalendarFileText::Fault& fault)
 {

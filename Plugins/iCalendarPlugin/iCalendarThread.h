@@ -113,6 +113,14 @@ public:
     static wxString AttachmentFileName(const wxString& fullName, const wxString& uid);
     // A fault of a calendar file as the user reads it.
     static wxString DescribeFault(const CCalendarFileText::Fault& fault);
+    // The TZIDs that the item's times (its own and its sub-components')
+    // refer to, appended in the order met, each once.
+    static void CollectTzids(icalcomponent* component, std::vector<std::string>& tzids);
+    // A VTIMEZONE for a TZID that an item uses: the registered zone's
+    // definition under that very TZID, so that the reference resolves and
+    // the item keeps the name it gives. Null when no zone of that name is
+    // known; the caller frees it.
+    static icalcomponent* ZoneDefinition(const std::string& tzid);
 
 protected:
     ExitCode Entry() override;
