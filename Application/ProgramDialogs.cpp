@@ -59,6 +59,23 @@ bool CProgramDialogs::RestoreBackup(const wxString& path)
     return ok;
 }
 
+bool CProgramDialogs::ImportFile(CCalendarHandler* handler, const wxString& path, wxWindow* parent, bool quiet)
+{
+    return CDropTarget::Import(handler, path, parent, quiet);
+}
+
+bool CProgramDialogs::BackUpTo(const wxString& path, wxArrayString& files)
+{
+    bool ok = false;
+    files = CBackupHelper::CreateBackup(path, &ok);
+    return ok;
+}
+
+bool CProgramDialogs::RestoreFrom(wxWindow* parent, const wxString& path, wxString& leftovers, int& written)
+{
+    return CBackupHelper::RestoreBackup(parent, path, leftovers, &written);
+}
+
 wxString CProgramDialogs::GetLatestBackup(const wxString& folder)
 {
     return CBackupHelper::GetLatestBackup(folder);

@@ -62,8 +62,10 @@ public:
     // replaced and told of failures; without one (a script) nothing is
     // asked. Each file is replaced only once its entry was read back whole.
     // False when the archive was refused or a file could not be written
-    // (with a parent: the user was told).
-    static bool RestoreBackup(wxWindow* parent, const wxString& archive, wxString& leftovers);
+    // (with a parent: the user was told). written (when given) gets the
+    // number of files written back.
+    static bool RestoreBackup(wxWindow* parent, const wxString& archive, wxString& leftovers,
+                              int* written = nullptr);
     // Writes the settings file of a backup archive to target; the old file
     // stays until the new one is whole. True when it was written.
     static bool ExtractBackedUpSettings(const wxString& archive, const wxString& target);

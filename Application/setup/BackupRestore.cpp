@@ -116,8 +116,11 @@ long LeadingNumber(const wxString& name)
 }
 } // namespace
 
-bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxString& leftovers)
+bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxString& leftovers, int* written)
 {
+    int count = 0;
+    if (written)
+        *written = 0;
     CZipExtractor extractor;
     wxString problem;
     {
@@ -152,15 +155,19 @@ bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxS
                                      _("The file already exists:") + "\n" + path) != wxID_YES)
             continue;
         wxString error;
-        bool written = false;
+        bool done = false;
         {
             CSetupMessages::Busy busy;
             const wxString folder = wxFileName(path).GetPath();
-            written = (root.empty() || CZipExtractor::MakeFolders(root, folder, error)) &&
-                      extractor.WriteTo(path, 0600, error);
+            done = (root.empty() || CZipExtractor::MakeFolders(root, folder, error)) &&
+                   extractor.WriteTo(path, 0600, error);
         }
-        if (written)
+        if (done)
+        {
+            if (written)
+                *written = ++count;
             continue;
+        }
         CLog::Error(wxString::Format("Unable to restore the file %s: %s", path, error));
         if (parent)
         {

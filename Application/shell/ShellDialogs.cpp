@@ -164,6 +164,31 @@ void CUnavailableDialogs::PrintComponents(wxWindow*, const wxArrayString&, const
     Tell(_("Printing"));
 }
 
+bool CUnavailableDialogs::AskDayRange(wxWindow*, wxDateTime&, wxDateTime&)
+{
+    Tell(_("The day-range dialog"));
+    return false;
+}
+
+bool CUnavailableDialogs::ImportFile(CCalendarHandler*, const wxString&, wxWindow*, bool)
+{
+    Tell(_("Importing calendar files"));
+    return false;
+}
+
+bool CUnavailableDialogs::BackUpTo(const wxString&, wxArrayString&)
+{
+    Tell(_("Making backups"));
+    return false;
+}
+
+bool CUnavailableDialogs::RestoreFrom(wxWindow*, const wxString&, wxString&, int& written)
+{
+    written = 0;
+    Tell(_("Restoring backups"));
+    return false;
+}
+
 namespace
 {
 std::vector<IWriteReportListener*>& WriteReportListeners()

@@ -140,6 +140,22 @@ public:
     // OK (the changed copies then wait in the store: the caller flushes
     // it), another id otherwise.
     virtual int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) = 0;
+
+    // ---- the manager's commands ----
+    // The day-range dialog, modal over the parent, starting at from and to;
+    // true on OK, with the chosen days in from and to.
+    virtual bool AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to) = 0;
+    // Reads a calendar file with the handler and adds its items to a
+    // calendar the user chooses; reports the result unless quiet. False when
+    // the file could not be read.
+    virtual bool ImportFile(CCalendarHandler* handler, const wxString& path, wxWindow* parent, bool quiet) = 0;
+    // A backup archive at path; files gets the names stored. False when no
+    // archive was written.
+    virtual bool BackUpTo(const wxString& path, wxArrayString& files) = 0;
+    // Restores an archive, asking the user (over parent) before a file is
+    // replaced; leftovers gets the names of entries that have no place here
+    // (a line each), written the number of files written back.
+    virtual bool RestoreFrom(wxWindow* parent, const wxString& path, wxString& leftovers, int& written) = 0;
 };
 
 // The registered implementation, else the built-in one.
@@ -175,6 +191,10 @@ public:
     void PrintComponents(wxWindow* parent, const wxArrayString& listed, const wxArrayString& selected,
                          bool events) override;
     int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) override;
+    bool AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to) override;
+    bool ImportFile(CCalendarHandler* handler, const wxString& path, wxWindow* parent, bool quiet) override;
+    bool BackUpTo(const wxString& path, wxArrayString& files) override;
+    bool RestoreFrom(wxWindow* parent, const wxString& path, wxString& leftovers, int& written) override;
 
     // Tells the user that the named part of the program is not available.
     static void Tell(const wxString& what);

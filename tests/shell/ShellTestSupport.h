@@ -239,6 +239,27 @@ public:
                                            events ? "events" : "tasks"));
         return wxID_CANCEL;
     }
+    bool AskDayRange(wxWindow*, wxDateTime&, wxDateTime&) override
+    {
+        m_Calls.push_back("day range");
+        return false;
+    }
+    bool ImportFile(CCalendarHandler*, const wxString& path, wxWindow*, bool quiet) override
+    {
+        m_Calls.push_back(wxString::Format("import %s %d", path, quiet ? 1 : 0));
+        return true;
+    }
+    bool BackUpTo(const wxString& path, wxArrayString&) override
+    {
+        m_Calls.push_back("backup " + path);
+        return true;
+    }
+    bool RestoreFrom(wxWindow*, const wxString& path, wxString&, int& written) override
+    {
+        m_Calls.push_back("restore " + path);
+        written = 0;
+        return true;
+    }
 
     std::vector<wxString> m_Calls;
     bool m_LayoutConfirmed = false;
