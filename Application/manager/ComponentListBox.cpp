@@ -16,6 +16,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(CComponentListBox, wxVListBox);
 
 wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
     EVT_KEY_DOWN(CComponentListBox::OnKeyDown)
+    EVT_MOTION(CComponentListBox::OnMouseOver)
+    EVT_LEFT_DOWN(CComponentListBox::OnMouseDown)
+    EVT_RIGHT_DOWN(CComponentListBox::OnMouseDown)
+    EVT_MENU_RANGE(1131, 1500, CComponentListBox::OnMenu)
+    EVT_TIMER(306, CComponentListBox::OnTimer)
 wxEND_EVENT_TABLE()
 
 int CComponentListBox::c_SortColumn = 1;
@@ -67,6 +72,7 @@ CComponentListBox::CComponentListBox(wxWindow* parent, wxWindowID id)
 
 void CComponentListBox::Construct()
 {
+    hoverTimer.SetOwner(this, 306);
     normalFont = GetFont();
     titleFont = GetFont();
     titleFont.SetPointSize(static_cast<int>(titleFont.GetPointSize() * 1.1));

@@ -4,11 +4,13 @@
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
+#include <wx/timer.h>
 #include <wx/vlbox.h>
 
 #include <vector>
 
 class wxDC;
+class wxMenu;
 
 // The manager's list of events or tasks: an owner-drawn, multi-selection
 // virtual list that owns its rows, sorts them in tree order by one of
@@ -77,6 +79,37 @@ public:
     int GetIndexFromPos(const wxPoint& point) const;
     int GetTopCoordinateFromPos(const wxPoint& point) const;
 
+    // ---- icon menus and the details tooltip (ComponentListBoxMenus.cpp) ----
+    // The columns of a row as CalculateItemWidths gives them (text, status,
+    // priority, alarm, URL, attachment, recurrence, categories).
+    enum eColumn
+    {
+        COLUMN_NONE = -1,
+        COLUMN_TEXT = 0,
+        COLUMN_STATUS,
+        COLUMN_PRIORITY,
+        COLUMN_ALARM,
+        COLUMN_URL,
+        COLUMN_ATTACHMENT,
+        COLUMN_RECURRENCE,
+        COLUMN_CATEGORIES,
+    };
+    // The column of the shown row that x (from the row's left edge) lies
+    // strictly inside.
+    int GetColumnAt(size_t index, int x) const;
+    // The details tooltip of the shown row at x; empty where there is none.
+    wxString GetDetailsText(size_t index, int x) const;
+    // A click (either button) at x of the shown row whose top is at top:
+    // filters by a category capsule, or opens the status, priority or
+    // alarm menu there.
+    void ClickAt(size_t index, int x, int top);
+    // The menu of an icon column for the shown row (status, priority or
+    // alarm); null for other columns. The caller deletes it.
+    wxMenu* CreateIconMenu(size_t index, int column) const;
+    // Shows a pop-up menu at the point and returns the id chosen
+    // (wxID_NONE when none); tests replace it.
+    static int (*c_PopupHook)(wxWindow* window, wxMenu& menu, const wxPoint& point);
+
     // Read by tests and the manager.
     size_t GetShownCount() const { return shownRows.size(); }
     size_t GetAllCount() const { return allRows.size(); }
@@ -95,6 +128,13 @@ private:
     void Construct();
     void LoadImages();
     void OnKeyDown(wxKeyEvent& event);
+    void OnMouseOver(wxMouseEvent& event);
+    void OnMouseDown(wxMouseEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    // The shown row under the mouse pointer and the pointer in the list's
+    // coordinates; -1 when it is over no row.
+    int RowUnderMouse(wxPoint& point) const;
     void SendToWindow(int id, const wxString& text, int value);
 
     void DrawEllipsedText(wxDC& dc, wxString text, const wxPoint& point, int maxWidth, const wxColour& first,
@@ -118,6 +158,10 @@ private:
     int titleHeight = 0; // pixel heights of the fonts' lines
     int smallHeight = 0;
     bool showDescriptions = true;
+
+    wxPoint hoverPoint;
+    int menuRow = -1;
+    wxTimer hoverTimer;
 
     wxDECLARE_DYNAMIC_CLASS(CComponentListBox);
     wxDECLARE_EVENT_TABLE();

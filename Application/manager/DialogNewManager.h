@@ -9,6 +9,7 @@
 #include <libical/ical.h>
 
 class CBitmapPanel;
+class CCalendarManager;
 class CComponentListBox;
 class CHoverButton;
 class CToolButton;
@@ -39,6 +40,9 @@ public:
     static void UpdateParentRelations(CListBoxComponentArray& rows);
     // One row of the store's item (the fields, without the instance moved).
     static ListBoxComponent* MakeRow(CalendarComponent* item, bool task);
+    // The UIDs with those of their sub-tasks, and theirs, each once, in the
+    // order they are found (a RELATED-TO cycle ends the walk).
+    static wxArrayString WithSubTasks(CCalendarManager* store, const wxArrayString& uids);
 
     void ToggleToolbutton(int mode);
     void SetSortButtonTitle();
@@ -88,9 +92,33 @@ private:
     void OnOK(wxCommandEvent& event);
     void OnMenuClose(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    // The commands on the selected items, the file commands and the icon
-    // menus' resets, which this version does not have yet.
-    void OnNotYetAvailable(wxCommandEvent& event);
+
+    // ---- commands on the selected items (DialogNewManagerActions.cpp) ----
+    void OnButtonNew(wxCommandEvent& event);
+    void OnButtonEdit(wxCommandEvent& event);
+    void OnButtonDelete(wxCommandEvent& event);
+    void OnButtonCopy(wxCommandEvent& event);
+    void OnButtonMove(wxCommandEvent& event);
+    void OnButtonChangeFields(wxCommandEvent& event);
+    void OnResetAlarm(wxCommandEvent& event);
+    void OnResetStatus(wxCommandEvent& event);
+    void OnMenuSelectAll(wxCommandEvent& event);
+    void OnMenuSelectNone(wxCommandEvent& event);
+    void OnMenuSelectToggle(wxCommandEvent& event);
+    void OnMenuSelectDuplicates(wxCommandEvent& event);
+    void OnMenuShowDescriptions(wxCommandEvent& event);
+    void CopyOrMove(bool move);
+
+    // ---- file commands (DialogNewManagerFiles.cpp) ----
+    void OnMenuImport(wxCommandEvent& event);
+    void OnMenuExport(wxCommandEvent& event);
+    void OnMenuBackup(wxCommandEvent& event);
+    void OnMenuRestore(wxCommandEvent& event);
+    void OnMenuPrint(wxCommandEvent& event);
+    // The stored components of the selected rows, else of every row (also
+    // those the filter hides), in list order: whole items, not the
+    // instances the rows show.
+    CIcalComponentArray CollectForExport() const;
 
     // Opens the item's editor; a new item for an empty UID.
     void OpenEditor(const wxString& uid);

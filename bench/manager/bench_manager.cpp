@@ -36,6 +36,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,28 @@ void OpenManager()
     wxGetApp().m_ControlWindow->OnCommand(command);
 }
 
+// The longest single task of the main loop (the command that opens the
+// manager, one event-loop dispatch, the pending events, or idle handling)
+// until its first rows are drawn.
+double g_LongestTask = 0;
+
+template <typename F>
+void Timed(F&& task)
+{
+    const Clock::time_point start = Clock::now();
+    task();
+    g_LongestTask = std::max(g_LongestTask, Seconds(start));
+}
+
+void TimedPump()
+{
+    XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
+    while (gtk_events_pending())
+        Timed([] { gtk_main_iteration_do(FALSE); });
+    Timed([] { wxTheApp->ProcessPendingEvents(); });
+    Timed([] { wxTheApp->ProcessIdle(); });
+}
+
 void BM_LibicalParse(benchmark::State& state)
 {
     std::ifstream in(g_Calendar, std::ios::binary);
@@ -90,10 +113,12 @@ BENCHMARK(BM_LibicalParse)->Unit(benchmark::kMillisecond)->Iterations(3)->Repeti
 
 void BM_OpenManager(benchmark::State& state)
 {
+    double longest = 0;
     for (auto _ : state)
     {
+        g_LongestTask = 0;
         const Clock::time_point start = Clock::now();
-        OpenManager();
+        Timed(OpenManager);
         CDialogNewManager* manager = Manager();
         if (!manager)
         {
@@ -101,9 +126,11 @@ void BM_OpenManager(benchmark::State& state)
             return;
         }
         while (!ShownAndDrawn(manager))
-            Pump();
+            TimedPump();
         state.SetIterationTime(Seconds(start));
         state.counters["rows"] = static_cast<double>(manager->GetList()->GetShownCount());
+        longest = std::max(longest, g_LongestTask);
+        state.counters["longest_task_ms"] = longest * 1000;
         manager->Close(true);
         PumpUntil([] { return Manager() == nullptr; }, 5);
     }

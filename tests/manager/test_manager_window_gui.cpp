@@ -1,7 +1,7 @@
 // The manager window over two calendar files: opened once by command 108,
 // events and tasks, instance modes, the sort menu, the search field typed
 // key by key, a double click that opens the editor, store changes that are
-// rebuilt once, and the commands of later versions.
+// rebuilt once, and the commands that other dialogs carry out.
 #include "ManagerTestSupport.h"
 #include "XServerProbe.h"
 
@@ -234,11 +234,13 @@ TEST_F(ManagerWindow, EscapeClosesAndTheGeometryIsKept)
               std::string::npos);
 }
 
-TEST_F(ManagerWindow, CommandsOfLaterVersionsSayTheyAreNotAvailable)
+TEST_F(ManagerWindow, CommandsOfOtherDialogsSayWhenTheyAreNotAvailable)
 {
     CDialogNewManager* manager = OpenManager();
     ASSERT_NE(manager, nullptr);
-    for (int id : {1010, 2005, 2008, 2016, 2019, 2000})
+    // Printing a list and changing fields in bulk are dialogs of their own.
+    manager->GetList()->Select(0, true);
+    for (int id : {2005, 1013})
     {
         m_Services.m_Messages.clear();
         MenuCommand(manager, id);

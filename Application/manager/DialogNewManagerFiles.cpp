@@ -1,0 +1,289 @@
+// The manager's file menu: import and export through the plug-ins' readers
+// and writers, backup and restore of the settings and calendars, printing.
+#include "DialogNewManager.h"
+
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "ComponentListBox.h"
+#include "Config.h"
+#include "ControlWindow.h"
+#include "CoreServices.h"
+#include "CustomEvent.h"
+#include "DialogMessage.h"
+#include "Log.h"
+#include "PendingMoves.h"
+#include "PluginManager.h"
+#include "ShellApplication.h"
+#include "ShellDialogs.h"
+#include "StoreServices.h"
+#include "ThreadHelper.h"
+#include "Util.h"
+#include "Vantorelle.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+enum
+{
+    ID_IMPORT_FIRST = 2000,
+    ID_EXPORT_FIRST = 3000,
+    // A plug-in's writer that cannot store recurring items writes the
+    // occurrences of a day range.
+    CAPABILITY_NO_RECURRING = 0x80,
+    SETTING_DATE = 11,
+};
+
+CConfig* Config()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetConfig() : nullptr;
+}
+
+CCalendarManager* Store()
+{
+    IShellApplication* application = GetShellApplication();
+    return application ? application->GetCalendarManager() : nullptr;
+}
+
+// A file dialog through the program's services (tests answer it), started
+// at path when that is not empty.
+bool ChooseFile(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
+{
+    ICoreServices* services = GetCoreServices();
+    return services && services->ShowFileDialog(parent, style, wildcard, path);
+}
+
+// Sets a flag for the life of the object.
+class CFlag
+{
+public:
+    CFlag(bool& flag, bool value) : m_Flag(flag), m_Old(flag) { m_Flag = value; }
+    ~CFlag() { m_Flag = m_Old; }
+
+private:
+    bool& m_Flag;
+    bool m_Old;
+};
+
+// While a restore writes files, neither calendar workers nor deferred
+// settings saves may write over them. The calendars' work passes share one
+// lock: the main thread takes it here, between passes (never waiting for a
+// worker's answer while it holds it), and the workers wait. The settings
+// model counts its saves as it does at shut-down.
+class CWritesHeld
+{
+public:
+    CWritesHeld()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(c_WaitSeconds);
+        while (!(m_Locked = CThreadHelper::c_AccessCriticalSection.TryEnter()) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!m_Locked)
+            CLog::Warning("A calendar kept working during the whole wait: the restore goes on without holding it.");
+        m_Config = Config();
+        if (m_Config)
+        {
+            m_WasExiting = m_Config->IsExiting();
+            m_Config->SetExiting(true);
+        }
+    }
+    ~CWritesHeld() { Release(true); }
+    // Lets the calendars work again; with releaseSaves the settings model
+    // saves again too (it is not about to be made anew).
+    void Release(bool releaseSaves)
+    {
+        if (m_Locked)
+            CThreadHelper::c_AccessCriticalSection.Leave();
+        m_Locked = false;
+        if (releaseSaves && m_Config)
+            m_Config->SetExiting(m_WasExiting);
+        m_Config = nullptr;
+    }
+
+private:
+    static const int c_WaitSeconds = 30;
+    bool m_Locked = false;
+    CConfig* m_Config = nullptr;
+    bool m_WasExiting = false;
+};
+} // namespace
+
+void CDialogNewManager::OnMenuImport(wxCommandEvent& event)
+{
+    const size_t n = static_cast<size_t>(event.GetId() - ID_IMPORT_FIRST);
+    if (n >= importHandlers.size())
+        return;
+    CFlag working(busy, true);
+    wxString path;
+    if (!ChooseFile(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                    wxGetTranslation(importHandlers[n]->GetImportString()), path))
+        return;
+    if (GetShellDialogs()->ImportFile(importHandlers[n], path, this, false))
+    {
+        RefreshList(false);
+        if (IShellApplication* application = GetShellApplication())
+            application->RedrawAll(false, false);
+    }
+    else
+        CDialogMessage::Error(this, _("Vantorelle"), _("Import failed!"));
+}
+
+CIcalComponentArray CDialogNewManager::CollectForExport() const
+{
+    CIcalComponentArray components;
+    CCalendarManager* store = Store();
+    if (!listBox || !store)
+        return components;
+    wxArrayString uids = listBox->GetSelectedItemGuids();
+    if (uids.empty())
+        uids = listBox->GetAllItemGuids();
+    for (const wxString& uid : uids)
+        if (CalendarComponent* item = store->GetComponent(uid))
+            if (item->m_Component)
+                components.push_back(item->m_Component);
+    return components;
+}
+
+void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
+{
+    const size_t n = static_cast<size_t>(event.GetId() - ID_EXPORT_FIRST);
+    if (n >= exportHandlers.size())
+        return;
+    CCalendarHandler* handler = exportHandlers[n];
+    const CIcalComponentArray components = CollectForExport();
+
+    IStoreServices* storeServices = GetStoreServices();
+    CPluginManager* plugins = storeServices ? storeServices->GetPluginManager() : nullptr;
+    const int flags = !plugins ? 0
+                      : showTasks ? plugins->GetPluginTaskSupportFlags(handler->m_PluginName)
+                                  : plugins->GetPluginEventSupportFlags(handler->m_PluginName);
+    if (flags & CAPABILITY_NO_RECURRING)
+    {
+        wxDateTime from = CClock::Now().GetDateOnly();
+        wxDateTime to = from;
+        if (!GetShellDialogs()->AskDayRange(this, from, to))
+            return;
+        if (CalendarHandlerSetting** settings = handler->GetSettings(false))
+        {
+            for (CalendarHandlerSetting** setting = settings; *setting; setting++)
+            {
+                if ((*setting)->type != SETTING_DATE)
+                    continue;
+                if ((*setting)->label == "Start date")
+                    (*setting)->textValue = from.Format("%Y-%m-%d");
+                else if ((*setting)->label == "End date")
+                    (*setting)->textValue = to.Format("%Y-%m-%d");
+            }
+            handler->SetSettings(settings);
+        }
+    }
+
+    CFlag working(busy, true);
+    wxString path;
+    if (!ChooseFile(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                    wxGetTranslation(handler->GetExportString()), path))
+        return;
+    if (handler->Export(components, path))
+        CDialogMessage::Information(this, _("Vantorelle"),
+                                    wxString::Format(showTasks ? _("Exported %i todo items successfully.")
+                                                               : _("Exported %i events successfully."),
+                                                     static_cast<int>(components.size())));
+    else
+        CDialogMessage::Error(this, _("Vantorelle"), _("Export failed!"));
+}
+
+void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
+{
+    CFlag working(busy, true);
+    CConfig* config = Config();
+    wxString path = (config ? config->m_PreviousBackupPath.m_Value : wxString()) +
+                    CClock::Now().Format("Vantorelle2 backup %Y-%m-%d.zip");
+    if (!ChooseFile(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("Archive (*.zip)|*.zip"),
+                    path))
+        return;
+    if (config)
+        config->m_PreviousBackupPath.m_Value = CUtil::ExtractPath(path);
+    wxArrayString files;
+    GetShellDialogs()->BackUpTo(path, files);
+    if (!wxFileName::FileExists(path))
+    {
+        CDialogMessage::Error(this, _("Write error!"), _("Unable to create the backup file."));
+        return;
+    }
+    if (files.empty())
+        return;
+    wxString message = _("The backup contains these files:") + "\n";
+    bool calendars = false;
+    for (const wxString& file : files)
+    {
+        message += file + "\n";
+        calendars = calendars || file.Contains(".ics");
+    }
+    if (!calendars)
+        message += "\n" + _("Warning! The backup file does not contain any iCalendar files. If you have any locally "
+                            "stored events or tasks you need to back up them manually.");
+    CDialogMessage::Information(this, _("Backup was successful."), message);
+}
+
+void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
+{
+    CFlag positions(CDialogMessage::c_RememberPositions, false);
+    CFlag working(busy, true);
+    CConfig* config = Config();
+    wxString path = config ? config->m_PreviousBackupPath.m_Value : wxString();
+    if (!ChooseFile(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST, _("Archive (*.zip)|*.zip"),
+                    path))
+        return;
+    if (config)
+        config->m_PreviousBackupPath.m_Value = CUtil::ExtractPath(path);
+    busy = false;
+
+    wxString leftovers;
+    int written = 0;
+    bool ok = false;
+    CWritesHeld held;
+    ok = GetShellDialogs()->RestoreFrom(this, path, leftovers, written);
+    if (!leftovers.empty())
+    {
+        CDialogMessage::Warning(this, _("Vantorelle"), _("The archive contains unknown files:\n") + leftovers);
+        // What was written back is in place all the same: the program takes
+        // it up below; with nothing written the manager stays as it was.
+        if (written == 0)
+            return;
+    }
+    else if (ok)
+        CDialogMessage::Information(this, _("Restore was successful."), wxString());
+    else
+        CDialogMessage::Warning(this, _("There were problems during the restore."), wxString());
+
+    // The settings model is made anew from the restored file; the one that
+    // held the saves goes without writing.
+    held.Release(false);
+    CPendingMoves::Get().Clear();
+    if (CVantorelle* program = dynamic_cast<CVantorelle*>(wxTheApp))
+        program->ReloadConfig();
+    if (ICoreServices* services = GetCoreServices())
+        PostCustomEvent(services->GetControlWindow(), CUSTOM_EVENT_REFRESH_SETTINGS, wxString());
+    for (CCalendarHandler* handler : exportHandlers)
+        delete handler;
+    exportHandlers.clear();
+    for (CCalendarHandler* handler : importHandlers)
+        delete handler;
+    importHandlers.clear();
+    refreshTimer.Stop();
+    Destroy();
+}
+
+void CDialogNewManager::OnMenuPrint(wxCommandEvent&)
+{
+    if (!listBox)
+        return;
+    GetShellDialogs()->PrintComponents(this, listBox->GetAllItemGuids(), listBox->GetSelectedItemGuids(),
+                                       !showTasks);
+}
