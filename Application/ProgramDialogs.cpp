@@ -3,6 +3,7 @@
 #include "BackupHelper.h"
 #include "DialogAbout.h"
 #include "DialogBulkChange.h"
+#include "DialogDayRange.h"
 #include "DialogCustomize.h"
 #include "DialogDebugWindow.h"
 #include "DialogEvent.h"
@@ -139,6 +140,16 @@ int CProgramDialogs::ChangeFields(wxWindow* parent, const std::vector<CalendarCo
 {
     CDialogBulkChange dialog(parent, items, events);
     return dialog.ShowModal();
+}
+
+bool CProgramDialogs::AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to)
+{
+    CDialogDayRange dialog(parent, wxID_ANY, wxEmptyString);
+    if (dialog.ShowModal() != 5100)
+        return false;
+    from = dialog.GetFromCalendar()->GetDate();
+    to = dialog.GetToCalendar()->GetDate();
+    return true;
 }
 
 // ---- manager, options, About and the debug window ----

@@ -35,6 +35,8 @@ public:
 
     // The bulk field-change dialog, modal over the parent.
     int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) override;
+    // The day-range dialog; it starts a year before and after today.
+    bool AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to) override;
 
     // ---- manager, options, About and the debug window ----
     wxTopLevelWindow* CreateDialog(eDialog kind) override;

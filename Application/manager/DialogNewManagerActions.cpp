@@ -280,7 +280,7 @@ void CDialogNewManager::OnButtonChangeFields(wxCommandEvent&)
     for (const wxString& uid : listBox->GetSelectedItemGuids())
         if (CalendarComponent* item = store->GetComponent(uid))
             items.push_back(item);
-    if (!GetShellDialogs()->ShowBulkChange(this, items))
+    if (GetShellDialogs()->ChangeFields(this, items, !showTasks) != 5100)
         return;
     if (Flush(store))
     {

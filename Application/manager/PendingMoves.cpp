@@ -25,9 +25,9 @@ void CPendingMoves::Listen(bool on)
         return;
     m_Listening = on;
     if (on)
-        AddWriteListener(this);
+        AddWriteReportListener(this);
     else
-        RemoveWriteListener(this);
+        RemoveWriteReportListener(this);
 }
 
 void CPendingMoves::Add(const wxString& uid, const wxString& target, const wxArrayString& sources)

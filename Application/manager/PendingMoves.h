@@ -12,7 +12,7 @@
 //
 // One object for the whole process, so that a move completes also after
 // the manager window closed. Main thread only.
-class CPendingMoves : public IWriteListener
+class CPendingMoves : public IWriteReportListener
 {
 public:
     static CPendingMoves& Get();
