@@ -272,19 +272,9 @@ void CWindowManager::UpdateLink(const wxString& group, const wxString& key, cons
     m_Links[group][key] = link;
 }
 
-void CWindowManager::WriteEntry(const wxString& group, const wxString& key, const wxString& entry, long value)
-{
-    if (!m_File)
-        return;
-    m_File->SetPath("/" + group);
-    m_File->SetPath(key);
-    m_File->Write(entry, value);
-    m_File->SetPath("/");
-    Touch();
-}
-
+template <class Value>
 void CWindowManager::WriteEntry(const wxString& group, const wxString& key, const wxString& entry,
-                                const wxString& value)
+                                const Value& value)
 {
     if (!m_File)
         return;

@@ -100,8 +100,8 @@ private:
     static wxString MakeKey(const wxString& skin, const wxString& id) { return skin + "::" + id; }
     // Writes one entry of the window's group in the file object; starts the
     // save timer.
-    void WriteEntry(const wxString& group, const wxString& key, const wxString& entry, long value);
-    void WriteEntry(const wxString& group, const wxString& key, const wxString& entry, const wxString& value);
+    template <class Value>
+    void WriteEntry(const wxString& group, const wxString& key, const wxString& entry, const Value& value);
     void Touch();
 
     wxString m_ScreenGroup;
