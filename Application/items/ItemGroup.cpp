@@ -8,24 +8,6 @@
 
 namespace
 {
-// Moves a child's rectangle by the group's position for the length of one
-// call and puts it back afterwards, size included.
-class MovedChild
-{
-public:
-    MovedChild(CItem* child, const wxPoint& offset) : m_Child(child), m_Saved(child->GetRect())
-    {
-        m_Child->SetRect(wxRect(m_Saved.GetPosition() + offset, m_Saved.GetSize()));
-    }
-    ~MovedChild() { m_Child->SetRect(m_Saved); }
-    MovedChild(const MovedChild&) = delete;
-    MovedChild& operator=(const MovedChild&) = delete;
-
-private:
-    CItem* m_Child;
-    wxRect m_Saved;
-};
-
 bool AddSkinRectangles(const IItemWindow* window)
 {
     const ICoreServices* services = GetCoreServices();

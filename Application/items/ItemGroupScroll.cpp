@@ -21,23 +21,6 @@ CElementBitmap* BitmapElement(CSkin* skin, const wxString& id)
         return nullptr;
     return dynamic_cast<CElementBitmap*>(skin->GetElement(id));
 }
-
-// Moves a child by an offset for the length of one call.
-class MovedChild
-{
-public:
-    MovedChild(CItem* child, const wxPoint& offset) : m_Child(child), m_Saved(child->GetRect())
-    {
-        m_Child->SetRect(wxRect(m_Saved.GetPosition() + offset, m_Saved.GetSize()));
-    }
-    ~MovedChild() { m_Child->SetRect(m_Saved); }
-    MovedChild(const MovedChild&) = delete;
-    MovedChild& operator=(const MovedChild&) = delete;
-
-private:
-    CItem* m_Child;
-    wxRect m_Saved;
-};
 } // namespace
 
 CItemGroupScroll::CItemGroupScroll(CSkin* skin, IItemWindow* window)
