@@ -214,12 +214,7 @@ bool CVantorelle::OnInit()
     m_ConfigFile = VerifyConfigurationFile(wxFileName(m_ConfigPath, wxEmptyString));
     if (m_ConfigFile.empty())
         return false;
-    CConfigFile* settings = new CConfigFile(m_ConfigFile);
-    if (m_KeepSettingsFile)
-        settings->KeepFileAsItIs();
-    delete wxConfigBase::Set(settings);
-    m_Config = new CConfig(m_Portable);
-    m_Config->HoldSavesUntilLoaded();
+    OpenSettings();
     m_LuaState = nullptr;
     m_RefreshInProgress = false;
 
@@ -615,6 +610,11 @@ void CVantorelle::ReloadConfig()
     CConfigFile* previous = dynamic_cast<CConfigFile*>(wxConfigBase::Get(false));
     if (previous)
         previous->DiscardChanges();
+    OpenSettings();
+}
+
+void CVantorelle::OpenSettings()
+{
     CConfigFile* settings = new CConfigFile(m_ConfigFile);
     if (m_KeepSettingsFile)
         settings->KeepFileAsItIs();

@@ -360,6 +360,10 @@ public:
     static void ReportToCaller(const wxString& text);
 
 private:
+    // Installs a settings file object for m_ConfigFile (kept as it is on
+    // disk when asked to) and makes the settings model on it; the model
+    // holds its saves until it has loaded.
+    void OpenSettings();
     // Refresh steps (see RefreshSettings).
     bool RefreshCrashCheck(int& step);
     void RefreshLanguage();
