@@ -870,18 +870,8 @@ icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& time, bool a
 
     if (zone)
     {
-        wxDateTime::Tm tm = time.GetTm();
-        icaltimetype clock = icaltime_null_time();
-        clock.year = tm.year;
-        clock.month = tm.mon + 1;
-        clock.day = tm.mday;
-        clock.hour = tm.hour;
-        clock.minute = tm.min;
-        clock.second = tm.sec;
-        clock.is_date = 0;
-        clock.is_daylight = 0;
-        clock.zone = zone;
-        return clock;
+        const wxDateTime::Tm tm = time.GetTm();
+        return IcalTimeFromFields(tm.year, tm.mon + 1, tm.mday, tm.hour, tm.min, tm.sec, zone);
     }
 
     wxLongLong milliseconds = time.GetValue();
@@ -891,14 +881,23 @@ icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& time, bool a
     if (seconds >= 0 && seconds <= 2147483646)
         return UtcFromSeconds(seconds);
 
-    wxDateTime::Tm tm = time.GetTm(wxDateTime::UTC);
-    icaltimetype utc = icaltime_null_time();
-    utc.year = tm.year;
-    utc.month = tm.mon + 1;
-    utc.day = tm.mday;
-    utc.hour = tm.hour;
-    utc.minute = tm.min;
-    utc.second = tm.sec;
-    utc.zone = icaltimezone_get_utc_timezone();
-    return utc;
+    const wxDateTime::Tm tm = time.GetTm(wxDateTime::UTC);
+    return IcalTimeFromFields(tm.year, tm.mon + 1, tm.mday, tm.hour, tm.min, tm.sec,
+                              icaltimezone_get_utc_timezone());
+}
+
+icaltimetype CTimeConverter::IcalTimeFromFields(int year, int month, int day, int hour, int minute,
+                                                int second, const icaltimezone* zone)
+{
+    icaltimetype clock = icaltime_null_time();
+    clock.year = year;
+    clock.month = month;
+    clock.day = day;
+    clock.hour = hour;
+    clock.minute = minute;
+    clock.second = second;
+    clock.is_date = 0;
+    clock.is_daylight = 0;
+    clock.zone = zone;
+    return clock;
 }

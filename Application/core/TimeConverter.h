@@ -88,6 +88,10 @@ public:
     // A local date-time as a libical time: a DATE, the clock time labelled
     // with `zone`, or UTC.
     static icaltimetype IcalTimeFromDateTime(const wxDateTime& time, bool allDay, const icaltimezone* zone);
+    // The clock time of the fields (month 1-12) labelled with `zone`
+    // (floating when null); never a DATE.
+    static icaltimetype IcalTimeFromFields(int year, int month, int day, int hour, int minute, int second,
+                                           const icaltimezone* zone);
 
     // A zoned clock time as UTC. A clock time that the zone skips counts with
     // the offset before the gap, one that happens twice is the first of the

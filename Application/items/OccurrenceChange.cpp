@@ -63,17 +63,9 @@ icaltimetype COccurrenceChange::TimeLike(icalproperty* reference, const wxDateTi
     if (icaltime_is_utc(CTimeConverter::GetPropertyTime(reference)))
         return utc;
     // Floating: the local clock time, without a zone.
-    icaltimetype floating = icaltime_null_time();
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     CTimeConverter::GetLocalFields(local, year, month, day, hour, minute, second);
-    floating.year = year;
-    floating.month = month;
-    floating.day = day;
-    floating.hour = hour;
-    floating.minute = minute;
-    floating.second = second;
-    floating.is_date = 0;
-    return floating;
+    return CTimeConverter::IcalTimeFromFields(year, month, day, hour, minute, second, nullptr);
 }
 
 icalproperty* COccurrenceChange::NewTimeProperty(icalproperty_kind kind, icalproperty* reference,
