@@ -251,6 +251,28 @@ CHandlerArray QuickAddTargets(CCalendarManager* store, bool task, const wxArrayS
     }
     return targets;
 }
+
+// The editor already open on the item, shown and raised; null when none is
+// (or the uid is empty).
+wxTopLevelWindow* RaiseOpenEditor(const wxString& uid, const wchar_t* kind)
+{
+    if (uid.empty())
+        return nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        IComponentEditor* editor = dynamic_cast<IComponentEditor*>(window);
+        if (editor && editor->GetComponentUid() == uid)
+        {
+            CLog::DebugArgs(L"The editor for %s %s is already open", kind,
+                            static_cast<const wchar_t*>(uid.wc_str()));
+            wxTopLevelWindow* open = static_cast<wxTopLevelWindow*>(window);
+            open->Show();
+            open->Raise();
+            return open;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 // ---- editors ----
@@ -258,21 +280,8 @@ CHandlerArray QuickAddTargets(CCalendarManager* store, bool task, const wxArrayS
 wxTopLevelWindow* CControlWindow::OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dayOnly,
                                                   const wxString& windowReference)
 {
-    if (!uid.empty())
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-        {
-            IComponentEditor* editor = dynamic_cast<IComponentEditor*>(window);
-            if (editor && editor->GetComponentUid() == uid)
-            {
-                CLog::DebugArgs(L"The editor for event %s is already open", static_cast<const wchar_t*>(uid.wc_str()));
-                wxTopLevelWindow* open = static_cast<wxTopLevelWindow*>(window);
-                open->Show();
-                open->Raise();
-                return open;
-            }
-        }
-    }
+    if (wxTopLevelWindow* open = RaiseOpenEditor(uid, L"event"))
+        return open;
     CCalendarManager* store = Store();
     CalendarComponent* item = !uid.empty() && store ? store->GetComponent(uid) : nullptr;
     wxTopLevelWindow* editor = GetShellDialogs()->CreateEventEditor(item, date, dayOnly, windowReference);
@@ -288,21 +297,8 @@ wxTopLevelWindow* CControlWindow::OpenTodoDialog(const wxString& uid, eTodoListS
                                                  const wxVariant* groupValue, const wxString& windowReference,
                                                  const wxString& parentUid)
 {
-    if (!uid.empty())
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-        {
-            IComponentEditor* editor = dynamic_cast<IComponentEditor*>(window);
-            if (editor && editor->GetComponentUid() == uid)
-            {
-                CLog::DebugArgs(L"The editor for task %s is already open", static_cast<const wchar_t*>(uid.wc_str()));
-                wxTopLevelWindow* open = static_cast<wxTopLevelWindow*>(window);
-                open->Show();
-                open->Raise();
-                return open;
-            }
-        }
-    }
+    if (wxTopLevelWindow* open = RaiseOpenEditor(uid, L"task"))
+        return open;
     CCalendarManager* store = Store();
     CalendarComponent* item = !uid.empty() && store ? store->GetComponent(uid) : nullptr;
     wxTopLevelWindow* editor =
