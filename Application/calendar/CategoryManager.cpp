@@ -9,8 +9,6 @@
 
 namespace
 {
-ICategoryServices* g_CategoryServices = nullptr;
-
 const wxString c_Removed = "RemovedCategories";
 
 // Group paths from the root; every operation ends back at the root.
@@ -38,16 +36,6 @@ private:
     wxFileConfig* m_File;
 };
 } // namespace
-
-ICategoryServices* GetCategoryServices()
-{
-    return g_CategoryServices;
-}
-
-void SetCategoryServices(ICategoryServices* services)
-{
-    g_CategoryServices = services;
-}
 
 CCategoryManager::CCategoryManager() : m_Settings(100), m_SkinCategories(100) {}
 

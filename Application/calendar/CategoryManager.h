@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Registered.h"
 #include "Util.h"
 
 #include <wx/arrstr.h>
@@ -41,8 +42,15 @@ public:
     virtual wxArrayString GetAppearanceCategories(const wxString& skinName) const = 0;
 };
 
-ICategoryServices* GetCategoryServices();
-void SetCategoryServices(ICategoryServices* services);
+inline ICategoryServices* GetCategoryServices()
+{
+    return CRegistered<ICategoryServices>::Get();
+}
+
+inline void SetCategoryServices(ICategoryServices* services)
+{
+    CRegistered<ICategoryServices>::Set(services);
+}
 
 // The category settings that loaded skins declare, the user's per-skin
 // category values and removed categories (the state file "categories.ini"

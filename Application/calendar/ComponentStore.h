@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <cstddef>
 
 struct icalcomponent_impl;
@@ -24,5 +26,12 @@ public:
     }
 };
 
-IComponentStore* GetComponentStore();
-void SetComponentStore(IComponentStore* store);
+inline IComponentStore* GetComponentStore()
+{
+    return CRegistered<IComponentStore>::Get();
+}
+
+inline void SetComponentStore(IComponentStore* store)
+{
+    CRegistered<IComponentStore>::Set(store);
+}

@@ -7,17 +7,14 @@
 #include "Log.h"
 #include "Util.h"
 
-#include <atomic>
 #include <vector>
 
 namespace
 {
-std::atomic<IComponentStore*> g_Store{nullptr};
-
 // The one place where items leave for the component store.
 void HandToStore(icalcomponent* component, CCalendarHandler* handler, int flags)
 {
-    IComponentStore* store = g_Store.load();
+    IComponentStore* store = GetComponentStore();
     if (!store)
     {
         CLog::Warning("No component store takes items; an item was dropped.");
@@ -27,16 +24,6 @@ void HandToStore(icalcomponent* component, CCalendarHandler* handler, int flags)
     store->AddComponent(component, handler, flags);
 }
 } // namespace
-
-IComponentStore* GetComponentStore()
-{
-    return g_Store.load();
-}
-
-void SetComponentStore(IComponentStore* store)
-{
-    g_Store.store(store);
-}
 
 extern "C" void Vantorelle_AddComponent(icalcomponent* component, CCalendarHandler* handler, int flags)
 {
@@ -62,7 +49,7 @@ extern "C" void Vantorelle_AddComponents(icalcomponent* const* components, size_
             CUtil::AddTimeOffset(components[i], handler->m_TimeOffset);
         taken.push_back(components[i]);
     }
-    IComponentStore* store = g_Store.load();
+    IComponentStore* store = GetComponentStore();
     if (!store)
     {
         if (!taken.empty())

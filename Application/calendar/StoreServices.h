@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Registered.h"
 #include "Util.h"
 
 #include <wx/datetime.h>
@@ -53,5 +54,12 @@ public:
     virtual CStringMap GetAllCategories() = 0;
 };
 
-IStoreServices* GetStoreServices();
-void SetStoreServices(IStoreServices* services);
+inline IStoreServices* GetStoreServices()
+{
+    return CRegistered<IStoreServices>::Get();
+}
+
+inline void SetStoreServices(IStoreServices* services)
+{
+    CRegistered<IStoreServices>::Set(services);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/string.h>
 
 #include <vector>
@@ -49,5 +51,12 @@ public:
     virtual bool GetPluginFlags(const CCalendarHandler* calendar, int& eventFlags, int& taskFlags) const = 0;
 };
 
-ICalendarAccess* GetCalendarAccess();
-void SetCalendarAccess(ICalendarAccess* access);
+inline ICalendarAccess* GetCalendarAccess()
+{
+    return CRegistered<ICalendarAccess>::Get();
+}
+
+inline void SetCalendarAccess(ICalendarAccess* access)
+{
+    CRegistered<ICalendarAccess>::Set(access);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -30,5 +32,12 @@ public:
     virtual wxArrayString GetPluginNames() const = 0;
 };
 
-ICalendarHandlerFactory* GetCalendarHandlerFactory();
-void SetCalendarHandlerFactory(ICalendarHandlerFactory* factory);
+inline ICalendarHandlerFactory* GetCalendarHandlerFactory()
+{
+    return CRegistered<ICalendarHandlerFactory>::Get();
+}
+
+inline void SetCalendarHandlerFactory(ICalendarHandlerFactory* factory)
+{
+    CRegistered<ICalendarHandlerFactory>::Set(factory);
+}

@@ -11,8 +11,6 @@
 
 namespace
 {
-ICoreServices* g_Services = nullptr;
-
 wxString WithSeparator(const wxString& path)
 {
     if (path.empty() || path.Last() == wxFileName::GetPathSeparator())
@@ -20,16 +18,6 @@ wxString WithSeparator(const wxString& path)
     return path + wxFileName::GetPathSeparator();
 }
 } // namespace
-
-ICoreServices* GetCoreServices()
-{
-    return g_Services;
-}
-
-void SetCoreServices(ICoreServices* services)
-{
-    g_Services = services;
-}
 
 wxString CoreFolders::GetPath(int type) const
 {

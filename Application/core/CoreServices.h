@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -118,5 +120,12 @@ public:
                                  const wxArrayString& choices, int selection) = 0;
 };
 
-ICoreServices* GetCoreServices();
-void SetCoreServices(ICoreServices* services);
+inline ICoreServices* GetCoreServices()
+{
+    return CRegistered<ICoreServices>::Get();
+}
+
+inline void SetCoreServices(ICoreServices* services)
+{
+    CRegistered<ICoreServices>::Set(services);
+}

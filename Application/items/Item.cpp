@@ -347,21 +347,6 @@ void CItem::PostAction(const Action* action)
     target->AddPendingEvent(event);
 }
 
-namespace
-{
-IItemServices* g_ItemServices = nullptr;
-}
-
-IItemServices* GetItemServices()
-{
-    return g_ItemServices;
-}
-
-void SetItemServices(IItemServices* services)
-{
-    g_ItemServices = services;
-}
-
 int CItem::BoundCount(int value, int low, int high, const char* name) const
 {
     const int bounded = std::max(low, std::min(high, value));

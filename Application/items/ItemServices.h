@@ -2,6 +2,7 @@
 
 #include "CalendarComponent.h"
 #include "Config.h"
+#include "Registered.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -116,5 +117,12 @@ public:
     virtual CTaskManager* GetTaskManager() const = 0;
 };
 
-IItemServices* GetItemServices();
-void SetItemServices(IItemServices* services);
+inline IItemServices* GetItemServices()
+{
+    return CRegistered<IItemServices>::Get();
+}
+
+inline void SetItemServices(IItemServices* services)
+{
+    CRegistered<IItemServices>::Set(services);
+}

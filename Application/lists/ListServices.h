@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -31,5 +33,12 @@ public:
     virtual bool HidesAlarmDueText(const IWindowKey* window) const { return false; }
 };
 
-IListServices* GetListServices();
-void SetListServices(IListServices* services);
+inline IListServices* GetListServices()
+{
+    return CRegistered<IListServices>::Get();
+}
+
+inline void SetListServices(IListServices* services)
+{
+    CRegistered<IListServices>::Set(services);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/datetime.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -66,5 +68,12 @@ public:
     virtual void RequestExit() = 0;
 };
 
-IShellApplication* GetShellApplication();
-void SetShellApplication(IShellApplication* application);
+inline IShellApplication* GetShellApplication()
+{
+    return CRegistered<IShellApplication>::Get();
+}
+
+inline void SetShellApplication(IShellApplication* application)
+{
+    CRegistered<IShellApplication>::Set(application);
+}

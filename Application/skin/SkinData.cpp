@@ -3,21 +3,6 @@
 #include "Skin.h"
 #include "SkinServices.h"
 
-namespace
-{
-ISkinWindowDeleter* g_WindowDeleter = nullptr;
-} // namespace
-
-ISkinWindowDeleter* GetSkinWindowDeleter()
-{
-    return g_WindowDeleter;
-}
-
-void SetSkinWindowDeleter(ISkinWindowDeleter* deleter)
-{
-    g_WindowDeleter = deleter;
-}
-
 SkinData::~SkinData()
 {
     // A window must not outlive the skin it draws with, whoever ends it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
@@ -23,8 +25,15 @@ public:
     virtual void DeleteWindow(CWindowContainer* window) = 0;
 };
 
-ISkinWindowDeleter* GetSkinWindowDeleter();
-void SetSkinWindowDeleter(ISkinWindowDeleter* deleter);
+inline ISkinWindowDeleter* GetSkinWindowDeleter()
+{
+    return CRegistered<ISkinWindowDeleter>::Get();
+}
+
+inline void SetSkinWindowDeleter(ISkinWindowDeleter* deleter)
+{
+    CRegistered<ISkinWindowDeleter>::Set(deleter);
+}
 
 // Skin name (exact case) -> its reader; null for a skin that failed.
 WX_DECLARE_STRING_HASH_MAP(CSkin*, CSkinMap);

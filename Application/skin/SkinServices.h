@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/string.h>
 
 class CSkin;
@@ -29,5 +31,12 @@ public:
     virtual void DestroyWindow(CWindowContainer* window) = 0;
 };
 
-ISkinServices* GetSkinServices();
-void SetSkinServices(ISkinServices* services);
+inline ISkinServices* GetSkinServices()
+{
+    return CRegistered<ISkinServices>::Get();
+}
+
+inline void SetSkinServices(ISkinServices* services)
+{
+    CRegistered<ISkinServices>::Set(services);
+}

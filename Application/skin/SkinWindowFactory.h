@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/string.h>
 
 class CSkin;
@@ -37,5 +39,12 @@ public:
     virtual CSkin* CreateIniSkin(const wxString& path, const wxString& name) { return nullptr; }
 };
 
-ISkinWindowFactory* GetSkinWindowFactory();
-void SetSkinWindowFactory(ISkinWindowFactory* factory);
+inline ISkinWindowFactory* GetSkinWindowFactory()
+{
+    return CRegistered<ISkinWindowFactory>::Get();
+}
+
+inline void SetSkinWindowFactory(ISkinWindowFactory* factory)
+{
+    CRegistered<ISkinWindowFactory>::Set(factory);
+}

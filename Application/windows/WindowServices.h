@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/gdicmn.h>
 #include <wx/menu.h>
 #include <wx/string.h>
@@ -51,5 +53,12 @@ public:
     virtual wxMenu* CreateProgramMenu() { return nullptr; }
 };
 
-IWindowServices* GetWindowServices();
-void SetWindowServices(IWindowServices* services);
+inline IWindowServices* GetWindowServices()
+{
+    return CRegistered<IWindowServices>::Get();
+}
+
+inline void SetWindowServices(IWindowServices* services)
+{
+    CRegistered<IWindowServices>::Set(services);
+}

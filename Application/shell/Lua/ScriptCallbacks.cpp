@@ -20,8 +20,6 @@
 
 namespace
 {
-IScriptHost* g_ScriptHost = nullptr;
-
 void EraseThread(std::vector<CDownloadThread*>& threads, CDownloadThread* thread)
 {
     threads.erase(std::remove(threads.begin(), threads.end(), thread), threads.end());
@@ -32,16 +30,6 @@ bool Contains(const std::vector<CDownloadThread*>& threads, const CDownloadThrea
     return std::find(threads.begin(), threads.end(), thread) != threads.end();
 }
 } // namespace
-
-IScriptHost* GetScriptHost()
-{
-    return g_ScriptHost;
-}
-
-void SetScriptHost(IScriptHost* host)
-{
-    g_ScriptHost = host;
-}
 
 TimerData::TimerData(wxTimer* timer, int function, const wxString& context)
     : m_Timer(timer), m_Function(function), m_TimerID(timer->GetId()), m_Context(context)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Registered.h"
+
 #include <wx/arrstr.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -65,5 +67,12 @@ public:
     virtual void ReloadConfig() = 0;
 };
 
-IScriptHost* GetScriptHost();
-void SetScriptHost(IScriptHost* host);
+inline IScriptHost* GetScriptHost()
+{
+    return CRegistered<IScriptHost>::Get();
+}
+
+inline void SetScriptHost(IScriptHost* host)
+{
+    CRegistered<IScriptHost>::Set(host);
+}
