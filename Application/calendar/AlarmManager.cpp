@@ -29,8 +29,7 @@ const long c_LatestSeconds = 253402300799L;
 
 bool MozillaAlarmsSupported()
 {
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     return config ? config->m_AlarmSupportMozillaAlarms.Get(wxEmptyString, wxEmptyString) : true;
 }
 

@@ -266,8 +266,7 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     bool task = IsTask(comp);
     IStoreServices* services = GetStoreServices();
     wxDateTime dismiss = services ? services->GetAlarmDismissTime(component) : wxInvalidDateTime;
-    ICoreServices* core = GetCoreServices();
-    CConfig* config = core ? core->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     int days = config ? config->m_HideFromAlarmAfterDays.m_Value : 7;
     wxDateTime lowest = AlarmNow() - wxTimeSpan::Days(days);
     if (!dismiss.IsValid() || (!task && dismiss < lowest))

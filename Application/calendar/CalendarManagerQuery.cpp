@@ -763,8 +763,7 @@ bool CCalendarManager::QueryDay(CComponentArray& result, const wxDateTime& day, 
 
     if (kinds & (QUERY_ALL_TASKS | QUERY_CALENDAR_TASKS))
     {
-        ICoreServices* core = GetCoreServices();
-        CConfig* config = core ? core->GetConfig() : nullptr;
+        CConfig* config = GetCoreConfig();
         bool showTasks = config && config->m_ShowTasksInCalendar.Get(wxString(), wxString());
         bool hideCompleted = config && config->m_TodoListHideCompleted.Get(wxString(), wxString());
         bool hideCanceled = config && config->m_TodoListHideCanceled.Get(wxString(), wxString());

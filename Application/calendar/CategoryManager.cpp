@@ -236,8 +236,7 @@ void CCategoryManager::SetRemovedCategories(const wxString& skinName, const CStr
 
 CStringMap CCategoryManager::GetAllCategories()
 {
-    const ICoreServices* core = GetCoreServices();
-    const CConfig* config = core ? core->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     CStringSet names;
     if (config)
         names = config->m_Categories;

@@ -42,8 +42,7 @@ wxString TextUpToNul(const wxMemoryBuffer& bytes)
 
 bool UseCustomEncoding()
 {
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     return config && config->m_UseCustomPasswordEncoding.m_Value;
 }
 } // namespace

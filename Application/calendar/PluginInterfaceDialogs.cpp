@@ -53,7 +53,7 @@ wxString WithState(const wxString& url, const wxString& state)
 void StartSignIn(const wxString& url, wxWindow* parent)
 {
     ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config)
     {
         CLog::Error("The sign-in cannot start without the settings");

@@ -37,8 +37,7 @@ extern "C" long Vantorelle_Decode(wxString& stored, const wxString& account)
 
 extern "C" void Vantorelle_GetNetworkParameters(NetworkParameters* parameters, bool* simultaneousTransfer)
 {
-    ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     if (!config)
         return;
     if (parameters)

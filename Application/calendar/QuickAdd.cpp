@@ -480,7 +480,7 @@ icalcomponent* CQuickAdd::ParseString(wxString text, wxArrayString& calendars)
     {
         start.zone = nullptr;
         int minutes = 0;
-        if (CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr)
+        if (CConfig* config = GetCoreConfig())
             minutes = std::max(0, config->m_DefaultEventDuration.m_Value);
         minutes = static_cast<int>(std::min(static_cast<long>(minutes), c_MaxMinutes));
         end = start;
@@ -668,7 +668,7 @@ icalcomponent* CQuickAdd::CreateComponentFromTemplate(bool isEvent, const wxDate
 
 const ComponentTemplate* CQuickAdd::FindTemplate(bool isEvent)
 {
-    CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config)
         return nullptr;
     const CTemplateMap& templates = isEvent ? config->m_EventTemplates : config->m_TodoTemplates;

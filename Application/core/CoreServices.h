@@ -129,3 +129,11 @@ inline void SetCoreServices(ICoreServices* services)
 {
     CRegistered<ICoreServices>::Set(services);
 }
+
+// The settings model of the registered services; null while none is
+// registered or before the model exists.
+inline CConfig* GetCoreConfig()
+{
+    ICoreServices* services = GetCoreServices();
+    return services ? services->GetConfig() : nullptr;
+}

@@ -324,8 +324,7 @@ bool ClipInForce()
 // the cheap mode is used.
 int ModeFromSettings()
 {
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     return config && config->m_ScaleQuality.m_Value == 1 ? CImageTools::MODE_SMOOTH
                                                          : CImageTools::MODE_NEAREST;
 }

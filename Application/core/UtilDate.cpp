@@ -18,33 +18,27 @@
 
 namespace
 {
-const CConfig* Settings()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 wxString TimeFormatSetting()
 {
-    const CConfig* config = Settings();
+    const CConfig* config = GetCoreConfig();
     return config ? config->m_TimeFormat.m_Value : wxString();
 }
 
 wxString DateFormatSetting()
 {
-    const CConfig* config = Settings();
+    const CConfig* config = GetCoreConfig();
     return config ? config->m_DateFormat.m_Value : wxString();
 }
 
 bool UseRelativeNames()
 {
-    const CConfig* config = Settings();
+    const CConfig* config = GetCoreConfig();
     return config ? config->m_UseTodayAndTomorrow.m_Value : true;
 }
 
 int WeekendMask()
 {
-    const CConfig* config = Settings();
+    const CConfig* config = GetCoreConfig();
     return config ? config->m_WeekendDays.Get(wxEmptyString, wxEmptyString) : 65;
 }
 

@@ -17,12 +17,6 @@ namespace
 // A move this long or longer is no move at all.
 const long long c_NoMove = 1000000;
 
-CConfig* GetModel()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 int ToInt(double value)
 {
     value = std::trunc(value);
@@ -117,7 +111,7 @@ int CUtil::CompareWindowID(const wxString& id1, const wxString& id2)
 
 int CUtil::GetWindowScale(const wxString& skinName, const wxString& windowID)
 {
-    CConfig* config = GetModel();
+    CConfig* config = GetCoreConfig();
     if (!config)
         return 100;
     int scale = config->m_WindowScale.Get(skinName, windowID);
@@ -153,7 +147,7 @@ double CUtil::GetDPIScale()
 wxPoint CUtil::MapRectangleToScreen(const wxRect& rect, int minWidth, int minHeight, bool force)
 {
     const wxPoint own = rect.GetPosition();
-    CConfig* config = GetModel();
+    CConfig* config = GetCoreConfig();
     const bool keepOnScreen = config ? config->m_KeepOnScreen.m_Value : true;
     if (!keepOnScreen && !force)
         return own;
@@ -213,7 +207,7 @@ bool CUtil::Compare(int a, int b, int tolerance)
 void CUtil::PlaceDialog(wxTopLevelWindow* window, const wxString& section, const wxString& name, int index,
                         const wxSize& defaultSize, bool keepSize)
 {
-    CConfig* config = GetModel();
+    CConfig* config = GetCoreConfig();
     if (!config || !window)
         return;
 
@@ -257,7 +251,7 @@ void CUtil::PlaceDialog(wxTopLevelWindow* window, const wxString& section, const
 
 void CUtil::SaveWindowPosition(const wxString& section, const wxString& name, wxTopLevelWindow* window)
 {
-    CConfig* config = GetModel();
+    CConfig* config = GetCoreConfig();
     if (!config || !window || window->IsIconized())
         return;
 

@@ -750,8 +750,7 @@ wxString CUtil::GetYearsFromStart(const CalendarComponent* component, const wxDa
     icalcomponent* comp = access && component ? access->GetIcalComponent(component) : nullptr;
     if (!comp || !date.IsValid())
         return wxEmptyString;
-    ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     const wxString listText =
         config ? config->m_AddYearsCategoryList.m_Value : wxString("Birthday;Anniversary");
     const bool ordinal = config && config->m_AddYearsForCategories.m_Value == 1;

@@ -440,8 +440,7 @@ void CDialogComponent::LoadImages()
 
 void CDialogComponent::SelectInitialCalendar()
 {
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     wxString preselected = FilterCalendars(config ? config->m_SelectedCalendars.m_Value : wxString());
     const wxArrayString usable = GetEnabledCalendars();
     if (preselected.empty() && usable.size() == 1)

@@ -12,8 +12,7 @@ class CConfig;
 
 inline CConfig* EditorConfig()
 {
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
+    return GetCoreConfig();
 }
 
 inline CCalendarManager* EditorStore()

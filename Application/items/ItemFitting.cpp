@@ -41,8 +41,7 @@ bool IsMailChar(wxUniChar c)
 
 bool FormattingDisabled()
 {
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     return config && config->m_DisableTextFormatting.Get(wxEmptyString, wxEmptyString);
 }
 

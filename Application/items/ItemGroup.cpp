@@ -10,8 +10,7 @@ namespace
 {
 bool AddSkinRectangles(const IItemWindow* window)
 {
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     if (!config || !window)
         return false;
     return config->m_AddSkinRectangles.Get(window->GetSkinName(), window->GetWindowID());

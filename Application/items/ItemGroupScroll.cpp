@@ -72,8 +72,7 @@ int CItemGroupScroll::ClampPosition(int position) const
 
 void CItemGroupScroll::StoreOffset()
 {
-    ICoreServices* core = GetCoreServices();
-    CConfig* config = core ? core->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config || !m_Window)
         return;
     config->m_ScrollGroupPosition.Set(m_Window->GetSkinName(), m_Window->GetWindowID(), GetContentsOffset());
@@ -94,8 +93,7 @@ int CItemGroupScroll::SetScrollOffset(int offset, bool store)
 {
     if (store)
     {
-        ICoreServices* core = GetCoreServices();
-        CConfig* config = core ? core->GetConfig() : nullptr;
+        CConfig* config = GetCoreConfig();
         if (config && m_Window)
         {
             config->m_ScrollGroupPosition.Set(m_Window->GetSkinName(), m_Window->GetWindowID(), offset);

@@ -9,8 +9,7 @@
 template <class T>
 T WindowSetting(const IItemWindow* window, CConfigSetting<T> CConfig::*setting, const T& fallback)
 {
-    ICoreServices* core = GetCoreServices();
-    CConfig* config = core ? core->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config || !window)
         return fallback;
     return (config->*setting).Get(window->GetSkinName(), window->GetWindowID());
@@ -20,7 +19,6 @@ T WindowSetting(const IItemWindow* window, CConfigSetting<T> CConfig::*setting, 
 template <class T>
 T GeneralSetting(CConfigSetting<T> CConfig::*setting, const T& fallback)
 {
-    ICoreServices* core = GetCoreServices();
-    CConfig* config = core ? core->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     return config ? (config->*setting).Get(wxString(), wxString()) : fallback;
 }

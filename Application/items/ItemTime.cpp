@@ -34,12 +34,6 @@ const NamedZone c_Zones[] = {
     {"UTC", 0},        {"GMT", 0},
 };
 
-const CConfig* Settings()
-{
-    const ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 // The zone of a name of the table: LOCAL, the names above, or a whole
 // hour from "-12" to "+12" ("0" without a sign).
 bool FindNamedZone(const wxString& text, bool& local, long& seconds)
@@ -233,7 +227,7 @@ wxString CItemTime::FormatTime(const wxDateTime& t) const
     {
         // The program's week number: Monday-first weeks of the day that
         // starts t's week, moved by the window's week delta.
-        const CConfig* config = Settings();
+        const CConfig* config = GetCoreConfig();
         const int firstWeekday = config ? config->m_FirstWeekday.Get(wxEmptyString, wxEmptyString) : 1;
         int delta = 0;
         if (config && m_Window)

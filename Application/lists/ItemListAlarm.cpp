@@ -22,17 +22,11 @@ namespace
 {
 const ListGroupPrefix c_GroupPrefixes[] = {{"header.", CItemListAlarm::GROUP_HEADER}, {"item.", CItemListAlarm::GROUP_ITEM}};
 
-CConfig* Config()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 // A per-window setting of the list's window.
 template <class T>
 T WindowSetting(const IItemWindow* window, CConfigSetting<T> CConfig::*setting, const T& fallback)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!config)
         return fallback;
     return window ? (config->*setting).Get(window->GetSkinName(), window->GetWindowID())
@@ -263,7 +257,7 @@ CContextMenu* CItemListAlarm::GetContextMenu(const wxPoint& point, wxString& tex
         return nullptr;
 
     CContextMenu* menu = new CContextMenu;
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (config)
     {
         for (size_t n = 0; n < config->m_SnoozeTimeList.size() && n <= ID_SNOOZE_LAST - ID_SNOOZE_FIRST; ++n)

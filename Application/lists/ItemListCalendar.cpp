@@ -31,8 +31,7 @@ void CItemListCalendar::Create(bool reExpand)
     const wxArrayString excluded =
         CUtil::ParseStrings(WindowSetting(m_Window, &CConfig::m_ExcludedCalendars, wxString()), L";", false);
 
-    ICoreServices* core = GetCoreServices();
-    CConfig* config = core ? core->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     CCalendarManager* store = GetStore();
     if (config && store)
         for (const wxString& name : config->m_CalendarNames)

@@ -16,8 +16,7 @@ namespace
 template <class T>
 T KeySetting(const IWindowKey* window, CConfigSetting<T> CConfig::*setting, const T& fallback)
 {
-    ICoreServices* core = GetCoreServices();
-    CConfig* config = core ? core->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config)
         return fallback;
     return window ? (config->*setting).Get(window->GetSkinName(), window->GetWindowID())

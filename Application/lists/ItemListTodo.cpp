@@ -92,12 +92,6 @@ ComponentFilter ReadFilter(const IItemWindow* window)
     filter.m_ExcludedCategories = list(&CConfig::m_ExcludedCategories);
     return filter;
 }
-
-CConfig* Settings()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
 } // namespace
 
 // ---- entries ----
@@ -166,7 +160,7 @@ wxString CItemListTodo::WindowName() const
 
 eTodoListSorting CItemListTodo::GetSorting(bool primary) const
 {
-    CConfig* config = Settings();
+    CConfig* config = GetCoreConfig();
     return config ? config->GetTodoListSorting(SkinName(), WindowName(), primary) : TODO_SORT_ALPHABETICAL;
 }
 
@@ -184,7 +178,7 @@ bool CItemListTodo::AreCollapsed(const wxString& uid)
 
 void CItemListTodo::ShowTodayOnly()
 {
-    CConfig* config = Settings();
+    CConfig* config = GetCoreConfig();
     if (!config)
         return;
     for (CConfigSetting<bool> CConfig::*setting :

@@ -142,8 +142,7 @@ int64_t CItemListTodo::GetItemPosition(const wxString& uid)
     wxLongLong_t position = 0;
     if (CUtil::GetXProperty(task->m_Component, c_PositionProperty).ToLongLong(&position) && position != 0)
         return position;
-    ICoreServices* core = GetCoreServices();
-    if (CConfig* config = core ? core->GetConfig() : nullptr)
+    if (CConfig* config = GetCoreConfig())
     {
         const long long kept = config->GetCustomTodoPosition(uid);
         if (kept != 0 && kept != -1)

@@ -73,8 +73,7 @@ enum
 
 CConfig* Config()
 {
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
+    return GetCoreConfig();
 }
 
 CCalendarManager* Store()

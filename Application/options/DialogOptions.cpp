@@ -39,8 +39,7 @@ const int c_CopyId = 105;
 
 CConfig* Config()
 {
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
+    return GetCoreConfig();
 }
 
 CControlWindow* ControlWindow()

@@ -28,8 +28,7 @@ namespace
 {
 CConfig* Config()
 {
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
+    return GetCoreConfig();
 }
 
 int SupportFlags()

@@ -76,8 +76,7 @@ wxPanel* CDialogOptions::CreateHotkeysPanel()
         m_HotkeyList->SetColumnWidth(0, 160);
         m_HotkeyList->SetColumnWidth(1, 200);
     }
-    ICoreServices* core = GetCoreServices();
-    if (CConfig* config = core ? core->GetConfig() : nullptr)
+    if (CConfig* config = GetCoreConfig())
         for (const HotkeyDefinition* stored : config->m_Hotkeys)
         {
             HotkeyDefinition* copy = new HotkeyDefinition(*stored);

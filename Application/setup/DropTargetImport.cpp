@@ -20,8 +20,7 @@ namespace
 wxArrayString WritableCalendars(CCalendarManager* store)
 {
     wxArrayString names;
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config || !store)
         return names;
     const int writeBit = 2;

@@ -32,12 +32,6 @@ IShellApplication* Application()
 {
     return GetShellApplication();
 }
-
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
@@ -257,7 +251,7 @@ void CControlWindow::Tick()
 {
     IShellApplication* application = Application();
     CCalendarManager* store = application->GetCalendarManager();
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     const wxDateTime now = CClock::Now();
 
     // While the computer sleeps no tick comes and the awake clock stands
@@ -459,7 +453,7 @@ void CControlWindow::ReloadComponents(const wxString& calendar, bool clear)
 {
     IShellApplication* application = Application();
     CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!store)
         return;
     // One calendar is dropped in slices, its items shown until the end; its
@@ -497,7 +491,7 @@ void CControlWindow::ClearCalendars(const wxArrayString& calendars)
 
 void CControlWindow::ResumePower()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     const int delay = config ? config->m_ResumeDelaySecs.m_Value : 3;
     CLog::DebugArgs(L"Resuming the power in %i secs...", delay);
     if (delay < 1)
@@ -526,7 +520,7 @@ void CControlWindow::OnSystemResumed(const wxString& how)
 
 void CControlWindow::UpdateTaskbarVisibility()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!config || config->m_HideFromTaskbar.Get(wxString(), wxString()))
     {
         Hide();

@@ -33,12 +33,6 @@ CCalendarManager* Store()
     return application ? application->GetCalendarManager() : nullptr;
 }
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 void RedrawAll(bool force, bool monthChangeOnly)
 {
     if (IShellApplication* application = Application())
@@ -196,7 +190,7 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
         ToggleListSetting(id);
     else if (id >= ID_SORT_PRIMARY_FIRST && id <= ID_SORT_SECONDARY_LAST)
     {
-        CConfig* config = Config();
+        CConfig* config = GetCoreConfig();
         if (!config)
             return;
         const bool primary = id <= ID_SORT_PRIMARY_LAST;
@@ -306,7 +300,7 @@ void CControlWindow::HandleStatusCommand(int id)
 
 void CControlWindow::ToggleListSetting(int id)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     CConfigSetting<bool>* setting = config ? ListSetting(*config, id) : nullptr;
     if (!setting)
         return;
@@ -357,7 +351,7 @@ void CControlWindow::ChangeDisplayMonth(int id)
 void CControlWindow::EnableCalendars(int id)
 {
     CCalendarManager* store = Store();
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!store || !config)
         return;
     const wxArrayString names = config->m_CalendarNames;

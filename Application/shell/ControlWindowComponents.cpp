@@ -35,8 +35,7 @@ CCalendarManager* Store()
 
 CConfig* Config()
 {
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
+    return GetCoreConfig();
 }
 
 void RedrawAll(bool force, bool monthChangeOnly)

@@ -49,12 +49,6 @@ SkinData* Skins()
     return application ? application->GetSkinData() : nullptr;
 }
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 bool IsShiftDown()
 {
     return wxGetKeyState(WXK_SHIFT);
@@ -208,7 +202,7 @@ void CControlWindow::HandleAlarmCommand(int id)
     CWindowAlarm* window = skins ? skins->m_Alarm : nullptr;
     if (!window)
         return;
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
 
     if (id == ID_DISMISS_ALL_ALARMS || id == ID_SNOOZE_ALL_ALARMS)
     {
@@ -274,7 +268,7 @@ void CControlWindow::ShowTrayTooltip()
     if (point.x == -1 || point.y == -1)
         return;
     const wxPoint place = CUtil::MapRectangleToScreen(wxRect(point, wxSize(0, 0)), 20, 0, true);
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     const int seconds = config ? config->m_TrayShowDurationSecs.m_Value : 30;
     skins->m_Tooltip->ShowTrayTooltip(place, seconds * 1000);
 }
@@ -292,7 +286,7 @@ void CControlWindow::SetTrayStatus(int status, const wxString& calendar)
 void CControlWindow::ShowWindows(int id)
 {
     SkinData* skins = Skins();
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!skins || !config)
         return;
     for (size_t i = 0; i < skins->m_Windows.size(); ++i)
@@ -368,7 +362,7 @@ void CControlWindow::ToggleVariable(int id)
                 CSkin* owner = window->GetSkin();
                 // A window of several instances keeps its value per instance.
                 if (!owner || !owner->SetVariableValue(name, variable->name, value))
-                    if (CConfig* config = Config())
+                    if (CConfig* config = GetCoreConfig())
                         config->WriteVariable(skin, name, variable->name, value);
                 done = true;
                 break;
@@ -448,7 +442,7 @@ wxMenu* CControlWindow::CreateMenu(CWindowContainer* window, wxPoint point, bool
         }
     }
 
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     const int showFullMenus = config ? config->m_ShowFullMenus.m_Value : 0;
     if (itemMenu && showFullMenus != 1 && !c_IsShiftDown())
     {
@@ -532,7 +526,7 @@ CContextMenu* CControlWindow::CreateWindowsMenu()
 {
     CContextMenu* menu = new CContextMenu;
     SkinData* skins = Skins();
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!skins)
         return menu;
 

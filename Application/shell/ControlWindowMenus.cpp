@@ -49,8 +49,7 @@ CContextMenu* CControlWindow::CreateCalendarsMenu()
     CContextMenu* menu = new CContextMenu;
     IShellApplication* application = GetShellApplication();
     CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     size_t count = 0;
     size_t enabled = 0;
     if (config)

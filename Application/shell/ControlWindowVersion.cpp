@@ -40,8 +40,7 @@ void CControlWindow::CheckForUpdates()
 
 CDownloadThread* CControlWindow::StartUpdateCheckThread(wxEvtHandler* target, bool forced)
 {
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config)
         return nullptr;
     wxString path;

@@ -146,8 +146,7 @@ CDialogMessage::~CDialogMessage()
 {
     if (m_DontShowAgain && m_DontShowAgain->GetValue())
     {
-        ICoreServices* services = GetCoreServices();
-        CConfig* config = services ? services->GetConfig() : nullptr;
+        CConfig* config = GetCoreConfig();
         if (config)
         {
             config->m_DoNotShowDialogs.Set("DoNotShowDialog", m_DontShowAgain->GetName(), true);
@@ -227,8 +226,7 @@ void CDialogMessage::AddMessage(int style, const wxString& title, const wxString
 
 void CDialogMessage::AddDontShowThisAgain(const wxString& name)
 {
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (config && config->m_DoNotShowDialogs.Get("DoNotShowDialog", name))
         m_Skip = true;
     if (m_DontShowAgain)

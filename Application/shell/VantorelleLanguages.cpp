@@ -144,7 +144,7 @@ void CVantorelle::CleanOldLanguages(const wxString& settingsLocale, const wxStri
 void CVantorelle::ShowReleaseNotes()
 {
     ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     wxConfigBase* file = wxConfigBase::Get(false);
     if (!config || !file || config->m_GoogleCalendarCheck.m_Value)
         return;

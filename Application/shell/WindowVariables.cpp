@@ -19,8 +19,7 @@ std::vector<Variable*> GetWindowVariables(const SkinInfo* info, const wxString& 
     const CVariableMapMap::const_iterator found = info->variables.find(section);
     if (found == info->variables.end())
         return result;
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     for (const auto& entry : found->second)
     {
         if (!entry.second || entry.second->hidden)

@@ -20,8 +20,7 @@ namespace
 {
 int GetVisualCategoryMode()
 {
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     return config ? config->m_VisualCategoryMode.m_Value : 0;
 }
 

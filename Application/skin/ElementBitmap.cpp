@@ -48,8 +48,7 @@ bool CanOpen(const wxString& location)
 
 wxString GetLanguageName()
 {
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     if (config && !config->m_SkinLanguage.m_Value.empty())
         return config->m_SkinLanguage.m_Value;
     const wxLocale* locale = wxGetLocale();

@@ -187,8 +187,7 @@ wxFont* CElementFont::GetFont()
     if (m_Font)
         return m_Font;
     wxString face = m_Face;
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     if (config)
     {
         const wxString userFace = config->m_FontFace.Get(wxEmptyString, wxEmptyString);

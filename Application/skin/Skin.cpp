@@ -13,12 +13,6 @@
 
 namespace
 {
-CConfig* GetModel()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 // A format variable without a value of its own follows the program's
 // format setting; an unset or "Default" setting means the built-in format.
 wxString FormatOrDefault(const wxString& setting, const wchar_t* builtIn)
@@ -74,7 +68,7 @@ wxString CSkin::GetVariableValue(const wxString& windowId, const wxString& name)
     if (!variable)
         return wxEmptyString;
 
-    CConfig* config = GetModel();
+    CConfig* config = GetCoreConfig();
     wxString value = config ? config->ReadVariable(m_Name, windowId, name) : wxString();
     if (value.empty())
         value = variable->value;
@@ -111,7 +105,7 @@ bool CSkin::SetVariableValue(const wxString& section, const wxString& name, cons
                     static_cast<const wchar_t*>(variable->second->value.wc_str()),
                     static_cast<const wchar_t*>(value.wc_str()));
     variable->second->value = value;
-    if (CConfig* config = GetModel())
+    if (CConfig* config = GetCoreConfig())
         config->WriteVariable(m_Name, section, name, value);
     return true;
 }
@@ -152,7 +146,7 @@ wxString CSkin::ReplaceVariables(const wxString& text, const wxString& windowId)
 
     if (result.Find('#') != wxNOT_FOUND)
     {
-        CConfig* config = GetModel();
+        CConfig* config = GetCoreConfig();
         const int fontScale = config ? config->m_FontScale.Get(wxEmptyString, wxEmptyString) : 0;
         double factor = fontScale > 0 ? fontScale / 100.0 : 1.0;
         factor *= CUtil::GetDPIScale();

@@ -205,12 +205,6 @@ void ShowMessage(const wxString& message)
         services->ShowMessage(nullptr, wxOK | wxCENTRE, "Vantorelle\n" + wxGetTranslation(message));
 }
 
-CConfig* GetModel()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 void RunScriptFile(lua_State* state, const wxString& path, const wxString& name)
 {
     // Text chunks only: precompiled chunks can break the interpreter.
@@ -380,7 +374,7 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
     }
     else
     {
-        CConfig* config = GetModel();
+        CConfig* config = GetCoreConfig();
         const bool showTrayIcon = config ? config->m_ShowTrayIcon.m_Value : true;
         bool real = false;
         for (const SkinConfig* entry : active)
@@ -420,7 +414,7 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& active)
             CSkinConfigArray saved;
             for (SkinConfig& entry : working)
                 saved.push_back(&entry);
-            if (CConfig* config = GetModel())
+            if (CConfig* config = GetCoreConfig())
                 config->SaveActiveSkins(saved);
         }
     }

@@ -626,8 +626,7 @@ wxString CSkinXML::GetCategoryPropertyValue(wxXmlNode* node, const wxString& nam
 
 void CSkinXML::ReadVariables(wxXmlNode* node)
 {
-    ICoreServices* services = GetCoreServices();
-    CConfig* config = services ? services->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
     {
         if (child->GetType() == wxXML_COMMENT_NODE)

@@ -49,12 +49,6 @@ wxArrayInt Fit(wxArrayInt numbers, size_t count)
     return numbers;
 }
 
-CConfig* GetModel()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 CCategoryManager* GetCategoryStore()
 {
     ICategoryServices* services = GetCategoryServices();
@@ -145,7 +139,7 @@ bool CSkinXML::ReadElements()
             const wxString face = GetPropertyValue(node, "facename", wxEmptyString, false);
 
             // Skin sizes are in units of 1.5 points at the user's font scale.
-            CConfig* config = GetModel();
+            CConfig* config = GetCoreConfig();
             const int scale = config ? config->m_FontScale.Get(m_Name, wxEmptyString) : 100;
             const int points = static_cast<int>(static_cast<int>(size * scale / 100) * 1.5);
 
@@ -335,7 +329,7 @@ void CSkinXML::ReadCategories(bool templatesOnly)
                     location = GetSkinFolder() + record->element;
                     if (!wxFileName::FileExists(location))
                     {
-                        CConfig* config = GetModel();
+                        CConfig* config = GetCoreConfig();
                         wxString folder = config ? config->m_CustomCategoryIconPath.m_Value : wxString();
                         CUtil::AddPathSeparator(folder);
                         location = folder + record->element;

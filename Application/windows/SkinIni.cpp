@@ -114,12 +114,6 @@ const MainReader c_MainReaders[] = {
     {&CSkinIni::ParseMessageBox, PARSED_MESSAGEBOX}, {&CSkinIni::ParseEventList, PARSED_EVENTLIST},
 };
 
-CConfig* GetModel()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 CCategoryManager* GetCategoryStore()
 {
     ICategoryServices* services = GetCategoryServices();
@@ -521,7 +515,7 @@ CWindowTooltip* CSkinIni::CreateTooltip()
 
     list.release();
     tooltipList->SetWindow(window);
-    CConfig* config = GetModel();
+    CConfig* config = GetCoreConfig();
     tooltipList->SetFitWidth(config ? config->m_MaxTooltipWidth.m_Value : 400);
     window->SetTooltipList(tooltipList);
     window->AddItem(tooltipList);

@@ -92,8 +92,7 @@ CItemButton* MakeHiddenButton(CSkin* skin, const wxString& id, int y2, eAlign or
 
 int MaxAlarmWidth()
 {
-    const ICoreServices* services = GetCoreServices();
-    const CConfig* config = services ? services->GetConfig() : nullptr;
+    const CConfig* config = GetCoreConfig();
     return config ? config->m_MaxAlarmWidth.m_Value : 400;
 }
 

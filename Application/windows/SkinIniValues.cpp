@@ -241,7 +241,7 @@ bool CSkinIni::LoadFont(const wxString& fontText, const wxString& id)
         long long height = values[0];
         if (height < 0)
             height = (-height * 72) / 96;
-        CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+        CConfig* config = GetCoreConfig();
         const int scale = config ? config->m_FontScale.Get(m_Name, wxEmptyString) : 100;
         const long long size = height * scale / 100;
         element->Set("size", wxString::Format("%lli", std::max(0LL, std::min<long long>(size, INT_MAX))));

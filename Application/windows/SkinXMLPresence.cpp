@@ -24,15 +24,9 @@ const wchar_t* W(const wxString& text)
     return text.wc_str();
 }
 
-CConfig* Config()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 int GlobalWidth(CConfigValue<int> CConfig::*value)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     return config ? (config->*value).m_Value : 400;
 }
 
@@ -218,7 +212,7 @@ void CSkinXMLPresence::InitializeTrayIcon(CSkinXML* reader, CTrayIcon& trayIcon)
         trayIcon.SetElementName(DefaultTray(reader));
         return;
     }
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     const wxString wanted = config ? config->m_TrayIconElement.Get(reader->GetSkinName(), wxString()) : wxString();
 
     wxString choice;

@@ -41,12 +41,6 @@ const wchar_t* W(const wxString& text)
     return text.wc_str();
 }
 
-CConfig* Config()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 wxEvtHandler* ControlWindow()
 {
     ICoreServices* core = GetCoreServices();
@@ -95,7 +89,7 @@ void CTrayIcon::Initialize(CSkin* skin)
 
 int CTrayIcon::CalculateNumber(const wxDateTime& now)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!config || config->m_TrayContent.m_Value != 1)
         return now.GetDay();
     wxDateTime day = now;
@@ -117,7 +111,7 @@ void CTrayIcon::UpdateIcon(int number, bool force)
     m_Number = number;
     if (!m_Skin)
         return;
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
 
     if (m_Dock)
     {
@@ -180,7 +174,7 @@ wxBitmap CTrayIcon::CreateTrayImage()
 
 wxString CTrayIcon::GetIconText()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     wxString text = config ? config->m_TooltipFormat.m_Value : wxString();
     if (text == "Vantorelle")
         text += wxString::Format(" v%i.%i", VT_VERSION_MAJOR, VT_VERSION_MINOR) +
@@ -240,7 +234,7 @@ bool CTrayIcon::RemoveIcon()
 
 void CTrayIcon::SetStatus(int status, const wxString& calendar)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (config && !config->m_ShowTrayStatusIcons.m_Value)
     {
         m_Offline = false;
@@ -273,7 +267,7 @@ void CTrayIcon::OnTimer(wxTimerEvent&)
 
 wxString CTrayIcon::ReadAction(const wxString& key) const
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!m_Skin || !config)
         return wxString();
     return config->ReadVariable(m_Skin->GetSkinName(), "TrayIcon", key);

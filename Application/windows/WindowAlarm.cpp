@@ -77,12 +77,6 @@ private:
 CToolkitAlarmSound c_ToolkitSound;
 IAlarmSoundSink* c_SoundSink = nullptr;
 
-CConfig* Config()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 CCalendarManager* Store()
 {
     IItemServices* services = GetItemServices();
@@ -157,7 +151,7 @@ IAlarmSoundSink* CWindowAlarm::GetSoundSink()
 
 bool CWindowAlarm::Create()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     m_ZPosition = (!config || config->m_KeepAlarmOnTop.m_Value) ? POSITION_ON_TOP : POSITION_NORMAL;
     return CWindowContainer::Create();
 }
@@ -190,7 +184,7 @@ void CWindowAlarm::ExtractAlarmsFrom(const std::vector<CalendarComponent*>& alar
 
     if (m_DefaultSound.empty())
     {
-        CConfig* config = Config();
+        CConfig* config = GetCoreConfig();
         m_DefaultSound =
             ResolveSoundFile(config ? config->m_DefaultAlarmFile.m_Value : wxString("resources/alarm.wav"));
     }
@@ -271,7 +265,7 @@ void CWindowAlarm::Step()
         changed = before.Index(m_VisibleGUIDs[i]) == wxNOT_FOUND;
 
     const bool shown = ShowWindowIfNecessary(m_ShowAgain || changed);
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (shown)
     {
         if (!sounding.empty() && changed)
@@ -308,7 +302,7 @@ void CWindowAlarm::Sound(const AlarmComponent* alarm, const wxDateTime& now)
     const wxString text = fromAlarm ? alarm->m_Sound : m_DefaultSound;
     if (IsSoundFile(text))
     {
-        CConfig* config = Config();
+        CConfig* config = GetCoreConfig();
         const int loop = config ? config->m_LoopAlarmTime.m_Value : 0;
         StopSound();
         GetSoundSink()->Play(text, loop != 0);

@@ -109,12 +109,6 @@ CWindowBase::~CWindowBase()
     Unbind(wxEVT_TIMER, &CWindowBase::OnButtonHoldTimer, this, m_ButtonHoldTimer.GetId());
 }
 
-CConfig* CWindowBase::GetConfig()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 bool CWindowBase::Create()
 {
     m_Impl.Create(static_cast<ePosition>(m_ZPosition), m_WindowID);
@@ -217,7 +211,7 @@ void CWindowBase::SetTransparency(wxBitmap& drawing)
 
 wxBitmap CWindowBase::CreateScaledBitmap(wxBitmap& drawing, wxBitmap* background)
 {
-    CConfig* config = GetConfig();
+    CConfig* config = GetCoreConfig();
     const int retina = config && config->m_UseRetinaResolution.m_Value ? 1 : 0;
     const wxSize target(m_Size.x << retina, m_Size.y << retina);
     if (Setting(&CConfig::m_WindowScale, 100) == 100)
@@ -511,7 +505,7 @@ void CWindowBase::OnDelayedRedraw(wxCommandEvent& event)
         AddPendingEvent(next);
         return;
     }
-    CConfig* config = GetConfig();
+    CConfig* config = GetCoreConfig();
     wxMilliSleep(config ? config->m_CopyTransparencySleepTime.m_Value : 100);
     RedrawContents(true);
     if (Setting(&CConfig::m_WindowVisible, true) && m_State != WINDOW_STATE_SMART_HIDDEN)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Config.h"
+#include "CoreServices.h"
 #include "WindowImplOSX.h"
 
 #include <wx/bitmap.h>
@@ -168,10 +169,9 @@ protected:
     template <class T>
     T Setting(CConfigSetting<T> CConfig::*setting, const T& fallback) const
     {
-        CConfig* config = GetConfig();
+        CConfig* config = GetCoreConfig();
         return config ? (config->*setting).Get(GetSkinName(), m_WindowID) : fallback;
     }
-    static CConfig* GetConfig();
     // The windows that TransparencyApplyToAll fades together: every window
     // of the skin set and the Today window whose native window is shown.
     void FadeAll(bool toNormal);

@@ -147,7 +147,7 @@ void CWindowContainer::GatherData()
 bool CWindowContainer::Initialize(bool reExpand)
 {
     IWindowServices* services = GetWindowServices();
-    CConfig* config = GetConfig();
+    CConfig* config = GetCoreConfig();
     const wxString skin = GetSkinName();
 
     if (Setting(&CConfig::m_UseWindowNames, true))
@@ -439,7 +439,7 @@ void CWindowContainer::ResetSubstitutes()
     m_Substitutes.clear();
     m_Substitutes["#SKIN#"] = GetSkinName();
     m_Substitutes["#WINDOW#"] = GetWindowKey();
-    CConfig* config = GetConfig();
+    CConfig* config = GetCoreConfig();
     double fontScale = config ? config->m_FontScale.Get(wxString(), wxString()) / 100.0 : 1.0;
     if (fontScale <= 0)
         fontScale = 1;
@@ -516,7 +516,7 @@ void CWindowContainer::BringAllWindowsOnTop()
         (data->m_Today->GetState() == WINDOW_STATE_SHOWN || data->m_Today->GetState() == WINDOW_STATE_TODAY))
         data->m_Today->KeepAbove(nullptr);
     // The alarm window rises too when it is not kept on top anyway.
-    CConfig* config = GetCoreServices() ? GetCoreServices()->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (data->m_Alarm && data->m_Alarm->GetState() == WINDOW_STATE_SHOWN &&
         !(config && config->m_KeepAlarmOnTop.m_Value))
         data->m_Alarm->KeepAbove(nullptr);

@@ -54,12 +54,6 @@ const wchar_t* W(const wxString& text)
     return text.wc_str();
 }
 
-CConfig* Config()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 SkinData* Skins()
 {
     IWindowServices* services = GetWindowServices();
@@ -155,7 +149,7 @@ bool CWindowContainer::ActOnResult(eEventResult result, bool delayed)
 
 void CWindowContainer::OnLeftDown(wxMouseEvent& event)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (config && config->m_BringFrontOnClick.m_Value)
         BringAllWindowsOnTop();
     if (!HandleLuaEvent(&event))
@@ -673,7 +667,7 @@ int CWindowContainer::ShortcutCommand(const wxKeyEvent& event)
 void CWindowContainer::OnKeyUp(wxKeyEvent& event)
 {
     CLog::DebugArgs(L"CWindowContainer::OnKeyUp(%i) %s", event.GetKeyCode(), W(m_WindowID));
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     // Keys typed into the edit box belong to it, never to the shortcuts.
     const bool editing = m_EditItem && m_EditItem->GetField() && m_EditItem->GetField()->HasFocus();
     if (!editing && !(config && config->m_DisableShortcuts.m_Value))

@@ -18,12 +18,6 @@ namespace
 {
 const wxRect c_NoRect(-1, -1, -1, -1);
 
-CConfig* Model()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 // A group name "WxH" as two numbers; false for any other name.
 bool ParseGroupSize(const wxString& group, int& width, int& height)
 {
@@ -37,7 +31,7 @@ bool ParseGroupSize(const wxString& group, int& width, int& height)
 
 bool IsWindowVisible(const CWindowContainer* window)
 {
-    CConfig* config = Model();
+    CConfig* config = GetCoreConfig();
     return !config || config->m_WindowVisible.Get(window->GetSkinName(), window->GetWindowID());
 }
 } // namespace
@@ -120,7 +114,7 @@ void CWindowManager::UpdateScreenSize()
 
 wxString CWindowManager::GetGroup(const wxString& skin, const wxString& id) const
 {
-    CConfig* config = Model();
+    CConfig* config = GetCoreConfig();
     if (config && config->m_SaveWindowPosition.Get(skin, id) == 2)
         return "Default";
     return m_ScreenGroup;
@@ -137,7 +131,7 @@ wxPoint CWindowManager::GetPosition(const wxString& skin, const wxString& id) co
     if (m_Rects.empty())
     {
         // Nothing stored yet: older settings kept positions per window.
-        CConfig* config = Model();
+        CConfig* config = GetCoreConfig();
         return config ? config->GetDialogPosition(skin, id) : wxPoint(-1, -1);
     }
     return FindRect(GetGroup(skin, id), MakeKey(skin, id), true).GetPosition();
@@ -147,7 +141,7 @@ wxSize CWindowManager::GetSize(const wxString& skin, const wxString& id) const
 {
     if (m_Rects.empty())
     {
-        CConfig* config = Model();
+        CConfig* config = GetCoreConfig();
         return config ? config->GetDialogSize(skin, id) : wxSize(-1, -1);
     }
     return FindRect(GetGroup(skin, id), MakeKey(skin, id), true).GetSize();

@@ -23,24 +23,18 @@
 
 namespace
 {
-CConfig* Config()
-{
-    ICoreServices* core = GetCoreServices();
-    return core ? core->GetConfig() : nullptr;
-}
-
 // A setting's general value (empty skin and window name).
 template <class T>
 T General(CConfigSetting<T> CConfig::*setting, const T& fallback)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     return config ? (config->*setting).Get(wxString(), wxString()) : fallback;
 }
 
 template <class T>
 T Value(CConfigValue<T> CConfig::*value, const T& fallback)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     return config ? (config->*value).m_Value : fallback;
 }
 

@@ -36,12 +36,6 @@ wxEvtHandler* ControlWindow()
     return services ? services->GetControlWindow() : nullptr;
 }
 
-CConfig* Model()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 // Queues a menu command to the control window's dispatch.
 void PostMenuCommand(int id)
 {
@@ -82,7 +76,7 @@ long MessageStyle(long style)
 bool ChooseBackupFile(long style, const wxString& file, wxString& path)
 {
     IScriptHost* host = GetScriptHost();
-    CConfig* config = Model();
+    CConfig* config = GetCoreConfig();
     if (!host)
         return false;
     const wxString folder = config ? config->m_PreviousBackupPath.m_Value : wxString();

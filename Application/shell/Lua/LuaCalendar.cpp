@@ -156,7 +156,7 @@ int Lua_EnableCalendar(lua_State* state)
         return 0;
     calendar->SetEnabled(enable);
     ICoreServices* services = GetCoreServices();
-    if (CConfig* config = services ? services->GetConfig() : nullptr)
+    if (CConfig* config = GetCoreConfig())
         config->EnableCalendar(name, enable);
     if (enable)
     {
@@ -570,8 +570,7 @@ int Lua_SnoozeAlarm(lua_State* state)
         seconds = static_cast<long long>(given);
     if (seconds < 1)
     {
-        ICoreServices* services = GetCoreServices();
-        CConfig* config = services ? services->GetConfig() : nullptr;
+        CConfig* config = GetCoreConfig();
         seconds = config ? config->m_AlarmDefaultSnoozeTime.m_Value : 0;
     }
     window->Snooze(uid, wxTimeSpan::Milliseconds(wxLongLong(seconds) * 1000), relative);

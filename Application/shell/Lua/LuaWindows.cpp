@@ -34,12 +34,6 @@ SkinData* Skins()
     return application ? application->GetSkinData() : nullptr;
 }
 
-CConfig* Model()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
@@ -97,7 +91,7 @@ CWindowContainer* FindFirst(lua_State* state, const wchar_t* function)
 
 void SetVisibleSetting(CWindowContainer* window, bool visible)
 {
-    if (CConfig* config = Model())
+    if (CConfig* config = GetCoreConfig())
     {
         config->m_WindowVisible.Set(window->GetSkinName(), window->GetWindowID(), visible);
         config->Save(true);
@@ -224,7 +218,7 @@ int Lua_IsWindowVisible(lua_State* state)
         return 0;
     }
     // The user's wish, not what the screen shows at this moment.
-    CConfig* config = Model();
+    CConfig* config = GetCoreConfig();
     bool visible = false;
     for (CWindowContainer* window : windows)
         visible = visible || (config && config->m_WindowVisible.Get(window->GetSkinName(), window->GetWindowID()));

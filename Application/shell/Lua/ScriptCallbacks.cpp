@@ -184,10 +184,9 @@ void CScriptCallbacks::ClearScriptHandlers()
 bool CScriptCallbacks::CreateScriptDownloader(const wxString& url, int function, const wxString& elementId,
                                               const wxString& skinName, const wxString& context)
 {
-    ICoreServices* services = GetCoreServices();
     CDownloadThread* thread =
         new CDownloadThread(m_Owner, url, function, elementId, skinName, context, c_DownloadedEvent,
-                            DownloadSettings::FromConfig(services ? services->GetConfig() : nullptr));
+                            DownloadSettings::FromConfig(GetCoreConfig()));
     const wxThreadError error = thread->Run();
     if (error != wxTHREAD_NO_ERROR)
     {
