@@ -21,6 +21,8 @@
 #include "WizardPageCalendarPlugin.h"
 
 #include <wx/filename.h>
+#include <wx/calctrl.h>
+#include <wx/generic/calctrlg.h>
 
 #include <memory>
 
