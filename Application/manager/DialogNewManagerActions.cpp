@@ -35,12 +35,6 @@ enum
 
 const int c_AskBeforeEditing = 10;
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 IShellApplication* Application()
 {
     return GetShellApplication();
@@ -145,7 +139,7 @@ void CDialogNewManager::OnButtonDelete(wxCommandEvent&)
                                   ? _("Do you want to delete the selected item?")
                                   : wxString::Format(_("Do you want to delete the selected %i items?"),
                                                      static_cast<int>(uids.size()));
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if ((!config || config->m_ShowDeleteConfirmations.m_Value) &&
         CDialogMessage::Question(this, _("Vantorelle"), question) != wxID_YES)
         return;
@@ -176,7 +170,7 @@ void CDialogNewManager::OnButtonMove(wxCommandEvent&)
 void CDialogNewManager::CopyOrMove(bool move)
 {
     CCalendarManager* store = Store();
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!listBox || !store)
         return;
     const wxArrayString uids = listBox->GetSelectedItemGuids();

@@ -38,12 +38,6 @@ enum
     SETTING_DATE = 11,
 };
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 CCalendarManager* Store()
 {
     IShellApplication* application = GetShellApplication();
@@ -86,7 +80,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!m_Locked)
             CLog::Warning("A calendar kept working during the whole wait: the restore goes on without holding it.");
-        m_Config = Config();
+        m_Config = GetCoreConfig();
         if (m_Config)
         {
             m_WasExiting = m_Config->IsExiting();
@@ -201,7 +195,7 @@ void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
 void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
 {
     CFlag working(busy, true);
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     wxString path = (config ? config->m_PreviousBackupPath.m_Value : wxString()) +
                     CClock::Now().Format("Vantorelle2 backup %Y-%m-%d.zip");
     if (!ChooseFile(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("Archive (*.zip)|*.zip"),
@@ -235,7 +229,7 @@ void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
 {
     CFlag positions(CDialogMessage::c_RememberPositions, false);
     CFlag working(busy, true);
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     wxString path = config ? config->m_PreviousBackupPath.m_Value : wxString();
     if (!ChooseFile(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST, _("Archive (*.zip)|*.zip"),
                     path))

@@ -37,12 +37,6 @@ const int c_ClearId = 1604;
 const int c_PictureSide = 24;
 const char* const c_DefaultPattern = ".*(\\.png|\\.jpg|\\.jpeg|\\.bmp)";
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 CCategoryManager* Categories()
 {
     ICategoryServices* services = GetCategoryServices();
@@ -221,7 +215,7 @@ void CDialogCategories::ScanSkinIcons()
                 ScanFolder(file, pattern, folder, setting->name);
             }
         }
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     wxString custom = config ? config->m_CustomCategoryIconPath.m_Value : wxString();
     if (!custom.empty())
     {
@@ -309,7 +303,7 @@ void CDialogCategories::SetCategoryValues(CStringMapMap* values, CStringSet* rem
         m_RemovedTarget = removed;
         m_Removed = *removed;
     }
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     for (const wxString& name :
          CUtil::ParseStrings(config ? config->m_DefaultCategories.m_Value : wxString(), wxT(";"), false))
     {

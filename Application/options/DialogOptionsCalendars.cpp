@@ -219,7 +219,7 @@ wxPanel* CDialogOptions::CreateCalendarsPanel()
     // The configured calendars in their order; those whose plug-in is not
     // served here are kept aside, unlisted, and saved back as they were.
     std::vector<CalendarItem> stored;
-    if (CConfig* config = Services() ? Services()->GetConfig() : nullptr)
+    if (CConfig* config = GetCoreConfig())
         config->ReadCalendarRows(stored);
     for (size_t i = 0; i < stored.size(); ++i)
     {
@@ -691,7 +691,7 @@ wxArrayString CDialogOptions::RemoveDeletedCalendars(const wxArrayString& calend
 
 void CDialogOptions::ApplyCalendars()
 {
-    CConfig* config = Services() ? Services()->GetConfig() : nullptr;
+    CConfig* config = GetCoreConfig();
     if (!config)
         return;
     config->SaveCalendars(AllCalendarRows());

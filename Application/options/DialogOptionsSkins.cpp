@@ -55,12 +55,6 @@ const char* const c_Icons[] = {"skin-xml.png", "skin-ini.png", "clock.png", "dat
 const int c_DeleteSkinId = 122;
 const int c_OpenFolderId = 123;
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 CSkinManager* SkinManager()
 {
     IShellApplication* application = GetShellApplication();
@@ -143,7 +137,7 @@ wxString CTreeData::GetWindowId() const
 
 void CDialogOptions::FillTreeData(CTreeData* record, const wxString& skin, const wxString& windowId)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!record || !config)
         return;
     CUtil::SplitWindowID(windowId, record->m_Window, &record->m_Instance);
@@ -188,7 +182,7 @@ CVariableArray CDialogOptions::GetVariables(SkinInfo* info, const wxString& skin
 CStringMap CDialogOptions::GetActions(const wxString& skin, const wxString& windowId)
 {
     CStringMap actions;
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (windowId.CmpNoCase("TrayIcon") != 0 || !config)
         return actions;
     for (const char* name : {"LeftClickAction", "MiddleClickAction", "RightClickAction", "DoubleLeftClickAction",
@@ -228,7 +222,7 @@ bool CDialogOptions::HasItemRecursive(const CItemArray& items, bool eventList)
 
 void CDialogOptions::WriteSkinSettings(CTreeData* record, const wxString& skin, const wxString& windowId)
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!record || !config)
         return;
     CConfig& c = *config;
@@ -341,7 +335,7 @@ namespace
 // Global variables belong to their skin, never to a window.
 void WriteGlobalVariables(const CDialogSkinSettings& dialog)
 {
-    if (CConfig* config = Config())
+    if (CConfig* config = GetCoreConfig())
         for (const Variable* variable : dialog.m_GlobalVariables)
             if (variable)
                 config->WriteVariable(variable->skin, wxEmptyString, variable->name, variable->value);
@@ -461,7 +455,7 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
         const wxTreeItemId root = m_ActiveTree->AddRoot("ROOT");
         for (int i = 0; i < 5; ++i)
             m_CategoryNodes[i] = m_ActiveTree->AppendItem(root, Translate(c_Categories[i]), ICON_ALARM + i);
-        if (CConfig* config = Config())
+        if (CConfig* config = GetCoreConfig())
             for (const SkinConfig* entry : config->m_ActiveSkins)
             {
                 if (!entry)
@@ -503,7 +497,7 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
     Bind(wxEVT_HTML_LINK_CLICKED, &CDialogOptions::OnSkinLinkClicked, this, 1404);
 
     // Starts in the stored mode: the switch below turns the opposite one.
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     m_AdvancedMode = !(config && config->m_AdvancedSkin.m_Value);
     m_SkinsPanel = panel;
     wxCommandEvent none;
@@ -525,7 +519,7 @@ void CDialogOptions::OnSkinsAdvanced(wxCommandEvent&)
             m_AvailableTree->DeleteChildren(root);
         else
             root = m_AvailableTree->AddRoot("ROOT");
-        CConfig* config = Config();
+        CConfig* config = GetCoreConfig();
         const wxString firstSkin =
             config && !config->m_ActiveSkins.empty() && config->m_ActiveSkins[0] ? config->m_ActiveSkins[0]->Skin
                                                                                   : wxString();
@@ -917,7 +911,7 @@ void CDialogOptions::OnDeleteSkin(wxCommandEvent&)
     // A skin whose windows are on the desktop now, or chosen here, is
     // named as such in the question.
     bool inUse = GetActiveSkinNames().Index(name, true) != wxNOT_FOUND;
-    if (CConfig* config = Config())
+    if (CConfig* config = GetCoreConfig())
         for (const SkinConfig* entry : config->m_ActiveSkins)
             inUse = inUse || (entry && entry->Skin == name);
     if (inUse)
@@ -1013,7 +1007,7 @@ void CDialogOptions::UpdateSkinDetails()
 
 void CDialogOptions::ApplySkins()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     if (!config)
         return;
     config->m_AdvancedSkin.m_Value = m_AdvancedMode;

@@ -27,12 +27,6 @@ const int c_DialogId = 5108;
 const char* const c_None = "[None]";
 const char* const c_Default = "Default";
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 // One entry of a variable's choice list: "label" or "label:value".
 struct Choice
 {
@@ -282,7 +276,7 @@ void CDialogSkinSettings::CreateWindowProperties()
     {
         grid->Append(new wxPropertyCategory(_("Filters")));
         m_CalendarChoices.clear();
-        if (CConfig* config = Config())
+        if (CConfig* config = GetCoreConfig())
             m_CalendarChoices = config->m_CalendarNames;
         m_CalendarChoices.Add(_(c_None));
         // "[None]" is stored untranslated: it keeps working after a change

@@ -21,28 +21,22 @@ CCalendarManager* Store()
     return application ? application->GetCalendarManager() : nullptr;
 }
 
-CConfig* Config()
-{
-    ICoreServices* services = GetCoreServices();
-    return services ? services->GetConfig() : nullptr;
-}
-
 // The per-window settings as they hold for no skin and no window.
 int FirstWeekday()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     return config ? config->m_FirstWeekday.Get(wxString(), wxString()) : 1;
 }
 
 bool AddYears()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     return config && config->m_AddYears.Get(wxString(), wxString());
 }
 
 bool TextFormattingDisabled()
 {
-    CConfig* config = Config();
+    CConfig* config = GetCoreConfig();
     return config && config->m_DisableTextFormatting.Get(wxString(), wxString());
 }
 
