@@ -108,11 +108,17 @@ TEST_F(PrintPages, FullItemTable)
          "<tr><td><b>Location:</b></td><td>Room 4</td></tr>"
          "<tr><td><b>Url:</b></td><td>https://example.org/a</td></tr>"
          "</table><p>Line 1<br>Line 2<p><p>"},
-        {"all-day event: dates without times",
+        {"all-day event: dates without times, ending on its own day",
          Event("review", "Review", "DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260321\r\n"), "review",
          "<font size=+1><b>Review</b></font><p><table>"
          "<tr><td><b>Start:</b></td><td>20.03.2026</td></tr>"
-         "<tr><td><b>End:</b></td><td>21.03.2026</td></tr>"
+         "<tr><td><b>End:</b></td><td>20.03.2026</td></tr>"
+         "</table><p><p><p>"},
+        {"all-day event of three days: its last day",
+         Event("fair", "Fair", "DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260323\r\n"), "fair",
+         "<font size=+1><b>Fair</b></font><p><table>"
+         "<tr><td><b>Start:</b></td><td>20.03.2026</td></tr>"
+         "<tr><td><b>End:</b></td><td>22.03.2026</td></tr>"
          "</table><p><p><p>"},
         {"a task's End and Due rows; Due always with its time",
          Task("report", "Write report", "DUE;VALUE=DATE:20260315\r\n"), "report",
@@ -131,7 +137,7 @@ TEST_F(PrintPages, FullItemTable)
          "cartoon",
          "<font size=+1><b>Tom &amp; Jerry &lt;draft&gt;</b></font><p><table>"
          "<tr><td><b>Start:</b></td><td>11.03.2026</td></tr>"
-         "<tr><td><b>End:</b></td><td>12.03.2026</td></tr>"
+         "<tr><td><b>End:</b></td><td>11.03.2026</td></tr>"
          "<tr><td><b>Location:</b></td><td>&quot;Bar&quot; &lt;b&gt;x&lt;/b&gt;</td></tr>"
          "<tr><td><b>Url:</b></td><td>https://example.org/?a=1&amp;b=&quot;2&quot;</td></tr>"
          "</table><p>&lt;img src=&quot;file:///etc/passwd&quot;&gt; &lt;a href=&quot;http://evil&quot;&gt;"
@@ -142,7 +148,7 @@ TEST_F(PrintPages, FullItemTable)
          "linked",
          "<font size=+1><b>See the site</b></font><p><table>"
          "<tr><td><b>Start:</b></td><td>11.03.2026</td></tr>"
-         "<tr><td><b>End:</b></td><td>12.03.2026</td></tr>"
+         "<tr><td><b>End:</b></td><td>11.03.2026</td></tr>"
          "</table><p>one<br>two<p><p>"},
     };
     for (const Case& c : cases)
@@ -159,7 +165,7 @@ TEST_F(PrintPages, DisabledTextFormattingKeepsLinkSyntaxButBreaksLines)
               "DTSTART;VALUE=DATE:20260311\r\nDESCRIPTION:one\\\\ntwo\\nthree\r\n"));
     EXPECT_EQ(Full("linked"), "<font size=+1><b>See [[https://example.org][the site]]</b></font><p><table>"
                               "<tr><td><b>Start:</b></td><td>11.03.2026</td></tr>"
-                              "<tr><td><b>End:</b></td><td>12.03.2026</td></tr>"
+                              "<tr><td><b>End:</b></td><td>11.03.2026</td></tr>"
                               "</table><p>one\\ntwo<br>three<p><p>");
 }
 
