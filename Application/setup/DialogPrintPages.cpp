@@ -148,7 +148,14 @@ wxString CDialogPrint::CreateFullItem(CalendarComponent* component)
     if (start.IsValid())
         text += DateRow(_("Start"), start, !allDay);
     if (end.IsValid())
-        text += DateRow(_("End"), end, !allDay);
+    {
+        // An all-day event ends at the start of the day after its last day;
+        // the page names the last day.
+        wxDateTime lastDay = end;
+        if (allDay && icalcomponent_isa(comp) == ICAL_VEVENT_COMPONENT && start.IsValid() && end > start)
+            lastDay -= wxDateSpan::Day();
+        text += DateRow(_("End"), lastDay, !allDay);
+    }
     if (due.IsValid())
         text += DateRow(_("Due"), due, true);
     if (!location.empty())
