@@ -623,6 +623,15 @@ def draw_select_dupes():
     return image
 
 
+def draw_zoom():
+    """A magnifying glass: the manager's filter entries."""
+    image, draw = canvas()
+    line(draw, [(9.6, 9.6), (14, 14)], INK, 2.6)
+    disc(draw, 6.5, 6.5, 4.8, LIGHT_BLUE, INK, 1.4)
+    line(draw, [(4.4, 5.6), (5.6, 4.4)], PAPER, 1.0)
+    return image
+
+
 MANAGER_ICONS = [
     ("import.png", draw_import),
     ("export.png", draw_export),
@@ -635,6 +644,7 @@ MANAGER_ICONS = [
     ("select-none.png", draw_select_none),
     ("select-toggle.png", draw_select_toggle),
     ("select-dupes.png", draw_select_dupes),
+    ("zoom.png", draw_zoom),
 ]
 
 

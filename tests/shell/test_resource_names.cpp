@@ -113,6 +113,9 @@ const std::vector<Placed> c_Placed = {
     {"arrow-right.png", {"res/arrow-right.png"}, "the Skins page's arrow buttons, from a table"},
     {"logo-large.png", {"res/logo-large.png"}, "the About page's logo, an address inside its HTML"},
     {"about-artwork.png", {"res/about-artwork.png"}, "the About page's artwork mark, an address inside its HTML"},
+    {"arrow-up.png", {"res/arrow-up.png"}, "the Calendars page's arrow buttons, through a helper"},
+    {"arrow-down.png", {"res/arrow-down.png"}, "the Calendars page's arrow buttons, through a helper"},
+    {"throbber.gif", {}, "the wizard's busy animation, a file of the data folder shown only when it is there"},
 };
 
 struct Use
