@@ -7,6 +7,7 @@
 #include "DialogCategories.h"
 #include "DialogOptions.h"
 #include "DialogSkinSettings.h"
+#include "HtmlEscape.h"
 #include "HtmlWindow.h"
 #include "ImageTools.h"
 #include "ItemGroup.h"
@@ -73,33 +74,6 @@ int SpecialIndex(const wxString& window)
 wxArrayString Split(const wxString& list)
 {
     return CUtil::ParseStrings(list, wxT(";"), false);
-}
-
-wxString EscapeHtml(const wxString& text)
-{
-    wxString escaped;
-    escaped.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // A text of the skin reader that holds its own markup around the skin's

@@ -5,6 +5,7 @@
 #include "CalendarManager.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "HtmlEscape.h"
 #include "ShellApplication.h"
 #include "TimeConverter.h"
 #include "Util.h"
@@ -87,29 +88,7 @@ wxString CDialogPrint::GetPrintTitle()
 
 wxString CDialogPrint::EscapeHtml(const wxString& text)
 {
-    wxString escaped;
-    escaped.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return ::EscapeHtml(text);
 }
 
 void CDialogPrint::FinishText(wxString& text)
