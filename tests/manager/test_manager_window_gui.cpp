@@ -2,6 +2,7 @@
 // events and tasks, instance modes, the sort menu, the search field typed
 // key by key, a double click that opens the editor, store changes that are
 // rebuilt once, and the commands that other dialogs carry out.
+#include "../shell/ShellTestSupport.h"
 #include "ManagerTestSupport.h"
 #include "XServerProbe.h"
 
@@ -234,19 +235,22 @@ TEST_F(ManagerWindow, EscapeClosesAndTheGeometryIsKept)
               std::string::npos);
 }
 
-TEST_F(ManagerWindow, CommandsOfOtherDialogsSayWhenTheyAreNotAvailable)
+TEST_F(ManagerWindow, PrintAndChangeFieldsOpenTheirDialogs)
 {
     CDialogNewManager* manager = OpenManager();
     ASSERT_NE(manager, nullptr);
-    // Printing a list and changing fields in bulk are dialogs of their own.
+    // Printing a list and changing fields in bulk are dialogs of their own,
+    // which the window asks the shell for.
+    FakeShellDialogs dialogs;
+    IShellDialogs* previous = GetShellDialogs();
+    SetShellDialogs(&dialogs);
     manager->GetList()->Select(0, true);
-    for (int id : {2005, 1013})
-    {
-        m_Services.m_Messages.clear();
-        MenuCommand(manager, id);
-        ASSERT_EQ(m_Services.m_Messages.size(), 1u) << id;
-        EXPECT_TRUE(m_Services.m_Messages[0].m_Message.Contains("not available")) << id;
-    }
+    MenuCommand(manager, 2005);
+    MenuCommand(manager, 1013);
+    SetShellDialogs(previous);
+    ASSERT_EQ(dialogs.m_Calls.size(), 2u);
+    EXPECT_TRUE(dialogs.m_Calls[0].StartsWith("print ")) << dialogs.m_Calls[0];
+    EXPECT_TRUE(dialogs.m_Calls[1].StartsWith("change fields 1 ")) << dialogs.m_Calls[1];
     // The menus the window fills.
     wxMenuBar* bar = manager->GetMenuBar();
     ASSERT_NE(bar, nullptr);
