@@ -431,6 +431,9 @@ protected:
     // The text of a field (text control, combo box); empty without one.
     static wxString FieldText(wxWindow* field);
     static void SetFieldText(wxWindow* field, const wxString& text);
+    // The item's summary, location, description and address into their
+    // fields, and its UID.
+    void ReadTextFields(icalcomponent* component);
 
     // ---- members ----
     wxPanel* m_CommonPanel = nullptr;

@@ -33,6 +33,28 @@ void CDialogComponent::SetFieldText(wxWindow* field, const wxString& text)
         entry->ChangeValue(text);
 }
 
+void CDialogComponent::ReadTextFields(icalcomponent* component)
+{
+    wxString text;
+    const struct
+    {
+        wxWindow* m_Field;
+        icalproperty_kind m_Kind;
+    } texts[] = {
+        {m_Summary, ICAL_SUMMARY_PROPERTY},
+        {m_Location, ICAL_LOCATION_PROPERTY},
+        {m_Description, ICAL_DESCRIPTION_PROPERTY},
+        {m_Url, ICAL_URL_PROPERTY},
+    };
+    for (const auto& field : texts)
+    {
+        text.clear();
+        CUtil::GetProperty(component, field.m_Kind, text);
+        SetFieldText(field.m_Field, text);
+    }
+    m_Uid = CUtil::GetGUID(component);
+}
+
 bool CDialogComponent::TextChanged(wxWindow* field, const wxString& shown) const
 {
     return field && FieldText(field) != shown;

@@ -139,24 +139,7 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* item, const wxDateTime
     m_ShownZone = zone && !utc ? zone : CTimeConverter::FindTimeZone(item);
     ShowTimeZone(item, zone, start);
 
-    wxString text;
-    const struct
-    {
-        wxWindow* m_Field;
-        icalproperty_kind m_Kind;
-    } texts[] = {
-        {m_Summary, ICAL_SUMMARY_PROPERTY},
-        {m_Location, ICAL_LOCATION_PROPERTY},
-        {m_Description, ICAL_DESCRIPTION_PROPERTY},
-        {m_Url, ICAL_URL_PROPERTY},
-    };
-    for (const auto& field : texts)
-    {
-        text.clear();
-        CUtil::GetProperty(component, field.m_Kind, text);
-        SetFieldText(field.m_Field, text);
-    }
-    m_Uid = CUtil::GetGUID(component);
+    ReadTextFields(component);
 
     // An end missing or before the start is the start (a day later for an
     // all-day event, whose end date is the day after its last).

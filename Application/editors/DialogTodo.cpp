@@ -176,24 +176,7 @@ void CDialogTodo::InitializeFromTodo(CalendarComponent* item)
     if (m_Priority && CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, priority))
         m_Priority->SetSelection(TaskFields::PriorityEntry(priority));
 
-    wxString text;
-    const struct
-    {
-        wxWindow* m_Field;
-        icalproperty_kind m_Kind;
-    } texts[] = {
-        {m_Summary, ICAL_SUMMARY_PROPERTY},
-        {m_Location, ICAL_LOCATION_PROPERTY},
-        {m_Description, ICAL_DESCRIPTION_PROPERTY},
-        {m_Url, ICAL_URL_PROPERTY},
-    };
-    for (const auto& field : texts)
-    {
-        text.clear();
-        CUtil::GetProperty(component, field.m_Kind, text);
-        SetFieldText(field.m_Field, text);
-    }
-    m_Uid = CUtil::GetGUID(component);
+    ReadTextFields(component);
 
     if (m_AllDay)
         m_AllDay->SetValue(allDay);
