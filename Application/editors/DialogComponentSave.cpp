@@ -405,7 +405,9 @@ void CDialogComponent::SetEventWritten(bool success, const wxString& calendar, c
     CLog::DebugArgs(L"Event was written to calendar %s (status %i).", W(calendar), success ? 1 : 0);
     if (!m_WriteWait.IsWaiting() || m_WriteWait.GetPending().Index(calendar, true) == wxNOT_FOUND)
     {
-        CLog::WarningArgs(L"Calendar %s is not in the pending list.", W(calendar));
+        // Every open editor hears every calendar's reports, also one that
+        // closed without waiting or waits for other calendars.
+        CLog::DebugArgs(L"Calendar %s is not in the pending list.", W(calendar));
         return;
     }
     const EditorRules::CWriteWait::eOutcome outcome = m_WriteWait.Report(success, calendar, uids, reason);

@@ -1,6 +1,7 @@
 // The event editor on real calendar files: opened by the control window as
 // the program opens it, filled and saved as a user would, the file read
 // back by another program (python3-icalendar) and compared line by line.
+#include "CapturedLog.h"
 #include "EditorTestSupport.h"
 #include "SaveQuestion.h"
 #include "Vantorelle.h"
@@ -130,8 +131,12 @@ TEST_F(EventEditor, ANewEventFromADayIsWrittenWithWhatTheUserTyped)
     PickTime(editor, C::ID_START_TIME, "14:00");
     PickTime(editor, C::ID_END_TIME, "15:30");
     EXPECT_NE(editor->GetChangeFlags(), 0);
+    CapturedLog log;
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
     ASSERT_TRUE(Closed(editor));
+    // The calendar's report also reaches the editor that closed without
+    // waiting for it: nothing to warn about.
+    EXPECT_FALSE(log.Contains("WARNING")) << log.All();
 
     const std::vector<std::string> facts = IcsFacts(m_Paths["Home"]);
     std::string uid;
