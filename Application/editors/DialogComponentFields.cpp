@@ -30,6 +30,7 @@
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/bmpbuttn.h>
 
 namespace
 {

@@ -19,6 +19,8 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/button.h>
+#include <wx/panel.h>
 
 namespace
 {

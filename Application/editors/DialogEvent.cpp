@@ -20,6 +20,7 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
+#include <wx/radiobut.h>
 
 int CDialogEvent::c_Instances = 0;
 

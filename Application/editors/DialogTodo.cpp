@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/variant.h>
 #include <wx/xrc/xmlres.h>
+#include <wx/button.h>
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CDialogTodo, CDialogComponent)

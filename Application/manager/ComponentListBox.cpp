@@ -6,6 +6,7 @@
 #include "WindowImplOSX.h"
 
 #include <wx/dcmemory.h>
+#include <wx/listbox.h>
 #include <libical/ical.h>
 
 #include <algorithm>

@@ -21,6 +21,7 @@
 #include <wx/textdlg.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
+#include <wx/statbox.h>
 
 #include <algorithm>
 #include <cwchar>

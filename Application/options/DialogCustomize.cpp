@@ -5,6 +5,7 @@
 
 #include <wx/combobox.h>
 #include <wx/xrc/xmlres.h>
+#include <wx/sizer.h>
 
 namespace
 {

@@ -28,6 +28,7 @@
 #include <wx/sizer.h>
 #include <wx/wizard.h>
 #include <wx/xrc/xmlres.h>
+#include <wx/filedlg.h>
 
 #include <algorithm>
 #include <memory>

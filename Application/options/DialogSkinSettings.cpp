@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/statbox.h>
 
 #include <algorithm>
 

@@ -12,6 +12,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
+#include <wx/window.h>
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "WizardPageCalendarPlugin.h"
 
 #include <wx/intl.h>
+#include <wx/sizer.h>
 
 CWizardCalendar::CWizardCalendar(wxWindow* parent)
 {
