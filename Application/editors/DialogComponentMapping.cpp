@@ -270,13 +270,9 @@ void CDialogComponent::SetTimeProperty(icalcomponent* component, icalproperty_ki
     case FORM_FLOATING:
     {
         CUtil::RemoveProperty(component, kind);
-        icaltimetype clock = icaltime_null_time();
-        clock.year = time.GetYear();
-        clock.month = time.GetMonth() + 1;
-        clock.day = time.GetDay();
-        clock.hour = time.GetHour();
-        clock.minute = time.GetMinute();
-        clock.second = time.GetSecond();
+        const icaltimetype clock = CTimeConverter::IcalTimeFromFields(time.GetYear(), time.GetMonth() + 1, time.GetDay(),
+                                                                      time.GetHour(), time.GetMinute(),
+                                                                      time.GetSecond(), nullptr);
         icalproperty* property = icalproperty_new(kind);
         icalproperty_set_value(property, icalvalue_new_datetime(clock));
         icalcomponent_add_property(component, property);
