@@ -162,7 +162,7 @@ wxRect CItemGroup::Draw(wxBitmap& target)
     {
         if (!child->IsVisible())
             continue;
-        MovedChild moved(child, m_Rect.GetPosition());
+        CMovedItem moved(child, m_Rect.GetPosition());
         const wxRect drawn = child->Draw(target);
         if (outline)
         {
@@ -182,7 +182,7 @@ eEventResult CItemGroup::ForwardMouse(const wxMouseEvent& event, eForward forwar
     {
         if (!child->IsVisible())
             continue;
-        MovedChild moved(child, m_Rect.GetPosition());
+        CMovedItem moved(child, m_Rect.GetPosition());
         if (forward == FORWARD_UNDER_POINTER && !child->GetRect().Contains(position))
             continue;
         result = CombineEventResult(result, (child->*handler)(event));
@@ -232,7 +232,7 @@ eEventResult CItemGroup::OnKeyUp(const wxKeyEvent& event)
     {
         if (!child->IsVisible())
             continue;
-        MovedChild moved(child, m_Rect.GetPosition());
+        CMovedItem moved(child, m_Rect.GetPosition());
         result = CombineEventResult(result, child->OnKeyUp(event));
     }
     return result;
@@ -250,7 +250,7 @@ CContextMenu* CItemGroup::GetContextMenu(const wxPoint& point, wxString& text)
 {
     for (CItem* child : m_Items)
     {
-        MovedChild moved(child, m_Rect.GetPosition());
+        CMovedItem moved(child, m_Rect.GetPosition());
         if (!child->GetRect().Contains(point))
             continue;
         if (CContextMenu* menu = child->GetContextMenu(point, text))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Item.h"
+#include "MovedItem.h"
 
 // An item that holds other items and draws nothing of its own. Its children
 // are laid out inside the group's box as if it were a small window, and
@@ -56,24 +57,6 @@ public:
     const CItemArray& GetItems() const { return m_Items; }
 
 protected:
-    // Moves a child's rectangle by an offset (into its caller's coordinates)
-    // for the length of one call and puts it back afterwards, size included.
-    class MovedChild
-    {
-    public:
-        MovedChild(CItem* child, const wxPoint& offset) : m_Child(child), m_Saved(child->GetRect())
-        {
-            m_Child->SetRect(wxRect(m_Saved.GetPosition() + offset, m_Saved.GetSize()));
-        }
-        ~MovedChild() { m_Child->SetRect(m_Saved); }
-        MovedChild(const MovedChild&) = delete;
-        MovedChild& operator=(const MovedChild&) = delete;
-
-    private:
-        CItem* m_Child;
-        wxRect m_Saved;
-    };
-
     // Which children an event goes to.
     enum eForward
     {

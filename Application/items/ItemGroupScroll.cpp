@@ -248,7 +248,7 @@ wxRect CItemGroupScroll::Draw(wxBitmap& target)
     {
         if (!child->IsVisible())
             continue;
-        MovedChild moved(child, wxPoint(m_Rect.x, m_Rect.y - offset));
+        CMovedItem moved(child, wxPoint(m_Rect.x, m_Rect.y - offset));
         const wxRect drawn = child->Draw(target);
         if (outline)
         {

@@ -4,6 +4,7 @@
 #include "ItemImage.h"
 #include "ItemServices.h"
 #include "ItemSettings.h"
+#include "MovedItem.h"
 #include "Log.h"
 #include "Skin.h"
 
@@ -23,23 +24,6 @@ bool HasPrefix(const wxString& name, const wxString& prefix, wxString& rest)
     rest = name.Mid(prefix.length());
     return true;
 }
-
-// Moves an item by an offset for the length of one call.
-class Shifted
-{
-public:
-    Shifted(CItem* item, const wxPoint& offset) : m_Item(item), m_Saved(item->GetRect())
-    {
-        m_Item->SetRect(wxRect(m_Saved.GetPosition() + offset, m_Saved.GetSize()));
-    }
-    ~Shifted() { m_Item->SetRect(m_Saved); }
-    Shifted(const Shifted&) = delete;
-    Shifted& operator=(const Shifted&) = delete;
-
-private:
-    CItem* m_Item;
-    wxRect m_Saved;
-};
 } // namespace
 
 CItemListGeneral::CItemListGeneral(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
@@ -154,7 +138,7 @@ wxRect CItemListGeneral::Draw(wxBitmap& target)
     for (size_t i = 0; i < m_Rows.size(); i++)
     {
         CItemGroupItem* row = m_Rows[i];
-        Shifted shifted(row, m_Rect.GetPosition());
+        CMovedItem shifted(row, m_Rect.GetPosition());
         drawn.Union(row->Draw(target));
         if (m_ProgressImage && i < m_Entries.size() && m_Entries[i]->m_Progress > 0)
         {
