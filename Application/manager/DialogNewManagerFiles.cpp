@@ -101,7 +101,7 @@ public:
     }
 
 private:
-    static const int c_WaitSeconds = 30;
+    static constexpr int c_WaitSeconds = 30;
     bool m_Locked = false;
     CConfig* m_Config = nullptr;
     bool m_WasExiting = false;
