@@ -10,6 +10,7 @@
 #include "ItemScheduleEvent.h"
 
 #include "GeneratedCalendar.h"
+#include "Repaints.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -150,24 +151,8 @@ static void RepaintUnchanged(benchmark::State& state)
 {
     Scene& filled = SceneOf(static_cast<int>(state.range(0)));
     Scene& empty = SceneOf(0);
-    filled.Repaint();
-    empty.Repaint();
-    const long long before = filled.m_Calendar->GetStoreQueryCount();
-    double full = 0;
-    double none = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        filled.Repaint();
-        full += Since(start);
-        start = std::chrono::steady_clock::now();
-        empty.Repaint();
-        none += Since(start);
-    }
-    state.counters["queries"] = static_cast<double>(filled.m_Calendar->GetStoreQueryCount() - before);
-    state.counters["full_ms"] = full / static_cast<double>(state.iterations());
-    state.counters["empty_ms"] = none / static_cast<double>(state.iterations());
-    state.counters["x_empty"] = full / none;
+    bench::TimeUnchangedRepaints(
+        state, filled, empty, [] {}, [&] { return filled.m_Calendar->GetStoreQueryCount(); });
 }
 BENCHMARK(RepaintUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

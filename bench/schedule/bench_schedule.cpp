@@ -8,6 +8,7 @@
 // which must ask the store nothing, against the same repaint of the same
 // schedule over an empty calendar.
 #include "CalendarItemSupport.h"
+#include "../../tests/lists/ScheduleDressing.h"
 #include "Clock.h"
 #include "ElementFont.h"
 #include "ElementSolid.h"
@@ -18,6 +19,7 @@
 #include "ItemTime.h"
 
 #include "GeneratedCalendar.h"
+#include "Repaints.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -34,34 +36,6 @@ using bench::Since;
 
 const int c_Width = 730;
 const int c_Height = 600;
-
-template <class T>
-T* Filling(CalendarItemFixture& f, const wxString& element)
-{
-    T* item = new T(&f.m_Skin, &f.m_Window);
-    for (int index : {CItem::COORD_X1, CItem::COORD_Y1, CItem::COORD_X2, CItem::COORD_Y2})
-        item->SetCoordinate(index, "0", "0");
-    item->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-    item->Set("element", element);
-    if (dynamic_cast<CItemImage*>(item))
-        item->Set("scaling", "STRETCH");
-    return item;
-}
-
-CItemTime* Clock(CalendarItemFixture& f, const wxString& format)
-{
-    CItemTime* clock = Filling<CItemTime>(f, "text");
-    clock->SetFormat(format);
-    clock->Set("align", "CENTER");
-    return clock;
-}
-
-void AddSolid(CalendarItemFixture& f, const wxString& id, const char* color)
-{
-    CElementSolid* solid = new CElementSolid(id);
-    solid->SetColor(CUtil::ParseInts(color, ','));
-    f.m_Skin.AddElement(solid, true);
-}
 
 // A week window over a store holding the generated calendar of `events`
 // events (none for 0).
@@ -194,27 +168,13 @@ static void RepaintUnchanged(benchmark::State& state)
 {
     Scene& filled = SceneOf(static_cast<int>(state.range(0)));
     Scene& empty = SceneOf(0);
-    filled.Repaint();
-    empty.Repaint();
-    const int before = filled.m_Schedule->GetStoreQueries();
-    double full = 0;
-    double none = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        filled.ClearCanvas();
-        empty.ClearCanvas();
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        filled.Repaint();
-        full += Since(start);
-        start = std::chrono::steady_clock::now();
-        empty.Repaint();
-        none += Since(start);
-    }
-    state.counters["queries"] = static_cast<double>(filled.m_Schedule->GetStoreQueries() - before);
-    state.counters["full_ms"] = full / static_cast<double>(state.iterations());
-    state.counters["empty_ms"] = none / static_cast<double>(state.iterations());
-    state.counters["x_empty"] = full / none;
+    bench::TimeUnchangedRepaints(
+        state, filled, empty,
+        [&]
+        {
+            filled.ClearCanvas();
+            empty.ClearCanvas();
+        },
+        [&] { return filled.m_Schedule->GetStoreQueries(); });
 }
 BENCHMARK(RepaintUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // on top of the boxes. The picture is written to VT_SCHEDULE_PICTURE when
 // that is set, to be looked at.
 #include "../items/CalendarItemSupport.h"
+#include "ScheduleDressing.h"
 #include "Clock.h"
 #include "ElementFont.h"
 #include "ElementSolid.h"
@@ -22,34 +23,6 @@
 
 namespace
 {
-template <class T>
-T* Filling(CalendarItemFixture& f, const wxString& element)
-{
-    T* item = new T(&f.m_Skin, &f.m_Window);
-    for (int index : {CItem::COORD_X1, CItem::COORD_Y1, CItem::COORD_X2, CItem::COORD_Y2})
-        item->SetCoordinate(index, "0", "0");
-    item->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-    item->Set("element", element);
-    if (dynamic_cast<CItemImage*>(item))
-        item->Set("scaling", "STRETCH");
-    return item;
-}
-
-CItemTime* Clock(CalendarItemFixture& f, const wxString& format)
-{
-    CItemTime* clock = Filling<CItemTime>(f, "text");
-    clock->SetFormat(format);
-    clock->Set("align", "CENTER");
-    return clock;
-}
-
-void AddSolid(CalendarItemFixture& f, const wxString& id, const char* color)
-{
-    CElementSolid* solid = new CElementSolid(id);
-    solid->SetColor(CUtil::ParseInts(color, ','));
-    f.m_Skin.AddElement(solid, true);
-}
-
 // The colour at a point, within the rounding of blending an opaque colour.
 testing::AssertionResult Near(const wxImage& image, int x, int y, const wxColour& expected)
 {
