@@ -53,30 +53,9 @@ struct Scene
             bool written = true;
             f.m_Store.FlushComponents(written);
         }
-        f.m_Skin.AddElement(new CElementFont("text"), true);
-        AddSolid(f, "header", "60,60,70,255");
-        AddSolid(f, "today", "90,70,40,255");
-        AddSolid(f, "even", "235,235,235,255");
-        AddSolid(f, "odd", "245,245,245,255");
-        AddSolid(f, "todaycell", "255,245,220,255");
-        AddSolid(f, "label", "210,210,215,255");
-        AddSolid(f, "box", "70,110,200,200");
-        AddSolid(f, "line", "220,30,30,255");
+        AddScheduleElements(f, "70,110,200,200");
         m_Schedule = std::make_unique<CItemSchedule>(&f.m_Skin, &f.m_Window);
-        m_Schedule->Set("daycount", "7");
-        m_Schedule->Set("timearea.w", "40");
-        m_Schedule->Set("eventarea.textmargins", "3,2,3,2");
-        m_Schedule->GetEventAppearances().AddAppearanceItem(0, FontRecord(0, 0, "text"));
-        m_Schedule->SetItems(SCHEDULE_WEEKDAY_NORMAL, CItemArray{Filling<CItemImage>(f, "header"), Clock(f, "%a %d")});
-        m_Schedule->SetItems(SCHEDULE_WEEKDAY_TODAY, CItemArray{Filling<CItemImage>(f, "today"), Clock(f, "%a %d")});
-        m_Schedule->SetItems(SCHEDULE_TIME_NORMAL, CItemArray{Filling<CItemImage>(f, "label"), Clock(f, "%H:%M")});
-        m_Schedule->SetItems(SCHEDULE_GRID_EVEN, CItemArray{Filling<CItemImage>(f, "even")});
-        m_Schedule->SetItems(SCHEDULE_GRID_ODD, CItemArray{Filling<CItemImage>(f, "odd")});
-        m_Schedule->SetItems(SCHEDULE_GRID_EVEN_TODAY, CItemArray{Filling<CItemImage>(f, "todaycell")});
-        m_Schedule->SetItems(SCHEDULE_GRID_ODD_TODAY, CItemArray{Filling<CItemImage>(f, "todaycell")});
-        m_Schedule->SetItems(SCHEDULE_ALLDAY_NORMAL, CItemArray{Filling<CItemImage>(f, "odd")});
-        m_Schedule->SetItems(SCHEDULE_CURRENT_TIME, CItemArray{Filling<CItemImage>(f, "line")});
-        m_Schedule->SetItems(SCHEDULE_EVENT, CItemArray{Filling<CItemScheduleEvent>(f, "box")});
+        DressWeek(*m_Schedule, f);
         LayOut(m_Schedule.get(), 0, 0, c_Width, c_Height);
     }
     // Fixtures made later took over the services the items find the store,
