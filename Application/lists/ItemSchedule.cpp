@@ -128,6 +128,7 @@ void CItemSchedule::SetItems(eSchedule part, CItemArray items)
     for (CItem* item : slot)
         delete item;
     slot = items;
+    Invalidate();
 }
 
 CItemArray* CItemSchedule::GetItems(eSchedule part)
@@ -146,12 +147,14 @@ void CItemSchedule::SetGridMargins(int top, int bottom)
 {
     m_TopMargin = top;
     m_BottomMargin = bottom;
+    Invalidate();
 }
 
 // ---- properties ----
 
 void CItemSchedule::Set(const wxString& name, const wxString& value)
 {
+    Invalidate();
     const long number = ToNumber(value, 0);
     if (name.CmpNoCase("weekdayarea.h") == 0)
         m_WeekdayHeight = static_cast<int>(number);
@@ -418,13 +421,77 @@ void CItemSchedule::Create(bool reExpand)
         m_Window->SetScheduleDayCount(m_DayCount);
 }
 
+CItemSchedule::LayoutInputs CItemSchedule::LayoutKey() const
+{
+    LayoutInputs key;
+    key.m_Valid = true;
+    const wxDateTime now = CClock::Now();
+    key.m_FirstDay = GetFirstDay().GetValue().GetValue();
+    key.m_Today = CClock::Today().GetValue().GetValue();
+    GetHours(key.m_StartHour, key.m_EndHour);
+    if (HasPart(SCHEDULE_TIME_NOW))
+    {
+        const int nowMinutes = now.GetHour() * 60 + now.GetMinute();
+        const int rows = RowCount(key.m_StartHour, key.m_EndHour);
+        for (int row = 0; row <= rows; row++)
+        {
+            if (key.m_StartHour + row * m_RowDuration / 60 > 23)
+                break;
+            const int start = key.m_StartHour * 60 + row * m_RowDuration;
+            if (start <= nowMinutes && nowMinutes < start + 60)
+            {
+                if (key.m_NowFirst < 0)
+                    key.m_NowFirst = row;
+                key.m_NowLast = row;
+            }
+        }
+    }
+    key.m_Size = m_Rect.GetSize();
+    // What the day queries find and what the boxes show.
+    const bool flags[] = {
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowDescriptions, true),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowStartTime, false),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowEndTime, false),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowLocation, false),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowCalendar, false),
+        WindowSetting(m_Window, &CConfig::m_ShowUrlIcons, true),
+        GeneralSetting(&CConfig::m_AddYears, false),
+        GeneralSetting(&CConfig::m_ShowTasksInCalendar, false),
+        GeneralSetting(&CConfig::m_TodoListHideCompleted, false),
+        GeneralSetting(&CConfig::m_TodoListHideCanceled, false),
+    };
+    for (size_t i = 0; i < sizeof(flags) / sizeof(flags[0]); i++)
+        key.m_Flags |= flags[i] ? 1 << i : 0;
+    const CConfig* config = GetCoreConfig();
+    key.m_Texts << WindowSetting(m_Window, &CConfig::m_IncludedCalendars, wxString()) << "|"
+                << WindowSetting(m_Window, &CConfig::m_ExcludedCalendars, wxString()) << "|"
+                << WindowSetting(m_Window, &CConfig::m_IncludedCategories, wxString()) << "|"
+                << WindowSetting(m_Window, &CConfig::m_ExcludedCategories, wxString()) << "|"
+                << (config ? config->m_TimeFormat.m_Value : wxString());
+    return key;
+}
+
 void CItemSchedule::Initialize(const wxSize& windowSize)
 {
     CItem::Initialize(windowSize);
     DeleteDragItems();
+    m_LastRefresh = wxDateTime();
+    CCalendarManager* store = Store();
+    const LayoutInputs key = LayoutKey();
+    if (!(key == m_LayoutKey && store == m_LayoutStore && (!store || store->GetGeneration() == m_LayoutGeneration)))
+    {
+        m_LayoutStore = store;
+        m_LayoutGeneration = store ? store->GetGeneration() : 0;
+        BuildContents();
+        m_LayoutKey = key;
+    }
+    PlaceGroups();
+}
+
+void CItemSchedule::BuildContents()
+{
     m_GridGroup->DeleteAllItems();
     m_AllDayGroup->DeleteAllItems();
-    m_LastRefresh = wxDateTime();
 
     const wxDateTime now = CClock::Now();
     const wxDateTime firstDay = GetFirstDay();
@@ -484,7 +551,9 @@ void CItemSchedule::Initialize(const wxSize& windowSize)
     if (m_AllDayPreferredHeight < allDayRows * rowHeight)
         rowHeight = std::max(m_AllDayPreferredHeight / allDayRows, m_AllDayMinHeight);
     const int allDayHeight = allDayRows * rowHeight;
-    const int allDayVisible = std::min(allDayHeight, m_AllDayStripMaxHeight);
+    m_Rows = rows;
+    m_AllDayHeight = allDayHeight;
+    m_AllDayVisible = std::min(allDayHeight, m_AllDayStripMaxHeight);
     for (int d = 0; d < dayCount; d++)
     {
         const wxDateTime date = PlusDays(firstDay, d);
@@ -514,8 +583,16 @@ void CItemSchedule::Initialize(const wxSize& windowSize)
     for (CEventPositionArray& timed : days)
         DeleteEventPositions(timed);
     DeleteEventPositions(allDay);
+}
 
+void CItemSchedule::PlaceGroups()
+{
     // The groups: the grid below the headers and the all-day strip.
+    const int dayCount = std::max(1, m_DayCount);
+    const int dayWidth = m_DayWidth;
+    const int rows = m_Rows;
+    const int allDayHeight = m_AllDayHeight;
+    const int allDayVisible = m_AllDayVisible;
     const int gridTop = m_Rect.y + m_WeekdayHeight + allDayVisible;
     const int gridHeight = m_Rect.height - m_WeekdayHeight - allDayVisible;
     m_GridGroup->Set("x1", wxString::Format("%i", m_Rect.x));

@@ -49,11 +49,13 @@ typedef std::unordered_map<int, CItemArray> CScheduleItems;
 // A day or week schedule: weekday headers, a strip of all-day events and a
 // vertically scrolling time grid with a column per day, in which each timed
 // event is a box placed by its start and end. Overlapping events share
-// their day's width in columns. Every layout rebuilds the content from the
-// store; redraws between layouts only move the current-time line (once a
-// minute). Boxes are dragged by their top strip, stretched by their bottom
-// strip, and new ranges are drawn with a modifier key held. Main thread
-// only.
+// their day's width in columns. A layout builds the content (cells, labels,
+// boxes) from the store; a layout whose inputs are all unchanged (store
+// generation, days shown, today and the hour's labels, window settings,
+// size, properties) keeps it, so a repaint makes no store query. Redraws
+// between layouts only move the current-time line (once a minute). Boxes
+// are dragged by their top strip, stretched by their bottom strip, and new
+// ranges are drawn with a modifier key held. Main thread only.
 class CItemSchedule : public CItem
 {
 public:
@@ -86,8 +88,13 @@ public:
     void SetItems(eSchedule part, CItemArray items);
     // The part's templates, null when it has none.
     CItemArray* GetItems(eSchedule part);
-    // The appearances that "eventarea." properties address (index 0).
-    CAppearanceContainer& GetEventAppearances() { return m_EventAppearances; }
+    // The appearances that "eventarea." properties address (index 0); the
+    // next layout builds the content afresh.
+    CAppearanceContainer& GetEventAppearances()
+    {
+        Invalidate();
+        return m_EventAppearances;
+    }
     // Margins above the first and below the last row (XML only).
     void SetGridMargins(int top, int bottom);
 
@@ -138,6 +145,36 @@ public:
     void GetHours(int& startHour, int& endHour) const;
 
 private:
+    // Everything the content depends on besides the store and its
+    // generation.
+    struct LayoutInputs
+    {
+        bool m_Valid = false;
+        long long m_FirstDay = 0;
+        long long m_Today = 0;
+        // The rows whose labels take the "now" look (-1: none).
+        int m_NowFirst = -1;
+        int m_NowLast = -1;
+        wxSize m_Size;
+        int m_StartHour = 0;
+        int m_EndHour = 0;
+        int m_Flags = 0;
+        wxString m_Texts;
+        bool operator==(const LayoutInputs& other) const
+        {
+            return m_Valid && other.m_Valid && m_FirstDay == other.m_FirstDay && m_Today == other.m_Today &&
+                   m_NowFirst == other.m_NowFirst && m_NowLast == other.m_NowLast && m_Size == other.m_Size &&
+                   m_StartHour == other.m_StartHour && m_EndHour == other.m_EndHour && m_Flags == other.m_Flags &&
+                   m_Texts == other.m_Texts;
+        }
+    };
+    LayoutInputs LayoutKey() const;
+    void Invalidate() { m_LayoutKey.m_Valid = false; }
+    // Fills the groups afresh: labels, cells, boxes and the current-time
+    // line.
+    void BuildContents();
+    // Places the groups in the item's rectangle.
+    void PlaceGroups();
     // Whole rows of the grid.
     int RowCount(int startHour, int endHour) const;
     // Lays an item out in w x h (no translation).
@@ -196,4 +233,12 @@ private:
     CItemScheduleEvent* m_DraggedBox = nullptr; // not owned
 
     int m_StoreQueries = 0;
+    // The layout cache: the store and generation the content was built
+    // at, what else it depended on, and the heights it gave the parts.
+    CCalendarManager* m_LayoutStore = nullptr;
+    unsigned m_LayoutGeneration = 0;
+    LayoutInputs m_LayoutKey;
+    int m_Rows = 0;
+    int m_AllDayHeight = 0;
+    int m_AllDayVisible = 0;
 };
