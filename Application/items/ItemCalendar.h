@@ -274,7 +274,9 @@ private:
         long long m_Today = 0;
         wxRect m_Rect;
         int m_FirstWeekday = 0;
+        // What the boxes' texts show and which tasks the day queries find.
         int m_TextSettings = 0;
+        // The window's filters and the time format.
         wxString m_Filter;
         bool operator==(const GatherInputs& other) const
         {

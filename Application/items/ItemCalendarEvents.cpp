@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "ItemGeometry.h"
 #include "ItemScheduleEvent.h"
+#include "ItemSettings.h"
 #include "Skin.h"
 #include "TimeConverter.h"
 
@@ -56,10 +57,17 @@ CItemCalendar::GatherInputs CItemCalendar::GatherKey()
                          (WindowBool(&CConfig::m_ScheduleShowStartTime, false) ? 2 : 0) |
                          (WindowBool(&CConfig::m_ScheduleShowEndTime, false) ? 4 : 0) |
                          (WindowBool(&CConfig::m_ScheduleShowLocation, false) ? 8 : 0) |
-                         (WindowBool(&CConfig::m_ScheduleShowCalendar, false) ? 16 : 0);
+                         (WindowBool(&CConfig::m_ScheduleShowCalendar, false) ? 16 : 0) |
+                         (GeneralSetting(&CConfig::m_AddYears, false) ? 32 : 0) |
+                         // Which tasks the day queries find.
+                         (GeneralSetting(&CConfig::m_ShowTasksInCalendar, false) ? 64 : 0) |
+                         (GeneralSetting(&CConfig::m_TodoListHideCompleted, false) ? 128 : 0) |
+                         (GeneralSetting(&CConfig::m_TodoListHideCanceled, false) ? 256 : 0);
+    const CConfig* config = GetCoreConfig();
     key.m_Filter << WindowText(&CConfig::m_IncludedCalendars) << "|" << WindowText(&CConfig::m_ExcludedCalendars)
                  << "|" << WindowText(&CConfig::m_IncludedCategories) << "|"
-                 << WindowText(&CConfig::m_ExcludedCategories);
+                 << WindowText(&CConfig::m_ExcludedCategories) << "|"
+                 << (config ? config->m_TimeFormat.m_Value : wxString());
     return key;
 }
 
