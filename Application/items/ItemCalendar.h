@@ -358,6 +358,9 @@ private:
     unsigned m_GatherGeneration = 0;
     GatherInputs m_GatherKey;
     const ComponentFilter* m_GatherFilter = nullptr; // set while a gather runs
+    // While a gather runs: each box template prepared once for it
+    // (CItemScheduleEvent::PrepareBox); owned.
+    std::unordered_map<const CItem*, CItemScheduleEvent*> m_PreparedBoxes;
     // The events already among the positions of the current row or day.
     struct ListedHash
     {

@@ -89,9 +89,17 @@ void CItemCalendar::Gather()
     // One filter serves every day of the pass.
     ComponentFilter filter = MakeFilter();
     m_GatherFilter = &filter;
+    if (CItemArray* templates = GetItems(CALENDAR_EVENTBAR))
+        for (const CItem* item : *templates)
+            if (const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item))
+                if (CItemScheduleEvent* prepared = box->PrepareBox())
+                    m_PreparedBoxes[item] = prepared;
     EnumResult result;
     EnumDays(ITEM_ACTION_GATHER, nullptr, nullptr, result);
     m_GatherFilter = nullptr;
+    for (auto& prepared : m_PreparedBoxes)
+        delete prepared.second;
+    m_PreparedBoxes.clear();
 }
 
 bool CItemCalendar::EnsureCurrent()
@@ -235,7 +243,9 @@ void CItemCalendar::CreateEvent(CalendarComponent* component, const wxRect& box,
         CItemScheduleEvent* event = dynamic_cast<CItemScheduleEvent*>(item);
         if (!event)
             continue;
-        event = event->MakeBox(component, box, occurrence, own, m_EventTextMargins);
+        const auto prepared = m_PreparedBoxes.find(item);
+        event = event->MakeBox(component, box, occurrence, own, m_EventTextMargins,
+                               prepared != m_PreparedBoxes.end() ? prepared->second : nullptr);
         event->SetOccurrence(occurrence);
         event->SetParent(this);
         m_EventBoxes.push_back(event);

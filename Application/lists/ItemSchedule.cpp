@@ -492,6 +492,12 @@ void CItemSchedule::BuildContents()
 {
     m_GridGroup->DeleteAllItems();
     m_AllDayGroup->DeleteAllItems();
+    CScheduleItems::iterator templates = m_Items.find(SCHEDULE_EVENT);
+    if (templates != m_Items.end())
+        for (const CItem* item : templates->second)
+            if (const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item))
+                if (CItemScheduleEvent* prepared = box->PrepareBox())
+                    m_PreparedBoxes[item] = prepared;
 
     const wxDateTime now = CClock::Now();
     const wxDateTime firstDay = GetFirstDay();
@@ -583,6 +589,9 @@ void CItemSchedule::BuildContents()
     for (CEventPositionArray& timed : days)
         DeleteEventPositions(timed);
     DeleteEventPositions(allDay);
+    for (auto& prepared : m_PreparedBoxes)
+        delete prepared.second;
+    m_PreparedBoxes.clear();
 }
 
 void CItemSchedule::PlaceGroups()
@@ -669,7 +678,9 @@ void CItemSchedule::CreateEvent(CItemGroupScroll* group, CalendarComponent* comp
         const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item);
         if (!box)
             continue;
-        CItemScheduleEvent* event = box->MakeBox(component, rect, date, own, m_EventTextMargins);
+        const auto prepared = m_PreparedBoxes.find(item);
+        CItemScheduleEvent* event = box->MakeBox(component, rect, date, own, m_EventTextMargins,
+                                                 prepared != m_PreparedBoxes.end() ? prepared->second : nullptr);
         event->SetOccurrence(occurrence);
         group->AddItem(event);
 

@@ -241,4 +241,7 @@ private:
     int m_Rows = 0;
     int m_AllDayHeight = 0;
     int m_AllDayVisible = 0;
+    // While BuildContents runs: each box template prepared once for the
+    // pass (CItemScheduleEvent::PrepareBox); owned.
+    std::unordered_map<const CItem*, CItemScheduleEvent*> m_PreparedBoxes;
 };
