@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace
 {
@@ -162,13 +163,13 @@ void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* po
     // An event that covers several days of one row is listed once: the
     // positions of the array so far are kept in a set while it fills.
     if (positions->empty())
-        m_Listed.clear();
+        m_Listed.Clear();
     for (CalendarComponent* component : *day)
     {
         // The occurrence's start is read now: the next day query overwrites it.
         const wxDateTime start = component->m_OccurrenceStart;
         const long long startKey = start.IsValid() ? start.GetValue().GetValue() : LLONG_MIN;
-        if (!m_Listed.insert(std::make_pair(component, startKey)).second)
+        if (!m_Listed.Insert(component, startKey))
             continue;
         EventPosition* position = new EventPosition;
         position->m_Component = component;
@@ -176,6 +177,51 @@ void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* po
         position->m_End = start.IsValid() ? start + wxTimeSpan::Milliseconds(component->m_Duration) : start;
         positions->push_back(position);
     }
+}
+
+void CItemCalendar::ListedSet::Clear()
+{
+    for (size_t slot : m_Used)
+        m_Slots[slot] = Slot();
+    m_Used.clear();
+}
+
+size_t CItemCalendar::ListedSet::SlotOf(const CalendarComponent* item, long long start) const
+{
+    uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item)) * 0x9E3779B97F4A7C15ULL ^
+                    static_cast<uint64_t>(start) * 0xC2B2AE3D27D4EB4FULL;
+    hash ^= hash >> 29;
+    const size_t mask = m_Slots.size() - 1;
+    size_t slot = static_cast<size_t>(hash) & mask;
+    while (m_Slots[slot].m_Item && !(m_Slots[slot].m_Item == item && m_Slots[slot].m_Start == start))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+bool CItemCalendar::ListedSet::Insert(const CalendarComponent* item, long long start)
+{
+    if (2 * (m_Used.size() + 1) > m_Slots.size())
+    {
+        // Twice as many slots, the pairs placed again.
+        std::vector<Slot> old;
+        old.swap(m_Slots);
+        m_Slots.assign(std::max<size_t>(64, 2 * old.size()), Slot());
+        m_Used.clear();
+        for (const Slot& entry : old)
+            if (entry.m_Item)
+            {
+                const size_t slot = SlotOf(entry.m_Item, entry.m_Start);
+                m_Slots[slot] = entry;
+                m_Used.push_back(slot);
+            }
+    }
+    const size_t slot = SlotOf(item, start);
+    if (m_Slots[slot].m_Item)
+        return false;
+    m_Slots[slot].m_Item = item;
+    m_Slots[slot].m_Start = start;
+    m_Used.push_back(slot);
+    return true;
 }
 
 CComponentArray CItemCalendar::GetComponentsForDay(const wxDateTime& date)
