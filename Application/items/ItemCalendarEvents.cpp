@@ -10,7 +10,6 @@
 #include "ItemScheduleEvent.h"
 #include "ItemSettings.h"
 #include "Skin.h"
-#include "TimeConverter.h"
 
 #include <algorithm>
 #include <climits>
@@ -255,9 +254,8 @@ void CItemCalendar::CreateScheduleEvents(const wxDateTime& firstDate, CEventPosi
         // never be seen, hit or given a tooltip.
         if ((vertical ? span * rowWidth : span * boxHeight) <= 0)
             continue;
-        wxDateTime ownStart, ownEnd;
-        bool allDay = false;
-        CTimeConverter::GetStartAndEndTimes(position->m_Component, ownStart, ownEnd, allDay, false);
+        // Read with the item's times when the store first filed it.
+        const bool allDay = CCalendarManager::GetTimes(position->m_Component).m_AllDay;
         wxDateTime start = position->m_Start;
         if (!start.IsValid() || start < firstDate)
             start = firstDate;

@@ -16,7 +16,6 @@
 #include "ItemTime.h"
 #include "Log.h"
 #include "Skin.h"
-#include "TimeConverter.h"
 
 #include <algorithm>
 #include <climits>
@@ -359,9 +358,8 @@ void CItemSchedule::GatherEvents(const wxDateTime& date, CEventPositionArray& ti
         CalendarComponent* component = occurrence.m_Item;
         const wxDateTime start = occurrence.m_Start;
         const wxDateTime end = start.IsValid() ? start + wxTimeSpan::Milliseconds(occurrence.m_Duration) : start;
-        wxDateTime ownStart, ownEnd;
-        bool isAllDay = false;
-        CTimeConverter::GetStartAndEndTimes(component, ownStart, ownEnd, isAllDay, false);
+        // Read with the item's times when the store first filed it.
+        const bool isAllDay = CCalendarManager::GetTimes(component).m_AllDay;
         EventPosition* position = nullptr;
         if (isAllDay)
         {
