@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <unordered_map>
+#include <vector>
 
 class CCalendarManager;
 class CItemGroupScroll;
@@ -53,9 +54,13 @@ typedef std::unordered_map<int, CItemArray> CScheduleItems;
 // boxes) from the store; a layout whose inputs are all unchanged (store
 // generation, days shown, today and the hour's labels, window settings,
 // size, properties) keeps it, so a repaint makes no store query. Redraws
-// between layouts only move the current-time line (once a minute). Boxes
-// are dragged by their top strip, stretched by their bottom strip, and new
-// ranges are drawn with a modifier key held. Main thread only.
+// between layouts only move the current-time line (once a minute). A draw
+// onto the same picture as the last one, with nothing it shows changed
+// (no input, property, layout, scroll, clock minute or skin look since),
+// puts the picture that draw made in place instead of drawing the boxes
+// again. Boxes are dragged by their top strip, stretched by their bottom
+// strip, and new ranges are drawn with a modifier key held. Main thread
+// only.
 class CItemSchedule : public CItem
 {
 public:
@@ -141,6 +146,8 @@ public:
     CItemImage* GetDragBox() const { return m_DragBox; }
     // Store queries made by layouts so far.
     int GetStoreQueries() const { return m_StoreQueries; }
+    // Draws that put the last draw's picture in place, so far.
+    long long GetReusedDraws() const { return m_ReusedDraws; }
     // The visible start and end hours from the window's settings.
     void GetHours(int& startHour, int& endHour) const;
 
@@ -169,7 +176,43 @@ private:
         }
     };
     LayoutInputs LayoutKey() const;
-    void Invalidate() { m_LayoutKey.m_Valid = false; }
+    void Invalidate()
+    {
+        m_LayoutKey.m_Valid = false;
+        Changed();
+    }
+    // What the groups hold or show may have changed: the next draw draws.
+    void Changed() { m_DrawSerial++; }
+    // Everything a draw's picture depends on besides the picture it is
+    // drawn onto, as far as the content is made only of items whose
+    // drawing depends on nothing else (StaticContent).
+    struct DrawInputs
+    {
+        bool m_Valid = false;
+        unsigned m_Serial = 0;
+        unsigned m_Look = 0;
+        wxSize m_Target;
+        wxRect m_Rect;
+        long long m_FirstDay = 0;
+        long long m_Today = 0;
+        long long m_Clock = 0;
+        int m_StartHour = 0;
+        int m_EndHour = 0;
+        int m_Flags = 0;
+        wxRect m_GroupRects[2];
+        wxSize m_Contents[2];
+        int m_Scroll[2] = {0, 0};
+        int m_Thumb[2] = {0, 0};
+        bool operator==(const DrawInputs& other) const;
+    };
+    DrawInputs DrawKey(const wxBitmap& target) const;
+    // Whether every item the schedule draws is of a kind whose picture
+    // follows from what DrawInputs holds.
+    bool StaticContent();
+    // The once-a-minute part of a draw: the current-time line and, with
+    // autoscroll, the scroll position follow the clock.
+    void FollowClock();
+    void DrawContents(wxBitmap& target);
     // Fills the groups afresh: labels, cells, boxes and the current-time
     // line.
     void BuildContents();
@@ -244,4 +287,19 @@ private:
     // While BuildContents runs: each box template prepared once for the
     // pass (CItemScheduleEvent::PrepareBox); owned.
     std::unordered_map<const CItem*, CItemScheduleEvent*> m_PreparedBoxes;
+    // The grid's children that make the current-time line (not owned), and
+    // whether a clock is among them; found by BuildContents.
+    std::vector<CItem*> m_ClockLine;
+    bool m_ClockLineHasClock = false;
+    // The last draw: its inputs, the picture it was drawn onto and the
+    // picture it left (rows of 4-byte pixels).
+    unsigned m_DrawSerial = 0;
+    DrawInputs m_DrawKey;
+    std::vector<unsigned char> m_DrawnOnto;
+    std::vector<unsigned char> m_DrawnPicture;
+    long long m_ReusedDraws = 0;
+    // StaticContent's answer and the serial it was given at.
+    bool m_Static = false;
+    unsigned m_StaticSerial = 0;
+    bool m_StaticKnown = false;
 };

@@ -194,9 +194,14 @@ static void RepaintUnchanged(benchmark::State& state)
 {
     Scene& filled = SceneOf(static_cast<int>(state.range(0)));
     Scene& empty = SceneOf(0);
+    // The first repaints, onto canvases as the loop's: what is timed is a
+    // repaint after one with nothing changed.
+    filled.ClearCanvas();
+    empty.ClearCanvas();
     filled.Repaint();
     empty.Repaint();
     const int before = filled.m_Schedule->GetStoreQueries();
+    const long long reusedBefore = filled.m_Schedule->GetReusedDraws();
     double full = 0;
     double none = 0;
     for (auto _ : state)
@@ -213,6 +218,9 @@ static void RepaintUnchanged(benchmark::State& state)
         none += Since(start);
     }
     state.counters["queries"] = static_cast<double>(filled.m_Schedule->GetStoreQueries() - before);
+    // Repaints that put the last picture in place instead of drawing.
+    state.counters["reused"] = static_cast<double>(filled.m_Schedule->GetReusedDraws() - reusedBefore) /
+                               static_cast<double>(state.iterations());
     state.counters["full_ms"] = full / static_cast<double>(state.iterations());
     state.counters["empty_ms"] = none / static_cast<double>(state.iterations());
     state.counters["x_empty"] = full / none;
