@@ -183,9 +183,9 @@ wxImage Repaint(CItemSchedule& schedule, const wxBitmap& background)
 
 bool SamePicture(const wxImage& a, const wxImage& b)
 {
-    return a.GetSize() == b.GetSize() &&
-           memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0 &&
-           (!a.HasAlpha() || memcmp(a.GetAlpha(), b.GetAlpha(), static_cast<size_t>(a.GetWidth()) * a.GetHeight()) == 0);
+    const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    return a.GetSize() == b.GetSize() && memcmp(a.GetData(), b.GetData(), pixels * 3) == 0 &&
+           a.HasAlpha() == b.HasAlpha() && (!a.HasAlpha() || memcmp(a.GetAlpha(), b.GetAlpha(), pixels) == 0);
 }
 
 // A repaint with nothing changed puts the last draw's picture in place; a
