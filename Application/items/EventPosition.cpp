@@ -132,6 +132,47 @@ int OverlapByDays(CEventPositionArray& positions, const std::vector<DayRange>& d
     }
     return result;
 }
+
+// Time mode. Every pair is compared, on the raw instants read once (the
+// order of two times is that of their values); the columns an entry meets
+// are kept as bits, so that nothing is allocated per pair: a busy day holds
+// thousands of entries that all overlap.
+int OverlapByTimes(CEventPositionArray& positions)
+{
+    const size_t count = positions.size();
+    std::vector<int64_t> starts(count);
+    std::vector<int64_t> ends(count);
+    for (size_t n = 0; n < count; n++)
+    {
+        starts[n] = positions[n]->m_Start.GetValue().GetValue();
+        ends[n] = positions[n]->m_End.GetValue().GetValue();
+    }
+    const auto overlap = [&](size_t a, size_t b) { return starts[a] < ends[b] && starts[b] < ends[a]; };
+    int result = 1;
+    ColumnSet used;
+    for (size_t n = 0; n < count; n++)
+    {
+        used.Clear();
+        for (size_t i = 0; i < n; i++)
+            if (overlap(i, n))
+                used.Add(positions[i]->m_Column);
+        const int column = used.FirstFree();
+        positions[n]->m_Column = column;
+        result = std::max(result, column);
+    }
+    for (size_t n = 0; n < count; n++)
+    {
+        EventPosition* e = positions[n];
+        used.Clear();
+        for (size_t i = 0; i < count; i++)
+            if (i != n && overlap(i, n))
+                used.Add(positions[i]->m_Column);
+        e->m_Span = 1;
+        while (e->m_Column + e->m_Span <= result && !used.Has(e->m_Column + e->m_Span))
+            e->m_Span++;
+    }
+    return result;
+}
 } // namespace
 
 int CheckEventOverlap(CEventPositionArray& positions, bool compareDates)
@@ -147,53 +188,7 @@ int CheckEventOverlap(CEventPositionArray& positions, bool compareDates)
         return OverlapByDays(positions, days);
     }
 
-    int result = 1;
-    std::vector<bool> used;
-    for (size_t n = 0; n < positions.size(); n++)
-    {
-        EventPosition* s = positions[n];
-        used.assign(positions.size() + 2, false);
-        for (size_t i = 0; i < n; i++)
-        {
-            EventPosition* r = positions[i];
-            if (!(r->m_Start < s->m_End && s->m_Start < r->m_End))
-                continue;
-            if (r->m_Column > 0 && static_cast<size_t>(r->m_Column) < used.size())
-                used[r->m_Column] = true;
-            r->m_Overlaps.push_back(static_cast<int>(n));
-            s->m_Overlaps.push_back(static_cast<int>(i));
-        }
-        int column = 1;
-        while (static_cast<size_t>(column) < used.size() && used[column])
-            column++;
-        s->m_Column = column;
-        if (column > result)
-            result = column;
-    }
-
-    for (EventPosition* e : positions)
-    {
-        e->m_Span = 1;
-        for (;;)
-        {
-            const int next = e->m_Column + e->m_Span;
-            if (next > result)
-                break;
-            bool taken = false;
-            for (int index : e->m_Overlaps)
-            {
-                if (positions[index]->m_Column == next)
-                {
-                    taken = true;
-                    break;
-                }
-            }
-            if (taken)
-                break;
-            e->m_Span++;
-        }
-    }
-    return result;
+    return OverlapByTimes(positions);
 }
 
 void DeleteEventPositions(CEventPositionArray& positions)

@@ -16,8 +16,6 @@ struct EventPosition
     wxDateTime m_Occurrence; // the occurrence's own start, where m_Start may be cut to the day
     int m_Column = 0; // from 1, set by CheckEventOverlap
     int m_Span = 0;   // columns, set by CheckEventOverlap
-    // Indexes, in the same array, of the entries that overlap this one.
-    std::vector<int> m_Overlaps;
 };
 
 // Whoever builds the array deletes its entries.
@@ -29,12 +27,11 @@ typedef std::vector<EventPosition*> CEventPositionArray;
 // number of columns, at least 1.
 //
 // Time mode: two entries overlap when their time ranges overlap strictly,
-// so boxes that only touch do not; each entry records the indexes of the
-// entries it overlaps. Date mode (the month calendar's rows): they overlap
-// when their local days meet; an end that differs from its start counts
-// from one minute earlier, so an event that ends at midnight does not reach
-// into the next day. A row of a dense month holds thousands of entries, so
-// date mode works per day and records no overlap lists.
+// so boxes that only touch do not. Date mode (the month calendar's rows):
+// they overlap when their local days meet; an end that differs from its
+// start counts from one minute earlier, so an event that ends at midnight
+// does not reach into the next day. A row of a dense month holds thousands
+// of entries, so date mode works per day.
 int CheckEventOverlap(CEventPositionArray& positions, bool compareDates);
 
 // Deletes the entries and empties the array.

@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class CCalendarManager;
@@ -274,7 +273,9 @@ private:
         long long m_Today = 0;
         wxRect m_Rect;
         int m_FirstWeekday = 0;
+        // What the boxes' texts show and which tasks the day queries find.
         int m_TextSettings = 0;
+        // The window's filters and the time format.
         wxString m_Filter;
         bool operator==(const GatherInputs& other) const
         {
@@ -356,14 +357,30 @@ private:
     unsigned m_GatherGeneration = 0;
     GatherInputs m_GatherKey;
     const ComponentFilter* m_GatherFilter = nullptr; // set while a gather runs
-    // The events already among the positions of the current row or day.
-    struct ListedHash
+    // While a gather runs: each box template prepared once for it
+    // (CItemScheduleEvent::PrepareBox); owned.
+    std::unordered_map<const CItem*, CItemScheduleEvent*> m_PreparedBoxes;
+    // The events already among the positions of the current row or day, as
+    // pairs of item and occurrence start: a table of open slots, at most
+    // half full, emptied by clearing the slots it used. A row of a dense
+    // month lists thousands of pairs, and a node set would allocate each.
+    class ListedSet
     {
-        size_t operator()(const std::pair<CalendarComponent*, long long>& key) const
+    public:
+        void Clear();
+        // False when the pair is in the set already.
+        bool Insert(const CalendarComponent* item, long long start);
+
+    private:
+        struct Slot
         {
-            return std::hash<const void*>()(key.first) ^ std::hash<long long>()(key.second) * 31;
-        }
+            const CalendarComponent* m_Item = nullptr; // null: free
+            long long m_Start = 0;
+        };
+        size_t SlotOf(const CalendarComponent* item, long long start) const;
+        std::vector<Slot> m_Slots; // a power of two long
+        std::vector<size_t> m_Used;
     };
-    std::unordered_set<std::pair<CalendarComponent*, long long>, ListedHash> m_Listed;
+    ListedSet m_Listed;
     long long m_StoreQueries = 0;
 };

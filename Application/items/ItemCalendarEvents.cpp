@@ -8,11 +8,12 @@
 #include "Clock.h"
 #include "ItemGeometry.h"
 #include "ItemScheduleEvent.h"
+#include "ItemSettings.h"
 #include "Skin.h"
-#include "TimeConverter.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace
 {
@@ -56,10 +57,17 @@ CItemCalendar::GatherInputs CItemCalendar::GatherKey()
                          (WindowBool(&CConfig::m_ScheduleShowStartTime, false) ? 2 : 0) |
                          (WindowBool(&CConfig::m_ScheduleShowEndTime, false) ? 4 : 0) |
                          (WindowBool(&CConfig::m_ScheduleShowLocation, false) ? 8 : 0) |
-                         (WindowBool(&CConfig::m_ScheduleShowCalendar, false) ? 16 : 0);
+                         (WindowBool(&CConfig::m_ScheduleShowCalendar, false) ? 16 : 0) |
+                         (GeneralSetting(&CConfig::m_AddYears, false) ? 32 : 0) |
+                         // Which tasks the day queries find.
+                         (GeneralSetting(&CConfig::m_ShowTasksInCalendar, false) ? 64 : 0) |
+                         (GeneralSetting(&CConfig::m_TodoListHideCompleted, false) ? 128 : 0) |
+                         (GeneralSetting(&CConfig::m_TodoListHideCanceled, false) ? 256 : 0);
+    const CConfig* config = GetCoreConfig();
     key.m_Filter << WindowText(&CConfig::m_IncludedCalendars) << "|" << WindowText(&CConfig::m_ExcludedCalendars)
                  << "|" << WindowText(&CConfig::m_IncludedCategories) << "|"
-                 << WindowText(&CConfig::m_ExcludedCategories);
+                 << WindowText(&CConfig::m_ExcludedCategories) << "|"
+                 << (config ? config->m_TimeFormat.m_Value : wxString());
     return key;
 }
 
@@ -81,9 +89,17 @@ void CItemCalendar::Gather()
     // One filter serves every day of the pass.
     ComponentFilter filter = MakeFilter();
     m_GatherFilter = &filter;
+    if (CItemArray* templates = GetItems(CALENDAR_EVENTBAR))
+        for (const CItem* item : *templates)
+            if (const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item))
+                if (CItemScheduleEvent* prepared = box->PrepareBox())
+                    m_PreparedBoxes[item] = prepared;
     EnumResult result;
     EnumDays(ITEM_ACTION_GATHER, nullptr, nullptr, result);
     m_GatherFilter = nullptr;
+    for (auto& prepared : m_PreparedBoxes)
+        delete prepared.second;
+    m_PreparedBoxes.clear();
 }
 
 bool CItemCalendar::EnsureCurrent()
@@ -146,13 +162,13 @@ void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* po
     // An event that covers several days of one row is listed once: the
     // positions of the array so far are kept in a set while it fills.
     if (positions->empty())
-        m_Listed.clear();
+        m_Listed.Clear();
     for (CalendarComponent* component : *day)
     {
         // The occurrence's start is read now: the next day query overwrites it.
         const wxDateTime start = component->m_OccurrenceStart;
         const long long startKey = start.IsValid() ? start.GetValue().GetValue() : LLONG_MIN;
-        if (!m_Listed.insert(std::make_pair(component, startKey)).second)
+        if (!m_Listed.Insert(component, startKey))
             continue;
         EventPosition* position = new EventPosition;
         position->m_Component = component;
@@ -160,6 +176,51 @@ void CItemCalendar::GatherEvents(const wxDateTime& date, CEventPositionArray* po
         position->m_End = start.IsValid() ? start + wxTimeSpan::Milliseconds(component->m_Duration) : start;
         positions->push_back(position);
     }
+}
+
+void CItemCalendar::ListedSet::Clear()
+{
+    for (size_t slot : m_Used)
+        m_Slots[slot] = Slot();
+    m_Used.clear();
+}
+
+size_t CItemCalendar::ListedSet::SlotOf(const CalendarComponent* item, long long start) const
+{
+    uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item)) * 0x9E3779B97F4A7C15ULL ^
+                    static_cast<uint64_t>(start) * 0xC2B2AE3D27D4EB4FULL;
+    hash ^= hash >> 29;
+    const size_t mask = m_Slots.size() - 1;
+    size_t slot = static_cast<size_t>(hash) & mask;
+    while (m_Slots[slot].m_Item && !(m_Slots[slot].m_Item == item && m_Slots[slot].m_Start == start))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+bool CItemCalendar::ListedSet::Insert(const CalendarComponent* item, long long start)
+{
+    if (2 * (m_Used.size() + 1) > m_Slots.size())
+    {
+        // Twice as many slots, the pairs placed again.
+        std::vector<Slot> old;
+        old.swap(m_Slots);
+        m_Slots.assign(std::max<size_t>(64, 2 * old.size()), Slot());
+        m_Used.clear();
+        for (const Slot& entry : old)
+            if (entry.m_Item)
+            {
+                const size_t slot = SlotOf(entry.m_Item, entry.m_Start);
+                m_Slots[slot] = entry;
+                m_Used.push_back(slot);
+            }
+    }
+    const size_t slot = SlotOf(item, start);
+    if (m_Slots[slot].m_Item)
+        return false;
+    m_Slots[slot].m_Item = item;
+    m_Slots[slot].m_Start = start;
+    m_Used.push_back(slot);
+    return true;
 }
 
 CComponentArray CItemCalendar::GetComponentsForDay(const wxDateTime& date)
@@ -193,9 +254,8 @@ void CItemCalendar::CreateScheduleEvents(const wxDateTime& firstDate, CEventPosi
         // never be seen, hit or given a tooltip.
         if ((vertical ? span * rowWidth : span * boxHeight) <= 0)
             continue;
-        wxDateTime ownStart, ownEnd;
-        bool allDay = false;
-        CTimeConverter::GetStartAndEndTimes(position->m_Component, ownStart, ownEnd, allDay, false);
+        // Read with the item's times when the store first filed it.
+        const bool allDay = CCalendarManager::GetTimes(position->m_Component).m_AllDay;
         wxDateTime start = position->m_Start;
         if (!start.IsValid() || start < firstDate)
             start = firstDate;
@@ -227,7 +287,9 @@ void CItemCalendar::CreateEvent(CalendarComponent* component, const wxRect& box,
         CItemScheduleEvent* event = dynamic_cast<CItemScheduleEvent*>(item);
         if (!event)
             continue;
-        event = event->MakeBox(component, box, occurrence, own, m_EventTextMargins);
+        const auto prepared = m_PreparedBoxes.find(item);
+        event = event->MakeBox(component, box, occurrence, own, m_EventTextMargins,
+                               prepared != m_PreparedBoxes.end() ? prepared->second : nullptr);
         event->SetOccurrence(occurrence);
         event->SetParent(this);
         m_EventBoxes.push_back(event);

@@ -61,23 +61,52 @@ CItemScheduleEvent::~CItemScheduleEvent()
     CAppearanceContainer::DeleteItems(m_Appearances);
 }
 
+CItemScheduleEvent::CItemScheduleEvent(const CItemScheduleEvent* created, bool) : CItemScheduleEvent(created)
+{
+    m_ImageWidth = created->m_ImageWidth;
+    m_ImageHeight = created->m_ImageHeight;
+}
+
 CItem* CItemScheduleEvent::Duplicate() const
 {
     return new CItemScheduleEvent(this);
 }
 
+CItemScheduleEvent* CItemScheduleEvent::PrepareBox() const
+{
+    for (const wxString& coordinate : m_Working)
+        if (coordinate.Find('#') != wxNOT_FOUND)
+            return nullptr;
+    CItemScheduleEvent* prepared = static_cast<CItemScheduleEvent*>(Duplicate());
+    prepared->Create(false);
+    return prepared;
+}
+
 CItemScheduleEvent* CItemScheduleEvent::MakeBox(CalendarComponent* component, const wxRect& rect,
                                                 const wxDateTime& date, const CAppearanceItemArray& own,
-                                                const wxArrayInt& textMargins) const
+                                                const wxArrayInt& textMargins,
+                                                const CItemScheduleEvent* prepared) const
 {
-    CItemScheduleEvent* box = static_cast<CItemScheduleEvent*>(Duplicate());
-    box->Create(false);
+    CItemScheduleEvent* box;
+    if (prepared)
+    {
+        // What Create would have worked out, and the substitute it leaves.
+        box = new CItemScheduleEvent(prepared, true);
+        static const wxString idKey = "#ID#";
+        if (m_Window)
+            m_Window->SetSubstitute(idKey, box->GetID());
+    }
+    else
+    {
+        box = static_cast<CItemScheduleEvent*>(Duplicate());
+        box->Create(false);
+    }
     box->CalculateWidth();
     box->CalculateHeight();
     box->CalculateX(rect.width, nullptr);
     box->CalculateY(rect.height, nullptr);
     box->Initialize(rect.GetSize());
-    if (component && component->m_Component)
+    if (component && component->m_Component && (CLog::c_Mask & LOG_DEBUG))
         CLog::DebugArgs(L"Event: %s (%i,%i,%i,%i)",
                         CUtil::GetBriefText(component->m_Component, false, false).wc_str(), rect.x, rect.y,
                         rect.width, rect.height);

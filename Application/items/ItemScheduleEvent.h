@@ -39,8 +39,16 @@ public:
     // for boxes, its background the element of the item's highest-priority
     // category for box backgrounds, with the text margins, the item, the
     // date and its text built. The caller owns it.
+    // With `prepared` (PrepareBox of this template in the same layout
+    // pass) the box is copied from it instead of being created anew.
     CItemScheduleEvent* MakeBox(CalendarComponent* component, const wxRect& rect, const wxDateTime& date,
-                                const CAppearanceItemArray& own, const wxArrayInt& textMargins) const;
+                                const CAppearanceItemArray& own, const wxArrayInt& textMargins,
+                                const CItemScheduleEvent* prepared = nullptr) const;
+    // A copy of this template created once for the boxes of one layout
+    // pass, which then need not each work out the same coordinates; null
+    // when they may differ from box to box (a coordinate names a window
+    // substitute). The caller owns it.
+    CItemScheduleEvent* PrepareBox() const;
     // Builds the box's text for the day and fits it into the box.
     void CreateText(const wxDateTime& date);
     // The record whose element draws the text (the last one with a text
@@ -63,6 +71,8 @@ public:
     const CLinkArray& GetLinks() const { return m_Links; }
 
 private:
+    // A copy of a created template that counts as created itself.
+    CItemScheduleEvent(const CItemScheduleEvent* created, bool);
     // The box less the text margins.
     wxRect TextArea() const;
     // Where the fitted text's origin lies in the window.

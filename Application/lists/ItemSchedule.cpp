@@ -16,10 +16,13 @@
 #include "ItemTime.h"
 #include "Log.h"
 #include "Skin.h"
-#include "TimeConverter.h"
+
+#include <wx/rawbmp.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <typeinfo>
 
 namespace
 {
@@ -52,6 +55,59 @@ wxDateTime PlusDays(const wxDateTime& date, int days)
     wxDateTime result = date;
     CUtil::AddDays(result, days);
     return result;
+}
+
+// What a walk over a bitmap's pixels does with each row of 4-byte pixels.
+enum ePixelWalk
+{
+    PIXELS_READ,    // into the bytes
+    PIXELS_COMPARE, // with the bytes
+    PIXELS_WRITE,   // from the bytes
+};
+
+// Reads, compares or writes the bitmap's pixels, row after row; false when
+// they cannot be reached, or differ, or the bytes are of another size.
+bool WalkPixels(wxBitmap& bitmap, std::vector<unsigned char>& bytes, ePixelWalk walk)
+{
+    if (!bitmap.IsOk() || !bitmap.HasAlpha())
+        return false;
+    wxAlphaPixelData data(bitmap);
+    if (!data)
+        return false;
+    const size_t rowBytes = static_cast<size_t>(data.GetWidth()) * 4;
+    const size_t size = rowBytes * static_cast<size_t>(data.GetHeight());
+    if (walk == PIXELS_READ)
+        bytes.resize(size);
+    else if (bytes.size() != size)
+        return false;
+    wxAlphaPixelData::Iterator row(data);
+    for (int y = 0; y < data.GetHeight(); y++)
+    {
+        row.MoveTo(data, 0, y);
+        unsigned char* pixels = reinterpret_cast<unsigned char*>(&row.Data());
+        unsigned char* kept = bytes.data() + rowBytes * static_cast<size_t>(y);
+        if (walk == PIXELS_READ)
+            memcpy(kept, pixels, rowBytes);
+        else if (walk == PIXELS_WRITE)
+            memcpy(pixels, kept, rowBytes);
+        else if (memcmp(kept, pixels, rowBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+// An item whose picture follows from its own state and the skin's look;
+// a clock only when it shows a fixed date (or is given one before each
+// draw).
+bool DrawsFromItsState(const CItem* item, bool dated)
+{
+    const std::type_info& type = typeid(*item);
+    if (type == typeid(CItemImage) || type == typeid(CItemScheduleEvent) || type == typeid(CItemButton) ||
+        type == typeid(CItemText))
+        return true;
+    if (type == typeid(CItemTime))
+        return dated || static_cast<const CItemTime*>(item)->GetDate().IsValid();
+    return false;
 }
 } // namespace
 
@@ -128,6 +184,7 @@ void CItemSchedule::SetItems(eSchedule part, CItemArray items)
     for (CItem* item : slot)
         delete item;
     slot = items;
+    Invalidate();
 }
 
 CItemArray* CItemSchedule::GetItems(eSchedule part)
@@ -146,12 +203,14 @@ void CItemSchedule::SetGridMargins(int top, int bottom)
 {
     m_TopMargin = top;
     m_BottomMargin = bottom;
+    Invalidate();
 }
 
 // ---- properties ----
 
 void CItemSchedule::Set(const wxString& name, const wxString& value)
 {
+    Invalidate();
     const long number = ToNumber(value, 0);
     if (name.CmpNoCase("weekdayarea.h") == 0)
         m_WeekdayHeight = static_cast<int>(number);
@@ -356,9 +415,8 @@ void CItemSchedule::GatherEvents(const wxDateTime& date, CEventPositionArray& ti
         CalendarComponent* component = occurrence.m_Item;
         const wxDateTime start = occurrence.m_Start;
         const wxDateTime end = start.IsValid() ? start + wxTimeSpan::Milliseconds(occurrence.m_Duration) : start;
-        wxDateTime ownStart, ownEnd;
-        bool isAllDay = false;
-        CTimeConverter::GetStartAndEndTimes(component, ownStart, ownEnd, isAllDay, false);
+        // Read with the item's times when the store first filed it.
+        const bool isAllDay = CCalendarManager::GetTimes(component).m_AllDay;
         EventPosition* position = nullptr;
         if (isAllDay)
         {
@@ -418,13 +476,84 @@ void CItemSchedule::Create(bool reExpand)
         m_Window->SetScheduleDayCount(m_DayCount);
 }
 
+CItemSchedule::LayoutInputs CItemSchedule::LayoutKey() const
+{
+    LayoutInputs key;
+    key.m_Valid = true;
+    const wxDateTime now = CClock::Now();
+    key.m_FirstDay = GetFirstDay().GetValue().GetValue();
+    key.m_Today = CClock::Today().GetValue().GetValue();
+    GetHours(key.m_StartHour, key.m_EndHour);
+    if (HasPart(SCHEDULE_TIME_NOW))
+    {
+        const int nowMinutes = now.GetHour() * 60 + now.GetMinute();
+        const int rows = RowCount(key.m_StartHour, key.m_EndHour);
+        for (int row = 0; row <= rows; row++)
+        {
+            if (key.m_StartHour + row * m_RowDuration / 60 > 23)
+                break;
+            const int start = key.m_StartHour * 60 + row * m_RowDuration;
+            if (start <= nowMinutes && nowMinutes < start + 60)
+            {
+                if (key.m_NowFirst < 0)
+                    key.m_NowFirst = row;
+                key.m_NowLast = row;
+            }
+        }
+    }
+    key.m_Size = m_Rect.GetSize();
+    // What the day queries find and what the boxes show.
+    const bool flags[] = {
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowDescriptions, true),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowStartTime, false),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowEndTime, false),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowLocation, false),
+        WindowSetting(m_Window, &CConfig::m_ScheduleShowCalendar, false),
+        WindowSetting(m_Window, &CConfig::m_ShowUrlIcons, true),
+        GeneralSetting(&CConfig::m_AddYears, false),
+        GeneralSetting(&CConfig::m_ShowTasksInCalendar, false),
+        GeneralSetting(&CConfig::m_TodoListHideCompleted, false),
+        GeneralSetting(&CConfig::m_TodoListHideCanceled, false),
+    };
+    for (size_t i = 0; i < sizeof(flags) / sizeof(flags[0]); i++)
+        key.m_Flags |= flags[i] ? 1 << i : 0;
+    const CConfig* config = GetCoreConfig();
+    key.m_Texts << WindowSetting(m_Window, &CConfig::m_IncludedCalendars, wxString()) << "|"
+                << WindowSetting(m_Window, &CConfig::m_ExcludedCalendars, wxString()) << "|"
+                << WindowSetting(m_Window, &CConfig::m_IncludedCategories, wxString()) << "|"
+                << WindowSetting(m_Window, &CConfig::m_ExcludedCategories, wxString()) << "|"
+                << (config ? config->m_TimeFormat.m_Value : wxString());
+    return key;
+}
+
 void CItemSchedule::Initialize(const wxSize& windowSize)
 {
     CItem::Initialize(windowSize);
     DeleteDragItems();
+    m_LastRefresh = wxDateTime();
+    CCalendarManager* store = Store();
+    const LayoutInputs key = LayoutKey();
+    if (!(key == m_LayoutKey && store == m_LayoutStore && (!store || store->GetGeneration() == m_LayoutGeneration)))
+    {
+        m_LayoutStore = store;
+        m_LayoutGeneration = store ? store->GetGeneration() : 0;
+        BuildContents();
+        m_LayoutKey = key;
+    }
+    PlaceGroups();
+}
+
+void CItemSchedule::BuildContents()
+{
+    Changed();
     m_GridGroup->DeleteAllItems();
     m_AllDayGroup->DeleteAllItems();
-    m_LastRefresh = wxDateTime();
+    CScheduleItems::iterator templates = m_Items.find(SCHEDULE_EVENT);
+    if (templates != m_Items.end())
+        for (const CItem* item : templates->second)
+            if (const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item))
+                if (CItemScheduleEvent* prepared = box->PrepareBox())
+                    m_PreparedBoxes[item] = prepared;
 
     const wxDateTime now = CClock::Now();
     const wxDateTime firstDay = GetFirstDay();
@@ -484,7 +613,9 @@ void CItemSchedule::Initialize(const wxSize& windowSize)
     if (m_AllDayPreferredHeight < allDayRows * rowHeight)
         rowHeight = std::max(m_AllDayPreferredHeight / allDayRows, m_AllDayMinHeight);
     const int allDayHeight = allDayRows * rowHeight;
-    const int allDayVisible = std::min(allDayHeight, m_AllDayStripMaxHeight);
+    m_Rows = rows;
+    m_AllDayHeight = allDayHeight;
+    m_AllDayVisible = std::min(allDayHeight, m_AllDayStripMaxHeight);
     for (int d = 0; d < dayCount; d++)
     {
         const wxDateTime date = PlusDays(firstDay, d);
@@ -514,8 +645,28 @@ void CItemSchedule::Initialize(const wxSize& windowSize)
     for (CEventPositionArray& timed : days)
         DeleteEventPositions(timed);
     DeleteEventPositions(allDay);
+    for (auto& prepared : m_PreparedBoxes)
+        delete prepared.second;
+    m_PreparedBoxes.clear();
 
+    m_ClockLine.clear();
+    m_ClockLineHasClock = false;
+    for (CItem* child : m_GridGroup->GetItems())
+        if (child->GetID().StartsWith("schedule.currenttime."))
+        {
+            m_ClockLine.push_back(child);
+            m_ClockLineHasClock = m_ClockLineHasClock || typeid(*child) == typeid(CItemTime);
+        }
+}
+
+void CItemSchedule::PlaceGroups()
+{
     // The groups: the grid below the headers and the all-day strip.
+    const int dayCount = std::max(1, m_DayCount);
+    const int dayWidth = m_DayWidth;
+    const int rows = m_Rows;
+    const int allDayHeight = m_AllDayHeight;
+    const int allDayVisible = m_AllDayVisible;
     const int gridTop = m_Rect.y + m_WeekdayHeight + allDayVisible;
     const int gridHeight = m_Rect.height - m_WeekdayHeight - allDayVisible;
     m_GridGroup->Set("x1", wxString::Format("%i", m_Rect.x));
@@ -592,7 +743,9 @@ void CItemSchedule::CreateEvent(CItemGroupScroll* group, CalendarComponent* comp
         const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item);
         if (!box)
             continue;
-        CItemScheduleEvent* event = box->MakeBox(component, rect, date, own, m_EventTextMargins);
+        const auto prepared = m_PreparedBoxes.find(item);
+        CItemScheduleEvent* event = box->MakeBox(component, rect, date, own, m_EventTextMargins,
+                                                 prepared != m_PreparedBoxes.end() ? prepared->second : nullptr);
         event->SetOccurrence(occurrence);
         group->AddItem(event);
 
@@ -657,10 +810,132 @@ void CItemSchedule::DrawItem(CItem* item, const wxRect& cell, wxBitmap& target)
     item->Draw(target);
 }
 
-wxRect CItemSchedule::Draw(wxBitmap& target)
+bool CItemSchedule::DrawInputs::operator==(const DrawInputs& other) const
 {
+    if (!m_Valid || !other.m_Valid)
+        return false;
+    for (int i = 0; i < 2; i++)
+        if (m_GroupRects[i] != other.m_GroupRects[i] || m_Contents[i] != other.m_Contents[i] ||
+            m_Scroll[i] != other.m_Scroll[i] || m_Thumb[i] != other.m_Thumb[i])
+            return false;
+    return m_Serial == other.m_Serial && m_Look == other.m_Look && m_Target == other.m_Target &&
+           m_Rect == other.m_Rect && m_FirstDay == other.m_FirstDay && m_Today == other.m_Today &&
+           m_Clock == other.m_Clock && m_StartHour == other.m_StartHour && m_EndHour == other.m_EndHour &&
+           m_Flags == other.m_Flags;
+}
+
+CItemSchedule::DrawInputs CItemSchedule::DrawKey(const wxBitmap& target) const
+{
+    DrawInputs key;
+    key.m_Valid = true;
+    key.m_Serial = m_DrawSerial;
+    key.m_Look = m_Skin ? m_Skin->GetLookGeneration() : 0;
+    key.m_Target = target.GetSize();
+    key.m_Rect = m_Rect;
+    key.m_FirstDay = GetFirstDay().GetValue().GetValue();
+    key.m_Today = CClock::Today().GetValue().GetValue();
+    // The current-time line stands at the minute its clock was last read;
+    // a clock on it shows the very moment.
+    if (!m_ClockLine.empty() && m_LastRefresh.IsValid())
+    {
+        key.m_Clock = m_LastRefresh.GetValue().GetValue();
+        if (!m_ClockLineHasClock)
+            key.m_Clock = CUtil::FloorDiv(key.m_Clock, 60000LL);
+    }
+    GetHours(key.m_StartHour, key.m_EndHour);
+    key.m_Flags = (WindowSetting(m_Window, &CConfig::m_ScheduleShowDescriptions, true) ? 1 : 0) |
+                  (WindowSetting(m_Window, &CConfig::m_AddSkinRectangles, false) ? 2 : 0);
+    const CItemGroupScroll* groups[] = {m_GridGroup, m_AllDayGroup};
+    for (int i = 0; i < 2; i++)
+    {
+        key.m_GroupRects[i] = groups[i]->GetRect();
+        key.m_Contents[i] = groups[i]->GetContentsSize();
+        key.m_Scroll[i] = groups[i]->GetScrollPosition();
+        key.m_Thumb[i] = groups[i]->GetThumbState() | (groups[i]->IsDragging() ? 4 : 0);
+    }
+    return key;
+}
+
+bool CItemSchedule::StaticContent()
+{
+    if (m_StaticKnown && m_StaticSerial == m_DrawSerial)
+        return m_Static;
+    m_Static = true;
+    for (const CItemGroupScroll* group : {m_GridGroup, m_AllDayGroup})
+        for (const CItem* child : group->GetItems())
+            m_Static = m_Static && DrawsFromItsState(child, false);
+    // The weekday headers' clocks are given their day before each draw.
+    for (const auto& part : m_Items)
+    {
+        const bool header = part.first == SCHEDULE_WEEKDAY_NORMAL || part.first == SCHEDULE_WEEKDAY_TODAY ||
+                            part.first == SCHEDULE_WEEKDAY_WEEKEND;
+        if (header || part.first == SCHEDULE_ALLDAY_TITLE)
+            for (const CItem* item : part.second)
+                m_Static = m_Static && DrawsFromItsState(item, header);
+    }
+    m_StaticKnown = true;
+    m_StaticSerial = m_DrawSerial;
+    return m_Static;
+}
+
+void CItemSchedule::FollowClock()
+{
+    const wxDateTime now = CClock::Now();
+    if (m_LastRefresh.IsValid() && (now - m_LastRefresh).GetMilliseconds() <= 60000)
+        return;
     int startHour = 0, endHour = 24;
     GetHours(startHour, endHour);
+    m_LastRefresh = now;
+    const int minutes = (now.GetHour() - startHour) * 60 + now.GetMinute();
+    if (m_AutoScroll)
+    {
+        const long long contents = m_GridGroup->GetContentsSize().y;
+        const int offset = static_cast<int>(minutes * contents / ((endHour - startHour) * 60));
+        int top = static_cast<int>(offset - 0.3 * m_GridGroup->GetRect().height);
+        // The view starts at an hour's line: the first label is not cut
+        // in half by the top of the grid.
+        if (m_RowHeight > 0 && top > 0)
+            top -= top % m_RowHeight;
+        m_GridGroup->SetScrollOffset(top, false);
+    }
+    const int y = m_RowHeight * minutes / m_RowDuration + m_TopMargin;
+    for (CItem* child : m_ClockLine)
+    {
+        if (CItemTime* clock = dynamic_cast<CItemTime*>(child))
+            clock->SetDate(now);
+        LayOutItem(child, m_Rect.width, 1);
+        child->Translate(wxPoint(0, y));
+    }
+}
+
+wxRect CItemSchedule::Draw(wxBitmap& target)
+{
+    // Once a minute: the current-time line and, with autoscroll, the scroll
+    // position follow the clock.
+    FollowClock();
+    const bool reusable = StaticContent();
+    const DrawInputs key = reusable ? DrawKey(target) : DrawInputs();
+    if (key == m_DrawKey && WalkPixels(target, m_DrawnOnto, PIXELS_COMPARE) &&
+        WalkPixels(target, m_DrawnPicture, PIXELS_WRITE))
+    {
+        m_ReusedDraws++;
+        return m_Rect;
+    }
+    m_DrawKey = DrawInputs();
+    const bool kept = reusable && WalkPixels(target, m_DrawnOnto, PIXELS_READ);
+    DrawContents(target);
+    if (kept && WalkPixels(target, m_DrawnPicture, PIXELS_READ))
+        m_DrawKey = key;
+    else
+    {
+        std::vector<unsigned char>().swap(m_DrawnOnto);
+        std::vector<unsigned char>().swap(m_DrawnPicture);
+    }
+    return m_Rect;
+}
+
+void CItemSchedule::DrawContents(wxBitmap& target)
+{
     const int x0 = m_Rect.x + m_TimeWidth;
     const wxDateTime now = CClock::Now();
     const wxDateTime firstDay = GetFirstDay();
@@ -688,36 +963,6 @@ wxRect CItemSchedule::Draw(wxBitmap& target)
             DrawItem(item, wxRect(m_Rect.x, m_Rect.y + m_WeekdayHeight, m_TimeWidth, m_AllDayPreferredHeight),
                      target);
 
-    // Once a minute: the current-time line and, with autoscroll, the scroll
-    // position follow the clock.
-    if (!m_LastRefresh.IsValid() || (now - m_LastRefresh).GetMilliseconds() > 60000)
-    {
-        m_LastRefresh = now;
-        const int minutes = (now.GetHour() - startHour) * 60 + now.GetMinute();
-        if (m_AutoScroll)
-        {
-            const long long contents = m_GridGroup->GetContentsSize().y;
-            const int offset = static_cast<int>(minutes * contents / ((endHour - startHour) * 60));
-            int top = static_cast<int>(offset - 0.3 * m_GridGroup->GetRect().height);
-            // The view starts at an hour's line: the first label is not cut
-            // in half by the top of the grid.
-            if (m_RowHeight > 0 && top > 0)
-                top -= top % m_RowHeight;
-            m_GridGroup->SetScrollOffset(top, false);
-        }
-        const int y = m_RowHeight * minutes / m_RowDuration + m_TopMargin;
-        for (CItem* child : m_GridGroup->GetItems())
-        {
-            if (!child->GetID().StartsWith("schedule.currenttime."))
-                continue;
-            if (CItemTime* clock = dynamic_cast<CItemTime*>(child))
-                clock->SetDate(now);
-            LayOutItem(child, m_Rect.width, 1);
-            child->Translate(wxPoint(0, y));
-        }
-    }
-
     m_AllDayGroup->Draw(target);
     m_GridGroup->Draw(target);
-    return m_Rect;
 }

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <unordered_map>
+#include <vector>
 
 class CCalendarManager;
 class CItemGroupScroll;
@@ -49,9 +50,15 @@ typedef std::unordered_map<int, CItemArray> CScheduleItems;
 // A day or week schedule: weekday headers, a strip of all-day events and a
 // vertically scrolling time grid with a column per day, in which each timed
 // event is a box placed by its start and end. Overlapping events share
-// their day's width in columns. Every layout rebuilds the content from the
-// store; redraws between layouts only move the current-time line (once a
-// minute). Boxes are dragged by their top strip, stretched by their bottom
+// their day's width in columns. A layout builds the content (cells, labels,
+// boxes) from the store; a layout whose inputs are all unchanged (store
+// generation, days shown, today and the hour's labels, window settings,
+// size, properties) keeps it, so a repaint makes no store query. Redraws
+// between layouts only move the current-time line (once a minute). A draw
+// onto the same picture as the last one, with nothing it shows changed
+// (no input, property, layout, scroll, clock minute or skin look since),
+// puts the picture that draw made in place instead of drawing the boxes
+// again. Boxes are dragged by their top strip, stretched by their bottom
 // strip, and new ranges are drawn with a modifier key held. Main thread
 // only.
 class CItemSchedule : public CItem
@@ -86,8 +93,13 @@ public:
     void SetItems(eSchedule part, CItemArray items);
     // The part's templates, null when it has none.
     CItemArray* GetItems(eSchedule part);
-    // The appearances that "eventarea." properties address (index 0).
-    CAppearanceContainer& GetEventAppearances() { return m_EventAppearances; }
+    // The appearances that "eventarea." properties address (index 0); the
+    // next layout builds the content afresh.
+    CAppearanceContainer& GetEventAppearances()
+    {
+        Invalidate();
+        return m_EventAppearances;
+    }
     // Margins above the first and below the last row (XML only).
     void SetGridMargins(int top, int bottom);
 
@@ -134,10 +146,78 @@ public:
     CItemImage* GetDragBox() const { return m_DragBox; }
     // Store queries made by layouts so far.
     int GetStoreQueries() const { return m_StoreQueries; }
+    // Draws that put the last draw's picture in place, so far.
+    long long GetReusedDraws() const { return m_ReusedDraws; }
     // The visible start and end hours from the window's settings.
     void GetHours(int& startHour, int& endHour) const;
 
 private:
+    // Everything the content depends on besides the store and its
+    // generation.
+    struct LayoutInputs
+    {
+        bool m_Valid = false;
+        long long m_FirstDay = 0;
+        long long m_Today = 0;
+        // The rows whose labels take the "now" look (-1: none).
+        int m_NowFirst = -1;
+        int m_NowLast = -1;
+        wxSize m_Size;
+        int m_StartHour = 0;
+        int m_EndHour = 0;
+        int m_Flags = 0;
+        wxString m_Texts;
+        bool operator==(const LayoutInputs& other) const
+        {
+            return m_Valid && other.m_Valid && m_FirstDay == other.m_FirstDay && m_Today == other.m_Today &&
+                   m_NowFirst == other.m_NowFirst && m_NowLast == other.m_NowLast && m_Size == other.m_Size &&
+                   m_StartHour == other.m_StartHour && m_EndHour == other.m_EndHour && m_Flags == other.m_Flags &&
+                   m_Texts == other.m_Texts;
+        }
+    };
+    LayoutInputs LayoutKey() const;
+    void Invalidate()
+    {
+        m_LayoutKey.m_Valid = false;
+        Changed();
+    }
+    // What the groups hold or show may have changed: the next draw draws.
+    void Changed() { m_DrawSerial++; }
+    // Everything a draw's picture depends on besides the picture it is
+    // drawn onto, as far as the content is made only of items whose
+    // drawing depends on nothing else (StaticContent).
+    struct DrawInputs
+    {
+        bool m_Valid = false;
+        unsigned m_Serial = 0;
+        unsigned m_Look = 0;
+        wxSize m_Target;
+        wxRect m_Rect;
+        long long m_FirstDay = 0;
+        long long m_Today = 0;
+        long long m_Clock = 0;
+        int m_StartHour = 0;
+        int m_EndHour = 0;
+        int m_Flags = 0;
+        wxRect m_GroupRects[2];
+        wxSize m_Contents[2];
+        int m_Scroll[2] = {0, 0};
+        int m_Thumb[2] = {0, 0};
+        bool operator==(const DrawInputs& other) const;
+    };
+    DrawInputs DrawKey(const wxBitmap& target) const;
+    // Whether every item the schedule draws is of a kind whose picture
+    // follows from what DrawInputs holds.
+    bool StaticContent();
+    // The once-a-minute part of a draw: the current-time line and, with
+    // autoscroll, the scroll position follow the clock.
+    void FollowClock();
+    void DrawContents(wxBitmap& target);
+    // Fills the groups afresh: labels, cells, boxes and the current-time
+    // line.
+    void BuildContents();
+    // Places the groups in the item's rectangle.
+    void PlaceGroups();
     // Whole rows of the grid.
     int RowCount(int startHour, int endHour) const;
     // Lays an item out in w x h (no translation).
@@ -196,4 +276,30 @@ private:
     CItemScheduleEvent* m_DraggedBox = nullptr; // not owned
 
     int m_StoreQueries = 0;
+    // The layout cache: the store and generation the content was built
+    // at, what else it depended on, and the heights it gave the parts.
+    CCalendarManager* m_LayoutStore = nullptr;
+    unsigned m_LayoutGeneration = 0;
+    LayoutInputs m_LayoutKey;
+    int m_Rows = 0;
+    int m_AllDayHeight = 0;
+    int m_AllDayVisible = 0;
+    // While BuildContents runs: each box template prepared once for the
+    // pass (CItemScheduleEvent::PrepareBox); owned.
+    std::unordered_map<const CItem*, CItemScheduleEvent*> m_PreparedBoxes;
+    // The grid's children that make the current-time line (not owned), and
+    // whether a clock is among them; found by BuildContents.
+    std::vector<CItem*> m_ClockLine;
+    bool m_ClockLineHasClock = false;
+    // The last draw: its inputs, the picture it was drawn onto and the
+    // picture it left (rows of 4-byte pixels).
+    unsigned m_DrawSerial = 0;
+    DrawInputs m_DrawKey;
+    std::vector<unsigned char> m_DrawnOnto;
+    std::vector<unsigned char> m_DrawnPicture;
+    long long m_ReusedDraws = 0;
+    // StaticContent's answer and the serial it was given at.
+    bool m_Static = false;
+    unsigned m_StaticSerial = 0;
+    bool m_StaticKnown = false;
 };

@@ -145,6 +145,7 @@ wxRect CItemSchedule::StartAndEndTimesToRect(const wxDateTime& start, const wxDa
 
 void CItemSchedule::CreateDragItems(bool inGrid)
 {
+    Changed();
     IItemServices* services = GetItemServices();
     if (services && services->HasTooltipWindow())
         services->DisableTooltip();
@@ -187,6 +188,7 @@ void CItemSchedule::CreateDragItems(bool inGrid)
 
 void CItemSchedule::RepositionDragItems()
 {
+    Changed();
     if (!m_DragBox || !m_StartLabel || !m_EndLabel)
         return;
     wxRect rect;
@@ -224,6 +226,7 @@ void CItemSchedule::DeleteDragItems()
         services->EnableTooltip(false);
     if (!m_DragBox)
         return;
+    Changed();
     CItemGroupScroll* group = m_DragBox->GetParent() == m_GridGroup ? m_GridGroup : m_AllDayGroup;
     for (CItem* item : {static_cast<CItem*>(m_DragBox), static_cast<CItem*>(m_StartLabel),
                         static_cast<CItem*>(m_EndLabel)})
@@ -245,6 +248,8 @@ void CItemSchedule::DeleteDragItems()
 
 eEventResult CItemSchedule::OnLeftDown(const wxMouseEvent& event)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     const wxPoint point = event.GetPosition();
     for (CItemGroupScroll* group : {m_AllDayGroup, m_GridGroup})
     {
@@ -336,6 +341,8 @@ eEventResult CItemSchedule::OnLeftDown(const wxMouseEvent& event)
 
 eEventResult CItemSchedule::OnMouseMove(const wxMouseEvent& event)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     const wxPoint point = event.GetPosition();
     const auto forward = [&]() {
         return CombineEventResult(m_AllDayGroup->OnMouseMove(event), m_GridGroup->OnMouseMove(event));
@@ -405,6 +412,8 @@ eEventResult CItemSchedule::OnMouseMove(const wxMouseEvent& event)
 
 eEventResult CItemSchedule::OnLeftUp(const wxMouseEvent& event)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     if (!MouseInteraction() || !m_DragBox)
     {
         if (MouseInteraction())
@@ -447,6 +456,8 @@ eEventResult CItemSchedule::OnLeftUp(const wxMouseEvent& event)
 
 eEventResult CItemSchedule::OnLeftDoubleClick(const wxMouseEvent& event)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     const wxPoint point = event.GetPosition();
     const wxDateTime date = GetHitDate(point);
     const bool inAllDay = m_AllDayGroup->GetRect().Contains(point);
@@ -466,6 +477,8 @@ eEventResult CItemSchedule::OnLeftDoubleClick(const wxMouseEvent& event)
 
 eEventResult CItemSchedule::OnMouseWheel(const wxMouseEvent& event)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     for (CItemGroupScroll* group : {m_AllDayGroup, m_GridGroup})
     {
         wxRect widened = group->GetRect();
@@ -478,6 +491,8 @@ eEventResult CItemSchedule::OnMouseWheel(const wxMouseEvent& event)
 
 eEventResult CItemSchedule::OnKeyUp(const wxKeyEvent& event)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     if (event.GetKeyCode() != WXK_ESCAPE)
         return EVENT_NONE;
     DeleteDragItems();
@@ -486,6 +501,8 @@ eEventResult CItemSchedule::OnKeyUp(const wxKeyEvent& event)
 
 CContextMenu* CItemSchedule::GetContextMenu(const wxPoint& point, wxString& text)
 {
+    // Hover, press, scroll and drag states of the boxes and groups may change.
+    Changed();
     const wxDateTime date = GetHitDate(point);
     IItemServices* services = GetItemServices();
     if (services)

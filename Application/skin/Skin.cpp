@@ -95,6 +95,7 @@ wxString CSkin::GetVariableValue(const wxString& windowId, const wxString& name)
 
 bool CSkin::SetVariableValue(const wxString& section, const wxString& name, const wxString& value)
 {
+    m_LookGeneration++;
     const CVariableMapMap::iterator found = m_Variables.find(section);
     if (found == m_Variables.end())
         return false;

@@ -90,6 +90,10 @@ public:
     // Attributes of an element or, failing that, of a named colour.
     virtual void Set(const wxString& id, const wxString& key, const wxString& value);
     virtual wxString Get(const wxString& id, const wxString& key);
+    // Changes whenever an element, a colour or a variable is added,
+    // replaced or set: whoever keeps a picture drawn with them draws it
+    // again.
+    unsigned GetLookGeneration() const { return m_LookGeneration; }
 
     // Adds the two menu-bar icon elements and returns the id of the large one.
     wxString CreateDefaultTray();
@@ -146,6 +150,7 @@ protected:
     CAppearanceContainer m_CategoryAppearances;
     CElementMap m_Elements;
     CColorMap m_Colors;
+    unsigned m_LookGeneration = 0;
 
 private:
     // Element ids asked for and missing, reported already.

@@ -152,7 +152,10 @@ static void RepaintUnchanged(benchmark::State& state)
     Scene& filled = SceneOf(static_cast<int>(state.range(0)));
     Scene& empty = SceneOf(0);
     bench::TimeUnchangedRepaints(
-        state, filled, empty, [] {}, [&] { return filled.m_Calendar->GetStoreQueryCount(); });
+        state, filled, empty, [] {}, [&] {
+            return std::map<std::string, double>{
+                {"queries", static_cast<double>(filled.m_Calendar->GetStoreQueryCount())}};
+        });
 }
 BENCHMARK(RepaintUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -154,6 +154,12 @@ static void RepaintUnchanged(benchmark::State& state)
             filled.ClearCanvas();
             empty.ClearCanvas();
         },
-        [&] { return filled.m_Schedule->GetStoreQueries(); });
+        [&] {
+            // "reused": repaints that put the last picture in place instead
+            // of drawing.
+            return std::map<std::string, double>{
+                {"queries", static_cast<double>(filled.m_Schedule->GetStoreQueries())},
+                {"reused", static_cast<double>(filled.m_Schedule->GetReusedDraws())}};
+        });
 }
 BENCHMARK(RepaintUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -172,4 +172,78 @@ TEST(CheckEventOverlap, DatesAgreeWithComparingEveryPair)
         DeleteEventPositions(positions);
     }
 }
+
+// Every pair compared on the times, as the rule states it.
+int PairwiseTimeColumns(const CEventPositionArray& positions, std::vector<std::pair<int, int>>& result)
+{
+    const size_t n = positions.size();
+    auto overlap = [&](size_t a, size_t b)
+    {
+        return positions[a]->m_Start.GetValue() < positions[b]->m_End.GetValue() &&
+               positions[b]->m_Start.GetValue() < positions[a]->m_End.GetValue();
+    };
+    std::vector<int> column(n, 0);
+    int columns = 1;
+    for (size_t s = 0; s < n; s++)
+    {
+        std::vector<bool> used(n + 2, false);
+        for (size_t r = 0; r < s; r++)
+            if (overlap(r, s))
+                used[column[r]] = true;
+        int c = 1;
+        while (used[c])
+            c++;
+        column[s] = c;
+        columns = std::max(columns, c);
+    }
+    result.clear();
+    for (size_t e = 0; e < n; e++)
+    {
+        int span = 1;
+        while (column[e] + span <= columns)
+        {
+            bool taken = false;
+            for (size_t o = 0; o < n; o++)
+                if (o != e && column[o] == column[e] + span && overlap(o, e))
+                    taken = true;
+            if (taken)
+                break;
+            span++;
+        }
+        result.push_back(std::make_pair(column[e], span));
+    }
+    return columns;
+}
+
+// Busy days of timed entries, some empty, some touching, many starting
+// together, more than 64 in a column set's first word.
+TEST(CheckEventOverlap, TimesAgreeWithComparingEveryPair)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    std::mt19937 random(20240313);
+    for (int round = 0; round < 100; round++)
+    {
+        CEventPositionArray positions;
+        const int count = round < 90 ? 1 + static_cast<int>(random() % 40) : 300;
+        for (int i = 0; i < count; i++)
+        {
+            EventPosition* p = new EventPosition;
+            const int hours = round < 90 ? 10 : 2; // the last rounds crowd two hours
+            p->m_Start = Date(2024, 3, 13, 8 + static_cast<int>(random() % hours), 15 * static_cast<int>(random() % 4));
+            p->m_End = p->m_Start + wxTimeSpan::Minutes(15 * static_cast<long>(random() % 9));
+            positions.push_back(p);
+        }
+        std::vector<std::pair<int, int>> expected;
+        const int columns = PairwiseTimeColumns(positions, expected);
+        ASSERT_EQ(CheckEventOverlap(positions, false), columns) << "round " << round;
+        if (round == 99)
+            EXPECT_GT(columns, 64);
+        for (size_t i = 0; i < positions.size(); i++)
+        {
+            ASSERT_EQ(positions[i]->m_Column, expected[i].first) << "round " << round << " entry " << i;
+            ASSERT_EQ(positions[i]->m_Span, expected[i].second) << "round " << round << " entry " << i;
+        }
+        DeleteEventPositions(positions);
+    }
+}
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -94,6 +96,35 @@ TEST_F(CalendarBoxes, GridBoxesSpanTheirDaysWithinARow)
         Lay();
         EXPECT_EQ(Boxes(), c.m_Boxes);
     }
+}
+
+// A row lists each event once however many of its days it covers (a series
+// with two occurrences on a day too, at its first): a busy row holds more
+// events than the table of those already listed starts with.
+TEST_F(CalendarBoxes, EachEventOfABusyRowHasOneBoxInIt)
+{
+    const int events = 150;
+    for (int n = 0; n < events; n++)
+        f.Add(Vevent("e" + std::to_string(n), "Event",
+                     "DTSTART;VALUE=DATE:20240304\r\nDTEND;VALUE=DATE:2024030" + std::to_string(6 + n % 4) +
+                         "\r\n"));
+    f.Add(Vevent("twice", "Twice",
+                 "DTSTART:20240304T080000\r\nDTEND:20240304T090000\r\nRDATE:20240304T180000\r\n"));
+    Make("GRID", 700, 60000);
+    Lay();
+    std::map<std::string, int> boxes;
+    for (CItem* item : m_Calendar->GetEventBoxes())
+    {
+        CItemScheduleEvent* box = dynamic_cast<CItemScheduleEvent*>(item);
+        ASSERT_NE(box, nullptr);
+        // Only the row of 4 March (y 10,000 to 20,000) holds them.
+        EXPECT_GE(box->GetRect().y, 10000);
+        EXPECT_LT(box->GetRect().y, 20000);
+        boxes[icalcomponent_get_uid(box->GetComponent()->m_Component)]++;
+    }
+    EXPECT_EQ(boxes.size(), static_cast<size_t>(events + 1));
+    for (const auto& entry : boxes)
+        EXPECT_EQ(entry.second, 1) << entry.first;
 }
 
 TEST_F(CalendarBoxes, OverlappingEventsShareTheRowHeight)

@@ -247,6 +247,34 @@ TEST_F(CalendarLayout, ARepaintWithNothingChangedAsksTheStoreNothing)
     EXPECT_EQ(m_Calendar->GetStoreQueryCount(), 2 * first + 60);
 }
 
+// The settings that decide which tasks the day queries find are changed
+// from the windows' menus, with a redraw after: the next layout gathers.
+TEST_F(CalendarLayout, TheTaskSettingsOfTheDayQueriesMakeTheLayoutGatherAgain)
+{
+    f.ShowMonth(2024, 3);
+    f.m_Config.m_ShowTasksInCalendar.Set(wxString(), wxString(), true);
+    f.Add("BEGIN:VTODO\r\nUID:done\r\nSUMMARY:Done\r\nDTSTART:20240305T100000\r\nDUE:20240305T110000\r\n"
+          "STATUS:COMPLETED\r\nEND:VTODO\r\n");
+    f.Add("BEGIN:VTODO\r\nUID:off\r\nSUMMARY:Off\r\nDTSTART:20240306T100000\r\nDUE:20240306T110000\r\n"
+          "STATUS:CANCELLED\r\nEND:VTODO\r\n");
+    Make("GRID", 700, 600);
+    Lay();
+    ASSERT_EQ(m_Calendar->GetComponentsForDay(Date(2024, 3, 5)).size(), 1u);
+    ASSERT_EQ(m_Calendar->GetComponentsForDay(Date(2024, 3, 6)).size(), 1u);
+    f.m_Config.m_TodoListHideCompleted.Set(wxString(), wxString(), true);
+    Lay();
+    EXPECT_TRUE(m_Calendar->GetComponentsForDay(Date(2024, 3, 5)).empty());
+    EXPECT_EQ(m_Calendar->GetComponentsForDay(Date(2024, 3, 6)).size(), 1u);
+    f.m_Config.m_TodoListHideCanceled.Set(wxString(), wxString(), true);
+    Lay();
+    EXPECT_TRUE(m_Calendar->GetComponentsForDay(Date(2024, 3, 6)).empty());
+    f.m_Config.m_TodoListHideCompleted.Set(wxString(), wxString(), false);
+    f.m_Config.m_TodoListHideCanceled.Set(wxString(), wxString(), false);
+    f.m_Config.m_ShowTasksInCalendar.Set(wxString(), wxString(), false);
+    Lay();
+    EXPECT_TRUE(m_Calendar->GetComponentsForDay(Date(2024, 3, 5)).empty());
+}
+
 // Read ahead of a redraw (GatherData), the days are not asked for again by
 // the layout and drawing that follow. The calendar tells the store its
 // first day, so that a series that arrives later is expanded for it.

@@ -331,6 +331,14 @@ TEST_F(ItemBase, CopiesKeepTheIdButNotTheGuid)
     EXPECT_EQ("4", copy->Get("x1"));
     EXPECT_NE(item.GetGUID(), copy->GetGUID());
     EXPECT_FALSE(item.GetGUID().empty());
+    // An item keeps the one it was given; a copy made after it was asked
+    // for still gets its own.
+    const wxString first = item.GetGUID();
+    EXPECT_EQ(first, item.GetGUID());
+    std::unique_ptr<CItem> later(item.Duplicate());
+    EXPECT_FALSE(later->GetGUID().empty());
+    EXPECT_NE(first, later->GetGUID());
+    EXPECT_NE(copy->GetGUID(), later->GetGUID());
 }
 
 TEST_F(ItemBase, CombinesResultsByMaximum)

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CommandIds.h"
 #include "ContextMenu.h"
+#include "ElementBitmap.h"
 #include "ItemScheduleEvent.h"
 #include "Opener.h"
 
@@ -93,6 +94,52 @@ TEST_F(ScheduleEventBox, TextPartsFollowTheWindowsSettings)
 // (20, 30), 300 x 40, with the text 4 pixels in from the left and 3 from the
 // top. The font is 6 x 10 per character, so "Read " ends at x 54 and the
 // link "the notes" covers x 54 to 107 and y 33 to 42.
+// A template prepared once for a layout pass makes the same boxes as the
+// template itself: place, size, the element's size, text, and the "#ID#"
+// substitute each box's creation leaves behind. A template whose
+// coordinates name a substitute is not prepared.
+TEST_F(ScheduleEventBox, APreparedTemplateMakesTheSameBoxes)
+{
+    CElementBitmap* image = new CElementBitmap("boximage");
+    image->SetBitmap(new wxBitmap(8, 6, 32), 0);
+    f.m_Skin.AddElement(image, true);
+    CItemScheduleEvent boxTemplate(&f.m_Skin, &f.m_Window);
+    boxTemplate.SetID("box");
+    boxTemplate.Set("element", "boximage");
+    boxTemplate.Set("x1", "2");
+    boxTemplate.Set("y1", "1");
+    boxTemplate.Set("x2", "-3");
+    boxTemplate.Set("y2", "-2");
+    boxTemplate.Set("origin2", "BOTTOM-RIGHT");
+    boxTemplate.Set("maxsizefromimage", "1");
+    std::unique_ptr<CItemScheduleEvent> prepared(boxTemplate.PrepareBox());
+    ASSERT_TRUE(prepared);
+    CAppearanceItemArray own{FontRecord()};
+    for (const wxRect& rect : {wxRect(20, 30, 300, 40), wxRect(0, 0, 5, 4), wxRect(7, 90, 100, 0)})
+    {
+        SCOPED_TRACE(testing::Message() << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height);
+        f.m_Window.m_Substitutes["ID"] = "other";
+        std::unique_ptr<CItemScheduleEvent> made(
+            boxTemplate.MakeBox(f.m_Store.GetComponent("m"), rect, Date(2024, 3, 13), own, Ints({4, 3, 0, 0})));
+        const wxString leftBehind = f.m_Window.m_Substitutes["#ID#"];
+        f.m_Window.m_Substitutes.erase("#ID#");
+        std::unique_ptr<CItemScheduleEvent> copied(boxTemplate.MakeBox(
+            f.m_Store.GetComponent("m"), rect, Date(2024, 3, 13), own, Ints({4, 3, 0, 0}), prepared.get()));
+        EXPECT_EQ(copied->GetRect(), made->GetRect());
+        EXPECT_EQ(copied->GetImageSize(), made->GetImageSize());
+        EXPECT_EQ(copied->GetImageSize(), wxSize(8, 6));
+        EXPECT_EQ(copied->GetText(), made->GetText());
+        EXPECT_EQ(copied->GetID(), made->GetID());
+        EXPECT_EQ(f.m_Window.m_Substitutes["#ID#"], leftBehind);
+        for (const char* name : {"x1", "y1", "x2", "y2", "w", "h"})
+            EXPECT_EQ(copied->Get(name), made->Get(name)) << name;
+    }
+    CAppearanceContainer::DeleteItems(own);
+
+    boxTemplate.Set("x2", "-#MARGIN#");
+    EXPECT_FALSE(std::unique_ptr<CItemScheduleEvent>(boxTemplate.PrepareBox()));
+}
+
 TEST_F(ScheduleEventBox, LinksInTheTextHoverPressAndOpen)
 {
     CItemScheduleEvent boxTemplate(&f.m_Skin, &f.m_Window);

@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <cstring>
+#include <functional>
 
 namespace
 {
@@ -87,5 +90,155 @@ TEST(ScheduleDrawing, BoxesLieOnTheirCellsAndTheTimeLineOnTop)
     EXPECT_TRUE(Near(image, 225, 36, wxColour(70, 110, 200)));
     EXPECT_TRUE(Near(image, 335, 30, wxColour(70, 110, 200)));
     EXPECT_FALSE(Near(image, 345, 30, wxColour(70, 110, 200)));
+}
+
+// ---- a repaint that puts the last picture in place ----
+
+// The week of the drawing above, with hours from 7 to 19 and autoscroll.
+std::unique_ptr<CItemSchedule> MakeWeek(CalendarItemFixture& f)
+{
+    auto schedule = std::make_unique<CItemSchedule>(&f.m_Skin, &f.m_Window);
+    schedule->Set("daycount", "7");
+    schedule->Set("todayposition", "0");
+    schedule->Set("timearea.w", "40");
+    schedule->Set("eventarea.textmargins", "3,2,3,2");
+    schedule->GetEventAppearances().AddAppearanceItem(0, FontRecord(0, 0, "text"));
+    schedule->SetItems(SCHEDULE_WEEKDAY_NORMAL, CItemArray{Filling<CItemImage>(f, "header"), Clock(f, "%a %d")});
+    schedule->SetItems(SCHEDULE_WEEKDAY_TODAY, CItemArray{Filling<CItemImage>(f, "today"), Clock(f, "%a %d")});
+    schedule->SetItems(SCHEDULE_TIME_NORMAL, CItemArray{Filling<CItemImage>(f, "label"), Clock(f, "%H:%M")});
+    schedule->SetItems(SCHEDULE_GRID_EVEN, CItemArray{Filling<CItemImage>(f, "even")});
+    schedule->SetItems(SCHEDULE_GRID_ODD, CItemArray{Filling<CItemImage>(f, "odd")});
+    schedule->SetItems(SCHEDULE_ALLDAY_NORMAL, CItemArray{Filling<CItemImage>(f, "odd")});
+    schedule->SetItems(SCHEDULE_CURRENT_TIME, CItemArray{Filling<CItemImage>(f, "line")});
+    schedule->SetItems(SCHEDULE_EVENT, CItemArray{Filling<CItemScheduleEvent>(f, "box")});
+    LayOut(schedule.get(), 0, 0, 740, 400);
+    return schedule;
+}
+
+// A window's canvas: one opaque colour.
+wxBitmap Canvas(unsigned char red, unsigned char green, unsigned char blue)
+{
+    wxImage image(740, 400);
+    image.SetRGB(wxRect(0, 0, 740, 400), red, green, blue);
+    image.InitAlpha();
+    return wxBitmap(image, 32);
+}
+
+// What the window does: lay out again, draw onto a fresh canvas.
+wxImage Repaint(CItemSchedule& schedule, const wxBitmap& background)
+{
+    wxBitmap canvas = background.GetSubBitmap(wxRect(0, 0, 740, 400));
+    schedule.Initialize(wxSize(1000, 1000));
+    schedule.Draw(canvas);
+    return canvas.ConvertToImage();
+}
+
+bool SamePicture(const wxImage& a, const wxImage& b)
+{
+    const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    return a.GetSize() == b.GetSize() && memcmp(a.GetData(), b.GetData(), pixels * 3) == 0 &&
+           a.HasAlpha() == b.HasAlpha() && (!a.HasAlpha() || memcmp(a.GetAlpha(), b.GetAlpha(), pixels) == 0);
+}
+
+// A repaint with nothing changed puts the last draw's picture in place; a
+// change of what the schedule shows, of the canvas, of the skin's look or
+// of the clock's minute makes it draw, and the picture is always the one a
+// schedule drawing afresh makes.
+TEST(ScheduleDrawing, ARepaintReusesThePictureOnlyWhileNothingChanged)
+{
+    enum eAfter
+    {
+        REUSED,      // the last picture is put in place
+        DRAWN,       // drawn again, and the picture changed
+        DRAWN_OWN,   // drawn again after a change of this schedule's own state
+    };
+    struct Case
+    {
+        const char* m_Name;
+        std::function<void(CalendarItemFixture&, CItemSchedule&, wxBitmap&)> m_Change;
+        eAfter m_After;
+    };
+    const Case cases[] = {
+        {"nothing", [](CalendarItemFixture&, CItemSchedule&, wxBitmap&) {}, REUSED},
+        {"seconds later", [](CalendarItemFixture&, CItemSchedule&, wxBitmap&)
+         { CClock::SetNow(wxDateTime(Date(2024, 3, 13, 10, 15)).SetSecond(40)); }, REUSED},
+        {"the next minute", [](CalendarItemFixture&, CItemSchedule&, wxBitmap&)
+         { CClock::SetNow(Date(2024, 3, 13, 10, 16)); }, DRAWN},
+        {"another canvas", [](CalendarItemFixture&, CItemSchedule&, wxBitmap& canvas) { canvas = Canvas(0, 0, 40); },
+         DRAWN},
+        {"a colour of the skin", [](CalendarItemFixture& f, CItemSchedule&, wxBitmap&)
+         { f.m_Skin.Set("box", "color", "200,60,60,255"); }, DRAWN},
+        {"the store", [](CalendarItemFixture& f, CItemSchedule&, wxBitmap&)
+         { f.Add(Vevent("n", "New", "DTSTART:20240314T100000\r\nDTEND:20240314T110000\r\n")); }, DRAWN},
+        {"the pointer", [](CalendarItemFixture&, CItemSchedule& s, wxBitmap&)
+         { s.OnMouseMove(Mouse(wxEVT_MOTION, 260, 150)); }, DRAWN_OWN},
+        {"the wheel", [](CalendarItemFixture&, CItemSchedule& s, wxBitmap&)
+         { s.OnMouseWheel(Mouse(wxEVT_MOUSEWHEEL, 300, 200, -120)); }, DRAWN_OWN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        ScopedTimeZone zone("Europe/Berlin");
+        ScopedClock clock(Date(2024, 3, 13, 10, 15));
+        CalendarItemFixture f;
+        f.m_Config.m_FirstWeekday.Set("Test", "Calendar", 1);
+        f.m_Config.m_ScheduleStartHour.Set("Test", "Calendar", 7);
+        f.m_Config.m_ScheduleEndHour.Set("Test", "Calendar", 19);
+        f.m_Skin.AddElement(new CElementFont("text"), true);
+        AddSolid(f, "header", "60,60,70,255");
+        AddSolid(f, "today", "90,70,40,255");
+        AddSolid(f, "even", "235,235,235,255");
+        AddSolid(f, "odd", "245,245,245,255");
+        AddSolid(f, "label", "210,210,215,255");
+        AddSolid(f, "box", "70,110,200,200");
+        AddSolid(f, "line", "220,30,30,255");
+        f.Add(Vevent("b", "Planning", "DTSTART:20240313T090000\r\nDTEND:20240313T113000\r\n"));
+        f.Add(Vevent("c", "Review", "DTSTART:20240313T100000\r\nDTEND:20240313T110000\r\n"));
+        f.Add(Vevent("e", "Conference", "DTSTART;VALUE=DATE:20240312\r\nDTEND;VALUE=DATE:20240314\r\n"));
+
+        std::unique_ptr<CItemSchedule> schedule = MakeWeek(f);
+        wxBitmap canvas = Canvas(255, 255, 255);
+        Repaint(*schedule, canvas);
+        const wxImage unchanged = Repaint(*schedule, canvas);
+        ASSERT_EQ(schedule->GetReusedDraws(), 1);
+
+        c.m_Change(f, *schedule, canvas);
+        const wxImage after = Repaint(*schedule, canvas);
+        EXPECT_EQ(schedule->GetReusedDraws(), c.m_After == REUSED ? 2 : 1);
+        if (c.m_After == REUSED)
+            EXPECT_TRUE(SamePicture(after, unchanged));
+        if (c.m_After == DRAWN)
+            EXPECT_FALSE(SamePicture(after, unchanged));
+        // A schedule that never drew before draws what the changed state
+        // shows.
+        if (c.m_After != DRAWN_OWN)
+        {
+            std::unique_ptr<CItemSchedule> fresh = MakeWeek(f);
+            EXPECT_TRUE(SamePicture(Repaint(*fresh, canvas), after));
+        }
+    }
+}
+
+// Items whose picture depends on more than their state (a clock that shows
+// the current time) leave the schedule drawing every time.
+TEST(ScheduleDrawing, ALiveClockIsDrawnEveryTime)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(Date(2024, 3, 13, 10, 15));
+    CalendarItemFixture f;
+    f.m_Skin.AddElement(new CElementFont("text"), true);
+    AddSolid(f, "header", "60,60,70,255");
+    AddSolid(f, "today", "90,70,40,255");
+    AddSolid(f, "even", "235,235,235,255");
+    AddSolid(f, "odd", "245,245,245,255");
+    AddSolid(f, "label", "210,210,215,255");
+    AddSolid(f, "box", "70,110,200,200");
+    AddSolid(f, "line", "220,30,30,255");
+    std::unique_ptr<CItemSchedule> schedule = MakeWeek(f);
+    schedule->SetItems(SCHEDULE_ALLDAY_TITLE, CItemArray{Clock(f, "%H:%M:%S")});
+    wxBitmap canvas = Canvas(255, 255, 255);
+    Repaint(*schedule, canvas);
+    Repaint(*schedule, canvas);
+    EXPECT_EQ(schedule->GetReusedDraws(), 0);
 }
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -279,6 +280,117 @@ TEST_F(Schedule, AMultiDayEventIsGatheredOnceFromTheFirstShownDay)
     }
     EXPECT_EQ(trips, 1);
     EXPECT_EQ(gyms, 3); // each occurrence on its own
+}
+
+// A layout with nothing changed keeps the content it built and asks the
+// store nothing; each input the content depends on makes the next layout
+// build it again.
+TEST(ScheduleLayoutCache, ALayoutKeepsItsContentUntilAnInputChanges)
+{
+    struct Case
+    {
+        const char* m_Name;
+        std::function<void(CalendarItemFixture&, CItemSchedule&)> m_Change;
+        bool m_Builds;
+    };
+    const Case cases[] = {
+        {"nothing", [](CalendarItemFixture&, CItemSchedule&) {}, false},
+        {"a few minutes later",
+         [](CalendarItemFixture&, CItemSchedule&) { CClock::SetNow(Date(2024, 3, 13, 10, 20)); }, false},
+        {"the next hour's label",
+         [](CalendarItemFixture&, CItemSchedule&) { CClock::SetNow(Date(2024, 3, 13, 11, 5)); }, true},
+        {"the next day", [](CalendarItemFixture&, CItemSchedule&) { CClock::SetNow(Date(2024, 3, 14, 10, 15)); },
+         true},
+        {"the store",
+         [](CalendarItemFixture& f, CItemSchedule&)
+         { f.Add(Vevent("n", "New", "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n")); },
+         true},
+        {"a property", [](CalendarItemFixture&, CItemSchedule& s) { s.Set("timearea.h", "30"); }, true},
+        {"the hours",
+         [](CalendarItemFixture& f, CItemSchedule&) { f.m_Config.m_ScheduleStartHour.Set("Test", "Calendar", 6); },
+         true},
+        {"the window's day offset",
+         [](CalendarItemFixture& f, CItemSchedule&) { f.m_Window.m_ScheduleDateOffset = 7; }, true},
+        {"a calendar filter",
+         [](CalendarItemFixture& f, CItemSchedule&) { f.m_Config.m_ExcludedCalendars.Set("Test", "Calendar", "Work"); },
+         true},
+        {"the start times shown",
+         [](CalendarItemFixture& f, CItemSchedule&)
+         { f.m_Config.m_ScheduleShowStartTime.Set("Test", "Calendar", true); },
+         true},
+        {"the time format", [](CalendarItemFixture& f, CItemSchedule&) { f.m_Config.m_TimeFormat.m_Value = "%H.%M"; },
+         true},
+        {"completed tasks hidden",
+         [](CalendarItemFixture& f, CItemSchedule&)
+         { f.m_Config.m_TodoListHideCompleted.Set(wxString(), wxString(), true); },
+         true},
+        {"the event appearances", [](CalendarItemFixture&, CItemSchedule& s) { s.GetEventAppearances(); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        ScopedTimeZone zone("Europe/Berlin");
+        ScopedClock clock(Date(2024, 3, 13, 10, 15));
+        CalendarItemFixture f;
+        f.Add(Vevent("a", "Standup", "DTSTART:20240313T090000\r\nDTEND:20240313T093000\r\n"));
+        CItemSchedule schedule(&f.m_Skin, &f.m_Window);
+        schedule.Set("daycount", "7");
+        schedule.SetItems(SCHEDULE_TIME_NORMAL, CItemArray{Filling<CItemImage>(f, "label")});
+        schedule.SetItems(SCHEDULE_TIME_NOW, CItemArray{Filling<CItemImage>(f, "nowlabel")});
+        schedule.SetItems(SCHEDULE_GRID_EVEN, CItemArray{Filling<CItemImage>(f, "even")});
+        schedule.SetItems(SCHEDULE_EVENT, CItemArray{Filling<CItemScheduleEvent>(f, "box")});
+        LayOut(&schedule, 0, 0, 730, 800);
+        const int queries = schedule.GetStoreQueries();
+        const std::vector<CItem*> children = schedule.GetGridGroup()->GetItems();
+        c.m_Change(f, schedule);
+        schedule.Initialize(wxSize(1000, 1000));
+        EXPECT_EQ(schedule.GetStoreQueries() - queries, c.m_Builds ? 7 : 0);
+        if (!c.m_Builds)
+            EXPECT_TRUE(schedule.GetGridGroup()->GetItems() == children);
+    }
+}
+
+// What a rebuilt layout shows follows the change: a new item, a filter, a
+// setting of the day queries, the texts of the boxes.
+TEST_F(Schedule, ARebuiltLayoutShowsTheChange)
+{
+    f.m_Config.m_ShowTasksInCalendar.Set(wxString(), wxString(), true);
+    f.Add(Vevent("a", "Standup", "DTSTART:20240313T090000\r\nDTEND:20240313T093000\r\n"));
+    f.Add(Vevent("b", "Review", "DTSTART:20240314T140000\r\nDTEND:20240314T150000\r\n"), {f.m_Work});
+    f.Add("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Report\r\nDTSTART:20240313T120000\r\nDUE:20240313T130000\r\n"
+          "STATUS:COMPLETED\r\nEND:VTODO\r\n");
+    Lay();
+    const auto shown = [&](const std::string& summary) { return !BoxOf(summary).IsEmpty(); };
+    ASSERT_TRUE(shown("Standup"));
+    ASSERT_TRUE(shown("Review"));
+    ASSERT_TRUE(shown("Report"));
+
+    f.Add(Vevent("c", "Lunch", "DTSTART:20240315T120000\r\nDTEND:20240315T130000\r\n"));
+    m_Schedule->Initialize(wxSize(1000, 1000));
+    EXPECT_TRUE(shown("Lunch"));
+
+    f.m_Config.m_ExcludedCalendars.Set("Test", "Calendar", "Work");
+    m_Schedule->Initialize(wxSize(1000, 1000));
+    EXPECT_FALSE(shown("Review"));
+    EXPECT_TRUE(shown("Standup"));
+
+    f.m_Config.m_TodoListHideCompleted.Set(wxString(), wxString(), true);
+    m_Schedule->Initialize(wxSize(1000, 1000));
+    EXPECT_FALSE(shown("Report"));
+
+    const auto textOf = [&](const std::string& summary)
+    {
+        for (CItem* child : m_Schedule->GetGridGroup()->GetItems())
+            if (CItemScheduleEvent* box = dynamic_cast<CItemScheduleEvent*>(child))
+                if (icalcomponent_get_summary(box->GetComponent()->m_Component) == summary)
+                    return box->GetText();
+        return wxString();
+    };
+    const wxString before = textOf("Standup");
+    f.m_Config.m_ScheduleShowStartTime.Set("Test", "Calendar", true);
+    m_Schedule->Initialize(wxSize(1000, 1000));
+    EXPECT_NE(textOf("Standup"), before);
+    EXPECT_TRUE(textOf("Standup").EndsWith("Standup"));
 }
 
 TEST_F(Schedule, SizesBelowOneAreGuarded)
