@@ -46,6 +46,19 @@ wxString ReuseKey(const wxString& key, uint64_t index)
     return key + "-" + wxString::Format("%i", static_cast<int>(index));
 }
 
+// The id the creation of the item and its children leaves as the window's
+// "#ID#": each item sets its own, the children after their group.
+wxString LastCreatedId(const CItem* item)
+{
+    while (const CItemGroup* group = dynamic_cast<const CItemGroup*>(item))
+    {
+        if (group->GetItems().empty())
+            break;
+        item = group->GetItems().back();
+    }
+    return item->GetID();
+}
+
 const wxString c_SeparatorPrefix = "separator.";
 } // namespace
 
@@ -102,6 +115,7 @@ CCalendarManager* CItemList::GetStore()
 
 void CItemList::SetSeparator(CItemImage* image, const wxArrayInt& padding)
 {
+    Revise();
     if (image)
     {
         if (m_Separator)
@@ -128,6 +142,7 @@ void CItemList::ReplaceImage(CItemImage*& slot, CItemImage* image)
 
 void CItemList::SetGroupItem(unsigned index, CItemGroupItem* row)
 {
+    Revise();
     if (index >= m_Templates.size())
     {
         CLog::WarningArgs(L"The list \"%s\" has no group %u.", m_ID.wc_str(), index);
@@ -230,12 +245,50 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, 
     m_Occurrences.push_back(occurrence);
 }
 
+bool CItemList::CanKeepRows(bool reExpand) const
+{
+    if (reExpand || m_RowsWidth < 0 || !m_RowsStacked || !m_RowsInitialized)
+        return false;
+    for (const CItemGroupItem* row : m_Rows)
+        if (row->HasOwnItems())
+            return false;
+    return true;
+}
+
 // ---- layout ----
 
 void CItemList::Create(bool reExpand)
 {
     CItem::Create(reExpand);
 
+    m_RowsKept = m_KeepRows;
+    m_KeepRows = false;
+    m_RowsXDone = false;
+    if (m_RowsKept)
+    {
+        // As the creation of the same rows would leave them.
+        if (m_Window)
+            for (const auto& substitute : m_RowSubstitutes)
+                m_Window->SetSubstitute(substitute.first, substitute.second);
+    }
+    else
+    {
+        m_RowsWidth = -1;
+        m_RowsStacked = false;
+        m_RowsInitialized = false;
+        m_FitContent = -1;
+        CreateRows(reExpand);
+    }
+    ClearExistingGroups();
+
+    CCalendarManager* store = GetStore();
+    m_Generation = store ? store->GetGeneration() : 0;
+}
+
+void CItemList::CreateRows(bool reExpand)
+{
+    m_RowSubstitutes.clear();
+    wxString date;
     int previousLevel = 0;
     for (size_t i = 0; i < m_Rows.size(); i++)
     {
@@ -265,16 +318,60 @@ void CItemList::Create(bool reExpand)
             m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", static_cast<int>(i)));
             m_Window->SetSubstitute("#TEXT#", row->GetText());
             if (row->GetDate().IsValid())
-                m_Window->SetSubstitute("#DATE#", row->GetDate().Format("%Y%m%d"));
+            {
+                date = row->GetDate().Format("%Y%m%d");
+                m_Window->SetSubstitute("#DATE#", date);
+            }
         }
         row->Create(reExpand);
         row->CalculateWidth();
         row->CalculateHeight();
     }
-    ClearExistingGroups();
 
-    CCalendarManager* store = GetStore();
-    m_Generation = store ? store->GetGeneration() : 0;
+    if (m_Window && !m_Rows.empty())
+    {
+        const CItemGroupItem* last = m_Rows.back();
+        m_RowSubstitutes.emplace_back("#GUID#", last->GetKey());
+        m_RowSubstitutes.emplace_back("#COUNT#", wxString::Format("%i", static_cast<int>(m_Rows.size() - 1)));
+        m_RowSubstitutes.emplace_back("#TEXT#", last->GetText());
+        if (!date.empty())
+            m_RowSubstitutes.emplace_back("#DATE#", date);
+        if (last->GetWindow())
+            m_RowSubstitutes.emplace_back("#ID#", LastCreatedId(last));
+    }
+}
+
+void CItemList::RecreateKeptRows()
+{
+    m_RowsKept = false;
+    m_RowsWidth = -1;
+    m_RowsStacked = false;
+    m_RowsInitialized = false;
+    m_FitContent = -1;
+    for (CItemGroupItem* row : m_Rows)
+    {
+        // Fitted again at the new width, as the rows of a new build are.
+        row->SetText(row->GetText());
+        row->SetWindow(nullptr);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(nullptr);
+        row->Create(false);
+        row->CalculateWidth();
+        row->CalculateHeight();
+        row->SetWindow(m_Window);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(m_Window);
+    }
+}
+
+void CItemList::LayOutRowsX(int width)
+{
+    CItem* prior = this;
+    for (CItemGroupItem* row : m_Rows)
+    {
+        row->CalculateX(width, prior);
+        prior = row;
+    }
 }
 
 int CItemList::CalculateX(int windowWidth, CItem* previous)
@@ -282,22 +379,32 @@ int CItemList::CalculateX(int windowWidth, CItem* previous)
     m_FitResult = 0;
     if (windowWidth == -1 && m_FitWidth != -1)
     {
+        if (m_RowsKept && m_FitContent < 0)
+            RecreateKeptRows();
         int content = 0;
-        for (CItemGroupItem* row : m_Rows)
-            content = std::max(content, row->CalculateItemSize(m_FitWidth).x + row->GetHorizontalPadding());
+        if (m_RowsKept)
+            content = m_FitContent;
+        else
+        {
+            for (CItemGroupItem* row : m_Rows)
+                content = std::max(content, row->CalculateItemSize(m_FitWidth).x + row->GetHorizontalPadding());
+            m_FitContent = content;
+        }
         windowWidth = content + static_cast<int>(m_Given[COORD_X1] - m_Given[COORD_X2]);
         m_FitResult = windowWidth;
     }
     const int result = CItem::CalculateX(windowWidth, previous);
-    if (IsResolved(FLAG_X1) && IsResolved(FLAG_X2) && !m_Rows.empty())
+    if (IsResolved(FLAG_X1) && IsResolved(FLAG_X2))
     {
         const int width = static_cast<int>(m_Value[COORD_X2] - m_Value[COORD_X1]);
-        CItem* prior = this;
-        for (CItemGroupItem* row : m_Rows)
-        {
-            row->CalculateX(width, prior);
-            prior = row;
-        }
+        if (m_RowsKept && !m_RowsXDone && width != m_RowsWidth)
+            RecreateKeptRows();
+        // Kept rows stand as the last layout placed them at this width.
+        if (!m_RowsKept)
+            LayOutRowsX(width);
+        if (!m_RowsXDone)
+            m_RowsWidth = width;
+        m_RowsXDone = true;
     }
     return std::max(result, m_FitResult);
 }
@@ -308,13 +415,24 @@ int CItemList::CalculateY(int windowHeight, CItem* previous)
     if (!IsResolved(FLAG_Y1))
         return result;
 
-    m_TextHeight = 0;
-    CItem* prior = this;
-    for (CItemGroupItem* row : m_Rows)
+    // Kept rows never placed across in this layout are made as a new
+    // build's rows would be.
+    if (m_RowsKept && !m_RowsXDone)
+        RecreateKeptRows();
+    if (m_RowsKept)
+        m_TextHeight = m_RowsHeight;
+    else
     {
-        m_TextHeight += row->GetTextAreaHeight();
-        row->CalculateY(m_TextHeight, prior);
-        prior = row;
+        m_TextHeight = 0;
+        CItem* prior = this;
+        for (CItemGroupItem* row : m_Rows)
+        {
+            m_TextHeight += row->GetTextAreaHeight();
+            row->CalculateY(m_TextHeight, prior);
+            prior = row;
+        }
+        m_RowsHeight = m_TextHeight;
+        m_RowsStacked = true;
     }
 
     if (!IsResolved(FLAG_Y2))
@@ -336,8 +454,11 @@ int CItemList::CalculateY(int windowHeight, CItem* previous)
 void CItemList::Initialize(const wxSize& windowSize)
 {
     CItem::Initialize(windowSize);
+    if (m_RowsKept)
+        return;
     for (CItemGroupItem* row : m_Rows)
         row->Initialize(windowSize);
+    m_RowsInitialized = true;
 }
 
 // ---- drawing and input ----
@@ -495,6 +616,7 @@ void CItemList::AddStandardTooltip()
 
 void CItemList::SetWindow(IItemWindow* window)
 {
+    Revise();
     CItem::SetWindow(window);
     for (CItemGroupItem* row : m_Rows)
         row->SetWindow(window);
@@ -512,13 +634,19 @@ CItem* CItemList::FindID(const wxString& id)
     {
         const long n = CUtil::ToLong(id.Mid(dot + 1), -1);
         if (n >= 0 && n < static_cast<long>(m_Rows.size()))
-            return m_Rows[n]->FindID(id.Left(dot));
+        {
+            CItem* found = m_Rows[n]->FindID(id.Left(dot));
+            if (found)
+                Revise();
+            return found;
+        }
     }
     return id == m_ID ? this : nullptr;
 }
 
 void CItemList::ClearEvents(const wxString& calendarName)
 {
+    Revise();
     // Entries become null rather than being removed, so that they stay
     // aligned with the rows until the next build.
     for (size_t i = m_Components.size(); i-- > 0;)
@@ -587,6 +715,7 @@ int CItemList::FindGroup(const ListGroupPrefix* prefixes, size_t count, const wx
 
 void CItemList::Set(const wxString& name, const wxString& value)
 {
+    Revise();
     if (name.Left(c_SeparatorPrefix.length()).CmpNoCase(c_SeparatorPrefix) == 0)
     {
         const wxString rest = name.Mid(c_SeparatorPrefix.length());

@@ -125,12 +125,14 @@ void CItemListEvent::GatherDay(size_t index, const wxDateTime& day, const Compon
     result = kept;
 }
 
-void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay)
+std::vector<CItemListEvent::AlarmedEvent> CItemListEvent::FindAlarmedEvents(const ComponentFilter& filter,
+                                                                            const wxDateTime& firstDay)
 {
+    std::vector<AlarmedEvent> found;
     IListServices* alarms = GetListServices();
     CCalendarManager* store = GetStore();
     if (!alarms || !store || !alarms->HasAlarmWindow())
-        return;
+        return found;
     const wxArrayString visible = alarms->GetVisibleAlarmGUIDs();
     const wxArrayString uids = alarms->GetAlarmGUIDs();
     for (const wxString& uid : uids)
@@ -147,17 +149,60 @@ void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupForma
             icalcomponent_isa(component->m_Component) != ICAL_VEVENT_COMPONENT)
             continue;
         CLog::DebugArgs(L"Event %s has active alarm and is before start day so it will be shown.", W(uid));
-        // Grouped under the day of that occurrence.
-        AddEventsForDay(CDayOccurrenceArray{DayOccurrence{component, occurrence, component->m_Duration}}, format,
-                        Midnight(occurrence));
+        found.push_back(AlarmedEvent{component, occurrence});
     }
+    return found;
+}
+
+bool CItemListEvent::BuildInputs::operator==(const BuildInputs& other) const
+{
+    return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Revision == other.m_Revision &&
+           m_SkinRevision == other.m_SkinRevision && m_Today == other.m_Today && m_Settings == other.m_Settings &&
+           m_Alarmed == other.m_Alarmed;
+}
+
+wxString CItemListEvent::SettingsKey(const wxString& filterKey) const
+{
+    wxString key = filterKey;
+    for (CConfigSetting<int> CConfig::*setting :
+         {&CConfig::m_EventListGroupMultidayEvents, &CConfig::m_EventListShowPastEvents,
+          &CConfig::m_EventListShowFutureEvents, &CConfig::m_FirstWeekday})
+        key << '\n' << WindowSetting(m_Window, setting, 0);
+    key << '\n';
+    for (CConfigSetting<bool> CConfig::*setting :
+         {&CConfig::m_EventListHidePastEvents, &CConfig::m_EventListReverseSorting, &CConfig::m_EventListShowEmptyDays,
+          &CConfig::m_EventListShowStartTime, &CConfig::m_EventListShowEndTime, &CConfig::m_EventListShowLocation,
+          &CConfig::m_EventListShowCalendar, &CConfig::m_EventListHideDismissed, &CConfig::m_AddYears,
+          &CConfig::m_ShowEmptyListText, &CConfig::m_ShowFullEventSummary, &CConfig::m_EventListAgeFromStartOfWeek,
+          &CConfig::m_ShowUrlIcons})
+        key << (WindowSetting(m_Window, setting, false) ? '1' : '0');
+    key << '\n' << WindowSetting(m_Window, &CConfig::m_EventListHeaderFormat, wxString());
+    return key;
+}
+
+bool CItemListEvent::BuildStands(const BuildInputs& inputs) const
+{
+    if (!m_HasBuilt || !(inputs == m_Built))
+        return false;
+    // Each entry's past test (its end before now) still answers as it did.
+    const wxDateTime now = CClock::Now();
+    if (m_LatestPastEnd.IsValid() && !m_LatestPastEnd.IsEarlierThan(now))
+        return false;
+    if (m_EarliestCurrentEnd.IsValid() && m_EarliestCurrentEnd.IsEarlierThan(now))
+        return false;
+    IStoreServices* storeServices = GetStoreServices();
+    for (const auto& dismissal : m_Dismissals)
+    {
+        const wxDateTime dismissed = storeServices ? storeServices->GetAlarmDismissTime(dismissal.first) : wxDateTime();
+        if (dismissed.IsValid() != dismissal.second.IsValid() ||
+            (dismissed.IsValid() && !(dismissed == dismissal.second)))
+            return false;
+    }
+    return true;
 }
 
 void CItemListEvent::Create(bool reExpand)
 {
-    DeleteItems();
-    ResetGroups();
-
     wxString filterKey;
     const ComponentFilter filter = ReadFilter(m_Window, filterKey);
     int grouping = WindowSetting(m_Window, &CConfig::m_EventListGroupMultidayEvents, 2);
@@ -174,12 +219,41 @@ void CItemListEvent::Create(bool reExpand)
     wxDateTime day = CClock::Today();
     day.Subtract(wxDateSpan::Days(pastDays));
 
-    if (!hidePast && !m_TodayOnly)
-        AddAlarmedEvents(filter, format, day);
-
-    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
     CCalendarManager* store = GetStore();
     const unsigned generation = store ? store->GetGeneration() : 0;
+    BuildInputs inputs;
+    inputs.m_Store = store;
+    inputs.m_Generation = generation;
+    inputs.m_Revision = GetRevision();
+    inputs.m_SkinRevision = m_Skin ? m_Skin->GetRevision() : 0;
+    inputs.m_Today = CClock::Today();
+    inputs.m_Settings = SettingsKey(filterKey);
+    if (!hidePast && !m_TodayOnly)
+        inputs.m_Alarmed = FindAlarmedEvents(filter, day);
+
+    if (BuildStands(inputs) && CanKeepRows(reExpand))
+    {
+        m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
+        LogRows("CItemListEvent", "event", m_Items.size());
+        KeepRows();
+        CItemList::Create(reExpand);
+        return;
+    }
+
+    DeleteItems();
+    ResetGroups();
+    m_HasBuilt = false;
+    m_LatestPastEnd = wxDateTime();
+    m_EarliestCurrentEnd = wxDateTime();
+    m_Dismissals.clear();
+
+    // Grouped under the day of the occurrence their alarm is for.
+    for (const AlarmedEvent& alarmed : inputs.m_Alarmed)
+        AddEventsForDay(CDayOccurrenceArray{DayOccurrence{alarmed.m_Component, alarmed.m_Occurrence,
+                                                          alarmed.m_Component->m_Duration}},
+                        format, Midnight(alarmed.m_Occurrence));
+
+    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
     m_HasDays = m_HasDays && store && generation == m_DaysGeneration && m_Days.size() == dayCount &&
                 m_DaysFirst == day && m_DaysFilter == filterKey;
     if (!m_HasDays)
@@ -290,6 +364,8 @@ void CItemListEvent::Create(bool reExpand)
 
     LogRows("CItemListEvent", "event", m_Items.size());
 
+    m_Built = inputs;
+    m_HasBuilt = true;
     CItemList::Create(reExpand);
 }
 
@@ -345,6 +421,7 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
         if (hideDismissed && storeServices)
         {
             const wxDateTime dismissed = storeServices->GetAlarmDismissTime(component);
+            m_Dismissals.emplace_back(component, dismissed);
             if (dismissed.IsValid())
             {
                 int offset = 0;
@@ -434,6 +511,9 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
         item->m_Uid = CUtil::GetGUID(component->m_Component);
         item->m_Past = item->m_End.IsEarlierThan(now);
         item->m_Reversed = reversed;
+        wxDateTime& bound = item->m_Past ? m_LatestPastEnd : m_EarliestCurrentEnd;
+        if (!bound.IsValid() || (item->m_Past ? item->m_End.IsLaterThan(bound) : item->m_End.IsEarlierThan(bound)))
+            bound = item->m_End;
         if (item->m_Past && hidePast)
         {
             delete item;
@@ -595,6 +675,7 @@ CContextMenu* CItemListEvent::GetContextMenu(const wxPoint& point, wxString& tex
 
 void CItemListEvent::Set(const wxString& name, const wxString& value)
 {
+    Revise();
     if (name.CmpNoCase("empty.text") == 0)
     {
         m_EmptyText = value;
@@ -640,5 +721,6 @@ void CItemListEvent::ClearEvents(const wxString& calendarName)
     // The kept day results may point to those items too.
     m_HasDays = false;
     m_Days.clear();
+    m_HasBuilt = false;
     CLog::DebugArgs(L"Number of events still left in the array: %i", static_cast<int>(m_Items.size()));
 }

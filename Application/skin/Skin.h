@@ -90,6 +90,10 @@ public:
     // Attributes of an element or, failing that, of a named colour.
     virtual void Set(const wxString& id, const wxString& key, const wxString& value);
     virtual wxString Get(const wxString& id, const wxString& key);
+    // Changes whenever an element or colour is added, replaced or given an
+    // attribute: what was measured with the skin's elements before may
+    // measure differently now.
+    unsigned GetRevision() const { return m_Revision; }
 
     // Adds the two menu-bar icon elements and returns the id of the large one.
     wxString CreateDefaultTray();
@@ -148,6 +152,7 @@ protected:
     CColorMap m_Colors;
 
 private:
+    unsigned m_Revision = 0;
     // Element ids asked for and missing, reported already.
     std::set<wxString> m_ReportedMissing;
     // The declared variable, or null; never creates map entries.

@@ -86,6 +86,7 @@ CElement* CSkin::GetElement(const wxString& id)
 
 bool CSkin::AddElement(CElement* element, bool overwrite)
 {
+    m_Revision++;
     if (!element)
     {
         CLog::Warning("The element is NULL.");
@@ -112,6 +113,7 @@ bool CSkin::AddElement(CElement* element, bool overwrite)
 
 void CSkin::CreateElement(const wxMemoryBuffer& data, const wxString& fileName, const wxString& id)
 {
+    m_Revision++;
     wxImage image;
     {
         wxLogNull quiet;
@@ -134,6 +136,7 @@ void CSkin::CreateElement(const wxMemoryBuffer& data, const wxString& fileName, 
 
 bool CSkin::AddColor(CColor* color)
 {
+    m_Revision++;
     if (!color)
     {
         CLog::Warning("The color is NULL.");
@@ -159,6 +162,7 @@ wxColour CSkin::GetColor(const wxString& id)
 
 void CSkin::Set(const wxString& id, const wxString& key, const wxString& value)
 {
+    m_Revision++;
     if (CElement* element = GetElement(id))
     {
         element->Set(key, value);
