@@ -21,14 +21,13 @@ TooltipClient::~TooltipClient()
         delete text;
 }
 
-CItem::CItem(CSkin* skin, IItemWindow* window) : m_Skin(skin), m_Window(window), m_GUID(CUtil::CreateGUID()) {}
+CItem::CItem(CSkin* skin, IItemWindow* window) : m_Skin(skin), m_Window(window) {}
 
 CItem::CItem(const CItem* other)
     : m_Skin(other->m_Skin),
       m_Window(other->m_Window),
       m_Parent(other->m_Parent),
       m_ID(other->m_ID),
-      m_GUID(CUtil::CreateGUID()),
       m_UpdateRate(other->m_UpdateRate),
       m_Visible(other->m_Visible),
       m_ZOrder(other->m_ZOrder),
@@ -162,6 +161,13 @@ eEventResult CItem::OnTimer()
 CContextMenu* CItem::GetContextMenu(const wxPoint&, wxString&)
 {
     return nullptr;
+}
+
+const wxString& CItem::GetGUID() const
+{
+    if (m_GUID.empty())
+        m_GUID = CUtil::CreateGUID();
+    return m_GUID;
 }
 
 void CItem::SetWindow(IItemWindow* window)

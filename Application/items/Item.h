@@ -307,7 +307,9 @@ public:
     void SetParent(CItem* parent) { m_Parent = parent; }
     const wxString& GetID() const { return m_ID; }
     void SetID(const wxString& id) { m_ID = id; }
-    const wxString& GetGUID() const { return m_GUID; }
+    // Made when first asked for: a fresh value for every item, copies
+    // included.
+    const wxString& GetGUID() const;
     int GetUpdateRate() const { return m_UpdateRate; }
     void SetUpdateRate(int rate) { m_UpdateRate = rate; }
     bool IsVisible() const { return m_Visible; }
@@ -351,7 +353,7 @@ protected:
     IItemWindow* m_Window;
     CItem* m_Parent = nullptr;
     wxString m_ID;
-    wxString m_GUID;
+    mutable wxString m_GUID;
     int m_UpdateRate = -1;
     bool m_Visible = true;
     int m_ZOrder = 0;

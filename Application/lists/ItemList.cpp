@@ -41,10 +41,40 @@ private:
     wxRect m_SavedSeparator;
 };
 
+// Appends the number in decimal (the toolkit's formatting is made for
+// any format and costs many times more).
+void AppendNumber(wxString& text, long long number)
+{
+    wchar_t digits[24];
+    size_t at = sizeof(digits) / sizeof(digits[0]);
+    const bool negative = number < 0;
+    unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(number) : number;
+    do
+    {
+        digits[--at] = static_cast<wchar_t>(L'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative)
+        digits[--at] = L'-';
+    text.append(digits + at, sizeof(digits) / sizeof(digits[0]) - at);
+}
+
 wxString ReuseKey(const wxString& key, uint64_t index)
 {
-    return key + "-" + wxString::Format("%i", static_cast<int>(index));
+    wxString reuseKey = key;
+    reuseKey += '-';
+    AppendNumber(reuseKey, static_cast<int>(index));
+    return reuseKey;
 }
+
+// The keys and coordinates every row gets, made once.
+const wxString c_GuidKey = "#GUID#";
+const wxString c_CountKey = "#COUNT#";
+const wxString c_TextKey = "#TEXT#";
+const wxString c_DateKey = "#DATE#";
+const wxString c_IdKey = "#ID#";
+const wxString c_Zero = "0";
+const wxString c_ZeroRelative = "0r";
 
 // The id the creation of the item and its children leaves as the window's
 // "#ID#": each item sets its own, the children after their group.
@@ -185,7 +215,7 @@ void CItemList::ClearExistingGroups()
     m_ReuseMap.clear();
 }
 
-CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key)
+CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key, bool withAppearance)
 {
     CItemGroupItem* templateRow = GetGroupItem(index);
     if (!templateRow)
@@ -204,9 +234,15 @@ CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key)
     if (!row)
         row = static_cast<CItemGroupItem*>(templateRow->Duplicate());
     row->SetGroupIndex(index);
-    row->SetID(wxString::Format("%s.%i", templateRow->GetID(), static_cast<int>(index) + 1));
-    const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(index));
-    row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, nullptr, TARGET_ALL));
+    wxString id = templateRow->GetID();
+    id += '.';
+    AppendNumber(id, static_cast<int>(index) + 1);
+    row->SetID(id);
+    if (withAppearance)
+    {
+        const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(index));
+        row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, nullptr, TARGET_ALL));
+    }
     return row;
 }
 
@@ -288,6 +324,8 @@ void CItemList::Create(bool reExpand)
 void CItemList::CreateRows(bool reExpand)
 {
     m_RowSubstitutes.clear();
+    // The text of the last date formatted, for the rows of the same day.
+    wxDateTime dateShown;
     wxString date;
     int previousLevel = 0;
     for (size_t i = 0; i < m_Rows.size(); i++)
@@ -299,28 +337,42 @@ void CItemList::CreateRows(bool reExpand)
         if (i == 0)
         {
             row->SetOrigin1(ALIGN_TOP_LEFT);
-            row->SetCoordinate(COORD_X1, wxString::Format("%i", shift), wxString::Format("%i", shift));
-            row->SetCoordinate(COORD_Y1, "0", "0");
+            wxString x;
+            AppendNumber(x, shift);
+            row->SetCoordinate(COORD_X1, shift == 0 ? c_Zero : x, shift == 0 ? c_Zero : x);
+            row->SetCoordinate(COORD_Y1, c_Zero, c_Zero);
         }
         else
         {
             row->SetOrigin1(ALIGN_BOTTOM_LEFT);
-            row->SetCoordinate(COORD_X1, wxString::Format("%ir", shift), wxString::Format("%ir", shift));
-            row->SetCoordinate(COORD_Y1, "0r", "0r");
+            wxString x;
+            if (shift != 0)
+            {
+                AppendNumber(x, shift);
+                x += 'r';
+            }
+            row->SetCoordinate(COORD_X1, shift == 0 ? c_ZeroRelative : x, shift == 0 ? c_ZeroRelative : x);
+            row->SetCoordinate(COORD_Y1, c_ZeroRelative, c_ZeroRelative);
         }
         row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-        row->SetCoordinate(COORD_X2, i == 0 ? "0" : "0r", i == 0 ? "0" : "0r");
-        row->SetCoordinate(COORD_Y2, "0", "0");
+        row->SetCoordinate(COORD_X2, i == 0 ? c_Zero : c_ZeroRelative, i == 0 ? c_Zero : c_ZeroRelative);
+        row->SetCoordinate(COORD_Y2, c_Zero, c_Zero);
 
         if (m_Window)
         {
-            m_Window->SetSubstitute("#GUID#", row->GetKey());
-            m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", static_cast<int>(i)));
-            m_Window->SetSubstitute("#TEXT#", row->GetText());
+            m_Window->SetSubstitute(c_GuidKey, row->GetKey());
+            wxString count;
+            AppendNumber(count, static_cast<int>(i));
+            m_Window->SetSubstitute(c_CountKey, count);
+            m_Window->SetSubstitute(c_TextKey, row->GetText());
             if (row->GetDate().IsValid())
             {
-                date = row->GetDate().Format("%Y%m%d");
-                m_Window->SetSubstitute("#DATE#", date);
+                if (date.empty() || !(row->GetDate() == dateShown))
+                {
+                    dateShown = row->GetDate();
+                    date = dateShown.Format("%Y%m%d");
+                }
+                m_Window->SetSubstitute(c_DateKey, date);
             }
         }
         row->Create(reExpand);
@@ -331,13 +383,15 @@ void CItemList::CreateRows(bool reExpand)
     if (m_Window && !m_Rows.empty())
     {
         const CItemGroupItem* last = m_Rows.back();
-        m_RowSubstitutes.emplace_back("#GUID#", last->GetKey());
-        m_RowSubstitutes.emplace_back("#COUNT#", wxString::Format("%i", static_cast<int>(m_Rows.size() - 1)));
-        m_RowSubstitutes.emplace_back("#TEXT#", last->GetText());
+        wxString count;
+        AppendNumber(count, static_cast<int>(m_Rows.size() - 1));
+        m_RowSubstitutes.emplace_back(c_GuidKey, last->GetKey());
+        m_RowSubstitutes.emplace_back(c_CountKey, count);
+        m_RowSubstitutes.emplace_back(c_TextKey, last->GetText());
         if (!date.empty())
-            m_RowSubstitutes.emplace_back("#DATE#", date);
+            m_RowSubstitutes.emplace_back(c_DateKey, date);
         if (last->GetWindow())
-            m_RowSubstitutes.emplace_back("#ID#", LastCreatedId(last));
+            m_RowSubstitutes.emplace_back(c_IdKey, LastCreatedId(last));
     }
 }
 

@@ -140,8 +140,9 @@ public:
     void ClearExistingGroups();
     // The row of the previous build with the reuse key key-index, else a
     // new copy of the group's template; null when the group has no
-    // template. Its id and its appearance (the group's records) are set.
-    CItemGroupItem* CreateGroupItem(unsigned index, const wxString& key);
+    // template. Its id and, unless the caller gives it one of its own, its
+    // appearance (the group's records) are set.
+    CItemGroupItem* CreateGroupItem(unsigned index, const wxString& key, bool withAppearance = true);
     // A new separator row; null without a separator image.
     CItemGroupItem* CreateGroupSeparator();
     // A new row (group 0) that shows the picture.

@@ -96,6 +96,7 @@ void CItemListEvent::DeleteItems()
     for (SortableEventItem* item : m_Items)
         delete item;
     m_Items.clear();
+    m_Listed.clear();
 }
 
 wxString CItemListEvent::GetWindowReference() const
@@ -105,24 +106,57 @@ wxString CItemListEvent::GetWindowReference() const
 
 // ---- building ----
 
-void CItemListEvent::GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter,
-                               CDayOccurrenceArray& result)
+const CDayOccurrenceArray& CItemListEvent::GatherDay(size_t index, const wxDateTime& day,
+                                                     const ComponentFilter& filter)
 {
     CDayOccurrenceArray& kept = m_Days[index];
+    // While the store has not changed since, the day's occurrences are
+    // those of the last query.
     if (m_HasDays)
-    {
-        // The store has not changed since: the day's occurrences are those
-        // of the last query.
-        result = kept;
-        return;
-    }
+        return kept;
     CCalendarManager* store = GetStore();
     kept.clear();
     if (!store)
-        return;
+        return kept;
     c_DayQueries++;
     store->GetOccurrences(kept, day, 2, &filter);
-    result = kept;
+    return kept;
+}
+
+wxString CItemListEvent::TimeText(const wxDateTime& time)
+{
+    const CConfig* config = GetCoreConfig();
+    const wxString format = config ? config->m_TimeFormat.m_Value : wxString();
+    if (m_TimeOfDayFormat < 0 || format != m_TimeFormat)
+    {
+        // The codes of the time of day alone; "#" drops leading zeros. The
+        // default format (an empty or "Default" setting) is one of them.
+        static const wxString c_TimeCodes = "HIMSpPRTrklXnt%";
+        m_TimeFormat = format;
+        m_TimeTexts.clear();
+        m_TimeOfDayFormat = 1;
+        for (size_t i = 0; i < format.length(); i++)
+        {
+            if (format[i] != '%')
+                continue;
+            if (i + 1 < format.length() && format[i + 1] == '#')
+                i++;
+            if (i + 1 >= format.length() || c_TimeCodes.Find(format[i + 1]) == wxNOT_FOUND)
+            {
+                m_TimeOfDayFormat = 0;
+                break;
+            }
+            i++;
+        }
+    }
+    if (m_TimeOfDayFormat == 0 || !time.IsValid())
+        return CUtil::FormatTime(time);
+    const wxDateTime::Tm tm = time.GetTm();
+    const int second = (tm.hour * 60 + tm.min) * 60 + tm.sec;
+    const auto found = m_TimeTexts.find(second);
+    if (found != m_TimeTexts.end())
+        return found->second;
+    return m_TimeTexts.emplace(second, CUtil::FormatTime(time)).first->second;
 }
 
 std::vector<CItemListEvent::AlarmedEvent> CItemListEvent::FindAlarmedEvents(const ComponentFilter& filter,
@@ -243,6 +277,8 @@ void CItemListEvent::Create(bool reExpand)
     DeleteItems();
     ResetGroups();
     m_HasBuilt = false;
+    m_TimeOfDayFormat = -1;
+    m_TimeTexts.clear();
     m_LatestPastEnd = wxDateTime();
     m_EarliestCurrentEnd = wxDateTime();
     m_Dismissals.clear();
@@ -272,9 +308,7 @@ void CItemListEvent::Create(bool reExpand)
             empty->m_Reversed = reversed;
             m_Items.push_back(empty);
         }
-        CDayOccurrenceArray occurrences;
-        GatherDay(i, day, filter, occurrences);
-        AddEventsForDay(occurrences, format, day);
+        AddEventsForDay(GatherDay(i, day, filter), format, day);
         day.Add(wxDateSpan::Days(1));
     }
     m_HasDays = store != nullptr;
@@ -299,6 +333,7 @@ void CItemListEvent::Create(bool reExpand)
             return SortSortableEventItem(a, b) < 0;
         });
         const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
+        const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
         const SortableEventItem* previous = nullptr;
         for (const SortableEventItem* item : m_Items)
         {
@@ -341,15 +376,16 @@ void CItemListEvent::Create(bool reExpand)
                 group = GROUP_PAST_ITEM;
             else if (SameDay(item->m_EndDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_ITEM))
                 group = GROUP_TODAY_ITEM;
-            const wxString uid = CUtil::GetGUID(item->m_Component->m_Component);
-            CItemGroupItem* row = CreateGroupItem(group, uid);
+            // The entry's UID is its item's.
+            const wxString& uid = item->m_Uid;
+            CItemGroupItem* row = CreateGroupItem(group, uid, false);
             if (!row)
                 continue;
             const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(group));
             CAppearanceItemArray categories;
             if (m_Skin)
                 categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                    item->m_Component, TARGET_EVENT_LIST, m_Window ? m_Window->GetWindowID() : wxString());
+                    item->m_Component, TARGET_EVENT_LIST, windowId);
             row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST));
             CAppearanceContainer::DeleteItems(categories);
             row->AddLinkButton(PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY));
@@ -395,13 +431,14 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
             // An occurrence is listed once, under its first day; a series
             // may have several on one day.
             bool listed = false;
-            for (const SortableEventItem* item : m_Items)
-                if (item->m_Component == component &&
-                    (!occurrence.IsValid() || !item->m_Occurrence.IsValid() || item->m_Occurrence == occurrence))
-                {
-                    listed = true;
-                    break;
-                }
+            const auto entries = m_Listed.find(component);
+            if (entries != m_Listed.end())
+                for (const wxDateTime& start : entries->second)
+                    if (!occurrence.IsValid() || !start.IsValid() || start == occurrence)
+                    {
+                        listed = true;
+                        break;
+                    }
             if (listed)
                 continue;
         }
@@ -437,9 +474,9 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
         if (showStart && !allDay)
         {
             if (format != GROUP_FORMAT_EVERY_DAY || !start.IsEarlierThan(day))
-                text += CUtil::FormatTime(start);
+                text += TimeText(start);
             else
-                text += CUtil::FormatTime(day);
+                text += TimeText(day);
             if (showEnd && end.IsValid() && !(start == end))
             {
                 text += " - ";
@@ -450,10 +487,10 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
                     wxDateTime lastMinute = day;
                     lastMinute.SetHour(23);
                     lastMinute.SetMinute(59);
-                    text += CUtil::FormatTime(lastMinute);
+                    text += TimeText(lastMinute);
                 }
                 else
-                    text += CUtil::FormatTime(end);
+                    text += TimeText(end);
             }
             text += " ";
         }
@@ -520,6 +557,7 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
             continue;
         }
         m_Items.push_back(item);
+        m_Listed[component].push_back(occurrence);
     }
 }
 
@@ -718,6 +756,10 @@ void CItemListEvent::ClearEvents(const wxString& calendarName)
             m_Items.erase(m_Items.begin() + static_cast<long>(i));
         }
     }
+    m_Listed.clear();
+    for (const SortableEventItem* item : m_Items)
+        if (item->m_Component)
+            m_Listed[item->m_Component].push_back(item->m_Occurrence);
     // The kept day results may point to those items too.
     m_HasDays = false;
     m_Days.clear();

@@ -5,6 +5,7 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -135,12 +136,24 @@ private:
     bool BuildStands(const BuildInputs& inputs) const;
     // The occurrences of the day, from the kept results while they are
     // valid, else from the store.
-    void GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter, CDayOccurrenceArray& result);
+    const CDayOccurrenceArray& GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter);
+    // CUtil::FormatTime of the time; while the user's time format shows
+    // nothing but the time of day, each time of day is formatted once per
+    // build.
+    wxString TimeText(const wxDateTime& time);
     // The window reference of new events: skin name, "::", window id.
     wxString GetWindowReference() const;
     std::vector<AlarmedEvent> FindAlarmedEvents(const ComponentFilter& filter, const wxDateTime& firstDay);
 
     std::vector<SortableEventItem*> m_Items; // owned
+    // The occurrence starts of the entries of each item (m_Occurrence of
+    // the entries in m_Items), for the test whether one is listed already.
+    std::unordered_map<const CalendarComponent*, std::vector<wxDateTime>> m_Listed;
+    // The time texts by second of the day; -1: not known yet whether the
+    // format allows them, 0: it does not, 1: it does.
+    int m_TimeOfDayFormat = -1;
+    wxString m_TimeFormat; // the format they are for
+    std::unordered_map<int, wxString> m_TimeTexts;
     bool m_TodayOnly = false;
     wxDateTime m_LastTimerRedraw;
 
