@@ -86,6 +86,7 @@ struct EventBench : ListFixture
     explicit EventBench(int events)
     {
         m_Window.m_KeepHistory = false;
+        m_Font->m_KeepDrawn = false;
         m_Config.m_EventListShowFutureEvents.Set("Test", "List", 30);
         AddCalendarText(Text(events));
         m_List.Set("x1", "0");

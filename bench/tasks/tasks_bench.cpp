@@ -87,6 +87,7 @@ struct TaskBench : ListFixture
     TaskBench(int tasks, int primary, int secondary = 0)
     {
         m_Window.m_KeepHistory = false;
+        m_Font->m_KeepDrawn = false;
         m_Config.m_TodoListSorting.Set("Test", "List", primary);
         m_Config.m_TodoListSorting2.Set("Test", "List", secondary);
         m_TaskServices.m_Store = &m_Store;

@@ -203,7 +203,8 @@ public:
     wxRect DrawText(CSkin*, wxString text, wxBitmap&, const wxRect& rect, AppearanceItem* appearance,
                     eLinkState state, bool) override
     {
-        m_Drawn.push_back(Drawn{text, rect, state, appearance ? appearance->align : ALIGN_TOP_LEFT});
+        if (m_KeepDrawn)
+            m_Drawn.push_back(Drawn{text, rect, state, appearance ? appearance->align : ALIGN_TOP_LEFT});
         return wxRect(rect.GetPosition(), wxSize(static_cast<int>(text.length()) * m_Width, m_Height));
     }
 
@@ -215,6 +216,8 @@ public:
         eAlign m_Align;
     };
     std::vector<Drawn> m_Drawn;
+    // Off: what is drawn is not kept (benchmarks).
+    bool m_KeepDrawn = true;
     int m_Measurements = 0;
     int m_Width;
     int m_Height;
