@@ -5,7 +5,10 @@
 #include "ItemGroupScroll.h"
 #include "ItemImage.h"
 #include "ItemServices.h"
+#include "ItemSettings.h"
 #include "Log.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -41,9 +44,9 @@ private:
     wxRect m_SavedSeparator;
 };
 
-// Appends the number in decimal (the toolkit's formatting is made for
-// any format and costs many times more).
-void AppendNumber(wxString& text, long long number)
+} // namespace
+
+void CItemList::AppendNumber(wxString& text, long long number)
 {
     wchar_t digits[24];
     size_t at = sizeof(digits) / sizeof(digits[0]);
@@ -59,11 +62,14 @@ void AppendNumber(wxString& text, long long number)
     text.append(digits + at, sizeof(digits) / sizeof(digits[0]) - at);
 }
 
+namespace
+{
+
 wxString ReuseKey(const wxString& key, uint64_t index)
 {
     wxString reuseKey = key;
     reuseKey += '-';
-    AppendNumber(reuseKey, static_cast<int>(index));
+    CItemList::AppendNumber(reuseKey, static_cast<int>(index));
     return reuseKey;
 }
 
@@ -517,6 +523,28 @@ void CItemList::Initialize(const wxSize& windowSize)
 
 // ---- drawing and input ----
 
+void CItemList::RowsToDraw(const wxBitmap& target, size_t& first, size_t& last) const
+{
+    first = 0;
+    last = m_Rows.size();
+    if (WindowSetting(m_Window, &CConfig::m_AddSkinRectangles, false))
+        return;
+    wxRect area(0, 0, target.GetWidth(), target.GetHeight());
+    if (CItemGroupScroll* scroll = dynamic_cast<CItemGroupScroll*>(m_Parent))
+        if (scroll->GetRect().height != 0)
+            area.Intersect(scroll->GetRect());
+    // In the list's own coordinates, as the rows are kept.
+    area.Offset(-m_Rect.GetPosition());
+    const auto below = std::partition_point(m_Rows.begin(), m_Rows.end(), [&area](const CItemGroupItem* row) {
+        return row->GetRect().GetBottom() < area.GetTop();
+    });
+    const auto beyond = std::partition_point(below, m_Rows.end(), [&area](const CItemGroupItem* row) {
+        return row->GetRect().GetTop() <= area.GetBottom();
+    });
+    first = static_cast<size_t>(below - m_Rows.begin());
+    last = static_cast<size_t>(beyond - m_Rows.begin());
+}
+
 wxRect CItemList::Draw(wxBitmap& target)
 {
     wxRect visible;
@@ -524,9 +552,13 @@ wxRect CItemList::Draw(wxBitmap& target)
         if (scroll->GetRect().height != 0)
             visible = scroll->GetRect();
 
+    size_t first = 0;
+    size_t last = 0;
+    RowsToDraw(target, first, last);
     wxRect drawn;
-    for (CItemGroupItem* row : m_Rows)
+    for (size_t i = first; i < last; i++)
     {
+        CItemGroupItem* row = m_Rows[i];
         ShiftedRow shifted(row, m_Rect.GetPosition());
         if (!visible.IsEmpty() && !row->GetRect().Intersects(visible))
             continue;

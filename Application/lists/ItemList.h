@@ -92,6 +92,9 @@ public:
     static bool OnlyInCalendar(const CalendarComponent* component, const wxString& calendarName);
     // The names of the item's calendars joined by ", ", missing ones skipped.
     static wxString CalendarNames(const CalendarComponent* component);
+    // Appends the number in decimal (the toolkit's formatting is made for
+    // any format and costs many times more).
+    static void AppendNumber(wxString& text, long long number);
 
     // ---- what the skin reader sets ----
 
@@ -229,6 +232,11 @@ protected:
     void LogRows(const wxString& className, const wxString& kind, size_t entries) const;
     // The store of the item services; null while there is none.
     static CCalendarManager* GetStore();
+    // The rows [first, last) that can show in the target: those that cross
+    // the bitmap, within the box of the scroll group that holds the list
+    // (the rows are stacked, so they are found by halving). Every row while
+    // the skin rectangles are drawn around what items answer they drew.
+    void RowsToDraw(const wxBitmap& target, size_t& first, size_t& last) const;
     // Offers the event to every visible row and combines the answers.
     eEventResult ForwardToRows(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&));
     void Revise() { m_Revision++; }

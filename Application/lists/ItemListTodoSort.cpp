@@ -204,7 +204,11 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
         return wxVariant(names);
     }
     case TODO_SORT_CUSTOM:
-        return wxVariant(wxString::Format("%lld", static_cast<long long>(GetItemPosition(entry->m_Uid))));
+    {
+        wxString position;
+        AppendNumber(position, static_cast<long long>(GetItemPosition(entry->m_Uid)));
+        return wxVariant(position);
+    }
     default:
         return wxVariant();
     }

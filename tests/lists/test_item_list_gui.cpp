@@ -464,6 +464,29 @@ TEST_F(ListBase, RowsWithItemsOfTheirOwnAreNeverKept)
     EXPECT_FALSE(fresh.CanKeepRows(false));
 }
 
+TEST_F(ListBase, ADrawLeavesOutTheRowsBeyondTheBitmap)
+{
+    m_List.Set("y1", "10");
+    for (int i = 0; i < 30; i++)
+        m_List.m_Specs.push_back(RowSpec{1, wxString::Format("r%i", i), wxString::Format("Row %i", i), wxDateTime(), 0});
+    LayOut(&m_List, 150, 400);
+    // Rows of 12 pixels from y = 10: rows 0 to 7 cross a bitmap 100 high.
+    wxBitmap target(150, 100, 32);
+    m_Font->m_Drawn.clear();
+    const wxRect drawn = m_List.Draw(target);
+    ASSERT_EQ(m_Font->m_Drawn.size(), 8u);
+    EXPECT_EQ(m_Font->m_Drawn.front().m_Text, "Row 0");
+    EXPECT_EQ(m_Font->m_Drawn.back().m_Text, "Row 7");
+    EXPECT_EQ(drawn.GetTop(), 10);
+    EXPECT_EQ(drawn.GetBottom(), 10 + 8 * 12 - 1);
+
+    // With the skin rectangles drawn, every row is drawn and answered.
+    m_Config.m_AddSkinRectangles.Set("Test", "List", true);
+    m_Font->m_Drawn.clear();
+    EXPECT_EQ(m_List.Draw(target).GetBottom(), 10 + 30 * 12 - 1);
+    EXPECT_EQ(m_Font->m_Drawn.size(), 30u);
+}
+
 TEST_F(ListBase, ChangesFromOutsideABuildReviseTheList)
 {
     m_List.m_Specs = {{1, "a", "A", wxDateTime(), 0}};
