@@ -7,6 +7,7 @@
 #include "ItemServices.h"
 #include "ItemSettings.h"
 #include "Log.h"
+#include "Skin.h"
 
 #include <algorithm>
 
@@ -287,6 +288,25 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, 
     m_Occurrences.push_back(occurrence);
 }
 
+void CItemList::FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
+                        const wxString& text)
+{
+    const CAppearanceItemArray& present = row->GetAppearances();
+    bool same = present.size() == appearance.size();
+    for (size_t i = 0; same && i < appearance.size(); i++)
+        same = *present[i] == *appearance[i];
+    if (same)
+        CAppearanceContainer::DeleteItems(appearance);
+    else
+        row->SetAppearance(appearance);
+    const unsigned linkWidth = row->GetLinkButtonWidth();
+    row->AddLinkButton(url);
+    same = same && row->GetLinkButtonWidth() == linkWidth && row->IsFullText() == fullText && row->GetText() == text;
+    row->SetFullText(fullText);
+    if (!same)
+        row->SetText(text);
+}
+
 bool CItemList::CanKeepRows(bool reExpand) const
 {
     if (reExpand || m_RowsWidth < 0 || !m_RowsStacked || !m_RowsInitialized)
@@ -424,6 +444,13 @@ void CItemList::RecreateKeptRows()
     }
 }
 
+void CItemList::RefitRows()
+{
+    for (CItemGroupItem* row : m_Rows)
+        if (!row->GetSeparator() && !row->GetImage().IsOk())
+            row->SetText(row->GetText());
+}
+
 void CItemList::LayOutRowsX(int width)
 {
     CItem* prior = this;
@@ -446,6 +473,9 @@ int CItemList::CalculateX(int windowWidth, CItem* previous)
             content = m_FitContent;
         else
         {
+            // Fitted at the fit width here, the texts fit again below.
+            RefitRows();
+            m_FittedWidth = -1;
             for (CItemGroupItem* row : m_Rows)
                 content = std::max(content, row->CalculateItemSize(m_FitWidth).x + row->GetHorizontalPadding());
             m_FitContent = content;
@@ -459,9 +489,14 @@ int CItemList::CalculateX(int windowWidth, CItem* previous)
         const int width = static_cast<int>(m_Value[COORD_X2] - m_Value[COORD_X1]);
         if (m_RowsKept && !m_RowsXDone && width != m_RowsWidth)
             RecreateKeptRows();
+        const unsigned skinRevision = m_Skin ? m_Skin->GetRevision() : 0;
+        if (!m_RowsKept && !m_RowsXDone && (width != m_FittedWidth || skinRevision != m_FittedSkinRevision))
+            RefitRows();
         // Kept rows stand as the last layout placed them at this width.
         if (!m_RowsKept)
             LayOutRowsX(width);
+        m_FittedWidth = width;
+        m_FittedSkinRevision = skinRevision;
         if (!m_RowsXDone)
             m_RowsWidth = width;
         m_RowsXDone = true;

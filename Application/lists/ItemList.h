@@ -155,6 +155,13 @@ public:
     // the start of the occurrence it shows where it shows one of several.
     void AddGroupItem(CItemGroupItem* row, CalendarComponent* component = nullptr,
                       const wxDateTime& occurrence = wxDateTime());
+    // Gives a row of the build its look (taken over), link, full-text flag
+    // and text, as a new row gets them. A reused row whose look, link, flag
+    // and text stay as they were keeps its text as the last layout fitted
+    // it (the layout fits every text again when the list's width or the
+    // skin's elements changed since).
+    void FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
+                 const wxString& text);
     // Whether the rows of the last build may stand for a build that would
     // make the same rows (KeepRows): they were laid out, and no row holds
     // items of its own other than its link button (the skin's template
@@ -271,6 +278,8 @@ private:
     void RecreateKeptRows();
     // The rows' horizontal layout at the width.
     void LayOutRowsX(int width);
+    // Every text row fits its text again at the next layout, as a new row.
+    void RefitRows();
 
     unsigned m_Revision = 0;
     // Set by KeepRows for the next Create.
@@ -291,4 +300,8 @@ private:
     bool m_RowsInitialized = false;
     // The window's substitutes as the creation of the rows left them.
     std::vector<std::pair<wxString, wxString>> m_RowSubstitutes;
+    // The list's width and the skin's revision the rows' texts were last
+    // fitted for (-1: none).
+    int m_FittedWidth = -1;
+    unsigned m_FittedSkinRevision = 0;
 };

@@ -386,11 +386,9 @@ void CItemListEvent::Create(bool reExpand)
             if (m_Skin)
                 categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
                     item->m_Component, TARGET_EVENT_LIST, windowId);
-            row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST));
+            FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST),
+                    PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY), fullSummary, item->m_Text);
             CAppearanceContainer::DeleteItems(categories);
-            row->AddLinkButton(PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY));
-            row->SetFullText(fullSummary);
-            row->SetText(item->m_Text);
             row->SetKey(uid);
             row->SetDate(item->m_SortDate);
             AddGroupItem(row, item->m_Component, item->m_Occurrence);

@@ -485,17 +485,14 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
         priorities = m_GroupAppearances.GetAppearances(PriorityGroup(priority));
     CAppearanceItemArray beneath = CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
     const CAppearanceItemArray own = m_GroupAppearances.GetAppearances(static_cast<int>(row->GetGroupIndex()));
-    row->SetAppearance(CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL));
-    CAppearanceContainer::DeleteItems(categories);
-    CAppearanceContainer::DeleteItems(beneath);
-
     wxString url;
     CUtil::GetProperty(component, ICAL_URL_PROPERTY, url);
-    row->AddLinkButton(url);
-    row->SetText(entry->m_Text);
+    FillRow(row, CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL), url,
+            WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true), entry->m_Text);
+    CAppearanceContainer::DeleteItems(categories);
+    CAppearanceContainer::DeleteItems(beneath);
     row->SetKey(uid);
     row->SetData(entry->m_GroupValue);
-    row->SetFullText(WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true));
     row->SetDate(entry->m_DueTime);
     return row;
 }

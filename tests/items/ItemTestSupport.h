@@ -197,6 +197,8 @@ public:
     wxSize CalculateTextSize(const wxString& text, AppearanceItem*) override
     {
         m_Measurements++;
+        if (m_KeepDrawn)
+            m_Measured.push_back(text);
         return wxSize(static_cast<int>(text.length()) * m_Width, m_Height);
     }
     int GetHeight() override { return m_Height; }
@@ -216,7 +218,9 @@ public:
         eAlign m_Align;
     };
     std::vector<Drawn> m_Drawn;
-    // Off: what is drawn is not kept (benchmarks).
+    // The texts measured, in order.
+    std::vector<wxString> m_Measured;
+    // Off: what is drawn and measured is not kept (benchmarks).
     bool m_KeepDrawn = true;
     int m_Measurements = 0;
     int m_Width;

@@ -464,6 +464,51 @@ TEST_F(EventList, ARebuildWithNothingChangedKeepsItsRows)
     EXPECT_EQ(m_List.GetSmartHideStatus(), 2);
 }
 
+// How often a text holding the word was measured since the count began.
+int Measured(const FixedTextElement& font, size_t from, const wxString& word)
+{
+    int count = 0;
+    for (size_t i = from; i < font.m_Measured.size(); i++)
+        if (font.m_Measured[i].Contains(word))
+            count++;
+    return count;
+}
+
+TEST_F(EventList, AReusedRowKeepsItsFittedTextWhileTextLookAndWidthStay)
+{
+    AddFile("week.ics");
+    Build();
+    // Another event in the store: the list is built again, the meeting's
+    // row is reused as it was.
+    size_t from = m_Font->m_Measured.size();
+    Add("new", "New", "DTSTART:20260612T150000\r\nDTEND:20260612T160000\r\n");
+    Build();
+    ASSERT_NE(RowWithText("10:00 - 11:00 Meeting (Room 1)"), nullptr);
+    EXPECT_EQ(Measured(*m_Font, from, "Meeting"), 0);
+    EXPECT_GT(Measured(*m_Font, from, "New"), 0);
+
+    // Its text, its look, the list's width and the skin's font each fit it
+    // again.
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the text", [this] { Setting(&CConfig::m_EventListShowLocation, false); }},
+        {"the look", [this] { m_List.Set("item.padding", "1,1,1,1"); }},
+        {"the width", [this] { m_List.Set("w", "300"); }},
+        {"the font", [this] { m_Skin.Set("font", "unused", "1"); }},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        from = m_Font->m_Measured.size();
+        entry.change();
+        Build();
+        EXPECT_GT(Measured(*m_Font, from, "Meeting"), 0);
+    }
+}
+
 // After each change the list that kept its rows whenever it could shows
 // what a new list built from nothing shows.
 TEST_F(EventList, AKeptListShowsWhatANewListShows)
