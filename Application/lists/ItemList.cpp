@@ -490,13 +490,17 @@ int CItemList::CalculateX(int windowWidth, CItem* previous)
         if (m_RowsKept && !m_RowsXDone && width != m_RowsWidth)
             RecreateKeptRows();
         const unsigned skinRevision = m_Skin ? m_Skin->GetRevision() : 0;
-        if (!m_RowsKept && !m_RowsXDone && (width != m_FittedWidth || skinRevision != m_FittedSkinRevision))
+        const CConfig* config = GetCoreConfig();
+        const bool plain = config && config->m_DisableTextFormatting.Get(wxEmptyString, wxEmptyString);
+        if (!m_RowsKept && !m_RowsXDone &&
+            (width != m_FittedWidth || skinRevision != m_FittedSkinRevision || plain != m_FittedPlain))
             RefitRows();
         // Kept rows stand as the last layout placed them at this width.
         if (!m_RowsKept)
             LayOutRowsX(width);
         m_FittedWidth = width;
         m_FittedSkinRevision = skinRevision;
+        m_FittedPlain = plain;
         if (!m_RowsXDone)
             m_RowsWidth = width;
         m_RowsXDone = true;
@@ -645,6 +649,90 @@ eEventResult CItemList::OnRightDown(const wxMouseEvent& event)
 eEventResult CItemList::OnRightUp(const wxMouseEvent& event)
 {
     return ForwardToRows(event, &CItem::OnRightUp);
+}
+
+// ---- texts of times and days ----
+
+wxString CItemList::FormatSettingsKey()
+{
+    const CConfig* config = GetCoreConfig();
+    if (!config)
+        return wxString();
+    wxString key = config->m_TimeFormat.m_Value + "\n" + config->m_DateFormat.m_Value + "\n" +
+                   config->m_AddYearsCategoryList.m_Value + "\n";
+    AppendNumber(key, config->m_VisualCategoryMode.m_Value);
+    AppendNumber(key, config->m_AddYearsForCategories.m_Value);
+    key += config->m_UseTodayAndTomorrow.m_Value ? '1' : '0';
+    key += config->m_DisableTextFormatting.Get(wxEmptyString, wxEmptyString) ? '1' : '0';
+    return key;
+}
+
+std::unordered_map<int, wxString>* CItemList::Texts(FormattedTexts& texts, const wxString& format,
+                                                   const wxString& codes)
+{
+    if (texts.m_Coarse < 0 || format != texts.m_Format)
+    {
+        texts.m_Format = format;
+        texts.m_Texts.clear();
+        texts.m_Coarse = 1;
+        for (size_t i = 0; i < format.length(); i++)
+        {
+            if (format[i] != '%')
+                continue;
+            if (i + 1 < format.length() && format[i + 1] == '#')
+                i++;
+            if (i + 1 >= format.length() || codes.Find(format[i + 1]) == wxNOT_FOUND)
+            {
+                texts.m_Coarse = 0;
+                break;
+            }
+            i++;
+        }
+    }
+    return texts.m_Coarse ? &texts.m_Texts : nullptr;
+}
+
+wxString CItemList::TimeText(const wxDateTime& time)
+{
+    // The codes of the time of day; the default format (an empty or
+    // "Default" setting) is one of them.
+    static const wxString c_TimeCodes = "HIMSpPRTrklXnt%";
+    const CConfig* config = GetCoreConfig();
+    std::unordered_map<int, wxString>* texts =
+        Texts(m_TimeTexts, config ? config->m_TimeFormat.m_Value : wxString(), c_TimeCodes);
+    if (!texts || !time.IsValid())
+        return CUtil::FormatTime(time);
+    const wxDateTime::Tm tm = time.GetTm();
+    const int second = (tm.hour * 60 + tm.min) * 60 + tm.sec;
+    const auto found = texts->find(second);
+    if (found != texts->end())
+        return found->second;
+    return texts->emplace(second, CUtil::FormatTime(time)).first->second;
+}
+
+wxString CItemList::DayText(const wxDateTime& date, bool relative)
+{
+    // The codes of the day; the default format is one of them.
+    static const wxString c_DayCodes = "aAbBCdDeFgGhjmnuUVwWxyYt%";
+    const CConfig* config = GetCoreConfig();
+    FormattedTexts& kept = m_DayTexts[relative ? 1 : 0];
+    // Relative names ("today") change with the day.
+    const wxDateTime today = CClock::Today();
+    if (!kept.m_Today.IsValid() || !(kept.m_Today == today))
+    {
+        kept.m_Today = today;
+        kept.m_Coarse = -1;
+    }
+    std::unordered_map<int, wxString>* texts =
+        Texts(kept, config ? config->m_DateFormat.m_Value : wxString(), c_DayCodes);
+    if (!texts || !date.IsValid())
+        return CUtil::FormatDate(date, relative);
+    const wxDateTime::Tm tm = date.GetTm();
+    const int day = (tm.year * 12 + tm.mon) * 31 + tm.mday;
+    const auto found = texts->find(day);
+    if (found != texts->end())
+        return found->second;
+    return texts->emplace(day, CUtil::FormatDate(date, relative)).first->second;
 }
 
 // ---- rows ----

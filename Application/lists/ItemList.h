@@ -7,6 +7,7 @@
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -244,6 +245,16 @@ protected:
     // (the rows are stacked, so they are found by halving). Every row while
     // the skin rectangles are drawn around what items answer they drew.
     void RowsToDraw(const wxBitmap& target, size_t& first, size_t& last) const;
+    // The program-wide settings the texts and looks of rows are made with
+    // (time and date formats, relative day names, years of birthdays,
+    // calendar colours, text formatting), as one text.
+    static wxString FormatSettingsKey();
+    // CUtil::FormatTime of the time: while the user's time format shows
+    // nothing but the time of day, each time of day is formatted once.
+    wxString TimeText(const wxDateTime& time);
+    // CUtil::FormatDate of the date: while the user's date format shows
+    // nothing but the day, each day is formatted once a day.
+    wxString DayText(const wxDateTime& date, bool relative);
     // Offers the event to every visible row and combines the answers.
     eEventResult ForwardToRows(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&));
     void Revise() { m_Revision++; }
@@ -300,8 +311,26 @@ private:
     bool m_RowsInitialized = false;
     // The window's substitutes as the creation of the rows left them.
     std::vector<std::pair<wxString, wxString>> m_RowSubstitutes;
+    // Texts of times or days by the time of day or the day they show, for
+    // one format and one today; whether the format shows nothing finer
+    // (-1: not known yet).
+    struct FormattedTexts
+    {
+        wxString m_Format;
+        wxDateTime m_Today;
+        int m_Coarse = -1;
+        std::unordered_map<int, wxString> m_Texts;
+    };
+    // The texts of the format when it shows only what the codes name (and
+    // "#" flags on them), else null; ready for the time or day.
+    static std::unordered_map<int, wxString>* Texts(FormattedTexts& texts, const wxString& format,
+                                                     const wxString& codes);
+    FormattedTexts m_TimeTexts;
+    FormattedTexts m_DayTexts[2]; // plain, relative
+
     // The list's width and the skin's revision the rows' texts were last
     // fitted for (-1: none).
     int m_FittedWidth = -1;
     unsigned m_FittedSkinRevision = 0;
+    bool m_FittedPlain = false; // with text formatting off
 };

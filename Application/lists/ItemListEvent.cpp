@@ -123,42 +123,6 @@ const CDayOccurrenceArray& CItemListEvent::GatherDay(size_t index, const wxDateT
     return kept;
 }
 
-wxString CItemListEvent::TimeText(const wxDateTime& time)
-{
-    const CConfig* config = GetCoreConfig();
-    const wxString format = config ? config->m_TimeFormat.m_Value : wxString();
-    if (m_TimeOfDayFormat < 0 || format != m_TimeFormat)
-    {
-        // The codes of the time of day alone; "#" drops leading zeros. The
-        // default format (an empty or "Default" setting) is one of them.
-        static const wxString c_TimeCodes = "HIMSpPRTrklXnt%";
-        m_TimeFormat = format;
-        m_TimeTexts.clear();
-        m_TimeOfDayFormat = 1;
-        for (size_t i = 0; i < format.length(); i++)
-        {
-            if (format[i] != '%')
-                continue;
-            if (i + 1 < format.length() && format[i + 1] == '#')
-                i++;
-            if (i + 1 >= format.length() || c_TimeCodes.Find(format[i + 1]) == wxNOT_FOUND)
-            {
-                m_TimeOfDayFormat = 0;
-                break;
-            }
-            i++;
-        }
-    }
-    if (m_TimeOfDayFormat == 0 || !time.IsValid())
-        return CUtil::FormatTime(time);
-    const wxDateTime::Tm tm = time.GetTm();
-    const int second = (tm.hour * 60 + tm.min) * 60 + tm.sec;
-    const auto found = m_TimeTexts.find(second);
-    if (found != m_TimeTexts.end())
-        return found->second;
-    return m_TimeTexts.emplace(second, CUtil::FormatTime(time)).first->second;
-}
-
 std::vector<CItemListEvent::AlarmedEvent> CItemListEvent::FindAlarmedEvents(const ComponentFilter& filter,
                                                                             const wxDateTime& firstDay)
 {
@@ -188,6 +152,16 @@ std::vector<CItemListEvent::AlarmedEvent> CItemListEvent::FindAlarmedEvents(cons
     return found;
 }
 
+const wxString& CItemListEvent::HeaderText(const SortableEventItem* item)
+{
+    const auto key = std::make_tuple(item->m_Start.GetValue().GetValue(), item->m_EndDay.GetValue().GetValue(),
+                                     item->m_SortDate.GetValue().GetValue());
+    const auto found = m_HeaderTexts.find(key);
+    if (found != m_HeaderTexts.end())
+        return found->second;
+    return m_HeaderTexts.emplace(key, CreateHeaderString(item)).first->second;
+}
+
 bool CItemListEvent::BuildInputs::operator==(const BuildInputs& other) const
 {
     return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Revision == other.m_Revision &&
@@ -211,6 +185,7 @@ wxString CItemListEvent::SettingsKey(const wxString& filterKey) const
           &CConfig::m_ShowUrlIcons})
         key << (WindowSetting(m_Window, setting, false) ? '1' : '0');
     key << '\n' << WindowSetting(m_Window, &CConfig::m_EventListHeaderFormat, wxString());
+    key << '\n' << FormatSettingsKey();
     return key;
 }
 
@@ -277,8 +252,13 @@ void CItemListEvent::Create(bool reExpand)
     DeleteItems();
     ResetGroups();
     m_HasBuilt = false;
-    m_TimeOfDayFormat = -1;
-    m_TimeTexts.clear();
+    // A header's text depends on its days, today and the window's settings.
+    if (!m_HeadersToday.IsValid() || !(m_HeadersToday == inputs.m_Today) || m_HeadersSettings != inputs.m_Settings)
+    {
+        m_HeaderTexts.clear();
+        m_HeadersToday = inputs.m_Today;
+        m_HeadersSettings = inputs.m_Settings;
+    }
     m_LatestPastEnd = wxDateTime();
     m_EarliestCurrentEnd = wxDateTime();
     m_Dismissals.clear();
@@ -362,7 +342,7 @@ void CItemListEvent::Create(bool reExpand)
                 if (CItemGroupItem* row = CreateGroupItem(group, wxEmptyString))
                 {
                     row->SetKey(wxEmptyString);
-                    row->SetText(CreateHeaderString(item));
+                    row->SetText(HeaderText(item));
                     row->SetData(wxVariant(item->m_SortDate));
                     row->SetDate(item->m_SortDate);
                     AddGroupItem(row, nullptr);

@@ -5,6 +5,8 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -137,10 +139,6 @@ private:
     // The occurrences of the day, from the kept results while they are
     // valid, else from the store.
     const CDayOccurrenceArray& GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter);
-    // CUtil::FormatTime of the time; while the user's time format shows
-    // nothing but the time of day, each time of day is formatted once per
-    // build.
-    wxString TimeText(const wxDateTime& time);
     // The window reference of new events: skin name, "::", window id.
     wxString GetWindowReference() const;
     std::vector<AlarmedEvent> FindAlarmedEvents(const ComponentFilter& filter, const wxDateTime& firstDay);
@@ -149,11 +147,14 @@ private:
     // The occurrence starts of the entries of each item (m_Occurrence of
     // the entries in m_Items), for the test whether one is listed already.
     std::unordered_map<const CalendarComponent*, std::vector<wxDateTime>> m_Listed;
-    // The time texts by second of the day; -1: not known yet whether the
-    // format allows them, 0: it does not, 1: it does.
-    int m_TimeOfDayFormat = -1;
-    wxString m_TimeFormat; // the format they are for
-    std::unordered_map<int, wxString> m_TimeTexts;
+    // The header texts of the builds since today or the window's settings
+    // last changed, by the first day, last day and sort date of the entry
+    // (in milliseconds), and what they were made for.
+    std::map<std::tuple<int64_t, int64_t, int64_t>, wxString> m_HeaderTexts;
+    wxDateTime m_HeadersToday;
+    wxString m_HeadersSettings;
+    // The header text of the entry through m_HeaderTexts.
+    const wxString& HeaderText(const SortableEventItem* item);
     bool m_TodayOnly = false;
     wxDateTime m_LastTimerRedraw;
 

@@ -214,6 +214,7 @@ wxString CItemListTodo::SettingsKey() const
           &CConfig::m_TodoListShowTime, &CConfig::m_TodoListShowLocation, &CConfig::m_TodoListShowCalendar,
           &CConfig::m_TodoListShowDueTime, &CConfig::m_EventListAgeFromStartOfWeek, &CConfig::m_ShowUrlIcons})
         key << (WindowSetting(m_Window, setting, false) ? '1' : '0');
+    key << '\n' << FormatSettingsKey();
     return key;
 }
 
@@ -512,7 +513,7 @@ wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
             CTimeConverter::GetStartAndEndTimes(task, start, end, allDay, false);
             const wxDateTime time = primary == TODO_SORT_DUE_DATE ? end : start;
             if (time.IsValid() && !allDay)
-                text += CUtil::FormatTime(time) + " ";
+                text += TimeText(time) + " ";
         }
     }
     text += CUtil::GetBriefText(task->m_Component, false, false);
@@ -530,7 +531,7 @@ wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
     if (WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true) && due.IsValid())
     {
         wxString dueText = _("[Due %x]");
-        dueText.Replace("%x", CUtil::FormatDate(due, true));
+        dueText.Replace("%x", DayText(due, true));
         text += " " + dueText;
     }
     return text;

@@ -142,6 +142,19 @@ TEST_F(EventList, TimesLocationAndCalendarsFollowTheSettings)
     }
 }
 
+// Times are formatted once per time of day while the time format shows
+// only the time of day; a format that shows the day formats every time.
+TEST_F(EventList, TimeTextsFollowTheTimeFormat)
+{
+    Add("a", "First", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
+    Add("b", "Second", "DTSTART:20260611T100000\r\nDTEND:20260611T110000\r\n");
+    EXPECT_EQ(Build(), (Texts{"Today", "10:00 - 11:00 First", "Tomorrow", "10:00 - 11:00 Second"}));
+    m_Config.m_TimeFormat.m_Value = "%d/%H";
+    EXPECT_EQ(Build(), (Texts{"Today", "10/10 - 10/11 First", "Tomorrow", "11/10 - 11/11 Second"}));
+    m_Config.m_TimeFormat.m_Value = "%#H.%M";
+    EXPECT_EQ(Build(), (Texts{"Today", "10.00 - 11.00 First", "Tomorrow", "10.00 - 11.00 Second"}));
+}
+
 TEST_F(EventList, AThreeDayAllDayEventUnderEachGroupFormat)
 {
     Add("trip", "Trip", "DTSTART;VALUE=DATE:20260611\r\nDTEND;VALUE=DATE:20260614\r\n");

@@ -246,6 +246,43 @@ TEST_F(TodoTemplates, ATaskWithoutAnyTemplateIsNotShownNorAreItsSubTasks)
 
 // ---- listing, filters and the empty list ----
 
+// Due texts are made once per day while the date format shows only the
+// day; a format that shows more, or a new day for the relative names,
+// makes them again.
+TEST_F(TodoList, DueTextsFollowTheDateFormatAndTheDay)
+{
+    Setting(&CConfig::m_TodoListShowDueTime, true);
+    Task("a", "Early", "DUE:20260615T080000\r\n");
+    Task("b", "Late", "DUE:20260615T170000\r\n");
+    Task("c", "Tomorrow", "DUE:20260611T170000\r\n");
+    const struct
+    {
+        const char* format;
+        wxDateTime now;
+    } cases[] = {
+        {"%d.%m.", Day(2026, 6, 10, 9)},
+        {"%d.%m. %H", Day(2026, 6, 10, 9)},
+        {"%d.%m.", Day(2026, 6, 11, 9)},
+        {"%d.%m.", Day(2026, 6, 12, 9)},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.format);
+        m_Config.m_DateFormat.m_Value = entry.format;
+        CClock::SetNow(entry.now);
+        Build();
+        for (const char* uid : {"a", "b", "c"})
+        {
+            ASSERT_NE(Row(uid), nullptr);
+            const CalendarComponent* task = m_Store.GetComponent(uid);
+            const wxDateTime due = CCalendarManager::CalculateDueTime(task->m_Component, nullptr);
+            EXPECT_TRUE(Row(uid)->GetText().EndsWith(" [Due " + CUtil::FormatDate(due, true) + "]"))
+                << Row(uid)->GetText();
+        }
+    }
+    EXPECT_NE(Row("a")->GetText(), Row("b")->GetText());
+}
+
 TEST_F(TodoList, ATaskIsListedOncePerCategoryOrCalendar)
 {
     Task("both", "Both", "CATEGORIES:Work,Home\r\n", {m_Home, m_Work});
