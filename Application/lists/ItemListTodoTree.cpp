@@ -54,6 +54,8 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
     std::unordered_map<const SortableTodoItem*, size_t> slots;
     // The slots of every UID, in array order.
     std::unordered_map<std::wstring, std::vector<size_t>> slotsOfUid;
+    slots.reserve(entries.size());
+    slotsOfUid.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); i++)
     {
         slots[entries[i]] = i;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -423,6 +424,57 @@ TEST_F(TodoList, SortKeysOrderAndNameTheGroups)
     Setting(&CConfig::m_TodoListEmptyAtTop, false);
     Build();
     EXPECT_EQ(m_List.GetRows()[0]->GetData().GetDateTime(), Day(2026, 6, 11));
+}
+
+// The sort reads each entry's values once; the order is the one the
+// comparison of entries gives, for every key, direction and place of empty
+// values, equal entries kept in their order.
+TEST_F(TodoList, SortingOrdersAsTheComparisonOfEntries)
+{
+    const wxVariant dates[] = {wxVariant(Day(2026, 6, 12, 9)), wxVariant(wxDateTime()), wxVariant(Day(2026, 6, 1)),
+                               wxVariant(Day(2026, 6, 12, 9)), wxVariant(), wxVariant(Day(2025, 1, 1, 23))};
+    const wxVariant texts[] = {wxVariant("beta"),  wxVariant(""),      wxVariant("Alpha"), wxVariant("10 items"),
+                               wxVariant("2 items"), wxVariant("alpha"), wxVariant(),        wxVariant("-3")};
+    const wxVariant numbers[] = {wxVariant(2L), wxVariant(0L), wxVariant(3L), wxVariant(2L), wxVariant(1L)};
+    const wxVariant positions[] = {wxVariant("9223372036854775807"), wxVariant("-9223372036854775807"),
+                                   wxVariant("65536"), wxVariant("x"), wxVariant("65536"), wxVariant("")};
+    const struct
+    {
+        eTodoListSorting key;
+        const wxVariant* values;
+        size_t count;
+    } keys[] = {{TODO_SORT_DUE_DATE, dates, 6},   {TODO_SORT_START_DATE, dates, 6}, {TODO_SORT_ALPHABETICAL, texts, 8},
+                {TODO_SORT_LOCATION, texts, 8},   {TODO_SORT_STATUS, numbers, 5},  {TODO_SORT_PRIORITY, numbers, 5},
+                {TODO_SORT_CUSTOM, positions, 6}, {TODO_SORT_CATEGORY, texts, 8}};
+    for (const auto& primary : keys)
+        for (const auto& secondary : keys)
+            for (int flags = 0; flags < 8; flags++)
+            {
+                SCOPED_TRACE(wxString::Format("%i %i %i", primary.key, secondary.key, flags));
+                CSortableTodoItemArray entries;
+                for (size_t i = 0; i < 24; i++)
+                {
+                    SortableTodoItem* entry = new SortableTodoItem;
+                    entry->m_Text = wxString::Format("%zu", i);
+                    entry->m_PrimaryKey = primary.key;
+                    entry->m_SecondaryKey = secondary.key;
+                    entry->m_PrimaryValue = primary.values[(i * 7) % primary.count];
+                    entry->m_SecondaryValue = secondary.values[(i * 5 + i / 3) % secondary.count];
+                    entry->m_ReversePrimary = (flags & 1) != 0;
+                    entry->m_ReverseSecondary = (flags & 2) != 0;
+                    entry->m_EmptyAtTop = (flags & 4) != 0;
+                    entries.push_back(entry);
+                }
+                CSortableTodoItemArray expected = entries;
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const SortableTodoItem* a, const SortableTodoItem* b) {
+                                     return SortSortableTodoItem(a, b) < 0;
+                                 });
+                m_List.SortArray(entries);
+                EXPECT_EQ(entries, expected);
+                for (SortableTodoItem* entry : entries)
+                    delete entry;
+            }
 }
 
 TEST_F(TodoList, TheSecondaryKeyDecidesWithinAGroup)
