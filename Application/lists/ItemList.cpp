@@ -309,12 +309,7 @@ void CItemList::FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, co
 
 bool CItemList::CanKeepRows(bool reExpand) const
 {
-    if (reExpand || m_RowsWidth < 0 || !m_RowsStacked || !m_RowsInitialized)
-        return false;
-    for (const CItemGroupItem* row : m_Rows)
-        if (row->HasOwnItems())
-            return false;
-    return true;
+    return !reExpand && m_RowsWidth >= 0 && m_RowsStacked && m_RowsInitialized && !m_RowsOwnItems;
 }
 
 // ---- layout ----
@@ -350,6 +345,8 @@ void CItemList::Create(bool reExpand)
 void CItemList::CreateRows(bool reExpand)
 {
     m_RowSubstitutes.clear();
+    m_RowsOwnItems = false;
+    m_RowsWithItems.clear();
     // The text of the last date formatted, for the rows of the same day.
     wxDateTime dateShown;
     wxString date;
@@ -404,6 +401,11 @@ void CItemList::CreateRows(bool reExpand)
         row->Create(reExpand);
         row->CalculateWidth();
         row->CalculateHeight();
+        if (!row->GetItems().empty())
+        {
+            m_RowsWithItems.push_back(i);
+            m_RowsOwnItems = m_RowsOwnItems || row->HasOwnItems();
+        }
     }
 
     if (m_Window && !m_Rows.empty())
@@ -816,8 +818,12 @@ void CItemList::AddTooltips()
 
 void CItemList::AddStandardTooltip()
 {
-    for (CItemGroupItem* row : m_Rows)
+    // A row adds the tooltips of its items, and has none of its own.
+    for (size_t i : m_RowsWithItems)
     {
+        if (i >= m_Rows.size())
+            break;
+        CItemGroupItem* row = m_Rows[i];
         ShiftedRow shifted(row, m_Rect.GetPosition());
         row->AddStandardTooltip();
     }

@@ -164,9 +164,10 @@ public:
     void FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
                  const wxString& text);
     // Whether the rows of the last build may stand for a build that would
-    // make the same rows (KeepRows): they were laid out, and no row holds
-    // items of its own other than its link button (the skin's template
-    // children read the window's substitutes of their row when created).
+    // make the same rows (KeepRows): they were laid out, and no row held
+    // items of its own other than its link button when they were created
+    // (the skin's template children read the window's substitutes of their
+    // row when created).
     bool CanKeepRows(bool reExpand) const;
     // Instead of ResetGroups and the rows: the next CItemList::Create keeps
     // the rows of the last build and their layout.
@@ -311,6 +312,11 @@ private:
     bool m_RowsInitialized = false;
     // The window's substitutes as the creation of the rows left them.
     std::vector<std::pair<wxString, wxString>> m_RowSubstitutes;
+    // When the rows were created: whether one held items of its own, and
+    // the rows that held any item (a link button included), the only ones
+    // with tooltips of their own to add.
+    bool m_RowsOwnItems = false;
+    std::vector<size_t> m_RowsWithItems;
     // Texts of times or days by the time of day or the day they show, for
     // one format and one today; whether the format shows nothing finer
     // (-1: not known yet).

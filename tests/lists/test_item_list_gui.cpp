@@ -384,10 +384,17 @@ TEST_F(ListBase, KeptRowsStayAsTheLastBuildLaidThemOut)
     EXPECT_EQ(substitutes.at("#ID#"), "linkbutton");
     EXPECT_EQ(substitutes.at("#DATE#"), "20260616");
 
+    // The link button's tooltip.
+    ASSERT_EQ(m_Window.m_StandardTooltips.size(), 1u);
+    const std::vector<std::pair<wxString, wxRect>> tooltips = m_Window.m_StandardTooltips;
+    EXPECT_EQ(tooltips[0].first, "https://example.org/eleven");
+
     m_List.m_Keep = true;
     m_Window.m_Substitutes.clear();
+    m_Window.m_StandardTooltips.clear();
     const int measured = m_Font->m_Measurements;
     LayOut(&m_List, 300);
+    EXPECT_EQ(m_Window.m_StandardTooltips, tooltips);
     EXPECT_EQ(m_List.GetRows(), rows);
     EXPECT_EQ(RowRects(m_List), rects);
     EXPECT_EQ(m_List.GetRect(), listRect);
@@ -454,7 +461,10 @@ TEST_F(ListBase, RowsWithItemsOfTheirOwnAreNeverKept)
     LayOut(&m_List);
     // The link button the row made is no item of its own.
     EXPECT_TRUE(m_List.CanKeepRows(false));
-    m_List.GetRows()[0]->AddItem(new PlainItem(&m_Skin, &m_Window, "title"));
+    // Rows made from a template with an item of its own hold a copy.
+    m_List.GetGroupItem(1)->AddItem(new PlainItem(&m_Skin, &m_Window, "title"));
+    m_List.m_Specs = {{1, "b", "B", wxDateTime(), 0}};
+    LayOut(&m_List);
     EXPECT_FALSE(m_List.CanKeepRows(false));
 
     // Nor are rows never laid out.
