@@ -26,6 +26,7 @@ void CTaskManager::Clear()
 
 void CTaskManager::ReloadTaskStates()
 {
+    m_Revision++;
     Clear();
     ICoreServices* services = GetCoreServices();
     if (!services)
@@ -66,6 +67,7 @@ void CTaskManager::ExpandSubtasks(const wxString& uid)
 
 void CTaskManager::WriteTaskStatus(const wxString& uid, bool collapsed)
 {
+    m_Revision++;
     m_Collapsed[uid] = collapsed;
     // Before the first reload there is no file yet: memory only. The
     // configuration cannot hold an entry without a name.

@@ -26,8 +26,11 @@ public:
     void ExpandSubtasks(const wxString& uid);
     // Stores the flag in memory and in the file, and writes the file at once.
     void WriteTaskStatus(const wxString& uid, bool collapsed);
+    // Changes whenever a flag may have changed.
+    unsigned GetRevision() const { return m_Revision; }
 
 private:
+    unsigned m_Revision = 0;
     CBooleanMap m_Collapsed;
     wxFileConfig* m_File = nullptr;
     wxString m_Path;

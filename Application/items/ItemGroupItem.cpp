@@ -175,6 +175,14 @@ void CItemGroupItem::AddLinkButton(const wxString& url)
     m_LinkButtonWidth = c_LinkButtonWidth;
 }
 
+bool CItemGroupItem::HasOwnItems() const
+{
+    for (const CItem* child : m_Items)
+        if (m_LinkButtonWidth == 0 || child->GetID() != c_LinkButtonId || dynamic_cast<const CItemGroup*>(child))
+            return true;
+    return m_Items.size() > 1;
+}
+
 // ---- measuring ----
 
 AppearanceItem* CItemGroupItem::FindTextAppearance()

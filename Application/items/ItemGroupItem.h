@@ -70,6 +70,9 @@ public:
     // Global_LaunchUrl with the link's target as its only argument.
     void AddLinkButton(const wxString& url);
     unsigned GetLinkButtonWidth() const { return m_LinkButtonWidth; }
+    // Whether the row holds items other than the link button it made (the
+    // children of the skin's template row).
+    bool HasOwnItems() const;
 
     void SetKey(const wxString& key) { m_Key = key; }
     const wxString& GetKey() const { return m_Key; }

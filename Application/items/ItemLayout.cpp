@@ -58,12 +58,28 @@ void CItem::SetLayoutValue(int index, long long value)
 
 int CItem::EvaluateCoordinate(wxString text)
 {
-    if (m_Window)
+    // Substitutes are written between two "#" characters: a text without
+    // one has none.
+    if (m_Window && text.find('#') != wxString::npos)
         m_Window->ReplaceSubstitutes(text);
     if (text.empty())
         return 0;
     if (text.Last() == 'r')
         text.RemoveLast();
+    // A plain whole number of up to nine digits, as most coordinates are,
+    // is what the parser would make of it.
+    const wchar_t* chars = text.wc_str();
+    const size_t length = text.length();
+    const size_t sign = length > 0 && chars[0] == L'-' ? 1 : 0;
+    if (length > sign && length - sign <= 9)
+    {
+        int value = 0;
+        size_t i = sign;
+        for (; i < length && chars[i] >= L'0' && chars[i] <= L'9'; i++)
+            value = value * 10 + static_cast<int>(chars[i] - L'0');
+        if (i == length)
+            return sign ? -value : value;
+    }
     return CMathParser::Evaluate(text);
 }
 

@@ -5,7 +5,11 @@
 #include "ItemGroupScroll.h"
 #include "ItemImage.h"
 #include "ItemServices.h"
+#include "ItemSettings.h"
 #include "Log.h"
+#include "Skin.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -41,9 +45,55 @@ private:
     wxRect m_SavedSeparator;
 };
 
+} // namespace
+
+void CItemList::AppendNumber(wxString& text, long long number)
+{
+    wchar_t digits[24];
+    size_t at = sizeof(digits) / sizeof(digits[0]);
+    const bool negative = number < 0;
+    unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(number) : number;
+    do
+    {
+        digits[--at] = static_cast<wchar_t>(L'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative)
+        digits[--at] = L'-';
+    text.append(digits + at, sizeof(digits) / sizeof(digits[0]) - at);
+}
+
+namespace
+{
+
 wxString ReuseKey(const wxString& key, uint64_t index)
 {
-    return key + "-" + wxString::Format("%i", static_cast<int>(index));
+    wxString reuseKey = key;
+    reuseKey += '-';
+    CItemList::AppendNumber(reuseKey, static_cast<int>(index));
+    return reuseKey;
+}
+
+// The keys and coordinates every row gets, made once.
+const wxString c_GuidKey = "#GUID#";
+const wxString c_CountKey = "#COUNT#";
+const wxString c_TextKey = "#TEXT#";
+const wxString c_DateKey = "#DATE#";
+const wxString c_IdKey = "#ID#";
+const wxString c_Zero = "0";
+const wxString c_ZeroRelative = "0r";
+
+// The id the creation of the item and its children leaves as the window's
+// "#ID#": each item sets its own, the children after their group.
+wxString LastCreatedId(const CItem* item)
+{
+    while (const CItemGroup* group = dynamic_cast<const CItemGroup*>(item))
+    {
+        if (group->GetItems().empty())
+            break;
+        item = group->GetItems().back();
+    }
+    return item->GetID();
 }
 
 const wxString c_SeparatorPrefix = "separator.";
@@ -102,6 +152,7 @@ CCalendarManager* CItemList::GetStore()
 
 void CItemList::SetSeparator(CItemImage* image, const wxArrayInt& padding)
 {
+    Revise();
     if (image)
     {
         if (m_Separator)
@@ -128,6 +179,7 @@ void CItemList::ReplaceImage(CItemImage*& slot, CItemImage* image)
 
 void CItemList::SetGroupItem(unsigned index, CItemGroupItem* row)
 {
+    Revise();
     if (index >= m_Templates.size())
     {
         CLog::WarningArgs(L"The list \"%s\" has no group %u.", m_ID.wc_str(), index);
@@ -170,7 +222,7 @@ void CItemList::ClearExistingGroups()
     m_ReuseMap.clear();
 }
 
-CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key)
+CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key, bool withAppearance)
 {
     CItemGroupItem* templateRow = GetGroupItem(index);
     if (!templateRow)
@@ -189,9 +241,15 @@ CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key)
     if (!row)
         row = static_cast<CItemGroupItem*>(templateRow->Duplicate());
     row->SetGroupIndex(index);
-    row->SetID(wxString::Format("%s.%i", templateRow->GetID(), static_cast<int>(index) + 1));
-    const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(index));
-    row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, nullptr, TARGET_ALL));
+    wxString id = templateRow->GetID();
+    id += '.';
+    AppendNumber(id, static_cast<int>(index) + 1);
+    row->SetID(id);
+    if (withAppearance)
+    {
+        const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(index));
+        row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, nullptr, TARGET_ALL));
+    }
     return row;
 }
 
@@ -230,12 +288,68 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, 
     m_Occurrences.push_back(occurrence);
 }
 
+void CItemList::FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
+                        const wxString& text)
+{
+    const CAppearanceItemArray& present = row->GetAppearances();
+    bool same = present.size() == appearance.size();
+    for (size_t i = 0; same && i < appearance.size(); i++)
+        same = *present[i] == *appearance[i];
+    if (same)
+        CAppearanceContainer::DeleteItems(appearance);
+    else
+        row->SetAppearance(appearance);
+    const unsigned linkWidth = row->GetLinkButtonWidth();
+    row->AddLinkButton(url);
+    same = same && row->GetLinkButtonWidth() == linkWidth && row->IsFullText() == fullText && row->GetText() == text;
+    row->SetFullText(fullText);
+    if (!same)
+        row->SetText(text);
+}
+
+bool CItemList::CanKeepRows(bool reExpand) const
+{
+    return !reExpand && m_RowsWidth >= 0 && m_RowsStacked && m_RowsInitialized && !m_RowsOwnItems;
+}
+
 // ---- layout ----
 
 void CItemList::Create(bool reExpand)
 {
     CItem::Create(reExpand);
 
+    m_RowsKept = m_KeepRows;
+    m_KeepRows = false;
+    m_RowsXDone = false;
+    if (m_RowsKept)
+    {
+        // As the creation of the same rows would leave them.
+        if (m_Window)
+            for (const auto& substitute : m_RowSubstitutes)
+                m_Window->SetSubstitute(substitute.first, substitute.second);
+    }
+    else
+    {
+        m_RowsWidth = -1;
+        m_RowsStacked = false;
+        m_RowsInitialized = false;
+        m_FitContent = -1;
+        CreateRows(reExpand);
+    }
+    ClearExistingGroups();
+
+    CCalendarManager* store = GetStore();
+    m_Generation = store ? store->GetGeneration() : 0;
+}
+
+void CItemList::CreateRows(bool reExpand)
+{
+    m_RowSubstitutes.clear();
+    m_RowsOwnItems = false;
+    m_RowsWithItems.clear();
+    // The text of the last date formatted, for the rows of the same day.
+    wxDateTime dateShown;
+    wxString date;
     int previousLevel = 0;
     for (size_t i = 0; i < m_Rows.size(); i++)
     {
@@ -246,35 +360,107 @@ void CItemList::Create(bool reExpand)
         if (i == 0)
         {
             row->SetOrigin1(ALIGN_TOP_LEFT);
-            row->SetCoordinate(COORD_X1, wxString::Format("%i", shift), wxString::Format("%i", shift));
-            row->SetCoordinate(COORD_Y1, "0", "0");
+            wxString x;
+            AppendNumber(x, shift);
+            row->SetCoordinate(COORD_X1, shift == 0 ? c_Zero : x, shift == 0 ? c_Zero : x);
+            row->SetCoordinate(COORD_Y1, c_Zero, c_Zero);
         }
         else
         {
             row->SetOrigin1(ALIGN_BOTTOM_LEFT);
-            row->SetCoordinate(COORD_X1, wxString::Format("%ir", shift), wxString::Format("%ir", shift));
-            row->SetCoordinate(COORD_Y1, "0r", "0r");
+            wxString x;
+            if (shift != 0)
+            {
+                AppendNumber(x, shift);
+                x += 'r';
+            }
+            row->SetCoordinate(COORD_X1, shift == 0 ? c_ZeroRelative : x, shift == 0 ? c_ZeroRelative : x);
+            row->SetCoordinate(COORD_Y1, c_ZeroRelative, c_ZeroRelative);
         }
         row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-        row->SetCoordinate(COORD_X2, i == 0 ? "0" : "0r", i == 0 ? "0" : "0r");
-        row->SetCoordinate(COORD_Y2, "0", "0");
+        row->SetCoordinate(COORD_X2, i == 0 ? c_Zero : c_ZeroRelative, i == 0 ? c_Zero : c_ZeroRelative);
+        row->SetCoordinate(COORD_Y2, c_Zero, c_Zero);
 
         if (m_Window)
         {
-            m_Window->SetSubstitute("#GUID#", row->GetKey());
-            m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", static_cast<int>(i)));
-            m_Window->SetSubstitute("#TEXT#", row->GetText());
+            m_Window->SetSubstitute(c_GuidKey, row->GetKey());
+            wxString count;
+            AppendNumber(count, static_cast<int>(i));
+            m_Window->SetSubstitute(c_CountKey, count);
+            m_Window->SetSubstitute(c_TextKey, row->GetText());
             if (row->GetDate().IsValid())
-                m_Window->SetSubstitute("#DATE#", row->GetDate().Format("%Y%m%d"));
+            {
+                if (date.empty() || !(row->GetDate() == dateShown))
+                {
+                    dateShown = row->GetDate();
+                    date = dateShown.Format("%Y%m%d");
+                }
+                m_Window->SetSubstitute(c_DateKey, date);
+            }
         }
         row->Create(reExpand);
         row->CalculateWidth();
         row->CalculateHeight();
+        if (!row->GetItems().empty())
+        {
+            m_RowsWithItems.push_back(i);
+            m_RowsOwnItems = m_RowsOwnItems || row->HasOwnItems();
+        }
     }
-    ClearExistingGroups();
 
-    CCalendarManager* store = GetStore();
-    m_Generation = store ? store->GetGeneration() : 0;
+    if (m_Window && !m_Rows.empty())
+    {
+        const CItemGroupItem* last = m_Rows.back();
+        wxString count;
+        AppendNumber(count, static_cast<int>(m_Rows.size() - 1));
+        m_RowSubstitutes.emplace_back(c_GuidKey, last->GetKey());
+        m_RowSubstitutes.emplace_back(c_CountKey, count);
+        m_RowSubstitutes.emplace_back(c_TextKey, last->GetText());
+        if (!date.empty())
+            m_RowSubstitutes.emplace_back(c_DateKey, date);
+        if (last->GetWindow())
+            m_RowSubstitutes.emplace_back(c_IdKey, LastCreatedId(last));
+    }
+}
+
+void CItemList::RecreateKeptRows()
+{
+    m_RowsKept = false;
+    m_RowsWidth = -1;
+    m_RowsStacked = false;
+    m_RowsInitialized = false;
+    m_FitContent = -1;
+    for (CItemGroupItem* row : m_Rows)
+    {
+        // Fitted again at the new width, as the rows of a new build are.
+        row->SetText(row->GetText());
+        row->SetWindow(nullptr);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(nullptr);
+        row->Create(false);
+        row->CalculateWidth();
+        row->CalculateHeight();
+        row->SetWindow(m_Window);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(m_Window);
+    }
+}
+
+void CItemList::RefitRows()
+{
+    for (CItemGroupItem* row : m_Rows)
+        if (!row->GetSeparator() && !row->GetImage().IsOk())
+            row->SetText(row->GetText());
+}
+
+void CItemList::LayOutRowsX(int width)
+{
+    CItem* prior = this;
+    for (CItemGroupItem* row : m_Rows)
+    {
+        row->CalculateX(width, prior);
+        prior = row;
+    }
 }
 
 int CItemList::CalculateX(int windowWidth, CItem* previous)
@@ -282,22 +468,44 @@ int CItemList::CalculateX(int windowWidth, CItem* previous)
     m_FitResult = 0;
     if (windowWidth == -1 && m_FitWidth != -1)
     {
+        if (m_RowsKept && m_FitContent < 0)
+            RecreateKeptRows();
         int content = 0;
-        for (CItemGroupItem* row : m_Rows)
-            content = std::max(content, row->CalculateItemSize(m_FitWidth).x + row->GetHorizontalPadding());
+        if (m_RowsKept)
+            content = m_FitContent;
+        else
+        {
+            // Fitted at the fit width here, the texts fit again below.
+            RefitRows();
+            m_FittedWidth = -1;
+            for (CItemGroupItem* row : m_Rows)
+                content = std::max(content, row->CalculateItemSize(m_FitWidth).x + row->GetHorizontalPadding());
+            m_FitContent = content;
+        }
         windowWidth = content + static_cast<int>(m_Given[COORD_X1] - m_Given[COORD_X2]);
         m_FitResult = windowWidth;
     }
     const int result = CItem::CalculateX(windowWidth, previous);
-    if (IsResolved(FLAG_X1) && IsResolved(FLAG_X2) && !m_Rows.empty())
+    if (IsResolved(FLAG_X1) && IsResolved(FLAG_X2))
     {
         const int width = static_cast<int>(m_Value[COORD_X2] - m_Value[COORD_X1]);
-        CItem* prior = this;
-        for (CItemGroupItem* row : m_Rows)
-        {
-            row->CalculateX(width, prior);
-            prior = row;
-        }
+        if (m_RowsKept && !m_RowsXDone && width != m_RowsWidth)
+            RecreateKeptRows();
+        const unsigned skinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
+        const CConfig* config = GetCoreConfig();
+        const bool plain = config && config->m_DisableTextFormatting.Get(wxEmptyString, wxEmptyString);
+        if (!m_RowsKept && !m_RowsXDone &&
+            (width != m_FittedWidth || skinRevision != m_FittedSkinRevision || plain != m_FittedPlain))
+            RefitRows();
+        // Kept rows stand as the last layout placed them at this width.
+        if (!m_RowsKept)
+            LayOutRowsX(width);
+        m_FittedWidth = width;
+        m_FittedSkinRevision = skinRevision;
+        m_FittedPlain = plain;
+        if (!m_RowsXDone)
+            m_RowsWidth = width;
+        m_RowsXDone = true;
     }
     return std::max(result, m_FitResult);
 }
@@ -308,13 +516,24 @@ int CItemList::CalculateY(int windowHeight, CItem* previous)
     if (!IsResolved(FLAG_Y1))
         return result;
 
-    m_TextHeight = 0;
-    CItem* prior = this;
-    for (CItemGroupItem* row : m_Rows)
+    // Kept rows never placed across in this layout are made as a new
+    // build's rows would be.
+    if (m_RowsKept && !m_RowsXDone)
+        RecreateKeptRows();
+    if (m_RowsKept)
+        m_TextHeight = m_RowsHeight;
+    else
     {
-        m_TextHeight += row->GetTextAreaHeight();
-        row->CalculateY(m_TextHeight, prior);
-        prior = row;
+        m_TextHeight = 0;
+        CItem* prior = this;
+        for (CItemGroupItem* row : m_Rows)
+        {
+            m_TextHeight += row->GetTextAreaHeight();
+            row->CalculateY(m_TextHeight, prior);
+            prior = row;
+        }
+        m_RowsHeight = m_TextHeight;
+        m_RowsStacked = true;
     }
 
     if (!IsResolved(FLAG_Y2))
@@ -336,11 +555,36 @@ int CItemList::CalculateY(int windowHeight, CItem* previous)
 void CItemList::Initialize(const wxSize& windowSize)
 {
     CItem::Initialize(windowSize);
+    if (m_RowsKept)
+        return;
     for (CItemGroupItem* row : m_Rows)
         row->Initialize(windowSize);
+    m_RowsInitialized = true;
 }
 
 // ---- drawing and input ----
+
+void CItemList::RowsToDraw(const wxBitmap& target, size_t& first, size_t& last) const
+{
+    first = 0;
+    last = m_Rows.size();
+    if (WindowSetting(m_Window, &CConfig::m_AddSkinRectangles, false))
+        return;
+    wxRect area(0, 0, target.GetWidth(), target.GetHeight());
+    if (CItemGroupScroll* scroll = dynamic_cast<CItemGroupScroll*>(m_Parent))
+        if (scroll->GetRect().height != 0)
+            area.Intersect(scroll->GetRect());
+    // In the list's own coordinates, as the rows are kept.
+    area.Offset(-m_Rect.GetPosition());
+    const auto below = std::partition_point(m_Rows.begin(), m_Rows.end(), [&area](const CItemGroupItem* row) {
+        return row->GetRect().GetBottom() < area.GetTop();
+    });
+    const auto beyond = std::partition_point(below, m_Rows.end(), [&area](const CItemGroupItem* row) {
+        return row->GetRect().GetTop() <= area.GetBottom();
+    });
+    first = static_cast<size_t>(below - m_Rows.begin());
+    last = static_cast<size_t>(beyond - m_Rows.begin());
+}
 
 wxRect CItemList::Draw(wxBitmap& target)
 {
@@ -349,9 +593,13 @@ wxRect CItemList::Draw(wxBitmap& target)
         if (scroll->GetRect().height != 0)
             visible = scroll->GetRect();
 
+    size_t first = 0;
+    size_t last = 0;
+    RowsToDraw(target, first, last);
     wxRect drawn;
-    for (CItemGroupItem* row : m_Rows)
+    for (size_t i = first; i < last; i++)
     {
+        CItemGroupItem* row = m_Rows[i];
         ShiftedRow shifted(row, m_Rect.GetPosition());
         if (!visible.IsEmpty() && !row->GetRect().Intersects(visible))
             continue;
@@ -403,6 +651,90 @@ eEventResult CItemList::OnRightDown(const wxMouseEvent& event)
 eEventResult CItemList::OnRightUp(const wxMouseEvent& event)
 {
     return ForwardToRows(event, &CItem::OnRightUp);
+}
+
+// ---- texts of times and days ----
+
+wxString CItemList::FormatSettingsKey()
+{
+    const CConfig* config = GetCoreConfig();
+    if (!config)
+        return wxString();
+    wxString key = config->m_TimeFormat.m_Value + "\n" + config->m_DateFormat.m_Value + "\n" +
+                   config->m_AddYearsCategoryList.m_Value + "\n";
+    AppendNumber(key, config->m_VisualCategoryMode.m_Value);
+    AppendNumber(key, config->m_AddYearsForCategories.m_Value);
+    key += config->m_UseTodayAndTomorrow.m_Value ? '1' : '0';
+    key += config->m_DisableTextFormatting.Get(wxEmptyString, wxEmptyString) ? '1' : '0';
+    return key;
+}
+
+std::unordered_map<int, wxString>* CItemList::Texts(FormattedTexts& texts, const wxString& format,
+                                                   const wxString& codes)
+{
+    if (texts.m_Coarse < 0 || format != texts.m_Format)
+    {
+        texts.m_Format = format;
+        texts.m_Texts.clear();
+        texts.m_Coarse = 1;
+        for (size_t i = 0; i < format.length(); i++)
+        {
+            if (format[i] != '%')
+                continue;
+            if (i + 1 < format.length() && format[i + 1] == '#')
+                i++;
+            if (i + 1 >= format.length() || codes.Find(format[i + 1]) == wxNOT_FOUND)
+            {
+                texts.m_Coarse = 0;
+                break;
+            }
+            i++;
+        }
+    }
+    return texts.m_Coarse ? &texts.m_Texts : nullptr;
+}
+
+wxString CItemList::TimeText(const wxDateTime& time)
+{
+    // The codes of the time of day; the default format (an empty or
+    // "Default" setting) is one of them.
+    static const wxString c_TimeCodes = "HIMSpPRTrklXnt%";
+    const CConfig* config = GetCoreConfig();
+    std::unordered_map<int, wxString>* texts =
+        Texts(m_TimeTexts, config ? config->m_TimeFormat.m_Value : wxString(), c_TimeCodes);
+    if (!texts || !time.IsValid())
+        return CUtil::FormatTime(time);
+    const wxDateTime::Tm tm = time.GetTm();
+    const int second = (tm.hour * 60 + tm.min) * 60 + tm.sec;
+    const auto found = texts->find(second);
+    if (found != texts->end())
+        return found->second;
+    return texts->emplace(second, CUtil::FormatTime(time)).first->second;
+}
+
+wxString CItemList::DayText(const wxDateTime& date, bool relative)
+{
+    // The codes of the day; the default format is one of them.
+    static const wxString c_DayCodes = "aAbBCdDeFgGhjmnuUVwWxyYt%";
+    const CConfig* config = GetCoreConfig();
+    FormattedTexts& kept = m_DayTexts[relative ? 1 : 0];
+    // Relative names ("today") change with the day.
+    const wxDateTime today = CClock::Today();
+    if (!kept.m_Today.IsValid() || !(kept.m_Today == today))
+    {
+        kept.m_Today = today;
+        kept.m_Coarse = -1;
+    }
+    std::unordered_map<int, wxString>* texts =
+        Texts(kept, config ? config->m_DateFormat.m_Value : wxString(), c_DayCodes);
+    if (!texts || !date.IsValid())
+        return CUtil::FormatDate(date, relative);
+    const wxDateTime::Tm tm = date.GetTm();
+    const int day = (tm.year * 12 + tm.mon) * 31 + tm.mday;
+    const auto found = texts->find(day);
+    if (found != texts->end())
+        return found->second;
+    return texts->emplace(day, CUtil::FormatDate(date, relative)).first->second;
 }
 
 // ---- rows ----
@@ -486,8 +818,12 @@ void CItemList::AddTooltips()
 
 void CItemList::AddStandardTooltip()
 {
-    for (CItemGroupItem* row : m_Rows)
+    // A row adds the tooltips of its items, and has none of its own.
+    for (size_t i : m_RowsWithItems)
     {
+        if (i >= m_Rows.size())
+            break;
+        CItemGroupItem* row = m_Rows[i];
         ShiftedRow shifted(row, m_Rect.GetPosition());
         row->AddStandardTooltip();
     }
@@ -495,6 +831,7 @@ void CItemList::AddStandardTooltip()
 
 void CItemList::SetWindow(IItemWindow* window)
 {
+    Revise();
     CItem::SetWindow(window);
     for (CItemGroupItem* row : m_Rows)
         row->SetWindow(window);
@@ -512,13 +849,19 @@ CItem* CItemList::FindID(const wxString& id)
     {
         const long n = CUtil::ToLong(id.Mid(dot + 1), -1);
         if (n >= 0 && n < static_cast<long>(m_Rows.size()))
-            return m_Rows[n]->FindID(id.Left(dot));
+        {
+            CItem* found = m_Rows[n]->FindID(id.Left(dot));
+            if (found)
+                Revise();
+            return found;
+        }
     }
     return id == m_ID ? this : nullptr;
 }
 
 void CItemList::ClearEvents(const wxString& calendarName)
 {
+    Revise();
     // Entries become null rather than being removed, so that they stay
     // aligned with the rows until the next build.
     for (size_t i = m_Components.size(); i-- > 0;)
@@ -587,6 +930,7 @@ int CItemList::FindGroup(const ListGroupPrefix* prefixes, size_t count, const wx
 
 void CItemList::Set(const wxString& name, const wxString& value)
 {
+    Revise();
     if (name.Left(c_SeparatorPrefix.length()).CmpNoCase(c_SeparatorPrefix) == 0)
     {
         const wxString rest = name.Mid(c_SeparatorPrefix.length());

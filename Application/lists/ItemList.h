@@ -7,6 +7,8 @@
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CCalendarManager;
@@ -35,6 +37,12 @@ WX_DECLARE_STRING_HASH_MAP(CItemGroupItem*, CItemGroupMap);
 // Rows are kept relative to the list; whenever the list hands a row to
 // drawing, a handler, a hit test or a tooltip it moves the row by the list's
 // position for the length of the call.
+//
+// A derived list whose build finds nothing changed that its rows are made
+// of keeps the rows of the last build (KeepRows): the rows, their fitted
+// texts and their layout stay as they are, and the list lays them out again
+// only when its width differs from the last layout's. The window's
+// substitutes end up as a full build leaves them.
 //
 // Pointers into the store: the components of the rows are valid for the
 // store generation of the build; GetRowComponent gathers them again by UID
@@ -69,7 +77,8 @@ public:
     eEventResult OnRightUp(const wxMouseEvent& event) override;
     void SetWindow(IItemWindow* window) override;
     // "id.n" finds what row n holds of that id; otherwise the list itself
-    // when the id is its own.
+    // when the id is its own. A row handed out may be changed by the
+    // caller: the next build builds its rows anew.
     CItem* FindID(const wxString& id) override;
     void AddStandardTooltip() override;
     // "separator.padding" and "separator.<image property>".
@@ -84,6 +93,9 @@ public:
     static bool OnlyInCalendar(const CalendarComponent* component, const wxString& calendarName);
     // The names of the item's calendars joined by ", ", missing ones skipped.
     static wxString CalendarNames(const CalendarComponent* component);
+    // Appends the number in decimal (the toolkit's formatting is made for
+    // any format and costs many times more).
+    static void AppendNumber(wxString& text, long long number);
 
     // ---- what the skin reader sets ----
 
@@ -95,14 +107,31 @@ public:
     void SetGroupItem(unsigned index, CItemGroupItem* row);
     CItemGroupItem* GetGroupItem(unsigned index) const;
     size_t GetGroupCount() const { return m_Templates.size(); }
-    CAppearanceContainer& GetGroupAppearances() { return m_GroupAppearances; }
+    // The caller may change the groups: the next build builds its rows anew.
+    CAppearanceContainer& GetGroupAppearances()
+    {
+        Revise();
+        return m_GroupAppearances;
+    }
     // -1: none. When set and the window gives no width, the list takes the
     // width of its widest row laid out at this width.
-    void SetFitWidth(int width) { m_FitWidth = width; }
+    void SetFitWidth(int width)
+    {
+        Revise();
+        m_FitWidth = width;
+    }
     int GetFitWidth() const { return m_FitWidth; }
-    void SetEmptyText(const wxString& text) { m_EmptyText = text; }
+    void SetEmptyText(const wxString& text)
+    {
+        Revise();
+        m_EmptyText = text;
+    }
     const wxString& GetEmptyText() const { return m_EmptyText; }
-    void SetIndentStep(int step) { m_IndentStep = step; }
+    void SetIndentStep(int step)
+    {
+        Revise();
+        m_IndentStep = step;
+    }
     int GetIndentStep() const { return m_IndentStep; }
     CItemImage* GetSeparator() const { return m_Separator; }
     const wxArrayInt& GetSeparatorPadding() const { return m_SeparatorPadding; }
@@ -115,8 +144,9 @@ public:
     void ClearExistingGroups();
     // The row of the previous build with the reuse key key-index, else a
     // new copy of the group's template; null when the group has no
-    // template. Its id and its appearance (the group's records) are set.
-    CItemGroupItem* CreateGroupItem(unsigned index, const wxString& key);
+    // template. Its id and, unless the caller gives it one of its own, its
+    // appearance (the group's records) are set.
+    CItemGroupItem* CreateGroupItem(unsigned index, const wxString& key, bool withAppearance = true);
     // A new separator row; null without a separator image.
     CItemGroupItem* CreateGroupSeparator();
     // A new row (group 0) that shows the picture.
@@ -126,6 +156,27 @@ public:
     // the start of the occurrence it shows where it shows one of several.
     void AddGroupItem(CItemGroupItem* row, CalendarComponent* component = nullptr,
                       const wxDateTime& occurrence = wxDateTime());
+    // Gives a row of the build its look (taken over), link, full-text flag
+    // and text, as a new row gets them. A reused row whose look, link, flag
+    // and text stay as they were keeps its text as the last layout fitted
+    // it (the layout fits every text again when the list's width or the
+    // skin's elements changed since).
+    void FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
+                 const wxString& text);
+    // Whether the rows of the last build may stand for a build that would
+    // make the same rows (KeepRows): they were laid out, and no row held
+    // items of its own other than its link button when they were created
+    // (the skin's template children read the window's substitutes of their
+    // row when created).
+    bool CanKeepRows(bool reExpand) const;
+    // Instead of ResetGroups and the rows: the next CItemList::Create keeps
+    // the rows of the last build and their layout.
+    void KeepRows() { m_KeepRows = true; }
+    // Changes whenever something the rows are made of may have been changed
+    // from outside a build: the list's properties, templates, separator,
+    // groups, window, or a row handed out by FindID. A derived list keeps
+    // its rows only for the revision they were built at.
+    unsigned GetRevision() const { return m_Revision; }
 
     // ---- rows ----
 
@@ -190,8 +241,24 @@ protected:
     void LogRows(const wxString& className, const wxString& kind, size_t entries) const;
     // The store of the item services; null while there is none.
     static CCalendarManager* GetStore();
+    // The rows [first, last) that can show in the target: those that cross
+    // the bitmap, within the box of the scroll group that holds the list
+    // (the rows are stacked, so they are found by halving). Every row while
+    // the skin rectangles are drawn around what items answer they drew.
+    void RowsToDraw(const wxBitmap& target, size_t& first, size_t& last) const;
+    // The program-wide settings the texts and looks of rows are made with
+    // (time and date formats, relative day names, years of birthdays,
+    // calendar colours, text formatting), as one text.
+    static wxString FormatSettingsKey();
+    // CUtil::FormatTime of the time: while the user's time format shows
+    // nothing but the time of day, each time of day is formatted once.
+    wxString TimeText(const wxDateTime& time);
+    // CUtil::FormatDate of the date: while the user's date format shows
+    // nothing but the day, each day is formatted once a day.
+    wxString DayText(const wxDateTime& date, bool relative);
     // Offers the event to every visible row and combines the answers.
     eEventResult ForwardToRows(const wxMouseEvent& event, eEventResult (CItem::*handler)(const wxMouseEvent&));
+    void Revise() { m_Revision++; }
 
     int m_TextHeight = -1;
     int m_FitWidth = -1;
@@ -211,4 +278,65 @@ protected:
     unsigned m_Generation = 0;
     // The width the fit width gave at the last layout (0 when none).
     int m_FitResult = 0;
+
+private:
+    // Stacks the rows and creates them (with the window's substitutes of
+    // each row set first), then records what the window's substitutes hold
+    // afterwards.
+    void CreateRows(bool reExpand);
+    // Creates the kept rows again for a new width, without the window: their
+    // coordinates hold no substitutes, and the window's substitutes stay as
+    // the items created after the list left them.
+    void RecreateKeptRows();
+    // The rows' horizontal layout at the width.
+    void LayOutRowsX(int width);
+    // Every text row fits its text again at the next layout, as a new row.
+    void RefitRows();
+
+    unsigned m_Revision = 0;
+    // Set by KeepRows for the next Create.
+    bool m_KeepRows = false;
+    // The rows of this layout are the last layout's, untouched so far.
+    bool m_RowsKept = false;
+    // This layout (since Create) placed the rows across already: a later
+    // pass over placed rows changes nothing.
+    bool m_RowsXDone = false;
+    // The layout of the rows so far: the list's width they were placed
+    // across at (-1: not yet), whether they were stacked and the sum of
+    // their heights, the content width the fit width gave (-1: not asked),
+    // whether their rectangles were set.
+    int m_RowsWidth = -1;
+    bool m_RowsStacked = false;
+    int m_RowsHeight = 0;
+    int m_FitContent = -1;
+    bool m_RowsInitialized = false;
+    // The window's substitutes as the creation of the rows left them.
+    std::vector<std::pair<wxString, wxString>> m_RowSubstitutes;
+    // When the rows were created: whether one held items of its own, and
+    // the rows that held any item (a link button included), the only ones
+    // with tooltips of their own to add.
+    bool m_RowsOwnItems = false;
+    std::vector<size_t> m_RowsWithItems;
+    // Texts of times or days by the time of day or the day they show, for
+    // one format and one today; whether the format shows nothing finer
+    // (-1: not known yet).
+    struct FormattedTexts
+    {
+        wxString m_Format;
+        wxDateTime m_Today;
+        int m_Coarse = -1;
+        std::unordered_map<int, wxString> m_Texts;
+    };
+    // The texts of the format when it shows only what the codes name (and
+    // "#" flags on them), else null; ready for the time or day.
+    static std::unordered_map<int, wxString>* Texts(FormattedTexts& texts, const wxString& format,
+                                                     const wxString& codes);
+    FormattedTexts m_TimeTexts;
+    FormattedTexts m_DayTexts[2]; // plain, relative
+
+    // The list's width and the skin's revision the rows' texts were last
+    // fitted for (-1: none).
+    int m_FittedWidth = -1;
+    unsigned m_FittedSkinRevision = 0;
+    bool m_FittedPlain = false; // with text formatting off
 };

@@ -96,6 +96,7 @@ void CItemListEvent::DeleteItems()
     for (SortableEventItem* item : m_Items)
         delete item;
     m_Items.clear();
+    m_Listed.clear();
 }
 
 wxString CItemListEvent::GetWindowReference() const
@@ -105,32 +106,31 @@ wxString CItemListEvent::GetWindowReference() const
 
 // ---- building ----
 
-void CItemListEvent::GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter,
-                               CDayOccurrenceArray& result)
+const CDayOccurrenceArray& CItemListEvent::GatherDay(size_t index, const wxDateTime& day,
+                                                     const ComponentFilter& filter)
 {
     CDayOccurrenceArray& kept = m_Days[index];
+    // While the store has not changed since, the day's occurrences are
+    // those of the last query.
     if (m_HasDays)
-    {
-        // The store has not changed since: the day's occurrences are those
-        // of the last query.
-        result = kept;
-        return;
-    }
+        return kept;
     CCalendarManager* store = GetStore();
     kept.clear();
     if (!store)
-        return;
+        return kept;
     c_DayQueries++;
     store->GetOccurrences(kept, day, 2, &filter);
-    result = kept;
+    return kept;
 }
 
-void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay)
+std::vector<CItemListEvent::AlarmedEvent> CItemListEvent::FindAlarmedEvents(const ComponentFilter& filter,
+                                                                            const wxDateTime& firstDay)
 {
+    std::vector<AlarmedEvent> found;
     IListServices* alarms = GetListServices();
     CCalendarManager* store = GetStore();
     if (!alarms || !store || !alarms->HasAlarmWindow())
-        return;
+        return found;
     const wxArrayString visible = alarms->GetVisibleAlarmGUIDs();
     const wxArrayString uids = alarms->GetAlarmGUIDs();
     for (const wxString& uid : uids)
@@ -147,17 +147,71 @@ void CItemListEvent::AddAlarmedEvents(const ComponentFilter& filter, eGroupForma
             icalcomponent_isa(component->m_Component) != ICAL_VEVENT_COMPONENT)
             continue;
         CLog::DebugArgs(L"Event %s has active alarm and is before start day so it will be shown.", W(uid));
-        // Grouped under the day of that occurrence.
-        AddEventsForDay(CDayOccurrenceArray{DayOccurrence{component, occurrence, component->m_Duration}}, format,
-                        Midnight(occurrence));
+        found.push_back(AlarmedEvent{component, occurrence});
     }
+    return found;
+}
+
+const wxString& CItemListEvent::HeaderText(const SortableEventItem* item)
+{
+    const auto key = std::make_tuple(item->m_Start.GetValue().GetValue(), item->m_EndDay.GetValue().GetValue(),
+                                     item->m_SortDate.GetValue().GetValue());
+    const auto found = m_HeaderTexts.find(key);
+    if (found != m_HeaderTexts.end())
+        return found->second;
+    return m_HeaderTexts.emplace(key, CreateHeaderString(item)).first->second;
+}
+
+bool CItemListEvent::BuildInputs::operator==(const BuildInputs& other) const
+{
+    return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Revision == other.m_Revision &&
+           m_SkinRevision == other.m_SkinRevision && m_Today == other.m_Today && m_Settings == other.m_Settings &&
+           m_Alarmed == other.m_Alarmed;
+}
+
+wxString CItemListEvent::SettingsKey(const wxString& filterKey) const
+{
+    wxString key = filterKey;
+    for (CConfigSetting<int> CConfig::*setting :
+         {&CConfig::m_EventListGroupMultidayEvents, &CConfig::m_EventListShowPastEvents,
+          &CConfig::m_EventListShowFutureEvents, &CConfig::m_FirstWeekday})
+        key << '\n' << WindowSetting(m_Window, setting, 0);
+    key << '\n';
+    for (CConfigSetting<bool> CConfig::*setting :
+         {&CConfig::m_EventListHidePastEvents, &CConfig::m_EventListReverseSorting, &CConfig::m_EventListShowEmptyDays,
+          &CConfig::m_EventListShowStartTime, &CConfig::m_EventListShowEndTime, &CConfig::m_EventListShowLocation,
+          &CConfig::m_EventListShowCalendar, &CConfig::m_EventListHideDismissed, &CConfig::m_AddYears,
+          &CConfig::m_ShowEmptyListText, &CConfig::m_ShowFullEventSummary, &CConfig::m_EventListAgeFromStartOfWeek,
+          &CConfig::m_ShowUrlIcons})
+        key << (WindowSetting(m_Window, setting, false) ? '1' : '0');
+    key << '\n' << WindowSetting(m_Window, &CConfig::m_EventListHeaderFormat, wxString());
+    key << '\n' << FormatSettingsKey();
+    return key;
+}
+
+bool CItemListEvent::BuildStands(const BuildInputs& inputs) const
+{
+    if (!m_HasBuilt || !(inputs == m_Built))
+        return false;
+    // Each entry's past test (its end before now) still answers as it did.
+    const wxDateTime now = CClock::Now();
+    if (m_LatestPastEnd.IsValid() && !m_LatestPastEnd.IsEarlierThan(now))
+        return false;
+    if (m_EarliestCurrentEnd.IsValid() && m_EarliestCurrentEnd.IsEarlierThan(now))
+        return false;
+    IStoreServices* storeServices = GetStoreServices();
+    for (const auto& dismissal : m_Dismissals)
+    {
+        const wxDateTime dismissed = storeServices ? storeServices->GetAlarmDismissTime(dismissal.first) : wxDateTime();
+        if (dismissed.IsValid() != dismissal.second.IsValid() ||
+            (dismissed.IsValid() && !(dismissed == dismissal.second)))
+            return false;
+    }
+    return true;
 }
 
 void CItemListEvent::Create(bool reExpand)
 {
-    DeleteItems();
-    ResetGroups();
-
     wxString filterKey;
     const ComponentFilter filter = ReadFilter(m_Window, filterKey);
     int grouping = WindowSetting(m_Window, &CConfig::m_EventListGroupMultidayEvents, 2);
@@ -174,12 +228,48 @@ void CItemListEvent::Create(bool reExpand)
     wxDateTime day = CClock::Today();
     day.Subtract(wxDateSpan::Days(pastDays));
 
-    if (!hidePast && !m_TodayOnly)
-        AddAlarmedEvents(filter, format, day);
-
-    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
     CCalendarManager* store = GetStore();
     const unsigned generation = store ? store->GetGeneration() : 0;
+    BuildInputs inputs;
+    inputs.m_Store = store;
+    inputs.m_Generation = generation;
+    inputs.m_Revision = GetRevision();
+    inputs.m_SkinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
+    inputs.m_Today = CClock::Today();
+    inputs.m_Settings = SettingsKey(filterKey);
+    if (!hidePast && !m_TodayOnly)
+        inputs.m_Alarmed = FindAlarmedEvents(filter, day);
+
+    if (BuildStands(inputs) && CanKeepRows(reExpand))
+    {
+        m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
+        LogRows("CItemListEvent", "event", m_Items.size());
+        KeepRows();
+        CItemList::Create(reExpand);
+        return;
+    }
+
+    DeleteItems();
+    ResetGroups();
+    m_HasBuilt = false;
+    // A header's text depends on its days, today and the window's settings.
+    if (!m_HeadersToday.IsValid() || !(m_HeadersToday == inputs.m_Today) || m_HeadersSettings != inputs.m_Settings)
+    {
+        m_HeaderTexts.clear();
+        m_HeadersToday = inputs.m_Today;
+        m_HeadersSettings = inputs.m_Settings;
+    }
+    m_LatestPastEnd = wxDateTime();
+    m_EarliestCurrentEnd = wxDateTime();
+    m_Dismissals.clear();
+
+    // Grouped under the day of the occurrence their alarm is for.
+    for (const AlarmedEvent& alarmed : inputs.m_Alarmed)
+        AddEventsForDay(CDayOccurrenceArray{DayOccurrence{alarmed.m_Component, alarmed.m_Occurrence,
+                                                          alarmed.m_Component->m_Duration}},
+                        format, Midnight(alarmed.m_Occurrence));
+
+    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
     m_HasDays = m_HasDays && store && generation == m_DaysGeneration && m_Days.size() == dayCount &&
                 m_DaysFirst == day && m_DaysFilter == filterKey;
     if (!m_HasDays)
@@ -198,9 +288,7 @@ void CItemListEvent::Create(bool reExpand)
             empty->m_Reversed = reversed;
             m_Items.push_back(empty);
         }
-        CDayOccurrenceArray occurrences;
-        GatherDay(i, day, filter, occurrences);
-        AddEventsForDay(occurrences, format, day);
+        AddEventsForDay(GatherDay(i, day, filter), format, day);
         day.Add(wxDateSpan::Days(1));
     }
     m_HasDays = store != nullptr;
@@ -225,6 +313,7 @@ void CItemListEvent::Create(bool reExpand)
             return SortSortableEventItem(a, b) < 0;
         });
         const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
+        const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
         const SortableEventItem* previous = nullptr;
         for (const SortableEventItem* item : m_Items)
         {
@@ -253,7 +342,7 @@ void CItemListEvent::Create(bool reExpand)
                 if (CItemGroupItem* row = CreateGroupItem(group, wxEmptyString))
                 {
                     row->SetKey(wxEmptyString);
-                    row->SetText(CreateHeaderString(item));
+                    row->SetText(HeaderText(item));
                     row->SetData(wxVariant(item->m_SortDate));
                     row->SetDate(item->m_SortDate);
                     AddGroupItem(row, nullptr);
@@ -267,20 +356,19 @@ void CItemListEvent::Create(bool reExpand)
                 group = GROUP_PAST_ITEM;
             else if (SameDay(item->m_EndDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_ITEM))
                 group = GROUP_TODAY_ITEM;
-            const wxString uid = CUtil::GetGUID(item->m_Component->m_Component);
-            CItemGroupItem* row = CreateGroupItem(group, uid);
+            // The entry's UID is its item's.
+            const wxString& uid = item->m_Uid;
+            CItemGroupItem* row = CreateGroupItem(group, uid, false);
             if (!row)
                 continue;
             const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(group));
             CAppearanceItemArray categories;
             if (m_Skin)
                 categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                    item->m_Component, TARGET_EVENT_LIST, m_Window ? m_Window->GetWindowID() : wxString());
-            row->SetAppearance(CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST));
+                    item->m_Component, TARGET_EVENT_LIST, windowId);
+            FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST),
+                    PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY), fullSummary, item->m_Text);
             CAppearanceContainer::DeleteItems(categories);
-            row->AddLinkButton(PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY));
-            row->SetFullText(fullSummary);
-            row->SetText(item->m_Text);
             row->SetKey(uid);
             row->SetDate(item->m_SortDate);
             AddGroupItem(row, item->m_Component, item->m_Occurrence);
@@ -290,6 +378,8 @@ void CItemListEvent::Create(bool reExpand)
 
     LogRows("CItemListEvent", "event", m_Items.size());
 
+    m_Built = inputs;
+    m_HasBuilt = true;
     CItemList::Create(reExpand);
 }
 
@@ -319,13 +409,14 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
             // An occurrence is listed once, under its first day; a series
             // may have several on one day.
             bool listed = false;
-            for (const SortableEventItem* item : m_Items)
-                if (item->m_Component == component &&
-                    (!occurrence.IsValid() || !item->m_Occurrence.IsValid() || item->m_Occurrence == occurrence))
-                {
-                    listed = true;
-                    break;
-                }
+            const auto entries = m_Listed.find(component);
+            if (entries != m_Listed.end())
+                for (const wxDateTime& start : entries->second)
+                    if (!occurrence.IsValid() || !start.IsValid() || start == occurrence)
+                    {
+                        listed = true;
+                        break;
+                    }
             if (listed)
                 continue;
         }
@@ -345,6 +436,7 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
         if (hideDismissed && storeServices)
         {
             const wxDateTime dismissed = storeServices->GetAlarmDismissTime(component);
+            m_Dismissals.emplace_back(component, dismissed);
             if (dismissed.IsValid())
             {
                 int offset = 0;
@@ -360,9 +452,9 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
         if (showStart && !allDay)
         {
             if (format != GROUP_FORMAT_EVERY_DAY || !start.IsEarlierThan(day))
-                text += CUtil::FormatTime(start);
+                text += TimeText(start);
             else
-                text += CUtil::FormatTime(day);
+                text += TimeText(day);
             if (showEnd && end.IsValid() && !(start == end))
             {
                 text += " - ";
@@ -373,10 +465,10 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
                     wxDateTime lastMinute = day;
                     lastMinute.SetHour(23);
                     lastMinute.SetMinute(59);
-                    text += CUtil::FormatTime(lastMinute);
+                    text += TimeText(lastMinute);
                 }
                 else
-                    text += CUtil::FormatTime(end);
+                    text += TimeText(end);
             }
             text += " ";
         }
@@ -434,12 +526,16 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
         item->m_Uid = CUtil::GetGUID(component->m_Component);
         item->m_Past = item->m_End.IsEarlierThan(now);
         item->m_Reversed = reversed;
+        wxDateTime& bound = item->m_Past ? m_LatestPastEnd : m_EarliestCurrentEnd;
+        if (!bound.IsValid() || (item->m_Past ? item->m_End.IsLaterThan(bound) : item->m_End.IsEarlierThan(bound)))
+            bound = item->m_End;
         if (item->m_Past && hidePast)
         {
             delete item;
             continue;
         }
         m_Items.push_back(item);
+        m_Listed[component].push_back(occurrence);
     }
 }
 
@@ -595,6 +691,7 @@ CContextMenu* CItemListEvent::GetContextMenu(const wxPoint& point, wxString& tex
 
 void CItemListEvent::Set(const wxString& name, const wxString& value)
 {
+    Revise();
     if (name.CmpNoCase("empty.text") == 0)
     {
         m_EmptyText = value;
@@ -637,8 +734,13 @@ void CItemListEvent::ClearEvents(const wxString& calendarName)
             m_Items.erase(m_Items.begin() + static_cast<long>(i));
         }
     }
+    m_Listed.clear();
+    for (const SortableEventItem* item : m_Items)
+        if (item->m_Component)
+            m_Listed[item->m_Component].push_back(item->m_Occurrence);
     // The kept day results may point to those items too.
     m_HasDays = false;
     m_Days.clear();
+    m_HasBuilt = false;
     CLog::DebugArgs(L"Number of events still left in the array: %i", static_cast<int>(m_Items.size()));
 }

@@ -5,6 +5,10 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // How multi-day events are listed (the per-window EventListGroupMultidayEvents).
@@ -42,6 +46,11 @@ struct SortableEventItem
 //
 // The day queries of a build are kept with the store generation: a rebuild
 // with the same generation, days, filter and today asks the store nothing.
+// A rebuild that finds everything its rows are made of as the last build
+// found it (the store's generation, today, the window's settings, the
+// list's revision, the skin's elements, the events held by their alarms,
+// the dismissals it looked at, and no listed event ended or begun to count
+// as ended) keeps the rows of the last build and their layout.
 // Main thread only.
 class CItemListEvent : public CItemList
 {
@@ -82,7 +91,11 @@ public:
     // The order of the entries: negative, zero or positive.
     static int SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b);
 
-    void SetTodayOnly(bool on) { m_TodayOnly = on; }
+    void SetTodayOnly(bool on)
+    {
+        Revise();
+        m_TodayOnly = on;
+    }
     bool IsTodayOnly() const { return m_TodayOnly; }
     const std::vector<SortableEventItem*>& GetItems() const { return m_Items; }
     const wxDateTime& GetLastTimerRedraw() const { return m_LastTimerRedraw; }
@@ -92,15 +105,56 @@ public:
     static unsigned long GetDayQueryCount() { return c_DayQueries; }
 
 private:
+    // An event held by its alarm before the first day, with the start of
+    // that alarm's occurrence.
+    struct AlarmedEvent
+    {
+        CalendarComponent* m_Component;
+        wxDateTime m_Occurrence;
+        bool operator==(const AlarmedEvent& other) const
+        {
+            return m_Component == other.m_Component && m_Occurrence == other.m_Occurrence;
+        }
+    };
+    // What a build reads besides the store's items and the clock.
+    struct BuildInputs
+    {
+        const CCalendarManager* m_Store = nullptr;
+        unsigned m_Generation = 0;
+        unsigned m_Revision = 0;
+        unsigned m_SkinRevision = 0;
+        wxDateTime m_Today;
+        wxString m_Settings;
+        std::vector<AlarmedEvent> m_Alarmed;
+        bool operator==(const BuildInputs& other) const;
+    };
+
     void DeleteItems();
+    // Every window setting a build reads, as one text.
+    wxString SettingsKey(const wxString& filterKey) const;
+    // The last build's rows stand for a build now: its inputs are these, no
+    // entry has changed sides of the past test since, and the dismissals it
+    // looked at are as they were.
+    bool BuildStands(const BuildInputs& inputs) const;
     // The occurrences of the day, from the kept results while they are
     // valid, else from the store.
-    void GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter, CDayOccurrenceArray& result);
+    const CDayOccurrenceArray& GatherDay(size_t index, const wxDateTime& day, const ComponentFilter& filter);
     // The window reference of new events: skin name, "::", window id.
     wxString GetWindowReference() const;
-    void AddAlarmedEvents(const ComponentFilter& filter, eGroupFormat format, const wxDateTime& firstDay);
+    std::vector<AlarmedEvent> FindAlarmedEvents(const ComponentFilter& filter, const wxDateTime& firstDay);
 
     std::vector<SortableEventItem*> m_Items; // owned
+    // The occurrence starts of the entries of each item (m_Occurrence of
+    // the entries in m_Items), for the test whether one is listed already.
+    std::unordered_map<const CalendarComponent*, std::vector<wxDateTime>> m_Listed;
+    // The header texts of the builds since today or the window's settings
+    // last changed, by the first day, last day and sort date of the entry
+    // (in milliseconds), and what they were made for.
+    std::map<std::tuple<int64_t, int64_t, int64_t>, wxString> m_HeaderTexts;
+    wxDateTime m_HeadersToday;
+    wxString m_HeadersSettings;
+    // The header text of the entry through m_HeaderTexts.
+    const wxString& HeaderText(const SortableEventItem* item);
     bool m_TodayOnly = false;
     wxDateTime m_LastTimerRedraw;
 
@@ -111,6 +165,17 @@ private:
     wxString m_DaysFilter;
     // Each day's query result as it was when the build asked for it.
     std::vector<CDayOccurrenceArray> m_Days;
+
+    // What the last build was made of (none before the first, or after
+    // ClearEvents).
+    bool m_HasBuilt = false;
+    BuildInputs m_Built;
+    // The latest end of the entries that counted as ended and the earliest
+    // of those that did not (invalid: none).
+    wxDateTime m_LatestPastEnd;
+    wxDateTime m_EarliestCurrentEnd;
+    // The dismissal times the last build looked at (EventListHideDismissed).
+    std::vector<std::pair<CalendarComponent*, wxDateTime>> m_Dismissals;
 
     static unsigned long c_DayQueries;
 };

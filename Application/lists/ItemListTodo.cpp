@@ -145,6 +145,7 @@ void CItemListTodo::DeleteEntries()
 
 void CItemListTodo::SetProgressImage(CItemImage* image)
 {
+    Revise();
     ReplaceImage(m_ProgressImage, image);
 }
 
@@ -189,13 +190,76 @@ void CItemListTodo::ShowTodayOnly()
 
 // ---- building ----
 
+bool CItemListTodo::BuildInputs::operator==(const BuildInputs& other) const
+{
+    return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Tasks == other.m_Tasks &&
+           m_TasksRevision == other.m_TasksRevision && m_Revision == other.m_Revision &&
+           m_SkinRevision == other.m_SkinRevision && m_Today == other.m_Today && m_Settings == other.m_Settings;
+}
+
+wxString CItemListTodo::SettingsKey() const
+{
+    wxString key;
+    for (CConfigSetting<wxString> CConfig::*setting :
+         {&CConfig::m_IncludedCalendars, &CConfig::m_ExcludedCalendars, &CConfig::m_IncludedCategories,
+          &CConfig::m_ExcludedCategories, &CConfig::m_TodoListHeaderFormat})
+        key << WindowSetting(m_Window, setting, wxString()) << '\n';
+    for (CConfigSetting<int> CConfig::*setting : {&CConfig::m_TodoListShowComingTasks, &CConfig::m_FirstWeekday})
+        key << WindowSetting(m_Window, setting, 0) << '\n';
+    key << static_cast<int>(GetSorting(true)) << '\n' << static_cast<int>(GetSorting(false)) << '\n';
+    for (CConfigSetting<bool> CConfig::*setting :
+         {&CConfig::m_TodoListHideCompleted, &CConfig::m_TodoListHideCanceled, &CConfig::m_TodoListHideComing,
+          &CConfig::m_TodoListReversePrimarySorting, &CConfig::m_TodoListReverseSecondarySorting,
+          &CConfig::m_TodoListEmptyAtTop, &CConfig::m_ShowEmptyListText, &CConfig::m_ShowFullTodoSummary,
+          &CConfig::m_TodoListShowTime, &CConfig::m_TodoListShowLocation, &CConfig::m_TodoListShowCalendar,
+          &CConfig::m_TodoListShowDueTime, &CConfig::m_EventListAgeFromStartOfWeek, &CConfig::m_ShowUrlIcons})
+        key << (WindowSetting(m_Window, setting, false) ? '1' : '0');
+    key << '\n' << FormatSettingsKey();
+    return key;
+}
+
+bool CItemListTodo::BuildStands(const BuildInputs& inputs) const
+{
+    if (!m_HasBuilt || !(inputs == m_Built))
+        return false;
+    // Each task's overdue test (its due time before now) still answers as
+    // it did.
+    const wxDateTime now = CClock::Now();
+    if (m_LatestOverdue.IsValid() && !m_LatestOverdue.IsEarlierThan(now))
+        return false;
+    return !m_EarliestNotOverdue.IsValid() || !m_EarliestNotOverdue.IsEarlierThan(now);
+}
+
 void CItemListTodo::Create(bool reExpand)
 {
     EndDragOnRebuild();
-    DeleteEntries();
-    ResetGroups();
 
     CCalendarManager* store = GetStore();
+    CTaskManager* taskStates = GetTasks();
+    BuildInputs inputs;
+    inputs.m_Store = store;
+    inputs.m_Generation = store ? store->GetGeneration() : 0;
+    inputs.m_Tasks = taskStates;
+    inputs.m_TasksRevision = taskStates ? taskStates->GetRevision() : 0;
+    inputs.m_Revision = GetRevision();
+    inputs.m_SkinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
+    inputs.m_Today = CClock::Today();
+    inputs.m_Settings = SettingsKey();
+    if (BuildStands(inputs) && CanKeepRows(reExpand))
+    {
+        m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;
+        LogRows("CItemListTodo", "todo", m_Entries.size());
+        KeepRows();
+        CItemList::Create(reExpand);
+        return;
+    }
+
+    DeleteEntries();
+    ResetGroups();
+    m_HasBuilt = false;
+    m_LatestOverdue = wxDateTime();
+    m_EarliestNotOverdue = wxDateTime();
+
     CComponentArray tasks;
     if (store)
     {
@@ -339,6 +403,9 @@ void CItemListTodo::Create(bool reExpand)
 
     LogRows("CItemListTodo", "todo", m_Entries.size());
 
+    m_AnyTask = anyTask;
+    m_Built = inputs;
+    m_HasBuilt = true;
     CItemList::Create(reExpand);
 }
 
@@ -368,10 +435,11 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     if (m_ParentUids.count(uid.ToStdWstring()))
         variant = AreCollapsed(uid) ? 2 : 3;
 
+    // The row's look is set below.
     const auto make = [this, &uid, variant](int group) -> CItemGroupItem* {
-        if (CItemGroupItem* row = CreateGroupItem(static_cast<unsigned>(group + variant), uid))
+        if (CItemGroupItem* row = CreateGroupItem(static_cast<unsigned>(group + variant), uid, false))
             return row;
-        return CreateGroupItem(static_cast<unsigned>(group), uid);
+        return CreateGroupItem(static_cast<unsigned>(group), uid, false);
     };
 
     const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
@@ -383,10 +451,18 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
         entry->m_DueTime = wxDateTime();
         row = make(status == ICAL_STATUS_CANCELLED ? GROUP_CANCELLED : GROUP_COMPLETED);
     }
-    if (!row && entry->m_DueTime.IsValid() && entry->m_DueTime.IsEarlierThan(now))
+    if (!row && entry->m_DueTime.IsValid())
     {
-        entry->m_Overdue = true;
-        row = make(GROUP_OVERDUE);
+        const bool overdue = entry->m_DueTime.IsEarlierThan(now);
+        wxDateTime& bound = overdue ? m_LatestOverdue : m_EarliestNotOverdue;
+        if (!bound.IsValid() ||
+            (overdue ? entry->m_DueTime.IsLaterThan(bound) : entry->m_DueTime.IsEarlierThan(bound)))
+            bound = entry->m_DueTime;
+        if (overdue)
+        {
+            entry->m_Overdue = true;
+            row = make(GROUP_OVERDUE);
+        }
     }
     if (!row && PriorityGroup(priority) >= 0)
         row = make(PriorityGroup(priority));
@@ -410,17 +486,14 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
         priorities = m_GroupAppearances.GetAppearances(PriorityGroup(priority));
     CAppearanceItemArray beneath = CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
     const CAppearanceItemArray own = m_GroupAppearances.GetAppearances(static_cast<int>(row->GetGroupIndex()));
-    row->SetAppearance(CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL));
-    CAppearanceContainer::DeleteItems(categories);
-    CAppearanceContainer::DeleteItems(beneath);
-
     wxString url;
     CUtil::GetProperty(component, ICAL_URL_PROPERTY, url);
-    row->AddLinkButton(url);
-    row->SetText(entry->m_Text);
+    FillRow(row, CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL), url,
+            WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true), entry->m_Text);
+    CAppearanceContainer::DeleteItems(categories);
+    CAppearanceContainer::DeleteItems(beneath);
     row->SetKey(uid);
     row->SetData(entry->m_GroupValue);
-    row->SetFullText(WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true));
     row->SetDate(entry->m_DueTime);
     return row;
 }
@@ -440,7 +513,7 @@ wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
             CTimeConverter::GetStartAndEndTimes(task, start, end, allDay, false);
             const wxDateTime time = primary == TODO_SORT_DUE_DATE ? end : start;
             if (time.IsValid() && !allDay)
-                text += CUtil::FormatTime(time) + " ";
+                text += TimeText(time) + " ";
         }
     }
     text += CUtil::GetBriefText(task->m_Component, false, false);
@@ -458,7 +531,7 @@ wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
     if (WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true) && due.IsValid())
     {
         wxString dueText = _("[Due %x]");
-        dueText.Replace("%x", CUtil::FormatDate(due, true));
+        dueText.Replace("%x", DayText(due, true));
         text += " " + dueText;
     }
     return text;
@@ -476,7 +549,12 @@ wxRect CItemListTodo::Draw(wxBitmap& target)
         return drawn;
     if (m_Dragging)
         FindDraggedRow();
-    for (size_t index = 0; index < m_Rows.size(); index++)
+    // A drag finds its target among all rows.
+    size_t first = 0;
+    size_t last = m_Rows.size();
+    if (!m_Dragging)
+        RowsToDraw(target, first, last);
+    for (size_t index = first; index < last; index++)
     {
         CItemGroupItem* row = m_Rows[index];
         const wxRect saved = row->GetRect();
@@ -555,6 +633,7 @@ eEventResult CItemListTodo::OnTimer()
 
 void CItemListTodo::Set(const wxString& name, const wxString& value)
 {
+    Revise();
     if (name.CmpNoCase("empty.text") == 0)
     {
         m_EmptyText = value;
@@ -598,6 +677,7 @@ void CItemListTodo::ClearEvents(const wxString& calendarName)
 {
     CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));
     EndDragOnRebuild();
+    m_HasBuilt = false;
     CItemList::ClearEvents(calendarName);
     // The store may have replaced tasks since the build: each is looked up
     // again by its UID (the store still holds the calendar's tasks).

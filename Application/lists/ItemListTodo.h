@@ -70,6 +70,12 @@ int SortSortableTodoItem(const SortableTodoItem* a, const SortableTodoItem* b);
 // would close it stays where it is, so every task is listed once and every
 // walk up or down the tree ends.
 //
+// A rebuild that finds everything its rows are made of as the last build
+// found it (the store's generation, today, the window's settings, the
+// collapsed sub-tasks, the list's revision, the skin's elements, and no
+// listed task become overdue or due again) keeps the rows of the last build
+// and their layout.
+//
 // Main thread only; component pointers live until the next build or
 // ClearEvents.
 class CItemListTodo : public CItemList
@@ -240,6 +246,25 @@ protected:
     void EndDrag();
     // Ends a drag that runs, without a change, when the rows are built anew.
     void EndDragOnRebuild();
+
+    // What a build reads besides the store's tasks and the clock.
+    struct BuildInputs
+    {
+        const CCalendarManager* m_Store = nullptr;
+        unsigned m_Generation = 0;
+        const CTaskManager* m_Tasks = nullptr;
+        unsigned m_TasksRevision = 0;
+        unsigned m_Revision = 0;
+        unsigned m_SkinRevision = 0;
+        wxDateTime m_Today;
+        wxString m_Settings;
+        bool operator==(const BuildInputs& other) const;
+    };
+    // Every window setting a build reads, as one text.
+    wxString SettingsKey() const;
+    // The last build's rows stand for a build now: its inputs are these and
+    // no task it tested has changed sides of the overdue test since.
+    bool BuildStands(const BuildInputs& inputs) const;
     // The check box of a task row is the row's first icon. A press on it
     // and the release on the same box complete the task, or take a
     // completed task back to "Needs Action", through the menu's command.
@@ -264,6 +289,15 @@ protected:
     wxString m_CheckBoxKey;
 
     CSortableTodoItemArray m_Entries; // owned
+    // What the last build was made of (none before the first, or after
+    // ClearEvents), whether it listed a task, and the latest due time of
+    // the tasks it found overdue and the earliest of those it did not
+    // (invalid: none).
+    bool m_HasBuilt = false;
+    BuildInputs m_Built;
+    bool m_AnyTask = false;
+    wxDateTime m_LatestOverdue;
+    wxDateTime m_EarliestNotOverdue;
     wxDateTime m_LastOverdueRedraw;
     // The UIDs that some stored task names as its parent, gathered once per
     // build (asking the store per row would walk every task per row).

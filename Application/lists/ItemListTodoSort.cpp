@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <vector>
 #include <wx/longlong.h>
 
 namespace
@@ -80,12 +81,130 @@ wxDateTime Midnight(wxDateTime date)
     return date;
 }
 
+// A sort value read once for its key, so that comparing two costs no
+// conversion: what SortVariant reads of it.
+struct ReadValue
+{
+    bool m_Valid = false; // a date (date keys); a text that is not empty
+    long long m_Number = 0; // ticks, rank, custom position or the text's number
+    wxString m_Text;
+};
+
+ReadValue Read(eTodoListSorting key, const wxVariant& value)
+{
+    ReadValue read;
+    switch (key)
+    {
+    case TODO_SORT_DUE_DATE:
+    case TODO_SORT_START_DATE:
+    {
+        const wxDateTime date = AsDate(value);
+        read.m_Valid = date.IsValid();
+        if (read.m_Valid)
+            read.m_Number = date.GetValue().GetValue();
+        break;
+    }
+    case TODO_SORT_STATUS:
+    case TODO_SORT_PRIORITY:
+        read.m_Number = AsLong(value);
+        break;
+    case TODO_SORT_CUSTOM:
+    {
+        wxLongLong_t number = 0;
+        if (!AsText(value).ToLongLong(&number))
+            number = 0;
+        read.m_Number = number;
+        break;
+    }
+    default:
+        read.m_Text = AsText(value);
+        read.m_Number = CUtil::ToLong(read.m_Text, 0);
+        read.m_Valid = !read.m_Text.empty();
+        break;
+    }
+    return read;
+}
+
+int Order(long long a, long long b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// SortVariant of two values read for the key.
+int CompareRead(eTodoListSorting key, const ReadValue& a, const ReadValue& b, bool emptyAtTop)
+{
+    switch (key)
+    {
+    case TODO_SORT_DUE_DATE:
+    case TODO_SORT_START_DATE:
+        if (a.m_Valid && b.m_Valid)
+            return Order(a.m_Number, b.m_Number);
+        if (a.m_Valid == b.m_Valid)
+            return 0;
+        return EmptyOrder(!a.m_Valid, emptyAtTop);
+    case TODO_SORT_STATUS:
+    case TODO_SORT_PRIORITY:
+    case TODO_SORT_CUSTOM:
+        return Order(a.m_Number, b.m_Number);
+    default:
+        if (a.m_Number != b.m_Number)
+            return a.m_Number < b.m_Number ? -1 : 1;
+        if (!a.m_Valid && !b.m_Valid)
+            return 0;
+        if (a.m_Valid != b.m_Valid)
+            return EmptyOrder(!a.m_Valid, emptyAtTop);
+        return Sign(a.m_Text.CmpNoCase(b.m_Text));
+    }
+}
+
 void SortEntries(CSortableTodoItemArray& entries)
 {
-    // A stable sort keeps the build's order between equal entries.
-    std::stable_sort(entries.begin(), entries.end(), [](const SortableTodoItem* a, const SortableTodoItem* b) {
-        return SortSortableTodoItem(a, b) < 0;
-    });
+    // Entries that share their keys and directions (those of one build
+    // do) are compared by values read once; others as SortSortableTodoItem
+    // compares them.
+    bool shared = true;
+    for (const SortableTodoItem* entry : entries)
+    {
+        const SortableTodoItem* first = entries.front();
+        shared = shared && entry->m_PrimaryKey == first->m_PrimaryKey &&
+                 entry->m_SecondaryKey == first->m_SecondaryKey && entry->m_EmptyAtTop == first->m_EmptyAtTop &&
+                 entry->m_ReversePrimary == first->m_ReversePrimary &&
+                 entry->m_ReverseSecondary == first->m_ReverseSecondary;
+    }
+    if (shared && entries.size() > 1)
+    {
+        const SortableTodoItem* first = entries.front();
+        struct Sorted
+        {
+            SortableTodoItem* m_Entry;
+            ReadValue m_Primary;
+            ReadValue m_Secondary;
+        };
+        std::vector<Sorted> sorted;
+        sorted.reserve(entries.size());
+        for (SortableTodoItem* entry : entries)
+            sorted.push_back(Sorted{entry, Read(first->m_PrimaryKey, entry->m_PrimaryValue),
+                                    Read(first->m_SecondaryKey, entry->m_SecondaryValue)});
+        // A stable sort keeps the build's order between equal entries.
+        std::stable_sort(sorted.begin(), sorted.end(), [first](const Sorted& a, const Sorted& b) {
+            int result = CompareRead(first->m_PrimaryKey, a.m_Primary, b.m_Primary, first->m_EmptyAtTop);
+            if (first->m_ReversePrimary)
+                result = -result;
+            if (result == 0)
+            {
+                result = CompareRead(first->m_SecondaryKey, a.m_Secondary, b.m_Secondary, first->m_EmptyAtTop);
+                if (first->m_ReverseSecondary)
+                    result = -result;
+            }
+            return result < 0;
+        });
+        for (size_t i = 0; i < sorted.size(); i++)
+            entries[i] = sorted[i].m_Entry;
+    }
+    else
+        std::stable_sort(entries.begin(), entries.end(), [](const SortableTodoItem* a, const SortableTodoItem* b) {
+            return SortSortableTodoItem(a, b) < 0;
+        });
     for (SortableTodoItem* entry : entries)
         SortEntries(entry->m_Children);
 }
@@ -204,7 +323,11 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
         return wxVariant(names);
     }
     case TODO_SORT_CUSTOM:
-        return wxVariant(wxString::Format("%lld", static_cast<long long>(GetItemPosition(entry->m_Uid))));
+    {
+        wxString position;
+        AppendNumber(position, static_cast<long long>(GetItemPosition(entry->m_Uid)));
+        return wxVariant(position);
+    }
     default:
         return wxVariant();
     }

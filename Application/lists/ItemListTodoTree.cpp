@@ -31,6 +31,12 @@ bool IsAncestorOrSelf(const SortableTodoItem* entry, const SortableTodoItem* can
     return false;
 }
 
+// The UID of the entry's task: the one the build read, else the task's.
+wxString EntryUid(const SortableTodoItem* entry)
+{
+    return entry->m_Uid.empty() ? CUtil::GetGUID(entry->m_Component->m_Component) : entry->m_Uid;
+}
+
 // Empties the slots of the entry and of everything attached below it.
 void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries,
                  const std::unordered_map<const SortableTodoItem*, size_t>& slots)
@@ -48,11 +54,13 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
     std::unordered_map<const SortableTodoItem*, size_t> slots;
     // The slots of every UID, in array order.
     std::unordered_map<std::wstring, std::vector<size_t>> slotsOfUid;
+    slots.reserve(entries.size());
+    slotsOfUid.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); i++)
     {
         slots[entries[i]] = i;
         if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
-            slotsOfUid[CUtil::GetGUID(entries[i]->m_Component->m_Component).ToStdWstring()].push_back(i);
+            slotsOfUid[EntryUid(entries[i]).ToStdWstring()].push_back(i);
     }
 
     const auto drop = [&entries, &slots](SortableTodoItem* entry) {
@@ -72,7 +80,7 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
         if (!entry || !entry->m_Component || !entry->m_Component->m_Component)
             continue;
         icalcomponent* component = entry->m_Component->m_Component;
-        const wxString uid = CUtil::GetGUID(component);
+        const wxString uid = EntryUid(entry);
         wxString parentUid;
         CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, parentUid);
 

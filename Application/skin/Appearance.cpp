@@ -29,6 +29,31 @@ AppearanceItem::AppearanceItem()
 {
 }
 
+namespace
+{
+bool SameInts(const wxArrayInt& a, const wxArrayInt& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
+bool AppearanceItem::operator==(const AppearanceItem& other) const
+{
+    return target == other.target && window == other.window && layer == other.layer &&
+           priority == other.priority && visible == other.visible && showalways == other.showalways &&
+           ignoredefault == other.ignoredefault && align == other.align && element == other.element &&
+           color == other.color && linkcolor == other.linkcolor && effect == other.effect &&
+           effectcolor == other.effectcolor && effectblur == other.effectblur &&
+           effectoffset == other.effectoffset && SameInts(padding, other.padding) &&
+           SameInts(offset, other.offset) && indent == other.indent && scaling == other.scaling &&
+           SameInts(margins, other.margins) && SameInts(cellmargins, other.cellmargins);
+}
+
 CAppearanceContainer::CAppearanceContainer() = default;
 
 CAppearanceContainer::~CAppearanceContainer()

@@ -56,6 +56,9 @@ struct AppearanceItem
     // Set and read by the month calendar only: the first two values move
     // the cell, the last two narrow it. Empty when not set.
     wxArrayInt cellmargins;
+
+    // Every field equal (a field added above belongs here too).
+    bool operator==(const AppearanceItem& other) const;
 };
 
 // Lists made by combining hold copies that the caller owns; lists that the

@@ -1,10 +1,20 @@
-// The event list of the next 30 days over a calendar of 10,000 events
-// (single events spread over a year, a share of them all-day, multi-day or
-// weekly series), beside libical's parse of the same calendar text.
-// Measured: a build after a change of the store (gather and layout), and a
-// repaint with nothing changed. The counter "queries" is the day queries
-// the measured loop made per iteration (a repaint makes none).
+// The event list of the next 30 days over calendars of 10,000 and 100,000
+// events (single events spread over a year, a share of them all-day,
+// multi-day or weekly series), beside libical's parse of the same calendar
+// text timed in the same run. Measured, each as the window runs it (one lay
+// out of the list is one task of the main thread):
+// - a rebuild after a change: the window's calendar filter switched (every
+//   day asked of the store again), or one event's summary changed in the
+//   store by another program;
+// - a rebuild with nothing changed (a redraw of the window lays it out
+//   again);
+// - a repaint of the laid-out list, nothing changed.
+// Counters: "ms" the mean of the measured step, "worst_ms" its longest run
+// (the longest main-thread task), "parse_ms" libical's parse of the file
+// and "x_parse" the step as a share of it; "queries" the day queries the
+// step made per run (a repaint and an unchanged rebuild make none).
 #include "ListTestSupport.h"
+#include "StepFigures.h"
 
 #include "ItemListEvent.h"
 
@@ -12,18 +22,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace
 {
-const int c_Events = 10000;
-
-std::string Calendar()
+std::string Calendar(int events)
 {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle bench//EN\r\n";
     char line[160];
-    for (int n = 0; n < c_Events; n++)
+    for (int n = 0; n < events; n++)
     {
         // Days from 2026-01-01 on, a few events a day over the year.
         const int dayOfYear = (n * 7919) % 365;
@@ -56,20 +67,28 @@ std::string Calendar()
     return text + "END:VCALENDAR\r\n";
 }
 
-const std::string& Text()
+// Made once per size, outside every measured loop.
+const std::string& Text(int events)
 {
-    static const std::string text = Calendar();
+    static std::map<int, std::string> texts;
+    std::string& text = texts[events];
+    if (text.empty())
+        text = Calendar(events);
     return text;
 }
+
+using bench::Since;
 
 // The calendar in a store and an event list of the next 30 days in a
 // window of the test skin.
 struct EventBench : ListFixture
 {
-    EventBench()
+    explicit EventBench(int events)
     {
+        m_Window.m_KeepHistory = false;
+        m_Font->m_KeepDrawn = false;
         m_Config.m_EventListShowFutureEvents.Set("Test", "List", 30);
-        AddCalendarText(Text());
+        AddCalendarText(Text(events));
         m_List.Set("x1", "0");
         m_List.Set("y1", "0");
         m_List.Set("w", "400");
@@ -79,70 +98,149 @@ struct EventBench : ListFixture
             m_List.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
         }
     }
+    // One lay out of the list as the window runs it, in milliseconds.
+    double TimedLayOut()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        LayOut(&m_List, 400);
+        return Since(start);
+    }
     ScopedTimeZone m_Zone{"Europe/Berlin"};
     ScopedClock m_Clock{Day(2026, 6, 10, 9)};
     CItemListEvent m_List{&m_Skin, &m_Window};
 };
 
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
 void BM_LibicalParse(benchmark::State& state)
 {
-    // The text is made once, outside the measured loop.
-    Text();
+    const std::string& text = Text(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        icalcomponent* root = icalparser_parse_string(Text().c_str());
+        icalcomponent* root = icalparser_parse_string(text.c_str());
         benchmark::DoNotOptimize(root);
         icalcomponent_free(root);
     }
 }
-BENCHMARK(BM_LibicalParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibicalParse)->Apply(Sizes);
 
-// Gather and layout after a change: every iteration switches the window's
-// calendar filter (between none and one that excludes no calendar of the
-// store), so that the list asks the store again for every day.
+// Gather and layout after a change of the filter: every run switches the
+// window's calendar filter (between none and one that excludes no calendar
+// of the store), so that the list asks the store again for every day.
 void BM_BuildAfterChange(benchmark::State& state)
 {
-    EventBench bench;
+    const int events = static_cast<int>(state.range(0));
+    EventBench bench(events);
+    bench.TimedLayOut();
+    bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
     bool other = false;
     for (auto _ : state)
     {
+        if (figures.ParseDue())
+        {
+            state.PauseTiming();
+            figures.Parse();
+            state.ResumeTiming();
+        }
         other = !other;
         bench.m_Config.m_ExcludedCalendars.Set("Test", "List", other ? wxString("Elsewhere") : wxString());
-        LayOut(&bench.m_List, 400);
+        figures.Add(bench.TimedLayOut());
     }
+    figures.Report(state);
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
                                                    benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_BuildAfterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAfterChange)->Apply(Sizes);
+
+// Gather and layout after another program changed one listed event's
+// summary: the store takes the new copy in (not timed) and the list is laid
+// out again.
+void BM_BuildAfterStoreChange(benchmark::State& state)
+{
+    const int events = static_cast<int>(state.range(0));
+    EventBench bench(events);
+    bench.TimedLayOut();
+    // An event of the list, not a series.
+    wxString uid;
+    for (CItemGroupItem* row : bench.m_List.GetRows())
+        if (row->GetKey().StartsWith("event-") &&
+            !CCalendarManager::HasRecurrence(bench.m_Store.GetComponent(row->GetKey())->m_Component))
+        {
+            uid = row->GetKey();
+            break;
+        }
+    bench::StepFigures figures(Text(events));
+    const unsigned long queries = CItemListEvent::GetDayQueryCount();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (figures.ParseDue())
+            figures.Parse();
+        icalcomponent* copy = icalcomponent_new_clone(bench.m_Store.GetComponent(uid)->m_Component);
+        icalcomponent_set_summary(copy, ("Changed " + std::to_string(figures.m_Runs)).c_str());
+        bench.m_Store.AddComponent(copy, CHandlerArray{bench.m_Home}, CCalendarManager::ADD_OVERWRITE);
+        bool written = true;
+        bench.m_Store.FlushComponents(written);
+        state.ResumeTiming();
+        figures.Add(bench.TimedLayOut());
+    }
+    figures.Report(state);
+    state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
+    state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BuildAfterStoreChange)->Apply(Sizes);
 
 // A repaint of the laid-out list, nothing changed.
 void BM_Repaint(benchmark::State& state)
 {
-    EventBench bench;
-    LayOut(&bench.m_List, 400);
+    const int events = static_cast<int>(state.range(0));
+    EventBench bench(events);
+    bench.TimedLayOut();
     wxImage canvas(400, 2000);
     canvas.InitAlpha();
     wxBitmap target(canvas, 32);
+    bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
     for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
         bench.m_List.Draw(target);
+        figures.Add(Since(start));
+    }
+    figures.Report(state);
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
                                                    benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->Apply(Sizes);
 
 // A rebuild with nothing changed (a redraw of the window lays it out again).
 void BM_RebuildUnchanged(benchmark::State& state)
 {
-    EventBench bench;
-    LayOut(&bench.m_List, 400);
+    const int events = static_cast<int>(state.range(0));
+    EventBench bench(events);
+    bench.TimedLayOut();
+    bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
     for (auto _ : state)
-        LayOut(&bench.m_List, 400);
+    {
+        if (figures.ParseDue())
+        {
+            state.PauseTiming();
+            figures.Parse();
+            state.ResumeTiming();
+        }
+        figures.Add(bench.TimedLayOut());
+    }
+    figures.Report(state);
+    state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
                                                    benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RebuildUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildUnchanged)->Apply(Sizes);
 } // namespace

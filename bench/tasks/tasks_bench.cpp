@@ -1,12 +1,18 @@
-// The task list over 5,000 tasks (1,250 top-level tasks, each with a chain
-// of three levels of sub-tasks), with categories, due dates, priorities and
-// statuses spread over them, beside libical's parse of the same calendar
-// text. Measured: the whole build (query, row texts, hierarchy, header
-// labels, sort and rows) under several primary keys, the sort of the
-// built entries alone, and a repaint with nothing changed. Counters:
-// "queries" and "sorts" are the store queries and sorts the measured loop
-// made per iteration (a repaint makes neither).
+// The task list over 5,000 and 50,000 tasks (a quarter of them top-level
+// tasks, each with a chain of three levels of sub-tasks), with categories,
+// due dates, priorities and statuses spread over them, beside libical's
+// parse of the same calendar text timed in the same run. Measured: the whole
+// build as the window runs it (query, row texts, hierarchy, header labels,
+// sort, rows and their layout: one task of the main thread) under several
+// primary keys after a change of the window's filter, the sort of the built
+// entries alone, sorting, grouping and hierarchy alone, a rebuild with
+// nothing changed and a repaint with nothing changed. Counters: "ms" the
+// mean of the measured step, "worst_ms" its longest run (the longest
+// main-thread task), "parse_ms" libical's parse of the file and "x_parse"
+// the step as a share of it; "queries" and "sorts" are the store queries
+// and sorts the measured loop made per run (a repaint makes neither).
 #include "ListTestSupport.h"
+#include "StepFigures.h"
 
 #include "ItemListTodo.h"
 #include "TaskManager.h"
@@ -15,25 +21,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace
 {
-const int c_Roots = 1250;
 const int c_Depth = 4; // a top-level task and three levels below it
 
-std::string Calendar()
+std::string Calendar(int tasks)
 {
+    const int roots = tasks / c_Depth;
     const char* categories[] = {"Work", "Home", "Work,Home", "Errands", ""};
     const char* statuses[] = {"NEEDS-ACTION", "IN-PROCESS", "COMPLETED", "CANCELLED", ""};
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle bench//EN\r\n";
     int n = 0;
-    for (int root = 0; root < c_Roots; root++)
+    for (int root = 0; root < roots; root++)
         for (int level = 0; level < c_Depth; level++, n++)
         {
             const std::string uid = "task-" + std::to_string(root) + "-" + std::to_string(level);
-            text += "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:Task " + std::to_string(n * 7919 % 5000) + "\r\n";
+            text += "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:Task " + std::to_string(n * 7919 % tasks) + "\r\n";
             if (level > 0)
                 text += "RELATED-TO:task-" + std::to_string(root) + "-" + std::to_string(level - 1) + "\r\n";
             if (*categories[n % 5])
@@ -53,11 +62,17 @@ std::string Calendar()
     return text + "END:VCALENDAR\r\n";
 }
 
-const std::string& Text()
+// Made once per size, outside every measured loop.
+const std::string& Text(int tasks)
 {
-    static const std::string text = Calendar();
+    static std::map<int, std::string> texts;
+    std::string& text = texts[tasks];
+    if (text.empty())
+        text = Calendar(tasks);
     return text;
 }
+
+using bench::Since;
 
 class TaskServices : public ListTestServices
 {
@@ -69,12 +84,14 @@ public:
 // The calendar in a store and a task list in a window of the test skin.
 struct TaskBench : ListFixture
 {
-    explicit TaskBench(int primary, int secondary = 0)
+    TaskBench(int tasks, int primary, int secondary = 0)
     {
+        m_Window.m_KeepHistory = false;
+        m_Font->m_KeepDrawn = false;
         m_Config.m_TodoListSorting.Set("Test", "List", primary);
         m_Config.m_TodoListSorting2.Set("Test", "List", secondary);
         m_TaskServices.m_Store = &m_Store;
-        AddCalendarText(Text());
+        AddCalendarText(Text(tasks));
         m_List.Set("x1", "0");
         m_List.Set("y1", "0");
         m_List.Set("w", "400");
@@ -84,6 +101,13 @@ struct TaskBench : ListFixture
             m_List.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
         }
     }
+    // One lay out of the list as the window runs it, in milliseconds.
+    double TimedLayOut()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        LayOut(&m_List, 400);
+        return Since(start);
+    }
     ScopedTimeZone m_Zone{"Europe/Berlin"};
     ScopedClock m_Clock{Day(2026, 6, 10, 9)};
     TaskServices m_TaskServices;
@@ -92,30 +116,60 @@ struct TaskBench : ListFixture
 
 void BM_LibicalParse(benchmark::State& state)
 {
+    const std::string& text = Text(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        icalcomponent* root = icalparser_parse_string(Text().c_str());
+        icalcomponent* root = icalparser_parse_string(text.c_str());
         benchmark::DoNotOptimize(root);
         icalcomponent_free(root);
     }
 }
-BENCHMARK(BM_LibicalParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibicalParse)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The whole build under the primary key (with the custom key second).
+// The whole build and layout under the primary key (with the custom key
+// second) after a change: every run switches the window's calendar filter
+// (between none and one that excludes no calendar of the store). Arguments:
+// the primary key, the number of tasks.
 void BM_Build(benchmark::State& state)
 {
-    TaskBench bench(static_cast<int>(state.range(0)), 8);
+    const int tasks = static_cast<int>(state.range(1));
+    TaskBench bench(tasks, static_cast<int>(state.range(0)), 8);
+    bench.TimedLayOut();
+    bench::StepFigures figures(Text(tasks));
+    const unsigned long queries = CItemListTodo::GetTaskQueryCount();
+    bool other = false;
     for (auto _ : state)
-        bench.m_List.Create(false);
+    {
+        if (figures.ParseDue())
+        {
+            state.PauseTiming();
+            figures.Parse();
+            state.ResumeTiming();
+        }
+        other = !other;
+        bench.m_Config.m_ExcludedCalendars.Set("Test", "List", other ? wxString("Elsewhere") : wxString());
+        figures.Add(bench.TimedLayOut());
+    }
+    figures.Report(state);
     state.counters["entries"] = static_cast<double>(bench.m_List.GetEntries().size());
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
+    state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListTodo::GetTaskQueryCount() - queries),
+                                                   benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Build)->Arg(0)->Arg(1)->Arg(2)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)
+    ->Args({0, 5000})
+    ->Args({1, 5000})
+    ->Args({2, 5000})
+    ->Args({5, 5000})
+    ->Args({8, 5000})
+    ->Args({0, 50000})
+    ->Args({2, 50000})
+    ->Unit(benchmark::kMillisecond);
 
 // Sorting the built entries again (by due date, then custom).
 void BM_SortOnly(benchmark::State& state)
 {
-    TaskBench bench(2, 8);
+    TaskBench bench(5000, 2, 8);
     bench.m_List.Create(false);
     CSortableTodoItemArray entries = bench.m_List.GetEntries();
     for (auto _ : state)
@@ -128,7 +182,7 @@ BENCHMARK(BM_SortOnly)->Unit(benchmark::kMillisecond);
 // to their parents, labelled and sorted; no row texts, rows or layout.
 void BM_SortGroupHierarchy(benchmark::State& state)
 {
-    TaskBench bench(2, 8);
+    TaskBench bench(5000, 2, 8);
     for (auto _ : state)
     {
         CSortableTodoItemArray entries;
@@ -154,20 +208,56 @@ void BM_SortGroupHierarchy(benchmark::State& state)
 }
 BENCHMARK(BM_SortGroupHierarchy)->Unit(benchmark::kMillisecond);
 
-// A repaint of the built list, nothing changed.
-void BM_Repaint(benchmark::State& state)
+// A rebuild with nothing changed (a redraw of the window lays it out
+// again), by due date then custom.
+void BM_RebuildUnchanged(benchmark::State& state)
 {
-    TaskBench bench(2, 8);
-    LayOut(&bench.m_List, 400);
-    wxImage canvas(400, 600);
-    canvas.InitAlpha();
-    wxBitmap target(canvas, 32);
+    const int tasks = static_cast<int>(state.range(0));
+    TaskBench bench(tasks, 2, 8);
+    bench.TimedLayOut();
+    bench::StepFigures figures(Text(tasks));
     const unsigned long queries = CItemListTodo::GetTaskQueryCount();
     const unsigned long sorts = CItemListTodo::GetSortCount();
     for (auto _ : state)
+    {
+        if (figures.ParseDue())
+        {
+            state.PauseTiming();
+            figures.Parse();
+            state.ResumeTiming();
+        }
+        figures.Add(bench.TimedLayOut());
+    }
+    figures.Report(state);
+    state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListTodo::GetTaskQueryCount() - queries),
+                                                   benchmark::Counter::kAvgIterations);
+    state.counters["sorts"] = benchmark::Counter(static_cast<double>(CItemListTodo::GetSortCount() - sorts),
+                                                 benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RebuildUnchanged)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A repaint of the built list into a 600-pixel high window, nothing
+// changed.
+void BM_Repaint(benchmark::State& state)
+{
+    const int tasks = static_cast<int>(state.range(0));
+    TaskBench bench(tasks, 2, 8);
+    bench.TimedLayOut();
+    wxImage canvas(400, 600);
+    canvas.InitAlpha();
+    wxBitmap target(canvas, 32);
+    bench::StepFigures figures(Text(tasks));
+    const unsigned long queries = CItemListTodo::GetTaskQueryCount();
+    const unsigned long sorts = CItemListTodo::GetSortCount();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
         bench.m_List.Draw(target);
+        figures.Add(Since(start));
+    }
+    figures.Report(state);
     state.counters["queries"] = static_cast<double>(CItemListTodo::GetTaskQueryCount() - queries);
     state.counters["sorts"] = static_cast<double>(CItemListTodo::GetSortCount() - sorts);
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -197,13 +197,16 @@ public:
     wxSize CalculateTextSize(const wxString& text, AppearanceItem*) override
     {
         m_Measurements++;
+        if (m_KeepDrawn)
+            m_Measured.push_back(text);
         return wxSize(static_cast<int>(text.length()) * m_Width, m_Height);
     }
     int GetHeight() override { return m_Height; }
     wxRect DrawText(CSkin*, wxString text, wxBitmap&, const wxRect& rect, AppearanceItem* appearance,
                     eLinkState state, bool) override
     {
-        m_Drawn.push_back(Drawn{text, rect, state, appearance ? appearance->align : ALIGN_TOP_LEFT});
+        if (m_KeepDrawn)
+            m_Drawn.push_back(Drawn{text, rect, state, appearance ? appearance->align : ALIGN_TOP_LEFT});
         return wxRect(rect.GetPosition(), wxSize(static_cast<int>(text.length()) * m_Width, m_Height));
     }
 
@@ -215,6 +218,10 @@ public:
         eAlign m_Align;
     };
     std::vector<Drawn> m_Drawn;
+    // The texts measured, in order.
+    std::vector<wxString> m_Measured;
+    // Off: what is drawn and measured is not kept (benchmarks).
+    bool m_KeepDrawn = true;
     int m_Measurements = 0;
     int m_Width;
     int m_Height;

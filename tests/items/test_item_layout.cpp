@@ -6,6 +6,7 @@
 
 #include "CapturedLog.h"
 #include "ItemGroup.h"
+#include "MathParser.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,18 @@ TEST_F(ItemBase, EvaluatesCoordinates)
     {
         CapturedLog log;
         EXPECT_EQ(0, item.EvaluateCoordinate("(3+"));
+    }
+    // Whole numbers read as the parser reads them, however they are
+    // written.
+    for (const char* text : {"0", "7", "-7", "0012", "-0", "123456789", "-123456789", "1234567890", "99999999999",
+                             "-", "1.9", "-3.5r", "  4", "4 ", "+4", "2-3", "--2"})
+    {
+        SCOPED_TRACE(text);
+        CapturedLog quiet;
+        wxString parsed = text;
+        if (parsed.Last() == 'r')
+            parsed.RemoveLast();
+        EXPECT_EQ(CMathParser::Evaluate(parsed), item.EvaluateCoordinate(text));
     }
     // Substitutes are replaced before the final "r" is looked for.
     CapturedLog log;

@@ -36,7 +36,8 @@ public:
     void SetSubstitute(const wxString& key, const wxString& value) override
     {
         FakeItemWindow::SetSubstitute(key, value);
-        m_History.push_back(std::make_pair(key, value));
+        if (m_KeepHistory)
+            m_History.push_back(std::make_pair(key, value));
     }
     // The values given to the key, in order.
     std::vector<wxString> Values(const wxString& key) const
@@ -52,6 +53,9 @@ public:
     bool HasCapture() const override { return m_Captured; }
 
     std::vector<std::pair<wxString, wxString>> m_History;
+    // Off: the window keeps its substitutes as the program's window does,
+    // without a history (benchmarks).
+    bool m_KeepHistory = true;
     bool m_Captured = false;
 };
 

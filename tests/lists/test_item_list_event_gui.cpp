@@ -2,7 +2,8 @@
 // Wednesday 10 June 2026, 09:00 (Europe/Berlin): row texts and headers under
 // the three ways of grouping multi-day events, midnight splits, empty days,
 // the order of rows, events held by their alarms, the redraw of ended
-// events, double clicks, the menu, and the day queries a rebuild saves.
+// events, double clicks, the menu, the day queries a rebuild saves, and the
+// rows a rebuild keeps while nothing they are made of changed.
 
 #include "ListTestSupport.h"
 
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace
@@ -36,10 +39,11 @@ protected:
         Template(CItemListEvent::GROUP_ITEM);
     }
 
-    void Template(unsigned group)
+    void Template(unsigned group) { Template(m_List, group); }
+    void Template(CItemListEvent& list, unsigned group)
     {
-        m_List.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
-        m_List.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
+        list.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
+        list.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
     }
     void Setting(CConfigSetting<int> CConfig::*setting, int value) { (m_Config.*setting).Set("Test", "List", value); }
     void Setting(CConfigSetting<bool> CConfig::*setting, bool value)
@@ -136,6 +140,19 @@ TEST_F(EventList, TimesLocationAndCalendarsFollowTheSettings)
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[1], entry.text);
     }
+}
+
+// Times are formatted once per time of day while the time format shows
+// only the time of day; a format that shows the day formats every time.
+TEST_F(EventList, TimeTextsFollowTheTimeFormat)
+{
+    Add("a", "First", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
+    Add("b", "Second", "DTSTART:20260611T100000\r\nDTEND:20260611T110000\r\n");
+    EXPECT_EQ(Build(), (Texts{"Today", "10:00 - 11:00 First", "Tomorrow", "10:00 - 11:00 Second"}));
+    m_Config.m_TimeFormat.m_Value = "%d/%H";
+    EXPECT_EQ(Build(), (Texts{"Today", "10/10 - 10/11 First", "Tomorrow", "11/10 - 11/11 Second"}));
+    m_Config.m_TimeFormat.m_Value = "%#H.%M";
+    EXPECT_EQ(Build(), (Texts{"Today", "10.00 - 11.00 First", "Tomorrow", "10.00 - 11.00 Second"}));
 }
 
 TEST_F(EventList, AThreeDayAllDayEventUnderEachGroupFormat)
@@ -417,5 +434,187 @@ TEST_F(EventList, GroupPropertiesReachTheGroupAppearances)
     EXPECT_EQ(m_List.Get("item.element"), "font");
     m_List.Set("empty.text", "None");
     EXPECT_EQ(m_List.Get("EMPTY.TEXT"), "None");
+}
+// What a layout of the list shows: each row's text, group, rectangle and
+// date, the list's height, and the window's substitutes it left.
+struct Shown
+{
+    Texts m_Texts;
+    std::vector<int> m_Groups;
+    std::vector<wxRect> m_Rects;
+    Texts m_Dates;
+    int m_Height;
+    std::map<wxString, wxString> m_Substitutes;
+};
+
+Shown ShownBy(CItemListEvent& list, ListTestWindow& window, int width)
+{
+    window.m_Substitutes.clear();
+    LayOut(&list, width);
+    Shown shown{RowTexts(list), RowGroups(list), {}, {}, list.GetTextHeight(), window.m_Substitutes};
+    for (CItemGroupItem* row : list.GetRows())
+    {
+        shown.m_Rects.push_back(row->GetRect());
+        shown.m_Dates.push_back(row->GetDate().IsValid() ? row->GetDate().Format("%Y%m%d") : wxString("-"));
+    }
+    return shown;
+}
+
+TEST_F(EventList, ARebuildWithNothingChangedKeepsItsRows)
+{
+    AddFile("week.ics");
+    Build();
+    const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+    const std::vector<const SortableEventItem*> items(m_List.GetItems().begin(), m_List.GetItems().end());
+    const int measured = m_Font->m_Measurements;
+    const unsigned long queries = CItemListEvent::GetDayQueryCount();
+
+    Build();
+    EXPECT_EQ(m_List.GetRows(), rows);
+    EXPECT_EQ(std::vector<const SortableEventItem*>(m_List.GetItems().begin(), m_List.GetItems().end()), items);
+    EXPECT_EQ(m_Font->m_Measurements, measured);
+    EXPECT_EQ(CItemListEvent::GetDayQueryCount(), queries);
+    EXPECT_EQ(m_List.GetSmartHideStatus(), 2);
+}
+
+// How often a text holding the word was measured since the count began.
+int Measured(const FixedTextElement& font, size_t from, const wxString& word)
+{
+    int count = 0;
+    for (size_t i = from; i < font.m_Measured.size(); i++)
+        if (font.m_Measured[i].Contains(word))
+            count++;
+    return count;
+}
+
+TEST_F(EventList, AReusedRowKeepsItsFittedTextWhileTextLookAndWidthStay)
+{
+    AddFile("week.ics");
+    Build();
+    // Another event in the store: the list is built again, the meeting's
+    // row is reused as it was.
+    size_t from = m_Font->m_Measured.size();
+    Add("new", "New", "DTSTART:20260612T150000\r\nDTEND:20260612T160000\r\n");
+    Build();
+    ASSERT_NE(RowWithText("10:00 - 11:00 Meeting (Room 1)"), nullptr);
+    EXPECT_EQ(Measured(*m_Font, from, "Meeting"), 0);
+    EXPECT_GT(Measured(*m_Font, from, "New"), 0);
+
+    // Its text, its look, the list's width and the skin's font each fit it
+    // again.
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the text", [this] { Setting(&CConfig::m_EventListShowLocation, false); }},
+        {"the look", [this] { m_List.Set("item.padding", "1,1,1,1"); }},
+        {"the width", [this] { m_List.Set("w", "300"); }},
+        {"the font", [this] { m_Skin.Set("font", "unused", "1"); }},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        from = m_Font->m_Measured.size();
+        entry.change();
+        Build();
+        EXPECT_GT(Measured(*m_Font, from, "Meeting"), 0);
+    }
+}
+
+// After each change the list that kept its rows whenever it could shows
+// what a new list built from nothing shows.
+TEST_F(EventList, AKeptListShowsWhatANewListShows)
+{
+    AddFile("week.ics");
+    for (unsigned group = CItemListEvent::GROUP_PAST_HEADER; group < CItemListEvent::GROUP_COUNT; group++)
+        Template(group);
+    m_List.SetSeparator(new CItemImage(&m_Skin, &m_Window), wxArrayInt());
+    m_Alarms.m_HasAlarmWindow = true;
+    m_Alarms.m_Alarms.Add("old");
+    int width = 400;
+    bool padded = false;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"the meeting ends", [] { CClock::SetNow(Day(2026, 6, 10, 11, 30)); }},
+        {"the clock goes back", [] { CClock::SetNow(Day(2026, 6, 10, 10, 30)); }},
+        {"the next day", [] { CClock::SetNow(Day(2026, 6, 11, 9)); }},
+        {"a setting", [this] { Setting(&CConfig::m_EventListShowLocation, false); }},
+        {"a new event", [this] { Add("new", "New", "DTSTART:20260612T150000\r\nDTEND:20260612T160000\r\n"); }},
+        {"the alarm window shows an old event",
+         [this]
+         {
+             m_Store.GetComponent("old")->m_NextAlarmOccurrence = Day(2026, 6, 8, 10);
+             m_Alarms.m_Visible.Add("old");
+         }},
+        {"the alarm's occurrence moves",
+         [this] { m_Store.GetComponent("old")->m_NextAlarmOccurrence = Day(2026, 6, 9, 10); }},
+        {"dismissed events hidden",
+         [this]
+         {
+             m_StoreServices.m_Dismissed["trip"] = Day(2026, 6, 1);
+             Setting(&CConfig::m_EventListHideDismissed, true);
+         }},
+        {"an event dismissed", [this] { m_StoreServices.m_Dismissed["trip"] = Day(2026, 6, 11, 1); }},
+        {"today only", [this] { m_List.SetTodayOnly(true); }},
+        {"all days again", [this] { m_List.SetTodayOnly(false); }},
+        {"a narrower list",
+         [this, &width]
+         {
+             width = 90;
+             m_List.Set("w", "90");
+         }},
+        {"a group's look",
+         [this, &padded]
+         {
+             padded = true;
+             m_List.Set("item.padding", "2,3,4,5");
+         }},
+        {"the font",
+         [this]
+         {
+             m_Font->m_Width = 7;
+             m_Skin.Set("font", "unused", "1");
+         }},
+        {"a row moved by a script",
+         [this]
+         {
+             CItem* row = m_List.FindID(m_List.GetRows()[1]->GetID() + ".1");
+             ASSERT_NE(row, nullptr);
+             row->Set("x1", "40");
+         }},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        entry.change();
+        const Shown kept = ShownBy(m_List, m_Window, width);
+
+        CItemListEvent fresh(&m_Skin, &m_Window);
+        fresh.SetID("events");
+        fresh.Set("x1", "0");
+        fresh.Set("y1", "0");
+        fresh.Set("w", wxString::Format("%i", width));
+        for (unsigned group = 0; group < CItemListEvent::GROUP_COUNT; group++)
+            Template(fresh, group);
+        if (padded)
+            fresh.Set("item.padding", "2,3,4,5");
+        fresh.SetTodayOnly(m_List.IsTodayOnly());
+        fresh.SetSeparator(new CItemImage(&m_Skin, &m_Window), wxArrayInt());
+        const Shown made = ShownBy(fresh, m_Window, width);
+
+        EXPECT_EQ(kept.m_Texts, made.m_Texts);
+        EXPECT_EQ(kept.m_Groups, made.m_Groups);
+        EXPECT_EQ(kept.m_Rects, made.m_Rects);
+        EXPECT_EQ(kept.m_Dates, made.m_Dates);
+        EXPECT_EQ(kept.m_Height, made.m_Height);
+        EXPECT_EQ(kept.m_Substitutes, made.m_Substitutes);
+        // The list is built once more with nothing changed in between.
+        EXPECT_EQ(ShownBy(m_List, m_Window, width).m_Rects, kept.m_Rects);
+    }
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The list base: row reuse across builds, stacking and substitutes, the fit
-// width, row lookup by id, hit tests, tooltips, and what the list keeps of
-// a calendar's items when the calendar is cleared or the store changes.
+// width, row lookup by id, hit tests, tooltips, what the list keeps of a
+// calendar's items when the calendar is cleared or the store changes, and
+// the rows a build keeps when nothing they are made of changed.
 
 #include "ListTestSupport.h"
 
@@ -8,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace
 {
-// One row a test list shows: group, UID (empty: none), text, date and
-// indent; a group of -1 is a separator.
+// One row a test list shows: group, UID (empty: none), text, date, indent
+// and link; a group of -1 is a separator.
 struct RowSpec
 {
     int m_Group;
@@ -19,10 +23,12 @@ struct RowSpec
     wxString m_Text;
     wxDateTime m_Date;
     int m_Level;
+    wxString m_Url = wxString();
 };
 
 // A list of three groups whose rows are whatever the test says; rows with
-// a UID stand for the store's item of that UID.
+// a UID stand for the store's item of that UID. With m_Keep it keeps the
+// rows of its last build whenever the base allows it.
 class TestList : public CItemList
 {
 public:
@@ -30,6 +36,12 @@ public:
 
     void Create(bool reExpand) override
     {
+        if (m_Keep && CanKeepRows(reExpand))
+        {
+            KeepRows();
+            CItemList::Create(reExpand);
+            return;
+        }
         ResetGroups();
         CCalendarManager* store = GetStore();
         for (const RowSpec& spec : m_Specs)
@@ -43,13 +55,27 @@ public:
                 row->SetText(spec.m_Text);
             row->SetDate(spec.m_Date);
             row->SetIndentLevel(spec.m_Level);
+            row->AddLinkButton(spec.m_Url);
             AddGroupItem(row, store && !spec.m_Uid.empty() ? store->GetComponent(spec.m_Uid) : nullptr);
         }
         CItemList::Create(reExpand);
     }
 
     std::vector<RowSpec> m_Specs;
+    bool m_Keep = false;
 };
+
+// The rows' rectangles and text rectangles.
+std::vector<wxRect> RowRects(const CItemList& list)
+{
+    std::vector<wxRect> rects;
+    for (CItemGroupItem* row : list.GetRows())
+    {
+        rects.push_back(row->GetRect());
+        rects.push_back(row->GetTextRect());
+    }
+    return rects;
+}
 
 class ListBase : public ::testing::Test, public ListFixture
 {
@@ -336,5 +362,168 @@ TEST_F(ListBase, ACopyHasTheTemplatesButNoRows)
     ASSERT_NE(copy->GetGroupItem(1), nullptr);
     EXPECT_NE(copy->GetGroupItem(1), m_List.GetGroupItem(1));
     EXPECT_TRUE(copy->GetGroupAppearances().HasAppearance(1));
+}
+// ---- kept rows ----
+
+TEST_F(ListBase, KeptRowsStayAsTheLastBuildLaidThemOut)
+{
+    m_List.SetSeparator(new CItemImage(&m_Skin, &m_Window), wxArrayInt());
+    m_List.m_Specs = {{0, "", "Monday", Day(2026, 6, 15), 0},
+                      {1, "x", "Ten o'clock meeting", Day(2026, 6, 15), 1},
+                      {-1, "", "", wxDateTime(), 0},
+                      {0, "", "Tuesday", Day(2026, 6, 16), 0},
+                      {1, "y", "Eleven", wxDateTime(), 0, "https://example.org/eleven"}};
+    LayOut(&m_List, 300);
+    EXPECT_FALSE(m_List.CanKeepRows(true));
+    ASSERT_TRUE(m_List.CanKeepRows(false));
+    const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+    const std::vector<wxRect> rects = RowRects(m_List);
+    const wxRect listRect = m_List.GetRect();
+    const std::map<wxString, wxString> substitutes = m_Window.m_Substitutes;
+    // The last row's link button is the last item created.
+    EXPECT_EQ(substitutes.at("#ID#"), "linkbutton");
+    EXPECT_EQ(substitutes.at("#DATE#"), "20260616");
+
+    // The link button's tooltip.
+    ASSERT_EQ(m_Window.m_StandardTooltips.size(), 1u);
+    const std::vector<std::pair<wxString, wxRect>> tooltips = m_Window.m_StandardTooltips;
+    EXPECT_EQ(tooltips[0].first, "https://example.org/eleven");
+
+    m_List.m_Keep = true;
+    m_Window.m_Substitutes.clear();
+    m_Window.m_StandardTooltips.clear();
+    const int measured = m_Font->m_Measurements;
+    LayOut(&m_List, 300);
+    EXPECT_EQ(m_Window.m_StandardTooltips, tooltips);
+    EXPECT_EQ(m_List.GetRows(), rows);
+    EXPECT_EQ(RowRects(m_List), rects);
+    EXPECT_EQ(m_List.GetRect(), listRect);
+    EXPECT_EQ(m_Font->m_Measurements, measured);
+    // The window's substitutes are those the creation of the rows leaves.
+    EXPECT_EQ(m_Window.m_Substitutes, substitutes);
+}
+
+TEST_F(ListBase, KeptRowsAreLaidOutAgainWhenTheListsWidthChanges)
+{
+    // The list spans the window; an item after it in the window.
+    m_List.Set("w", "");
+    m_List.Set("x2", "0");
+    m_List.SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    PlainItem after(&m_Skin, &m_Window, "after");
+    for (const char* name : {"x1", "y1", "w", "h"})
+        after.Set(name, "1");
+    const std::vector<CItem*> window{&m_List, &after};
+    // 27 characters: one line at 300 pixels, three at 120.
+    m_List.m_Specs = {{0, "", "Monday", wxDateTime(), 0},
+                      {1, "x", "one two three four five six", wxDateTime(), 0},
+                      {1, "y", "seven", wxDateTime(), 1}};
+    LayOutItems(window, 300, -1);
+
+    m_List.m_Keep = true;
+    LayOutItems(window, 120, -1);
+    const std::vector<wxRect> kept = RowRects(m_List);
+    const int height = m_List.GetTextHeight();
+    // Created again without the window: the items after the list keep
+    // the substitutes they set.
+    EXPECT_EQ(m_Window.m_Substitutes.at("#ID#"), "after");
+
+    m_List.m_Keep = false;
+    LayOutItems(window, 120, -1);
+    EXPECT_EQ(RowRects(m_List), kept);
+    EXPECT_EQ(m_List.GetTextHeight(), height);
+    EXPECT_EQ(height, 12 + 36 + 12);
+}
+
+TEST_F(ListBase, KeptRowsGiveTheSameFitWidth)
+{
+    m_List.SetFitWidth(400);
+    m_List.Set("w", "");
+    m_List.Set("x2", "0");
+    m_List.SetOrigin2(ALIGN_TOP_RIGHT);
+    m_List.m_Specs = {{1, "", "thirteen char", wxDateTime(), 0}, {1, "a", "sixteen characte", wxDateTime(), 0}};
+    std::vector<int> full;
+    LayOutItems(std::vector<CItem*>{&m_List}, -1, -1, &full);
+    const std::vector<wxRect> rects = RowRects(m_List);
+
+    m_List.m_Keep = true;
+    for (int pass = 0; pass < 2; pass++)
+    {
+        std::vector<int> kept;
+        LayOutItems(std::vector<CItem*>{&m_List}, -1, -1, &kept);
+        EXPECT_EQ(kept, full);
+        EXPECT_EQ(RowRects(m_List), rects);
+    }
+}
+
+TEST_F(ListBase, RowsWithItemsOfTheirOwnAreNeverKept)
+{
+    m_List.m_Specs = {{1, "a", "A", wxDateTime(), 0, "https://example.org/a"}};
+    LayOut(&m_List);
+    // The link button the row made is no item of its own.
+    EXPECT_TRUE(m_List.CanKeepRows(false));
+    // Rows made from a template with an item of its own hold a copy.
+    m_List.GetGroupItem(1)->AddItem(new PlainItem(&m_Skin, &m_Window, "title"));
+    m_List.m_Specs = {{1, "b", "B", wxDateTime(), 0}};
+    LayOut(&m_List);
+    EXPECT_FALSE(m_List.CanKeepRows(false));
+
+    // Nor are rows never laid out.
+    TestList fresh(&m_Skin, &m_Window);
+    EXPECT_FALSE(fresh.CanKeepRows(false));
+    fresh.Create(false);
+    EXPECT_FALSE(fresh.CanKeepRows(false));
+}
+
+TEST_F(ListBase, ADrawLeavesOutTheRowsBeyondTheBitmap)
+{
+    m_List.Set("y1", "10");
+    for (int i = 0; i < 30; i++)
+        m_List.m_Specs.push_back(RowSpec{1, wxString::Format("r%i", i), wxString::Format("Row %i", i), wxDateTime(), 0});
+    LayOut(&m_List, 150, 400);
+    // Rows of 12 pixels from y = 10: rows 0 to 7 cross a bitmap 100 high.
+    wxBitmap target(150, 100, 32);
+    m_Font->m_Drawn.clear();
+    const wxRect drawn = m_List.Draw(target);
+    ASSERT_EQ(m_Font->m_Drawn.size(), 8u);
+    EXPECT_EQ(m_Font->m_Drawn.front().m_Text, "Row 0");
+    EXPECT_EQ(m_Font->m_Drawn.back().m_Text, "Row 7");
+    EXPECT_EQ(drawn.GetTop(), 10);
+    EXPECT_EQ(drawn.GetBottom(), 10 + 8 * 12 - 1);
+
+    // With the skin rectangles drawn, every row is drawn and answered.
+    m_Config.m_AddSkinRectangles.Set("Test", "List", true);
+    m_Font->m_Drawn.clear();
+    EXPECT_EQ(m_List.Draw(target).GetBottom(), 10 + 30 * 12 - 1);
+    EXPECT_EQ(m_Font->m_Drawn.size(), 30u);
+}
+
+TEST_F(ListBase, ChangesFromOutsideABuildReviseTheList)
+{
+    m_List.m_Specs = {{1, "a", "A", wxDateTime(), 0}};
+    LayOut(&m_List);
+    const struct
+    {
+        const char* name;
+        std::function<void(TestList&)> change;
+        bool revises;
+    } cases[] = {
+        {"a build", [](TestList& list) { LayOut(&list); }, false},
+        {"a property", [](TestList& list) { list.Set("x1", "0"); }, true},
+        {"the groups", [](TestList& list) { list.GetGroupAppearances(); }, true},
+        {"a template", [this](TestList& list) { list.SetGroupItem(1, TemplateRow(&m_Skin, &m_Window, 1, "t")); }, true},
+        {"the separator", [](TestList& list) { list.SetSeparator(nullptr, wxArrayInt()); }, true},
+        {"the empty text", [](TestList& list) { list.SetEmptyText("None"); }, true},
+        {"the window", [this](TestList& list) { list.SetWindow(&m_Window); }, true},
+        {"a clear", [](TestList& list) { list.ClearEvents("Work"); }, true},
+        {"a row handed out", [](TestList& list) { EXPECT_NE(list.FindID("g1.2.0"), nullptr); }, true},
+        {"no row found", [](TestList& list) { EXPECT_EQ(list.FindID("nothing.0"), nullptr); }, false},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        const unsigned revision = m_List.GetRevision();
+        entry.change(m_List);
+        EXPECT_EQ(m_List.GetRevision() != revision, entry.revises);
+    }
 }
 } // namespace

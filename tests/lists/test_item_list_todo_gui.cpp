@@ -2,7 +2,8 @@
 // 2026, 09:00 (Europe/Berlin): row texts, the template a task's state picks,
 // tasks listed once per category or calendar, the coming-tasks filter, the
 // sort keys and their headers, sub-tasks (collapsed, hidden, in loops), the
-// custom positions, progress bars, the overdue redraw and the properties.
+// custom positions, progress bars, the overdue redraw, the properties, and
+// the rows a rebuild keeps while nothing they are made of changed.
 
 #include "ListTestSupport.h"
 
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -244,6 +247,43 @@ TEST_F(TodoTemplates, ATaskWithoutAnyTemplateIsNotShownNorAreItsSubTasks)
 
 // ---- listing, filters and the empty list ----
 
+// Due texts are made once per day while the date format shows only the
+// day; a format that shows more, or a new day for the relative names,
+// makes them again.
+TEST_F(TodoList, DueTextsFollowTheDateFormatAndTheDay)
+{
+    Setting(&CConfig::m_TodoListShowDueTime, true);
+    Task("a", "Early", "DUE:20260615T080000\r\n");
+    Task("b", "Late", "DUE:20260615T170000\r\n");
+    Task("c", "Tomorrow", "DUE:20260611T170000\r\n");
+    const struct
+    {
+        const char* format;
+        wxDateTime now;
+    } cases[] = {
+        {"%d.%m.", Day(2026, 6, 10, 9)},
+        {"%d.%m. %H", Day(2026, 6, 10, 9)},
+        {"%d.%m.", Day(2026, 6, 11, 9)},
+        {"%d.%m.", Day(2026, 6, 12, 9)},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.format);
+        m_Config.m_DateFormat.m_Value = entry.format;
+        CClock::SetNow(entry.now);
+        Build();
+        for (const char* uid : {"a", "b", "c"})
+        {
+            ASSERT_NE(Row(uid), nullptr);
+            const CalendarComponent* task = m_Store.GetComponent(uid);
+            const wxDateTime due = CCalendarManager::CalculateDueTime(task->m_Component, nullptr);
+            EXPECT_TRUE(Row(uid)->GetText().EndsWith(" [Due " + CUtil::FormatDate(due, true) + "]"))
+                << Row(uid)->GetText();
+        }
+    }
+    EXPECT_NE(Row("a")->GetText(), Row("b")->GetText());
+}
+
 TEST_F(TodoList, ATaskIsListedOncePerCategoryOrCalendar)
 {
     Task("both", "Both", "CATEGORIES:Work,Home\r\n", {m_Home, m_Work});
@@ -384,6 +424,57 @@ TEST_F(TodoList, SortKeysOrderAndNameTheGroups)
     Setting(&CConfig::m_TodoListEmptyAtTop, false);
     Build();
     EXPECT_EQ(m_List.GetRows()[0]->GetData().GetDateTime(), Day(2026, 6, 11));
+}
+
+// The sort reads each entry's values once; the order is the one the
+// comparison of entries gives, for every key, direction and place of empty
+// values, equal entries kept in their order.
+TEST_F(TodoList, SortingOrdersAsTheComparisonOfEntries)
+{
+    const wxVariant dates[] = {wxVariant(Day(2026, 6, 12, 9)), wxVariant(wxDateTime()), wxVariant(Day(2026, 6, 1)),
+                               wxVariant(Day(2026, 6, 12, 9)), wxVariant(), wxVariant(Day(2025, 1, 1, 23))};
+    const wxVariant texts[] = {wxVariant("beta"),  wxVariant(""),      wxVariant("Alpha"), wxVariant("10 items"),
+                               wxVariant("2 items"), wxVariant("alpha"), wxVariant(),        wxVariant("-3")};
+    const wxVariant numbers[] = {wxVariant(2L), wxVariant(0L), wxVariant(3L), wxVariant(2L), wxVariant(1L)};
+    const wxVariant positions[] = {wxVariant("9223372036854775807"), wxVariant("-9223372036854775807"),
+                                   wxVariant("65536"), wxVariant("x"), wxVariant("65536"), wxVariant("")};
+    const struct
+    {
+        eTodoListSorting key;
+        const wxVariant* values;
+        size_t count;
+    } keys[] = {{TODO_SORT_DUE_DATE, dates, 6},   {TODO_SORT_START_DATE, dates, 6}, {TODO_SORT_ALPHABETICAL, texts, 8},
+                {TODO_SORT_LOCATION, texts, 8},   {TODO_SORT_STATUS, numbers, 5},  {TODO_SORT_PRIORITY, numbers, 5},
+                {TODO_SORT_CUSTOM, positions, 6}, {TODO_SORT_CATEGORY, texts, 8}};
+    for (const auto& primary : keys)
+        for (const auto& secondary : keys)
+            for (int flags = 0; flags < 8; flags++)
+            {
+                SCOPED_TRACE(wxString::Format("%i %i %i", primary.key, secondary.key, flags));
+                CSortableTodoItemArray entries;
+                for (size_t i = 0; i < 24; i++)
+                {
+                    SortableTodoItem* entry = new SortableTodoItem;
+                    entry->m_Text = wxString::Format("%zu", i);
+                    entry->m_PrimaryKey = primary.key;
+                    entry->m_SecondaryKey = secondary.key;
+                    entry->m_PrimaryValue = primary.values[(i * 7) % primary.count];
+                    entry->m_SecondaryValue = secondary.values[(i * 5 + i / 3) % secondary.count];
+                    entry->m_ReversePrimary = (flags & 1) != 0;
+                    entry->m_ReverseSecondary = (flags & 2) != 0;
+                    entry->m_EmptyAtTop = (flags & 4) != 0;
+                    entries.push_back(entry);
+                }
+                CSortableTodoItemArray expected = entries;
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const SortableTodoItem* a, const SortableTodoItem* b) {
+                                     return SortSortableTodoItem(a, b) < 0;
+                                 });
+                m_List.SortArray(entries);
+                EXPECT_EQ(entries, expected);
+                for (SortableTodoItem* entry : entries)
+                    delete entry;
+            }
 }
 
 TEST_F(TodoList, TheSecondaryKeyDecidesWithinAGroup)
@@ -679,6 +770,119 @@ TEST_F(TodoList, PropertiesReachTheirGroups)
     // Without a progress image the name goes to the list base.
     m_List.Set("progressbar.element", "bar");
     EXPECT_EQ(m_List.Get("progressbar.element"), m_List.CItemList::Get("progressbar.element"));
+}
+
+TEST_F(TodoList, ARebuildWithNothingChangedKeepsItsRows)
+{
+    Task("p", "Parent", "DUE:20260611T100000\r\n");
+    Task("c", "Child", "RELATED-TO:p\r\n");
+    Task("o", "Other");
+    Build();
+    const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+    const int measured = m_Font->m_Measurements;
+    const unsigned long queries = CItemListTodo::GetTaskQueryCount();
+    const unsigned long sorts = CItemListTodo::GetSortCount();
+
+    Build();
+    EXPECT_EQ(m_List.GetRows(), rows);
+    EXPECT_EQ(m_Font->m_Measurements, measured);
+    EXPECT_EQ(CItemListTodo::GetTaskQueryCount(), queries);
+    EXPECT_EQ(CItemListTodo::GetSortCount(), sorts);
+    EXPECT_EQ(m_List.GetSmartHideStatus(), 2);
+}
+
+// After each change the list that kept its rows whenever it could shows
+// what a new list built from nothing shows.
+TEST_F(TodoList, AKeptListShowsWhatANewListShows)
+{
+    const unsigned groups[] = {CItemListTodo::GROUP_EMPTY,     CItemListTodo::GROUP_HEADER,
+                               CItemListTodo::GROUP_ITEM,      CItemListTodo::GROUP_DUE_TODAY,
+                               CItemListTodo::GROUP_OVERDUE,   CItemListTodo::GROUP_COMPLETED,
+                               CItemListTodo::GROUP_ITEM + 2, CItemListTodo::GROUP_ITEM + 3};
+    for (unsigned group : groups)
+        if (!m_List.GetGroupItem(group))
+            Template(group);
+    Setting(&CConfig::m_TodoListShowDueTime, true);
+    Sort(TODO_SORT_DUE_DATE);
+    Task("soon", "Soon", "DUE:20260610T093000\r\n");
+    Task("later", "Later", "DUE:20260611T120000\r\n");
+    Task("sub", "Sub", "RELATED-TO:later\r\n");
+    Task("done", "Done", "DUE:20260609T093000\r\nSTATUS:COMPLETED\r\n");
+    int width = 400;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"a task becomes overdue", [] { CClock::SetNow(Day(2026, 6, 10, 9, 45)); }},
+        {"the clock goes back", [] { CClock::SetNow(Day(2026, 6, 10, 9, 15)); }},
+        {"the next day", [] { CClock::SetNow(Day(2026, 6, 11, 9)); }},
+        {"sub-tasks collapsed", [this] { m_TodoServices.m_Tasks.CollapseSubtasks("later"); }},
+        {"sub-tasks expanded", [this] { m_TodoServices.m_Tasks.ExpandSubtasks("later"); }},
+        {"another sort key", [this] { Sort(TODO_SORT_ALPHABETICAL); }},
+        {"completed tasks hidden", [this] { Setting(&CConfig::m_TodoListHideCompleted, true); }},
+        {"a new task", [this] { Task("new", "New", "DUE:20260612T080000\r\n"); }},
+        {"the font",
+         [this] {
+             m_Font->m_Width = 7;
+             m_Skin.Set("font", "unused", "1");
+         }},
+        {"a narrower list",
+         [this, &width] {
+             width = 60;
+             m_List.Set("w", "60");
+         }},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        entry.change();
+        LayOut(&m_List, width);
+        const Texts texts = RowTexts(m_List);
+        const std::vector<int> rowGroups = RowGroups(m_List);
+        std::vector<wxRect> rects;
+        for (CItemGroupItem* row : m_List.GetRows())
+            rects.push_back(row->GetRect());
+
+        CItemListTodo fresh(&m_Skin, &m_Window);
+        fresh.Set("x1", "0");
+        fresh.Set("y1", "0");
+        fresh.Set("w", wxString::Format("%i", width));
+        for (unsigned group : groups)
+        {
+            fresh.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
+            fresh.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
+        }
+        LayOut(&fresh, width);
+        EXPECT_EQ(texts, RowTexts(fresh));
+        EXPECT_EQ(rowGroups, RowGroups(fresh));
+        std::vector<wxRect> freshRects;
+        for (CItemGroupItem* row : fresh.GetRows())
+            freshRects.push_back(row->GetRect());
+        EXPECT_EQ(rects, freshRects);
+    }
+}
+
+TEST_F(TodoList, ARepaintDrawsTheRowsTheBitmapShows)
+{
+    for (int i = 0; i < 30; i++)
+        Task(wxString::Format("t%02d", i).ToStdString(), wxString::Format("Task %02d", i).ToStdString());
+    Build();
+    ASSERT_EQ(m_List.GetRows().size(), 30u);
+    // Rows of 12 pixels: rows 0 to 8 cross a bitmap 100 pixels high.
+    wxBitmap target(400, 100, 32);
+    m_Font->m_Drawn.clear();
+    m_List.Draw(target);
+    ASSERT_EQ(m_Font->m_Drawn.size(), 9u);
+    EXPECT_EQ(m_Font->m_Drawn.front().m_Text, "Task 00");
+    EXPECT_EQ(m_Font->m_Drawn.back().m_Text, "Task 08");
+
+    // With the skin rectangles drawn every row is.
+    Setting(&CConfig::m_AddSkinRectangles, true);
+    m_Font->m_Drawn.clear();
+    m_List.Draw(target);
+    EXPECT_EQ(m_Font->m_Drawn.size(), 30u);
 }
 
 TEST_F(TodoList, ClearingACalendarDropsItsTasks)
