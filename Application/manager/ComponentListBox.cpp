@@ -110,8 +110,7 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
         ClearItems();
         allRows.swap(taken);
     }
-    std::sort(allRows.begin(), allRows.end(),
-              [](ListBoxComponent* a, ListBoxComponent* b) { return SortListBoxComponent(&a, &b) < 0; });
+    SortRows(allRows, sortColumn);
     if (keepSelection)
     {
         SetFilter(filterText);
@@ -257,25 +256,73 @@ void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
 
 namespace
 {
-int CompareDates(const wxDateTime& first, const wxDateTime& second)
-{
-    if (first.IsValid() != second.IsValid())
-        return first.IsValid() ? -1 : 1;
-    if (!first.IsValid() || first == second)
-        return 0;
-    return first < second ? -1 : 1;
-}
-
 wxString FirstOf(const wxArrayString& list)
 {
     return list.IsEmpty() ? wxString() : list[0];
 }
-} // namespace
 
-int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxComponent** second)
+// The keys 1, 2, 11 and 12 (and any other outside 3 to 10) sort by a date.
+bool SortsByDate(int key)
 {
-    const ListBoxComponent* a = *first;
-    const ListBoxComponent* b = *second;
+    return key < 3 || key > 10;
+}
+
+
+int64_t DateKey(const wxDateTime& date)
+{
+    return date.IsValid() ? date.GetValue().GetValue() : INT64_MAX;
+}
+
+// Sets the row's sort key for the key (without its sign). Texts are
+// compared in lower case, as CmpNoCase compares them.
+void MakeSortKey(ListBoxComponent* row, int key)
+{
+    switch (key)
+    {
+    case 2:
+        row->sortDate = DateKey(row->end);
+        break;
+    case 3:
+        row->sortText = row->summary.Lower();
+        break;
+    case 4:
+        row->sortText = row->location.Lower();
+        break;
+    case 5:
+        row->sortText = FirstOf(row->calendars).Lower();
+        break;
+    case 6:
+        row->sortText = FirstOf(row->categories).Lower();
+        break;
+    case 7:
+        row->sortText = row->url.Lower();
+        break;
+    case 8:
+        row->sortText = CComponentListBox::GetRecurrenceText(row).Lower();
+        break;
+    case 9:
+        row->sortText = wxString::Format("%i", row->priority);
+        break;
+    case 10:
+        row->sortText = CComponentListBox::GetStatusText(row, false).Lower();
+        break;
+    case 11:
+        row->sortDate = DateKey(row->created);
+        break;
+    case 12:
+        row->sortDate = DateKey(row->modified);
+        break;
+    default:
+        row->sortDate = DateKey(row->start.IsValid() ? row->start : row->end);
+        break;
+    }
+}
+
+// The sort order of two rows whose keys are made for the column (negative:
+// reversed): tree order first, then the key, then (for dates) the summary,
+// then the UID.
+int CompareRows(const ListBoxComponent* a, const ListBoxComponent* b, int column)
+{
     // Tree order: a row goes right after its parent, and the rows of one
     // parent are sorted among themselves.
     for (int steps = 0; a != b && a->parent != b->parent; steps++)
@@ -291,55 +338,16 @@ int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxCom
             break;
         (a->depth > b->depth ? a : b) = up;
     }
-    const int column = c_SortColumn < 0 ? -c_SortColumn : c_SortColumn;
-    const bool reversed = c_SortColumn < 0;
+    const int key = column < 0 ? -column : column;
+    const bool reversed = column < 0;
     const ListBoxComponent* x = reversed ? b : a;
     const ListBoxComponent* y = reversed ? a : b;
-    bool dates = false;
+    const bool dates = SortsByDate(key);
     int result = 0;
-    switch (column)
-    {
-    case 2:
-        dates = true;
-        result = CompareDates(x->end, y->end);
-        break;
-    case 3:
-        result = x->summary.CmpNoCase(y->summary);
-        break;
-    case 4:
-        result = x->location.CmpNoCase(y->location);
-        break;
-    case 5:
-        result = FirstOf(x->calendars).CmpNoCase(FirstOf(y->calendars));
-        break;
-    case 6:
-        result = FirstOf(x->categories).CmpNoCase(FirstOf(y->categories));
-        break;
-    case 7:
-        result = x->url.CmpNoCase(y->url);
-        break;
-    case 8:
-        result = GetRecurrenceText(x).CmpNoCase(GetRecurrenceText(y));
-        break;
-    case 9:
-        result = wxString::Format("%i", x->priority).CmpNoCase(wxString::Format("%i", y->priority));
-        break;
-    case 10:
-        result = GetStatusText(x, false).CmpNoCase(GetStatusText(y, false));
-        break;
-    case 11:
-        dates = true;
-        result = CompareDates(x->created, y->created);
-        break;
-    case 12:
-        dates = true;
-        result = CompareDates(x->modified, y->modified);
-        break;
-    default:
-        dates = true;
-        result = CompareDates(x->start.IsValid() ? x->start : x->end, y->start.IsValid() ? y->start : y->end);
-        break;
-    }
+    if (dates)
+        result = x->sortDate == y->sortDate ? 0 : x->sortDate < y->sortDate ? -1 : 1;
+    else
+        result = x->sortText.Cmp(y->sortText);
     if (result != 0)
         return result;
     if (dates)
@@ -349,6 +357,40 @@ int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxCom
             return result;
     }
     return a->guid.CmpNoCase(b->guid);
+}
+} // namespace
+
+bool CComponentListBox::SortsByRest(int column)
+{
+    const int key = column < 0 ? -column : column;
+    return key >= 4 && key <= 12 && key != 8;
+}
+
+int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxComponent** second)
+{
+    const int key = c_SortColumn < 0 ? -c_SortColumn : c_SortColumn;
+    // The rows compared may be ancestors of these: the keys of both chains.
+    for (ListBoxComponent* row : {*first, *second})
+        for (int steps = 0; row && steps <= c_MaxTreeSteps + 1; steps++, row = row->parent)
+        {
+            if (SortsByRest(key))
+                row->Complete();
+            MakeSortKey(row, key);
+        }
+    return CompareRows(*first, *second, c_SortColumn);
+}
+
+void CComponentListBox::SortRows(CListBoxComponentArray& rows, int column)
+{
+    const int key = column < 0 ? -column : column;
+    for (ListBoxComponent* row : rows)
+    {
+        if (SortsByRest(key))
+            row->Complete();
+        MakeSortKey(row, key);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [column](const ListBoxComponent* a, const ListBoxComponent* b) { return CompareRows(a, b, column) < 0; });
 }
 
 // ---- texts ----

@@ -67,6 +67,12 @@ public:
     // The sort order: tree order first, then the key of c_SortColumn.
     static int SortListBoxComponent(ListBoxComponent** a, ListBoxComponent** b);
     static int c_SortColumn;
+    // Sorts the rows in that order by the column, each row's key made once
+    // (rows are completed first when the key needs it).
+    static void SortRows(CListBoxComponentArray& rows, int column);
+    // Whether sorting by the column (negative: reversed) reads fields that a
+    // row reads only when completed.
+    static bool SortsByRest(int column);
 
     // ---- row drawing (ComponentListBoxDraw.cpp) ----
     static wxString FormatDateString(const ListBoxComponent* row);
@@ -113,10 +119,8 @@ public:
     // Read by tests and the manager.
     size_t GetShownCount() const { return shownRows.size(); }
     size_t GetAllCount() const { return allRows.size(); }
-    const ListBoxComponent* GetShownRow(size_t index) const
-    {
-        return index < shownRows.size() ? shownRows[index] : nullptr;
-    }
+    // The shown row, complete.
+    const ListBoxComponent* GetShownRow(size_t index) const { return Shown(index); }
 
 protected:
     wxCoord OnMeasureItem(size_t n) const override;
@@ -125,6 +129,15 @@ protected:
     void InitEvent(wxCommandEvent& event, int n) override;
 
 private:
+    // The shown row (null past the end), completed: what a row shows is read
+    // when it is first needed.
+    const ListBoxComponent* Shown(size_t index) const
+    {
+        if (index >= shownRows.size())
+            return nullptr;
+        shownRows[index]->Complete();
+        return shownRows[index];
+    }
     void Construct();
     void LoadImages();
     void OnKeyDown(wxKeyEvent& event);

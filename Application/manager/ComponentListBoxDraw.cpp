@@ -80,12 +80,12 @@ wxCoord CComponentListBox::OnMeasureItem(size_t n) const
     if (!titleHeight || !smallHeight)
         return 10;
     wxCoord height = titleHeight + smallHeight + 15;
-    if (showDescriptions && n < shownRows.size() && IsSelected(n) && !shownRows[n]->description.empty())
+    if (showDescriptions && n < shownRows.size() && IsSelected(n) && !Shown(n)->description.empty())
     {
         wxDC& dc = MeasuringDC();
         dc.SetFont(smallFont);
         wxCoord width = 0, textHeight = 0;
-        dc.GetMultiLineTextExtent(shownRows[n]->description, &width, &textHeight);
+        dc.GetMultiLineTextExtent(Shown(n)->description, &width, &textHeight);
         height += textHeight + 5;
     }
     return height;
@@ -96,7 +96,7 @@ std::vector<int> CComponentListBox::CalculateItemWidths(size_t index, bool asEdg
     std::vector<int> widths(8, 0);
     if (index >= shownRows.size())
         return widths;
-    const ListBoxComponent* row = shownRows[index];
+    const ListBoxComponent* row = Shown(index);
     wxDC& dc = MeasuringDC();
     widths[1] = row->status != ICAL_STATUS_NONE ? Width(notStartedIcon) + 5 : 0;
     widths[2] = row->priority != 0 ? Width(mediumIcon) + 5 : 0;
@@ -144,7 +144,7 @@ void CComponentListBox::OnDrawItem(wxDC& dc, const wxRect& rowRect, size_t n) co
 {
     if (n >= shownRows.size())
         return;
-    const ListBoxComponent* row = shownRows[n];
+    const ListBoxComponent* row = Shown(n);
     const bool dark = Dark();
     const wxColour relief = dark ? wxColour(20, 20, 20) : wxColour(244, 244, 244);
     const wxColour past = dark ? wxColour(180, 180, 180) : wxColour(110, 110, 110);

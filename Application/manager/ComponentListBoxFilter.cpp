@@ -300,7 +300,15 @@ void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxSt
     };
 
     shown.reserve(all.size());
+    if (lowered.empty())
+    {
+        shown = all;
+        return;
+    }
     for (ListBoxComponent* row : all)
-        if (lowered.empty() || passes(row))
+    {
+        row->Complete();
+        if (passes(row))
             shown.push_back(row);
+    }
 }
