@@ -10,6 +10,9 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +25,7 @@ wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
     EVT_RIGHT_DOWN(CComponentListBox::OnMouseDown)
     EVT_MENU_RANGE(1131, 1500, CComponentListBox::OnMenu)
     EVT_TIMER(306, CComponentListBox::OnTimer)
+    EVT_TIMER(307, CComponentListBox::OnRetireTimer)
 wxEND_EVENT_TABLE()
 
 int CComponentListBox::c_SortColumn = 1;
@@ -38,26 +42,63 @@ enum
 // never links one, but rows can come from anywhere).
 const int c_MaxTreeSteps = 4096;
 
-struct StringHash
+typedef std::unordered_set<wxString, wxStringHash, wxStringEqual> UidSet;
+
+// Rows taken out of the list are deleted this many at a time, between the
+// main loop's other work.
+const size_t c_RowsDeletedAtOnce = 20000;
+} // namespace
+
+namespace
 {
-    size_t operator()(const wxString& text) const { return std::hash<std::wstring>()(text.ToStdWstring()); }
+// Texts in lower case as wxString::Lower makes them (towlower on every
+// character), the characters below 128 read from a table of towlower's
+// answers in the locale in use: most texts hold mostly those. Main thread.
+class CLowerCase
+{
+public:
+    CLowerCase()
+    {
+        const char* locale = setlocale(LC_CTYPE, nullptr);
+        static std::string tableLocale;
+        static bool made = false;
+        if (!made || tableLocale != (locale ? locale : ""))
+        {
+            for (wint_t c = 0; c < 128; c++)
+                c_Ascii[c] = static_cast<wchar_t>(towlower(c));
+            tableLocale = locale ? locale : "";
+            made = true;
+        }
+    }
+    wxString operator()(const wxString& text) const
+    {
+        std::wstring lower(text.wc_str(), text.length());
+        for (wchar_t& c : lower)
+            c = static_cast<unsigned>(c) < 128 ? c_Ascii[c] : static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+        return wxString(lower);
+    }
+
+private:
+    static wchar_t c_Ascii[128];
 };
+wchar_t CLowerCase::c_Ascii[128];
 } // namespace
 
 const ListBoxComponent::Folded& ListBoxComponent::GetFolded() const
 {
     if (!m_Folded)
     {
+        const CLowerCase lower;
         std::unique_ptr<Folded> folded(new Folded);
-        folded->summary = summary.Lower();
-        folded->location = location.Lower();
-        folded->url = url.Lower();
-        folded->description = description.Lower();
-        folded->attachment = attachment.Lower();
+        folded->summary = lower(summary);
+        folded->location = lower(location);
+        folded->url = lower(url);
+        folded->description = lower(description);
+        folded->attachment = lower(attachment);
         for (const wxString& calendar : calendars)
-            folded->calendars.Add(calendar.Lower());
+            folded->calendars.Add(lower(calendar));
         for (const wxString& category : categories)
-            folded->categories.Add(category.Lower());
+            folded->categories.Add(lower(category));
         m_Folded = std::move(folded);
     }
     return *m_Folded;
@@ -74,11 +115,17 @@ CComponentListBox::CComponentListBox(wxWindow* parent, wxWindowID id)
 void CComponentListBox::Construct()
 {
     hoverTimer.SetOwner(this, 306);
+    retireTimer.SetOwner(this, 307);
+    // The toolkit's font of lists, looked up once: a window without a font
+    // of its own looks it up again (making a list widget of the toolkit)
+    // whenever it is asked for it, by every drawing context it paints with.
     normalFont = GetFont();
-    titleFont = GetFont();
+    SetFont(normalFont);
+    SetForegroundColour(GetForegroundColour());
+    titleFont = normalFont;
     titleFont.SetPointSize(static_cast<int>(titleFont.GetPointSize() * 1.1));
     titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    smallFont = GetFont();
+    smallFont = normalFont;
     smallFont.SetPointSize(static_cast<int>(smallFont.GetPointSize() * 0.7));
     LoadImages();
     SetBackgroundColour(CWindowImplOSX::IsDarkMode() ? wxColour(40, 40, 40) : wxColour(233, 233, 233));
@@ -86,7 +133,10 @@ void CComponentListBox::Construct()
 
 CComponentListBox::~CComponentListBox()
 {
+    retireTimer.Stop();
     for (ListBoxComponent* row : allRows)
+        delete row;
+    for (ListBoxComponent* row : retiredRows)
         delete row;
 }
 
@@ -96,12 +146,11 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
 {
     c_SortColumn = sortColumn;
     size_t firstVisible = 0;
-    std::unordered_set<wxString, StringHash> selected;
+    wxArrayString selected;
     if (keepSelection)
     {
         firstVisible = GetVisibleRowsBegin();
-        for (const wxString& uid : GetSelectedItemGuids())
-            selected.insert(uid);
+        selected = GetSelectedItemGuids();
     }
     if (&items != &allRows)
     {
@@ -115,10 +164,15 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
     {
         SetFilter(filterText);
         DeselectAll();
+        // A few UIDs are compared as they stand, more looked up.
+        const UidSet many = selected.size() > 8 ? UidSet(selected.begin(), selected.end()) : UidSet();
         if (!selected.empty())
             for (size_t i = 0; i < shownRows.size(); i++)
-                if (selected.count(shownRows[i]->guid))
+            {
+                const wxString& uid = shownRows[i]->guid;
+                if (many.empty() ? selected.Index(uid) != wxNOT_FOUND : many.count(uid) != 0)
                     Select(i, true);
+            }
         if (firstVisible < shownRows.size())
             ScrollToRow(firstVisible);
     }
@@ -135,14 +189,34 @@ void CComponentListBox::ClearItems()
 {
     SetItemCount(0);
     shownRows.clear();
-    for (ListBoxComponent* row : allRows)
-        delete row;
+    // Many rows are deleted a part at a time after this.
+    retiredRows.insert(retiredRows.end(), allRows.begin(), allRows.end());
     allRows.clear();
+    if (retiredRows.size() <= c_RowsDeletedAtOnce)
+        DeleteRetiredRows();
+    else if (!retireTimer.IsRunning())
+        retireTimer.StartOnce(1);
+}
+
+void CComponentListBox::DeleteRetiredRows()
+{
+    for (size_t count = 0; count < c_RowsDeletedAtOnce && !retiredRows.empty(); count++)
+    {
+        delete retiredRows.back();
+        retiredRows.pop_back();
+    }
+    if (!retiredRows.empty() && !retireTimer.IsRunning())
+        retireTimer.StartOnce(1);
+}
+
+void CComponentListBox::OnRetireTimer(wxTimerEvent&)
+{
+    DeleteRetiredRows();
 }
 
 void CComponentListBox::Remove(const wxArrayString& uids)
 {
-    std::unordered_set<wxString, StringHash> gone(uids.begin(), uids.end());
+    UidSet gone(uids.begin(), uids.end());
     size_t lowest = allRows.size();
     bool removed = false;
     for (size_t i = allRows.size(); i-- > 0;)
@@ -204,7 +278,7 @@ void CComponentListBox::ToggleSelection()
 
 std::vector<size_t> CComponentListBox::DuplicateRows(const CListBoxComponentArray& rows)
 {
-    std::unordered_map<wxString, size_t, StringHash> last(rows.size() + 1);
+    std::unordered_map<wxString, size_t, wxStringHash, wxStringEqual> last(rows.size() + 1);
     for (size_t i = 0; i < rows.size(); i++)
         last[rows[i]->GetFolded().summary] = i;
     std::vector<size_t> duplicates;
@@ -383,14 +457,43 @@ int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxCom
 void CComponentListBox::SortRows(CListBoxComponentArray& rows, int column)
 {
     const int key = column < 0 ? -column : column;
+    bool linked = false;
     for (ListBoxComponent* row : rows)
     {
         if (SortsByRest(key))
             row->Complete();
         MakeSortKey(row, key);
+        linked = linked || row->parent;
     }
-    std::sort(rows.begin(), rows.end(),
-              [column](const ListBoxComponent* a, const ListBoxComponent* b) { return CompareRows(a, b, column) < 0; });
+    if (linked || !SortsByDate(key))
+    {
+        std::sort(rows.begin(), rows.end(), [column](const ListBoxComponent* a, const ListBoxComponent* b)
+                  { return CompareRows(a, b, column) < 0; });
+        return;
+    }
+    // Rows without parents in the order of their dates, then summaries and
+    // UIDs (as CompareRows orders them): sorted as pairs of date and row,
+    // which a long list reads much faster than the rows themselves.
+    struct Entry
+    {
+        int64_t date;
+        ListBoxComponent* row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (ListBoxComponent* row : rows)
+        entries.push_back({row->sortDate, row});
+    const bool reversed = column < 0;
+    std::sort(entries.begin(), entries.end(),
+              [reversed](const Entry& a, const Entry& b)
+              {
+                  if (a.date != b.date)
+                      return reversed ? b.date < a.date : a.date < b.date;
+                  const int result = a.row->summary.CmpNoCase(b.row->summary);
+                  return (result != 0 ? result : a.row->guid.CmpNoCase(b.row->guid)) < 0;
+              });
+    for (size_t i = 0; i < rows.size(); i++)
+        rows[i] = entries[i].row;
 }
 
 // ---- texts ----

@@ -145,6 +145,9 @@ private:
     void OnMouseDown(wxMouseEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnRetireTimer(wxTimerEvent& event);
+    // Deletes a part of the rows taken out of the list (see ClearItems).
+    void DeleteRetiredRows();
     // The shown row under the mouse pointer and the pointer in the list's
     // coordinates; -1 when it is over no row.
     int RowUnderMouse(wxPoint& point) const;
@@ -158,8 +161,9 @@ private:
     // The memory drawing context text is measured on.
     wxDC& MeasuringDC() const;
 
-    CListBoxComponentArray allRows;   // owned
-    CListBoxComponentArray shownRows; // not owned
+    CListBoxComponentArray allRows;     // owned
+    CListBoxComponentArray shownRows;   // not owned
+    CListBoxComponentArray retiredRows; // owned, no longer listed, to be deleted
     wxString filterText;
 
     wxBitmap categoryLeft, categoryRight;
@@ -175,6 +179,7 @@ private:
     wxPoint hoverPoint;
     int menuRow = -1;
     wxTimer hoverTimer;
+    wxTimer retireTimer;
 
     wxDECLARE_DYNAMIC_CLASS(CComponentListBox);
     wxDECLARE_EVENT_TABLE();

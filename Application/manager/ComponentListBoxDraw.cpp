@@ -7,9 +7,12 @@
 #include "Util.h"
 #include "WindowImplOSX.h"
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 
 #include <libical/ical.h>
+
+#include <map>
 
 namespace
 {
@@ -32,6 +35,19 @@ bool SnoozedNow(const ListBoxComponent* row)
 {
     return row->snoozeTime.IsValid() && row->snoozeTime > CClock::Now();
 }
+
+// A picture of the rows, read from the resources once for the process (for
+// each appearance): every manager window draws the same ones.
+wxBitmap Picture(const char* name)
+{
+    static std::map<wxString, wxBitmap> kept;
+    const wxString key = wxString::Format("%s|%d|%g|%d", name, Dark() ? 1 : 0, CUtil::GetDPIScale(),
+                                          wxTheApp ? static_cast<int>(wxTheApp->GetLayoutDirection()) : 0);
+    auto found = kept.find(key);
+    if (found == kept.end())
+        found = kept.emplace(key, CImageTools::LoadBitmapFromResources(name, true)).first;
+    return found->second;
+}
 } // namespace
 
 wxDC& CComponentListBox::MeasuringDC() const
@@ -45,22 +61,22 @@ wxDC& CComponentListBox::MeasuringDC() const
 
 void CComponentListBox::LoadImages()
 {
-    categoryLeft = CImageTools::LoadBitmapFromResources("manager-category-left.png", true);
-    categoryRight = CImageTools::LoadBitmapFromResources("manager-category-right.png", true);
-    alarmIcon = CImageTools::LoadBitmapFromResources("manager-icon-alarm.png", true);
-    dismissedIcon = CImageTools::LoadBitmapFromResources("manager-icon-dismissed-alarm.png", true);
-    snoozedIcon = CImageTools::LoadBitmapFromResources("manager-icon-snoozed.png", true);
-    recurringIcon = CImageTools::LoadBitmapFromResources("manager-icon-recurring.png", true);
-    urlIcon = CImageTools::LoadBitmapFromResources("manager-icon-url.png", true);
-    cancelledIcon = CImageTools::LoadBitmapFromResources("icon-status-cancelled.png", true);
-    completedIcon = CImageTools::LoadBitmapFromResources("icon-status-completed.png", true);
-    inProgressIcon = CImageTools::LoadBitmapFromResources("icon-status-inprogress.png", true);
-    notStartedIcon = CImageTools::LoadBitmapFromResources("icon-status-notstarted.png", true);
-    highIcon = CImageTools::LoadBitmapFromResources("icon-priority-high.png", true);
-    mediumIcon = CImageTools::LoadBitmapFromResources("icon-priority-medium.png", true);
-    lowIcon = CImageTools::LoadBitmapFromResources("icon-priority-low.png", true);
-    attachmentIcon = CImageTools::LoadBitmapFromResources("icon-attachment.png", true);
-    descriptionArrow = CImageTools::LoadBitmapFromResources("arrow-down-small.png", true);
+    categoryLeft = Picture("manager-category-left.png");
+    categoryRight = Picture("manager-category-right.png");
+    alarmIcon = Picture("manager-icon-alarm.png");
+    dismissedIcon = Picture("manager-icon-dismissed-alarm.png");
+    snoozedIcon = Picture("manager-icon-snoozed.png");
+    recurringIcon = Picture("manager-icon-recurring.png");
+    urlIcon = Picture("manager-icon-url.png");
+    cancelledIcon = Picture("icon-status-cancelled.png");
+    completedIcon = Picture("icon-status-completed.png");
+    inProgressIcon = Picture("icon-status-inprogress.png");
+    notStartedIcon = Picture("icon-status-notstarted.png");
+    highIcon = Picture("icon-priority-high.png");
+    mediumIcon = Picture("icon-priority-medium.png");
+    lowIcon = Picture("icon-priority-low.png");
+    attachmentIcon = Picture("icon-attachment.png");
+    descriptionArrow = Picture("arrow-down-small.png");
 
     wxDC& dc = MeasuringDC();
     if (titleFont.IsOk())

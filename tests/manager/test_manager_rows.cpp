@@ -147,8 +147,12 @@ TEST(ManagerSort, EveryKeySortsAsItsFieldsCompareWhicheverWayRowsAreSorted)
     // equal and missing dates: the list sorts by keys made once per row,
     // which must give the order of the fields compared pair by pair.
     SortColumnGuard guard;
-    const char* texts[] = {"\xc3\xa9clair", "\xc3\x89CLAIR", "Zebra", "zebra", "\xc3\x84pfel", "apfel",
-                           "", "\xce\xa3igma", "\xcf\x83igma", "10", "9"};
+    ScopedCharacterLocale locale("C.UTF-8");
+    const char* texts[] = {"\xc3\xa9"
+                           "clair",
+                           "\xc3\x89"
+                           "CLAIR",
+                           "Zebra", "zebra", "\xc3\x84pfel", "apfel", "", "\xce\xa3igma", "\xcf\x83igma", "10", "9"};
     const int priorities[] = {0, 1, 5, 9, 10};
     const int statuses[] = {ICAL_STATUS_NONE, ICAL_STATUS_COMPLETED, ICAL_STATUS_INPROCESS, ICAL_STATUS_CANCELLED,
                             ICAL_STATUS_NEEDSACTION};
