@@ -38,7 +38,7 @@ bool SnoozedNow(const ListBoxComponent* row)
 
 // A picture of the rows, read from the resources once for the process (for
 // each appearance): every manager window draws the same ones.
-wxBitmap Picture(const char* name)
+wxBitmap LoadBitmapFromResources(const char* name)
 {
     static std::map<wxString, wxBitmap> kept;
     const wxString key = wxString::Format("%s|%d|%g|%d", name, Dark() ? 1 : 0, CUtil::GetDPIScale(),
@@ -61,22 +61,22 @@ wxDC& CComponentListBox::MeasuringDC() const
 
 void CComponentListBox::LoadImages()
 {
-    categoryLeft = Picture("manager-category-left.png");
-    categoryRight = Picture("manager-category-right.png");
-    alarmIcon = Picture("manager-icon-alarm.png");
-    dismissedIcon = Picture("manager-icon-dismissed-alarm.png");
-    snoozedIcon = Picture("manager-icon-snoozed.png");
-    recurringIcon = Picture("manager-icon-recurring.png");
-    urlIcon = Picture("manager-icon-url.png");
-    cancelledIcon = Picture("icon-status-cancelled.png");
-    completedIcon = Picture("icon-status-completed.png");
-    inProgressIcon = Picture("icon-status-inprogress.png");
-    notStartedIcon = Picture("icon-status-notstarted.png");
-    highIcon = Picture("icon-priority-high.png");
-    mediumIcon = Picture("icon-priority-medium.png");
-    lowIcon = Picture("icon-priority-low.png");
-    attachmentIcon = Picture("icon-attachment.png");
-    descriptionArrow = Picture("arrow-down-small.png");
+    categoryLeft = LoadBitmapFromResources("manager-category-left.png");
+    categoryRight = LoadBitmapFromResources("manager-category-right.png");
+    alarmIcon = LoadBitmapFromResources("manager-icon-alarm.png");
+    dismissedIcon = LoadBitmapFromResources("manager-icon-dismissed-alarm.png");
+    snoozedIcon = LoadBitmapFromResources("manager-icon-snoozed.png");
+    recurringIcon = LoadBitmapFromResources("manager-icon-recurring.png");
+    urlIcon = LoadBitmapFromResources("manager-icon-url.png");
+    cancelledIcon = LoadBitmapFromResources("icon-status-cancelled.png");
+    completedIcon = LoadBitmapFromResources("icon-status-completed.png");
+    inProgressIcon = LoadBitmapFromResources("icon-status-inprogress.png");
+    notStartedIcon = LoadBitmapFromResources("icon-status-notstarted.png");
+    highIcon = LoadBitmapFromResources("icon-priority-high.png");
+    mediumIcon = LoadBitmapFromResources("icon-priority-medium.png");
+    lowIcon = LoadBitmapFromResources("icon-priority-low.png");
+    attachmentIcon = LoadBitmapFromResources("icon-attachment.png");
+    descriptionArrow = LoadBitmapFromResources("arrow-down-small.png");
 
     wxDC& dc = MeasuringDC();
     if (titleFont.IsOk())
