@@ -1,5 +1,6 @@
 #include "ComponentListBox.h"
 
+#include "Clock.h"
 #include "CustomEvent.h"
 #include "ImageTools.h"
 #include "Util.h"
@@ -26,6 +27,7 @@ wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
     EVT_MENU_RANGE(1131, 1500, CComponentListBox::OnMenu)
     EVT_TIMER(306, CComponentListBox::OnTimer)
     EVT_TIMER(307, CComponentListBox::OnRetireTimer)
+    EVT_TIMER(308, CComponentListBox::OnCompleteTimer)
 wxEND_EVENT_TABLE()
 
 int CComponentListBox::c_SortColumn = 1;
@@ -47,6 +49,11 @@ typedef std::unordered_set<wxString, wxStringHash, wxStringEqual> UidSet;
 // Rows taken out of the list are deleted this many at a time, between the
 // main loop's other work.
 const size_t c_RowsDeletedAtOnce = 20000;
+// Rows begin to complete themselves this long after the list shows them,
+// for about this long at a time, with this pause in between.
+const int c_CompleteAfterMs = 100;
+const long long c_CompleteForMs = 15;
+const int c_CompletePauseMs = 5;
 } // namespace
 
 namespace
@@ -116,6 +123,7 @@ void CComponentListBox::Construct()
 {
     hoverTimer.SetOwner(this, 306);
     retireTimer.SetOwner(this, 307);
+    completeTimer.SetOwner(this, 308);
     // The toolkit's font of lists, looked up once: a window without a font
     // of its own looks it up again (making a list widget of the toolkit)
     // whenever it is asked for it, by every drawing context it paints with.
@@ -134,6 +142,7 @@ void CComponentListBox::Construct()
 CComponentListBox::~CComponentListBox()
 {
     retireTimer.Stop();
+    completeTimer.Stop();
     for (ListBoxComponent* row : allRows)
         delete row;
     for (ListBoxComponent* row : retiredRows)
@@ -178,6 +187,31 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
     }
     else
         SetFilter(wxString());
+    nextToComplete = 0;
+    if (!AreRowsComplete())
+        completeTimer.StartOnce(c_CompleteAfterMs);
+}
+
+bool CComponentListBox::AreRowsComplete() const
+{
+    for (size_t i = nextToComplete; i < allRows.size(); i++)
+        if (!allRows[i]->IsComplete())
+            return false;
+    return true;
+}
+
+void CComponentListBox::OnCompleteTimer(wxTimerEvent&)
+{
+    const long long until = CClock::SteadyMillis() + c_CompleteForMs;
+    for (size_t count = 0; nextToComplete < allRows.size(); count++)
+    {
+        // The clock is read every few rows: a row takes some microseconds.
+        if (count % 32 == 31 && CClock::SteadyMillis() >= until)
+            break;
+        allRows[nextToComplete++]->Complete();
+    }
+    if (nextToComplete < allRows.size())
+        completeTimer.StartOnce(c_CompletePauseMs);
 }
 
 void CComponentListBox::SortList(int sortColumn)

@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 #include <wx/vlbox.h>
 
+#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -118,6 +119,9 @@ public:
 
     // Read by tests and the manager.
     size_t GetShownCount() const { return shownRows.size(); }
+    // Whether every row has read the rest of its item (rows complete
+    // themselves a part at a time once the list shows them).
+    bool AreRowsComplete() const;
     size_t GetAllCount() const { return allRows.size(); }
     // The shown row, complete.
     const ListBoxComponent* GetShownRow(size_t index) const { return Shown(index); }
@@ -146,6 +150,7 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnRetireTimer(wxTimerEvent& event);
+    void OnCompleteTimer(wxTimerEvent& event);
     // Deletes a part of the rows taken out of the list (see ClearItems).
     void DeleteRetiredRows();
     // The shown row under the mouse pointer and the pointer in the list's
@@ -160,6 +165,9 @@ private:
     int DrawIcon(wxDC& dc, const wxBitmap& bitmap, const wxRect& rect) const;
     // The memory drawing context text is measured on.
     wxDC& MeasuringDC() const;
+    // The width of a recurrence text or (small) a category on it, measured
+    // once for each text.
+    int TextWidth(const wxString& text, bool small) const;
 
     CListBoxComponentArray allRows;     // owned
     CListBoxComponentArray shownRows;   // not owned
@@ -172,6 +180,7 @@ private:
     wxBitmap highIcon, mediumIcon, lowIcon, attachmentIcon, descriptionArrow;
 
     wxFont titleFont, normalFont, smallFont;
+    mutable std::unordered_map<wxString, int, wxStringHash, wxStringEqual> normalWidths, smallWidths;
     int titleHeight = 0; // pixel heights of the fonts' lines
     int smallHeight = 0;
     bool showDescriptions = true;
@@ -180,6 +189,10 @@ private:
     int menuRow = -1;
     wxTimer hoverTimer;
     wxTimer retireTimer;
+    // Completes the rows a part at a time after the list shows them, so
+    // that the first filter or sort by another key need not read them all.
+    wxTimer completeTimer;
+    size_t nextToComplete = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CComponentListBox);
     wxDECLARE_EVENT_TABLE();

@@ -13,6 +13,7 @@
 #include <libical/ical.h>
 
 #include <map>
+#include <unordered_map>
 
 namespace
 {
@@ -107,29 +108,37 @@ wxCoord CComponentListBox::OnMeasureItem(size_t n) const
     return height;
 }
 
+int CComponentListBox::TextWidth(const wxString& text, bool small) const
+{
+    // Rows show few different recurrence texts and categories.
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual>& widths = small ? smallWidths : normalWidths;
+    auto found = widths.find(text);
+    if (found == widths.end())
+    {
+        wxDC& dc = MeasuringDC();
+        dc.SetFont(small ? smallFont : normalFont);
+        found = widths.emplace(text, dc.GetTextExtent(text).GetWidth()).first;
+    }
+    return found->second;
+}
+
 std::vector<int> CComponentListBox::CalculateItemWidths(size_t index, bool asEdges, wxArrayInt* categoryEnds) const
 {
     std::vector<int> widths(8, 0);
     if (index >= shownRows.size())
         return widths;
     const ListBoxComponent* row = Shown(index);
-    wxDC& dc = MeasuringDC();
     widths[1] = row->status != ICAL_STATUS_NONE ? Width(notStartedIcon) + 5 : 0;
     widths[2] = row->priority != 0 ? Width(mediumIcon) + 5 : 0;
     widths[3] = !row->alarmTexts.IsEmpty() ? Width(alarmIcon) + 5 : 0;
     widths[4] = !row->url.empty() ? Width(urlIcon) + 5 : 0;
     widths[5] = !row->attachment.empty() ? Width(attachmentIcon) + 5 : 0;
     if (row->recurrence != ICAL_NO_RECURRENCE)
-    {
-        dc.SetFont(normalFont);
-        widths[6] = dc.GetTextExtent(GetRecurrenceText(row)).GetWidth() + Width(recurringIcon) + 10;
-    }
+        widths[6] = TextWidth(GetRecurrenceText(row), false) + Width(recurringIcon) + 10;
     int categories = 0;
-    if (!row->categories.IsEmpty())
-        dc.SetFont(smallFont);
     for (const wxString& category : row->categories)
     {
-        categories += dc.GetTextExtent(category).GetWidth() + Width(categoryLeft) + Width(categoryRight) + 5;
+        categories += TextWidth(category, true) + Width(categoryLeft) + Width(categoryRight) + 5;
         if (categoryEnds)
             categoryEnds->Add(categories);
     }

@@ -261,6 +261,19 @@ TEST_F(ManagerWindow, RowsMadeInStepsShowTheSameListAndKeepTheSelection)
     EXPECT_EQ(Shown(manager), whole);
 }
 
+TEST_F(ManagerWindow, RowsReadTheRestOfTheirItemsSoonAfterTheyAreListed)
+{
+    // Rows read what they only draw or filter by a part at a time once
+    // they are listed, also those that were never drawn.
+    CDialogNewManager* manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    manager->Hide();
+    manager->RefreshList(true);
+    EXPECT_FALSE(manager->GetList()->AreRowsComplete());
+    EXPECT_TRUE(xprobe::WaitFor([&] { return manager->GetList()->AreRowsComplete(); }, 2000));
+    manager->Show();
+}
+
 TEST_F(ManagerWindow, EscapeClosesAndTheGeometryIsKept)
 {
     CDialogNewManager* manager = OpenManager();
