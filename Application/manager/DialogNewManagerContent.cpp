@@ -220,7 +220,7 @@ void ListBoxComponent::ReadRest()
 // ---- CRowBuilder ----
 
 CRowBuilder::CRowBuilder(icalcomponent_kind kind, bool current, bool upcoming, bool whole)
-    : m_Task(kind == ICAL_VTODO_COMPONENT), m_Current(current), m_Upcoming(upcoming), m_Whole(whole)
+    : m_Kind(kind), m_Task(kind == ICAL_VTODO_COMPONENT), m_Current(current), m_Upcoming(upcoming), m_Whole(whole)
 {
     g_Texts = SharedTexts();
     CCalendarManager* store = Store();
@@ -228,14 +228,8 @@ CRowBuilder::CRowBuilder(icalcomponent_kind kind, bool current, bool upcoming, b
         return;
     m_Generation = store->GetGeneration();
     m_Now = CClock::Now();
-    m_Items.reserve(store->m_Components.size());
-    for (CComponentMap::iterator it = store->m_Components.begin(); it != store->m_Components.end(); ++it)
-    {
-        CalendarComponent* item = it->second;
-        if (item && item->m_Component && icalcomponent_isa(item->m_Component) == kind)
-            m_Items.push_back(item);
-    }
-    m_Rows.reserve(m_Items.size());
+    m_Next = store->m_Components.begin();
+    m_Count = store->m_Components.size();
 }
 
 CRowBuilder::~CRowBuilder()
@@ -250,9 +244,10 @@ bool CRowBuilder::IsOutdated() const
     return !IsDone() && (!store || store->GetGeneration() != m_Generation);
 }
 
-void CRowBuilder::MakeNext()
+void CRowBuilder::MakeRow(CalendarComponent* item)
 {
-    CalendarComponent* item = m_Items[m_Next++];
+    if (!item || !item->m_Component || icalcomponent_isa(item->m_Component) != m_Kind)
+        return;
     std::unique_ptr<ListBoxComponent> row(new ListBoxComponent);
     if (!ReadKeys(row.get(), item, m_Task, m_Current, m_Upcoming, m_Now))
         return;
@@ -265,8 +260,13 @@ void CRowBuilder::MakeNext()
 
 bool CRowBuilder::Make(size_t count)
 {
-    while (count-- > 0 && m_Next < m_Items.size())
-        MakeNext();
+    for (; count > 0 && m_Done < m_Count; count--)
+    {
+        CalendarComponent* item = m_Next->second;
+        ++m_Next;
+        m_Done++;
+        MakeRow(item);
+    }
     return IsDone();
 }
 
@@ -274,7 +274,7 @@ bool CRowBuilder::MakeFor(long long milliseconds, size_t atLeast)
 {
     const long long until = CClock::SteadyMillis() + milliseconds;
     Make(atLeast);
-    // The clock is read every few rows: a row takes some microseconds.
+    // The clock is read every few items: a row takes some microseconds.
     while (!IsDone() && CClock::SteadyMillis() < until)
         Make(64);
     return IsDone();
