@@ -2,6 +2,7 @@
 
 #include "CoreServices.h"
 #include "Log.h"
+#include "ResourceArchive.h"
 #include "Util.h"
 #include "Config.h"
 #include "WindowImplOSX.h"
@@ -9,13 +10,13 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/filesys.h>
 #include <wx/hashset.h>
 #include <wx/rawbmp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 wxRect CImageTools::c_ClipRect(0, 0, 0, 0);
@@ -432,15 +433,13 @@ void ReportOnce(const wxString& name, const wchar_t* format)
 
 // Opens a location of the toolkit's virtual file system and decodes it.
 // False when nothing is there; opened but undecodable gives an invalid image.
-bool LoadLocation(const wxString& location, wxImage& image)
+bool LoadResource(const wxString& archive, const wxString& entry, wxImage& image)
 {
-    wxFileSystem fs;
-    wxFSFile* file = fs.OpenFile(location, wxFS_READ | wxFS_SEEKABLE);
-    if (!file)
+    std::unique_ptr<wxInputStream> stream = ResourceArchive::Open(archive, entry);
+    if (!stream)
         return false;
     wxLogNull quiet; // a broken file is reported below, once
-    image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_ANY);
-    delete file;
+    image.LoadFile(*stream, wxBITMAP_TYPE_ANY);
     return true;
 }
 
@@ -951,8 +950,8 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
     const ICoreServices* services = GetCoreServices();
     if (!services)
         return wxImage();
-    const wxString prefix =
-        "file:" + CUtil::EncodePath(services->GetPath(PATH_RESOURCES) + "resources.zrc") + "#zip:/res/";
+    const wxString archive = services->GetPath(PATH_RESOURCES) + "resources.zrc";
+    const wxString prefix = "res/";
     const bool dark = CWindowImplOSX::IsDarkMode();
     wxImage image;
     bool darkVariant = false;
@@ -963,11 +962,11 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
         if (dot != wxNOT_FOUND)
         {
             const wxString darkName = name.Left(dot) + "-dark." + name.Mid(dot + 1);
-            opened = darkVariant = LoadLocation(prefix + darkName, image);
+            opened = darkVariant = LoadResource(archive, prefix + darkName, image);
         }
     }
     if (!opened)
-        opened = LoadLocation(prefix + name, image);
+        opened = LoadResource(archive, prefix + name, image);
     if (!opened)
     {
         ReportOnce(name, L"The built-in image %s was not found.");

@@ -4,6 +4,7 @@
 #include "ImageTools.h"
 #include "Log.h"
 #include "MathParser.h"
+#include "ResourceArchive.h"
 #include "SafeFile.h"
 
 #include "base64.h"
@@ -315,10 +316,8 @@ wxBitmap CUtil::ReadIcon(const wxString& name)
 {
     ICoreServices* services = GetCoreServices();
     const wxString archive = services ? services->GetPath(PATH_RESOURCES) + "resources.zrc" : wxString();
-    const wxString location = "file:" + EncodePath(archive) + "#zip:/res/icons/" + name;
-    wxFileSystem fileSystem;
-    std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(location));
-    if (!file || !file->GetStream())
+    std::unique_ptr<wxInputStream> file = ResourceArchive::Open(archive, "res/icons/" + name);
+    if (!file)
     {
         CLog::WarningArgs(L"Failed to load the icon: %s", static_cast<const wchar_t*>(name.wc_str()));
         return wxBitmap();
@@ -328,7 +327,7 @@ wxBitmap CUtil::ReadIcon(const wxString& name)
         // The image handler reports broken data through the toolkit's log;
         // the warning below says it once, in the program's words.
         wxLogNull quiet;
-        image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG);
+        image.LoadFile(*file, wxBITMAP_TYPE_PNG);
     }
     if (!image.IsOk())
     {

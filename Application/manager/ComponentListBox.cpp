@@ -1,5 +1,6 @@
 #include "ComponentListBox.h"
 
+#include "Clock.h"
 #include "CustomEvent.h"
 #include "ImageTools.h"
 #include "Util.h"
@@ -10,6 +11,9 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +26,8 @@ wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
     EVT_RIGHT_DOWN(CComponentListBox::OnMouseDown)
     EVT_MENU_RANGE(1131, 1500, CComponentListBox::OnMenu)
     EVT_TIMER(306, CComponentListBox::OnTimer)
+    EVT_TIMER(307, CComponentListBox::OnRetireTimer)
+    EVT_TIMER(308, CComponentListBox::OnCompleteTimer)
 wxEND_EVENT_TABLE()
 
 int CComponentListBox::c_SortColumn = 1;
@@ -38,26 +44,68 @@ enum
 // never links one, but rows can come from anywhere).
 const int c_MaxTreeSteps = 4096;
 
-struct StringHash
+typedef std::unordered_set<wxString, wxStringHash, wxStringEqual> UidSet;
+
+// Rows taken out of the list are deleted this many at a time, between the
+// main loop's other work.
+const size_t c_RowsDeletedAtOnce = 20000;
+// Rows begin to complete themselves this long after the list shows them,
+// for about this long at a time, with this pause in between.
+const int c_CompleteAfterMs = 100;
+const long long c_CompleteForMs = 15;
+const int c_CompletePauseMs = 5;
+} // namespace
+
+namespace
 {
-    size_t operator()(const wxString& text) const { return std::hash<std::wstring>()(text.ToStdWstring()); }
+// Texts in lower case as wxString::Lower makes them (towlower on every
+// character), the characters below 128 read from a table of towlower's
+// answers in the locale in use: most texts hold mostly those. Main thread.
+class CLowerCase
+{
+public:
+    CLowerCase()
+    {
+        const char* locale = setlocale(LC_CTYPE, nullptr);
+        static std::string tableLocale;
+        static bool made = false;
+        if (!made || tableLocale != (locale ? locale : ""))
+        {
+            for (wint_t c = 0; c < 128; c++)
+                c_Ascii[c] = static_cast<wchar_t>(towlower(c));
+            tableLocale = locale ? locale : "";
+            made = true;
+        }
+    }
+    wxString operator()(const wxString& text) const
+    {
+        std::wstring lower(text.wc_str(), text.length());
+        for (wchar_t& c : lower)
+            c = static_cast<unsigned>(c) < 128 ? c_Ascii[c] : static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+        return wxString(lower);
+    }
+
+private:
+    static wchar_t c_Ascii[128];
 };
+wchar_t CLowerCase::c_Ascii[128];
 } // namespace
 
 const ListBoxComponent::Folded& ListBoxComponent::GetFolded() const
 {
     if (!m_Folded)
     {
+        const CLowerCase lower;
         std::unique_ptr<Folded> folded(new Folded);
-        folded->summary = summary.Lower();
-        folded->location = location.Lower();
-        folded->url = url.Lower();
-        folded->description = description.Lower();
-        folded->attachment = attachment.Lower();
+        folded->summary = lower(summary);
+        folded->location = lower(location);
+        folded->url = lower(url);
+        folded->description = lower(description);
+        folded->attachment = lower(attachment);
         for (const wxString& calendar : calendars)
-            folded->calendars.Add(calendar.Lower());
+            folded->calendars.Add(lower(calendar));
         for (const wxString& category : categories)
-            folded->categories.Add(category.Lower());
+            folded->categories.Add(lower(category));
         m_Folded = std::move(folded);
     }
     return *m_Folded;
@@ -74,11 +122,18 @@ CComponentListBox::CComponentListBox(wxWindow* parent, wxWindowID id)
 void CComponentListBox::Construct()
 {
     hoverTimer.SetOwner(this, 306);
+    retireTimer.SetOwner(this, 307);
+    completeTimer.SetOwner(this, 308);
+    // The toolkit's font of lists, looked up once: a window without a font
+    // of its own looks it up again (making a list widget of the toolkit)
+    // whenever it is asked for it, by every drawing context it paints with.
     normalFont = GetFont();
-    titleFont = GetFont();
+    SetFont(normalFont);
+    SetForegroundColour(GetForegroundColour());
+    titleFont = normalFont;
     titleFont.SetPointSize(static_cast<int>(titleFont.GetPointSize() * 1.1));
     titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    smallFont = GetFont();
+    smallFont = normalFont;
     smallFont.SetPointSize(static_cast<int>(smallFont.GetPointSize() * 0.7));
     LoadImages();
     SetBackgroundColour(CWindowImplOSX::IsDarkMode() ? wxColour(40, 40, 40) : wxColour(233, 233, 233));
@@ -86,7 +141,11 @@ void CComponentListBox::Construct()
 
 CComponentListBox::~CComponentListBox()
 {
+    retireTimer.Stop();
+    completeTimer.Stop();
     for (ListBoxComponent* row : allRows)
+        delete row;
+    for (ListBoxComponent* row : retiredRows)
         delete row;
 }
 
@@ -96,12 +155,11 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
 {
     c_SortColumn = sortColumn;
     size_t firstVisible = 0;
-    std::unordered_set<wxString, StringHash> selected;
+    wxArrayString selected;
     if (keepSelection)
     {
         firstVisible = GetVisibleRowsBegin();
-        for (const wxString& uid : GetSelectedItemGuids())
-            selected.insert(uid);
+        selected = GetSelectedItemGuids();
     }
     if (&items != &allRows)
     {
@@ -110,21 +168,50 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
         ClearItems();
         allRows.swap(taken);
     }
-    std::sort(allRows.begin(), allRows.end(),
-              [](ListBoxComponent* a, ListBoxComponent* b) { return SortListBoxComponent(&a, &b) < 0; });
+    SortRows(allRows, sortColumn);
     if (keepSelection)
     {
         SetFilter(filterText);
         DeselectAll();
+        // A few UIDs are compared as they stand, more looked up.
+        const UidSet many = selected.size() > 8 ? UidSet(selected.begin(), selected.end()) : UidSet();
         if (!selected.empty())
             for (size_t i = 0; i < shownRows.size(); i++)
-                if (selected.count(shownRows[i]->guid))
+            {
+                const wxString& uid = shownRows[i]->guid;
+                if (many.empty() ? selected.Index(uid) != wxNOT_FOUND : many.count(uid) != 0)
                     Select(i, true);
+            }
         if (firstVisible < shownRows.size())
             ScrollToRow(firstVisible);
     }
     else
         SetFilter(wxString());
+    nextToComplete = 0;
+    if (!AreRowsComplete())
+        completeTimer.StartOnce(c_CompleteAfterMs);
+}
+
+bool CComponentListBox::AreRowsComplete() const
+{
+    for (size_t i = nextToComplete; i < allRows.size(); i++)
+        if (!allRows[i]->IsComplete())
+            return false;
+    return true;
+}
+
+void CComponentListBox::OnCompleteTimer(wxTimerEvent&)
+{
+    const long long until = CClock::SteadyMillis() + c_CompleteForMs;
+    for (size_t count = 0; nextToComplete < allRows.size(); count++)
+    {
+        // The clock is read every few rows: a row takes some microseconds.
+        if (count % 32 == 31 && CClock::SteadyMillis() >= until)
+            break;
+        allRows[nextToComplete++]->Complete();
+    }
+    if (nextToComplete < allRows.size())
+        completeTimer.StartOnce(c_CompletePauseMs);
 }
 
 void CComponentListBox::SortList(int sortColumn)
@@ -136,14 +223,34 @@ void CComponentListBox::ClearItems()
 {
     SetItemCount(0);
     shownRows.clear();
-    for (ListBoxComponent* row : allRows)
-        delete row;
+    // Many rows are deleted a part at a time after this.
+    retiredRows.insert(retiredRows.end(), allRows.begin(), allRows.end());
     allRows.clear();
+    if (retiredRows.size() <= c_RowsDeletedAtOnce)
+        DeleteRetiredRows();
+    else if (!retireTimer.IsRunning())
+        retireTimer.StartOnce(1);
+}
+
+void CComponentListBox::DeleteRetiredRows()
+{
+    for (size_t count = 0; count < c_RowsDeletedAtOnce && !retiredRows.empty(); count++)
+    {
+        delete retiredRows.back();
+        retiredRows.pop_back();
+    }
+    if (!retiredRows.empty() && !retireTimer.IsRunning())
+        retireTimer.StartOnce(1);
+}
+
+void CComponentListBox::OnRetireTimer(wxTimerEvent&)
+{
+    DeleteRetiredRows();
 }
 
 void CComponentListBox::Remove(const wxArrayString& uids)
 {
-    std::unordered_set<wxString, StringHash> gone(uids.begin(), uids.end());
+    UidSet gone(uids.begin(), uids.end());
     size_t lowest = allRows.size();
     bool removed = false;
     for (size_t i = allRows.size(); i-- > 0;)
@@ -205,7 +312,7 @@ void CComponentListBox::ToggleSelection()
 
 std::vector<size_t> CComponentListBox::DuplicateRows(const CListBoxComponentArray& rows)
 {
-    std::unordered_map<wxString, size_t, StringHash> last(rows.size() + 1);
+    std::unordered_map<wxString, size_t, wxStringHash, wxStringEqual> last(rows.size() + 1);
     for (size_t i = 0; i < rows.size(); i++)
         last[rows[i]->GetFolded().summary] = i;
     std::vector<size_t> duplicates;
@@ -257,25 +364,73 @@ void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
 
 namespace
 {
-int CompareDates(const wxDateTime& first, const wxDateTime& second)
-{
-    if (first.IsValid() != second.IsValid())
-        return first.IsValid() ? -1 : 1;
-    if (!first.IsValid() || first == second)
-        return 0;
-    return first < second ? -1 : 1;
-}
-
 wxString FirstOf(const wxArrayString& list)
 {
     return list.IsEmpty() ? wxString() : list[0];
 }
-} // namespace
 
-int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxComponent** second)
+// The keys 1, 2, 11 and 12 (and any other outside 3 to 10) sort by a date.
+bool SortsByDate(int key)
 {
-    const ListBoxComponent* a = *first;
-    const ListBoxComponent* b = *second;
+    return key < 3 || key > 10;
+}
+
+
+int64_t DateKey(const wxDateTime& date)
+{
+    return date.IsValid() ? date.GetValue().GetValue() : INT64_MAX;
+}
+
+// Sets the row's sort key for the key (without its sign). Texts are
+// compared in lower case, as CmpNoCase compares them.
+void MakeSortKey(ListBoxComponent* row, int key)
+{
+    switch (key)
+    {
+    case 2:
+        row->sortDate = DateKey(row->end);
+        break;
+    case 3:
+        row->sortText = row->summary.Lower();
+        break;
+    case 4:
+        row->sortText = row->location.Lower();
+        break;
+    case 5:
+        row->sortText = FirstOf(row->calendars).Lower();
+        break;
+    case 6:
+        row->sortText = FirstOf(row->categories).Lower();
+        break;
+    case 7:
+        row->sortText = row->url.Lower();
+        break;
+    case 8:
+        row->sortText = CComponentListBox::GetRecurrenceText(row).Lower();
+        break;
+    case 9:
+        row->sortText = wxString::Format("%i", row->priority);
+        break;
+    case 10:
+        row->sortText = CComponentListBox::GetStatusText(row, false).Lower();
+        break;
+    case 11:
+        row->sortDate = DateKey(row->created);
+        break;
+    case 12:
+        row->sortDate = DateKey(row->modified);
+        break;
+    default:
+        row->sortDate = DateKey(row->start.IsValid() ? row->start : row->end);
+        break;
+    }
+}
+
+// The sort order of two rows whose keys are made for the column (negative:
+// reversed): tree order first, then the key, then (for dates) the summary,
+// then the UID.
+int CompareRows(const ListBoxComponent* a, const ListBoxComponent* b, int column)
+{
     // Tree order: a row goes right after its parent, and the rows of one
     // parent are sorted among themselves.
     for (int steps = 0; a != b && a->parent != b->parent; steps++)
@@ -291,55 +446,16 @@ int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxCom
             break;
         (a->depth > b->depth ? a : b) = up;
     }
-    const int column = c_SortColumn < 0 ? -c_SortColumn : c_SortColumn;
-    const bool reversed = c_SortColumn < 0;
+    const int key = column < 0 ? -column : column;
+    const bool reversed = column < 0;
     const ListBoxComponent* x = reversed ? b : a;
     const ListBoxComponent* y = reversed ? a : b;
-    bool dates = false;
+    const bool dates = SortsByDate(key);
     int result = 0;
-    switch (column)
-    {
-    case 2:
-        dates = true;
-        result = CompareDates(x->end, y->end);
-        break;
-    case 3:
-        result = x->summary.CmpNoCase(y->summary);
-        break;
-    case 4:
-        result = x->location.CmpNoCase(y->location);
-        break;
-    case 5:
-        result = FirstOf(x->calendars).CmpNoCase(FirstOf(y->calendars));
-        break;
-    case 6:
-        result = FirstOf(x->categories).CmpNoCase(FirstOf(y->categories));
-        break;
-    case 7:
-        result = x->url.CmpNoCase(y->url);
-        break;
-    case 8:
-        result = GetRecurrenceText(x).CmpNoCase(GetRecurrenceText(y));
-        break;
-    case 9:
-        result = wxString::Format("%i", x->priority).CmpNoCase(wxString::Format("%i", y->priority));
-        break;
-    case 10:
-        result = GetStatusText(x, false).CmpNoCase(GetStatusText(y, false));
-        break;
-    case 11:
-        dates = true;
-        result = CompareDates(x->created, y->created);
-        break;
-    case 12:
-        dates = true;
-        result = CompareDates(x->modified, y->modified);
-        break;
-    default:
-        dates = true;
-        result = CompareDates(x->start.IsValid() ? x->start : x->end, y->start.IsValid() ? y->start : y->end);
-        break;
-    }
+    if (dates)
+        result = x->sortDate == y->sortDate ? 0 : x->sortDate < y->sortDate ? -1 : 1;
+    else
+        result = x->sortText.Cmp(y->sortText);
     if (result != 0)
         return result;
     if (dates)
@@ -349,6 +465,69 @@ int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxCom
             return result;
     }
     return a->guid.CmpNoCase(b->guid);
+}
+} // namespace
+
+bool CComponentListBox::SortsByRest(int column)
+{
+    const int key = column < 0 ? -column : column;
+    return key >= 4 && key <= 12 && key != 8;
+}
+
+int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxComponent** second)
+{
+    const int key = c_SortColumn < 0 ? -c_SortColumn : c_SortColumn;
+    // The rows compared may be ancestors of these: the keys of both chains.
+    for (ListBoxComponent* row : {*first, *second})
+        for (int steps = 0; row && steps <= c_MaxTreeSteps + 1; steps++, row = row->parent)
+        {
+            if (SortsByRest(key))
+                row->Complete();
+            MakeSortKey(row, key);
+        }
+    return CompareRows(*first, *second, c_SortColumn);
+}
+
+void CComponentListBox::SortRows(CListBoxComponentArray& rows, int column)
+{
+    const int key = column < 0 ? -column : column;
+    bool linked = false;
+    for (ListBoxComponent* row : rows)
+    {
+        if (SortsByRest(key))
+            row->Complete();
+        MakeSortKey(row, key);
+        linked = linked || row->parent;
+    }
+    if (linked || !SortsByDate(key))
+    {
+        std::sort(rows.begin(), rows.end(), [column](const ListBoxComponent* a, const ListBoxComponent* b)
+                  { return CompareRows(a, b, column) < 0; });
+        return;
+    }
+    // Rows without parents in the order of their dates, then summaries and
+    // UIDs (as CompareRows orders them): sorted as pairs of date and row,
+    // which a long list reads much faster than the rows themselves.
+    struct Entry
+    {
+        int64_t date;
+        ListBoxComponent* row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (ListBoxComponent* row : rows)
+        entries.push_back({row->sortDate, row});
+    const bool reversed = column < 0;
+    std::sort(entries.begin(), entries.end(),
+              [reversed](const Entry& a, const Entry& b)
+              {
+                  if (a.date != b.date)
+                      return reversed ? b.date < a.date : a.date < b.date;
+                  const int result = a.row->summary.CmpNoCase(b.row->summary);
+                  return (result != 0 ? result : a.row->guid.CmpNoCase(b.row->guid)) < 0;
+              });
+    for (size_t i = 0; i < rows.size(); i++)
+        rows[i] = entries[i].row;
 }
 
 // ---- texts ----

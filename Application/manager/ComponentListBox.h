@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 #include <wx/vlbox.h>
 
+#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -67,6 +68,12 @@ public:
     // The sort order: tree order first, then the key of c_SortColumn.
     static int SortListBoxComponent(ListBoxComponent** a, ListBoxComponent** b);
     static int c_SortColumn;
+    // Sorts the rows in that order by the column, each row's key made once
+    // (rows are completed first when the key needs it).
+    static void SortRows(CListBoxComponentArray& rows, int column);
+    // Whether sorting by the column (negative: reversed) reads fields that a
+    // row reads only when completed.
+    static bool SortsByRest(int column);
 
     // ---- row drawing (ComponentListBoxDraw.cpp) ----
     static wxString FormatDateString(const ListBoxComponent* row);
@@ -112,11 +119,12 @@ public:
 
     // Read by tests and the manager.
     size_t GetShownCount() const { return shownRows.size(); }
+    // Whether every row has read the rest of its item (rows complete
+    // themselves a part at a time once the list shows them).
+    bool AreRowsComplete() const;
     size_t GetAllCount() const { return allRows.size(); }
-    const ListBoxComponent* GetShownRow(size_t index) const
-    {
-        return index < shownRows.size() ? shownRows[index] : nullptr;
-    }
+    // The shown row, complete.
+    const ListBoxComponent* GetShownRow(size_t index) const { return Shown(index); }
 
 protected:
     wxCoord OnMeasureItem(size_t n) const override;
@@ -125,6 +133,15 @@ protected:
     void InitEvent(wxCommandEvent& event, int n) override;
 
 private:
+    // The shown row (null past the end), completed: what a row shows is read
+    // when it is first needed.
+    const ListBoxComponent* Shown(size_t index) const
+    {
+        if (index >= shownRows.size())
+            return nullptr;
+        shownRows[index]->Complete();
+        return shownRows[index];
+    }
     void Construct();
     void LoadImages();
     void OnKeyDown(wxKeyEvent& event);
@@ -132,6 +149,10 @@ private:
     void OnMouseDown(wxMouseEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnRetireTimer(wxTimerEvent& event);
+    void OnCompleteTimer(wxTimerEvent& event);
+    // Deletes a part of the rows taken out of the list (see ClearItems).
+    void DeleteRetiredRows();
     // The shown row under the mouse pointer and the pointer in the list's
     // coordinates; -1 when it is over no row.
     int RowUnderMouse(wxPoint& point) const;
@@ -144,9 +165,13 @@ private:
     int DrawIcon(wxDC& dc, const wxBitmap& bitmap, const wxRect& rect) const;
     // The memory drawing context text is measured on.
     wxDC& MeasuringDC() const;
+    // The width of a recurrence text or (small) a category on it, measured
+    // once for each text.
+    int TextWidth(const wxString& text, bool small) const;
 
-    CListBoxComponentArray allRows;   // owned
-    CListBoxComponentArray shownRows; // not owned
+    CListBoxComponentArray allRows;     // owned
+    CListBoxComponentArray shownRows;   // not owned
+    CListBoxComponentArray retiredRows; // owned, no longer listed, to be deleted
     wxString filterText;
 
     wxBitmap categoryLeft, categoryRight;
@@ -155,6 +180,7 @@ private:
     wxBitmap highIcon, mediumIcon, lowIcon, attachmentIcon, descriptionArrow;
 
     wxFont titleFont, normalFont, smallFont;
+    mutable std::unordered_map<wxString, int, wxStringHash, wxStringEqual> normalWidths, smallWidths;
     int titleHeight = 0; // pixel heights of the fonts' lines
     int smallHeight = 0;
     bool showDescriptions = true;
@@ -162,6 +188,11 @@ private:
     wxPoint hoverPoint;
     int menuRow = -1;
     wxTimer hoverTimer;
+    wxTimer retireTimer;
+    // Completes the rows a part at a time after the list shows them, so
+    // that the first filter or sort by another key need not read them all.
+    wxTimer completeTimer;
+    size_t nextToComplete = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CComponentListBox);
     wxDECLARE_EVENT_TABLE();

@@ -7,9 +7,13 @@
 #include "Util.h"
 #include "WindowImplOSX.h"
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 
 #include <libical/ical.h>
+
+#include <map>
+#include <unordered_map>
 
 namespace
 {
@@ -32,6 +36,19 @@ bool SnoozedNow(const ListBoxComponent* row)
 {
     return row->snoozeTime.IsValid() && row->snoozeTime > CClock::Now();
 }
+
+// A picture of the rows, read from the resources once for the process (for
+// each appearance): every manager window draws the same ones.
+wxBitmap LoadBitmapFromResources(const char* name)
+{
+    static std::map<wxString, wxBitmap> kept;
+    const wxString key = wxString::Format("%s|%d|%g|%d", name, Dark() ? 1 : 0, CUtil::GetDPIScale(),
+                                          wxTheApp ? static_cast<int>(wxTheApp->GetLayoutDirection()) : 0);
+    auto found = kept.find(key);
+    if (found == kept.end())
+        found = kept.emplace(key, CImageTools::LoadBitmapFromResources(name, true)).first;
+    return found->second;
+}
 } // namespace
 
 wxDC& CComponentListBox::MeasuringDC() const
@@ -45,22 +62,22 @@ wxDC& CComponentListBox::MeasuringDC() const
 
 void CComponentListBox::LoadImages()
 {
-    categoryLeft = CImageTools::LoadBitmapFromResources("manager-category-left.png", true);
-    categoryRight = CImageTools::LoadBitmapFromResources("manager-category-right.png", true);
-    alarmIcon = CImageTools::LoadBitmapFromResources("manager-icon-alarm.png", true);
-    dismissedIcon = CImageTools::LoadBitmapFromResources("manager-icon-dismissed-alarm.png", true);
-    snoozedIcon = CImageTools::LoadBitmapFromResources("manager-icon-snoozed.png", true);
-    recurringIcon = CImageTools::LoadBitmapFromResources("manager-icon-recurring.png", true);
-    urlIcon = CImageTools::LoadBitmapFromResources("manager-icon-url.png", true);
-    cancelledIcon = CImageTools::LoadBitmapFromResources("icon-status-cancelled.png", true);
-    completedIcon = CImageTools::LoadBitmapFromResources("icon-status-completed.png", true);
-    inProgressIcon = CImageTools::LoadBitmapFromResources("icon-status-inprogress.png", true);
-    notStartedIcon = CImageTools::LoadBitmapFromResources("icon-status-notstarted.png", true);
-    highIcon = CImageTools::LoadBitmapFromResources("icon-priority-high.png", true);
-    mediumIcon = CImageTools::LoadBitmapFromResources("icon-priority-medium.png", true);
-    lowIcon = CImageTools::LoadBitmapFromResources("icon-priority-low.png", true);
-    attachmentIcon = CImageTools::LoadBitmapFromResources("icon-attachment.png", true);
-    descriptionArrow = CImageTools::LoadBitmapFromResources("arrow-down-small.png", true);
+    categoryLeft = LoadBitmapFromResources("manager-category-left.png");
+    categoryRight = LoadBitmapFromResources("manager-category-right.png");
+    alarmIcon = LoadBitmapFromResources("manager-icon-alarm.png");
+    dismissedIcon = LoadBitmapFromResources("manager-icon-dismissed-alarm.png");
+    snoozedIcon = LoadBitmapFromResources("manager-icon-snoozed.png");
+    recurringIcon = LoadBitmapFromResources("manager-icon-recurring.png");
+    urlIcon = LoadBitmapFromResources("manager-icon-url.png");
+    cancelledIcon = LoadBitmapFromResources("icon-status-cancelled.png");
+    completedIcon = LoadBitmapFromResources("icon-status-completed.png");
+    inProgressIcon = LoadBitmapFromResources("icon-status-inprogress.png");
+    notStartedIcon = LoadBitmapFromResources("icon-status-notstarted.png");
+    highIcon = LoadBitmapFromResources("icon-priority-high.png");
+    mediumIcon = LoadBitmapFromResources("icon-priority-medium.png");
+    lowIcon = LoadBitmapFromResources("icon-priority-low.png");
+    attachmentIcon = LoadBitmapFromResources("icon-attachment.png");
+    descriptionArrow = LoadBitmapFromResources("arrow-down-small.png");
 
     wxDC& dc = MeasuringDC();
     if (titleFont.IsOk())
@@ -80,15 +97,29 @@ wxCoord CComponentListBox::OnMeasureItem(size_t n) const
     if (!titleHeight || !smallHeight)
         return 10;
     wxCoord height = titleHeight + smallHeight + 15;
-    if (showDescriptions && n < shownRows.size() && IsSelected(n) && !shownRows[n]->description.empty())
+    if (showDescriptions && n < shownRows.size() && IsSelected(n) && !Shown(n)->description.empty())
     {
         wxDC& dc = MeasuringDC();
         dc.SetFont(smallFont);
         wxCoord width = 0, textHeight = 0;
-        dc.GetMultiLineTextExtent(shownRows[n]->description, &width, &textHeight);
+        dc.GetMultiLineTextExtent(Shown(n)->description, &width, &textHeight);
         height += textHeight + 5;
     }
     return height;
+}
+
+int CComponentListBox::TextWidth(const wxString& text, bool small) const
+{
+    // Rows show few different recurrence texts and categories.
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual>& widths = small ? smallWidths : normalWidths;
+    auto found = widths.find(text);
+    if (found == widths.end())
+    {
+        wxDC& dc = MeasuringDC();
+        dc.SetFont(small ? smallFont : normalFont);
+        found = widths.emplace(text, dc.GetTextExtent(text).GetWidth()).first;
+    }
+    return found->second;
 }
 
 std::vector<int> CComponentListBox::CalculateItemWidths(size_t index, bool asEdges, wxArrayInt* categoryEnds) const
@@ -96,24 +127,18 @@ std::vector<int> CComponentListBox::CalculateItemWidths(size_t index, bool asEdg
     std::vector<int> widths(8, 0);
     if (index >= shownRows.size())
         return widths;
-    const ListBoxComponent* row = shownRows[index];
-    wxDC& dc = MeasuringDC();
+    const ListBoxComponent* row = Shown(index);
     widths[1] = row->status != ICAL_STATUS_NONE ? Width(notStartedIcon) + 5 : 0;
     widths[2] = row->priority != 0 ? Width(mediumIcon) + 5 : 0;
     widths[3] = !row->alarmTexts.IsEmpty() ? Width(alarmIcon) + 5 : 0;
     widths[4] = !row->url.empty() ? Width(urlIcon) + 5 : 0;
     widths[5] = !row->attachment.empty() ? Width(attachmentIcon) + 5 : 0;
     if (row->recurrence != ICAL_NO_RECURRENCE)
-    {
-        dc.SetFont(normalFont);
-        widths[6] = dc.GetTextExtent(GetRecurrenceText(row)).GetWidth() + Width(recurringIcon) + 10;
-    }
+        widths[6] = TextWidth(GetRecurrenceText(row), false) + Width(recurringIcon) + 10;
     int categories = 0;
-    if (!row->categories.IsEmpty())
-        dc.SetFont(smallFont);
     for (const wxString& category : row->categories)
     {
-        categories += dc.GetTextExtent(category).GetWidth() + Width(categoryLeft) + Width(categoryRight) + 5;
+        categories += TextWidth(category, true) + Width(categoryLeft) + Width(categoryRight) + 5;
         if (categoryEnds)
             categoryEnds->Add(categories);
     }
@@ -144,7 +169,7 @@ void CComponentListBox::OnDrawItem(wxDC& dc, const wxRect& rowRect, size_t n) co
 {
     if (n >= shownRows.size())
         return;
-    const ListBoxComponent* row = shownRows[n];
+    const ListBoxComponent* row = Shown(n);
     const bool dark = Dark();
     const wxColour relief = dark ? wxColour(20, 20, 20) : wxColour(244, 244, 244);
     const wxColour past = dark ? wxColour(180, 180, 180) : wxColour(110, 110, 110);

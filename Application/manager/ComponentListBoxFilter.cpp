@@ -11,6 +11,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -76,20 +78,54 @@ bool Matches(const wxString& folded, const wxString& value)
     return value.empty() || folded.find(value) != wxString::npos;
 }
 
-bool Matches(const wxArrayString& folded, const wxString& value)
+// A value of the filter as the loop over the rows tests it (Matches, with
+// what it asks of the value found out once).
+struct Needle
 {
-    if (value == c_EmptyMark)
-        return folded.empty();
-    for (const wxString& each : folded)
-        if (Matches(each, value))
-            return true;
-    return false;
+    Needle() = default;
+    explicit Needle(const wxString& value) : text(value), emptyMark(value == c_EmptyMark), empty(value.empty()) {}
+    bool In(const wxString& folded) const
+    {
+        if (emptyMark)
+            return folded.empty();
+        return empty || folded.find(text) != wxString::npos;
+    }
+    bool In(const wxArrayString& folded) const
+    {
+        if (emptyMark)
+            return folded.empty();
+        for (const wxString& each : folded)
+            if (In(each))
+                return true;
+        return false;
+    }
+
+    wxString text;
+    bool emptyMark = false;
+    bool empty = true;
+};
+
+// The number of the one bit set.
+int BitNumber(int bit)
+{
+    int number = 0;
+    while (bit > 1)
+    {
+        bit >>= 1;
+        number++;
+    }
+    return number;
 }
 
 // The lower-cased words of the value texts, made once per filter run.
 class CWords
 {
 public:
+    CWords()
+    {
+        for (Words* words : {&m_Status, &m_Priority, &m_Recurrence, &m_Class})
+            words->reserve(16);
+    }
     const wxString& Status(const ListBoxComponent* row)
     {
         return Word(m_Status, row->status,
@@ -110,15 +146,18 @@ public:
     }
 
 private:
+    // A handful of keys each: looked up one after another.
+    typedef std::vector<std::pair<int, wxString>> Words;
     template <typename Make>
-    static const wxString& Word(std::map<int, wxString>& words, int key, Make make)
+    static const wxString& Word(Words& words, int key, Make make)
     {
-        auto found = words.find(key);
-        if (found == words.end())
-            found = words.emplace(key, make().Lower()).first;
-        return found->second;
+        for (const auto& word : words)
+            if (word.first == key)
+                return word.second;
+        words.emplace_back(key, make().Lower());
+        return words.back().second;
     }
-    std::map<int, wxString> m_Status, m_Priority, m_Recurrence, m_Class;
+    Words m_Status, m_Priority, m_Recurrence, m_Class;
 };
 
 // The alarm words as the user types them, translated once per filter run.
@@ -233,52 +272,49 @@ void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxSt
     CWords words;
     const AlarmWords alarmWords;
     // The values by bit number, for the loop over the rows.
-    wxString byBit[12];
+    Needle byBit[12];
     for (const auto& value : values)
         for (int bit = 0; bit < 12; bit++)
             if (value.first == (1 << bit))
-                byBit[bit] = value.second;
-    const auto test = [&](const ListBoxComponent* row, int bit) -> bool
+                byBit[bit] = Needle(value.second);
+    const auto test = [&](const ListBoxComponent* row, const ListBoxComponent::Folded& folded, int bit) -> bool
     {
-        int index = 0;
-        while ((1 << index) != bit)
-            index++;
-        const wxString& value = byBit[index];
-        const ListBoxComponent::Folded& folded = row->GetFolded();
+        const Needle& value = byBit[BitNumber(bit)];
         switch (bit)
         {
         case BIT_CATEGORY:
-            return Matches(folded.categories, value);
+            return value.In(folded.categories);
         case BIT_CALENDAR:
-            return Matches(folded.calendars, value);
+            return value.In(folded.calendars);
         case BIT_STATUS:
-            return Matches(words.Status(row), value);
+            return value.In(words.Status(row));
         case BIT_CLASS:
-            return Matches(words.Class(row), value);
+            return value.In(words.Class(row));
         case BIT_PRIORITY:
-            return Matches(words.Priority(row), value);
+            return value.In(words.Priority(row));
         case BIT_ALARM:
-            return AlarmState(row, value, now, alarmWords);
+            return AlarmState(row, value.text, now, alarmWords);
         case BIT_RECURRENCE:
-            return Matches(words.Recurrence(row), value);
+            return value.In(words.Recurrence(row));
         case BIT_URL:
-            return Matches(folded.url, value);
+            return value.In(folded.url);
         case BIT_ATTACHMENT:
-            return Matches(folded.attachment, value);
+            return value.In(folded.attachment);
         case BIT_LOCATION:
-            return Matches(folded.location, value);
+            return value.In(folded.location);
         case BIT_DESCRIPTION:
-            return Matches(folded.description, value);
+            return value.In(folded.description);
         default:
-            return Matches(folded.summary, value);
+            return value.In(folded.summary);
         }
     };
     const auto passes = [&](const ListBoxComponent* row) -> bool
     {
+        const ListBoxComponent::Folded& folded = row->GetFolded();
         if (mask == -1)
         {
             for (int bit : c_EvaluationOrder)
-                if (test(row, bit))
+                if (test(row, folded, bit))
                     return true;
             return false;
         }
@@ -287,7 +323,7 @@ void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxSt
         {
             if (!(mask & bit))
                 continue;
-            const bool result = test(row, bit) != ((inverse & bit) != 0);
+            const bool result = test(row, folded, bit) != ((inverse & bit) != 0);
             if (result)
             {
                 passed = true;
@@ -300,7 +336,15 @@ void CComponentListBox::FilterRows(const CListBoxComponentArray& all, const wxSt
     };
 
     shown.reserve(all.size());
+    if (lowered.empty())
+    {
+        shown = all;
+        return;
+    }
     for (ListBoxComponent* row : all)
-        if (lowered.empty() || passes(row))
+    {
+        row->Complete();
+        if (passes(row))
             shown.push_back(row);
+    }
 }

@@ -191,7 +191,7 @@ void CComponentListBox::OnMouseOver(wxMouseEvent& event)
     case COLUMN_ALARM:
     {
         // Only a row with something to reset shows that it can be clicked.
-        const ListBoxComponent* shown = shownRows[static_cast<size_t>(row)];
+        const ListBoxComponent* shown = Shown(static_cast<size_t>(row));
         if (shown->dismissTime.IsValid() || SnoozedNow(shown))
             SetCursor(wxCursor(wxCURSOR_HAND));
         break;
@@ -218,7 +218,7 @@ wxMenu* CComponentListBox::CreateIconMenu(size_t index, int column) const
 {
     if (index >= shownRows.size())
         return nullptr;
-    const ListBoxComponent* row = shownRows[index];
+    const ListBoxComponent* row = Shown(index);
     CContextMenu* menu = nullptr;
     switch (column)
     {
@@ -268,7 +268,7 @@ void CComponentListBox::ClickAt(size_t index, int x, int top)
     if (index >= shownRows.size())
         return;
     menuRow = static_cast<int>(index);
-    const ListBoxComponent* row = shownRows[index];
+    const ListBoxComponent* row = Shown(index);
     wxArrayInt categoryEnds;
     const std::vector<int> edges = CalculateItemWidths(index, true, &categoryEnds);
     const int column = GetColumnAt(index, x);
@@ -316,7 +316,7 @@ wxString CComponentListBox::GetDetailsText(size_t index, int x) const
 {
     if (index >= shownRows.size())
         return wxString();
-    const ListBoxComponent* row = shownRows[index];
+    const ListBoxComponent* row = Shown(index);
     wxString text;
     switch (GetColumnAt(index, x))
     {

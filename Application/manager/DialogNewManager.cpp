@@ -12,6 +12,7 @@
 #include "HoverButton.h"
 #include "PluginHandler.h"
 #include "PluginManager.h"
+#include "RowBuilder.h"
 #include "iCalendarHandler.h"
 #include "ShellApplication.h"
 #include "ShellDialogs.h"
@@ -69,6 +70,7 @@ enum
     ID_EXPORT_LAST = 3999,
     ID_OK = 5100,
     ID_REFRESH_TIMER = 5200,
+    ID_BUILD_TIMER = 5201,
 };
 
 CConfig* Config()
@@ -184,9 +186,12 @@ wxBEGIN_EVENT_TABLE(CDialogNewManager, wxFrame)
     EVT_ACTIVATE(CDialogNewManager::OnActivate)
     EVT_SHOW(CDialogNewManager::OnShow)
     EVT_TIMER(ID_REFRESH_TIMER, CDialogNewManager::OnRefreshTimer)
+    EVT_TIMER(ID_BUILD_TIMER, CDialogNewManager::OnBuildTimer)
 wxEND_EVENT_TABLE()
 
-CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER)
+int CDialogNewManager::c_TestStepRows = 0;
+
+CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER), buildTimer(this, ID_BUILD_TIMER)
 {
     wxXmlResource::Get()->LoadFrame(this, nullptr, windowName);
     SetName(windowName);
@@ -243,7 +248,8 @@ CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER)
     instanceMode = config ? config->m_ManagerActiveFilter.m_Value : ID_SHOW_ORIGINAL;
     ToggleToolbutton(instanceMode);
     SetSortButtonTitle();
-    RefreshList(false);
+    // The window shows before the rows of a large store are made.
+    Rebuild(false, 0);
     if (searchField)
         searchField->SetFocus();
     Layout();
@@ -254,6 +260,7 @@ CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER)
 CDialogNewManager::~CDialogNewManager()
 {
     refreshTimer.Stop();
+    buildTimer.Stop();
     for (CCalendarHandler* handler : exportHandlers)
         delete handler;
     for (CCalendarHandler* handler : importHandlers)
@@ -460,31 +467,82 @@ void CDialogNewManager::UpdateDetails(unsigned long total, unsigned long selecte
 
 void CDialogNewManager::RefreshList(bool keep)
 {
+    Rebuild(keep, c_BuildStepMs);
+}
+
+void CDialogNewManager::Rebuild(bool keep, long long stepMs)
+{
     refreshTimer.Stop();
     refreshWaiting = false;
     rebuilds++;
+    // A list begun afresh and not shown yet stays one begun afresh.
+    buildKeeps = building ? buildKeeps && keep : keep;
+    StartBuild();
+    ContinueBuild(stepMs);
+}
+
+void CDialogNewManager::StartBuild()
+{
+    buildTimer.Stop();
     const icalcomponent_kind kind = showTasks ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT;
-    CListBoxComponentArray rows;
+    // Rows sorted by a field they read only when completed are completed
+    // as they are made, in the steps.
+    const bool whole = CComponentListBox::SortsByRest(GetSortColumn());
     switch (instanceMode)
     {
     case ID_SHOW_ORIGINAL:
-        rows = CreateListItems(kind, false, false);
+        building.reset(new CRowBuilder(kind, false, false, whole));
         break;
     case ID_SHOW_CURRENT:
-        rows = CreateListItems(kind, true, false);
+        building.reset(new CRowBuilder(kind, true, false, whole));
         break;
     case ID_SHOW_UPCOMING:
-        rows = CreateListItems(kind, true, true);
+        building.reset(new CRowBuilder(kind, true, true, whole));
         break;
     default:
+        // No rows.
+        building.reset(new CRowBuilder(ICAL_NO_COMPONENT, false, false, whole));
         break;
     }
+}
+
+void CDialogNewManager::ContinueBuild(long long stepMs)
+{
+    if (!building)
+        return;
+    // The store changed between two steps: the items not read yet may be
+    // gone (the store's report of the change asks for a rebuild as well).
+    if (building->IsOutdated())
+        StartBuild();
+    if (!building->IsDone())
+    {
+        const bool first = building->GetMadeCount() == 0;
+        const bool done = c_TestStepRows > 0 ? building->Make(static_cast<size_t>(c_TestStepRows))
+                                             : building->MakeFor(stepMs, c_BuildStepRows);
+        if (!done || (!first && building->GetItemCount() > static_cast<size_t>(c_ShowWithRows)))
+        {
+            buildTimer.StartOnce(1);
+            return;
+        }
+    }
+    std::unique_ptr<CRowBuilder> made(std::move(building));
+    CListBoxComponentArray rows = made->Take();
     if (listBox)
-        listBox->SetListItems(rows, keep, GetSortColumn());
+    {
+        listBox->SetListItems(rows, buildKeeps, GetSortColumn());
+        // Text typed while a list begun afresh was being made.
+        if (!buildKeeps && searchField && !searchField->GetValue().empty())
+            listBox->SetFilter(searchField->GetValue());
+    }
     else
         for (ListBoxComponent* row : rows)
             delete row;
     UpdateToolbuttonStatus();
+}
+
+void CDialogNewManager::OnBuildTimer(wxTimerEvent&)
+{
+    ContinueBuild(c_BuildStepMs);
 }
 
 // ---- handlers ----
@@ -808,6 +866,8 @@ void CDialogNewManager::OnClose(wxCloseEvent& event)
         return;
     }
     refreshTimer.Stop();
+    buildTimer.Stop();
+    building.reset();
     for (CCalendarHandler* handler : exportHandlers)
         delete handler;
     exportHandlers.clear();

@@ -8,7 +8,10 @@
 
 #include <libical/ical.h>
 
+#include <memory>
+
 class CBitmapPanel;
+class CRowBuilder;
 class CCalendarManager;
 class CComponentListBox;
 class CHoverButton;
@@ -30,16 +33,19 @@ public:
     ~CDialogNewManager() override;
 
     // Rebuilds the rows for the kind and instance mode shown; keep keeps the
-    // selection, scroll position and filter.
+    // selection, scroll position and filter. The rows of a small store are
+    // made at once; those of a large one in steps of c_BuildStepMs between
+    // the main loop's other work, the list showing what it showed before
+    // until all are made (IsBuilding).
     void RefreshList(bool keep);
-    // A new row for every stored item of the kind; the caller owns them.
-    // current moves recurring items to the occurrence nearest at or after
-    // now, upcoming to the next one still to come and drops what is over.
+    bool IsBuilding() const { return building != nullptr; }
+    // A new, complete row for every stored item of the kind; the caller owns
+    // them. current moves recurring items to the occurrence nearest at or
+    // after now, upcoming to the next one still to come and drops what is
+    // over. (The window makes its rows in steps: CRowBuilder.)
     static CListBoxComponentArray CreateListItems(icalcomponent_kind kind, bool current, bool upcoming);
     // Links task rows to the rows of their parent tasks.
     static void UpdateParentRelations(CListBoxComponentArray& rows);
-    // One row of the store's item (the fields, without the instance moved).
-    static ListBoxComponent* MakeRow(CalendarComponent* item, bool task);
     // The UIDs with those of their sub-tasks, and theirs, each once, in the
     // order they are found (a RELATED-TO cycle ends the walk).
     static wxArrayString WithSubTasks(CCalendarManager* store, const wxArrayString& uids);
@@ -62,6 +68,16 @@ public:
 
     // Store changes that arrive closer together than this are rebuilt once.
     static const int c_RefreshDelayMs = 250;
+    // A step of making rows takes about this long, after the rows of at
+    // least c_BuildStepRows items (the step in the window's constructor no
+    // longer): so the rows of that many items are made at once. Up to
+    // c_ShowWithRows rows are sorted and shown in the step that made the
+    // last of them, more in a step of their own.
+    static const int c_BuildStepMs = 40;
+    static const int c_BuildStepRows = 2000;
+    static const int c_ShowWithRows = 20000;
+    // Tests: when above 0, a step makes the rows of this many items.
+    static int c_TestStepRows;
     // While the store is amid a change of several steps (a calendar cleared,
     // read and merged), the rebuild waits for it, but not longer than this.
     static const int c_SettleLimitMs = 5000;
@@ -84,6 +100,13 @@ private:
     void OnFilterChanged(wxCommandEvent& event);
     void OnRefreshList(wxCommandEvent& event);
     void OnRefreshTimer(wxTimerEvent& event);
+    void OnBuildTimer(wxTimerEvent& event);
+    void Rebuild(bool keep, long long stepMs);
+    // Begins making the rows of the kind and mode shown (again).
+    void StartBuild();
+    // Makes the next step of rows (see c_BuildStepMs); shows them when all
+    // are made.
+    void ContinueBuild(long long stepMs);
     void OnShow(wxShowEvent& event);
     void OnComponentSelected(wxCommandEvent& event);
     void OnComponentDoubleClick(wxCommandEvent& event);
@@ -156,6 +179,11 @@ private:
     bool refreshWaiting = false;
     long long waitingSince = 0;
     int rebuilds = 0;
+
+    // The rows being made, and whether showing them keeps the selection.
+    std::unique_ptr<CRowBuilder> building;
+    bool buildKeeps = false;
+    wxTimer buildTimer;
 
     wxDECLARE_EVENT_TABLE();
 };

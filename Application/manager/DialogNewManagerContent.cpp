@@ -2,6 +2,8 @@
 // recurring item that the window's mode asks for, linked to parent tasks.
 #include "DialogNewManager.h"
 
+#include "RowBuilder.h"
+
 #include "AlarmManager.h"
 #include "CalendarManager.h"
 #include "Clock.h"
@@ -11,7 +13,8 @@
 
 #include <wx/filename.h>
 
-#include <unordered_set>
+#include <memory>
+#include <unordered_map>
 
 namespace
 {
@@ -46,23 +49,111 @@ wxString AttachmentName(icalcomponent* component)
 }
 } // namespace
 
-ListBoxComponent* CDialogNewManager::MakeRow(CalendarComponent* item, bool task)
+namespace
+{
+CCalendarManager* Store()
+{
+    IShellApplication* application = GetShellApplication();
+    return application ? application->GetCalendarManager() : nullptr;
+}
+
+// Texts that many rows share, translated or formatted once for all of them
+// (main thread). Emptied whenever the rows are made again, so that a new
+// language shows with the next list.
+struct SharedTexts
+{
+    std::unordered_map<wxString, wxString, wxStringHash, wxStringEqual> categories;
+    std::unordered_map<int, wxString> alarms;
+
+    const wxString& Category(const wxString& name)
+    {
+        auto found = categories.find(name);
+        if (found == categories.end())
+            found = categories.emplace(name, wxGetTranslation(name)).first;
+        return found->second;
+    }
+    const wxString& Alarm(int minutes)
+    {
+        auto found = alarms.find(minutes);
+        if (found == alarms.end())
+            found = alarms.emplace(minutes, CUtil::FormatMinutesToString(minutes, false)).first;
+        return found->second;
+    }
+};
+SharedTexts g_Texts;
+
+// What the list orders and links the row by; the instance moved as the
+// mode asks. False when the row does not belong to an upcoming list.
+bool ReadKeys(ListBoxComponent* row, CalendarComponent* item, bool task, bool current, bool upcoming,
+              const wxDateTime& now)
 {
     icalcomponent* ical = item->m_Component;
-    ListBoxComponent* row = new ListBoxComponent;
     row->guid = CUtil::GetGUID(ical);
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(item, row->start, row->end, allDay, false);
-    row->allDay = allDay;
+    // The times as the store read them for its day queries (in the
+    // calendar's zone, as CTimeConverter::GetStartAndEndTimes gives them).
+    const CalendarComponentTimes& times = CCalendarManager::GetTimes(item);
+    row->start = times.m_HasStart ? wxDateTime(times.m_Start) : wxDateTime(wxInvalidDateTime);
+    row->end = times.m_HasEnd ? wxDateTime(times.m_End) : wxDateTime(wxInvalidDateTime);
+    row->allDay = times.m_AllDay;
     row->summary = Text(ical, ICAL_SUMMARY_PROPERTY);
+    row->recurrence = Frequency(ical);
+    // Only tasks are linked to their parents.
+    if (task)
+        row->parentGuid = Text(ical, ICAL_RELATEDTO_PROPERTY);
+
+    if (current && row->recurrence != ICAL_NO_RECURRENCE && (row->start.IsValid() || row->end.IsValid()))
+    {
+        // The series as the store keeps it for the item: its end is
+        // worked out once, its occurrences from the kept rules.
+        const wxDateTime& last = CCalendarManager::FinalEnd(item);
+        const wxDateTime reference = row->start.IsValid() ? row->start : row->end;
+        const wxDateTime nearest = CCalendarManager::CalculateOwnNearestDate(item, reference, now);
+        wxDateTime chosen = nearest;
+        if (upcoming && nearest.IsValid())
+        {
+            const wxDateTime next = CCalendarManager::CalculateOwnNextDateFromToday(item, nearest);
+            if (next.IsValid())
+                chosen = next;
+        }
+        if (last.IsValid() && chosen.IsValid() && chosen > last)
+            chosen = last;
+        if (chosen.IsValid())
+        {
+            if (row->start.IsValid())
+            {
+                if (chosen > row->start)
+                {
+                    if (row->end.IsValid())
+                        row->end += chosen - row->start;
+                    row->start = chosen;
+                }
+            }
+            else if (chosen > row->end)
+                row->end = chosen;
+        }
+    }
+    if (upcoming && (row->start.IsValid() || row->end.IsValid()) &&
+        !((row->start.IsValid() && row->start > now) || (row->end.IsValid() && row->end > now)))
+        return false;
+    if (!task && row->allDay && row->end.IsValid())
+        row->end -= wxDateSpan::Day();
+    return true;
+}
+
+// The rest of the row: what it draws and the filter reads.
+void ReadRest(ListBoxComponent* row, CalendarComponent* item, bool task)
+{
+    icalcomponent* ical = item->m_Component;
+    if (!task)
+        row->parentGuid = Text(ical, ICAL_RELATEDTO_PROPERTY);
     row->location = Text(ical, ICAL_LOCATION_PROPERTY);
     row->description = Text(ical, ICAL_DESCRIPTION_PROPERTY);
-    row->recurrence = Frequency(ical);
     row->url = Text(ical, ICAL_URL_PROPERTY);
-    row->parentGuid = Text(ical, ICAL_RELATEDTO_PROPERTY);
+    row->categories.clear();
     CUtil::GetAllProperties(ical, ICAL_CATEGORIES_PROPERTY, row->categories);
     for (wxString& category : row->categories)
-        category = wxGetTranslation(category);
+        category = g_Texts.Category(category);
+    row->calendars.clear();
     for (CCalendarHandler* calendar : item->m_Calendars)
         if (calendar)
             row->calendars.Add(calendar->m_Name);
@@ -83,93 +174,126 @@ ListBoxComponent* CDialogNewManager::MakeRow(CalendarComponent* item, bool task)
     if (!CUtil::GetProperty(ical, ICAL_LASTMODIFIED_PROPERTY, row->modified, nullptr))
         row->modified = row->created;
     row->attachment = AttachmentName(ical);
-    return row;
+
+    row->alarmTexts.clear();
+    row->alarmTimes.clear();
+    int texts = 0;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(ical, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(ical, ICAL_VALARM_COMPONENT))
+    {
+        icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger)
+            continue;
+        const icaltriggertype value = icalproperty_get_trigger(trigger);
+        const int minutes = icaldurationtype_as_int(value.duration) / -60;
+        row->alarmTexts.Add(g_Texts.Alarm(minutes));
+        texts++;
+        std::unique_ptr<wxDateTime> time(new wxDateTime);
+        if (item->m_Alarms.size() >= static_cast<size_t>(texts) && item->m_Alarms[texts - 1])
+            *time = item->m_Alarms[texts - 1]->m_AlarmTime;
+        row->alarmTimes.push_back(std::move(time));
+    }
+    IShellApplication* application = GetShellApplication();
+    if (CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr)
+    {
+        row->dismissTime = alarms->GetAlarmDismissTime(item);
+        row->snoozeTime = alarms->GetAlarmSnoozeTime(row->guid);
+    }
+}
+} // namespace
+
+void ListBoxComponent::ReadRest()
+{
+    CalendarComponent* item = m_Item;
+    m_Item = nullptr;
+    // Lower-cased copies made before are of an incomplete row.
+    m_Folded.reset();
+    CCalendarManager* store = Store();
+    if (!store)
+        return;
+    if (store->GetGeneration() != m_Generation)
+        item = store->GetComponent(guid);
+    if (item && item->m_Component)
+        ::ReadRest(this, item, m_Task);
+}
+
+// ---- CRowBuilder ----
+
+CRowBuilder::CRowBuilder(icalcomponent_kind kind, bool current, bool upcoming, bool whole)
+    : m_Kind(kind), m_Task(kind == ICAL_VTODO_COMPONENT), m_Current(current), m_Upcoming(upcoming), m_Whole(whole)
+{
+    g_Texts = SharedTexts();
+    CCalendarManager* store = Store();
+    if (!store)
+        return;
+    m_Generation = store->GetGeneration();
+    m_Now = CClock::Now();
+    m_Next = store->m_Components.begin();
+    m_Count = store->m_Components.size();
+}
+
+CRowBuilder::~CRowBuilder()
+{
+    for (ListBoxComponent* row : m_Rows)
+        delete row;
+}
+
+bool CRowBuilder::IsOutdated() const
+{
+    CCalendarManager* store = Store();
+    return !IsDone() && (!store || store->GetGeneration() != m_Generation);
+}
+
+void CRowBuilder::MakeRow(CalendarComponent* item)
+{
+    if (!item || !item->m_Component || icalcomponent_isa(item->m_Component) != m_Kind)
+        return;
+    std::unique_ptr<ListBoxComponent> row(new ListBoxComponent);
+    if (!ReadKeys(row.get(), item, m_Task, m_Current, m_Upcoming, m_Now))
+        return;
+    if (m_Whole)
+        ::ReadRest(row.get(), item, m_Task);
+    else
+        row->CompleteLater(item, m_Generation, m_Task);
+    m_Rows.push_back(row.release());
+}
+
+bool CRowBuilder::Make(size_t count)
+{
+    for (; count > 0 && m_Done < m_Count; count--)
+    {
+        CalendarComponent* item = m_Next->second;
+        ++m_Next;
+        m_Done++;
+        MakeRow(item);
+    }
+    return IsDone();
+}
+
+bool CRowBuilder::MakeFor(long long milliseconds, size_t atLeast)
+{
+    const long long until = CClock::SteadyMillis() + milliseconds;
+    Make(atLeast);
+    // The clock is read every few items: a row takes some microseconds.
+    while (!IsDone() && CClock::SteadyMillis() < until)
+        Make(64);
+    return IsDone();
+}
+
+CListBoxComponentArray CRowBuilder::Take()
+{
+    CListBoxComponentArray rows;
+    rows.swap(m_Rows);
+    if (m_Task)
+        CDialogNewManager::UpdateParentRelations(rows);
+    return rows;
 }
 
 CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind kind, bool current, bool upcoming)
 {
-    CListBoxComponentArray rows;
-    IShellApplication* application = GetShellApplication();
-    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
-    CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
-    if (!store)
-        return rows;
-    const bool task = kind == ICAL_VTODO_COMPONENT;
-    const wxDateTime now = CClock::Now();
-    rows.reserve(store->m_Components.size());
-    for (CComponentMap::iterator it = store->m_Components.begin(); it != store->m_Components.end(); ++it)
-    {
-        CalendarComponent* item = it->second;
-        if (!item || !item->m_Component || icalcomponent_isa(item->m_Component) != kind)
-            continue;
-        ListBoxComponent* row = MakeRow(item, task);
-
-        if (current && row->recurrence != ICAL_NO_RECURRENCE && (row->start.IsValid() || row->end.IsValid()))
-        {
-            // The series as the store keeps it for the item: its end is
-            // worked out once, its occurrences from the kept rules.
-            const wxDateTime& last = CCalendarManager::FinalEnd(item);
-            const wxDateTime reference = row->start.IsValid() ? row->start : row->end;
-            const wxDateTime nearest = CCalendarManager::CalculateOwnNearestDate(item, reference, now);
-            wxDateTime chosen = nearest;
-            if (upcoming && nearest.IsValid())
-            {
-                const wxDateTime next = CCalendarManager::CalculateOwnNextDateFromToday(item, nearest);
-                if (next.IsValid())
-                    chosen = next;
-            }
-            if (last.IsValid() && chosen.IsValid() && chosen > last)
-                chosen = last;
-            if (chosen.IsValid())
-            {
-                if (row->start.IsValid())
-                {
-                    if (chosen > row->start)
-                    {
-                        if (row->end.IsValid())
-                            row->end += chosen - row->start;
-                        row->start = chosen;
-                    }
-                }
-                else if (chosen > row->end)
-                    row->end = chosen;
-            }
-        }
-        if (upcoming && (row->start.IsValid() || row->end.IsValid()) &&
-            !((row->start.IsValid() && row->start > now) || (row->end.IsValid() && row->end > now)))
-        {
-            delete row;
-            continue;
-        }
-        if (!task && row->allDay && row->end.IsValid())
-            row->end -= wxDateSpan::Day();
-
-        int texts = 0;
-        for (icalcomponent* alarm = icalcomponent_get_first_component(item->m_Component, ICAL_VALARM_COMPONENT);
-             alarm; alarm = icalcomponent_get_next_component(item->m_Component, ICAL_VALARM_COMPONENT))
-        {
-            icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-            if (!trigger)
-                continue;
-            const icaltriggertype value = icalproperty_get_trigger(trigger);
-            const int minutes = icaldurationtype_as_int(value.duration) / -60;
-            row->alarmTexts.Add(CUtil::FormatMinutesToString(minutes, false));
-            texts++;
-            std::unique_ptr<wxDateTime> time(new wxDateTime);
-            if (item->m_Alarms.size() >= static_cast<size_t>(texts) && item->m_Alarms[texts - 1])
-                *time = item->m_Alarms[texts - 1]->m_AlarmTime;
-            row->alarmTimes.push_back(std::move(time));
-        }
-        if (alarms)
-        {
-            row->dismissTime = alarms->GetAlarmDismissTime(item);
-            row->snoozeTime = alarms->GetAlarmSnoozeTime(row->guid);
-        }
-        rows.push_back(row);
-    }
-    if (task)
-        UpdateParentRelations(rows);
-    return rows;
+    CRowBuilder builder(kind, current, upcoming, true);
+    builder.Make(builder.GetItemCount());
+    return builder.Take();
 }
 
 void CDialogNewManager::UpdateParentRelations(CListBoxComponentArray& rows)

@@ -2,14 +2,22 @@
 
 // One row of the manager's list: copies of what the list draws, sorts and
 // filters of one event or task, made by the manager from the store.
+//
+// A row is made in two steps. What the list orders and links rows by (the
+// UID, summary, times, recurrence and parent) is read for every item when
+// the list is made; the rest only when the row is first drawn, filtered or
+// sorted by it (Complete), so that a list of many items is made quickly.
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+struct CalendarComponent;
 
 struct ListBoxComponent
 {
@@ -17,14 +25,21 @@ struct ListBoxComponent
     ListBoxComponent(const ListBoxComponent&) = delete;
     ListBoxComponent& operator=(const ListBoxComponent&) = delete;
 
+    // ---- read when the row is made ----
     wxString guid;
     wxString parentGuid;
     wxString summary;
+    wxDateTime start;
+    wxDateTime end; // a task's due time; an all-day event's last day
+    bool allDay = false;
+    int recurrence = 0; // libical frequency: 3 daily ... 6 yearly, 7 none
+    ListBoxComponent* parent = nullptr; // not owned
+    int depth = 0;
+
+    // ---- read by Complete ----
     wxString location;
     wxString url;
     wxString description;
-    wxDateTime start;
-    wxDateTime end; // a task's due time; an all-day event's last day
     wxDateTime created;
     wxDateTime modified;
     wxArrayString alarmTexts;
@@ -33,18 +48,39 @@ struct ListBoxComponent
     std::vector<std::unique_ptr<wxDateTime>> alarmTimes;
     wxDateTime dismissTime;
     wxDateTime snoozeTime;
-    bool allDay = false;
-    int recurrence = 0; // libical frequency: 3 daily ... 6 yearly, 7 none
     int priority = 0;
     int status = 10999; // libical status; 10999 none
     int percent = 0;
     wxDateTime completed;
     wxArrayString calendars;
     wxArrayString categories;
-    ListBoxComponent* parent = nullptr; // not owned
-    int depth = 0;
     int classification = 0;
     wxString attachment;
+
+    // Reads the rest of the row from its item, once; nothing for a row made
+    // whole (or by hand). Main thread. The item is the one the row was made
+    // of while the store has not changed since, else the item the store now
+    // keeps under the UID; a row whose item is gone stays as it is (the
+    // manager makes its rows again after every change of the store).
+    void Complete()
+    {
+        if (m_Item)
+            ReadRest();
+    }
+    bool IsComplete() const { return m_Item == nullptr; }
+    // The row is to be completed from the item, which the store kept at the
+    // generation (see CCalendarManager::GetGeneration).
+    void CompleteLater(CalendarComponent* item, unsigned generation, bool task)
+    {
+        m_Item = item;
+        m_Generation = generation;
+        m_Task = task;
+    }
+
+    // The list's sort key of the row for the column it was made for: a
+    // date's milliseconds (INT64_MAX for none), or a text in lower case.
+    int64_t sortDate = 0;
+    wxString sortText;
 
     // Lower-cased copies of the texts the filter reads, made once when the
     // filter first reads the row (the filter runs on every keystroke).
@@ -56,7 +92,12 @@ struct ListBoxComponent
     const Folded& GetFolded() const;
 
 private:
+    void ReadRest();
+
     mutable std::unique_ptr<Folded> m_Folded;
+    CalendarComponent* m_Item = nullptr; // to complete from; null when complete
+    unsigned m_Generation = 0;
+    bool m_Task = false;
 };
 
 typedef std::vector<ListBoxComponent*> CListBoxComponentArray;

@@ -5,11 +5,13 @@
 #include "Util.h"
 #include "WindowImplOSX.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/stopwatch.h>
 
 #include <cmath>
+#include <map>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CToolButton, wxControl);
 
@@ -35,12 +37,55 @@ double Limit()
 
 const char* const c_NormalEnding = "-normal.png";
 const char* const c_HoverEnding = "-hover.png";
+
+// The pictures of a button: read from the resources once for the process
+// (for each appearance), as every manager window shows the same buttons.
+struct Pictures
+{
+    wxBitmap normal, hover, faded;
+};
+
+const Pictures& PicturesOf(const wxString& name)
+{
+    static std::map<wxString, Pictures> kept;
+    const wxString key = wxString::Format("%s|%d|%g|%d", name, CWindowImplOSX::IsDarkMode() ? 1 : 0, Scale(),
+                                          wxTheApp ? static_cast<int>(wxTheApp->GetLayoutDirection()) : 0);
+    auto found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    Pictures pictures;
+    pictures.normal = CImageTools::LoadBitmapFromResources(name + c_NormalEnding, false);
+    pictures.hover = CImageTools::LoadBitmapFromResources(name + c_HoverEnding, false);
+    if (pictures.normal.IsOk())
+    {
+        wxImage faded = pictures.normal.ConvertToImage();
+        if (!faded.HasAlpha())
+            faded.InitAlpha();
+        CImageTools::MultiplyAlpha(0.2, faded);
+        pictures.faded = wxBitmap(faded);
+    }
+    return kept.emplace(key, pictures).first->second;
+}
 } // namespace
 
 CToolButton::CToolButton(wxWindow* parent, wxWindowID id, const wxString& name)
 {
     Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, wxString());
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The toolkit's font and colours of a control, looked up once for all
+    // buttons: a control without its own looks them up again (asking the
+    // toolkit's style) for every drawing context it paints with.
+    static wxVisualAttributes look;
+    static int lookDark = -1;
+    const int dark = CWindowImplOSX::IsDarkMode() ? 1 : 0;
+    if (lookDark != dark)
+    {
+        look = GetDefaultAttributes();
+        lookDark = dark;
+    }
+    SetOwnFont(look.font);
+    SetOwnForegroundColour(look.colFg);
+    SetOwnBackgroundColour(look.colBg);
     LoadBitmap(name);
     captionFont = wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString());
     // Eight pixels make a caption of five-pixel letters here (the toolkit
@@ -51,16 +96,10 @@ CToolButton::CToolButton(wxWindow* parent, wxWindowID id, const wxString& name)
 
 void CToolButton::LoadBitmap(const wxString& name)
 {
-    normalBitmap = CImageTools::LoadBitmapFromResources(name + c_NormalEnding, false);
-    hoverBitmap = CImageTools::LoadBitmapFromResources(name + c_HoverEnding, false);
-    if (normalBitmap.IsOk())
-    {
-        wxImage faded = normalBitmap.ConvertToImage();
-        if (!faded.HasAlpha())
-            faded.InitAlpha();
-        CImageTools::MultiplyAlpha(0.2, faded);
-        fadedBitmap = wxBitmap(faded);
-    }
+    const Pictures& pictures = PicturesOf(name);
+    normalBitmap = pictures.normal;
+    hoverBitmap = pictures.hover;
+    fadedBitmap = pictures.faded;
 }
 
 void CToolButton::SetLabel(const wxString& label)

@@ -125,7 +125,9 @@ void BM_OpenManager(benchmark::State& state)
             state.SkipWithError("no manager opened");
             return;
         }
-        while (!ShownAndDrawn(manager))
+        // The rows of a large store are made in steps after the window
+        // shows: drawn means all of them made and shown.
+        while (manager->IsBuilding() || !ShownAndDrawn(manager))
             TimedPump();
         state.SetIterationTime(Seconds(start));
         state.counters["rows"] = static_cast<double>(manager->GetList()->GetShownCount());
@@ -146,7 +148,7 @@ void BM_FilterKeystroke(benchmark::State& state)
 {
     OpenManager();
     CDialogNewManager* manager = Manager();
-    PumpUntil([&] { return ShownAndDrawn(manager); }, 10);
+    PumpUntil([&] { return !manager->IsBuilding() && ShownAndDrawn(manager); }, 10);
     wxTextCtrl* search = manager->GetSearchField();
     const char* typed[] = {"m", "me", "mee", "meet", "meeti", "meet", "mee", "me", "m", ""};
     size_t next = 0;
@@ -172,13 +174,13 @@ void BM_RebuildAfterStoreChange(benchmark::State& state)
 {
     OpenManager();
     CDialogNewManager* manager = Manager();
-    PumpUntil([&] { return ShownAndDrawn(manager); }, 10);
+    PumpUntil([&] { return !manager->IsBuilding() && ShownAndDrawn(manager); }, 10);
     manager->GetList()->Select(3, true);
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
         manager->RefreshList(true);
-        while (!ShownAndDrawn(manager))
+        while (manager->IsBuilding() || !ShownAndDrawn(manager))
             Pump();
         state.SetIterationTime(Seconds(start));
     }

@@ -127,3 +127,33 @@ TEST_F(ReadIconTest, NoArchiveGivesAnInvalidBitmap)
     EXPECT_FALSE(CUtil::ReadIcon("good.png").IsOk());
     EXPECT_EQ(Warnings(), std::vector<wxString>{"Failed to load the icon: good.png"});
 }
+
+TEST_F(ReadIconTest, AnArchiveWrittenAgainIsReadAgain)
+{
+    // The archive's entries are looked up in an index kept for the process;
+    // a new archive in the same place is not read through the old index.
+    ASSERT_TRUE(CUtil::ReadIcon("good.png").IsOk());
+    wxImage image(5, 4);
+    image.SetRGB(4, 3, 200, 100, 50);
+    wxMemoryOutputStream png;
+    ASSERT_TRUE(image.SaveFile(png, wxBITMAP_TYPE_PNG));
+    std::string pngBytes(png.GetLength(), '\0');
+    png.CopyTo(&pngBytes[0], pngBytes.size());
+    {
+        wxFFileOutputStream file(m_Services.GetPath(PATH_RESOURCES) + "resources.zrc", "wb");
+        ASSERT_TRUE(file.IsOk());
+        wxZipOutputStream zip(file);
+        zip.PutNextEntry("res/icons/other.png");
+        zip.Write("x", 1);
+        zip.PutNextEntry("res/icons/good.png");
+        zip.Write(pngBytes.data(), pngBytes.size());
+        ASSERT_TRUE(zip.Close());
+        ASSERT_TRUE(file.Close());
+    }
+    const wxBitmap bitmap = CUtil::ReadIcon("good.png");
+    ASSERT_TRUE(bitmap.IsOk());
+    EXPECT_EQ(bitmap.GetWidth(), 5);
+    EXPECT_EQ(bitmap.GetHeight(), 4);
+    EXPECT_EQ(bitmap.ConvertToImage().GetRed(4, 3), 200);
+    EXPECT_TRUE(Warnings().empty());
+}

@@ -5,6 +5,7 @@
 
 #include <libical/ical.h>
 
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@ inline wxDateTime At(int year, int month, int day, int hour = 0, int minute = 0)
     return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1), year,
                       static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute));
 }
+
+// Sets the locale of character classes (case) for the life of the object,
+// where the system has it.
+class ScopedCharacterLocale
+{
+public:
+    explicit ScopedCharacterLocale(const char* name) : m_Old(setlocale(LC_CTYPE, nullptr))
+    {
+        setlocale(LC_CTYPE, name);
+    }
+    ~ScopedCharacterLocale() { setlocale(LC_CTYPE, m_Old.c_str()); }
+
+private:
+    std::string m_Old;
+};
 
 // Owns the rows it makes.
 class RowSet

@@ -5,6 +5,7 @@
 #include "../shell/ShellTestSupport.h"
 #include "Clock.h"
 #include "DialogNewManager.h"
+#include "RowBuilder.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
@@ -23,6 +24,44 @@ wxDateTime Local(int year, int month, int day, int hour = 0, int minute = 0)
 std::string Task(const std::string& uid, const std::string& summary, const std::string& body)
 {
     return "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + body + "END:VTODO\r\n";
+}
+
+std::string When(const wxDateTime& time)
+{
+    return time.IsValid() ? std::string(time.FormatISOCombined().utf8_str()) : "-";
+}
+
+std::string Join(const wxArrayString& texts)
+{
+    return std::string(wxJoin(texts, '|').utf8_str());
+}
+
+// Every field of a row, for comparing rows made in different ways.
+std::string Describe(const ListBoxComponent* row)
+{
+    std::string alarms;
+    for (const auto& time : row->alarmTimes)
+        alarms += (time ? When(*time) : "null") + " ";
+    return std::string((row->guid + "/" + row->parentGuid + "/" + row->summary + "/" + row->location + "/" +
+                        row->url + "/" + row->description + "/" + row->attachment)
+                           .utf8_str()) +
+           " start " + When(row->start) + " end " + When(row->end) + " created " + When(row->created) +
+           " modified " + When(row->modified) + " completed " + When(row->completed) + " dismissed " +
+           When(row->dismissTime) + " snoozed " + When(row->snoozeTime) + " alarms " + Join(row->alarmTexts) +
+           " at " + alarms + " calendars " + Join(row->calendars) + " categories " + Join(row->categories) +
+           " allday " + std::to_string(row->allDay) + " recurrence " + std::to_string(row->recurrence) +
+           " priority " + std::to_string(row->priority) + " status " + std::to_string(row->status) +
+           " percent " + std::to_string(row->percent) + " class " + std::to_string(row->classification) +
+           " depth " + std::to_string(row->depth) + " parent " +
+           (row->parent ? std::string(row->parent->guid.utf8_str()) : "-");
+}
+
+std::vector<std::string> Describe(const CListBoxComponentArray& rows)
+{
+    std::vector<std::string> all;
+    for (const ListBoxComponent* row : rows)
+        all.push_back(Describe(row));
+    return all;
 }
 
 class ManagerContent : public testing::Test, protected StoreFixture
@@ -55,6 +94,19 @@ protected:
         for (auto& rows : m_Made)
             for (ListBoxComponent* row : rows)
                 delete row;
+    }
+
+    // Rows made by a builder that makes one item's row at a time, each to
+    // be completed later.
+    CListBoxComponentArray RowsInSteps(icalcomponent_kind kind, bool current, bool upcoming)
+    {
+        CRowBuilder builder(kind, current, upcoming, false);
+        size_t steps = 0;
+        while (!builder.Make(1))
+            steps++;
+        EXPECT_EQ(steps + 1, builder.GetItemCount());
+        m_Made.push_back(builder.Take());
+        return m_Made.back();
     }
 
     // The rows of the kind in the mode, by UID.
@@ -154,4 +206,67 @@ TEST_F(ManagerContent, TasksWithOnlyADueTimeOrNoDates)
     EXPECT_TRUE(current.count("undated"));
     EXPECT_FALSE(upcoming.count("child"));
     EXPECT_EQ(upcoming["monthly"]->end, Local(2026, 4, 1, 9, 0));
+}
+
+TEST_F(ManagerContent, RowsMadeInStepsAndCompletedLaterAreTheWholeRows)
+{
+    // The window makes its rows an item at a time and reads what a row only
+    // draws or filters by when it is needed: the rows end up the same.
+    const struct
+    {
+        icalcomponent_kind kind;
+        bool current;
+        bool upcoming;
+    } modes[] = {{ICAL_VEVENT_COMPONENT, false, false}, {ICAL_VEVENT_COMPONENT, true, false},
+                 {ICAL_VEVENT_COMPONENT, true, true},   {ICAL_VTODO_COMPONENT, false, false},
+                 {ICAL_VTODO_COMPONENT, true, false},   {ICAL_VTODO_COMPONENT, true, true}};
+    for (const auto& mode : modes)
+    {
+        m_Made.push_back(CDialogNewManager::CreateListItems(mode.kind, mode.current, mode.upcoming));
+        const CListBoxComponentArray whole = m_Made.back();
+        ASSERT_FALSE(whole.empty());
+        CListBoxComponentArray steps = RowsInSteps(mode.kind, mode.current, mode.upcoming);
+        for (ListBoxComponent* row : whole)
+            EXPECT_TRUE(row->IsComplete());
+        for (ListBoxComponent* row : steps)
+        {
+            EXPECT_FALSE(row->IsComplete());
+            row->Complete();
+            EXPECT_TRUE(row->IsComplete());
+        }
+        EXPECT_EQ(Describe(steps), Describe(whole)) << mode.kind << mode.current << mode.upcoming;
+    }
+}
+
+TEST_F(ManagerContent, ARowCompletedAfterTheStoreChangedReadsTheItemKeptUnderItsUid)
+{
+    CRowBuilder builder(ICAL_VEVENT_COMPONENT, false, false, false);
+    builder.Make(1);
+    EXPECT_FALSE(builder.IsOutdated());
+    builder.Make(builder.GetItemCount());
+    CListBoxComponentArray rows = builder.Take();
+    m_Made.push_back(rows);
+    std::map<std::string, ListBoxComponent*> byUid;
+    for (ListBoxComponent* row : rows)
+        byUid[std::string(row->guid.utf8_str())] = row;
+    ASSERT_TRUE(byUid.count("now") && byUid.count("past"));
+
+    // A builder that has not read every item must begin again once the
+    // store changed: its items may be gone.
+    CRowBuilder unfinished(ICAL_VEVENT_COMPONENT, false, false, false);
+    unfinished.Make(1);
+    ASSERT_TRUE(Add(Event("now", "Now", "DTSTART:20260310T140000\r\nDTEND:20260310T150000\r\nLOCATION:Hall\r\n"),
+                    {m_B}, CCalendarManager::ADD_OVERWRITE));
+    ASSERT_TRUE(Flush());
+    ASSERT_TRUE(m_Store.DeleteComponent(wxString("past"), nullptr, true, true));
+    EXPECT_TRUE(unfinished.IsOutdated());
+
+    // The rows made before read the item the store keeps now; a row whose
+    // item is gone keeps what it had.
+    byUid["now"]->Complete();
+    EXPECT_EQ(byUid["now"]->location, "Hall");
+    byUid["past"]->Complete();
+    EXPECT_TRUE(byUid["past"]->IsComplete());
+    EXPECT_EQ(byUid["past"]->summary, "Past");
+    EXPECT_TRUE(byUid["past"]->calendars.IsEmpty());
 }

@@ -219,3 +219,39 @@ TEST_F(ManagerFilter, KeyPatternsAreCompiledOnce)
         Shown(text);
     EXPECT_EQ(CComponentListBox::CountPatternCompilations(), compiled);
 }
+
+TEST(ManagerFilterRow, LowerCaseCopiesAreTheTextsLowered)
+{
+    // The copies the filter searches are lowered as the typed text is, for
+    // every character below 128 and beyond.
+    ScopedCharacterLocale locale("C.UTF-8");
+    wxString ascii;
+    for (int c = 1; c < 128; c++)
+        ascii += wxUniChar(c);
+    const wxString mixed = wxString::FromUTF8("\xc3\x84rger \xc3\x89"
+                                              "COLE \xce\xa3\xce\xa9 \xd0\x96\xd0\xa3\xd0\x9a Stra\xc3\x9f"
+                                              "e");
+    RowSet rows;
+    ListBoxComponent* row = rows.Add("a", "");
+    row->summary = ascii;
+    row->location = mixed;
+    row->url = "HTTP://Example.ORG";
+    row->description = mixed + "\n" + ascii;
+    row->attachment = "List.TXT";
+    row->calendars.Add("Home");
+    row->categories.Add(mixed);
+    const ListBoxComponent::Folded& folded = row->GetFolded();
+    EXPECT_EQ(folded.summary, ascii.Lower());
+    EXPECT_EQ(folded.location, mixed.Lower());
+    EXPECT_EQ(folded.url, "http://example.org");
+    EXPECT_EQ(folded.description, row->description.Lower());
+    EXPECT_EQ(folded.attachment, "list.txt");
+    EXPECT_EQ(folded.calendars, wxArrayString(1, "home"));
+    EXPECT_EQ(folded.categories, wxArrayString(1, mixed.Lower()));
+
+    CListBoxComponentArray shown;
+    CComponentListBox::FilterRows(rows.All(), wxString::FromUTF8("\xc3\x89" "Cole"), shown);
+    EXPECT_EQ(shown.size(), 1u);
+    CComponentListBox::FilterRows(rows.All(), "location:STRA", shown);
+    EXPECT_EQ(shown.size(), 1u);
+}

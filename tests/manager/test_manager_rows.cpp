@@ -74,6 +74,131 @@ TEST(ManagerSort, TextKeysReadTheirFields)
     EXPECT_EQ(Sorted(all, 10), std::vector<std::string>({"3", "2", "1"})); // Cancelled, Completed, Needs Action
 }
 
+namespace
+{
+// The order of two rows without parents as the sort keys define it, read
+// from the fields themselves.
+int FieldOrder(const ListBoxComponent* a, const ListBoxComponent* b, int column)
+{
+    const auto first = [](const wxArrayString& list) { return list.IsEmpty() ? wxString() : list[0]; };
+    const auto dates = [](const wxDateTime& x, const wxDateTime& y)
+    {
+        if (x.IsValid() != y.IsValid())
+            return x.IsValid() ? -1 : 1;
+        return !x.IsValid() || x == y ? 0 : x < y ? -1 : 1;
+    };
+    const int key = column < 0 ? -column : column;
+    const ListBoxComponent* x = column < 0 ? b : a;
+    const ListBoxComponent* y = column < 0 ? a : b;
+    int result = 0;
+    bool byDate = false;
+    switch (key)
+    {
+    case 2:
+        byDate = true;
+        result = dates(x->end, y->end);
+        break;
+    case 3:
+        result = x->summary.CmpNoCase(y->summary);
+        break;
+    case 4:
+        result = x->location.CmpNoCase(y->location);
+        break;
+    case 5:
+        result = first(x->calendars).CmpNoCase(first(y->calendars));
+        break;
+    case 6:
+        result = first(x->categories).CmpNoCase(first(y->categories));
+        break;
+    case 7:
+        result = x->url.CmpNoCase(y->url);
+        break;
+    case 8:
+        result = CComponentListBox::GetRecurrenceText(x).CmpNoCase(CComponentListBox::GetRecurrenceText(y));
+        break;
+    case 9:
+        result = wxString::Format("%i", x->priority).Cmp(wxString::Format("%i", y->priority));
+        break;
+    case 10:
+        result = CComponentListBox::GetStatusText(x, false).CmpNoCase(CComponentListBox::GetStatusText(y, false));
+        break;
+    case 11:
+        byDate = true;
+        result = dates(x->created, y->created);
+        break;
+    case 12:
+        byDate = true;
+        result = dates(x->modified, y->modified);
+        break;
+    default:
+        byDate = true;
+        result = dates(x->start.IsValid() ? x->start : x->end, y->start.IsValid() ? y->start : y->end);
+        break;
+    }
+    if (result == 0 && byDate)
+        result = a->summary.CmpNoCase(b->summary);
+    return result != 0 ? result : a->guid.CmpNoCase(b->guid);
+}
+} // namespace
+
+TEST(ManagerSort, EveryKeySortsAsItsFieldsCompareWhicheverWayRowsAreSorted)
+{
+    // Texts that differ in case beyond ASCII, numbers that sort as text,
+    // equal and missing dates: the list sorts by keys made once per row,
+    // which must give the order of the fields compared pair by pair.
+    SortColumnGuard guard;
+    ScopedCharacterLocale locale("C.UTF-8");
+    const char* texts[] = {"\xc3\xa9"
+                           "clair",
+                           "\xc3\x89"
+                           "CLAIR",
+                           "Zebra", "zebra", "\xc3\x84pfel", "apfel", "", "\xce\xa3igma", "\xcf\x83igma", "10", "9"};
+    const int priorities[] = {0, 1, 5, 9, 10};
+    const int statuses[] = {ICAL_STATUS_NONE, ICAL_STATUS_COMPLETED, ICAL_STATUS_INPROCESS, ICAL_STATUS_CANCELLED,
+                            ICAL_STATUS_NEEDSACTION};
+    const int recurrences[] = {ICAL_NO_RECURRENCE, ICAL_DAILY_RECURRENCE, ICAL_WEEKLY_RECURRENCE,
+                               ICAL_YEARLY_RECURRENCE};
+    RowSet rows;
+    for (int i = 0; i < 60; i++)
+    {
+        const auto text = [&](int step) { return wxString::FromUTF8(texts[(i * step) % 11]); };
+        ListBoxComponent* row = rows.Add("uid-" + std::to_string((i * 37) % 60), "");
+        row->summary = text(7);
+        row->location = text(3);
+        row->url = text(5);
+        if (i % 4)
+            row->calendars.Add(text(9));
+        if (i % 3)
+            row->categories.Add(text(2));
+        row->priority = priorities[i % 5];
+        row->status = statuses[(i / 2) % 5];
+        row->percent = i % 3 * 20;
+        row->recurrence = recurrences[i % 4];
+        if (i % 6 != 0)
+            row->start = At(2026, 3, 1 + i % 4, 9 + i % 2);
+        if (i % 5 != 0)
+            row->end = At(2026, 3, 2 + i % 3, 10);
+        if (i % 7 != 0)
+            row->created = At(2025, 1 + i % 2, 1);
+        if (i % 2)
+            row->modified = At(2025, 2, 1 + i % 3);
+        if (i % 8 == 0)
+            row->completed = At(2026, 1, 1 + i % 3);
+    }
+    for (int column = -12; column <= 12; column++)
+    {
+        if (column == 0)
+            continue;
+        CListBoxComponentArray sorted = rows.All();
+        CComponentListBox::SortRows(sorted, column);
+        CListBoxComponentArray expected = rows.All();
+        std::sort(expected.begin(), expected.end(), [column](const ListBoxComponent* a, const ListBoxComponent* b)
+                  { return FieldOrder(a, b, column) < 0; });
+        EXPECT_EQ(RowSet::Uids(sorted), RowSet::Uids(expected)) << "column " << column;
+        EXPECT_EQ(Sorted(rows.All(), column), RowSet::Uids(expected)) << "column " << column;
+    }
+}
+
 TEST(ManagerSort, SubTasksStayUnderTheirParentInEitherDirection)
 {
     SortColumnGuard guard;

@@ -222,6 +222,58 @@ TEST_F(ManagerWindow, StoreChangesInABurstAreRebuiltOnceKeepingTheSelection)
     EXPECT_EQ(manager->GetRebuildCount(), rebuilds + 2);
 }
 
+TEST_F(ManagerWindow, RowsMadeInStepsShowTheSameListAndKeepTheSelection)
+{
+    // A large store's rows are made a few at a time between the main loop's
+    // other work; until all are made the list shows what it showed before.
+    struct StepGuard
+    {
+        ~StepGuard() { CDialogNewManager::c_TestStepRows = 0; }
+    } guard;
+    CDialogNewManager* manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    const std::vector<std::string> whole = Shown(manager);
+    manager->GetList()->Select(2, true);
+    const wxString selected = manager->GetList()->GetItemGuid(2);
+    manager->GetSearchField()->SetValue("e");
+    const std::vector<std::string> filtered = Shown(manager);
+
+    CDialogNewManager::c_TestStepRows = 1;
+    const int rebuilds = manager->GetRebuildCount();
+    manager->RefreshList(true);
+    EXPECT_TRUE(manager->IsBuilding());
+    EXPECT_EQ(Shown(manager), filtered);
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !manager->IsBuilding(); }, 2000));
+    EXPECT_EQ(manager->GetRebuildCount(), rebuilds + 1);
+    EXPECT_EQ(Shown(manager), filtered);
+    EXPECT_EQ(manager->GetList()->GetSelectedItemGuids(), wxArrayString(1, selected));
+    EXPECT_EQ(manager->GetList()->GetFilterText(), "e");
+
+    // Begun afresh (the other view and back): text typed while the rows
+    // are made filters them once they are shown.
+    Click(manager, 101);
+    Click(manager, 100);
+    EXPECT_TRUE(manager->IsBuilding());
+    manager->GetSearchField()->SetValue("dent");
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !manager->IsBuilding(); }, 2000));
+    EXPECT_EQ(Shown(manager), std::vector<std::string>({"dentist"}));
+    manager->GetSearchField()->SetValue("");
+    EXPECT_EQ(Shown(manager), whole);
+}
+
+TEST_F(ManagerWindow, RowsReadTheRestOfTheirItemsSoonAfterTheyAreListed)
+{
+    // Rows read what they only draw or filter by a part at a time once
+    // they are listed, also those that were never drawn.
+    CDialogNewManager* manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    manager->Hide();
+    manager->RefreshList(true);
+    EXPECT_FALSE(manager->GetList()->AreRowsComplete());
+    EXPECT_TRUE(xprobe::WaitFor([&] { return manager->GetList()->AreRowsComplete(); }, 2000));
+    manager->Show();
+}
+
 TEST_F(ManagerWindow, EscapeClosesAndTheGeometryIsKept)
 {
     CDialogNewManager* manager = OpenManager();
