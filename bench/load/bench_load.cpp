@@ -231,7 +231,7 @@ public:
     // worker's part (its hand-ins to the store included) goes to readMs, its
     // hand-ins alone to handInMs.
     size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr,
-                     double* handInMs = nullptr)
+                     double* handInMs = nullptr, bool view = true)
     {
         const int passes = m_Control.Passes();
         m_TimedIntake.Take();
@@ -245,10 +245,12 @@ public:
         bool written = true;
         m_Store.FlushComponents(written);
         flushMs = flush.Wall();
-        const Stopwatch view;
+        if (!view)
+            return 0;
+        const Stopwatch viewing;
         const size_t found = ViewMonth(year, month);
         if (monthMs)
-            *monthMs = view.Wall();
+            *monthMs = viewing.Wall();
         return found;
     }
     // Drops the calendar, as a program that starts again has none. With a
@@ -331,14 +333,40 @@ public:
         viewMs = view.Wall();
         return found;
     }
+    // Read() and the merge at once, no month asked for.
+    void ReadAndMerge()
+    {
+        double readMs = 0;
+        double flushMs = 0;
+        OpenMonth(0, 0, readMs, flushMs, nullptr, nullptr, false);
+    }
+    // The expected days worked out in steps of sliceMs, as the control
+    // window does before the windows read their days: the steps' total and
+    // longest time and their number.
+    void AnswerExpectedDays(double sliceMs, double& totalMs, double& longestMs, int& steps)
+    {
+        totalMs = 0;
+        longestMs = 0;
+        steps = 0;
+        bool more = true;
+        while (more)
+        {
+            const Stopwatch step;
+            more = m_Store.AnswerExpectedDays(sliceMs);
+            totalMs += step.Wall();
+            longestMs = std::max(longestMs, step.Wall());
+            steps++;
+        }
+    }
     // The 42 day queries of the month calendar, with its window's filter
     // (all lists empty).
-    size_t ViewMonth(int year, int month)
+    size_t ViewMonth(int year, int month, bool tell = true)
     {
         const ComponentFilter filter;
         wxDateTime day = FirstShownDay(year, month);
         // As the month calendar does before it asks.
-        m_Store.ExpectDays(day);
+        if (tell)
+            m_Store.ExpectDays(day);
         size_t found = 0;
         for (int i = 0; i < 42; i++)
         {
@@ -350,6 +378,7 @@ public:
         return found;
     }
     void WaitForFreeing() { m_Store.WaitForFreeing(); }
+    void ExpectNothing() { m_Store.ExpectDays(wxDateTime()); }
 
 private:
     FakeCoreServices m_Services;
@@ -600,6 +629,66 @@ static void LongestMainThreadTask(benchmark::State& state)
 // The second argument as for OpenCalendarToMonth; a reload always finds the
 // days told by the view after the load.
 BENCHMARK(LongestMainThreadTask)->Args({100000, 0})->Args({100000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The days the month calendar expects, worked out after a load before the
+// window reads them (the control window's steps of 20 ms), against the 42
+// queries they stand in for: the same month's queries after the same load
+// with nothing worked out ahead. Both loads are told the month's days
+// before the read, as at start-up. "x_queries": the answering's total
+// against the queries it stands in for (target: about 1.0); the queries
+// after it are reported beside it, and "x_queries_with_view" counts both.
+static void AnsweredDays(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Program program(CalendarPath(n));
+    Spread queries, answer, longest, viewAfter;
+    int steps = 0;
+    size_t items = 0;
+    size_t answeredItems = 0;
+    auto load = [&](int year, int m)
+    {
+        program.Forget(year, m);
+        program.WaitForFreeing();
+        program.ReadAndMerge();
+    };
+    auto compare = [&](int year, int m)
+    {
+        // The queries with nothing worked out ahead; ExpectDays, which the
+        // month calendar calls before it asks, is forgotten first so that
+        // nothing answers them ahead.
+        state.PauseTiming();
+        load(year, m);
+        state.ResumeTiming();
+        program.ExpectNothing();
+        const Stopwatch plain;
+        items = program.ViewMonth(year, m, false);
+        queries.Add(plain.Wall());
+        state.PauseTiming();
+        load(year, m);
+        state.ResumeTiming();
+        double total = 0;
+        double step = 0;
+        program.AnswerExpectedDays(20, total, step, steps);
+        answer.Add(total);
+        longest.Add(step);
+        const Stopwatch view;
+        answeredItems = program.ViewMonth(year, m);
+        viewAfter.Add(view.Wall());
+        if (answeredItems != items)
+            abort();
+    };
+    EachMonth(state, [](int, int) {}, compare);
+    queries.Report(state, "queries");
+    answer.Report(state, "answer");
+    longest.Report(state, "answer_longest_step");
+    viewAfter.Report(state, "view_after_answer");
+    state.counters["answer_steps"] = steps;
+    state.counters["x_queries"] = answer.Median() / queries.Median();
+    state.counters["x_queries_with_view"] = (answer.Median() + viewAfter.Median()) / queries.Median();
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(AnsweredDays)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnsweredDays)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 namespace
 {
