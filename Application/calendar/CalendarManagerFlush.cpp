@@ -157,7 +157,10 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
 bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& components, const CHandlerArray& calendars,
                                      int flags, unsigned threads)
 {
-    NoteAddTime();
+    // The batch counts as arriving until all of it is queued: a tick
+    // meanwhile would merge part of it, and the rest into a store that
+    // already holds that part.
+    m_LastAddTime = INT64_MAX;
     // The records are made on several threads, each item by one of them;
     // what the debug log says of each item then comes in file order only
     // when one thread makes them all. This thread queues them in their order
@@ -266,6 +269,7 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
                      while (makeNext(uid))
                          continue;
                  });
+    NoteAddTime();
     return all;
 }
 

@@ -392,6 +392,25 @@ TEST_F(ControlWindow, ItemsAreMergedWhenTheWorkersPassEnds)
     }
 }
 
+// While a calendar hands a batch in, the tick leaves what is queued of it
+// alone; the end of the batch counts as its arrival.
+TEST_F(ControlWindow, TheTickLeavesABatchAloneWhileItIsHandedIn)
+{
+    Tick();
+    Arrive("queued");
+    const int64_t arrived = m_Store.m_LastAddTime;
+    m_Store.m_LastAddTime = INT64_MAX;
+    CClock::Advance(5000);
+    Tick();
+    EXPECT_EQ(Pending(), 1u);
+    m_Store.m_LastAddTime = arrived + 5;
+    Tick();
+    EXPECT_EQ(Pending(), 1u) << "arrived in this second";
+    CClock::Advance(1000);
+    Tick();
+    EXPECT_EQ(Pending(), 0u);
+}
+
 // A pass that ends while the store drops a calendar in slices has its items
 // merged as soon as the store is done, in slices of their own.
 TEST_F(ControlWindow, ItemsOfAPassThatEndsWhileTheStoreWorksAreMergedAfterIt)
