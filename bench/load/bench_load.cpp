@@ -231,7 +231,8 @@ public:
     // worker's part (its hand-ins to the store included) goes to readMs, its
     // hand-ins alone to handInMs.
     size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr,
-                     double* handInMs = nullptr, bool view = true)
+                     double* handInMs = nullptr, bool view = true, double* readCpuMs = nullptr,
+                     double* flushCpuMs = nullptr)
     {
         const int passes = m_Control.Passes();
         m_TimedIntake.Take();
@@ -239,12 +240,16 @@ public:
         if (!m_Handler->Read() || !m_Control.WaitPast(passes))
             abort();
         readMs = read.Wall();
+        if (readCpuMs)
+            *readCpuMs = read.Work();
         if (handInMs)
             *handInMs = m_TimedIntake.Take();
         const Stopwatch flush;
         bool written = true;
         m_Store.FlushComponents(written);
         flushMs = flush.Wall();
+        if (flushCpuMs)
+            *flushCpuMs = flush.Work();
         if (!view)
             return 0;
         const Stopwatch viewing;
@@ -477,7 +482,11 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 // store and the flush, the intake (hand-ins and flush) as a share of
 // libical's parse ("x_parse_intake"; the target is at most 0.25), and the
 // share of libical's best ("x_libical": best against best; the target is at
-// most 0.5).
+// most 0.25). The processor time of the whole process, all threads, against
+// libical's: best against best ("x_libical_work"; the target is at most
+// 1.0), and each month's against libical's of the same month, the median of
+// those ("x_libical_work_same_month"); the worker's part and the merge are
+// given on their own (work_read, work_flush).
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -486,6 +495,9 @@ static void OpenCalendarToMonth(benchmark::State& state)
     const std::string text = FileText(path);
     Program program(path);
     Spread wall, work, read, handIn, flush, intake, view, parse, libWall, libWork;
+    // Each month's work against libical's for the same month, and the
+    // processor time of the worker's part (all threads) and of the merge.
+    Spread sameMonth, readWork, flushWork;
     size_t items = 0;
     size_t libItems = 0;
     ApartThread apart;
@@ -520,8 +532,13 @@ static void OpenCalendarToMonth(benchmark::State& state)
         double flushMs = 0;
         double viewMs = 0;
         double handInMs = 0;
-        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs);
+        double readCpu = 0;
+        double flushCpu = 0;
+        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs, true, &readCpu, &flushCpu);
         wall.Add(opening.Wall());
+        sameMonth.Add(opening.Work() / libWork.m_Values.back());
+        readWork.Add(readCpu);
+        flushWork.Add(flushCpu);
         if (getenv("VT_BENCH_TRACE"))
             fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", opening.Wall(), readMs, flushMs);
         work.Add(opening.Work());
@@ -555,6 +572,10 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["x_libical"] = wall.Best() / libWall.Best();
     state.counters["x_libical_median"] = wall.Median() / libWall.Median();
     state.counters["x_libical_work"] = work.Best() / libWork.Best();
+    state.counters["x_libical_work_same_month"] = sameMonth.Median();
+    state.counters["work_read_median_ms"] = readWork.Median();
+    state.counters["work_flush_median_ms"] = flushWork.Median();
+    state.counters["lib_work_median_ms"] = libWork.Median();
     // Items shown day by day (an event over two days counts twice) and
     // libical's occurrences touching the 42 days (counted once each).
     state.counters["items"] = static_cast<double>(items);
