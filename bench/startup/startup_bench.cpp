@@ -63,11 +63,24 @@ std::string g_Root;
 // the merge waits a second for more items, then runs in slices.
 const std::chrono::seconds c_SettleTime(4);
 
+// The run's own folder, removed whole at the end: without one the run stops.
 std::string MakeRoot()
 {
     char pattern[] = "/tmp/vt-startup-XXXXXX";
     const char* made = mkdtemp(pattern);
-    return made ? made : "/tmp";
+    if (!made)
+    {
+        fprintf(stderr, "no folder for the run\n");
+        exit(2);
+    }
+    return made;
+}
+
+// X errors (a window gone while its picture is read) are answered by a
+// failed request, not by the end of the run.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
 // The generated calendar of n events (an empty calendar for 0), made once.
@@ -328,6 +341,9 @@ ShownRun StartAndWatch(int n, int index)
     const std::string runtime = settings + "/runtime";
     mkdir(runtime.c_str(), 0700);
     Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return run;
+    XSetErrorHandler(IgnoreXError);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 
@@ -348,11 +364,11 @@ ShownRun StartAndWatch(int n, int index)
                 continue;
             if (run.firstWindow < 0)
                 run.firstWindow = seconds(Clock::now());
-            if (IsCalendarWindow(display, event.xmap.window))
+            XWindowAttributes attributes;
+            if (IsCalendarWindow(display, event.xmap.window) &&
+                XGetWindowAttributes(display, event.xmap.window, &attributes))
             {
                 calendar = event.xmap.window;
-                XWindowAttributes attributes;
-                XGetWindowAttributes(display, calendar, &attributes);
                 width = attributes.width;
                 height = attributes.height;
             }
