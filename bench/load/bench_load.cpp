@@ -171,31 +171,38 @@ public:
     {
         const Stopwatch watch;
         m_Store->AddComponent(component, calendar, flags);
-        Add(watch.Wall());
+        Add(watch.Wall(), watch.Work());
     }
     void AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* calendar,
                        int flags) override
     {
         const Stopwatch watch;
         m_Store->AddComponents(components, count, calendar, flags);
-        Add(watch.Wall());
+        Add(watch.Wall(), watch.Work());
     }
-    // Milliseconds spent in hand-ins since the last call.
-    double Take()
+    // Milliseconds spent in hand-ins since the last call; the process's
+    // processor time meanwhile (all threads: the worker waits in the
+    // hand-in) goes to workMs.
+    double Take(double* workMs = nullptr)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        if (workMs)
+            *workMs = m_Work;
+        m_Work = 0;
         return std::exchange(m_Ms, 0.0);
     }
 
 private:
-    void Add(double ms)
+    void Add(double ms, double work)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Ms += ms;
+        m_Work += work;
     }
     IComponentStore* m_Store;
     std::mutex m_Mutex;
     double m_Ms = 0;
+    double m_Work = 0;
 };
 
 // The calendar layer as the program sets it up, with one file calendar
@@ -232,7 +239,7 @@ public:
     // hand-ins alone to handInMs.
     size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr,
                      double* handInMs = nullptr, bool view = true, double* readCpuMs = nullptr,
-                     double* flushCpuMs = nullptr)
+                     double* flushCpuMs = nullptr, double* handInWorkMs = nullptr)
     {
         const int passes = m_Control.Passes();
         m_TimedIntake.Take();
@@ -243,7 +250,7 @@ public:
         if (readCpuMs)
             *readCpuMs = read.Work();
         if (handInMs)
-            *handInMs = m_TimedIntake.Take();
+            *handInMs = m_TimedIntake.Take(handInWorkMs);
         const Stopwatch flush;
         bool written = true;
         m_Store.FlushComponents(written);
@@ -486,7 +493,8 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 // libical's: best against best ("x_libical_work"; the target is at most
 // 1.0), and each month's against libical's of the same month, the median of
 // those ("x_libical_work_same_month"); the worker's part and the merge are
-// given on their own (work_read, work_flush).
+// given on their own (work_read, work_flush), and the hand-ins' on several
+// threads (work_hand_in) beside their wall time (hand_in).
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -497,7 +505,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
     Spread wall, work, read, handIn, flush, intake, view, parse, libWall, libWork;
     // Each month's work against libical's for the same month, and the
     // processor time of the worker's part (all threads) and of the merge.
-    Spread sameMonth, readWork, flushWork;
+    Spread sameMonth, readWork, flushWork, handInWork;
     size_t items = 0;
     size_t libItems = 0;
     ApartThread apart;
@@ -534,7 +542,10 @@ static void OpenCalendarToMonth(benchmark::State& state)
         double handInMs = 0;
         double readCpu = 0;
         double flushCpu = 0;
-        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs, true, &readCpu, &flushCpu);
+        double handInCpu = 0;
+        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs, true, &readCpu, &flushCpu,
+                                  &handInCpu);
+        handInWork.Add(handInCpu);
         wall.Add(opening.Wall());
         sameMonth.Add(opening.Work() / libWork.m_Values.back());
         readWork.Add(readCpu);
@@ -575,6 +586,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["x_libical_work_same_month"] = sameMonth.Median();
     state.counters["work_read_median_ms"] = readWork.Median();
     state.counters["work_flush_median_ms"] = flushWork.Median();
+    state.counters["work_hand_in_median_ms"] = handInWork.Median();
     state.counters["lib_work_median_ms"] = libWork.Median();
     // Items shown day by day (an event over two days counts twice) and
     // libical's occurrences touching the 42 days (counted once each).
