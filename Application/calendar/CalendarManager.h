@@ -368,7 +368,9 @@ public:
     CComponentArray m_Tasks;
     CHandlerMap m_Handlers;
     bool m_Flushing = false;
-    // Stamped by the workers' hand-ins, read by the control window's tick.
+    // Stamped by the workers' hand-ins, read by the control window's tick:
+    // the second of the monotonic clock the last item arrived in, INT64_MAX
+    // while a batch is being handed in.
     std::atomic<int64_t> m_LastAddTime{0};
     // See ExpectDays: the day's start in local milliseconds, INT64_MIN for
     // none. Set on the main thread, read by the threads that hand items in.

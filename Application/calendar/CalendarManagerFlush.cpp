@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -155,12 +157,16 @@ bool CCalendarManager::AddComponent(icalcomponent* component, const CHandlerArra
 bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& components, const CHandlerArray& calendars,
                                      int flags, unsigned threads)
 {
-    NoteAddTime();
+    // The batch counts as arriving until all of it is queued: a tick
+    // meanwhile would merge part of it, and the rest into a store that
+    // already holds that part.
+    m_LastAddTime = INT64_MAX;
     // The records are made on several threads, each item by one of them;
     // what the debug log says of each item then comes in file order only
     // when one thread makes them all. This thread queues them in their order
-    // while the others go on making them, and makes the one it waits for
-    // itself only when no other thread took it.
+    // while the others go on making them. While the one it is to queue next
+    // is not made yet, it makes the next one nobody took; when every one is
+    // taken, it sleeps until the one it waits for is made.
     const size_t count = components.size();
     std::vector<CalendarComponent*> records(count, nullptr);
     // Each record's entry in the pending map and its key's hash are made
@@ -173,6 +179,12 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     for (size_t i = 0; i < count; i++)
         made[i].store(false, std::memory_order_relaxed);
     std::atomic<size_t> next{0};
+    // The record the queueing thread sleeps for (none: count), and what it
+    // sleeps on. A thread that made that record wakes it: either the maker
+    // sees the number or the sleeper sees the record made.
+    std::atomic<size_t> awaited{count};
+    std::mutex sleeping;
+    std::condition_variable madeOne;
     // Makes the next record nobody took yet; false when none is left.
     auto makeNext = [&](wxString& uid)
     {
@@ -186,7 +198,12 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
             entries[i] = CComponentMap::MakeEntry(uid, records[i]);
             hashes[i] = CComponentMap::HashOf(entries[i]->first);
         }
-        made[i].store(true, std::memory_order_release);
+        made[i].store(true);
+        if (awaited.load() == i)
+        {
+            std::lock_guard<std::mutex> lock(sleeping);
+            madeOne.notify_one();
+        }
         return true;
     };
     bool all = true;
@@ -198,11 +215,14 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
         {
             if (!made[i].load(std::memory_order_acquire))
             {
-                // Another thread makes it; or nobody took it yet.
-                if (next.load() <= i)
-                    makeNext(uid);
-                else
-                    std::this_thread::yield();
+                // Nobody took it yet (this thread then makes it), or another
+                // thread makes it.
+                if (makeNext(uid))
+                    continue;
+                std::unique_lock<std::mutex> lock(sleeping);
+                awaited.store(i);
+                madeOne.wait(lock, [&] { return made[i].load(); });
+                awaited.store(count);
                 continue;
             }
             // The lock is held for what is made, a block at a time, not
@@ -249,6 +269,7 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
                      while (makeNext(uid))
                          continue;
                  });
+    NoteAddTime();
     return all;
 }
 

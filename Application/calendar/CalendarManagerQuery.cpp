@@ -547,6 +547,56 @@ void SortDayItems(CComponentArray& items)
         items[i] = entries[i].m_Item;
 }
 
+// Numbers kept by record, for the few thousand records of one day: a table
+// of open addressing, at most half full, that keeps its room from one use
+// to the next. Records lie 64 bytes apart at least.
+class CRecordPlaces
+{
+public:
+    // Empties it for up to `count` records.
+    void Reset(size_t count)
+    {
+        size_t slots = 16;
+        m_Bits = 4;
+        while (slots < 2 * count)
+        {
+            slots *= 2;
+            m_Bits++;
+        }
+        m_Slots.assign(slots, Slot{nullptr, 0});
+    }
+    // The record is not there yet.
+    void Add(const CalendarComponent* record, uint32_t number)
+    {
+        size_t at = SlotOf(record);
+        while (m_Slots[at].m_Record)
+            at = (at + 1) & (m_Slots.size() - 1);
+        m_Slots[at] = Slot{record, number};
+    }
+    // The record is there.
+    uint32_t Find(const CalendarComponent* record) const
+    {
+        size_t at = SlotOf(record);
+        while (m_Slots[at].m_Record != record)
+            at = (at + 1) & (m_Slots.size() - 1);
+        return m_Slots[at].m_Number;
+    }
+
+private:
+    struct Slot
+    {
+        const CalendarComponent* m_Record;
+        uint32_t m_Number;
+    };
+    size_t SlotOf(const CalendarComponent* record) const
+    {
+        return static_cast<size_t>(((reinterpret_cast<uintptr_t>(record) >> 6) * 0x9E3779B97F4A7C15ull) >>
+                                   (64 - m_Bits));
+    }
+    std::vector<Slot> m_Slots;
+    unsigned m_Bits = 4;
+};
+
 // The local midnights that begin the (valid) day and the next, as the
 // toolkit's ResetTime gives them, without its readings of the clock (a DATE
 // converts to its local midnight), and the day's place in its year (1 for
@@ -973,22 +1023,27 @@ bool CCalendarManager::AnswerExpectedDays(double budgetMs)
         day = dayEnd;
         if (!dayStart.IsValid() || m_DayAnswers.count(dayStart.GetValue().GetValue()))
             continue;
-        CComponentArray items;
+        // One list for every day: a day of a large calendar holds thousands.
+        static thread_local CComponentArray items;
+        items.clear();
         std::vector<DayAnswer::Found> more;
         FindDayEvents(items, dayStart, dayEnd, dayOfYear, nullptr, &more);
         DayAnswer& answer = m_DayAnswers[dayStart.GetValue().GetValue()];
         answer.m_More = std::move(more);
         answer.m_Filed.reserve(items.size());
-        std::unordered_map<const CalendarComponent*, uint32_t> positions;
         for (CalendarComponent* item : items)
-        {
-            positions.emplace(item, static_cast<uint32_t>(answer.m_Filed.size()));
             answer.m_Filed.push_back(DayAnswer::Found{item, item->m_OccurrenceStart, item->m_Duration});
-        }
+        // The sort is the one a query of the day runs; each item's place
+        // among the filed ones is found again by its record (a day lists an
+        // item once).
+        static thread_local CRecordPlaces places;
+        places.Reset(items.size());
+        for (size_t i = 0; i < items.size(); i++)
+            places.Add(items[i], static_cast<uint32_t>(i));
         SortDayItems(items);
         answer.m_Sorted.reserve(items.size());
         for (CalendarComponent* item : items)
-            answer.m_Sorted.push_back(positions[item]);
+            answer.m_Sorted.push_back(places.Find(item));
         // A step ends before a day as long as the longest so far would take
         // it past the budget.
         const double spent =

@@ -187,6 +187,10 @@ void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
     fields["calendar"] = event.GetString();
     SendScriptEvent(c_ScriptEventStatus, fields);
     SetTrayStatus(event.GetInt(), event.GetString());
+    // A worker tells "sync" as it begins a pass and another status as it
+    // ends it, once it has handed in everything the pass read.
+    if (event.GetInt() != 2)
+        MergeAfterPass();
 }
 
 void CControlWindow::OnEventWritten(wxCommandEvent& event)
@@ -344,6 +348,28 @@ void CControlWindow::StartFlush()
         m_StoreWorkTimer.StartOnce(1);
 }
 
+void CControlWindow::MergeAfterPass()
+{
+    IShellApplication* application = Application();
+    CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
+    if (!store)
+        return;
+    if (store->IsWorking())
+    {
+        m_MergeAfterWork = true;
+        return;
+    }
+    StartFlush();
+}
+
+void CControlWindow::MergeAfterWork(CCalendarManager& store)
+{
+    if (!m_MergeAfterWork || store.IsWorking())
+        return;
+    m_MergeAfterWork = false;
+    StartFlush();
+}
+
 void CControlWindow::ContinueStoreWork()
 {
     IShellApplication* application = Application();
@@ -354,6 +380,7 @@ void CControlWindow::ContinueStoreWork()
     // their own, which the main loop runs as tasks apart: at the end of a
     // large merge, a slice, the reading and the drawing together would hold
     // the main thread for three times as long.
+    MergeAfterWork(*store);
     if (!store->IsWorking())
     {
         if (m_WindowsBehind == WINDOWS_TO_GATHER)
@@ -389,6 +416,7 @@ void CControlWindow::ContinueStoreWork()
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
     if (changed)
         m_WindowsBehind = WINDOWS_TO_GATHER;
+    MergeAfterWork(*store);
     if (store->IsWorking() || m_WindowsBehind != WINDOWS_CURRENT)
         ContinueStoreWorkLater();
 }

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class CCalendarManager;
 struct CalendarComponent;
 class CContextMenu;
 class CDialogMessage;
@@ -209,6 +210,13 @@ private:
     bool FlushComponents();
     // Starts merging the pending items, in slices when there are many.
     void StartFlush();
+    // A calendar's worker has ended a pass: what it handed in is merged now,
+    // or as soon as the store's work in slices is done, instead of at the
+    // tick after it arrived.
+    void MergeAfterPass();
+    // The merge a pass asked for while the store worked, once it is done.
+    void MergeAfterWork(CCalendarManager& store);
+    bool m_MergeAfterWork = false;
     // Runs the store's work in slices of c_StoreSliceMs, one per timer
     // event, so that the windows are drawn and input is handled between
     // them. Once the store has changed, the timer's next event has the

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,26 +24,121 @@ inline unsigned ThreadsFor(size_t items, size_t perThread, unsigned wanted = 0)
     return static_cast<unsigned>(std::max<size_t>(1, std::min(cores, items / std::max<size_t>(perThread, 1))));
 }
 
+// The threads that RunOnThreads hands its shares to. They are started as
+// calls first need them and then kept, each asleep on a condition until a
+// share is offered: a thread started and ended for every call costs about a
+// millisecond of processor time, and a thread kept keeps its memory arena
+// and caches warm for the next read of a calendar. Never destroyed: its
+// threads sleep until the process ends.
+class CWorkerPool
+{
+public:
+    // The shares of one call: numbers m_Next up to m_End are not taken yet.
+    class Batch
+    {
+    public:
+        template <typename Work>
+        Batch(Work& work, unsigned count)
+            : m_Call([](void* context, unsigned share) { (*static_cast<Work*>(context))(share); }), m_Work(&work),
+              m_Next(1), m_End(count)
+        {
+        }
+
+    private:
+        friend class CWorkerPool;
+        void (*m_Call)(void*, unsigned);
+        void* m_Work;
+        unsigned m_Next;
+        unsigned m_End;
+        unsigned m_Running = 0;
+    };
+
+    static CWorkerPool& Shared()
+    {
+        static CWorkerPool* pool = new CWorkerPool;
+        return *pool;
+    }
+
+    // Offers the batch's shares to the pool's threads, starting threads
+    // until there are as many as shares (as far as the system lets it).
+    void Offer(Batch& batch)
+    {
+        const unsigned shares = batch.m_End - batch.m_Next;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Batches.push_back(&batch);
+            while (m_Threads < shares)
+            {
+                try
+                {
+                    std::thread([this] { Serve(); }).detach();
+                }
+                catch (...)
+                {
+                    break;
+                }
+                m_Threads++;
+            }
+        }
+        m_Offered.notify_all();
+    }
+    // Takes back the shares that no thread took yet and waits until the
+    // others are done.
+    void Finish(Batch& batch)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Batches.erase(std::remove(m_Batches.begin(), m_Batches.end(), &batch), m_Batches.end());
+        batch.m_End = batch.m_Next;
+        m_Done.wait(lock, [&batch] { return batch.m_Running == 0; });
+    }
+
+private:
+    CWorkerPool() = default;
+
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (true)
+        {
+            m_Offered.wait(lock, [this] { return !m_Batches.empty(); });
+            Batch& batch = *m_Batches.front();
+            const unsigned share = batch.m_Next++;
+            if (batch.m_Next == batch.m_End)
+                m_Batches.pop_front();
+            batch.m_Running++;
+            lock.unlock();
+            batch.m_Call(batch.m_Work, share);
+            lock.lock();
+            if (--batch.m_Running == 0)
+                m_Done.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Offered;
+    std::condition_variable m_Done;
+    // Batches with shares left, in the order they were offered.
+    std::deque<Batch*> m_Batches;
+    unsigned m_Threads = 0;
+};
+
 // Calls work(0) .. work(threads - 1) at the same time, work(0) on the
-// calling thread, and returns when all have returned. A thread that cannot
-// be started leaves its share to the others: `work` must take what is left
+// calling thread, and returns when all that were called have returned. The
+// other shares go to the threads of the shared pool; a share that no thread
+// took by the time work(0) returns is not called at all, and neither is one
+// for a thread that could not be started: `work` must take what is left
 // from a common supply (an atomic index), not a fixed share.
 template <typename Work>
 void RunOnThreads(unsigned threads, Work work)
 {
-    std::vector<std::thread> others;
-    for (unsigned t = 1; t < threads; t++)
+    if (threads <= 1)
     {
-        try
-        {
-            others.emplace_back([&work, t] { work(t); });
-        }
-        catch (...)
-        {
-            break;
-        }
+        work(0);
+        return;
     }
+    CWorkerPool::Batch batch(work, threads);
+    CWorkerPool& pool = CWorkerPool::Shared();
+    pool.Offer(batch);
     work(0);
-    for (std::thread& other : others)
-        other.join();
+    pool.Finish(batch);
 }

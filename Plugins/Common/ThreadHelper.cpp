@@ -59,8 +59,7 @@ unsigned int CThreadHelper::RemoveItems(const CIcalComponentArray& components)
 
 bool CThreadHelper::ShouldQuit()
 {
-    wxMutexLocker lock(m_QuitMutex);
-    return m_Quit;
+    return m_Quit.load();
 }
 
 bool CThreadHelper::ShouldStopNow()
@@ -77,8 +76,7 @@ void CThreadHelper::SetStopNow()
 
 void CThreadHelper::RequestQuit()
 {
-    wxMutexLocker lock(m_QuitMutex);
-    m_Quit = true;
+    m_Quit.store(true);
 }
 
 void CThreadHelper::SleepUnlessQuit(int ms)

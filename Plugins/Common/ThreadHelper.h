@@ -8,6 +8,8 @@
 
 #include <libical/ical.h>
 
+#include <atomic>
+
 class CPluginHandler;
 class wxThread;
 
@@ -81,7 +83,9 @@ public:
 
 protected:
     wxMutex m_QuitMutex;
-    bool m_Quit = false;
+    // Read without the lock: the threads that read a large file ask it
+    // before every item.
+    std::atomic<bool> m_Quit{false};
     wxMutex m_ConditionMutex;
     wxCondition m_QuitCondition;
     wxFileName m_OfflineFile;

@@ -171,31 +171,38 @@ public:
     {
         const Stopwatch watch;
         m_Store->AddComponent(component, calendar, flags);
-        Add(watch.Wall());
+        Add(watch.Wall(), watch.Work());
     }
     void AddComponents(icalcomponent* const* components, size_t count, CCalendarHandler* calendar,
                        int flags) override
     {
         const Stopwatch watch;
         m_Store->AddComponents(components, count, calendar, flags);
-        Add(watch.Wall());
+        Add(watch.Wall(), watch.Work());
     }
-    // Milliseconds spent in hand-ins since the last call.
-    double Take()
+    // Milliseconds spent in hand-ins since the last call; the process's
+    // processor time meanwhile (all threads: the worker waits in the
+    // hand-in) goes to workMs.
+    double Take(double* workMs = nullptr)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        if (workMs)
+            *workMs = m_Work;
+        m_Work = 0;
         return std::exchange(m_Ms, 0.0);
     }
 
 private:
-    void Add(double ms)
+    void Add(double ms, double work)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Ms += ms;
+        m_Work += work;
     }
     IComponentStore* m_Store;
     std::mutex m_Mutex;
     double m_Ms = 0;
+    double m_Work = 0;
 };
 
 // The calendar layer as the program sets it up, with one file calendar
@@ -231,7 +238,8 @@ public:
     // worker's part (its hand-ins to the store included) goes to readMs, its
     // hand-ins alone to handInMs.
     size_t OpenMonth(int year, int month, double& readMs, double& flushMs, double* monthMs = nullptr,
-                     double* handInMs = nullptr)
+                     double* handInMs = nullptr, bool view = true, double* readCpuMs = nullptr,
+                     double* flushCpuMs = nullptr, double* handInWorkMs = nullptr)
     {
         const int passes = m_Control.Passes();
         m_TimedIntake.Take();
@@ -239,16 +247,22 @@ public:
         if (!m_Handler->Read() || !m_Control.WaitPast(passes))
             abort();
         readMs = read.Wall();
+        if (readCpuMs)
+            *readCpuMs = read.Work();
         if (handInMs)
-            *handInMs = m_TimedIntake.Take();
+            *handInMs = m_TimedIntake.Take(handInWorkMs);
         const Stopwatch flush;
         bool written = true;
         m_Store.FlushComponents(written);
         flushMs = flush.Wall();
-        const Stopwatch view;
+        if (flushCpuMs)
+            *flushCpuMs = flush.Work();
+        if (!view)
+            return 0;
+        const Stopwatch viewing;
         const size_t found = ViewMonth(year, month);
         if (monthMs)
-            *monthMs = view.Wall();
+            *monthMs = viewing.Wall();
         return found;
     }
     // Drops the calendar, as a program that starts again has none. With a
@@ -331,14 +345,40 @@ public:
         viewMs = view.Wall();
         return found;
     }
+    // Read() and the merge at once, no month asked for.
+    void ReadAndMerge()
+    {
+        double readMs = 0;
+        double flushMs = 0;
+        OpenMonth(0, 0, readMs, flushMs, nullptr, nullptr, false);
+    }
+    // The expected days worked out in steps of sliceMs, as the control
+    // window does before the windows read their days: the steps' total and
+    // longest time and their number.
+    void AnswerExpectedDays(double sliceMs, double& totalMs, double& longestMs, int& steps)
+    {
+        totalMs = 0;
+        longestMs = 0;
+        steps = 0;
+        bool more = true;
+        while (more)
+        {
+            const Stopwatch step;
+            more = m_Store.AnswerExpectedDays(sliceMs);
+            totalMs += step.Wall();
+            longestMs = std::max(longestMs, step.Wall());
+            steps++;
+        }
+    }
     // The 42 day queries of the month calendar, with its window's filter
     // (all lists empty).
-    size_t ViewMonth(int year, int month)
+    size_t ViewMonth(int year, int month, bool tell = true)
     {
         const ComponentFilter filter;
         wxDateTime day = FirstShownDay(year, month);
         // As the month calendar does before it asks.
-        m_Store.ExpectDays(day);
+        if (tell)
+            m_Store.ExpectDays(day);
         size_t found = 0;
         for (int i = 0; i < 42; i++)
         {
@@ -350,6 +390,7 @@ public:
         return found;
     }
     void WaitForFreeing() { m_Store.WaitForFreeing(); }
+    void ExpectNothing() { m_Store.ExpectDays(wxDateTime()); }
 
 private:
     FakeCoreServices m_Services;
@@ -448,7 +489,12 @@ void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
 // store and the flush, the intake (hand-ins and flush) as a share of
 // libical's parse ("x_parse_intake"; the target is at most 0.25), and the
 // share of libical's best ("x_libical": best against best; the target is at
-// most 0.5).
+// most 0.25). The processor time of the whole process, all threads, against
+// libical's: best against best ("x_libical_work"; the target is at most
+// 1.0), and each month's against libical's of the same month, the median of
+// those ("x_libical_work_same_month"); the worker's part and the merge are
+// given on their own (work_read, work_flush), and the hand-ins' on several
+// threads (work_hand_in) beside their wall time (hand_in).
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -457,6 +503,9 @@ static void OpenCalendarToMonth(benchmark::State& state)
     const std::string text = FileText(path);
     Program program(path);
     Spread wall, work, read, handIn, flush, intake, view, parse, libWall, libWork;
+    // Each month's work against libical's for the same month, and the
+    // processor time of the worker's part (all threads) and of the merge.
+    Spread sameMonth, readWork, flushWork, handInWork;
     size_t items = 0;
     size_t libItems = 0;
     ApartThread apart;
@@ -491,8 +540,16 @@ static void OpenCalendarToMonth(benchmark::State& state)
         double flushMs = 0;
         double viewMs = 0;
         double handInMs = 0;
-        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs);
+        double readCpu = 0;
+        double flushCpu = 0;
+        double handInCpu = 0;
+        items = program.OpenMonth(year, m, readMs, flushMs, &viewMs, &handInMs, true, &readCpu, &flushCpu,
+                                  &handInCpu);
+        handInWork.Add(handInCpu);
         wall.Add(opening.Wall());
+        sameMonth.Add(opening.Work() / libWork.m_Values.back());
+        readWork.Add(readCpu);
+        flushWork.Add(flushCpu);
         if (getenv("VT_BENCH_TRACE"))
             fprintf(stderr, "open %.1f ms (read %.1f, flush %.1f)\n", opening.Wall(), readMs, flushMs);
         work.Add(opening.Work());
@@ -526,6 +583,11 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["x_libical"] = wall.Best() / libWall.Best();
     state.counters["x_libical_median"] = wall.Median() / libWall.Median();
     state.counters["x_libical_work"] = work.Best() / libWork.Best();
+    state.counters["x_libical_work_same_month"] = sameMonth.Median();
+    state.counters["work_read_median_ms"] = readWork.Median();
+    state.counters["work_flush_median_ms"] = flushWork.Median();
+    state.counters["work_hand_in_median_ms"] = handInWork.Median();
+    state.counters["lib_work_median_ms"] = libWork.Median();
     // Items shown day by day (an event over two days counts twice) and
     // libical's occurrences touching the 42 days (counted once each).
     state.counters["items"] = static_cast<double>(items);
@@ -600,6 +662,66 @@ static void LongestMainThreadTask(benchmark::State& state)
 // The second argument as for OpenCalendarToMonth; a reload always finds the
 // days told by the view after the load.
 BENCHMARK(LongestMainThreadTask)->Args({100000, 0})->Args({100000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The days the month calendar expects, worked out after a load before the
+// window reads them (the control window's steps of 20 ms), against the 42
+// queries they stand in for: the same month's queries after the same load
+// with nothing worked out ahead. Both loads are told the month's days
+// before the read, as at start-up. "x_queries": the answering's total
+// against the queries it stands in for (target: about 1.0); the queries
+// after it are reported beside it, and "x_queries_with_view" counts both.
+static void AnsweredDays(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Program program(CalendarPath(n));
+    Spread queries, answer, longest, viewAfter;
+    int steps = 0;
+    size_t items = 0;
+    size_t answeredItems = 0;
+    auto load = [&](int year, int m)
+    {
+        program.Forget(year, m);
+        program.WaitForFreeing();
+        program.ReadAndMerge();
+    };
+    auto compare = [&](int year, int m)
+    {
+        // The queries with nothing worked out ahead; ExpectDays, which the
+        // month calendar calls before it asks, is forgotten first so that
+        // nothing answers them ahead.
+        state.PauseTiming();
+        load(year, m);
+        state.ResumeTiming();
+        program.ExpectNothing();
+        const Stopwatch plain;
+        items = program.ViewMonth(year, m, false);
+        queries.Add(plain.Wall());
+        state.PauseTiming();
+        load(year, m);
+        state.ResumeTiming();
+        double total = 0;
+        double step = 0;
+        program.AnswerExpectedDays(20, total, step, steps);
+        answer.Add(total);
+        longest.Add(step);
+        const Stopwatch view;
+        answeredItems = program.ViewMonth(year, m);
+        viewAfter.Add(view.Wall());
+        if (answeredItems != items)
+            abort();
+    };
+    EachMonth(state, [](int, int) {}, compare);
+    queries.Report(state, "queries");
+    answer.Report(state, "answer");
+    longest.Report(state, "answer_longest_step");
+    viewAfter.Report(state, "view_after_answer");
+    state.counters["answer_steps"] = steps;
+    state.counters["x_queries"] = answer.Median() / queries.Median();
+    state.counters["x_queries_with_view"] = (answer.Median() + viewAfter.Median()) / queries.Median();
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(AnsweredDays)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnsweredDays)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 namespace
 {

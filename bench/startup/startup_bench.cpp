@@ -14,7 +14,11 @@
 //                  item read and drawn.
 //
 // The first window must not wait for the calendar: the three first-window
-// figures should lie within 10 % of each other. Without a display the
+// figures should lie within 10 % of each other.
+//
+// StartupToEventsShown: with the start-up delay set to 0, from the process
+// start to the calendar window showing the events of a 10,000-event
+// calendar, watched on the X server without the debug log. Without a display the
 // program starts itself again under xvfb-run.
 #include "Generator.h"
 #include "IPCClient.h"
@@ -27,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,11 +63,24 @@ std::string g_Root;
 // the merge waits a second for more items, then runs in slices.
 const std::chrono::seconds c_SettleTime(4);
 
+// The run's own folder, removed whole at the end: without one the run stops.
 std::string MakeRoot()
 {
     char pattern[] = "/tmp/vt-startup-XXXXXX";
     const char* made = mkdtemp(pattern);
-    return made ? made : "/tmp";
+    if (!made)
+    {
+        fprintf(stderr, "no folder for the run\n");
+        exit(2);
+    }
+    return made;
+}
+
+// X errors (a window gone while its picture is read) are answered by a
+// failed request, not by the end of the run.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
 // The generated calendar of n events (an empty calendar for 0), made once.
@@ -86,12 +104,14 @@ std::string Calendar(int n)
 
 // A settings folder that configures the calendar file and the default
 // skin's windows, as a user's second start finds it.
-std::string Settings(int n, int run)
+// delay: the start-up delay in seconds; negative leaves the default.
+std::string Settings(int n, int run, int delay = -1)
 {
     const std::string folder = g_Root + "/settings-" + std::to_string(n) + "-" + std::to_string(run);
     mkdir(folder.c_str(), 0700);
     std::ofstream ini(folder + "/vantorelle2.ini");
     ini << "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\n"
+        << (delay >= 0 ? "StartupDelaySecs=" + std::to_string(delay) + "\n" : std::string())
         << "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Default\nPlugin=iCalendar Format\nEnabled=1\n"
         << "[iCalendar Format/Default]\nFilename=" << Calendar(n) << "\nMonitor=0\n"
         << "[ActiveSkins]\nCount=2\n[ActiveSkins/Window1]\nSkin=Prismatica\nName=Calendar\n"
@@ -276,7 +296,157 @@ void Startup(benchmark::State& state)
         state.counters["events_shown_s"] = counted ? shown / counted : 0;
     state.counters["longest_stall_ms"] = stall;
 }
+// The picture of a window as the X server has it, hashed; 0 when it
+// cannot be read.
+uint64_t PictureHash(Display* display, Window window, int width, int height)
+{
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    uint64_t hash = 1469598103934665603ull;
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+    for (size_t i = 0; i < bytes; i++)
+        hash = (hash ^ static_cast<unsigned char>(image->data[i])) * 1099511628211ull;
+    XDestroyImage(image);
+    return hash == 0 ? 1 : hash;
+}
+
+bool IsCalendarWindow(Display* display, Window window)
+{
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return false;
+    const bool calendar = std::string(name).rfind("Calendar ", 0) == 0;
+    XFree(name);
+    return calendar;
+}
+
+struct ShownRun
+{
+    double firstWindow = -1; // seconds from the process start
+    double eventsShown = -1; // seconds from the process start
+    uint64_t finalPicture = 0;
+};
+
+// Starts the program with the start-up delay set to 0 and watches its
+// calendar window: the events are shown from the moment its picture became
+// the one it keeps in the end (unchanged for some seconds after the
+// calendar was read; the calendar of n = 0 gives the picture without
+// events). Its picture is read every few milliseconds.
+ShownRun StartAndWatch(int n, int index)
+{
+    ShownRun run;
+    const std::string settings = Settings(n, index, 0);
+    const std::string runtime = settings + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return run;
+    XSetErrorHandler(IgnoreXError);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Start(settings, runtime, false);
+    const Clock::time_point deadline = start + std::chrono::seconds(60);
+    Window calendar = 0;
+    int width = 0;
+    int height = 0;
+    auto seconds = [&start](Clock::time_point at) { return std::chrono::duration<double>(at - start).count(); };
+    while (!calendar && Clock::now() < deadline)
+    {
+        while (XPending(display))
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify || WindowPid(display, event.xmap.window) != pid)
+                continue;
+            if (run.firstWindow < 0)
+                run.firstWindow = seconds(Clock::now());
+            XWindowAttributes attributes;
+            if (IsCalendarWindow(display, event.xmap.window) &&
+                XGetWindowAttributes(display, event.xmap.window, &attributes))
+            {
+                calendar = event.xmap.window;
+                width = attributes.width;
+                height = attributes.height;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The picture's changes, each with the moment it was first seen.
+    std::vector<std::pair<double, uint64_t>> pictures;
+    const std::string log = settings + "/vantorelle2.log";
+    Clock::time_point lastChange = Clock::now();
+    while (calendar && Clock::now() < deadline)
+    {
+        const uint64_t picture = PictureHash(display, calendar, width, height);
+        if (pictures.empty() || pictures.back().second != picture)
+        {
+            pictures.emplace_back(seconds(Clock::now()), picture);
+            lastChange = Clock::now();
+        }
+        if ((n == 0 || LogTime(log, "", "Read ") >= 0) && Clock::now() - lastChange > c_SettleTime)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XCloseDisplay(display);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!pictures.empty())
+    {
+        run.finalPicture = pictures.back().second;
+        run.eventsShown = pictures.back().first;
+    }
+    return run;
+}
+
+// With the start-up delay set to 0 (the user's choice; the default is 5 s):
+// from the process start to the first window, and to the calendar window
+// showing the events of the calendar. "x_first_window": events shown
+// against the first window (target: at most 2).
+void StartupToEventsShown(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Calendar(n);
+    static int index = 100000;
+    // The calendar window's picture without events.
+    static uint64_t empty = 0;
+    if (empty == 0)
+        empty = StartAndWatch(0, ++index).finalPicture;
+    std::vector<double> first;
+    std::vector<double> shown;
+    for (auto _ : state)
+    {
+        const ShownRun run = StartAndWatch(n, ++index);
+        if (run.firstWindow < 0 || run.eventsShown < 0)
+        {
+            state.SkipWithError("no calendar window was mapped");
+            return;
+        }
+        if (run.finalPicture == empty)
+        {
+            state.SkipWithError("the calendar window shows no events");
+            return;
+        }
+        state.SetIterationTime(run.eventsShown);
+        first.push_back(run.firstWindow);
+        shown.push_back(run.eventsShown);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(shown.begin(), shown.end());
+    const double firstMedian = first[first.size() / 2];
+    const double shownMedian = shown[shown.size() / 2];
+    state.counters["first_window_median_s"] = firstMedian;
+    state.counters["events_shown_median_s"] = shownMedian;
+    state.counters["events_shown_best_s"] = shown.front();
+    state.counters["x_first_window"] = shownMedian / firstMedian;
+}
 } // namespace
+
+BENCHMARK(StartupToEventsShown)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(Startup)->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
     ->Repetitions(3)->ReportAggregatesOnly(false);

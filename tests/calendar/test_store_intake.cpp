@@ -2,6 +2,8 @@
 // threads, are stored exactly as when handed in one by one: the same
 // merges of copies with one UID, the same links of recurrence exceptions,
 // the same order wherever items tie.
+#include "CapturedLog.h"
+#include "Clock.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +103,50 @@ TEST(StoreIntake, ItemsHandedInTogetherAreStoredAsWhenHandedInOneByOne)
                    { EXPECT_FALSE(f.m_Store.AddComponents(components, {f.m_A}, 0, threads)); });
         EXPECT_EQ(together, oneByOne);
     }
+}
+
+namespace
+{
+// Notes, for every line the debug log gets while a batch is handed in on
+// the calling thread, the second the store says the last item arrived in.
+class ArrivalStamps : public CapturedLog
+{
+public:
+    explicit ArrivalStamps(const CCalendarManager& store) : m_Store(store) {}
+    std::vector<int64_t> m_Stamps;
+
+protected:
+    void DoLogText(const wxString& msg) override
+    {
+        CapturedLog::DoLogText(msg);
+        if (msg.Contains("AddComponent:"))
+            m_Stamps.push_back(m_Store.m_LastAddTime.load());
+    }
+
+private:
+    const CCalendarManager& m_Store;
+};
+} // namespace
+
+// The control window's tick merges once no item arrived in the current
+// second: a batch counts as arriving until all of it is queued, so that a
+// tick meanwhile does not merge part of it. Afterwards it arrived in the
+// second it was queued in.
+TEST(StoreIntake, ABatchCountsAsArrivingUntilAllOfItIsQueued)
+{
+    ScopedClock clock(wxDateTime(10, wxDateTime::Mar, 2025, 12, 0), 7500);
+    StoreFixture f;
+    std::vector<icalcomponent*> components;
+    for (const char* uid : {"a", "b", "c"})
+        components.push_back(
+            icalcomponent_new_from_string(Event(uid, uid, "DTSTART:20250310T100000\n").c_str()));
+    {
+        // The debug log has the records made one after another on this thread.
+        ArrivalStamps stamps(f.m_Store);
+        EXPECT_TRUE(f.m_Store.AddComponents(components, {f.m_A}, 0));
+        ASSERT_GE(stamps.m_Stamps.size(), 3u);
+        for (int64_t stamp : stamps.m_Stamps)
+            EXPECT_EQ(stamp, INT64_MAX);
+    }
+    EXPECT_EQ(f.m_Store.m_LastAddTime.load(), 7);
 }

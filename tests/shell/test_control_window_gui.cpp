@@ -364,6 +364,77 @@ TEST_F(ControlWindow, ItemsAreMergedOneSecondAfterTheLastArrived)
     EXPECT_EQ(m_Application.m_Redraws, (std::vector<std::pair<bool, bool>>{{false, false}}));
 }
 
+// A calendar's worker tells "sync" as it begins a pass and another status
+// as it ends it: what the pass handed in is merged then, without waiting
+// for the tick.
+TEST_F(ControlWindow, ItemsAreMergedWhenTheWorkersPassEnds)
+{
+    Tick();
+    const struct
+    {
+        int status;
+        bool merged;
+    } cases[] = {{2, false}, {0, true}, {1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        m_Application.m_Redraws.clear();
+        const std::string uid = "item" + std::to_string(c.status);
+        Arrive(uid.c_str());
+        Post(CUSTOM_EVENT_UPDATE_STATUS, "A", c.status);
+        Pump();
+        EXPECT_EQ(Pending(), c.merged ? 0u : 1u);
+        EXPECT_EQ(m_Store.m_Components.count(wxString(uid)), c.merged ? 1u : 0u);
+        EXPECT_EQ(m_Application.m_Redraws.size(), c.merged ? 1u : 0u);
+        CClock::Advance(1000);
+        Tick();
+        EXPECT_EQ(Pending(), 0u) << "the tick merges what is left";
+    }
+}
+
+// While a calendar hands a batch in, the tick leaves what is queued of it
+// alone; the end of the batch counts as its arrival.
+TEST_F(ControlWindow, TheTickLeavesABatchAloneWhileItIsHandedIn)
+{
+    Tick();
+    Arrive("queued");
+    const int64_t arrived = m_Store.m_LastAddTime;
+    m_Store.m_LastAddTime = INT64_MAX;
+    CClock::Advance(5000);
+    Tick();
+    EXPECT_EQ(Pending(), 1u);
+    m_Store.m_LastAddTime = arrived + 5;
+    Tick();
+    EXPECT_EQ(Pending(), 1u) << "arrived in this second";
+    CClock::Advance(1000);
+    Tick();
+    EXPECT_EQ(Pending(), 0u);
+}
+
+// A pass that ends while the store drops a calendar in slices has its items
+// merged as soon as the store is done, in slices of their own.
+TEST_F(ControlWindow, ItemsOfAPassThatEndsWhileTheStoreWorksAreMergedAfterIt)
+{
+    Tick();
+    Arrive("old");
+    bool written = true;
+    m_Store.FlushComponents(written);
+    m_Store.m_SliceFrom = 1;
+    ASSERT_TRUE(m_Store.StartClear("A"));
+    Arrive("new");
+    Post(CUSTOM_EVENT_UPDATE_STATUS, "A", 0);
+    Pump();
+    EXPECT_EQ(Pending(), 1u) << "waits for the clear";
+    for (int i = 0; i < 100 && (m_Store.IsWorking() || Pending() != 0); i++)
+        Fire(CControlWindow::TIMER_STORE_WORK);
+    EXPECT_FALSE(m_Store.IsWorking());
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(m_Store.m_Components.count("old"), 0u);
+    EXPECT_EQ(m_Store.m_Components.count("new"), 1u);
+    m_Store.Clear(wxString(), false);
+    m_Store.WaitForFreeing();
+}
+
 TEST_F(ControlWindow, ItemsAreMergedOneSecondLaterWhateverTheDateDoes)
 {
     Tick();
