@@ -287,17 +287,11 @@ struct Cutter
 {
     using Piece = CCalendarFileText::Piece;
 
-    Cutter(CCalendarFileText& out, const char* countEnd, bool copyItems)
-        : m_Out(out), m_CountEnd(countEnd), m_CopyItems(copyItems)
-    {
-    }
+    Cutter(CCalendarFileText& out, size_t room) : m_Out(out), m_Room(room) {}
 
     CCalendarFileText& m_Out;
-    // The first calendar makes room for the pieces of the text up to here.
-    const char* m_CountEnd;
-    // Whether a sub-component's piece gets a copy of its bytes, or points
-    // at them.
-    bool m_CopyItems;
+    // How many pieces the first calendar makes room for.
+    size_t m_Room;
     int m_Calendar = -1;
     Piece m_Child;
     // The open sub-component's bytes so far: its lines follow each other.
@@ -338,7 +332,7 @@ struct Cutter
         // no piece is moved and no second array held while the cut grows.
         // What is not used is never touched.
         if (m_Calendar == 0)
-            m_Out.m_Calendars[0].pieces.reserve(CountBegins(b, m_CountEnd) + 16);
+            m_Out.m_Calendars[0].pieces.reserve(m_Room);
         CCalendarFileText::Item item;
         item.calendar = m_Calendar;
         m_Out.m_Items.push_back(item);
@@ -362,20 +356,15 @@ struct Cutter
     // the whole text is cut.
     void FinishChild(bool damaged)
     {
-        if (m_CopyItems)
-            m_Child.text.assign(m_ChildBegin, m_ChildEnd);
-        else
-        {
-            m_Child.place = m_ChildBegin;
-            m_Child.placeSize = static_cast<size_t>(m_ChildEnd - m_ChildBegin);
-        }
+        m_Child.place = m_ChildBegin;
+        m_Child.placeSize = static_cast<size_t>(m_ChildEnd - m_ChildBegin);
         m_Child.damaged = m_Child.damaged || damaged;
         // The keys as the reader reads them, so that the writer finds the
         // piece of every item it was handed: the first of repeated lines,
         // values in a legacy code page as UTF-8, dates the library rejects
         // left out.
         if (m_KeyLines.size() == 1 && IsPlainUidLine(m_KeyLines[0]))
-            m_Child.uid = m_KeyLines[0].substr(4);
+            m_Child.uid.assign(m_KeyLines[0], 4, std::string::npos);
         else if (!m_KeyLines.empty())
             m_KeyReader.ReadKeys(m_Child.name, m_KeyLines, m_Child.uid, m_Child.recurrenceId);
         if (m_Child.uid.empty() && HasOwnUid(m_Child.name))
@@ -395,10 +384,20 @@ struct Cutter
         while (p < end)
         {
             const char* lineBegin = p;
-            const char* lineEnd = CCalendarFileText::NextLine(p, end);
-            p = lineEnd;
             const size_t line = m_LineNumber;
-            m_LineNumber += static_cast<size_t>(std::count(lineBegin, lineEnd, '\n'));
+            // The end of the content line, its line ends counted on the way.
+            const char* lineEnd = p;
+            for (;;)
+            {
+                const char* nl = static_cast<const char*>(memchr(lineEnd, '\n', static_cast<size_t>(end - lineEnd)));
+                lineEnd = nl ? nl + 1 : end;
+                if (nl)
+                    m_LineNumber++;
+                if (lineEnd < end && (*lineEnd == ' ' || *lineEnd == '\t'))
+                    continue;
+                break;
+            }
+            p = lineEnd;
             const bool hasNul = nul && nul < lineEnd;
             if (hasNul)
                 nul = static_cast<const char*>(memchr(lineEnd, 0, static_cast<size_t>(end - lineEnd)));
@@ -444,7 +443,7 @@ struct Cutter
         const bool isBegin = name == "BEGIN";
         const bool isEnd = name == "END";
         const bool isKey = m_Open.size() == 1 && (name == "UID" || name == "RECURRENCE-ID" || name == "TZID");
-        const std::string unfolded =
+        std::string unfolded =
             isBegin || isEnd || isKey ? CCalendarFileText::Unfold(lineBegin, lineEnd) : std::string();
         std::string value;
         if (isBegin || isEnd)
@@ -544,7 +543,7 @@ struct Cutter
         else if (isKey)
         {
             if (name == "UID" || name == "RECURRENCE-ID")
-                m_KeyLines.push_back(unfolded);
+                m_KeyLines.push_back(std::move(unfolded));
             else
                 m_Child.tzid =
                     CCalendarFileText::UnescapeText(CCalendarFileText::Trim(CCalendarFileText::ValueOf(unfolded)));
@@ -559,7 +558,7 @@ struct Cutter
     {
         CCalendarFileText& from = part.m_Out;
         const size_t lines = m_LineNumber - 1;
-        std::vector<Piece>& pieces = m_Out.m_Calendars[m_Calendar].pieces;
+        CCalendarFileText::PieceArray& pieces = m_Out.m_Calendars[m_Calendar].pieces;
         for (Piece& piece : from.m_Calendars[0].pieces)
         {
             piece.line += lines;
@@ -642,6 +641,30 @@ const size_t c_PartBytes = 64 * 1024;
 
 bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t partBytes, bool copyItems)
 {
+    if (!copyItems)
+    {
+        m_Taken.reset();
+        decltype(m_Copy)().swap(m_Copy);
+        return Cut(text, threads, partBytes);
+    }
+    // One copy of the whole text, which the pieces point into.
+    decltype(m_Copy) copy;
+    copy.reserve(text.size());
+    copy.insert(copy.end(), text.begin(), text.end());
+    m_Copy.swap(copy);
+    m_Taken.reset();
+    return Cut(std::string_view(m_Copy.data(), m_Copy.size()), threads, partBytes);
+}
+
+bool CCalendarFileText::Parse(std::string&& text, unsigned threads, size_t partBytes)
+{
+    decltype(m_Copy)().swap(m_Copy);
+    m_Taken = std::make_unique<std::string>(std::move(text));
+    return Cut(*m_Taken, threads, partBytes);
+}
+
+bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t partBytes)
+{
     m_Items.clear();
     m_Calendars.clear();
     m_Faults.clear();
@@ -692,15 +715,30 @@ bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t pa
     starts.push_back(end);
     const size_t count = starts.size() - 1;
 
+    const unsigned threadCount = std::min<unsigned>(wanted, static_cast<unsigned>(count));
+    // Room for every piece: at most one for each BEGIN line, counted part by
+    // part on all threads.
+    std::vector<size_t> begins(count, 0);
+    std::atomic<size_t> counted{0};
+    RunOnThreads(threadCount,
+                 [&](unsigned)
+                 {
+                     for (size_t i = counted++; i < count; i = counted++)
+                         begins[i] = CountBegins(starts[i], starts[i + 1]);
+                 });
+    size_t room = 16;
+    for (size_t part : begins)
+        room += part;
+
     // The first calendar makes room for the pieces of the whole text at once,
     // each part for its own.
-    Cutter first(*this, end, copyItems);
+    Cutter first(*this, room);
     std::vector<CCalendarFileText> texts(count - 1);
     std::vector<std::unique_ptr<Cutter>> cutters;
     for (CCalendarFileText& part : texts)
     {
         part.m_Calendars.resize(1);
-        cutters.push_back(std::make_unique<Cutter>(part, nullptr, copyItems));
+        cutters.push_back(std::make_unique<Cutter>(part, 0));
         cutters.back()->m_Calendar = 0;
     }
     // Each part is taken over as soon as it and the parts before it are cut,
@@ -729,13 +767,13 @@ bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t pa
         }
     };
     std::atomic<size_t> next{0};
-    RunOnThreads(std::min<unsigned>(wanted, static_cast<unsigned>(count)),
+    RunOnThreads(threadCount,
                  [&](unsigned)
                  {
                      for (size_t i = next++; i < count; i = next++)
                      {
                          if (i > 0)
-                             texts[i - 1].m_Calendars[0].pieces.reserve(CountBegins(starts[i], starts[i + 1]) + 16);
+                             texts[i - 1].m_Calendars[0].pieces.reserve(begins[i] + 16);
                          (i == 0 ? first : *cutters[i - 1]).Cut(starts[i], starts[i + 1]);
                          cut[i] = true;
                          merge(false);
@@ -778,14 +816,14 @@ std::string CCalendarFileText::Join() const
     size_t size = m_Bom.size();
     for (const Calendar& calendar : m_Calendars)
         for (const Piece& piece : calendar.pieces)
-            size += piece.text.size() + 2;
+            size += piece.Bytes().size() + 2;
     for (const Item& item : m_Items)
         size += item.other.text.size() + 2;
 
     std::string out;
     out.reserve(size);
     out += m_Bom;
-    auto append = [&out, this](const std::string& text)
+    auto append = [&out, this](std::string_view text)
     {
         // A piece that ends without a line end (the file's last line) must
         // not run into the text that now follows it.
@@ -803,7 +841,7 @@ std::string CCalendarFileText::Join() const
         for (const Piece& piece : m_Calendars[item.calendar].pieces)
         {
             if (!piece.removed)
-                append(piece.text);
+                append(piece.Bytes());
         }
     }
     return out;
@@ -893,7 +931,7 @@ void CCalendarFileText::AddComponent(int calendar, const std::string& text, cons
     piece.uid = uid;
     piece.recurrenceId = recurrenceId;
     piece.tzid = tzid;
-    std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
+    PieceArray& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.end();
     if (!pieces.empty() && pieces.back().kind == PIECE_END)
         at = pieces.end() - 1;
@@ -916,7 +954,7 @@ void CCalendarFileText::AddProperty(int calendar, const std::string& name, const
     piece.kind = PIECE_PROPERTY;
     piece.name = name;
     piece.text = Format(text);
-    std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
+    PieceArray& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.begin();
     while (at != pieces.end() && (at->kind == PIECE_BEGIN || at->kind == PIECE_PROPERTY))
         ++at;

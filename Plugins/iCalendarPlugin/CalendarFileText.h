@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include "LargeBlock.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +82,9 @@ public:
         // keeps its bytes.
         bool damaged = false;
         bool removed = false;
-        // Of a sub-component cut without a copy of its bytes (see Parse):
-        // where they lie in the text that was cut; `text` is then empty.
+        // Of a sub-component the cut made: where its bytes lie in the text
+        // that was cut (the cut's own copy, or the caller's text, see Parse);
+        // `text` is then empty. A piece added later holds its own `text`.
         const char* place = nullptr;
         size_t placeSize = 0;
         // The piece's bytes: its text, or the ones it stands for.
@@ -90,9 +94,11 @@ public:
         }
     };
 
+    // A large file's pieces take tens of megabytes: see LargeBlock.
+    typedef std::vector<Piece, CLargeBlockAllocator<Piece>> PieceArray;
     struct Calendar
     {
-        std::vector<Piece> pieces; // BEGIN, properties and sub-components, END
+        PieceArray pieces; // BEGIN, properties and sub-components, END
     };
 
     // Top-level pieces in file order: text outside calendars, and calendars.
@@ -107,10 +113,17 @@ public:
     // (0: 64 KiB) on `threads` threads at once, the calling one among them
     // (0: one for every two parts, at most as many as the machine has
     // cores); the cut is the same whatever their number and size.
-    // Without copyItems the sub-components are not copied: each piece points
-    // at its bytes in `text` (Piece::Bytes), for a reader that keeps the text
-    // while it reads the items and neither joins nor changes the cut.
+    // The sub-components' pieces point at their bytes (Piece::Bytes): in one
+    // copy of the text that the cut keeps, or, without copyItems, in `text`
+    // itself, for a reader that keeps the text while it reads the items and
+    // neither joins nor changes the cut.
     bool Parse(std::string_view text, unsigned threads = 0, size_t partBytes = 0, bool copyItems = true);
+    // The same, keeping the text itself instead of a copy.
+    bool Parse(std::string&& text, unsigned threads = 0, size_t partBytes = 0);
+    bool Parse(const char* text, unsigned threads = 0, size_t partBytes = 0)
+    {
+        return Parse(std::string_view(text), threads, partBytes);
+    }
     std::string Join() const;
 
     // Whether the structure was clean: the file may be joined and written.
@@ -194,6 +207,12 @@ public:
     std::vector<Calendar> m_Calendars;
 
 private:
+    bool Cut(std::string_view text, unsigned threads, size_t partBytes);
+
+    // The text the pieces point into, when the cut keeps it: a copy, or the
+    // text handed over. Either stays where it is when the cut is moved.
+    std::vector<char, CLargeBlockAllocator<char>> m_Copy;
+    std::unique_ptr<std::string> m_Taken;
     std::string m_NewLine = "\r\n";
     std::string m_Bom;
     std::vector<Fault> m_Faults;

@@ -541,19 +541,19 @@ icaltimetype CKnownItems::UnpackStamp(uint64_t packed)
     return stamp;
 }
 
-uint64_t CiCalendarThread::Digest(const std::string& text)
+uint64_t CiCalendarThread::Digest(std::string_view text)
 {
     return CCalendarFileText::Digest(text);
 }
 
-void CiCalendarThread::Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+void CiCalendarThread::Remember(const std::string& uid, const std::string& recurrenceId, std::string_view text,
                                 icalcomponent* component)
 {
     m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), CCalendarItemText::StampOf(component)});
 }
 
 bool CiCalendarThread::ChangedOutside(const std::string& uid, const std::string& recurrenceId,
-                                      const std::string& text, icalcomponent* fileCopy)
+                                      std::string_view text, icalcomponent* fileCopy)
 {
     CKnownItems::Known known;
     if (!m_Known.Find(uid, recurrenceId, known) || known.digest == Digest(text))
@@ -831,8 +831,9 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         return OPERATION_OK;
     }
 
+    // The cut keeps the text: its items' pieces point into it.
     CCalendarFileText file;
-    if (!file.Parse(original))
+    if (!file.Parse(std::move(original)))
     {
         // The file cannot be cut safely: writing into it would put the
         // change where a reader finds something else. It stays as it is and
@@ -843,7 +844,6 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         report(uids, false, wxString::Format(_("The calendar file \"%s\" is damaged and was not written."), path));
         return OPERATION_RETRY;
     }
-    std::string().swap(original);
     CCalendarItemText items;
     // Items another program changed since this thread knew them.
     wxArrayString refused;
@@ -855,7 +855,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         icalcomponent* fileCopy = items.Read(piece, warnings);
         if (!fileCopy)
             return false;
-        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.text, fileCopy))
+        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.Bytes(), fileCopy))
         {
             icalcomponent_free(fileCopy);
             return false;
@@ -866,7 +866,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         m_Handler->LogArgs(LOG_WARNING,
                            L"The item %s was changed by another program after it was read: that copy is kept.",
                            W(wxString::FromUTF8(piece.uid.c_str())));
-        Remember(piece.uid, piece.recurrenceId, piece.text, fileCopy);
+        Remember(piece.uid, piece.recurrenceId, piece.Bytes(), fileCopy);
         Vantorelle_AddComponent(fileCopy, m_Handler, 18);
         return true;
     };
@@ -928,7 +928,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             // whose old copy the library cannot read) is written whole.
             std::string text;
             if (stored && !stored->damaged)
-                text = items.Merge(stored->text, component, file);
+                text = items.Merge(std::string(stored->Bytes()), component, file);
             else
             {
                 icalcomponent* clean = CCalendarItemText::CleanCopy(component);
