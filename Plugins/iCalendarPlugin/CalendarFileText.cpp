@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 
 namespace
 {
@@ -39,14 +40,14 @@ bool IsBlank(const std::string& text)
 
 // The kinds of component that stand on their own in a calendar: one of them
 // beginning inside another means that the other lost its END line.
-bool IsItemKind(const std::string& name)
+bool IsItemKind(std::string_view name)
 {
     return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL" || name == "VFREEBUSY" ||
            name == "VTIMEZONE";
 }
 
 // Items that the store keeps by UID.
-bool HasOwnUid(const std::string& name)
+bool HasOwnUid(std::string_view name)
 {
     return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL";
 }
@@ -276,8 +277,87 @@ void CCalendarFileText::AddFault(eFault kind, size_t line, const std::string& na
         m_Writable = false;
 }
 
+std::ostream& operator<<(std::ostream& out, CPieceText text)
+{
+    return out << std::string_view(text);
+}
+
+CCalendarFileText::CKeptTexts::~CKeptTexts()
+{
+    for (const Block& block : m_Blocks)
+    {
+        if (block.size >= LargeBlock::c_Least)
+            LargeBlock::Unmap(block.data, block.size);
+        else
+            delete[] block.data;
+    }
+}
+
+char* CCalendarFileText::CKeptTexts::Take(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Blocks.empty() || m_Blocks.back().size - m_Used < bytes)
+    {
+        // A small file's keys fit in the first block; a large file's take
+        // blocks of huge pages.
+        const size_t sizes[] = {16 * 1024, 128 * 1024, 2 * 1024 * 1024};
+        const size_t size = std::max(bytes, sizes[std::min<size_t>(m_Blocks.size(), 2)]);
+        char* data = size >= LargeBlock::c_Least ? static_cast<char*>(LargeBlock::Map(size)) : new char[size];
+        if (!data)
+            throw std::bad_alloc();
+        m_Blocks.push_back(Block{data, size});
+        m_Used = 0;
+    }
+    char* room = m_Blocks.back().data + m_Used;
+    m_Used += bytes;
+    return room;
+}
+
+CPieceText CCalendarFileText::CTextKeeper::Keep(std::string_view text)
+{
+    if (text.empty())
+        return CPieceText();
+    const size_t bytes = text.size() + 1;
+    if (bytes > m_Left)
+    {
+        const size_t share = std::max<size_t>(bytes, 8 * 1024);
+        m_Free = m_Blocks->Take(share);
+        m_Left = share;
+    }
+    char* kept = m_Free;
+    memcpy(kept, text.data(), text.size());
+    kept[text.size()] = '\0';
+    m_Free += bytes;
+    m_Left -= bytes;
+    return CPieceText(kept, text.size());
+}
+
+CPieceText CCalendarFileText::Keep(std::string_view text)
+{
+    if (!m_Kept)
+    {
+        m_Kept = std::make_unique<CKeptTexts>();
+        m_Keeper = std::make_unique<CTextKeeper>(*m_Kept);
+    }
+    return m_Keeper->Keep(text);
+}
+
 namespace
 {
+// The name of a component or property as a piece keeps it: the usual ones
+// as literals, the others kept by the cut.
+CPieceText PieceName(std::string_view name, CCalendarFileText::CTextKeeper& keeper)
+{
+    static const CPieceText c_Names[] = {"VEVENT", "VTODO", "VTIMEZONE", "VJOURNAL", "VFREEBUSY", "VALARM",
+                                         "BEGIN", "END", "VERSION", "PRODID", "CALSCALE", "METHOD"};
+    for (const CPieceText& known : c_Names)
+    {
+        if (known == name)
+            return known;
+    }
+    return keeper.Keep(name);
+}
+
 // The cut's way through the text, line by line. Where it stands between two
 // lines is all a line's cut depends on: in which calendar (if any), which
 // sub-component levels are open, and the open item's bytes and keys so far.
@@ -287,7 +367,10 @@ struct Cutter
 {
     using Piece = CCalendarFileText::Piece;
 
-    Cutter(CCalendarFileText& out, size_t room) : m_Out(out), m_Room(room) {}
+    Cutter(CCalendarFileText& out, size_t room, CCalendarFileText::CKeptTexts& kept)
+        : m_Out(out), m_Room(room), m_Keeper(kept)
+    {
+    }
 
     CCalendarFileText& m_Out;
     // How many pieces the first calendar makes room for.
@@ -302,6 +385,8 @@ struct Cutter
     std::vector<std::string> m_KeyLines; // the open item's own UID and RECURRENCE-ID lines
     CCalendarItemText m_KeyReader;
     size_t m_LineNumber = 1;
+    // Keeps the pieces' names and keys.
+    CCalendarFileText::CTextKeeper m_Keeper;
 
     // Between two items of a calendar: where a part of the text that begins
     // with an item can be cut without knowing what came before.
@@ -314,7 +399,7 @@ struct Cutter
             items.push_back(CCalendarFileText::Item());
         items.back().other.text.append(b, e);
     }
-    void AddPiece(CCalendarFileText::ePieceKind kind, const char* name, const char* b, const char* e,
+    void AddPiece(CCalendarFileText::ePieceKind kind, CPieceText name, const char* b, const char* e,
                   size_t line)
     {
         Piece piece;
@@ -342,7 +427,7 @@ struct Cutter
     {
         m_Child = Piece();
         m_Child.kind = CCalendarFileText::PIECE_COMPONENT;
-        m_Child.name = name;
+        m_Child.name = PieceName(name, m_Keeper);
         m_Child.line = line;
         m_ChildBegin = b;
         m_ChildEnd = e;
@@ -364,12 +449,18 @@ struct Cutter
         // values in a legacy code page as UTF-8, dates the library rejects
         // left out.
         if (m_KeyLines.size() == 1 && IsPlainUidLine(m_KeyLines[0]))
-            m_Child.uid.assign(m_KeyLines[0], 4, std::string::npos);
+            m_Child.uid = m_Keeper.Keep(std::string_view(m_KeyLines[0]).substr(4));
         else if (!m_KeyLines.empty())
-            m_KeyReader.ReadKeys(m_Child.name, m_KeyLines, m_Child.uid, m_Child.recurrenceId);
+        {
+            std::string uid;
+            std::string recurrenceId;
+            m_KeyReader.ReadKeys(m_Child.name.str(), m_KeyLines, uid, recurrenceId);
+            m_Child.uid = m_Keeper.Keep(uid);
+            m_Child.recurrenceId = m_Keeper.Keep(recurrenceId);
+        }
         if (m_Child.uid.empty() && HasOwnUid(m_Child.name))
         {
-            m_Child.uid = CCalendarFileText::DerivedUid(m_Child.Bytes());
+            m_Child.uid = m_Keeper.Keep(CCalendarFileText::DerivedUid(m_Child.Bytes()));
             m_Child.derivedUid = true;
         }
         m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(m_Child));
@@ -423,7 +514,7 @@ struct Cutter
         m_ChildEnd = lineEnd;
         if (hasNul && !m_ChildNul)
         {
-            m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, m_Child.name, std::string(), false);
+            m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, m_Child.name.str(), std::string(), false);
             m_ChildNul = true;
             m_Child.damaged = true;
         }
@@ -486,7 +577,7 @@ struct Cutter
                     m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, "VCALENDAR", std::string(), false);
                 Piece piece;
                 piece.kind = CCalendarFileText::PIECE_PROPERTY;
-                piece.name = name;
+                piece.name = PieceName(name, m_Keeper);
                 piece.line = line;
                 piece.text.assign(lineBegin, lineEnd);
                 m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(piece));
@@ -497,7 +588,7 @@ struct Cutter
         if (isBegin && (value == "VCALENDAR" || (IsItemKind(value) && IsItemKind(m_Child.name))))
         {
             // The open item lost its END line.
-            m_Out.AddFault(CCalendarFileText::FAULT_NESTED, line, value, m_Child.name, true);
+            m_Out.AddFault(CCalendarFileText::FAULT_NESTED, line, value, m_Child.name.str(), true);
             FinishChild(true);
             if (value == "VCALENDAR")
                 StartCalendar(lineBegin, lineEnd, line);
@@ -545,8 +636,8 @@ struct Cutter
             if (name == "UID" || name == "RECURRENCE-ID")
                 m_KeyLines.push_back(std::move(unfolded));
             else
-                m_Child.tzid =
-                    CCalendarFileText::UnescapeText(CCalendarFileText::Trim(CCalendarFileText::ValueOf(unfolded)));
+                m_Child.tzid = m_Keeper.Keep(
+                    CCalendarFileText::UnescapeText(CCalendarFileText::Trim(CCalendarFileText::ValueOf(unfolded))));
         }
     }
 
@@ -604,7 +695,7 @@ struct Cutter
             return;
         if (!m_Open.empty())
         {
-            m_Out.AddFault(CCalendarFileText::FAULT_CUT_OFF, m_LineNumber, m_Child.name, std::string(), true);
+            m_Out.AddFault(CCalendarFileText::FAULT_CUT_OFF, m_LineNumber, m_Child.name.str(), std::string(), true);
             FinishChild(true);
         }
         else
@@ -644,21 +735,21 @@ bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t pa
     if (!copyItems)
     {
         m_Taken.reset();
-        decltype(m_Copy)().swap(m_Copy);
+        m_Copy.reset();
         return Cut(text, threads, partBytes);
     }
     // One copy of the whole text, which the pieces point into.
-    decltype(m_Copy) copy;
-    copy.reserve(text.size());
-    copy.insert(copy.end(), text.begin(), text.end());
-    m_Copy.swap(copy);
+    const size_t size = std::max<size_t>(text.size(), 1);
+    decltype(m_Copy) copy(CLargeBlockAllocator<char>().allocate(size), CopyDeleter{size});
+    memcpy(copy.get(), text.data(), text.size());
+    m_Copy = std::move(copy);
     m_Taken.reset();
-    return Cut(std::string_view(m_Copy.data(), m_Copy.size()), threads, partBytes);
+    return Cut(std::string_view(m_Copy.get(), text.size()), threads, partBytes);
 }
 
 bool CCalendarFileText::Parse(std::string&& text, unsigned threads, size_t partBytes)
 {
-    decltype(m_Copy)().swap(m_Copy);
+    m_Copy.reset();
     m_Taken = std::make_unique<std::string>(std::move(text));
     return Cut(*m_Taken, threads, partBytes);
 }
@@ -667,6 +758,9 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
 {
     m_Items.clear();
     m_Calendars.clear();
+    m_Keeper.reset();
+    m_Kept = std::make_unique<CKeptTexts>();
+    m_Keeper = std::make_unique<CTextKeeper>(*m_Kept);
     m_Faults.clear();
     m_Bom.clear();
     m_Writable = true;
@@ -732,13 +826,13 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
 
     // The first calendar makes room for the pieces of the whole text at once,
     // each part for its own.
-    Cutter first(*this, room);
+    Cutter first(*this, room, *m_Kept);
     std::vector<CCalendarFileText> texts(count - 1);
     std::vector<std::unique_ptr<Cutter>> cutters;
     for (CCalendarFileText& part : texts)
     {
         part.m_Calendars.resize(1);
-        cutters.push_back(std::make_unique<Cutter>(part, 0));
+        cutters.push_back(std::make_unique<Cutter>(part, 0, *m_Kept));
         cutters.back()->m_Calendar = 0;
     }
     // Each part is taken over as soon as it and the parts before it are cut,
@@ -791,9 +885,9 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
         {
             if (!piece.derivedUid)
                 continue;
-            const int seen = derived[piece.uid]++;
+            const int seen = derived[piece.uid.str()]++;
             if (seen > 0)
-                piece.uid += "-" + std::to_string(seen + 1);
+                piece.uid = Keep(piece.uid.str() + "-" + std::to_string(seen + 1));
         }
     }
 
@@ -898,12 +992,12 @@ int CCalendarFileText::AddCalendar(const std::string& text)
 
     const std::string formatted = Format(text);
     ForEachLine(formatted,
-                [&calendar](const char* b, const char* e, const std::string& line)
+                [this, &calendar](const char* b, const char* e, const std::string& line)
                 {
                     Piece property;
                     property.kind = PIECE_PROPERTY;
                     property.text.assign(b, e);
-                    property.name = NameOf(line);
+                    property.name = Keep(NameOf(line));
                     calendar.pieces.push_back(property);
                 });
 
@@ -927,10 +1021,10 @@ void CCalendarFileText::AddComponent(int calendar, const std::string& text, cons
     Piece piece;
     piece.kind = PIECE_COMPONENT;
     piece.text = text;
-    piece.name = name;
-    piece.uid = uid;
-    piece.recurrenceId = recurrenceId;
-    piece.tzid = tzid;
+    piece.name = Keep(name);
+    piece.uid = Keep(uid);
+    piece.recurrenceId = Keep(recurrenceId);
+    piece.tzid = Keep(tzid);
     PieceArray& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.end();
     if (!pieces.empty() && pieces.back().kind == PIECE_END)
@@ -952,7 +1046,7 @@ void CCalendarFileText::AddProperty(int calendar, const std::string& name, const
 {
     Piece piece;
     piece.kind = PIECE_PROPERTY;
-    piece.name = name;
+    piece.name = Keep(name);
     piece.text = Format(text);
     PieceArray& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.begin();

@@ -478,10 +478,10 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
             }
             icalcomponent* component = read[index];
             for (const std::string& value : left[index])
-                warnings.push_back(piece.uid + ": " + value);
+                warnings.push_back(piece.uid.str() + ": " + value);
             if (!component)
             {
-                file.AddFault(CCalendarFileText::FAULT_UNREADABLE, piece.line, piece.name, std::string(), false);
+                file.AddFault(CCalendarFileText::FAULT_UNREADABLE, piece.line, piece.name.str(), std::string(), false);
                 continue;
             }
             if (!piece.recurrenceId.empty())

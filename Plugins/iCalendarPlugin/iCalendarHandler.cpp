@@ -380,7 +380,7 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
     // The same cut and reading as the calendar's own file: what the
     // program writes back, it reads the same way.
     CCalendarFileText cut;
-    cut.Parse(text);
+    cut.Parse(std::move(text));
     CCalendarItemText reader;
     std::vector<std::string> warnings;
     for (const CCalendarItemText::ReadItem& item : reader.ReadFile(cut, warnings))
@@ -443,7 +443,7 @@ bool CiCalendarHandler::PrepareCalendarFile(const wxString& path, wxString& reas
         return false;
     }
     CCalendarFileText cut;
-    cut.Parse(text);
+    cut.Parse(std::move(text));
     // A file of blank lines reads clean but holds no calendar either.
     const bool hasCalendar = !cut.m_Calendars.empty();
     for (const CCalendarFileText::Fault& fault : cut.Faults())

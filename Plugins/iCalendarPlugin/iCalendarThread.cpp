@@ -546,14 +546,14 @@ uint64_t CiCalendarThread::Digest(std::string_view text)
     return CCalendarFileText::Digest(text);
 }
 
-void CiCalendarThread::Remember(const std::string& uid, const std::string& recurrenceId, std::string_view text,
+void CiCalendarThread::Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                                 icalcomponent* component)
 {
     m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), CCalendarItemText::StampOf(component)});
 }
 
-bool CiCalendarThread::ChangedOutside(const std::string& uid, const std::string& recurrenceId,
-                                      std::string_view text, icalcomponent* fileCopy)
+bool CiCalendarThread::ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
+                                      icalcomponent* fileCopy)
 {
     CKnownItems::Known known;
     if (!m_Known.Find(uid, recurrenceId, known) || known.digest == Digest(text))

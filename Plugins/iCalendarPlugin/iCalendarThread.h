@@ -132,11 +132,11 @@ private:
         CHANGE_REMOVE,
     };
     static uint64_t Digest(std::string_view text);
-    void Remember(const std::string& uid, const std::string& recurrenceId, std::string_view text,
+    void Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                   icalcomponent* component);
     // Whether the file's copy of an item changed since this thread knew it
     // and is not older than what it knew: another program's newer copy.
-    bool ChangedOutside(const std::string& uid, const std::string& recurrenceId, std::string_view text,
+    bool ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                         icalcomponent* fileCopy);
     // Logs the faults of a read or write and tells the user once about
     // faults not told before.

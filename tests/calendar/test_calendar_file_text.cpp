@@ -267,8 +267,9 @@ std::string Outline(const CCalendarFileText& file, bool joined = true)
     for (size_t c = 0; c < file.m_Calendars.size(); c++)
     {
         for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
-            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " uid " + piece.uid +
-                   (piece.derivedUid ? " (derived)" : "") + " rid " + piece.recurrenceId + " tzid " + piece.tzid +
+            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name.str() + " uid " +
+                   piece.uid.str() + (piece.derivedUid ? " (derived)" : "") + " rid " + piece.recurrenceId.str() +
+                   " tzid " + piece.tzid.str() +
                    " line " + std::to_string(piece.line) + (piece.damaged ? " damaged" : "") + " [" +
                    std::string(piece.Bytes()) + "]\n";
     }
@@ -364,7 +365,7 @@ TEST(CalendarFileText, TheCutKeepsTheTextItsPiecesPointInto)
 {
     std::string items;
     std::vector<std::string> uids;
-    for (int i = 0; i < 3000; i++)
+    for (int i = 0; i < 5000; i++)
     {
         uids.push_back("item-" + std::to_string(i) + "@example.org");
         items += Event(uids.back().c_str(), "summary");
@@ -695,7 +696,7 @@ TEST(CalendarItemText, AnItemWithoutUidGetsItsUidWrittenWithItsFirstEdit)
         const std::string merged = items.Merge(c.raw, read, file);
         icalcomponent_free(read);
         const std::vector<std::string> lines = Lines(merged);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "UID:" + piece.uid), 1) << merged;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "UID:" + piece.uid.str()), 1) << merged;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "SUMMARY:named"), 1) << merged;
     }
 }

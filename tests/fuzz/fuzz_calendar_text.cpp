@@ -23,8 +23,9 @@ std::string Outline(const CCalendarFileText& file)
     for (size_t c = 0; c < file.m_Calendars.size(); c++)
     {
         for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
-            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " " + piece.uid + " " +
-                   std::to_string(piece.derivedUid) + " " + piece.recurrenceId + " " + piece.tzid + " " +
+            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name.str() + " " +
+                   piece.uid.str() + " " + std::to_string(piece.derivedUid) + " " + piece.recurrenceId.str() + " " +
+                   piece.tzid.str() + " " +
                    std::to_string(piece.line) + " " + std::to_string(piece.damaged) + " [" + std::string(piece.Bytes()) + "]\n";
     }
     for (const CCalendarFileText::Fault& fault : file.Faults())
@@ -90,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 recurrence ? CCalendarFileText::RecurrenceKey(CCalendarItemText::PropertyLine(recurrence)) : "";
             if (writable && (uids.back() != item.piece->uid || recurrenceKey != item.piece->recurrenceId))
                 fuzz::Fail("an item is read with another UID or RECURRENCE-ID than its piece has",
-                           raw + "--\n" + uids.back() + " " + recurrenceKey + "\n" + item.piece->uid +
-                               " " + item.piece->recurrenceId);
+                           raw + "--\n" + uids.back() + " " + recurrenceKey + "\n" + item.piece->uid.str() +
+                               " " + item.piece->recurrenceId.str());
         }
         icalcomponent_free(item.component);
     }
