@@ -419,6 +419,20 @@ icalcomponent* CiCalendarHandler::NewCalendar()
     return calendar;
 }
 
+bool CiCalendarHandler::Reread()
+{
+    if (m_WholeRead.exchange(false))
+        return false;
+    CreateOperation(true, ASYNC_OPERATION_REFRESH, CIcalComponentArray());
+    return true;
+}
+
+void CiCalendarHandler::AskForWholeRead()
+{
+    m_WholeRead = true;
+    Vantorelle_ReloadComponents(m_Name);
+}
+
 bool CiCalendarHandler::PrepareCalendarFile(const wxString& path, wxString& reason)
 {
     if (!wxFileName::Exists(path))

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CiCalendarHandler;
@@ -39,6 +41,19 @@ public:
     bool Find(std::string_view uid, std::string_view recurrenceId, Known& known) const;
     void Erase(std::string_view uid, std::string_view recurrenceId);
     size_t Size() const { return m_Entries.size() - m_Erased; }
+    // Calls visit(uid, recurrenceId) for every item known.
+    template <typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (const Entry& entry : m_Entries)
+        {
+            if (entry.keyLength & c_Erased)
+                continue;
+            const std::string_view key(m_Keys.data() + entry.keyAt, entry.keyLength);
+            const size_t feed = key.rfind('\n'); // a RECURRENCE-ID's key has no line feed
+            visit(key.substr(0, feed), key.substr(feed + 1));
+        }
+    }
 
 private:
     struct Entry
@@ -138,6 +153,13 @@ private:
     // and is not older than what it knew: another program's newer copy.
     bool ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                         icalcomponent* fileCopy);
+    // What a read after another program changed the file reads again: the
+    // UIDs of the series with an item that is new, changed or gone, and the
+    // keys (UID, RECURRENCE-ID key) of the items gone, which leave the store
+    // (see ReadItems). False when so much changed that the file is to be
+    // read whole instead.
+    bool PlanReread(const CCalendarFileText& file, std::unordered_set<std::string>& touched,
+                    std::vector<std::pair<std::string, std::string>>& removed) const;
     // Logs the faults of a read or write and tells the user once about
     // faults not told before.
     void ReportFaults(const CCalendarFileText& file, const wxString& path);
@@ -153,6 +175,8 @@ private:
     iCalendarSettings* m_FileSettings;
     bool m_FailureShown = false;
     CKnownItems m_Known;
+    // Whether a read handed the store what m_Known describes.
+    bool m_HasRead = false;
     // The faults last told to the user, so that a reread does not tell
     // them again.
     wxString m_ReportedFaults;
