@@ -484,7 +484,7 @@ void CKnownItems::Set(std::string_view uid, std::string_view recurrenceId, const
     m_Slots[index] = static_cast<uint32_t>(m_Entries.size());
 }
 
-bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Known& known) const
+bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Known& known, size_t* found) const
 {
     if (m_Slots.empty())
         return false;
@@ -496,6 +496,8 @@ bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Know
         return false;
     known.digest = entry.digest;
     known.stamp = UnpackStamp(entry.stamp);
+    if (found)
+        *found = m_Slots[index] - 1;
     return true;
 }
 
@@ -660,30 +662,34 @@ bool CiCalendarThread::PlanReread(const CCalendarFileText& file, std::unordered_
                  });
 
     // A series is read again when one of its items is new, changed or gone.
-    CKnownItems present;
-    size_t keyBytes = 0;
-    for (const CCalendarFileText::Piece* piece : pieces)
-        keyBytes += piece->uid.size() + 1 + piece->recurrenceId.size();
-    present.Reserve(pieces.size(), keyBytes);
+    std::vector<char> seen(m_Known.Entries(), 0);
+    size_t found = 0;
     for (size_t i = 0; i < pieces.size(); i++)
     {
-        present.Set(pieces[i]->uid, pieces[i]->recurrenceId, CKnownItems::Known{digests[i], icaltime_null_time()});
         CKnownItems::Known known;
-        if (!m_Known.Find(pieces[i]->uid, pieces[i]->recurrenceId, known) || known.digest != digests[i])
+        size_t entry = 0;
+        if (!m_Known.Find(pieces[i]->uid, pieces[i]->recurrenceId, known, &entry))
+        {
             touched.insert(pieces[i]->uid.str());
+            continue;
+        }
+        if (known.digest != digests[i])
+            touched.insert(pieces[i]->uid.str());
+        found += seen[entry] ? 0 : 1;
+        seen[entry] = 1;
     }
     // An item gone from the file leaves the store, and the rest of its
     // series is read again (a master without the exception shows the
     // occurrence it moved again).
-    m_Known.ForEach(
-        [&](std::string_view uid, std::string_view recurrenceId)
-        {
-            CKnownItems::Known known;
-            if (present.Find(uid, recurrenceId, known))
-                return;
-            touched.insert(std::string(uid));
-            removed.emplace_back(std::string(uid), std::string(recurrenceId));
-        });
+    if (found < m_Known.Size())
+        m_Known.ForEach(
+            [&](std::string_view uid, std::string_view recurrenceId, size_t entry)
+            {
+                if (seen[entry])
+                    return;
+                touched.insert(std::string(uid));
+                removed.emplace_back(std::string(uid), std::string(recurrenceId));
+            });
     return touched.size() <= c_MostSeriesInPlace;
 }
 
@@ -742,30 +748,21 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool re
                            W(wxString::FromUTF8(warning.c_str())));
 
     // What this thread knows of each item, from what the reading threads
-    // took of it, and of the items not read again.
+    // took of it; read in place, what it knew of the items not read again
+    // stays.
     std::vector<int> flags;
     std::vector<icalcomponent*> stubs;
     {
-        size_t count = 0;
-        size_t keyBytes = 0;
-        for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
-            for (const CCalendarFileText::Piece& piece : calendar.pieces)
-                if (IsStoredItem(piece))
-                {
-                    count++;
-                    keyBytes += piece.uid.size() + 1 + piece.recurrenceId.size();
-                }
-        CKnownItems known;
-        known.Reserve(count, keyBytes);
+        if (inPlace && ShouldQuit())
+        {
+            // Stopped before every item was read: nothing is handed over,
+            // and what was known stays.
+            for (const CCalendarItemText::ReadItem& item : items)
+                icalcomponent_free(item.component);
+            return OPERATION_OK;
+        }
         if (inPlace)
         {
-            for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
-                for (const CCalendarFileText::Piece& piece : calendar.pieces)
-                {
-                    CKnownItems::Known kept;
-                    if (IsStoredItem(piece) && !isTouched(piece) && m_Known.Find(piece.uid, piece.recurrenceId, kept))
-                        known.Set(piece.uid, piece.recurrenceId, kept);
-                }
             // An item read again that the library no longer reads leaves the
             // store too.
             std::unordered_set<std::string> read;
@@ -804,13 +801,22 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool re
                                     m_Known.Find(item.piece->uid, item.piece->recurrenceId, kept);
                 flags.push_back(stored ? c_AddOverwriting : 0);
             }
+            for (const std::pair<std::string, std::string>& keys : removed)
+                m_Known.Erase(keys.first, keys.second);
+        }
+        else
+        {
+            size_t keyBytes = 0;
+            for (const CCalendarItemText::ReadItem& item : items)
+                keyBytes += item.piece->uid.size() + 1 + item.piece->recurrenceId.size();
+            m_Known.Clear();
+            m_Known.Reserve(items.size(), keyBytes);
         }
         for (const CCalendarItemText::ReadItem& item : items)
         {
             if (item.kind != ICAL_VTIMEZONE_COMPONENT)
-                known.Set(item.piece->uid, item.piece->recurrenceId, CKnownItems::Known{item.digest, item.stamp});
+                m_Known.Set(item.piece->uid, item.piece->recurrenceId, CKnownItems::Known{item.digest, item.stamp});
         }
-        m_Known = std::move(known);
     }
     // The pieces the items were read from are let go before the store gets
     // the items: it makes its own records of them, and a large calendar's

@@ -37,21 +37,25 @@ public:
     void Reserve(size_t items, size_t keyBytes);
     // Sets what is known of the item, replacing what was known of it.
     void Set(std::string_view uid, std::string_view recurrenceId, const Known& known);
-    // False when nothing is known of the item.
-    bool Find(std::string_view uid, std::string_view recurrenceId, Known& known) const;
+    // False when nothing is known of the item. With `entry`, the number of
+    // the item's entry goes there (below Entries()).
+    bool Find(std::string_view uid, std::string_view recurrenceId, Known& known, size_t* entry = nullptr) const;
     void Erase(std::string_view uid, std::string_view recurrenceId);
     size_t Size() const { return m_Entries.size() - m_Erased; }
-    // Calls visit(uid, recurrenceId) for every item known.
+    // How many entries there are, erased ones included.
+    size_t Entries() const { return m_Entries.size(); }
+    // Calls visit(uid, recurrenceId, entry) for every item known.
     template <typename Visit>
     void ForEach(Visit visit) const
     {
-        for (const Entry& entry : m_Entries)
+        for (size_t i = 0; i < m_Entries.size(); i++)
         {
+            const Entry& entry = m_Entries[i];
             if (entry.keyLength & c_Erased)
                 continue;
             const std::string_view key(m_Keys.data() + entry.keyAt, entry.keyLength);
             const size_t feed = key.rfind('\n'); // a RECURRENCE-ID's key has no line feed
-            visit(key.substr(0, feed), key.substr(feed + 1));
+            visit(key.substr(0, feed), key.substr(feed + 1), i);
         }
     }
 
