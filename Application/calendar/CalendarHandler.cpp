@@ -29,6 +29,11 @@ bool CCalendarHandler::Read()
     return false;
 }
 
+bool CCalendarHandler::Reread()
+{
+    return false;
+}
+
 bool CCalendarHandler::Write(CIcalComponentArray&)
 {
     return false;

@@ -70,6 +70,11 @@ public:
     virtual void SetEnabled(bool enabled);
     virtual wxString GetOfflineCopy();
     virtual bool Read();
+    // Reads the calendar again after its storage changed, handing the store
+    // only what changed and taking out what went, when the handler can: the
+    // store keeps the calendar's items meanwhile. False when it cannot; the
+    // caller then drops the calendar's items and calls Read.
+    virtual bool Reread();
     virtual bool Write(CIcalComponentArray& components);
     virtual bool Remove(CIcalComponentArray& components);
     virtual bool Import(CIcalComponentArray& components, const wxString& path);

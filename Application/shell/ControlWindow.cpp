@@ -484,6 +484,15 @@ void CControlWindow::ReloadComponents(const wxString& calendar, bool clear)
     CConfig* config = GetCoreConfig();
     if (!store)
         return;
+    // A calendar whose handler reads it again in place keeps its items: only
+    // what changed reaches the store, and the windows are drawn again once
+    // it is merged.
+    if (clear && !calendar.empty())
+    {
+        CCalendarHandler* handler = store->FindHandler(calendar);
+        if (handler && handler->m_Enabled && handler->Reread())
+            return;
+    }
     // One calendar is dropped in slices, its items shown until the end; its
     // read runs meanwhile, and the items it hands in wait until then.
     if (clear && (calendar.empty() || !store->StartClear(calendar)))

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 
 namespace
 {
@@ -39,14 +40,14 @@ bool IsBlank(const std::string& text)
 
 // The kinds of component that stand on their own in a calendar: one of them
 // beginning inside another means that the other lost its END line.
-bool IsItemKind(const std::string& name)
+bool IsItemKind(std::string_view name)
 {
     return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL" || name == "VFREEBUSY" ||
            name == "VTIMEZONE";
 }
 
 // Items that the store keeps by UID.
-bool HasOwnUid(const std::string& name)
+bool HasOwnUid(std::string_view name)
 {
     return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL";
 }
@@ -276,8 +277,87 @@ void CCalendarFileText::AddFault(eFault kind, size_t line, const std::string& na
         m_Writable = false;
 }
 
+std::ostream& operator<<(std::ostream& out, CPieceText text)
+{
+    return out << std::string_view(text);
+}
+
+CCalendarFileText::CKeptTexts::~CKeptTexts()
+{
+    for (const Block& block : m_Blocks)
+    {
+        if (block.size >= LargeBlock::c_Least)
+            LargeBlock::Unmap(block.data, block.size);
+        else
+            delete[] block.data;
+    }
+}
+
+char* CCalendarFileText::CKeptTexts::Take(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Blocks.empty() || m_Blocks.back().size - m_Used < bytes)
+    {
+        // A small file's keys fit in the first block; a large file's take
+        // blocks of huge pages.
+        const size_t sizes[] = {16 * 1024, 128 * 1024, 2 * 1024 * 1024};
+        const size_t size = std::max(bytes, sizes[std::min<size_t>(m_Blocks.size(), 2)]);
+        char* data = size >= LargeBlock::c_Least ? static_cast<char*>(LargeBlock::Map(size)) : new char[size];
+        if (!data)
+            throw std::bad_alloc();
+        m_Blocks.push_back(Block{data, size});
+        m_Used = 0;
+    }
+    char* room = m_Blocks.back().data + m_Used;
+    m_Used += bytes;
+    return room;
+}
+
+CPieceText CCalendarFileText::CTextKeeper::Keep(std::string_view text)
+{
+    if (text.empty())
+        return CPieceText();
+    const size_t bytes = text.size() + 1;
+    if (bytes > m_Left)
+    {
+        const size_t share = std::max<size_t>(bytes, 8 * 1024);
+        m_Free = m_Blocks->Take(share);
+        m_Left = share;
+    }
+    char* kept = m_Free;
+    memcpy(kept, text.data(), text.size());
+    kept[text.size()] = '\0';
+    m_Free += bytes;
+    m_Left -= bytes;
+    return CPieceText(kept, text.size());
+}
+
+CPieceText CCalendarFileText::Keep(std::string_view text)
+{
+    if (!m_Kept)
+    {
+        m_Kept = std::make_unique<CKeptTexts>();
+        m_Keeper = std::make_unique<CTextKeeper>(*m_Kept);
+    }
+    return m_Keeper->Keep(text);
+}
+
 namespace
 {
+// The name of a component or property as a piece keeps it: the usual ones
+// as literals, the others kept by the cut.
+CPieceText PieceName(std::string_view name, CCalendarFileText::CTextKeeper& keeper)
+{
+    static const CPieceText c_Names[] = {"VEVENT", "VTODO", "VTIMEZONE", "VJOURNAL", "VFREEBUSY", "VALARM",
+                                         "BEGIN", "END", "VERSION", "PRODID", "CALSCALE", "METHOD"};
+    for (const CPieceText& known : c_Names)
+    {
+        if (known == name)
+            return known;
+    }
+    return keeper.Keep(name);
+}
+
 // The cut's way through the text, line by line. Where it stands between two
 // lines is all a line's cut depends on: in which calendar (if any), which
 // sub-component levels are open, and the open item's bytes and keys so far.
@@ -287,17 +367,14 @@ struct Cutter
 {
     using Piece = CCalendarFileText::Piece;
 
-    Cutter(CCalendarFileText& out, const char* countEnd, bool copyItems)
-        : m_Out(out), m_CountEnd(countEnd), m_CopyItems(copyItems)
+    Cutter(CCalendarFileText& out, size_t room, CCalendarFileText::CKeptTexts& kept)
+        : m_Out(out), m_Room(room), m_Keeper(kept)
     {
     }
 
     CCalendarFileText& m_Out;
-    // The first calendar makes room for the pieces of the text up to here.
-    const char* m_CountEnd;
-    // Whether a sub-component's piece gets a copy of its bytes, or points
-    // at them.
-    bool m_CopyItems;
+    // How many pieces the first calendar makes room for.
+    size_t m_Room;
     int m_Calendar = -1;
     Piece m_Child;
     // The open sub-component's bytes so far: its lines follow each other.
@@ -308,6 +385,8 @@ struct Cutter
     std::vector<std::string> m_KeyLines; // the open item's own UID and RECURRENCE-ID lines
     CCalendarItemText m_KeyReader;
     size_t m_LineNumber = 1;
+    // Keeps the pieces' names and keys.
+    CCalendarFileText::CTextKeeper m_Keeper;
 
     // Between two items of a calendar: where a part of the text that begins
     // with an item can be cut without knowing what came before.
@@ -320,7 +399,7 @@ struct Cutter
             items.push_back(CCalendarFileText::Item());
         items.back().other.text.append(b, e);
     }
-    void AddPiece(CCalendarFileText::ePieceKind kind, const char* name, const char* b, const char* e,
+    void AddPiece(CCalendarFileText::ePieceKind kind, CPieceText name, const char* b, const char* e,
                   size_t line)
     {
         Piece piece;
@@ -338,7 +417,7 @@ struct Cutter
         // no piece is moved and no second array held while the cut grows.
         // What is not used is never touched.
         if (m_Calendar == 0)
-            m_Out.m_Calendars[0].pieces.reserve(CountBegins(b, m_CountEnd) + 16);
+            m_Out.m_Calendars[0].pieces.reserve(m_Room);
         CCalendarFileText::Item item;
         item.calendar = m_Calendar;
         m_Out.m_Items.push_back(item);
@@ -348,7 +427,7 @@ struct Cutter
     {
         m_Child = Piece();
         m_Child.kind = CCalendarFileText::PIECE_COMPONENT;
-        m_Child.name = name;
+        m_Child.name = PieceName(name, m_Keeper);
         m_Child.line = line;
         m_ChildBegin = b;
         m_ChildEnd = e;
@@ -362,25 +441,26 @@ struct Cutter
     // the whole text is cut.
     void FinishChild(bool damaged)
     {
-        if (m_CopyItems)
-            m_Child.text.assign(m_ChildBegin, m_ChildEnd);
-        else
-        {
-            m_Child.place = m_ChildBegin;
-            m_Child.placeSize = static_cast<size_t>(m_ChildEnd - m_ChildBegin);
-        }
+        m_Child.place = m_ChildBegin;
+        m_Child.placeSize = static_cast<size_t>(m_ChildEnd - m_ChildBegin);
         m_Child.damaged = m_Child.damaged || damaged;
         // The keys as the reader reads them, so that the writer finds the
         // piece of every item it was handed: the first of repeated lines,
         // values in a legacy code page as UTF-8, dates the library rejects
         // left out.
         if (m_KeyLines.size() == 1 && IsPlainUidLine(m_KeyLines[0]))
-            m_Child.uid = m_KeyLines[0].substr(4);
+            m_Child.uid = m_Keeper.Keep(std::string_view(m_KeyLines[0]).substr(4));
         else if (!m_KeyLines.empty())
-            m_KeyReader.ReadKeys(m_Child.name, m_KeyLines, m_Child.uid, m_Child.recurrenceId);
+        {
+            std::string uid;
+            std::string recurrenceId;
+            m_KeyReader.ReadKeys(m_Child.name.str(), m_KeyLines, uid, recurrenceId);
+            m_Child.uid = m_Keeper.Keep(uid);
+            m_Child.recurrenceId = m_Keeper.Keep(recurrenceId);
+        }
         if (m_Child.uid.empty() && HasOwnUid(m_Child.name))
         {
-            m_Child.uid = CCalendarFileText::DerivedUid(m_Child.Bytes());
+            m_Child.uid = m_Keeper.Keep(CCalendarFileText::DerivedUid(m_Child.Bytes()));
             m_Child.derivedUid = true;
         }
         m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(m_Child));
@@ -395,10 +475,20 @@ struct Cutter
         while (p < end)
         {
             const char* lineBegin = p;
-            const char* lineEnd = CCalendarFileText::NextLine(p, end);
-            p = lineEnd;
             const size_t line = m_LineNumber;
-            m_LineNumber += static_cast<size_t>(std::count(lineBegin, lineEnd, '\n'));
+            // The end of the content line, its line ends counted on the way.
+            const char* lineEnd = p;
+            for (;;)
+            {
+                const char* nl = static_cast<const char*>(memchr(lineEnd, '\n', static_cast<size_t>(end - lineEnd)));
+                lineEnd = nl ? nl + 1 : end;
+                if (nl)
+                    m_LineNumber++;
+                if (lineEnd < end && (*lineEnd == ' ' || *lineEnd == '\t'))
+                    continue;
+                break;
+            }
+            p = lineEnd;
             const bool hasNul = nul && nul < lineEnd;
             if (hasNul)
                 nul = static_cast<const char*>(memchr(lineEnd, 0, static_cast<size_t>(end - lineEnd)));
@@ -424,7 +514,7 @@ struct Cutter
         m_ChildEnd = lineEnd;
         if (hasNul && !m_ChildNul)
         {
-            m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, m_Child.name, std::string(), false);
+            m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, m_Child.name.str(), std::string(), false);
             m_ChildNul = true;
             m_Child.damaged = true;
         }
@@ -444,7 +534,7 @@ struct Cutter
         const bool isBegin = name == "BEGIN";
         const bool isEnd = name == "END";
         const bool isKey = m_Open.size() == 1 && (name == "UID" || name == "RECURRENCE-ID" || name == "TZID");
-        const std::string unfolded =
+        std::string unfolded =
             isBegin || isEnd || isKey ? CCalendarFileText::Unfold(lineBegin, lineEnd) : std::string();
         std::string value;
         if (isBegin || isEnd)
@@ -487,7 +577,7 @@ struct Cutter
                     m_Out.AddFault(CCalendarFileText::FAULT_NUL, line, "VCALENDAR", std::string(), false);
                 Piece piece;
                 piece.kind = CCalendarFileText::PIECE_PROPERTY;
-                piece.name = name;
+                piece.name = PieceName(name, m_Keeper);
                 piece.line = line;
                 piece.text.assign(lineBegin, lineEnd);
                 m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(piece));
@@ -498,7 +588,7 @@ struct Cutter
         if (isBegin && (value == "VCALENDAR" || (IsItemKind(value) && IsItemKind(m_Child.name))))
         {
             // The open item lost its END line.
-            m_Out.AddFault(CCalendarFileText::FAULT_NESTED, line, value, m_Child.name, true);
+            m_Out.AddFault(CCalendarFileText::FAULT_NESTED, line, value, m_Child.name.str(), true);
             FinishChild(true);
             if (value == "VCALENDAR")
                 StartCalendar(lineBegin, lineEnd, line);
@@ -544,10 +634,10 @@ struct Cutter
         else if (isKey)
         {
             if (name == "UID" || name == "RECURRENCE-ID")
-                m_KeyLines.push_back(unfolded);
+                m_KeyLines.push_back(std::move(unfolded));
             else
-                m_Child.tzid =
-                    CCalendarFileText::UnescapeText(CCalendarFileText::Trim(CCalendarFileText::ValueOf(unfolded)));
+                m_Child.tzid = m_Keeper.Keep(
+                    CCalendarFileText::UnescapeText(CCalendarFileText::Trim(CCalendarFileText::ValueOf(unfolded))));
         }
     }
 
@@ -559,7 +649,7 @@ struct Cutter
     {
         CCalendarFileText& from = part.m_Out;
         const size_t lines = m_LineNumber - 1;
-        std::vector<Piece>& pieces = m_Out.m_Calendars[m_Calendar].pieces;
+        CCalendarFileText::PieceArray& pieces = m_Out.m_Calendars[m_Calendar].pieces;
         for (Piece& piece : from.m_Calendars[0].pieces)
         {
             piece.line += lines;
@@ -605,7 +695,7 @@ struct Cutter
             return;
         if (!m_Open.empty())
         {
-            m_Out.AddFault(CCalendarFileText::FAULT_CUT_OFF, m_LineNumber, m_Child.name, std::string(), true);
+            m_Out.AddFault(CCalendarFileText::FAULT_CUT_OFF, m_LineNumber, m_Child.name.str(), std::string(), true);
             FinishChild(true);
         }
         else
@@ -642,8 +732,35 @@ const size_t c_PartBytes = 64 * 1024;
 
 bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t partBytes, bool copyItems)
 {
+    if (!copyItems)
+    {
+        m_Taken.reset();
+        m_Copy.reset();
+        return Cut(text, threads, partBytes);
+    }
+    // One copy of the whole text, which the pieces point into.
+    const size_t size = std::max<size_t>(text.size(), 1);
+    decltype(m_Copy) copy(CLargeBlockAllocator<char>().allocate(size), CopyDeleter{size});
+    memcpy(copy.get(), text.data(), text.size());
+    m_Copy = std::move(copy);
+    m_Taken.reset();
+    return Cut(std::string_view(m_Copy.get(), text.size()), threads, partBytes);
+}
+
+bool CCalendarFileText::Parse(std::string&& text, unsigned threads, size_t partBytes)
+{
+    m_Copy.reset();
+    m_Taken = std::make_unique<std::string>(std::move(text));
+    return Cut(*m_Taken, threads, partBytes);
+}
+
+bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t partBytes)
+{
     m_Items.clear();
     m_Calendars.clear();
+    m_Keeper.reset();
+    m_Kept = std::make_unique<CKeptTexts>();
+    m_Keeper = std::make_unique<CTextKeeper>(*m_Kept);
     m_Faults.clear();
     m_Bom.clear();
     m_Writable = true;
@@ -692,15 +809,30 @@ bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t pa
     starts.push_back(end);
     const size_t count = starts.size() - 1;
 
+    const unsigned threadCount = std::min<unsigned>(wanted, static_cast<unsigned>(count));
+    // Room for every piece: at most one for each BEGIN line, counted part by
+    // part on all threads.
+    std::vector<size_t> begins(count, 0);
+    std::atomic<size_t> counted{0};
+    RunOnThreads(threadCount,
+                 [&](unsigned)
+                 {
+                     for (size_t i = counted++; i < count; i = counted++)
+                         begins[i] = CountBegins(starts[i], starts[i + 1]);
+                 });
+    size_t room = 16;
+    for (size_t part : begins)
+        room += part;
+
     // The first calendar makes room for the pieces of the whole text at once,
     // each part for its own.
-    Cutter first(*this, end, copyItems);
+    Cutter first(*this, room, *m_Kept);
     std::vector<CCalendarFileText> texts(count - 1);
     std::vector<std::unique_ptr<Cutter>> cutters;
     for (CCalendarFileText& part : texts)
     {
         part.m_Calendars.resize(1);
-        cutters.push_back(std::make_unique<Cutter>(part, nullptr, copyItems));
+        cutters.push_back(std::make_unique<Cutter>(part, 0, *m_Kept));
         cutters.back()->m_Calendar = 0;
     }
     // Each part is taken over as soon as it and the parts before it are cut,
@@ -729,13 +861,13 @@ bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t pa
         }
     };
     std::atomic<size_t> next{0};
-    RunOnThreads(std::min<unsigned>(wanted, static_cast<unsigned>(count)),
+    RunOnThreads(threadCount,
                  [&](unsigned)
                  {
                      for (size_t i = next++; i < count; i = next++)
                      {
                          if (i > 0)
-                             texts[i - 1].m_Calendars[0].pieces.reserve(CountBegins(starts[i], starts[i + 1]) + 16);
+                             texts[i - 1].m_Calendars[0].pieces.reserve(begins[i] + 16);
                          (i == 0 ? first : *cutters[i - 1]).Cut(starts[i], starts[i + 1]);
                          cut[i] = true;
                          merge(false);
@@ -753,9 +885,9 @@ bool CCalendarFileText::Parse(std::string_view text, unsigned threads, size_t pa
         {
             if (!piece.derivedUid)
                 continue;
-            const int seen = derived[piece.uid]++;
+            const int seen = derived[piece.uid.str()]++;
             if (seen > 0)
-                piece.uid += "-" + std::to_string(seen + 1);
+                piece.uid = Keep(piece.uid.str() + "-" + std::to_string(seen + 1));
         }
     }
 
@@ -778,14 +910,14 @@ std::string CCalendarFileText::Join() const
     size_t size = m_Bom.size();
     for (const Calendar& calendar : m_Calendars)
         for (const Piece& piece : calendar.pieces)
-            size += piece.text.size() + 2;
+            size += piece.Bytes().size() + 2;
     for (const Item& item : m_Items)
         size += item.other.text.size() + 2;
 
     std::string out;
     out.reserve(size);
     out += m_Bom;
-    auto append = [&out, this](const std::string& text)
+    auto append = [&out, this](std::string_view text)
     {
         // A piece that ends without a line end (the file's last line) must
         // not run into the text that now follows it.
@@ -803,7 +935,7 @@ std::string CCalendarFileText::Join() const
         for (const Piece& piece : m_Calendars[item.calendar].pieces)
         {
             if (!piece.removed)
-                append(piece.text);
+                append(piece.Bytes());
         }
     }
     return out;
@@ -860,12 +992,12 @@ int CCalendarFileText::AddCalendar(const std::string& text)
 
     const std::string formatted = Format(text);
     ForEachLine(formatted,
-                [&calendar](const char* b, const char* e, const std::string& line)
+                [this, &calendar](const char* b, const char* e, const std::string& line)
                 {
                     Piece property;
                     property.kind = PIECE_PROPERTY;
                     property.text.assign(b, e);
-                    property.name = NameOf(line);
+                    property.name = Keep(NameOf(line));
                     calendar.pieces.push_back(property);
                 });
 
@@ -889,11 +1021,11 @@ void CCalendarFileText::AddComponent(int calendar, const std::string& text, cons
     Piece piece;
     piece.kind = PIECE_COMPONENT;
     piece.text = text;
-    piece.name = name;
-    piece.uid = uid;
-    piece.recurrenceId = recurrenceId;
-    piece.tzid = tzid;
-    std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
+    piece.name = Keep(name);
+    piece.uid = Keep(uid);
+    piece.recurrenceId = Keep(recurrenceId);
+    piece.tzid = Keep(tzid);
+    PieceArray& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.end();
     if (!pieces.empty() && pieces.back().kind == PIECE_END)
         at = pieces.end() - 1;
@@ -914,9 +1046,9 @@ void CCalendarFileText::AddProperty(int calendar, const std::string& name, const
 {
     Piece piece;
     piece.kind = PIECE_PROPERTY;
-    piece.name = name;
+    piece.name = Keep(name);
     piece.text = Format(text);
-    std::vector<Piece>& pieces = m_Calendars[calendar].pieces;
+    PieceArray& pieces = m_Calendars[calendar].pieces;
     auto at = pieces.begin();
     while (at != pieces.end() && (at->kind == PIECE_BEGIN || at->kind == PIECE_PROPERTY))
         ++at;

@@ -1,10 +1,61 @@
 #pragma once
 
+#include "LargeBlock.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A short text of a piece of a calendar file's cut (its name, UID,
+// RECURRENCE-ID key or TZID): bytes the cut keeps for as long as it lives
+// (see CCalendarFileText::Keep), or a literal. Read as a std::string_view;
+// its bytes end with a NUL byte. The texts a cut keeps lie one after another
+// in blocks of its own: a large file's keys take no block of memory each.
+class CPieceText
+{
+public:
+    constexpr CPieceText() = default;
+    // A literal, which lives as long as the program.
+    template <size_t N>
+    constexpr CPieceText(const char (&literal)[N]) : m_Data(literal), m_Size(N - 1)
+    {
+    }
+    operator std::string_view() const { return std::string_view(m_Data, m_Size); }
+    const char* data() const { return m_Data; }
+    const char* c_str() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    std::string str() const { return std::string(m_Data, m_Size); }
+
+private:
+    friend class CCalendarFileText;
+    CPieceText(const char* data, size_t size) : m_Data(data), m_Size(size) {}
+
+    const char* m_Data = "";
+    size_t m_Size = 0;
+};
+inline bool operator==(CPieceText text, std::string_view other)
+{
+    return std::string_view(text) == other;
+}
+inline bool operator==(std::string_view other, CPieceText text)
+{
+    return std::string_view(text) == other;
+}
+inline bool operator!=(CPieceText text, std::string_view other)
+{
+    return !(text == other);
+}
+inline bool operator!=(std::string_view other, CPieceText text)
+{
+    return !(text == other);
+}
+std::ostream& operator<<(std::ostream& out, CPieceText text);
 
 // The text of a calendar file cut into the pieces the reader reads and the
 // writer changes: the VCALENDAR objects, their property lines and their
@@ -62,25 +113,27 @@ public:
     struct Piece
     {
         ePieceKind kind = PIECE_OTHER;
+        // Of a sub-component, whether its UID is derived (see uid) and
+        // whether it is damaged (the reader leaves it out, the writer keeps
+        // its bytes); of any piece, whether the writer removed it.
+        bool derivedUid = false;
+        bool damaged = false;
+        bool removed = false;
         std::string text;
         // Upper-case property or component name.
-        std::string name;
+        CPieceText name;
         // Of a sub-component: its UID and the key of its RECURRENCE-ID,
         // both as CCalendarItemText reads the item (the UID derived from the
         // item's text when it has none, see DerivedUid), and, for a
         // VTIMEZONE, its TZID with its TEXT escapes undone.
-        std::string uid;
-        std::string recurrenceId;
-        std::string tzid;
-        bool derivedUid = false;
+        CPieceText uid;
+        CPieceText recurrenceId;
+        CPieceText tzid;
         // 1-based line of the file where the piece begins.
         size_t line = 0;
-        // Set when the item is damaged: the reader leaves it out, the writer
-        // keeps its bytes.
-        bool damaged = false;
-        bool removed = false;
-        // Of a sub-component cut without a copy of its bytes (see Parse):
-        // where they lie in the text that was cut; `text` is then empty.
+        // Of a sub-component the cut made: where its bytes lie in the text
+        // that was cut (the cut's own copy, or the caller's text, see Parse);
+        // `text` is then empty. A piece added later holds its own `text`.
         const char* place = nullptr;
         size_t placeSize = 0;
         // The piece's bytes: its text, or the ones it stands for.
@@ -90,9 +143,11 @@ public:
         }
     };
 
+    // A large file's pieces take tens of megabytes: see LargeBlock.
+    typedef std::vector<Piece, CLargeBlockAllocator<Piece>> PieceArray;
     struct Calendar
     {
-        std::vector<Piece> pieces; // BEGIN, properties and sub-components, END
+        PieceArray pieces; // BEGIN, properties and sub-components, END
     };
 
     // Top-level pieces in file order: text outside calendars, and calendars.
@@ -107,10 +162,17 @@ public:
     // (0: 64 KiB) on `threads` threads at once, the calling one among them
     // (0: one for every two parts, at most as many as the machine has
     // cores); the cut is the same whatever their number and size.
-    // Without copyItems the sub-components are not copied: each piece points
-    // at its bytes in `text` (Piece::Bytes), for a reader that keeps the text
-    // while it reads the items and neither joins nor changes the cut.
+    // The sub-components' pieces point at their bytes (Piece::Bytes): in one
+    // copy of the text that the cut keeps, or, without copyItems, in `text`
+    // itself, for a reader that keeps the text while it reads the items and
+    // neither joins nor changes the cut.
     bool Parse(std::string_view text, unsigned threads = 0, size_t partBytes = 0, bool copyItems = true);
+    // The same, keeping the text itself instead of a copy.
+    bool Parse(std::string&& text, unsigned threads = 0, size_t partBytes = 0);
+    bool Parse(const char* text, unsigned threads = 0, size_t partBytes = 0)
+    {
+        return Parse(std::string_view(text), threads, partBytes);
+    }
     std::string Join() const;
 
     // Whether the structure was clean: the file may be joined and written.
@@ -131,6 +193,10 @@ public:
     // Sets or adds a property line of the calendar (name upper case).
     Piece* FindProperty(int calendar, const std::string& name);
     void AddProperty(int calendar, const std::string& name, const std::string& text);
+
+    // A copy of the text that lives as long as the cut (until it is cut
+    // again), for a piece's name or keys.
+    CPieceText Keep(std::string_view text);
 
     // Line end to use for new text: the file's own ("\r\n" unless the file
     // uses bare "\n").
@@ -193,7 +259,57 @@ public:
     std::vector<Item> m_Items;
     std::vector<Calendar> m_Calendars;
 
+    // The blocks that the texts a cut keeps lie in (see Keep). The cut's
+    // threads take room from one set of blocks, a share at a time.
+    class CKeptTexts
+    {
+    public:
+        CKeptTexts() = default;
+        CKeptTexts(const CKeptTexts&) = delete;
+        CKeptTexts& operator=(const CKeptTexts&) = delete;
+        ~CKeptTexts();
+        // Room for `bytes` bytes; any thread.
+        char* Take(size_t bytes);
+
+    private:
+        struct Block
+        {
+            char* data;
+            size_t size;
+        };
+        std::mutex m_Mutex;
+        std::vector<Block> m_Blocks;
+        size_t m_Used = 0; // of the last block
+    };
+    // Room taken from the blocks a share at a time, by one thread.
+    class CTextKeeper
+    {
+    public:
+        explicit CTextKeeper(CKeptTexts& blocks) : m_Blocks(&blocks) {}
+        CPieceText Keep(std::string_view text);
+
+    private:
+        CKeptTexts* m_Blocks;
+        char* m_Free = nullptr;
+        size_t m_Left = 0;
+    };
+
 private:
+    bool Cut(std::string_view text, unsigned threads, size_t partBytes);
+
+    // The text the pieces point into, when the cut keeps it: a copy, or the
+    // text handed over. Either stays where it is when the cut is moved.
+    struct CopyDeleter
+    {
+        size_t size;
+        void operator()(char* copy) const { CLargeBlockAllocator<char>().deallocate(copy, size); }
+    };
+    std::unique_ptr<char[], CopyDeleter> m_Copy{nullptr, CopyDeleter{0}};
+    std::unique_ptr<std::string> m_Taken;
+    // The names and keys of the pieces; held apart, so that they stay where
+    // they are when the cut is moved.
+    std::unique_ptr<CKeptTexts> m_Kept;
+    std::unique_ptr<CTextKeeper> m_Keeper;
     std::string m_NewLine = "\r\n";
     std::string m_Bom;
     std::vector<Fault> m_Faults;

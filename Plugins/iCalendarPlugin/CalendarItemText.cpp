@@ -385,7 +385,8 @@ void CCalendarItemText::ReadKeys(const std::string& componentName, const std::ve
 std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFileText& file,
                                                                     std::vector<std::string>& warnings,
                                                                     const std::function<bool()>& quit,
-                                                                    unsigned threads, bool releaseTexts)
+                                                                    unsigned threads, bool releaseTexts,
+                                                                    const std::function<bool(const CCalendarFileText::Piece&)>& skip)
 {
     // The pieces to read, in file order, and where each calendar's pieces end.
     std::vector<CCalendarFileText::Piece*> pieces;
@@ -396,7 +397,8 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
         {
             // A NUL byte or a broken structure is in the file's faults already.
             if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.damaged &&
-                (piece.name == "VEVENT" || piece.name == "VTODO" || piece.name == "VTIMEZONE"))
+                (piece.name == "VEVENT" || piece.name == "VTODO" || piece.name == "VTIMEZONE") &&
+                !(skip && skip(piece)))
                 pieces.push_back(&piece);
         }
         ends.push_back(pieces.size());
@@ -478,10 +480,10 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
             }
             icalcomponent* component = read[index];
             for (const std::string& value : left[index])
-                warnings.push_back(piece.uid + ": " + value);
+                warnings.push_back(piece.uid.str() + ": " + value);
             if (!component)
             {
-                file.AddFault(CCalendarFileText::FAULT_UNREADABLE, piece.line, piece.name, std::string(), false);
+                file.AddFault(CCalendarFileText::FAULT_UNREADABLE, piece.line, piece.name.str(), std::string(), false);
                 continue;
             }
             if (!piece.recurrenceId.empty())

@@ -61,10 +61,12 @@ public:
     // With releaseTexts the text of each piece read is let go (emptied, and
     // a piece that pointed at its bytes no longer does) as soon as it is
     // read: the file's cut then no longer holds a copy of the file beside
-    // the items.
+    // the items. The pieces for which `skip` is true are not read: they are
+    // neither handed out nor counted as faults.
     std::vector<ReadItem> ReadFile(CCalendarFileText& file, std::vector<std::string>& warnings,
                                    const std::function<bool()>& quit = nullptr, unsigned threads = 0,
-                                   bool releaseTexts = false);
+                                   bool releaseTexts = false,
+                                   const std::function<bool(const CCalendarFileText::Piece&)>& skip = nullptr);
     // The text of the file's item `raw` (BEGIN to END, as the file holds it)
     // with what `edited` changed, in the file's line ends. `edited` is not
     // changed; what the program keeps only in memory is not written. The UID

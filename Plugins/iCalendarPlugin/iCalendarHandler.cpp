@@ -380,7 +380,7 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
     // The same cut and reading as the calendar's own file: what the
     // program writes back, it reads the same way.
     CCalendarFileText cut;
-    cut.Parse(text);
+    cut.Parse(std::move(text));
     CCalendarItemText reader;
     std::vector<std::string> warnings;
     for (const CCalendarItemText::ReadItem& item : reader.ReadFile(cut, warnings))
@@ -419,6 +419,20 @@ icalcomponent* CiCalendarHandler::NewCalendar()
     return calendar;
 }
 
+bool CiCalendarHandler::Reread()
+{
+    if (m_WholeRead.exchange(false))
+        return false;
+    CreateOperation(true, ASYNC_OPERATION_REFRESH, CIcalComponentArray());
+    return true;
+}
+
+void CiCalendarHandler::AskForWholeRead()
+{
+    m_WholeRead = true;
+    Vantorelle_ReloadComponents(m_Name);
+}
+
 bool CiCalendarHandler::PrepareCalendarFile(const wxString& path, wxString& reason)
 {
     if (!wxFileName::Exists(path))
@@ -443,7 +457,7 @@ bool CiCalendarHandler::PrepareCalendarFile(const wxString& path, wxString& reas
         return false;
     }
     CCalendarFileText cut;
-    cut.Parse(text);
+    cut.Parse(std::move(text));
     // A file of blank lines reads clean but holds no calendar either.
     const bool hasCalendar = !cut.m_Calendars.empty();
     for (const CCalendarFileText::Fault& fault : cut.Faults())

@@ -4,6 +4,8 @@
 
 #include <wx/thread.h>
 
+#include <atomic>
+
 class CiCalendarThread;
 class CMonitorThread;
 
@@ -44,6 +46,13 @@ public:
     bool Import(CIcalComponentArray& components, const wxString& path) override;
     bool Export(const CIcalComponentArray& components, const wxString& path) override;
     bool SaveAttachment(const wxString& source, const wxString& target) override;
+    // After another program changed the file, the worker reads again only
+    // what changed (see CiCalendarThread::ReadItems), unless it found too
+    // much changed the last time it was asked: then false.
+    bool Reread() override;
+    // Called by the worker that found too much changed: the reload asked for
+    // reads the calendar whole.
+    void AskForWholeRead();
     void RequestStop() override;
     wxString GetImportString() override;
     wxString GetExportString() override;
@@ -82,6 +91,7 @@ public:
     wxString m_Filename;
     bool m_Monitor = false;
     CMonitorThread* m_MonitorThread = nullptr;
+    std::atomic<bool> m_WholeRead{false};
     CiCalendarThread* m_Thread = nullptr;
     bool m_Initialized = false;
 

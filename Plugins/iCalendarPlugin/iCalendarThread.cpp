@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -482,7 +484,7 @@ void CKnownItems::Set(std::string_view uid, std::string_view recurrenceId, const
     m_Slots[index] = static_cast<uint32_t>(m_Entries.size());
 }
 
-bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Known& known) const
+bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Known& known, size_t* found) const
 {
     if (m_Slots.empty())
         return false;
@@ -494,6 +496,8 @@ bool CKnownItems::Find(std::string_view uid, std::string_view recurrenceId, Know
         return false;
     known.digest = entry.digest;
     known.stamp = UnpackStamp(entry.stamp);
+    if (found)
+        *found = m_Slots[index] - 1;
     return true;
 }
 
@@ -541,19 +545,19 @@ icaltimetype CKnownItems::UnpackStamp(uint64_t packed)
     return stamp;
 }
 
-uint64_t CiCalendarThread::Digest(const std::string& text)
+uint64_t CiCalendarThread::Digest(std::string_view text)
 {
     return CCalendarFileText::Digest(text);
 }
 
-void CiCalendarThread::Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+void CiCalendarThread::Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                                 icalcomponent* component)
 {
     m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), CCalendarItemText::StampOf(component)});
 }
 
-bool CiCalendarThread::ChangedOutside(const std::string& uid, const std::string& recurrenceId,
-                                      const std::string& text, icalcomponent* fileCopy)
+bool CiCalendarThread::ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
+                                      icalcomponent* fileCopy)
 {
     CKnownItems::Known known;
     if (!m_Known.Find(uid, recurrenceId, known) || known.digest == Digest(text))
@@ -590,7 +594,106 @@ void CiCalendarThread::ReportFaults(const CCalendarFileText& file, const wxStrin
     Vantorelle_Message(_("Read error!") + "\n" + message + faults, 0x204, true);
 }
 
-unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
+namespace
+{
+// The pieces of a cut whose items a read hands the store.
+bool IsStoredItem(const CCalendarFileText::Piece& piece)
+{
+    return piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.damaged &&
+           (piece.name == "VEVENT" || piece.name == "VTODO");
+}
+
+// How items go to the store when a file is read again in place: those it
+// holds are overwritten whatever their stamps say, in the calendars they are
+// in (ADD_OVERWRITE | ADD_KEEP_CALENDARS); an item that left the file
+// leaves the store without the calendar being asked to remove it
+// (ADD_DELETE | ADD_DELETE_WITHOUT_REMOVE).
+const int c_AddOverwriting = 0x2 | 0x10;
+const int c_AddDeletingFromStore = 0x4 | 0x8000;
+
+// More series changed than this and the file is read whole: the store then
+// merges it in slices.
+const size_t c_MostSeriesInPlace = 256;
+
+// An item that names only the item with these keys, to take it out of the
+// store: its UID and, of an exception, the RECURRENCE-ID that the key (see
+// CCalendarFileText::RecurrenceKey) was made of. Null when the key does not
+// give that RECURRENCE-ID back.
+icalcomponent* KeysOnly(const std::string& uid, const std::string& recurrenceKey)
+{
+    icalcomponent* component = icalcomponent_new_vevent();
+    icalcomponent_add_property(component, icalproperty_new_uid(uid.c_str()));
+    if (recurrenceKey.empty())
+        return component;
+    const size_t bar = recurrenceKey.find('|');
+    const std::string time = recurrenceKey.substr(0, bar);
+    const std::string tzid = bar == std::string::npos ? std::string() : recurrenceKey.substr(bar + 1);
+    icalproperty* recurrence = icalproperty_new_recurrenceid(icaltime_from_string(time.c_str()));
+    if (!tzid.empty())
+        icalproperty_add_parameter(recurrence, icalparameter_new_tzid(tzid.c_str()));
+    icalcomponent_add_property(component, recurrence);
+    if (CCalendarFileText::RecurrenceKey(CCalendarItemText::PropertyLine(recurrence)) != recurrenceKey)
+    {
+        icalcomponent_free(component);
+        return nullptr;
+    }
+    return component;
+}
+} // namespace
+
+bool CiCalendarThread::PlanReread(const CCalendarFileText& file, std::unordered_set<std::string>& touched,
+                                  std::vector<std::pair<std::string, std::string>>& removed) const
+{
+    std::vector<const CCalendarFileText::Piece*> pieces;
+    for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
+        for (const CCalendarFileText::Piece& piece : calendar.pieces)
+            if (IsStoredItem(piece))
+                pieces.push_back(&piece);
+    // The digests of a large file's items on all cores.
+    std::vector<uint64_t> digests(pieces.size());
+    std::atomic<size_t> next{0};
+    const size_t block = 256;
+    RunOnThreads(ThreadsFor(pieces.size(), 8 * block),
+                 [&](unsigned)
+                 {
+                     for (size_t from = next.fetch_add(block); from < pieces.size(); from = next.fetch_add(block))
+                         for (size_t i = from; i < std::min(pieces.size(), from + block); i++)
+                             digests[i] = Digest(pieces[i]->Bytes());
+                 });
+
+    // A series is read again when one of its items is new, changed or gone.
+    std::vector<char> seen(m_Known.Entries(), 0);
+    size_t found = 0;
+    for (size_t i = 0; i < pieces.size(); i++)
+    {
+        CKnownItems::Known known;
+        size_t entry = 0;
+        if (!m_Known.Find(pieces[i]->uid, pieces[i]->recurrenceId, known, &entry))
+        {
+            touched.insert(pieces[i]->uid.str());
+            continue;
+        }
+        if (known.digest != digests[i])
+            touched.insert(pieces[i]->uid.str());
+        found += seen[entry] ? 0 : 1;
+        seen[entry] = 1;
+    }
+    // An item gone from the file leaves the store, and the rest of its
+    // series is read again (a master without the exception shows the
+    // occurrence it moved again).
+    if (found < m_Known.Size())
+        m_Known.ForEach(
+            [&](std::string_view uid, std::string_view recurrenceId, size_t entry)
+            {
+                if (seen[entry])
+                    return;
+                touched.insert(std::string(uid));
+                removed.emplace_back(std::string(uid), std::string(recurrenceId));
+            });
+    return touched.size() <= c_MostSeriesInPlace;
+}
+
+unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool refresh)
 {
     const wxString path = GetCalendarPath();
     if (!wxFileName::FileExists(path))
@@ -612,23 +715,103 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     // writer cuts the file anew.
     CCalendarFileText file;
     file.Parse(text, 0, 0, false);
+
+    // Read again after another program changed the file, the store holds
+    // what this thread handed it last time: only the series that changed
+    // are read and handed in, and those that left the file leave the store.
+    // When too much changed, the calendar is read whole instead.
+    const bool inPlace = refresh && m_HasRead;
+    std::unordered_set<std::string> touched;
+    std::vector<std::pair<std::string, std::string>> removed;
+    if (inPlace && !PlanReread(file, touched, removed))
+    {
+        m_Handler->LogArgs(LOG_MESSAGE, L"Many items of the file \"%s\" changed: it is read whole.", W(path));
+        m_Handler->AskForWholeRead();
+        return OPERATION_OK;
+    }
+    // Looked up for every item: by the UIDs' bytes, with no copy made.
+    std::unordered_set<std::string_view> touchedUids(touched.begin(), touched.end());
+    auto isTouched = [&touchedUids](const CCalendarFileText::Piece& piece)
+    { return touchedUids.count(std::string_view(piece.uid)) != 0; };
+    std::function<bool(const CCalendarFileText::Piece&)> unchanged;
+    if (inPlace)
+        unchanged = [&isTouched](const CCalendarFileText::Piece& piece)
+        { return piece.name != "VTIMEZONE" && !isTouched(piece); };
+
     CCalendarItemText reader;
     std::vector<std::string> warnings;
     std::vector<CCalendarItemText::ReadItem> items =
-        reader.ReadFile(file, warnings, [this] { return ShouldQuit(); }, 0, true);
+        reader.ReadFile(file, warnings, [this] { return ShouldQuit(); }, 0, true, unchanged);
     bytes.Release();
     for (const std::string& warning : warnings)
         m_Handler->LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                            W(wxString::FromUTF8(warning.c_str())));
 
     // What this thread knows of each item, from what the reading threads
-    // took of it.
+    // took of it; read in place, what it knew of the items not read again
+    // stays.
+    std::vector<int> flags;
+    std::vector<icalcomponent*> stubs;
     {
-        size_t keyBytes = 0;
-        for (const CCalendarItemText::ReadItem& item : items)
-            keyBytes += item.piece->uid.size() + 1 + item.piece->recurrenceId.size();
-        m_Known.Clear();
-        m_Known.Reserve(items.size(), keyBytes);
+        if (inPlace && ShouldQuit())
+        {
+            // Stopped before every item was read: nothing is handed over,
+            // and what was known stays.
+            for (const CCalendarItemText::ReadItem& item : items)
+                icalcomponent_free(item.component);
+            return OPERATION_OK;
+        }
+        if (inPlace)
+        {
+            // An item read again that the library no longer reads leaves the
+            // store too.
+            std::unordered_set<std::string> read;
+            for (const CCalendarItemText::ReadItem& item : items)
+                read.insert(item.piece->uid.str() + "\n" + item.piece->recurrenceId.str());
+            for (const CCalendarFileText::Calendar& calendar : file.m_Calendars)
+                for (const CCalendarFileText::Piece& piece : calendar.pieces)
+                {
+                    CKnownItems::Known kept;
+                    if (IsStoredItem(piece) && isTouched(piece) &&
+                        !read.count(piece.uid.str() + "\n" + piece.recurrenceId.str()) &&
+                        m_Known.Find(piece.uid, piece.recurrenceId, kept))
+                        removed.emplace_back(piece.uid.str(), piece.recurrenceId.str());
+                }
+            for (const std::pair<std::string, std::string>& keys : removed)
+            {
+                icalcomponent* stub = KeysOnly(keys.first, keys.second);
+                if (!stub)
+                {
+                    for (const CCalendarItemText::ReadItem& item : items)
+                        icalcomponent_free(item.component);
+                    for (icalcomponent* made : stubs)
+                        icalcomponent_free(made);
+                    m_Handler->LogArgs(LOG_MESSAGE, L"An item of the file \"%s\" went that is not named "
+                                                    L"exactly: the file is read whole.",
+                                       W(path));
+                    m_Handler->AskForWholeRead();
+                    return OPERATION_OK;
+                }
+                stubs.push_back(stub);
+            }
+            for (const CCalendarItemText::ReadItem& item : items)
+            {
+                CKnownItems::Known kept;
+                const bool stored = item.kind != ICAL_VTIMEZONE_COMPONENT &&
+                                    m_Known.Find(item.piece->uid, item.piece->recurrenceId, kept);
+                flags.push_back(stored ? c_AddOverwriting : 0);
+            }
+            for (const std::pair<std::string, std::string>& keys : removed)
+                m_Known.Erase(keys.first, keys.second);
+        }
+        else
+        {
+            size_t keyBytes = 0;
+            for (const CCalendarItemText::ReadItem& item : items)
+                keyBytes += item.piece->uid.size() + 1 + item.piece->recurrenceId.size();
+            m_Known.Clear();
+            m_Known.Reserve(items.size(), keyBytes);
+        }
         for (const CCalendarItemText::ReadItem& item : items)
         {
             if (item.kind != ICAL_VTIMEZONE_COMPONENT)
@@ -646,21 +829,27 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         handed.emplace_back(item.component, item.kind);
     std::vector<CCalendarItemText::ReadItem>().swap(items);
 
+    // The items that left the file leave the store first.
+    for (icalcomponent* stub : stubs)
+        Vantorelle_AddComponent(stub, m_Handler, c_AddDeletingFromStore);
+
     int events = 0;
     int tasks = 0;
     // The items go to the store in runs: a zone is registered after the
     // items before it were handed in, as each item reads its times with the
     // zones known when it is handed in.
     std::vector<icalcomponent*> run;
+    int runFlags = 0;
     auto handIn = [&]
     {
         if (run.empty())
             return;
-        Vantorelle_AddComponents(run.data(), run.size(), m_Handler, 0);
+        Vantorelle_AddComponents(run.data(), run.size(), m_Handler, runFlags);
         run.clear();
     };
-    for (const std::pair<icalcomponent*, icalcomponent_kind>& item : handed)
+    for (size_t i = 0; i < handed.size(); i++)
     {
+        const std::pair<icalcomponent*, icalcomponent_kind>& item = handed[i];
         if (item.second == ICAL_VTIMEZONE_COMPONENT)
         {
             handIn();
@@ -671,15 +860,26 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
             ++events;
         else
             ++tasks;
+        const int itemFlags = flags.empty() ? 0 : flags[i];
+        if (itemFlags != runFlags)
+        {
+            handIn();
+            runFlags = itemFlags;
+        }
         run.push_back(item.first);
     }
     handIn();
     std::vector<icalcomponent*>().swap(run);
     std::vector<std::pair<icalcomponent*, icalcomponent_kind>>().swap(handed);
     ReportFaults(file, path);
+    m_HasRead = true;
 
-    m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,
-                       W(path));
+    if (inPlace)
+        m_Handler->LogArgs(LOG_MESSAGE, L"Reread %i VEVENTs and %i VTODOs of %i changed series from file \"%s\"",
+                           events, tasks, static_cast<int>(touched.size()), W(path));
+    else
+        m_Handler->LogArgs(LOG_MESSAGE, L"Read %i VEVENTs and %i VTODOs from file \"%s\"", events, tasks,
+                           W(path));
     return OPERATION_OK;
 }
 
@@ -831,8 +1031,9 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         return OPERATION_OK;
     }
 
+    // The cut keeps the text: its items' pieces point into it.
     CCalendarFileText file;
-    if (!file.Parse(original))
+    if (!file.Parse(std::move(original)))
     {
         // The file cannot be cut safely: writing into it would put the
         // change where a reader finds something else. It stays as it is and
@@ -843,7 +1044,6 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         report(uids, false, wxString::Format(_("The calendar file \"%s\" is damaged and was not written."), path));
         return OPERATION_RETRY;
     }
-    std::string().swap(original);
     CCalendarItemText items;
     // Items another program changed since this thread knew them.
     wxArrayString refused;
@@ -855,7 +1055,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         icalcomponent* fileCopy = items.Read(piece, warnings);
         if (!fileCopy)
             return false;
-        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.text, fileCopy))
+        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.Bytes(), fileCopy))
         {
             icalcomponent_free(fileCopy);
             return false;
@@ -866,7 +1066,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         m_Handler->LogArgs(LOG_WARNING,
                            L"The item %s was changed by another program after it was read: that copy is kept.",
                            W(wxString::FromUTF8(piece.uid.c_str())));
-        Remember(piece.uid, piece.recurrenceId, piece.text, fileCopy);
+        Remember(piece.uid, piece.recurrenceId, piece.Bytes(), fileCopy);
         Vantorelle_AddComponent(fileCopy, m_Handler, 18);
         return true;
     };
@@ -928,7 +1128,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             // whose old copy the library cannot read) is written whole.
             std::string text;
             if (stored && !stored->damaged)
-                text = items.Merge(stored->text, component, file);
+                text = items.Merge(std::string(stored->Bytes()), component, file);
             else
             {
                 icalcomponent* clean = CCalendarItemText::CleanCopy(component);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CiCalendarHandler;
@@ -35,10 +37,27 @@ public:
     void Reserve(size_t items, size_t keyBytes);
     // Sets what is known of the item, replacing what was known of it.
     void Set(std::string_view uid, std::string_view recurrenceId, const Known& known);
-    // False when nothing is known of the item.
-    bool Find(std::string_view uid, std::string_view recurrenceId, Known& known) const;
+    // False when nothing is known of the item. With `entry`, the number of
+    // the item's entry goes there (below Entries()).
+    bool Find(std::string_view uid, std::string_view recurrenceId, Known& known, size_t* entry = nullptr) const;
     void Erase(std::string_view uid, std::string_view recurrenceId);
     size_t Size() const { return m_Entries.size() - m_Erased; }
+    // How many entries there are, erased ones included.
+    size_t Entries() const { return m_Entries.size(); }
+    // Calls visit(uid, recurrenceId, entry) for every item known.
+    template <typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (size_t i = 0; i < m_Entries.size(); i++)
+        {
+            const Entry& entry = m_Entries[i];
+            if (entry.keyLength & c_Erased)
+                continue;
+            const std::string_view key(m_Keys.data() + entry.keyAt, entry.keyLength);
+            const size_t feed = key.rfind('\n'); // a RECURRENCE-ID's key has no line feed
+            visit(key.substr(0, feed), key.substr(feed + 1), i);
+        }
+    }
 
 private:
     struct Entry
@@ -131,13 +150,20 @@ private:
         CHANGE_WRITE,
         CHANGE_REMOVE,
     };
-    static uint64_t Digest(const std::string& text);
-    void Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+    static uint64_t Digest(std::string_view text);
+    void Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                   icalcomponent* component);
     // Whether the file's copy of an item changed since this thread knew it
     // and is not older than what it knew: another program's newer copy.
-    bool ChangedOutside(const std::string& uid, const std::string& recurrenceId, const std::string& text,
+    bool ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                         icalcomponent* fileCopy);
+    // What a read after another program changed the file reads again: the
+    // UIDs of the series with an item that is new, changed or gone, and the
+    // keys (UID, RECURRENCE-ID key) of the items gone, which leave the store
+    // (see ReadItems). False when so much changed that the file is to be
+    // read whole instead.
+    bool PlanReread(const CCalendarFileText& file, std::unordered_set<std::string>& touched,
+                    std::vector<std::pair<std::string, std::string>>& removed) const;
     // Logs the faults of a read or write and tells the user once about
     // faults not told before.
     void ReportFaults(const CCalendarFileText& file, const wxString& path);
@@ -153,6 +179,8 @@ private:
     iCalendarSettings* m_FileSettings;
     bool m_FailureShown = false;
     CKnownItems m_Known;
+    // Whether a read handed the store what m_Known describes.
+    bool m_HasRead = false;
     // The faults last told to the user, so that a reread does not tell
     // them again.
     wxString m_ReportedFaults;

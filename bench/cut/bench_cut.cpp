@@ -21,8 +21,10 @@ using bench::ParseMilliseconds;
 using bench::Since;
 
 // The cut alone: range(0) events, range(1) threads (0: as the worker
-// chooses). "x_parse" is the cut's best against libical's best parse.
-static void CutFile(benchmark::State& state)
+// chooses). "x_parse" is the cut's best against libical's best parse;
+// "ms_per_mb" the cut's best per megabyte of text, the same at every size
+// when the cut grows as the file does.
+static void Cut(benchmark::State& state, bool copy)
 {
     const std::string& text = CalendarText(static_cast<int>(state.range(0)));
     const unsigned threads = static_cast<unsigned>(state.range(1));
@@ -34,7 +36,7 @@ static void CutFile(benchmark::State& state)
         CCalendarFileText* file = new CCalendarFileText;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        file->Parse(text, threads);
+        file->Parse(text, threads, 0, copy);
         cut.Add(Since(start));
         state.PauseTiming();
         delete file;
@@ -43,9 +45,26 @@ static void CutFile(benchmark::State& state)
     cut.Report(state, "cut");
     state.counters["lib_parse_best_ms"] = parse.Best();
     state.counters["x_parse"] = cut.Best() / parse.Best();
+    state.counters["ms_per_mb"] = cut.Best() / (text.size() / 1048576.0);
+}
+// The cut that keeps a copy of the text (the writer's, which hands its text
+// over, skips the copy).
+static void CutFile(benchmark::State& state)
+{
+    Cut(state, true);
+}
+// The cut the worker reads a file with: the pieces point into the file's
+// text, which the worker keeps while it reads the items.
+static void CutFileInPlace(benchmark::State& state)
+{
+    Cut(state, false);
 }
 BENCHMARK(CutFile)->Args({10000, 1})->Args({10000, 0})->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(CutFile)->Args({100000, 1})->Args({100000, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CutFile)->Args({1000000, 1})->Args({1000000, 0})->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(CutFileInPlace)->Args({10000, 0})->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(CutFileInPlace)->Args({100000, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CutFileInPlace)->Args({1000000, 0})->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The cut and the reading of every item, as the worker does them before it
 // hands the items to the store (the items are freed untimed).

@@ -598,6 +598,9 @@ static void OpenCalendarToMonth(benchmark::State& state)
 // the month is asked for unannounced.
 BENCHMARK(OpenCalendarToMonth)->Args({10000, 0})->Args({10000, 1})->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCalendarToMonth)->Args({100000, 0})->Args({100000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+// A calendar of 1,000,000 events: several gigabytes for each side, so one
+// open of the month its user sees today.
+BENCHMARK(OpenCalendarToMonth)->Args({1000000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The main thread while the calendar loads and is then read again (its items
 // dropped in slices first): the longest task the store gives the main loop

@@ -267,8 +267,9 @@ std::string Outline(const CCalendarFileText& file, bool joined = true)
     for (size_t c = 0; c < file.m_Calendars.size(); c++)
     {
         for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
-            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " uid " + piece.uid +
-                   (piece.derivedUid ? " (derived)" : "") + " rid " + piece.recurrenceId + " tzid " + piece.tzid +
+            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name.str() + " uid " +
+                   piece.uid.str() + (piece.derivedUid ? " (derived)" : "") + " rid " + piece.recurrenceId.str() +
+                   " tzid " + piece.tzid.str() +
                    " line " + std::to_string(piece.line) + (piece.damaged ? " damaged" : "") + " [" +
                    std::string(piece.Bytes()) + "]\n";
     }
@@ -354,6 +355,79 @@ TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
             EXPECT_EQ(Outline(pointing, false), Outline(one, false));
         }
     }
+}
+
+// The pieces of the items point into a text the cut keeps: a copy of the
+// caller's text, or the text handed over. Neither changes with the caller's
+// string nor moves with the cut, and a large file's pieces lie in blocks
+// mapped apart (LargeBlock), on one thread and in parts on several.
+TEST(CalendarFileText, TheCutKeepsTheTextItsPiecesPointInto)
+{
+    std::string items;
+    std::vector<std::string> uids;
+    for (int i = 0; i < 5000; i++)
+    {
+        uids.push_back("item-" + std::to_string(i) + "@example.org");
+        items += Event(uids.back().c_str(), "summary");
+    }
+    const std::string text = c_Header + items + "END:VCALENDAR\r\n";
+    CCalendarFileText reference;
+    ASSERT_TRUE(reference.Parse(text, 1));
+    const std::string expected = Outline(reference);
+    // Large enough for the pieces of the whole file and of each of two
+    // parts to be mapped apart.
+    ASSERT_GE(reference.m_Calendars[0].pieces.size() * sizeof(CCalendarFileText::Piece) / 2,
+              LargeBlock::c_Least);
+
+    struct Case
+    {
+        const char* name;
+        unsigned threads;
+        size_t partBytes;
+    };
+    for (const Case& c : {Case{"one thread", 1, 0}, Case{"two parts", 2, text.size() / 2},
+                          Case{"many parts", 4, 4096}})
+    {
+        SCOPED_TRACE(c.name);
+        // A copy: the caller's string changes afterwards.
+        std::string callers = text;
+        CCalendarFileText copied;
+        ASSERT_TRUE(copied.Parse(callers, c.threads, c.partBytes));
+        std::fill(callers.begin(), callers.end(), 'x');
+        EXPECT_EQ(Outline(copied), expected);
+
+        // The text handed over, and the cut moved afterwards.
+        CCalendarFileText taken;
+        ASSERT_TRUE(taken.Parse(std::string(text), c.threads, c.partBytes));
+        CCalendarFileText moved = std::move(taken);
+        EXPECT_EQ(Outline(moved), expected);
+        EXPECT_EQ(ReadUids(moved), uids);
+
+        // Cut again, the same object lets the old text go and keeps the new.
+        moved.Parse(c_Header + Event("again", "one") + "END:VCALENDAR\r\n", c.threads, c.partBytes);
+        EXPECT_EQ(ReadUids(moved), std::vector<std::string>{"again"});
+    }
+}
+
+TEST(CalendarFileText, LargeBlocksHoldWhatTheHeapWouldHold)
+{
+    // Grown one by one past the size where blocks are mapped, and made room
+    // for at once.
+    std::vector<uint32_t, CLargeBlockAllocator<uint32_t>> grown;
+    const size_t count = LargeBlock::c_Least / sizeof(uint32_t) * 5 + 3;
+    for (size_t i = 0; i < count; i++)
+        grown.push_back(static_cast<uint32_t>(i * 2654435761u));
+    std::vector<uint32_t, CLargeBlockAllocator<uint32_t>> reserved;
+    reserved.reserve(count);
+    reserved.insert(reserved.end(), grown.begin(), grown.end());
+    for (size_t i = 0; i < count; i++)
+    {
+        ASSERT_EQ(grown[i], static_cast<uint32_t>(i * 2654435761u)) << i;
+        ASSERT_EQ(reserved[i], grown[i]) << i;
+    }
+    grown.resize(10);
+    grown.shrink_to_fit();
+    EXPECT_EQ(grown[9], static_cast<uint32_t>(9 * 2654435761u));
 }
 
 TEST(CalendarItemText, LinesArePreparedAsTheReaderReadsThem)
@@ -622,7 +696,7 @@ TEST(CalendarItemText, AnItemWithoutUidGetsItsUidWrittenWithItsFirstEdit)
         const std::string merged = items.Merge(c.raw, read, file);
         icalcomponent_free(read);
         const std::vector<std::string> lines = Lines(merged);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "UID:" + piece.uid), 1) << merged;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "UID:" + piece.uid.str()), 1) << merged;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "SUMMARY:named"), 1) << merged;
     }
 }
@@ -777,7 +851,7 @@ ReadOutcome ReadWith(const std::string& text, unsigned threads, const std::funct
             for (size_t i = 0; i < file.m_Calendars[c].pieces.size(); i++)
             {
                 if (&file.m_Calendars[c].pieces[i] == item.piece)
-                    original = kept.m_Calendars[c].pieces[i].text;
+                    original = kept.m_Calendars[c].pieces[i].Bytes();
             }
         }
         EXPECT_EQ(item.digest, CCalendarFileText::Digest(original));

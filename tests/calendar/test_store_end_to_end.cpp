@@ -101,7 +101,7 @@ protected:
         m_Services.m_ControlWindow = &m_Receiver;
         m_Path = m_Services.m_Root.Path() + "work.ics";
         ASSERT_TRUE(WriteFile(m_Path, Fixture("mixed.ics")));
-        ASSERT_TRUE(InstallCalendars(m_Services, {{"Work", m_Path, false, true}}));
+        ASSERT_TRUE(InstallCalendars(m_Services, {{"Work", m_Path, false, Monitor()}}));
         m_Handler = m_Store.FindHandler("Work");
     }
 
@@ -110,6 +110,7 @@ protected:
         RemoveCalendars(m_Services);
         CTimeConverter::Clear();
     }
+    virtual bool Monitor() const { return true; }
 
     // What the control window does when a calendar is (re)loaded: drop its
     // items, read the file, merge what the worker handed over.
@@ -290,4 +291,176 @@ TEST_F(StoreEndToEnd, AnEditOfAnotherProgramsFileChangesOnlyTheEditedProperty)
     ASSERT_NE(m_Store.GetComponent("odd-1"), nullptr);
     EXPECT_STREQ(icalcomponent_get_summary(m_Store.GetComponent("odd-1")->m_Component),
                  "Quarterly planning, moved");
+}
+
+namespace
+{
+// Read again in place after another program changed the file, as the
+// control window asks for it: the test changes the file itself, so the
+// monitor stays off.
+class StoreRereadInPlace : public StoreEndToEnd
+{
+protected:
+    bool Monitor() const override { return false; }
+
+    // Reads the calendar again in place and merges what the worker handed
+    // over; false when the worker asked for a whole read instead.
+    bool Reread()
+    {
+        const size_t passes = Passes();
+        const size_t asked = m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS).size();
+        EXPECT_TRUE(m_Handler->Reread());
+        EXPECT_TRUE(WaitFor(m_Receiver, [&] { return Passes() > passes; }));
+        bool written = true;
+        m_Store.FlushComponents(written);
+        return m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS).size() == asked;
+    }
+    size_t Passes()
+    {
+        size_t passes = 0;
+        for (const TestReceiver::Request& request : m_Receiver.Of(CUSTOM_EVENT_UPDATE_STATUS))
+            passes += request.integer == 0 ? 1 : 0;
+        return passes;
+    }
+    // What the store shows of the calendar: every item's key and summary,
+    // and the events and tasks of every day of March and April 2025.
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> shown;
+        for (const auto& item : Items())
+            shown.push_back(item.first + ": " + item.second);
+        for (wxDateTime day(1, wxDateTime::Mar, 2025, 12); day.GetMonth() <= wxDateTime::Apr;
+             day += wxDateSpan::Day())
+        {
+            for (int kinds : {6, 1})
+            {
+                std::string line = std::string(day.FormatISODate().utf8_str()) + " " + std::to_string(kinds) + ":";
+                for (const std::string& summary :
+                     Day(day.GetYear(), day.GetMonth() + 1, day.GetDay(), kinds))
+                    line += " " + summary;
+                shown.push_back(line);
+            }
+        }
+        return shown;
+    }
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The block of the file from the line that begins it to its END:VEVENT or
+// END:VTODO line, and the file without it.
+std::string Block(const std::string& text, const std::string& beginning)
+{
+    const size_t at = text.find(beginning);
+    if (at == std::string::npos)
+        return std::string();
+    size_t end = text.find("\nEND:V", at);
+    end = text.find('\n', end + 1) + 1;
+    return text.substr(at, end - at);
+}
+std::string Without(const std::string& text, const std::string& beginning)
+{
+    const std::string block = Block(text, beginning);
+    return block.empty() ? text : Replaced(text, block, "");
+}
+} // namespace
+
+// Whatever another program changed, the store shows after a read in place
+// what it shows after the calendar is dropped and read whole, and the items
+// that did not change keep their records.
+TEST_F(StoreRereadInPlace, ShowsWhatAWholeReadShows)
+{
+    const std::string base = Fixture("mixed.ics");
+    const std::string exceptionBlock = "BEGIN:VEVENT\r\nUID:series-1\r\nRECURRENCE-ID";
+    const std::string masterBlock = "BEGIN:VEVENT\r\nUID:series-1\r\nDTSTAMP";
+    const std::string nextException =
+        "BEGIN:VEVENT\r\nUID:series-1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20250319T090000\r\nDTSTAMP:20250101T000000Z\r\n"
+        "DTSTART;TZID=Europe/Berlin:20250320T090000\r\nDTEND;TZID=Europe/Berlin:20250320T100000\r\n"
+        "SUMMARY:Stand-up (a day late)\r\nEND:VEVENT\r\n";
+    const std::string added = "BEGIN:VEVENT\r\nUID:new-1\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250314T080000Z\r\n"
+                              "SUMMARY:From elsewhere\r\nEND:VEVENT\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept; // items that are not handed over again
+    };
+    const Case cases[] = {
+        {"nothing changed", base, {"allday-1", "series-1", "task-1", "utf8-1"}},
+        {"a summary changed, the stamps kept", Replaced(base, "SUMMARY:Holiday", "SUMMARY:Holiday (moved)"),
+         {"series-1", "task-1", "utf8-1"}},
+        {"a task removed", Without(base, "BEGIN:VTODO"), {"allday-1", "series-1", "utf8-1"}},
+        {"an event added", Replaced(base, "END:VCALENDAR", added + "END:VCALENDAR"),
+         {"allday-1", "series-1", "task-1", "utf8-1"}},
+        {"an exception moved", Replaced(base, "DTSTART;TZID=Europe/Berlin:20250312T110000",
+                                        "DTSTART;TZID=Europe/Berlin:20250313T110000"),
+         {"allday-1", "task-1", "utf8-1"}},
+        {"an exception removed", Without(base, exceptionBlock), {"allday-1", "task-1", "utf8-1"}},
+        {"an exception added", Replaced(base, "END:VCALENDAR", nextException + "END:VCALENDAR"),
+         {"allday-1", "task-1", "utf8-1"}},
+        {"a master removed, its exception kept", Without(base, masterBlock), {"allday-1", "task-1", "utf8-1"}},
+        {"an item damaged", Replaced(base, "SUMMARY:Holiday", std::string("SUMMARY:Holi\0day", 16)),
+         {"series-1", "task-1", "utf8-1"}},
+        {"the items in another order",
+         Replaced(Without(base, "BEGIN:VTODO"), "END:VCALENDAR", Block(base, "BEGIN:VTODO") + "END:VCALENDAR"),
+         {"allday-1", "series-1", "task-1", "utf8-1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(m_Path, base));
+        Reload(5);
+        // Each item's component: one handed over again replaces it.
+        std::map<std::string, icalcomponent*> before;
+        for (CComponentMap::iterator it = m_Store.m_Components.begin(); it != m_Store.m_Components.end(); ++it)
+            before[std::string(it->first.utf8_str())] = it->second->m_Component;
+
+        ASSERT_TRUE(WriteFile(m_Path, c.text));
+        ASSERT_TRUE(Reread());
+        const std::vector<std::string> inPlace = Shown();
+        for (const std::string& key : c.kept)
+        {
+            CalendarComponent* record = m_Store.GetComponent(wxString::FromUTF8(key.c_str()));
+            ASSERT_NE(record, nullptr) << key;
+            EXPECT_EQ(record->m_Component, before[key]) << key;
+        }
+
+        m_Store.Clear("Work", false);
+        ASSERT_TRUE(m_Handler->Read());
+        const size_t passes = Passes();
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return Passes() > passes; }));
+        bool written = true;
+        m_Store.FlushComponents(written);
+        EXPECT_EQ(inPlace, Shown());
+    }
+}
+
+// A file that another program rewrote whole is read whole: the merge of so
+// many items then runs in slices.
+TEST_F(StoreRereadInPlace, AFileMostlyChangedIsReadWhole)
+{
+    std::string text = c_Header;
+    for (int i = 0; i < 300; i++)
+        text += "BEGIN:VEVENT\r\nUID:many-" + std::to_string(i) +
+                "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250314T080000Z\r\nSUMMARY:old\r\nEND:VEVENT\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, text + c_Footer));
+    Reload(300);
+    size_t at = 0;
+    while ((at = text.find("SUMMARY:old", at)) != std::string::npos)
+        text.replace(at, 11, "SUMMARY:new");
+    ASSERT_TRUE(WriteFile(m_Path, text + c_Footer));
+
+    EXPECT_FALSE(Reread());
+    EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS).back().text, "Work");
+    // Nothing was handed over: the store still shows the old items.
+    EXPECT_EQ(Items()["many-0"], "old");
+    // The reload asked for drops the calendar and reads it whole.
+    EXPECT_FALSE(m_Handler->Reread());
+    Reload(300);
+    EXPECT_EQ(Items()["many-0"], "new");
+    EXPECT_EQ(Items().size(), 300u);
 }

@@ -23,9 +23,10 @@ std::string Outline(const CCalendarFileText& file)
     for (size_t c = 0; c < file.m_Calendars.size(); c++)
     {
         for (const CCalendarFileText::Piece& piece : file.m_Calendars[c].pieces)
-            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name + " " + piece.uid + " " +
-                   std::to_string(piece.derivedUid) + " " + piece.recurrenceId + " " + piece.tzid + " " +
-                   std::to_string(piece.line) + " " + std::to_string(piece.damaged) + " [" + piece.text + "]\n";
+            out += std::to_string(c) + " " + std::to_string(piece.kind) + " " + piece.name.str() + " " +
+                   piece.uid.str() + " " + std::to_string(piece.derivedUid) + " " + piece.recurrenceId.str() + " " +
+                   piece.tzid.str() + " " +
+                   std::to_string(piece.line) + " " + std::to_string(piece.damaged) + " [" + std::string(piece.Bytes()) + "]\n";
     }
     for (const CCalendarFileText::Fault& fault : file.Faults())
         out += "fault " + std::to_string(fault.kind) + " " + std::to_string(fault.line) + " " + fault.name + " " +
@@ -73,11 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // does not trust is never written, whatever a merge or a key would give.
     for (CCalendarItemText::ReadItem& item : items)
     {
+        const std::string raw(item.piece->Bytes());
         if (writable)
         {
-            const std::string merged = reader.Merge(item.piece->text, item.component, file);
-            if (merged != item.piece->text)
-                fuzz::Fail("an item merged back unedited changes its bytes", item.piece->text + "--\n" + merged);
+            const std::string merged = reader.Merge(raw, item.component, file);
+            if (merged != raw)
+                fuzz::Fail("an item merged back unedited changes its bytes", raw + "--\n" + merged);
         }
         if (icalcomponent_isa(item.component) != ICAL_VTIMEZONE_COMPONENT)
         {
@@ -89,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 recurrence ? CCalendarFileText::RecurrenceKey(CCalendarItemText::PropertyLine(recurrence)) : "";
             if (writable && (uids.back() != item.piece->uid || recurrenceKey != item.piece->recurrenceId))
                 fuzz::Fail("an item is read with another UID or RECURRENCE-ID than its piece has",
-                           item.piece->text + "--\n" + uids.back() + " " + recurrenceKey + "\n" + item.piece->uid +
-                               " " + item.piece->recurrenceId);
+                           raw + "--\n" + uids.back() + " " + recurrenceKey + "\n" + item.piece->uid.str() +
+                               " " + item.piece->recurrenceId.str());
         }
         icalcomponent_free(item.component);
     }

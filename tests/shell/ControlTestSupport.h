@@ -42,9 +42,17 @@ public:
         ++m_Reads;
         return true;
     }
+    // Reads again in place when the test says it can.
+    bool Reread() override
+    {
+        ++m_Rereads;
+        return m_InPlace;
+    }
     void Initialize(void*) override { ++m_Initializes; }
     void SetEnabled(bool enabled) override { m_Enabled = enabled; }
     int m_Reads = 0;
+    int m_Rereads = 0;
+    bool m_InPlace = false;
     int m_Initializes = 0;
 };
 

@@ -124,6 +124,32 @@ TEST_F(ControlWindow, ReloadRequestsAreServedTogetherOnceEach)
     EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 2);
 }
 
+TEST_F(ControlWindow, ACalendarThatRereadsInPlaceKeepsItsItems)
+{
+    // A reads again in place: its items stay, and nothing is drawn before
+    // what changed is merged. B cannot: it is dropped and read whole.
+    m_A->m_InPlace = true;
+    Arrive("a-1");
+    bool written = true;
+    m_Store.FlushComponents(written);
+    ASSERT_EQ(m_Store.m_Components.count("a-1"), 1u);
+    const size_t redraws = m_Application.m_Redraws.size();
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "A");
+    Pump();
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_A->m_Rereads, 1);
+    EXPECT_EQ(m_A->m_Reads, 0);
+    EXPECT_EQ(m_Store.m_Components.count("a-1"), 1u);
+    EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
+
+    Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "B");
+    Pump();
+    Fire(CControlWindow::TIMER_RELOAD);
+    EXPECT_EQ(m_B->m_Rereads, 1);
+    EXPECT_EQ(m_B->m_Reads, 1);
+    EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 1);
+}
+
 TEST_F(ControlWindow, AReloadWaitsForARefreshOrModalLoopToEnd)
 {
     Post(CUSTOM_EVENT_RELOAD_COMPONENTS, "A");

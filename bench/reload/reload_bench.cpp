@@ -1,0 +1,345 @@
+// The real program under an X server while another program changes its
+// calendar: the generated calendar of 10,000 or 100,000 events is loaded
+// with the month, the event and task lists, the schedule and the clock
+// shown, then one event's summary is rewritten in the file (its stamps
+// kept, as a text editor leaves them). The program's monitor notices the
+// change, the calendar is read again and the windows are drawn again.
+//
+//   load_cpu_ms      processor time of all the program's threads from its
+//                    start until it is idle with the calendar shown, less
+//                    the same for an empty calendar: the first load;
+//   reload_cpu_ms    processor time of all threads from the rewrite until
+//                    the program is idle again, less what it spends idle
+//                    in as long;
+//   x_load           reload against first load (target: at most 1.0);
+//   load_redraws     redraws of all windows from the start until idle, and
+//   reload_redraws   from the rewrite until idle (from the debug log, in
+//                    runs of their own: the debug log writes a line for
+//                    every item read).
+//
+// VT_BENCH_PROGRAM names another build's program to measure instead (the
+// same benchmark before and after a change). Without a display the
+// benchmark starts itself again under xvfb-run.
+#include "Generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+std::string g_Root;
+
+// The program counts as idle once it spends less than this share of a
+// stretch of this length (the clock is drawn every second); its idle rate
+// is then measured over the second length.
+const double c_IdleShare = 0.1;
+const std::chrono::milliseconds c_IdleStretch(1500);
+const std::chrono::seconds c_IdleTime(3);
+
+std::string Program()
+{
+    const char* other = getenv("VT_BENCH_PROGRAM");
+    return other && *other ? other : VT_BIN_DIR "/vantorelle";
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// The generated calendar of n events (an empty calendar for 0), made once;
+// each run gets a copy of its own, which it changes.
+std::string Calendar(int n)
+{
+    static std::map<int, std::string> paths;
+    std::string& path = paths[n];
+    if (!path.empty())
+        return path;
+    path = g_Root + "/calendar-" + std::to_string(n) + ".ics";
+    if (n == 0)
+    {
+        std::ofstream(path) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nEND:VCALENDAR\r\n";
+        return path;
+    }
+    if (!bench::WriteGeneratedCalendar(path, n))
+    {
+        fprintf(stderr, "gen-calendar.py not found\n");
+        abort();
+    }
+    return path;
+}
+
+// A settings folder with its own copy of the calendar, monitored, without
+// the start-up delay, and the default skin's windows.
+std::string Settings(int n, int run, std::string& calendar)
+{
+    const std::string folder = g_Root + "/settings-" + std::to_string(n) + "-" + std::to_string(run);
+    mkdir(folder.c_str(), 0700);
+    calendar = folder + "/calendar.ics";
+    std::ofstream(calendar, std::ios::binary) << FileText(Calendar(n));
+    std::ofstream ini(folder + "/vantorelle2.ini");
+    ini << "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\nStartupDelaySecs=0\n"
+        << "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Default\nPlugin=iCalendar Format\nEnabled=1\n"
+        << "[iCalendar Format/Default]\nFilename=" << calendar << "\nMonitor=1\n"
+        << "[ActiveSkins]\nCount=5\n";
+    const char* windows[] = {"Calendar", "Clock", "Event List", "Schedule", "Todo List"};
+    for (int i = 0; i < 5; i++)
+        ini << "[ActiveSkins/Window" << i + 1 << "]\nSkin=Prismatica\nName=" << windows[i] << "\n";
+    return folder;
+}
+
+pid_t Start(const std::string& settings, bool debug)
+{
+    const std::string runtime = settings + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    std::vector<std::string> words = {Program(), "--config", settings, "--multiple"};
+    if (debug)
+        words.push_back("--debug");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            env.push_back(*entry);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, words[0].c_str(), nullptr, nullptr, argv.data(), envp.data());
+    return pid;
+}
+
+// Processor time of all the process's threads, those that ended included,
+// in milliseconds.
+double ProcessCpu(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // After the name: state is field 3; utime and stime are 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; i++)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+// Waits until the program is idle (see c_IdleShare), at most `longest`.
+bool WaitForIdle(pid_t pid, std::chrono::seconds longest)
+{
+    const Clock::time_point deadline = Clock::now() + longest;
+    double last = ProcessCpu(pid);
+    while (Clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(c_IdleStretch);
+        const double now = ProcessCpu(pid);
+        if (now - last < c_IdleShare * std::chrono::duration<double, std::milli>(c_IdleStretch).count())
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+// How many lines of the log hold the text.
+int CountLines(const std::string& log, const std::string& text)
+{
+    std::ifstream in(log);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line))
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// One summary of the calendar's first event rewritten, the rest of the file
+// byte for byte, written as a program that saves a copy and renames it
+// over the file.
+bool ChangeOneItem(const std::string& calendar)
+{
+    std::string text = FileText(calendar);
+    const size_t event = text.find("BEGIN:VEVENT");
+    const size_t summary = text.find("\nSUMMARY:", event);
+    if (event == std::string::npos || summary == std::string::npos)
+        return false;
+    text.insert(summary + 9, "Changed elsewhere: ");
+    const std::string copy = calendar + ".new";
+    std::ofstream(copy, std::ios::binary) << text;
+    return rename(copy.c_str(), calendar.c_str()) == 0;
+}
+
+struct Run
+{
+    double loadCpu = -1;   // ms, start until idle
+    double reloadCpu = -1; // ms, rewrite until idle, idle rate taken off
+    int loadRedraws = 0;
+    int reloadRedraws = 0;
+};
+
+// A read's line in the log: the first read, or a read again in place.
+bool ReadLine(const std::string& line)
+{
+    return line.find("Read ") != std::string::npos || line.find("Reread ") != std::string::npos;
+}
+int CountReads(const std::string& log)
+{
+    std::ifstream in(log);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line))
+        count += ReadLine(line) ? 1 : 0;
+    return count;
+}
+bool WaitForRead(const std::string& log, int seen, std::chrono::seconds longest)
+{
+    const Clock::time_point deadline = Clock::now() + longest;
+    while (Clock::now() < deadline)
+    {
+        if (CountReads(log) > seen)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+Run RunOnce(int n, int index, bool debug, bool change)
+{
+    Run run;
+    std::string calendar;
+    const std::string settings = Settings(n, index, calendar);
+    const std::string log = settings + "/vantorelle2.log";
+    const pid_t pid = Start(settings, debug);
+    const std::string redraw = "Redrawing all windows took";
+    if (WaitForRead(log, 0, std::chrono::seconds(300)) && WaitForIdle(pid, std::chrono::seconds(300)))
+    {
+        run.loadCpu = ProcessCpu(pid);
+        run.loadRedraws = CountLines(log, redraw);
+        if (change)
+        {
+            // The rate at which the idle program spends time (the clock is
+            // drawn every second).
+            const double idleFrom = ProcessCpu(pid);
+            std::this_thread::sleep_for(c_IdleTime);
+            const double idleRate = (ProcessCpu(pid) - idleFrom) / std::chrono::seconds(c_IdleTime).count() / 1000.0;
+            const int reads = CountReads(log);
+            const int redraws = CountLines(log, redraw);
+            const double before = ProcessCpu(pid);
+            const Clock::time_point changed = Clock::now();
+            if (ChangeOneItem(calendar) && WaitForRead(log, reads, std::chrono::seconds(120)) &&
+                WaitForIdle(pid, std::chrono::seconds(300)))
+            {
+                const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - changed).count();
+                run.reloadCpu = std::max(0.0, ProcessCpu(pid) - before - idleRate * elapsed);
+                run.reloadRedraws = CountLines(log, redraw) - redraws;
+            }
+        }
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return run;
+}
+
+void ReloadAfterAnOutsideChange(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Calendar(0);
+    Calendar(n);
+    static int index = 0;
+    std::vector<double> loads, reloads, empties;
+    Run debugRun;
+    for (auto _ : state)
+    {
+        const Run empty = RunOnce(0, ++index, false, false);
+        const Run run = RunOnce(n, ++index, false, true);
+        if (empty.loadCpu < 0 || run.loadCpu < 0 || run.reloadCpu < 0)
+        {
+            state.SkipWithError("the program did not read the calendar, or not again");
+            return;
+        }
+        empties.push_back(empty.loadCpu);
+        loads.push_back(run.loadCpu - empty.loadCpu);
+        reloads.push_back(run.reloadCpu);
+        state.SetIterationTime(run.reloadCpu / 1000.0);
+    }
+    debugRun = RunOnce(n, ++index, true, true);
+    auto median = [](std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["empty_start_cpu_ms"] = median(empties);
+    state.counters["load_cpu_ms"] = median(loads);
+    state.counters["reload_cpu_ms"] = median(reloads);
+    state.counters["x_load"] = median(reloads) / median(loads);
+    state.counters["load_redraws"] = debugRun.loadRedraws;
+    state.counters["reload_redraws"] = debugRun.reloadRedraws;
+}
+} // namespace
+
+BENCHMARK(ReloadAfterAnOutsideChange)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (!getenv("DISPLAY"))
+    {
+        // The program needs an X server: start again under a private Xvfb.
+        std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", argv[0]};
+        for (int i = 1; i < argc; ++i)
+            words.push_back(argv[i]);
+        std::vector<char*> args;
+        for (std::string& word : words)
+            args.push_back(&word[0]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        return 2;
+    }
+    char pattern[] = "/tmp/vt-reload-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+    {
+        fprintf(stderr, "no folder for the benchmark's files\n");
+        return 2;
+    }
+    g_Root = made;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    system(("rm -rf '" + g_Root + "'").c_str());
+    return 0;
+}
