@@ -4,10 +4,11 @@
 // file written by the calendar's worker), beside the iCalendar library
 // parsing the same file. The file comes from the shared generator; the
 // calendar is the built-in file calendar behind the real store.
+// VT_BULK_ITEMS changes the number of items (for a profiler's shorter run).
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "BulkChange.h"
 #include "CustomEvent.h"
-#include "Generator.h"
+#include "GeneratedCalendar.h"
 #include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -16,19 +17,15 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace
 {
-const int c_Items = 5000;
-
-std::string ReadAll(const wxString& path)
+int Items()
 {
-    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const char* named = getenv("VT_BULK_ITEMS");
+    const int items = named ? atoi(named) : 0;
+    return items > 0 ? items : 5000;
 }
 
 // Hears the calendars' write reports, as the control window does.
@@ -52,8 +49,10 @@ public:
     {
         static ScopedTimeZone zone("Europe/Berlin");
         m_Path = m_Services.m_Root.Path() + "bulk.ics";
-        bench::WriteGeneratedCalendar(std::string(m_Path.utf8_str()), c_Items);
-        m_Text = ReadAll(m_Path);
+        {
+            std::ofstream out(std::string(m_Path.utf8_str()), std::ios::binary);
+            out << bench::CalendarText(Items());
+        }
         m_Services.m_ControlWindow = &m_Reports;
         FileCalendar file;
         file.name = "Bulk";
@@ -65,7 +64,7 @@ public:
         {
             {
                 wxMutexLocker lock(m_Store.m_Mutex);
-                if (m_Store.m_PendingComponents.size() >= static_cast<size_t>(c_Items))
+                if (m_Store.m_PendingComponents.size() >= static_cast<size_t>(Items()))
                     break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -102,26 +101,18 @@ public:
         return m_Reports.m_Count > before && m_Reports.m_Success;
     }
 
-    const std::string& Text() const { return m_Text; }
     size_t Count() const { return m_Items.size(); }
 
 private:
     FakeCoreServices m_Services;
     Reports m_Reports;
     wxString m_Path;
-    std::string m_Text;
     std::vector<CalendarComponent*> m_Items;
 };
 
-Calendar& Shared()
-{
-    static Calendar calendar;
-    return calendar;
-}
-
 void LibicalParse(benchmark::State& state)
 {
-    const std::string& text = Shared().Text();
+    const std::string& text = bench::CalendarText(Items());
     for (auto _ : state)
     {
         icalcomponent* root = icalparser_parse_string(text.c_str());
@@ -132,7 +123,9 @@ void LibicalParse(benchmark::State& state)
 
 void BulkChangeOneField(benchmark::State& state)
 {
-    Calendar& calendar = Shared();
+    // Made and stopped here: its worker must be gone before the toolkit
+    // is cleaned up, which would otherwise wait for it forever.
+    Calendar calendar;
     int round = 0;
     for (auto _ : state)
         if (!calendar.Change(++round))
