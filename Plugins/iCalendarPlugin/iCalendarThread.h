@@ -134,10 +134,13 @@ private:
     static uint64_t Digest(const std::string& text);
     void Remember(const std::string& uid, const std::string& recurrenceId, const std::string& text,
                   icalcomponent* component);
-    // Whether the file's copy of an item changed since this thread knew it
-    // and is not older than what it knew: another program's newer copy.
+    // Whether the file's copy of an item (its bytes) changed since this
+    // thread knew it; `known` is then what it knew.
     bool ChangedOutside(const std::string& uid, const std::string& recurrenceId, const std::string& text,
-                        icalcomponent* fileCopy);
+                        CKnownItems::Known& known) const;
+    // Whether such a changed copy is not older than what the thread knew:
+    // another program's newer copy, which is kept.
+    static bool NotOlder(icalcomponent* fileCopy, const CKnownItems::Known& known);
     // Logs the faults of a read or write and tells the user once about
     // faults not told before.
     void ReportFaults(const CCalendarFileText& file, const wxString& path);
