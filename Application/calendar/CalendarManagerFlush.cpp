@@ -44,13 +44,17 @@ icaltimetype Stamp(icalcomponent* comp)
     return time;
 }
 
-// Every change the program writes is stamped with the moment of the
-// change, in UTC as the format asks for both properties. A property
-// already there keeps its place.
-void StampChange(icalcomponent* comp)
+// The moment of a change, in UTC as the format asks for the stamps.
+icaltimetype ChangeMoment()
 {
     const time_t now = CClock::Now().GetTicks();
-    const icaltimetype utc = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+    return icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+}
+
+// Every change the program writes is stamped with the moment of the
+// change (utc, see ChangeMoment). A property already there keeps its place.
+void StampChange(icalcomponent* comp, const icaltimetype& utc)
+{
     for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY})
     {
         icalproperty* prop = icalcomponent_get_first_property(comp, kind);
@@ -342,8 +346,10 @@ bool CCalendarManager::IncomingWins(icalcomponent* stored, icalcomponent* incomi
 }
 
 bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponent* incoming,
-                                      CHandlerArray& left)
+                                      CHandlerArray& left, bool* timesKept)
 {
+    if (timesKept)
+        *timesKept = false;
     if (CLog::c_Mask & LOG_DEBUG)
         CLog::DebugArgs(
             L"Merging component %s \"%s\"", CUtil::GetGUID(first->m_Component).wc_str(),
@@ -378,6 +384,13 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
                     left.push_back(calendar);
             }
             first->m_Calendars = incoming->m_Calendars;
+        }
+        // The times the thread that handed the copy in read of it hold for
+        // the same calendars: filing need not read them again.
+        if (timesKept && first->m_Calendars == incoming->m_Calendars)
+        {
+            first->m_Times = std::move(incoming->m_Times);
+            *timesKept = true;
         }
         delete incoming;
         return true;
@@ -431,6 +444,7 @@ void CCalendarManager::File(CalendarComponent* component, bool fresh)
 
 void CCalendarManager::FileWaiting()
 {
+    UnlinkLeaving();
     if (m_Filings.empty())
         return;
     FilingGroups groups;
@@ -594,6 +608,13 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     Changed();
     const AlarmMoment moment;
     CHandlerComponentMap batches;
+    // Copies made for the calendars, freed after the writes; the others
+    // handed to them are the stored components themselves, which the
+    // calendars copy.
+    std::vector<icalcomponent*> copies;
+    // Every change of the merge is stamped with the same moment.
+    bool stamped = false;
+    icaltimetype stamp = icaltime_null_time();
     bool changed = false;
     // The recurrence exceptions stored now (master's UID, exception's UID),
     // and the pairs of master and exception to link once all are stored.
@@ -628,6 +649,10 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     for (size_t i = 0; i < std::min(count, c_RecordAhead); i++)
         PrefetchRecord(order[i].m_Entry->second);
     m_Filings.reserve(m_Filings.size() + count);
+    // Many stored items filed again leave their lists together.
+    const bool unlinkTogether = count >= c_UnlinkTogetherFrom;
+    if (unlinkTogether)
+        FileWaiting();
     for (size_t position = 0; position < count; position++)
     {
         if (takeOver)
@@ -712,14 +737,20 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         }
         else
         {
+            bool timesKept = false;
             if (existing)
             {
-                if (IsTask(existing->m_Component) &&
-                    std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
-                    CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid().wc_str());
-                RemoveComponentFromManager(existing);
+                if (unlinkTogether)
+                    UnlinkLater(existing);
+                else
+                {
+                    if (IsTask(existing->m_Component) &&
+                        std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
+                        CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid().wc_str());
+                    RemoveComponentFromManager(existing);
+                }
                 CHandlerArray left;
-                if (MergeComponent(existing, incoming, left))
+                if (MergeComponent(existing, incoming, left, &timesKept))
                     changed = true;
                 bool task = IsTask(existing->m_Component);
                 for (CCalendarHandler* calendar : left)
@@ -743,7 +774,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             }
             result = existing;
             result->m_AddFlags = flags;
-            File(result, fresh);
+            File(result, fresh || timesKept);
         }
 
         // Everything that reads the item's properties is done here, while
@@ -778,19 +809,32 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
-            StampChange(result->m_Component);
+            if (!stamped)
+            {
+                stamp = ChangeMoment();
+                stamped = true;
+            }
+            StampChange(result->m_Component, stamp);
             bool task = IsTask(result->m_Component);
+            // The calendars copy what they are handed: a copy of their own
+            // is made only of what they must see otherwise.
+            const bool additions = HasStoreAdditions(result->m_Component);
             for (CCalendarHandler* calendar : result->m_Calendars)
             {
                 if (!(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
                     continue;
-                icalcomponent* clone = CloneForCalendar(result->m_Component);
-                if (calendar->m_TimeOffset != 0)
-                    CUtil::AddTimeOffset(clone, -calendar->m_TimeOffset);
+                icalcomponent* handed = result->m_Component;
+                if (additions || calendar->m_TimeOffset != 0)
+                {
+                    handed = CloneForCalendar(result->m_Component);
+                    if (calendar->m_TimeOffset != 0)
+                        CUtil::AddTimeOffset(handed, -calendar->m_TimeOffset);
+                    copies.push_back(handed);
+                }
                 CIcalComponentArray*& batch = batches[calendar];
                 if (!batch)
                     batch = new CIcalComponentArray;
-                batch->push_back(clone);
+                batch->push_back(handed);
             }
         }
         result->m_AddFlags = 0;
@@ -807,10 +851,10 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         CCalendarHandler* calendar = it->first;
         if (!calendar->m_ReadOnly)
             written = calendar->Write(*it->second) && written;
-        for (icalcomponent* clone : *it->second)
-            icalcomponent_free(clone);
         delete it->second;
     }
+    for (icalcomponent* copy : copies)
+        icalcomponent_free(copy);
     return changed;
 }
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace
@@ -533,6 +536,95 @@ TEST(StoreFlush, EveryWrittenChangeIsStampedInUtc)
     f.Flush();
     EXPECT_TRUE(f.m_A->m_Written.empty());
     EXPECT_FALSE(icalcomponent_get_first_property(f.Stored("y")->m_Component, ICAL_LASTMODIFIED_PROPERTY));
+}
+
+// A merge of many stored items takes them out of their day buckets and the
+// task list together: what it leaves is what merging them one by one leaves,
+// every list in the same order and each item in it once, and the calendar
+// is written once with the same items. Events move to other days, series
+// cover every day, an item changes its kind and one is deleted among them.
+TEST(StoreFlush, ALargeMergeLeavesTheStoreAsMergingItemsOneByOne)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2025, 14, 30, 5));
+    auto item = [](int i, const std::string& summary, int shift, bool otherKind)
+    {
+        const std::string uid = "i" + std::to_string(i);
+        char date[16];
+        snprintf(date, sizeof date, "202503%02d", 1 + (i * 7 + shift) % 28);
+        const int kind = otherKind ? (i % 3 == 2 ? 0 : 2) : i % 3;
+        if (kind == 0)
+            return Event(uid, summary, std::string("DTSTART:") + date + "T090000Z\nDTEND:" + date + "T100000Z\n");
+        if (kind == 1)
+            return Event(uid, summary, std::string("DTSTART:") + date + "T080000Z\nRRULE:FREQ=DAILY\n");
+        return "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\nDUE:" + date + "T120000Z\r\nEND:VTODO\r\n";
+    };
+    const int count = 160;
+    std::vector<int> changed;
+    for (int i = 0; i < count; i += 2)
+        changed.push_back(i);
+    ASSERT_GE(changed.size(), 64u);
+    auto change = [&](StoreFixture& f, int i)
+    {
+        if (i == 40)
+            f.Add(Event("i40", "", ""), {}, CCalendarManager::ADD_DELETE);
+        else
+            f.Add(item(i, "c" + std::to_string(i), 3, i == 30 || i == 32), {f.m_A},
+                  CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+    };
+    StoreFixture together;
+    StoreFixture oneByOne;
+    for (StoreFixture* f : {&together, &oneByOne})
+    {
+        for (int i = 0; i < count; i++)
+            f->Add(item(i, "s" + std::to_string(i), 0, false), {f->m_A});
+        f->Flush();
+    }
+    for (int i : changed)
+        change(together, i);
+    together.Flush();
+    for (int i : changed)
+    {
+        change(oneByOne, i);
+        oneByOne.Flush();
+    }
+
+    auto lists = [](StoreFixture& f)
+    {
+        std::vector<std::string> seen;
+        auto line = [](const char* name, const CComponentArray& items)
+        {
+            std::string text = name;
+            std::set<const CalendarComponent*> once;
+            for (const CalendarComponent* entry : items)
+            {
+                text += std::string(" ") + icalcomponent_get_summary(entry->m_Component);
+                if (!once.insert(entry).second)
+                    text += "(again)";
+            }
+            return text;
+        };
+        for (int index = 0; index < CCalendarManager::c_DayBuckets; index++)
+            seen.push_back(line(std::to_string(index).c_str(), f.m_Store.BucketItems(index)));
+        seen.push_back(line("tasks", f.m_Store.m_Tasks));
+        return seen;
+    };
+    const std::vector<std::string> seen = lists(together);
+    EXPECT_EQ(seen, lists(oneByOne));
+    for (const std::string& list : seen)
+        EXPECT_FALSE(Has(list, "(again)")) << list;
+    EXPECT_EQ(together.MarchAndTasks(), oneByOne.MarchAndTasks());
+    EXPECT_EQ(together.Stored("i40"), nullptr);
+    ASSERT_NE(together.Stored("i30"), nullptr);
+    EXPECT_EQ(icalcomponent_isa(together.Stored("i30")->m_Component), ICAL_VTODO_COMPONENT);
+
+    EXPECT_EQ(together.m_A->m_Writes, 1);
+    std::vector<std::string> written = together.m_A->m_Written;
+    std::vector<std::string> expected = oneByOne.m_A->m_Written;
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written.size(), changed.size() - 1);
+    EXPECT_EQ(written, expected);
 }
 
 TEST(StoreFlush, EmptyFlushChangesNothingAndTellsNobody)
