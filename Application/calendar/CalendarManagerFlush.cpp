@@ -636,6 +636,10 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         m_Components.empty() &&
         std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
                      { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE | ADD_WRITE)) != 0; });
+    // The calendars copy what they are handed: a merge that drops no record
+    // may hand them the stored components themselves.
+    const bool handStored = std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
+                                         { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE)) != 0; });
     if (takeOver)
         m_Components.swap(pending);
     else
@@ -816,15 +820,15 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             }
             StampChange(result->m_Component, stamp);
             bool task = IsTask(result->m_Component);
-            // The calendars copy what they are handed: a copy of their own
-            // is made only of what they must see otherwise.
-            const bool additions = HasStoreAdditions(result->m_Component);
+            // A copy for the calendars is made only of what they must see
+            // otherwise than it is stored.
+            const bool copy = !handStored || HasStoreAdditions(result->m_Component);
             for (CCalendarHandler* calendar : result->m_Calendars)
             {
                 if (!(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
                     continue;
                 icalcomponent* handed = result->m_Component;
-                if (additions || calendar->m_TimeOffset != 0)
+                if (copy || calendar->m_TimeOffset != 0)
                 {
                     handed = CloneForCalendar(result->m_Component);
                     if (calendar->m_TimeOffset != 0)
@@ -840,12 +844,9 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         result->m_AddFlags = 0;
     }
 
-    FileWaiting();
-
-    // Exceptions and their masters, now that both may be stored; the alarms
-    // of both are worked out again, as an exception takes an occurrence away.
-    LinkExceptions(arrived, links, waiting);
-
+    // The calendars get the changes before the exceptions are linked below:
+    // linking marks stored components, and those handed as they are stored
+    // must reach the calendars as the merge left them.
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
         CCalendarHandler* calendar = it->first;
@@ -855,6 +856,12 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     }
     for (icalcomponent* copy : copies)
         icalcomponent_free(copy);
+
+    FileWaiting();
+
+    // Exceptions and their masters, now that both may be stored; the alarms
+    // of both are worked out again, as an exception takes an occurrence away.
+    LinkExceptions(arrived, links, waiting);
     return changed;
 }
 

@@ -769,6 +769,47 @@ TEST(StoreExceptions, ExceptionBecomesItsOwnItemAndTheCalendarsSeeThemAsWritten)
     icalcomponent_free(clone);
 }
 
+// A series with a stored exception carries the store's marks in memory;
+// an edit of the series (alone or among many) reaches the calendar as the
+// calendar knows it, without them.
+TEST(StoreExceptions, AnEditedSeriesReachesItsCalendarWithoutTheStoresMarks)
+{
+    for (int others : {0, 80})
+    {
+        SCOPED_TRACE(others);
+        StoreFixture f;
+        f.Add(Event("abc", "master", "DTSTART:20240108T093000Z\nDTEND:20240108T103000Z\nRRULE:FREQ=WEEKLY\n"),
+              {f.m_A});
+        f.Add(Event("abc", "moved",
+                    "RECURRENCE-ID:20240115T093000Z\nDTSTART:20240116T093000Z\nDTEND:20240116T103000Z\n"),
+              {f.m_A});
+        for (int i = 0; i < others; i++)
+            f.Add(Event("o" + std::to_string(i), "other", "DTSTART:20240110T093000Z\n"), {f.m_A});
+        f.Flush();
+        ASSERT_NE(CUtil::GetFirstXProperty(f.Stored("abc")->m_Component, "X-VANTORELLE-READONLY"), nullptr);
+
+        f.Add(Event("abc", "renamed", "DTSTART:20240108T093000Z\nDTEND:20240108T103000Z\nRRULE:FREQ=WEEKLY\n"),
+              {f.m_A}, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+        for (int i = 0; i < others; i++)
+            f.Add(Event("o" + std::to_string(i), "edited", "DTSTART:20240110T093000Z\n"), {f.m_A},
+                  CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+        f.Flush();
+        ASSERT_EQ(f.m_A->m_Writes, 1);
+        ASSERT_EQ(f.m_A->m_Written.size(), static_cast<size_t>(others + 1));
+        for (const std::string& text : f.m_A->m_Written)
+        {
+            EXPECT_FALSE(Has(text, "X-VANTORELLE")) << text;
+            EXPECT_FALSE(Has(text, "EXDATE")) << text;
+        }
+        // In memory the series is marked and excludes its moved occurrence
+        // again.
+        CalendarComponent* master = f.Stored("abc");
+        EXPECT_STREQ(icalcomponent_get_summary(master->m_Component), "renamed");
+        EXPECT_TRUE(CUtil::IsReadOnly(master->m_Component, nullptr, true));
+        EXPECT_NE(icalcomponent_get_first_property(master->m_Component, ICAL_EXDATE_PROPERTY), nullptr);
+    }
+}
+
 TEST(StoreThreads, WorkersHandItemsInWhileTheMainThreadFlushes)
 {
     // The items' day, the store's first, is 1 January in this zone.
