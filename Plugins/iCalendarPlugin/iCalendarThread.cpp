@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -258,7 +257,7 @@ bool MayHoldAttachment(const std::string& text)
                 continue;
             }
         }
-        flat += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        flat += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return flat.find("attach") != std::string::npos;
 }
@@ -1026,69 +1025,124 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         // once for the whole batch.
         CFilePlaces places(file);
         int target = places.FirstCalendar();
-        for (icalcomponent* component : batch)
+        // What one item of the batch becomes: its text is made on any of
+        // several threads, all else on this one in the batch's order.
+        struct Job
         {
-            const std::string uid = UidOf(component);
-            const std::string recurrence = RecurrenceKeyOf(component);
-            const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(component));
-            int calendar = -1;
-            CCalendarFileText::Piece* stored = places.Find(uid, recurrence, calendar);
-            if (stored && refuse(*stored))
-            {
-                allOk = false;
-                continue;
-            }
-            if (target < 0)
-            {
-                target = file.AddCalendar(wxString::Format(c_CalendarHeader, 1, 15).ToStdString());
-                places.CalendarAdded(target);
-            }
-            if (calendar < 0)
-                calendar = target;
-
-            // The old copy is read for its attachment only.
-            std::vector<std::string> warnings;
-            icalcomponent* storedCopy = stored && MayHoldAttachment(stored->text) ? items.Read(*stored, warnings)
-                                                                                   : nullptr;
-            bool changed = false;
-            const bool attachmentOk = UpdateAttachment(attachments, storedCopy, component, changed);
-            if (storedCopy)
-                icalcomponent_free(storedCopy);
-            allOk = allOk && attachmentOk;
-            if (!attachmentOk)
-                failed.Add(wxString::FromUTF8(uid.c_str()));
-
-            // Only what the edit changed is written anew; a new item (or one
-            // whose old copy the library cannot read) is written whole.
+            icalcomponent* component;
+            std::string uid;
+            std::string recurrence;
+            int calendar;
+            bool changed;
+            // The item's old bytes when they are merged with the edit.
+            bool merged;
+            std::string old;
             std::string text;
-            if (stored && !stored->damaged)
-                text = items.Merge(stored->text, component, file);
-            else
+        };
+        std::vector<Job> jobs;
+        for (size_t begin = 0; begin < batch.size();)
+        {
+            // A run of the batch without a second copy of any item: a
+            // second copy is merged with what the first one becomes, in a
+            // run of its own.
+            jobs.clear();
+            std::unordered_set<std::string> keys;
+            size_t end = begin;
+            for (; end < batch.size(); end++)
             {
-                icalcomponent* clean = CCalendarItemText::CleanCopy(component);
-                text = file.Format(ComponentText(clean));
-                icalcomponent_free(clean);
-            }
-            if (stored)
-                stored->removed = true;
-
-            // The zones the item refers to that no VTIMEZONE of the file
-            // defines.
-            std::vector<std::string> tzids;
-            CollectTzids(component, tzids);
-            for (const std::string& tzid : tzids)
-            {
-                if (!places.FirstLookAtZone(tzid))
+                icalcomponent* component = batch[end];
+                Job job{component, UidOf(component), RecurrenceKeyOf(component), -1, false, false, {}, {}};
+                if (!keys.insert(job.uid + '\n' + job.recurrence).second)
+                    break;
+                CCalendarFileText::Piece* stored = places.Find(job.uid, job.recurrence, job.calendar);
+                if (stored && refuse(*stored))
+                {
+                    allOk = false;
                     continue;
-                const std::string zone = ZoneText(tzid);
-                if (!zone.empty())
-                    file.AddComponent(calendar, file.Format(zone), "VTIMEZONE", "", "", tzid);
+                }
+                if (target < 0)
+                {
+                    target = file.AddCalendar(wxString::Format(c_CalendarHeader, 1, 15).ToStdString());
+                    places.CalendarAdded(target);
+                }
+                if (job.calendar < 0)
+                    job.calendar = target;
+
+                // The old copy is read for its attachment only.
+                std::vector<std::string> warnings;
+                icalcomponent* storedCopy =
+                    stored && MayHoldAttachment(stored->text) ? items.Read(*stored, warnings) : nullptr;
+                const bool attachmentOk = UpdateAttachment(attachments, storedCopy, component, job.changed);
+                if (storedCopy)
+                    icalcomponent_free(storedCopy);
+                allOk = allOk && attachmentOk;
+                if (!attachmentOk)
+                    failed.Add(wxString::FromUTF8(job.uid.c_str()));
+
+                // Only what the edit changed is written anew; a new item (or
+                // one whose old copy the library cannot read) is written
+                // whole. The old piece goes; its bytes are not joined again.
+                if (stored)
+                {
+                    job.merged = !stored->damaged;
+                    if (job.merged)
+                        job.old.swap(stored->text);
+                    stored->removed = true;
+                }
+                jobs.push_back(std::move(job));
             }
-            file.AddComponent(calendar, text, kind, uid, recurrence, "");
-            places.PieceAdded(calendar);
-            Remember(uid, recurrence, text, component);
-            if (changed)
-                Vantorelle_AddComponent(CUtil::CloneComponent(component), m_Handler, 18);
+            begin = end;
+
+            std::atomic<size_t> next{0};
+            auto makeTexts = [&](CCalendarItemText& merger)
+            {
+                for (size_t i = next++; i < jobs.size(); i = next++)
+                {
+                    Job& job = jobs[i];
+                    if (job.merged)
+                        job.text = merger.Merge(job.old, job.component, file);
+                    else
+                    {
+                        icalcomponent* clean = CCalendarItemText::CleanCopy(job.component);
+                        job.text = file.Format(ComponentText(clean));
+                        icalcomponent_free(clean);
+                    }
+                    std::string().swap(job.old);
+                }
+            };
+            RunOnThreads(ThreadsFor(jobs.size(), 128),
+                         [&](unsigned thread)
+                         {
+                             if (thread == 0)
+                                 makeTexts(items);
+                             else
+                             {
+                                 CCalendarItemText merger;
+                                 makeTexts(merger);
+                             }
+                         });
+
+            for (Job& job : jobs)
+            {
+                // The zones the item refers to that no VTIMEZONE of the file
+                // defines.
+                std::vector<std::string> tzids;
+                CollectTzids(job.component, tzids);
+                for (const std::string& tzid : tzids)
+                {
+                    if (!places.FirstLookAtZone(tzid))
+                        continue;
+                    const std::string zone = ZoneText(tzid);
+                    if (!zone.empty())
+                        file.AddComponent(job.calendar, file.Format(zone), "VTIMEZONE", "", "", tzid);
+                }
+                const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(job.component));
+                file.AddComponent(job.calendar, job.text, kind, job.uid, job.recurrence, "");
+                places.PieceAdded(job.calendar);
+                Remember(job.uid, job.recurrence, job.text, job.component);
+                if (job.changed)
+                    Vantorelle_AddComponent(CUtil::CloneComponent(job.component), m_Handler, 18);
+            }
         }
 
         if (target >= 0 && !m_Handler->m_Name.empty())
@@ -1190,6 +1244,9 @@ bool CiCalendarThread::UpdateAttachment(const wxString& folder, icalcomponent* s
                                         icalcomponent* component, bool& changed)
 {
     changed = false;
+    // Neither copy has an attachment: nothing to copy or remove.
+    if (!stored && !icalcomponent_get_first_property(component, ICAL_ATTACH_PROPERTY))
+        return true;
     wxString storedText;
     wxString newText;
     if (stored)
