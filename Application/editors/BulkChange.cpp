@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "ParallelWork.h"
 #include "ShellApplication.h"
 #include "StoreServices.h"
 #include "TaskFields.h"
@@ -13,6 +14,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 namespace BulkChange
@@ -379,54 +381,105 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
     if (!store)
         return result;
     const wxDateTime now = CClock::Now();
+    // The items whose calendars can take the change, with where the copy
+    // goes: found here, on this thread, in the items' order.
+    struct Job
+    {
+        CalendarComponent* item;
+        icaltimezone* zone;
+        CHandlerArray targets;
+        wxArrayString targetNames;
+        wxArrayString oldCalendars;
+        icalcomponent* copy;
+        bool replaced;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(items.size());
     for (CalendarComponent* item : items)
     {
         if (!item || !item->m_Component)
             continue;
-        icalcomponent* copy = nullptr;
-        const bool replaced = CreateNewComponent(item->m_Component, request, &copy);
-        if (!copy)
-            continue;
-        ApplyFields(copy, request, CTimeConverter::FindTimeZone(item));
-        CUtil::SetProperty(copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
-
-        const bool toTask = icalcomponent_isa(copy) == ICAL_VTODO_COMPONENT;
         const bool fromTask = icalcomponent_isa(item->m_Component) == ICAL_VTODO_COMPONENT;
-        CHandlerArray targets;
-        wxArrayString targetNames;
-        wxArrayString oldCalendars;
+        const bool toTask = request.m_Rows[ROW_TYPE] ? request.m_ToTask : fromTask;
+        Job job{item, CTimeConverter::FindTimeZone(item), {}, {}, {}, nullptr, false};
         for (CCalendarHandler* handler : item->m_Calendars)
         {
             if (!handler || !handler->m_Enabled || handler->m_ReadOnly)
                 continue;
             if (CUtil::GetHandlerFlags(handler, toTask) & 0x2)
             {
-                targets.push_back(handler);
-                targetNames.Add(handler->m_Name);
+                job.targets.push_back(handler);
+                job.targetNames.Add(handler->m_Name);
             }
             if (CUtil::GetHandlerFlags(handler, fromTask) & 0x2)
-                oldCalendars.Add(handler->m_Name);
+                job.oldCalendars.Add(handler->m_Name);
         }
-        if (targets.empty())
+        if (job.targets.empty())
         {
             CLog::Warning("Unable to change the fields since no handler is writable.");
             result.m_Unchanged.Add(TextOf(item->m_Component));
-            icalcomponent_free(copy);
             continue;
         }
-        const wxString newUid = CUtil::GetGUID(copy);
-        store->AddComponent(copy, targets, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
-        result.m_Changed++;
-        if (replaced)
+        jobs.push_back(std::move(job));
+    }
+
+    // The copies are made and changed on several threads, each with a
+    // request of its own: a string converted for libical keeps the
+    // conversion in itself. A change of type makes new UIDs and may read
+    // the day: it is made on this thread alone.
+    std::atomic<size_t> next{0};
+    auto makeCopies = [&](const Request& own)
+    {
+        for (size_t i = next++; i < jobs.size(); i = next++)
         {
+            Job& job = jobs[i];
+            job.replaced = CreateNewComponent(job.item->m_Component, own, &job.copy);
+            if (!job.copy)
+                continue;
+            ApplyFields(job.copy, own, job.zone);
+            CUtil::SetProperty(job.copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
+        }
+    };
+    RunOnThreads(request.m_Rows[ROW_TYPE] ? 1 : ThreadsFor(jobs.size(), 128),
+                 [&](unsigned thread)
+                 {
+                     if (thread == 0)
+                         makeCopies(request);
+                     else
+                     {
+                         const Request own = request;
+                         makeCopies(own);
+                     }
+                 });
+
+    // Handed to the store in the items' order, those that go to the same
+    // calendars together.
+    std::vector<icalcomponent*> copies;
+    for (size_t begin = 0; begin < jobs.size();)
+    {
+        size_t end = begin;
+        copies.clear();
+        for (; end < jobs.size() && jobs[end].targets == jobs[begin].targets; end++)
+        {
+            Job& job = jobs[end];
+            if (!job.copy)
+                continue;
+            copies.push_back(job.copy);
+            result.m_Changed++;
+            if (!job.replaced)
+                continue;
             Replacement replacement;
-            replacement.m_NewUid = newUid;
-            replacement.m_OldUid = CUtil::GetGUID(item->m_Component);
-            replacement.m_Text = TextOf(item->m_Component);
-            replacement.m_OldCalendars = oldCalendars;
-            replacement.m_Wait.Start(targetNames, newUid);
+            replacement.m_NewUid = CUtil::GetGUID(job.copy);
+            replacement.m_OldUid = CUtil::GetGUID(job.item->m_Component);
+            replacement.m_Text = TextOf(job.item->m_Component);
+            replacement.m_OldCalendars = job.oldCalendars;
+            replacement.m_Wait.Start(job.targetNames, replacement.m_NewUid);
             CReplacements::Get().Add(replacement);
         }
+        if (!copies.empty())
+            store->AddComponents(copies, jobs[begin].targets,
+                                 CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+        begin = end;
     }
     return result;
 }

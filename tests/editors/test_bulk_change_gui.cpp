@@ -225,6 +225,69 @@ TEST_F(BulkDialog, EachRowChangesTheItemsOfWritableCalendarsOnly)
     }
 }
 
+// Many items of several calendars, as a list selects them: every changed
+// copy reaches the store once, in the order of the items, with the
+// calendars of its item, and each calendar is written once; the items of a
+// read-only calendar among them stay.
+TEST_F(BulkDialog, ManyItemsReachTheStoreInTheirOrderWithTheirCalendars)
+{
+    const int count = 200;
+    Install({{"Home", Tasks("h", count)}, {"Work", Tasks("w", count)}, {"Archive", Tasks("a", 50)}}, "", {"Archive"});
+    const std::string archive = File("Archive");
+    const std::vector<CalendarComponent*> home = Items("h", count);
+    const std::vector<CalendarComponent*> work = Items("w", count);
+    const std::vector<CalendarComponent*> archived = Items("a", 50);
+    std::vector<CalendarComponent*> items;
+    std::vector<std::string> order;
+    for (int i = 0; i < count; i++)
+    {
+        items.push_back(home[i]);
+        items.push_back(work[i]);
+        order.push_back("h" + std::to_string(i));
+        order.push_back("w" + std::to_string(i));
+        if (i < 50)
+            items.push_back(archived[i]);
+    }
+    Request request;
+    request.m_Rows[ROW_SUMMARY] = true;
+    request.m_Summary = "Renamed";
+    request.m_Rows[ROW_LOCATION] = true;
+    request.m_Location = wxString::FromUTF8("Café");
+    const Result result = Apply(&m_Store, items, request);
+    EXPECT_EQ(result.m_Changed, 2 * count);
+    EXPECT_EQ(result.m_Unchanged.size(), 50u);
+    const std::string before = File("Home");
+    Flush();
+
+    // The changed tasks are listed after the others, in the items' order.
+    std::vector<std::string> listed;
+    for (CalendarComponent* task : m_Store.m_Tasks)
+    {
+        const std::string uid = icalcomponent_get_uid(task->m_Component);
+        if (uid[0] == 'a')
+            continue;
+        listed.push_back(uid);
+        EXPECT_STREQ(icalcomponent_get_summary(task->m_Component), "Renamed") << uid;
+        EXPECT_STREQ(icalcomponent_get_location(task->m_Component), "Café") << uid;
+        ASSERT_EQ(task->m_Calendars.size(), 1u) << uid;
+        EXPECT_EQ(Narrow(task->m_Calendars[0]->m_Name), uid[0] == 'h' ? "Home" : "Work") << uid;
+    }
+    EXPECT_EQ(listed, order);
+    ASSERT_TRUE(FileChanged("Home", before));
+    ASSERT_TRUE(Pump([&] { return File("Work").find("SUMMARY:Renamed") != std::string::npos; }));
+    for (const char* calendar : {"Home", "Work"})
+    {
+        const std::vector<std::string> facts = IcsFacts(m_Paths[calendar], "LOCATION");
+        for (int i = 0; i < count; i++)
+        {
+            const std::string uid = std::string(1, static_cast<char>(tolower(calendar[0]))) + std::to_string(i);
+            EXPECT_EQ(FactsOf(facts, uid, "SUMMARY"), std::vector<std::string>{"Renamed|"}) << uid;
+            EXPECT_EQ(FactsOf(facts, uid, "LOCATION"), std::vector<std::string>{"Café|"}) << uid;
+        }
+    }
+    EXPECT_EQ(File("Archive"), archive);
+}
+
 TEST_F(BulkDialog, AnEventBecomesATaskAndTheOldOneGoesAfterTheWrite)
 {
     Install({{"Home", "BEGIN:VEVENT\r\nUID:meeting\r\nDTSTAMP:20260101T000000Z\r\n"
