@@ -612,6 +612,8 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     // handed to them are the stored components themselves, which the
     // calendars copy.
     std::vector<icalcomponent*> copies;
+    // Shells of the components that overwrites replaced, freed later.
+    std::vector<CalendarComponent*> replaced;
     // Every change of the merge is stamped with the same moment.
     bool stamped = false;
     icaltimetype stamp = icaltime_null_time();
@@ -745,7 +747,16 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             if (existing)
             {
                 if (unlinkTogether)
+                {
                     UnlinkLater(existing);
+                    // The copy an overwrite replaces is freed on a thread of
+                    // its own, with the others of the merge.
+                    if ((flags & ADD_OVERWRITE) && existing->m_Component)
+                    {
+                        replaced.push_back(new CalendarComponent(existing->m_Component, CHandlerArray(), 0));
+                        existing->m_Component = nullptr;
+                    }
+                }
                 else
                 {
                     if (IsTask(existing->m_Component) &&
@@ -862,6 +873,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     // Exceptions and their masters, now that both may be stored; the alarms
     // of both are worked out again, as an exception takes an occurrence away.
     LinkExceptions(arrived, links, waiting);
+    FreeLater(std::move(replaced), nullptr, nullptr);
     return changed;
 }
 

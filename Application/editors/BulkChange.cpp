@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <unordered_set>
 
 namespace BulkChange
 {
@@ -385,14 +386,17 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
     // goes: found here, on this thread, in the items' order.
     struct Job
     {
-        CalendarComponent* item;
-        icaltimezone* zone;
+        CalendarComponent* item = nullptr;
+        icaltimezone* zone = nullptr;
         CHandlerArray targets;
         wxArrayString targetNames;
         wxArrayString oldCalendars;
-        icalcomponent* copy;
-        bool replaced;
+        icalcomponent* copy = nullptr;
+        bool replaced = false;
     };
+    // Only a change of type replaces items: the names of the calendars are
+    // kept for those.
+    const bool replacing = request.m_Rows[ROW_TYPE];
     std::vector<Job> jobs;
     jobs.reserve(items.size());
     for (CalendarComponent* item : items)
@@ -400,8 +404,11 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
         if (!item || !item->m_Component)
             continue;
         const bool fromTask = icalcomponent_isa(item->m_Component) == ICAL_VTODO_COMPONENT;
-        const bool toTask = request.m_Rows[ROW_TYPE] ? request.m_ToTask : fromTask;
-        Job job{item, CTimeConverter::FindTimeZone(item), {}, {}, {}, nullptr, false};
+        const bool toTask = replacing ? request.m_ToTask : fromTask;
+        jobs.emplace_back();
+        Job& job = jobs.back();
+        job.item = item;
+        job.zone = CTimeConverter::FindTimeZone(item);
         for (CCalendarHandler* handler : item->m_Calendars)
         {
             if (!handler || !handler->m_Enabled || handler->m_ReadOnly)
@@ -409,24 +416,29 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
             if (CUtil::GetHandlerFlags(handler, toTask) & 0x2)
             {
                 job.targets.push_back(handler);
-                job.targetNames.Add(handler->m_Name);
+                if (replacing)
+                    job.targetNames.Add(handler->m_Name);
             }
-            if (CUtil::GetHandlerFlags(handler, fromTask) & 0x2)
+            if (replacing && (CUtil::GetHandlerFlags(handler, fromTask) & 0x2))
                 job.oldCalendars.Add(handler->m_Name);
         }
         if (job.targets.empty())
         {
             CLog::Warning("Unable to change the fields since no handler is writable.");
             result.m_Unchanged.Add(TextOf(item->m_Component));
-            continue;
+            jobs.pop_back();
         }
-        jobs.push_back(std::move(job));
     }
 
     // The copies are made and changed on several threads, each with a
     // request of its own: a string converted for libical keeps the
-    // conversion in itself. A change of type makes new UIDs and may read
-    // the day: it is made on this thread alone.
+    // conversion in itself. Copying an item reads it with the library's
+    // iterators: an item listed twice, and a change of type, which makes new
+    // UIDs and may read the day, are done on this thread alone.
+    std::unordered_set<const CalendarComponent*> distinct;
+    for (const Job& job : jobs)
+        distinct.insert(job.item);
+    const bool alone = replacing || distinct.size() != jobs.size();
     std::atomic<size_t> next{0};
     auto makeCopies = [&](const Request& own)
     {
@@ -440,7 +452,7 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
             CUtil::SetProperty(job.copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
         }
     };
-    RunOnThreads(request.m_Rows[ROW_TYPE] ? 1 : ThreadsFor(jobs.size(), 128),
+    RunOnThreads(alone ? 1 : ThreadsFor(jobs.size(), 128),
                  [&](unsigned thread)
                  {
                      if (thread == 0)
