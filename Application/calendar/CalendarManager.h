@@ -103,6 +103,10 @@ public:
     bool DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
                          bool withoutRemove);
     bool DeleteComponent(icalcomponent* component, CCalendarHandler* calendar);
+    // Deletes each item from the calendar beside it as DeleteComponent(uid,
+    // calendar, true, false) for each in turn would, but asks each calendar
+    // once to remove all of its items, after the store changed.
+    void DeleteFromCalendars(const std::vector<std::pair<wxString, CCalendarHandler*>>& items);
     // Afterwards uids holds the UIDs that stayed.
     bool DeleteComponents(wxArrayString& uids);
     static bool IsMovable(icalcomponent* component);
@@ -479,6 +483,10 @@ private:
     void DropStored(const wxString& uid, CalendarComponent* component);
     // Drops a deleted item with its snooze time and alarm window entry.
     void DropDeleted(const wxString& uid, CalendarComponent* component);
+    // Asks the calendar to remove the item; while DeleteFromCalendars runs,
+    // the item waits in m_Removals for one request with the others.
+    void RemoveFromCalendar(CCalendarHandler* calendar, icalcomponent* component);
+    CHandlerComponentMap* m_Removals = nullptr;
     // Files a stored record; `fresh` for a new record whose kept times are
     // those of its component.
     void File(CalendarComponent* component, bool fresh);

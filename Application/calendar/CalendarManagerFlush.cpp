@@ -1013,7 +1013,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
             (CUtil::GetHandlerFlags(handler, task) & CAPABILITY_WRITE))
         {
             CLog::Debug("Deleting component: " + uid);
-            CallRemove(handler, component->m_Component);
+            RemoveFromCalendar(handler, component->m_Component);
         }
         if (calendar)
         {
@@ -1029,6 +1029,36 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     if (freeIfNoCalendar && (!calendar || component->m_Calendars.empty()))
         DropDeleted(uid, component);
     return true;
+}
+
+void CCalendarManager::RemoveFromCalendar(CCalendarHandler* calendar, icalcomponent* component)
+{
+    if (!m_Removals)
+    {
+        CallRemove(calendar, component);
+        return;
+    }
+    CIcalComponentArray*& batch = (*m_Removals)[calendar];
+    if (!batch)
+        batch = new CIcalComponentArray;
+    batch->push_back(CloneForCalendar(component));
+}
+
+void CCalendarManager::DeleteFromCalendars(const std::vector<std::pair<wxString, CCalendarHandler*>>& items)
+{
+    CHandlerComponentMap removals;
+    CHandlerComponentMap* outer = m_Removals;
+    m_Removals = &removals;
+    for (const std::pair<wxString, CCalendarHandler*>& item : items)
+        DeleteComponent(item.first, item.second, true, false);
+    m_Removals = outer;
+    for (CHandlerComponentMap::iterator it = removals.begin(); it != removals.end(); ++it)
+    {
+        it->first->Remove(*it->second);
+        for (icalcomponent* clone : *it->second)
+            icalcomponent_free(clone);
+        delete it->second;
+    }
 }
 
 void CCalendarManager::DropDeleted(const wxString& uid, CalendarComponent* component)

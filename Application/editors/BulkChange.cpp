@@ -11,6 +11,7 @@
 #include "TimeConverter.h"
 #include "Util.h"
 
+#include <wx/hashmap.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -518,13 +519,25 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
     IShellApplication* application = GetShellApplication();
     CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
     bool changed = false;
-    for (size_t i = 0; i < m_Pending.size();)
+    // The old items whose new copies were written, with their calendars:
+    // each calendar is asked once to remove all of them.
+    std::vector<std::pair<wxString, CCalendarHandler*>> written;
+    // The report's items are looked up once for all the waiting ones: a
+    // waiting item the report names is then told of it as of a report that
+    // names no items.
+    const std::unordered_set<wxString, wxStringHash, wxStringEqual> named(uids.begin(), uids.end());
+    const wxArrayString unnamed;
+    std::vector<Replacement> waiting;
+    waiting.reserve(m_Pending.size());
+    for (Replacement& replacement : m_Pending)
     {
-        Replacement& replacement = m_Pending[i];
-        const EditorRules::CWriteWait::eOutcome outcome = replacement.m_Wait.Report(success, calendar, uids, reason);
+        const EditorRules::CWriteWait::eOutcome outcome =
+            uids.empty() || named.count(replacement.m_NewUid)
+                ? replacement.m_Wait.Report(success, calendar, unnamed, reason)
+                : EditorRules::CWriteWait::NOT_MINE;
         if (outcome == EditorRules::CWriteWait::NOT_MINE || outcome == EditorRules::CWriteWait::STILL_WAITING)
         {
-            ++i;
+            waiting.push_back(std::move(replacement));
             continue;
         }
         if (store && outcome == EditorRules::CWriteWait::ALL_WRITTEN)
@@ -532,7 +545,7 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
             // The new copy is in its files: the old one may go.
             for (const wxString& name : replacement.m_OldCalendars)
                 if (CCalendarHandler* handler = store->FindHandler(name))
-                    store->DeleteComponent(replacement.m_OldUid, handler, true, false);
+                    written.push_back(std::make_pair(replacement.m_OldUid, handler));
         }
         else if (store)
         {
@@ -543,8 +556,10 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
             m_Failed.Add(replacement.m_Text);
         }
         changed = true;
-        m_Pending.erase(m_Pending.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    m_Pending.swap(waiting);
+    if (store && !written.empty())
+        store->DeleteFromCalendars(written);
     if (!changed)
         return;
     if (application)

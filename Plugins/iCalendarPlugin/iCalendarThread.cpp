@@ -1177,20 +1177,28 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     else
     {
         m_Handler->LogArgs(LOG_DEBUG, L"Deleting %i components.", static_cast<int>(batch.size()));
+        // The file's items by UID, in file order, found once for the batch.
+        std::unordered_map<std::string, std::vector<CCalendarFileText::Piece*>> byUid;
+        for (CCalendarFileText::Calendar& calendar : file.m_Calendars)
+        {
+            for (CCalendarFileText::Piece& piece : calendar.pieces)
+            {
+                if (piece.kind == CCalendarFileText::PIECE_COMPONENT && piece.name != "VTIMEZONE")
+                    byUid[piece.uid].push_back(&piece);
+            }
+        }
         for (icalcomponent* component : batch)
         {
             // The master goes with every exception of its series; none of
             // them goes when another program changed one of them.
             const std::string uid = UidOf(component);
             std::vector<CCalendarFileText::Piece*> series;
-            for (CCalendarFileText::Calendar& calendar : file.m_Calendars)
+            const auto found = byUid.find(uid);
+            if (found != byUid.end())
             {
-                for (CCalendarFileText::Piece& piece : calendar.pieces)
-                {
-                    if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.removed &&
-                        piece.uid == uid && piece.name != "VTIMEZONE")
-                        series.push_back(&piece);
-                }
+                for (CCalendarFileText::Piece* piece : found->second)
+                    if (!piece->removed)
+                        series.push_back(piece);
             }
             bool kept = false;
             for (CCalendarFileText::Piece* piece : series)

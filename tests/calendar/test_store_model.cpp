@@ -419,6 +419,64 @@ TEST(StoreFlush, DeleteFromOneCalendarThenTheLast)
     }
 }
 
+// Deleting many items from their calendars at once leaves the store as
+// deleting them one by one does (an item in two calendars stays in the
+// other, a series goes with its exception, an item of a calendar that may
+// not be written stays), and each calendar is asked once to remove its
+// items.
+TEST(StoreDelete, ManyItemsLeaveTheirCalendarsWithOneRequestEach)
+{
+    auto fill = [](StoreFixture& f)
+    {
+        for (int i = 0; i < 20; i++)
+            f.Add(Event("a" + std::to_string(i), "a", "DTSTART:20240101T100000Z\n"), {f.m_A});
+        f.Add(Event("both", "both", "DTSTART:20240101T100000Z\n"), {f.m_A, f.m_B});
+        f.Add(Event("series", "series", "DTSTART:20240108T093000Z\nRRULE:FREQ=WEEKLY\n"), {f.m_B});
+        f.Add(Event("series", "moved", "RECURRENCE-ID:20240115T093000Z\nDTSTART:20240116T093000Z\n"), {f.m_B});
+        RecordingCalendar* kept = new RecordingCalendar(L"C");
+        kept->m_ReadOnly = true;
+        f.m_Store.m_Handlers["C"] = kept;
+        f.Add(Event("kept", "kept", "DTSTART:20240101T100000Z\n"), {kept});
+        f.Flush();
+    };
+    std::vector<std::pair<std::string, const char*>> items;
+    for (int i = 0; i < 20; i += 2)
+        items.push_back({"a" + std::to_string(i), "A"});
+    items.push_back({"both", "B"});
+    items.push_back({"series", "B"});
+    items.push_back({"kept", "C"});
+    items.push_back({"missing", "A"});
+
+    StoreFixture together;
+    StoreFixture oneByOne;
+    fill(together);
+    fill(oneByOne);
+    std::vector<std::pair<wxString, CCalendarHandler*>> list;
+    for (const auto& item : items)
+        list.push_back({wxString::FromUTF8(item.first.c_str()), together.m_Store.FindHandler(item.second)});
+    together.m_Store.DeleteFromCalendars(list);
+    for (const auto& item : items)
+        oneByOne.m_Store.DeleteComponent(wxString::FromUTF8(item.first.c_str()),
+                                         oneByOne.m_Store.FindHandler(item.second), true, false);
+
+    EXPECT_EQ(together.m_A->m_Removes, 1);
+    EXPECT_EQ(together.m_B->m_Removes, 1);
+    EXPECT_EQ(together.m_A->m_Removed, oneByOne.m_A->m_Removed);
+    EXPECT_EQ(together.m_B->m_Removed, oneByOne.m_B->m_Removed);
+    EXPECT_EQ(together.MarchAndTasks(), oneByOne.MarchAndTasks());
+    for (StoreFixture* f : {&together, &oneByOne})
+    {
+        std::vector<std::string> stored;
+        for (const auto& entry : f->m_Store.m_Components)
+            stored.push_back(std::string(entry.first.utf8_str()));
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, std::vector<std::string>({"a1", "a11", "a13", "a15", "a17", "a19", "a3", "a5", "a7", "a9",
+                                                    "both", "kept"}));
+        EXPECT_EQ(static_cast<RecordingCalendar*>(f->m_Store.FindHandler("C"))->m_Removes, 0);
+        EXPECT_EQ(f->Stored("both")->m_Calendars, CHandlerArray({f->m_A}));
+    }
+}
+
 TEST(StoreFlush, AFirstFlushWithADeleteOrMoveStoresOnlyTheAddedItems)
 {
     // Into an empty store, plain adds go in as new items at once; a delete

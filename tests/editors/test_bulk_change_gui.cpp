@@ -317,6 +317,67 @@ TEST_F(BulkDialog, AnEventBecomesATaskAndTheOldOneGoesAfterTheWrite)
     EXPECT_EQ(m_Store.GetComponent("meeting"), nullptr);
 }
 
+// Counts the write reports of one calendar, as the control window hears
+// them.
+class ReportCounter : public IWriteReportListener
+{
+public:
+    explicit ReportCounter(const wxString& calendar) : m_Calendar(calendar) { AddWriteReportListener(this); }
+    ~ReportCounter() override { RemoveWriteReportListener(this); }
+    void OnWriteReport(bool success, const wxString& calendar, const wxArrayString&, const wxString&) override
+    {
+        if (calendar == m_Calendar)
+            (success ? m_Written : m_Failed)++;
+    }
+    wxString m_Calendar;
+    int m_Written = 0;
+    int m_Failed = 0;
+};
+
+// Many items change their type: the new copies are written in one pass of
+// the calendar, and once that was reported the old items go in one more,
+// not one for each item.
+TEST_F(BulkDialog, ManyItemsChangeTypeInOneWriteAndOneRemoval)
+{
+    const int count = 300;
+    std::string events;
+    for (int i = 0; i < count; i++)
+        events += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) +
+                  "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nDTEND:20260312T090000Z\r\n"
+                  "SUMMARY:Event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    Install({{"Home", events}});
+    ReportCounter reports("Home");
+    Request request;
+    request.m_Rows[ROW_TYPE] = true;
+    request.m_ToTask = true;
+    const Result result = Apply(&m_Store, Items("e", count), request);
+    EXPECT_EQ(result.m_Changed, count);
+    EXPECT_EQ(CReplacements::Get().GetPendingCount(), static_cast<size_t>(count));
+    Flush();
+    ASSERT_TRUE(Pump([&] { return CReplacements::Get().GetPendingCount() == 0; }));
+    ASSERT_TRUE(Pump([&] { return File("Home").find("BEGIN:VEVENT") == std::string::npos; }));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(reports.m_Written, 2);
+    EXPECT_EQ(reports.m_Failed, 0);
+
+    const std::string text = File("Home");
+    size_t tasks = 0;
+    for (size_t at = text.find("BEGIN:VTODO"); at != std::string::npos; at = text.find("BEGIN:VTODO", at + 1))
+        tasks++;
+    EXPECT_EQ(tasks, static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+    {
+        EXPECT_EQ(m_Store.GetComponent(wxString::Format("e%d", i)), nullptr) << i;
+        EXPECT_NE(text.find("SUMMARY:Event " + std::to_string(i) + "\r\n"), std::string::npos) << i;
+    }
+    size_t stored = 0;
+    for (const auto& entry : m_Store.m_Components)
+        if (entry.second && entry.second->m_Component &&
+            icalcomponent_isa(entry.second->m_Component) == ICAL_VTODO_COMPONENT)
+            stored++;
+    EXPECT_EQ(stored, static_cast<size_t>(count));
+}
+
 TEST_F(BulkDialog, WhenTheNewCopyIsNotWrittenTheOldItemStaysAndTheUserIsTold)
 {
     Install({{"Home", "BEGIN:VTODO\r\nUID:chore\r\nDTSTAMP:20260101T000000Z\r\nDUE:20260312T100000Z\r\n"
