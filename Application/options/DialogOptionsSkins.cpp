@@ -667,7 +667,7 @@ void CDialogOptions::OnSkinsLeft(wxCommandEvent&)
     const wxTreeItemId root = m_ActiveTree->GetRootItem();
     // Categories first: their windows go with them and are skipped after.
     std::vector<wxTreeItemId> windows;
-    for (const wxTreeItemId& item : selections)
+    for (const wxTreeItemId item : selections)
     {
         if (m_ActiveTree->GetItemParent(item) == root)
             m_ActiveTree->DeleteChildren(item);

@@ -1,8 +1,8 @@
-// The month calendar over the 10,000-event calendar: gathering a six-week
-// grid (the day queries, the event boxes with their texts, the overlap
-// columns) against libical's parse of the same file; a repaint with nothing
-// changed against the same repaint over an empty calendar; and the wheel
-// through 24 months.
+// The month calendar over the generated calendar (10,000 or 100,000
+// events): gathering a six-week grid (the day queries, the event boxes with
+// their texts, the overlap columns) against libical's parse of the same
+// file; a repaint with nothing changed against the same repaint over an
+// empty calendar; and the wheel through 24 months.
 #include "CalendarItemSupport.h"
 #include "Clock.h"
 #include "ElementFont.h"
@@ -10,41 +10,32 @@
 #include "ItemScheduleEvent.h"
 
 #include "GeneratedCalendar.h"
+#include "Repaints.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace
 {
-const int c_Events = 10000;
-
 using bench::Since;
-
-const std::string& CalendarText()
-{
-    return bench::CalendarText(c_Events);
-}
-
-double ParseMilliseconds()
-{
-    return bench::ParseMilliseconds(CalendarText());
-}
 
 // A calendar window over a store: the fixture's services, a font, the
 // looks of days, other months' days, events and weekday names, and an
 // event-box template whose text is drawn with the font.
 struct Scene
 {
+    // `events`: the generated calendar's size, 0 for an empty store;
     // `height`: the item's height; the six rows share it.
-    Scene(bool filled, int height)
+    Scene(int events, int height)
     {
-        CalendarText();
-        if (filled)
+        if (events > 0)
         {
-            icalcomponent* calendar = icalparser_parse_string(CalendarText().c_str());
+            icalcomponent* calendar = icalparser_parse_string(bench::CalendarText(events).c_str());
             for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
                  c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
                 f.m_Store.AddComponent(icalcomponent_new_clone(c), CHandlerArray{f.m_Home}, 0);
@@ -70,9 +61,19 @@ struct Scene
         f.ShowMonth(2025, 3);
         LayOut(m_Calendar.get(), 0, 0, 700, height);
     }
+    // Fixtures made later took over the services the items find the store,
+    // the settings and the calendars through: this scene's come back.
+    void Activate()
+    {
+        SetCoreServices(&f.m_Core);
+        SetCalendarAccess(&f.m_Access);
+        SetStoreServices(&f.m_StoreServices);
+        SetItemServices(&f.m_Services);
+    }
     // What the window does on a redraw: lay the item out again, draw it.
     void Repaint()
     {
+        Activate();
         m_Calendar->Initialize(wxSize(1000, 1000));
         m_Calendar->Draw(m_Bitmap);
     }
@@ -84,32 +85,26 @@ struct Scene
     wxBitmap m_Bitmap{700, 600, 32};
 };
 
-Scene& Filled()
-{
-    static Scene scene(true, 600);
-    return scene;
-}
-
 // About two hundred items a day leave a 100-pixel cell rows of no height,
 // which get no box; cells 10,000 pixels high give every item its boxes.
-Scene& FilledTall()
+Scene& SceneOf(int events, int height = 600)
 {
-    static Scene scene(true, 60000);
-    return scene;
-}
-
-Scene& Empty()
-{
-    static Scene scene(false, 600);
-    return scene;
+    static std::map<std::pair<int, int>, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& scene = scenes[std::make_pair(events, height)];
+    if (!scene)
+        scene = std::make_unique<Scene>(events, height);
+    scene->Activate();
+    return *scene;
 }
 } // namespace
 
 // A full gather of the six-week grid, as a share of a parse of the file
-// timed now and then in the same run; the argument is the item's height.
+// timed now and then in the same run; the arguments are the calendar's
+// events and the item's height.
 static void GatherGrid(benchmark::State& state)
 {
-    Scene& scene = state.range(0) == 600 ? Filled() : FilledTall();
+    const int events = static_cast<int>(state.range(0));
+    Scene& scene = SceneOf(events, static_cast<int>(state.range(1)));
     double timed = 0;
     double parse = 0;
     int parses = 0;
@@ -119,7 +114,7 @@ static void GatherGrid(benchmark::State& state)
         if (parses < 3 || state.iterations() % 16 == 0)
         {
             state.PauseTiming();
-            parse += ParseMilliseconds();
+            parse += bench::ParseMilliseconds(bench::CalendarText(events));
             parses++;
             state.ResumeTiming();
         }
@@ -132,6 +127,7 @@ static void GatherGrid(benchmark::State& state)
         queries += scene.m_Calendar->GetStoreQueryCount() - before;
     }
     state.counters["parse_ms"] = parse / parses;
+    state.counters["gather_ms"] = timed / static_cast<double>(state.iterations());
     state.counters["x_parse"] = timed / static_cast<double>(state.iterations()) / (parse / parses);
     state.counters["queries"] = static_cast<double>(queries) / static_cast<double>(state.iterations());
     state.counters["boxes"] = static_cast<double>(scene.m_Calendar->GetEventBoxes().size());
@@ -142,40 +138,29 @@ static void GatherGrid(benchmark::State& state)
         shown += scene.m_Calendar->GetComponentsForDay(day).size();
     state.counters["day_items"] = static_cast<double>(shown);
 }
-BENCHMARK(GatherGrid)->Arg(600)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GatherGrid)
+    ->Args({10000, 600})
+    ->Args({10000, 60000})
+    ->Args({100000, 600})
+    ->Unit(benchmark::kMillisecond);
 
 // A repaint with nothing changed, against the same window over an empty
-// calendar, both timed in the same loop.
+// calendar, both timed in the same loop; the argument is the calendar's
+// events.
 static void RepaintUnchanged(benchmark::State& state)
 {
-    Scene& filled = Filled();
-    Scene& empty = Empty();
-    filled.Repaint();
-    empty.Repaint();
-    const long long before = filled.m_Calendar->GetStoreQueryCount();
-    double full = 0;
-    double none = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        filled.Repaint();
-        full += Since(start);
-        start = std::chrono::steady_clock::now();
-        empty.Repaint();
-        none += Since(start);
-    }
-    state.counters["queries"] = static_cast<double>(filled.m_Calendar->GetStoreQueryCount() - before);
-    state.counters["full_ms"] = full / static_cast<double>(state.iterations());
-    state.counters["empty_ms"] = none / static_cast<double>(state.iterations());
-    state.counters["x_empty"] = full / none;
+    Scene& filled = SceneOf(static_cast<int>(state.range(0)));
+    Scene& empty = SceneOf(0);
+    bench::TimeUnchangedRepaints(
+        state, filled, empty, [] {}, [&] { return filled.m_Calendar->GetStoreQueryCount(); });
 }
-BENCHMARK(RepaintUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The wheel through 24 months: each step lays the calendar out for the new
 // month (a gather) and draws it.
 static void WheelMonths(benchmark::State& state)
 {
-    Scene& scene = Filled();
+    Scene& scene = SceneOf(10000);
     scene.f.m_Config.m_CalendarWheelScroll.Set(wxString(), wxString(), 1);
     double timed = 0;
     for (auto _ : state)

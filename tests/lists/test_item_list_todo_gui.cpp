@@ -1430,5 +1430,7 @@ TEST_F(TodoFileDrop, ARefusedWriteLeavesTheTaskAsItWas)
     m_Receiver.Process();
     EXPECT_EQ(ReadFile(m_Path), m_Original);
     m_List->Create(false);
-    EXPECT_EQ(m_List->GetRows()[RowOf("t")]->GetData().MakeString(), "Work");
+    const size_t row = RowOf("t");
+    ASSERT_LT(row, m_List->GetRows().size());
+    EXPECT_EQ(m_List->GetRows()[row]->GetData().MakeString(), "Work");
 }

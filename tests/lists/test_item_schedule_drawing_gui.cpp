@@ -3,6 +3,7 @@
 // on top of the boxes. The picture is written to VT_SCHEDULE_PICTURE when
 // that is set, to be looked at.
 #include "../items/CalendarItemSupport.h"
+#include "ScheduleDressing.h"
 #include "Clock.h"
 #include "ElementFont.h"
 #include "ElementSolid.h"
@@ -22,34 +23,6 @@
 
 namespace
 {
-template <class T>
-T* Filling(CalendarItemFixture& f, const wxString& element)
-{
-    T* item = new T(&f.m_Skin, &f.m_Window);
-    for (int index : {CItem::COORD_X1, CItem::COORD_Y1, CItem::COORD_X2, CItem::COORD_Y2})
-        item->SetCoordinate(index, "0", "0");
-    item->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-    item->Set("element", element);
-    if (dynamic_cast<CItemImage*>(item))
-        item->Set("scaling", "STRETCH");
-    return item;
-}
-
-CItemTime* Clock(CalendarItemFixture& f, const wxString& format)
-{
-    CItemTime* clock = Filling<CItemTime>(f, "text");
-    clock->SetFormat(format);
-    clock->Set("align", "CENTER");
-    return clock;
-}
-
-void AddSolid(CalendarItemFixture& f, const wxString& id, const char* color)
-{
-    CElementSolid* solid = new CElementSolid(id);
-    solid->SetColor(CUtil::ParseInts(color, ','));
-    f.m_Skin.AddElement(solid, true);
-}
-
 // The colour at a point, within the rounding of blending an opaque colour.
 testing::AssertionResult Near(const wxImage& image, int x, int y, const wxColour& expected)
 {
@@ -69,15 +42,7 @@ TEST(ScheduleDrawing, BoxesLieOnTheirCellsAndTheTimeLineOnTop)
     f.m_Config.m_ScheduleStartHour.Set("Test", "Calendar", 7);
     f.m_Config.m_ScheduleEndHour.Set("Test", "Calendar", 19);
     f.m_Config.m_ScheduleShowStartTime.Set("Test", "Calendar", true);
-    f.m_Skin.AddElement(new CElementFont("text"), true);
-    AddSolid(f, "header", "60,60,70,255");
-    AddSolid(f, "today", "90,70,40,255");
-    AddSolid(f, "even", "235,235,235,255");
-    AddSolid(f, "odd", "245,245,245,255");
-    AddSolid(f, "todaycell", "255,245,220,255");
-    AddSolid(f, "label", "210,210,215,255");
-    AddSolid(f, "box", "70,110,200,255");
-    AddSolid(f, "line", "220,30,30,255");
+    AddScheduleElements(f, "70,110,200,255");
     f.Add(Vevent("a", "Standup", "DTSTART:20240311T090000\r\nDTEND:20240311T093000\r\n"));
     f.Add(Vevent("b", "Planning", "DTSTART:20240313T090000\r\nDTEND:20240313T113000\r\n"));
     f.Add(Vevent("c", "Review", "DTSTART:20240313T100000\r\nDTEND:20240313T110000\r\n"));
@@ -85,22 +50,9 @@ TEST(ScheduleDrawing, BoxesLieOnTheirCellsAndTheTimeLineOnTop)
     f.Add(Vevent("e", "Conference", "DTSTART;VALUE=DATE:20240312\r\nDTEND;VALUE=DATE:20240314\r\n"));
 
     CItemSchedule schedule(&f.m_Skin, &f.m_Window);
-    schedule.Set("daycount", "7");
+    DressWeek(schedule, f);
     schedule.Set("todayposition", "0");
-    schedule.Set("timearea.w", "40");
     schedule.Set("autoscroll", "0");
-    schedule.Set("eventarea.textmargins", "3,2,3,2");
-    schedule.GetEventAppearances().AddAppearanceItem(0, FontRecord(0, 0, "text"));
-    schedule.SetItems(SCHEDULE_WEEKDAY_NORMAL, CItemArray{Filling<CItemImage>(f, "header"), Clock(f, "%a %d")});
-    schedule.SetItems(SCHEDULE_WEEKDAY_TODAY, CItemArray{Filling<CItemImage>(f, "today"), Clock(f, "%a %d")});
-    schedule.SetItems(SCHEDULE_TIME_NORMAL, CItemArray{Filling<CItemImage>(f, "label"), Clock(f, "%H:%M")});
-    schedule.SetItems(SCHEDULE_GRID_EVEN, CItemArray{Filling<CItemImage>(f, "even")});
-    schedule.SetItems(SCHEDULE_GRID_ODD, CItemArray{Filling<CItemImage>(f, "odd")});
-    schedule.SetItems(SCHEDULE_GRID_EVEN_TODAY, CItemArray{Filling<CItemImage>(f, "todaycell")});
-    schedule.SetItems(SCHEDULE_GRID_ODD_TODAY, CItemArray{Filling<CItemImage>(f, "todaycell")});
-    schedule.SetItems(SCHEDULE_ALLDAY_NORMAL, CItemArray{Filling<CItemImage>(f, "odd")});
-    schedule.SetItems(SCHEDULE_CURRENT_TIME, CItemArray{Filling<CItemImage>(f, "line")});
-    schedule.SetItems(SCHEDULE_EVENT, CItemArray{Filling<CItemScheduleEvent>(f, "box")});
     // Days of 100 pixels from x 40; headers 20, the strip 20, then 12
     // hours of 30 pixels from 07:00.
     LayOut(&schedule, 0, 0, 740, 400);
