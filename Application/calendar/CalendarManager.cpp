@@ -27,6 +27,24 @@ void RemoveFirst(CComponentArray& array, CalendarComponent* component)
     if (found != array.end())
         array.erase(found);
 }
+
+// Takes the entries of the records in `gone` out of a day bucket (or the
+// list of every day) and its ranges, in one pass.
+void KeepOthers(CComponentArray& items, std::vector<CCalendarManager::BucketRange>& ranges,
+                const std::unordered_set<const CalendarComponent*>& gone)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); i++)
+    {
+        if (gone.count(items[i]))
+            continue;
+        items[kept] = items[i];
+        ranges[kept] = ranges[i];
+        kept++;
+    }
+    items.resize(kept);
+    ranges.resize(kept);
+}
 } // namespace
 
 CalendarComponent::CalendarComponent(icalcomponent* component, const CHandlerArray& calendars,
@@ -298,7 +316,7 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
 {
     FinishWork();
     FileWaiting();
-    std::unordered_set<CalendarComponent*> dropped;
+    std::unordered_set<const CalendarComponent*> dropped;
     for (const wxString& uid : uids)
     {
         CComponentMap::iterator found = m_Components.find(uid);
@@ -310,26 +328,12 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
     Changed();
     // One pass over every bucket: unlinking the items one by one would
     // search each bucket once per item.
-    auto keep = [&dropped](CComponentArray& items, std::vector<BucketRange>& ranges)
-    {
-        size_t kept = 0;
-        for (size_t i = 0; i < items.size(); i++)
-        {
-            if (dropped.count(items[i]))
-                continue;
-            items[kept] = items[i];
-            ranges[kept] = ranges[i];
-            kept++;
-        }
-        items.resize(kept);
-        ranges.resize(kept);
-    };
     for (int index = 0; index < c_DayBuckets; index++)
     {
         if (m_DayBuckets[index])
-            keep(*m_DayBuckets[index], m_BucketRanges[index]);
+            KeepOthers(*m_DayBuckets[index], m_BucketRanges[index], dropped);
     }
-    keep(m_EveryDay, m_EveryDayRanges);
+    KeepOthers(m_EveryDay, m_EveryDayRanges, dropped);
     m_Tasks.erase(std::remove_if(m_Tasks.begin(), m_Tasks.end(),
                                  [&dropped](CalendarComponent* task) { return dropped.count(task) != 0; }),
                   m_Tasks.end());
@@ -342,6 +346,58 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
         m_Components.erase(found);
         ForgetException(uid, component ? component->m_Component : nullptr);
         FreeRecord(component);
+    }
+}
+
+void CCalendarManager::UnlinkLater(CalendarComponent* component)
+{
+    FinishWork();
+    if (!component || !component->m_Component)
+        return;
+    const icalcomponent_kind kind = icalcomponent_isa(component->m_Component);
+    if (kind == ICAL_VEVENT_COMPONENT)
+    {
+        m_LeavingEvents.push_back(component);
+        component->m_FirstBucket = component->m_LastBucket = -1;
+    }
+    else if (kind == ICAL_VTODO_COMPONENT)
+        m_LeavingTasks.push_back(component);
+}
+
+void CCalendarManager::UnlinkLeaving()
+{
+    if (!m_LeavingEvents.empty())
+    {
+        const std::unordered_set<const CalendarComponent*> leaving(m_LeavingEvents.begin(), m_LeavingEvents.end());
+        std::vector<CalendarComponent*>().swap(m_LeavingEvents);
+        for (int index = 0; index < c_DayBuckets; index++)
+        {
+            if (m_DayBuckets[index])
+                KeepOthers(*m_DayBuckets[index], m_BucketRanges[index], leaving);
+        }
+        KeepOthers(m_EveryDay, m_EveryDayRanges, leaving);
+    }
+    if (!m_LeavingTasks.empty())
+    {
+        // The first entry of each record goes, as taking them out one by one
+        // would take it: a record filed again since is listed after it.
+        std::unordered_set<const CalendarComponent*> leaving(m_LeavingTasks.begin(), m_LeavingTasks.end());
+        std::vector<CalendarComponent*> tasks;
+        tasks.swap(m_LeavingTasks);
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Tasks.size(); i++)
+        {
+            if (leaving.erase(m_Tasks[i]))
+                continue;
+            m_Tasks[kept++] = m_Tasks[i];
+        }
+        m_Tasks.resize(kept);
+        for (CalendarComponent* task : tasks)
+        {
+            if (leaving.count(task))
+                CLog::WarningArgs(L"Todo item %s was not found from the sorted array!",
+                                  CUtil::GetGUID(task->m_Component).wc_str());
+        }
     }
 }
 
@@ -454,6 +510,19 @@ void CCalendarManager::ReadSortedPositions(CalendarComponent* component, const C
         else
             last = (first + 365) % c_DayBuckets;
     }
+}
+
+bool CCalendarManager::HasStoreAdditions(icalcomponent* component)
+{
+    for (icalproperty* prop = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); prop;
+         prop = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        if (FindXParameter(prop, c_StoreMark))
+            return true;
+        if (icalproperty_isa(prop) == ICAL_UID_PROPERTY && FindXParameter(prop, c_OriginalUid))
+            return true;
+    }
+    return false;
 }
 
 icalcomponent* CCalendarManager::CloneForCalendar(icalcomponent* component)

@@ -88,7 +88,11 @@ public:
     // when a calendar refused a write. Main thread.
     bool FlushComponents(bool& written);
     bool HandleRecurrenceId(icalcomponent* component);
-    static bool MergeComponent(CalendarComponent* first, CalendarComponent* incoming, CHandlerArray& left);
+    // timesKept (when given) tells whether the stored record took the
+    // incoming record's times with its component: they were read for the
+    // calendars it has now. Otherwise its times are read again when asked.
+    static bool MergeComponent(CalendarComponent* first, CalendarComponent* incoming, CHandlerArray& left,
+                               bool* timesKept = nullptr);
     // Whether a merge without ADD_OVERWRITE takes the incoming copy of a
     // stored item: its stamp (LAST-MODIFIED, else DTSTAMP) is later, or the
     // same with other categories.
@@ -99,6 +103,10 @@ public:
     bool DeleteComponent(const wxString& uid, CCalendarHandler* calendar, bool freeIfNoCalendar,
                          bool withoutRemove);
     bool DeleteComponent(icalcomponent* component, CCalendarHandler* calendar);
+    // Deletes each item from the calendar beside it as DeleteComponent(uid,
+    // calendar, true, false) for each in turn would, but asks each calendar
+    // once to remove all of its items, after the store changed.
+    void DeleteFromCalendars(const std::vector<std::pair<wxString, CCalendarHandler*>>& items);
     // Afterwards uids holds the UIDs that stayed.
     bool DeleteComponents(wxArrayString& uids);
     static bool IsMovable(icalcomponent* component);
@@ -108,6 +116,10 @@ public:
     // store added in memory (the marks and exclusions of recurrence
     // exceptions) and with an exception's own UID. The caller frees it.
     static icalcomponent* CloneForCalendar(icalcomponent* component);
+    // Whether the component holds what the store added in memory, which
+    // CloneForCalendar leaves out: without it a calendar may be handed the
+    // component itself.
+    static bool HasStoreAdditions(icalcomponent* component);
     // Whether the item is read only as its calendar has it: the mark the
     // store puts on a series with an overridden occurrence and on the
     // override (for the editors, which cannot show them) does not count.
@@ -473,11 +485,27 @@ private:
     void DropStored(const wxString& uid, CalendarComponent* component);
     // Drops a deleted item with its snooze time and alarm window entry.
     void DropDeleted(const wxString& uid, CalendarComponent* component);
+    // Asks the calendar to remove the item; while DeleteFromCalendars runs,
+    // the item waits in m_Removals for one request with the others.
+    void RemoveFromCalendar(CCalendarHandler* calendar, icalcomponent* component);
+    CHandlerComponentMap* m_Removals = nullptr;
     // Files a stored record; `fresh` for a new record whose kept times are
     // those of its component.
     void File(CalendarComponent* component, bool fresh);
     // Unlinks and frees many stored records in one pass over the buckets.
     void DropStoredMany(const std::vector<wxString>& uids);
+    // A large merge takes the records it files again out of the day buckets
+    // (events) and the task list all at once: each taken out on its own
+    // would search its lists. UnlinkLater notes a record as
+    // RemoveComponentFromManager would take it out; UnlinkLeaving takes the
+    // noted ones out in one pass, and FileWaiting calls it before anything
+    // is filed.
+    void UnlinkLater(CalendarComponent* component);
+    void UnlinkLeaving();
+    std::vector<CalendarComponent*> m_LeavingEvents;
+    std::vector<CalendarComponent*> m_LeavingTasks;
+    // From this many pending items on, a merge unlinks them together.
+    static constexpr size_t c_UnlinkTogetherFrom = 64;
     // Forgets a dropped UID among the recurrence exceptions.
     void ForgetException(const wxString& uid, icalcomponent* component);
 

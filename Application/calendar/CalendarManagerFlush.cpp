@@ -46,13 +46,17 @@ icaltimetype Stamp(icalcomponent* comp)
     return time;
 }
 
-// Every change the program writes is stamped with the moment of the
-// change, in UTC as the format asks for both properties. A property
-// already there keeps its place.
-void StampChange(icalcomponent* comp)
+// The moment of a change, in UTC as the format asks for the stamps.
+icaltimetype ChangeMoment()
 {
     const time_t now = CClock::Now().GetTicks();
-    const icaltimetype utc = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+    return icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+}
+
+// Every change the program writes is stamped with the moment of the
+// change (utc, see ChangeMoment). A property already there keeps its place.
+void StampChange(icalcomponent* comp, const icaltimetype& utc)
+{
     for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY})
     {
         icalproperty* prop = icalcomponent_get_first_property(comp, kind);
@@ -363,8 +367,10 @@ bool CCalendarManager::IncomingWins(icalcomponent* stored, icalcomponent* incomi
 }
 
 bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponent* incoming,
-                                      CHandlerArray& left)
+                                      CHandlerArray& left, bool* timesKept)
 {
+    if (timesKept)
+        *timesKept = false;
     if (CLog::c_Mask & LOG_DEBUG)
         CLog::DebugArgs(
             L"Merging component %s \"%s\"", CUtil::GetGUID(first->m_Component).wc_str(),
@@ -399,6 +405,13 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
                     left.push_back(calendar);
             }
             first->m_Calendars = incoming->m_Calendars;
+        }
+        // The times the thread that handed the copy in read of it hold for
+        // the same calendars: filing need not read them again.
+        if (timesKept && first->m_Calendars == incoming->m_Calendars)
+        {
+            first->m_Times = std::move(incoming->m_Times);
+            *timesKept = true;
         }
         delete incoming;
         return true;
@@ -452,6 +465,7 @@ void CCalendarManager::File(CalendarComponent* component, bool fresh)
 
 void CCalendarManager::FileWaiting()
 {
+    UnlinkLeaving();
     if (m_Filings.empty())
         return;
     FilingGroups groups;
@@ -615,6 +629,15 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     Changed();
     const AlarmMoment moment;
     CHandlerComponentMap batches;
+    // Copies made for the calendars, freed after the writes; the others
+    // handed to them are the stored components themselves, which the
+    // calendars copy.
+    std::vector<icalcomponent*> copies;
+    // Shells of the components that overwrites replaced, freed later.
+    std::vector<CalendarComponent*> replaced;
+    // Every change of the merge is stamped with the same moment.
+    bool stamped = false;
+    icaltimetype stamp = icaltime_null_time();
     bool changed = false;
     // The recurrence exceptions stored now (master's UID, exception's UID),
     // and the pairs of master and exception to link once all are stored.
@@ -636,6 +659,10 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         m_Components.empty() &&
         std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
                      { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE | ADD_WRITE)) != 0; });
+    // The calendars copy what they are handed: a merge that drops no record
+    // may hand them the stored components themselves.
+    const bool handStored = std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
+                                         { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE)) != 0; });
     if (takeOver)
         m_Components.swap(pending);
     else
@@ -649,6 +676,10 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     for (size_t i = 0; i < std::min(count, c_RecordAhead); i++)
         PrefetchRecord(order[i].m_Entry->second);
     m_Filings.reserve(m_Filings.size() + count);
+    // Many stored items filed again leave their lists together.
+    const bool unlinkTogether = count >= c_UnlinkTogetherFrom;
+    if (unlinkTogether)
+        FileWaiting();
     for (size_t position = 0; position < count; position++)
     {
         if (takeOver)
@@ -733,14 +764,29 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         }
         else
         {
+            bool timesKept = false;
             if (existing)
             {
-                if (IsTask(existing->m_Component) &&
-                    std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
-                    CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid().wc_str());
-                RemoveComponentFromManager(existing);
+                if (unlinkTogether)
+                {
+                    UnlinkLater(existing);
+                    // The copy an overwrite replaces is freed on a thread of
+                    // its own, with the others of the merge.
+                    if ((flags & ADD_OVERWRITE) && existing->m_Component)
+                    {
+                        replaced.push_back(new CalendarComponent(existing->m_Component, CHandlerArray(), 0));
+                        existing->m_Component = nullptr;
+                    }
+                }
+                else
+                {
+                    if (IsTask(existing->m_Component) &&
+                        std::find(m_Tasks.begin(), m_Tasks.end(), existing) == m_Tasks.end())
+                        CLog::WarningArgs(L"Todo item %s was not found from the sorted array!", uid().wc_str());
+                    RemoveComponentFromManager(existing);
+                }
                 CHandlerArray left;
-                if (MergeComponent(existing, incoming, left))
+                if (MergeComponent(existing, incoming, left, &timesKept))
                     changed = true;
                 bool task = IsTask(existing->m_Component);
                 for (CCalendarHandler* calendar : left)
@@ -764,7 +810,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             }
             result = existing;
             result->m_AddFlags = flags;
-            File(result, fresh);
+            File(result, fresh || timesKept);
         }
 
         // Everything that reads the item's properties is done here, while
@@ -799,39 +845,56 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
-            StampChange(result->m_Component);
+            if (!stamped)
+            {
+                stamp = ChangeMoment();
+                stamped = true;
+            }
+            StampChange(result->m_Component, stamp);
             bool task = IsTask(result->m_Component);
+            // A copy for the calendars is made only of what they must see
+            // otherwise than it is stored.
+            const bool copy = !handStored || HasStoreAdditions(result->m_Component);
             for (CCalendarHandler* calendar : result->m_Calendars)
             {
                 if (!(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
                     continue;
-                icalcomponent* clone = CloneForCalendar(result->m_Component);
-                if (calendar->m_TimeOffset != 0)
-                    CUtil::AddTimeOffset(clone, -calendar->m_TimeOffset);
+                icalcomponent* handed = result->m_Component;
+                if (copy || calendar->m_TimeOffset != 0)
+                {
+                    handed = CloneForCalendar(result->m_Component);
+                    if (calendar->m_TimeOffset != 0)
+                        CUtil::AddTimeOffset(handed, -calendar->m_TimeOffset);
+                    copies.push_back(handed);
+                }
                 CIcalComponentArray*& batch = batches[calendar];
                 if (!batch)
                     batch = new CIcalComponentArray;
-                batch->push_back(clone);
+                batch->push_back(handed);
             }
         }
         result->m_AddFlags = 0;
     }
+
+    // The calendars get the changes before the exceptions are linked below:
+    // linking marks stored components, and those handed as they are stored
+    // must reach the calendars as the merge left them.
+    for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
+    {
+        CCalendarHandler* calendar = it->first;
+        if (!calendar->m_ReadOnly)
+            written = calendar->Write(*it->second) && written;
+        delete it->second;
+    }
+    for (icalcomponent* copy : copies)
+        icalcomponent_free(copy);
 
     FileWaiting();
 
     // Exceptions and their masters, now that both may be stored; the alarms
     // of both are worked out again, as an exception takes an occurrence away.
     LinkExceptions(arrived, links, waiting);
-
-    for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
-    {
-        CCalendarHandler* calendar = it->first;
-        if (!calendar->m_ReadOnly)
-            written = calendar->Write(*it->second) && written;
-        for (icalcomponent* clone : *it->second)
-            icalcomponent_free(clone);
-        delete it->second;
-    }
+    FreeLater(std::move(replaced), nullptr, nullptr);
     return changed;
 }
 
@@ -971,7 +1034,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
             (CUtil::GetHandlerFlags(handler, task) & CAPABILITY_WRITE))
         {
             CLog::Debug("Deleting component: " + uid);
-            CallRemove(handler, component->m_Component);
+            RemoveFromCalendar(handler, component->m_Component);
         }
         if (calendar)
         {
@@ -987,6 +1050,36 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     if (freeIfNoCalendar && (!calendar || component->m_Calendars.empty()))
         DropDeleted(uid, component);
     return true;
+}
+
+void CCalendarManager::RemoveFromCalendar(CCalendarHandler* calendar, icalcomponent* component)
+{
+    if (!m_Removals)
+    {
+        CallRemove(calendar, component);
+        return;
+    }
+    CIcalComponentArray*& batch = (*m_Removals)[calendar];
+    if (!batch)
+        batch = new CIcalComponentArray;
+    batch->push_back(CloneForCalendar(component));
+}
+
+void CCalendarManager::DeleteFromCalendars(const std::vector<std::pair<wxString, CCalendarHandler*>>& items)
+{
+    CHandlerComponentMap removals;
+    CHandlerComponentMap* outer = m_Removals;
+    m_Removals = &removals;
+    for (const std::pair<wxString, CCalendarHandler*>& item : items)
+        DeleteComponent(item.first, item.second, true, false);
+    m_Removals = outer;
+    for (CHandlerComponentMap::iterator it = removals.begin(); it != removals.end(); ++it)
+    {
+        it->first->Remove(*it->second);
+        for (icalcomponent* clone : *it->second)
+            icalcomponent_free(clone);
+        delete it->second;
+    }
 }
 
 void CCalendarManager::DropDeleted(const wxString& uid, CalendarComponent* component)

@@ -4,16 +4,20 @@
 #include "Clock.h"
 #include "CoreServices.h"
 #include "Log.h"
+#include "ParallelWork.h"
 #include "ShellApplication.h"
 #include "StoreServices.h"
 #include "TaskFields.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
+#include <wx/hashmap.h>
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <unordered_set>
 
 namespace BulkChange
 {
@@ -379,54 +383,116 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
     if (!store)
         return result;
     const wxDateTime now = CClock::Now();
+    // The items whose calendars can take the change, with where the copy
+    // goes: found here, on this thread, in the items' order.
+    struct Job
+    {
+        CalendarComponent* item = nullptr;
+        icaltimezone* zone = nullptr;
+        CHandlerArray targets;
+        wxArrayString targetNames;
+        wxArrayString oldCalendars;
+        icalcomponent* copy = nullptr;
+        bool replaced = false;
+    };
+    // Only a change of type replaces items: the names of the calendars are
+    // kept for those.
+    const bool replacing = request.m_Rows[ROW_TYPE];
+    std::vector<Job> jobs;
+    jobs.reserve(items.size());
     for (CalendarComponent* item : items)
     {
         if (!item || !item->m_Component)
             continue;
-        icalcomponent* copy = nullptr;
-        const bool replaced = CreateNewComponent(item->m_Component, request, &copy);
-        if (!copy)
-            continue;
-        ApplyFields(copy, request, CTimeConverter::FindTimeZone(item));
-        CUtil::SetProperty(copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
-
-        const bool toTask = icalcomponent_isa(copy) == ICAL_VTODO_COMPONENT;
         const bool fromTask = icalcomponent_isa(item->m_Component) == ICAL_VTODO_COMPONENT;
-        CHandlerArray targets;
-        wxArrayString targetNames;
-        wxArrayString oldCalendars;
+        const bool toTask = replacing ? request.m_ToTask : fromTask;
+        jobs.emplace_back();
+        Job& job = jobs.back();
+        job.item = item;
+        job.zone = CTimeConverter::FindTimeZone(item);
         for (CCalendarHandler* handler : item->m_Calendars)
         {
             if (!handler || !handler->m_Enabled || handler->m_ReadOnly)
                 continue;
             if (CUtil::GetHandlerFlags(handler, toTask) & 0x2)
             {
-                targets.push_back(handler);
-                targetNames.Add(handler->m_Name);
+                job.targets.push_back(handler);
+                if (replacing)
+                    job.targetNames.Add(handler->m_Name);
             }
-            if (CUtil::GetHandlerFlags(handler, fromTask) & 0x2)
-                oldCalendars.Add(handler->m_Name);
+            if (replacing && (CUtil::GetHandlerFlags(handler, fromTask) & 0x2))
+                job.oldCalendars.Add(handler->m_Name);
         }
-        if (targets.empty())
+        if (job.targets.empty())
         {
             CLog::Warning("Unable to change the fields since no handler is writable.");
             result.m_Unchanged.Add(TextOf(item->m_Component));
-            icalcomponent_free(copy);
-            continue;
+            jobs.pop_back();
         }
-        const wxString newUid = CUtil::GetGUID(copy);
-        store->AddComponent(copy, targets, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
-        result.m_Changed++;
-        if (replaced)
+    }
+
+    // The copies are made and changed on several threads, each with a
+    // request of its own: a string converted for libical keeps the
+    // conversion in itself. Copying an item reads it with the library's
+    // iterators: an item listed twice, and a change of type, which makes new
+    // UIDs and may read the day, are done on this thread alone.
+    std::unordered_set<const CalendarComponent*> distinct;
+    for (const Job& job : jobs)
+        distinct.insert(job.item);
+    const bool alone = replacing || distinct.size() != jobs.size();
+    std::atomic<size_t> next{0};
+    auto makeCopies = [&](const Request& own)
+    {
+        for (size_t i = next++; i < jobs.size(); i = next++)
         {
+            Job& job = jobs[i];
+            job.replaced = CreateNewComponent(job.item->m_Component, own, &job.copy);
+            if (!job.copy)
+                continue;
+            ApplyFields(job.copy, own, job.zone);
+            CUtil::SetProperty(job.copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
+        }
+    };
+    RunOnThreads(alone ? 1 : ThreadsFor(jobs.size(), 128),
+                 [&](unsigned thread)
+                 {
+                     if (thread == 0)
+                         makeCopies(request);
+                     else
+                     {
+                         const Request own = request;
+                         makeCopies(own);
+                     }
+                 });
+
+    // Handed to the store in the items' order, those that go to the same
+    // calendars together.
+    std::vector<icalcomponent*> copies;
+    for (size_t begin = 0; begin < jobs.size();)
+    {
+        size_t end = begin;
+        copies.clear();
+        for (; end < jobs.size() && jobs[end].targets == jobs[begin].targets; end++)
+        {
+            Job& job = jobs[end];
+            if (!job.copy)
+                continue;
+            copies.push_back(job.copy);
+            result.m_Changed++;
+            if (!job.replaced)
+                continue;
             Replacement replacement;
-            replacement.m_NewUid = newUid;
-            replacement.m_OldUid = CUtil::GetGUID(item->m_Component);
-            replacement.m_Text = TextOf(item->m_Component);
-            replacement.m_OldCalendars = oldCalendars;
-            replacement.m_Wait.Start(targetNames, newUid);
+            replacement.m_NewUid = CUtil::GetGUID(job.copy);
+            replacement.m_OldUid = CUtil::GetGUID(job.item->m_Component);
+            replacement.m_Text = TextOf(job.item->m_Component);
+            replacement.m_OldCalendars = job.oldCalendars;
+            replacement.m_Wait.Start(job.targetNames, replacement.m_NewUid);
             CReplacements::Get().Add(replacement);
         }
+        if (!copies.empty())
+            store->AddComponents(copies, jobs[begin].targets,
+                                 CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+        begin = end;
     }
     return result;
 }
@@ -453,13 +519,25 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
     IShellApplication* application = GetShellApplication();
     CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
     bool changed = false;
-    for (size_t i = 0; i < m_Pending.size();)
+    // The old items whose new copies were written, with their calendars:
+    // each calendar is asked once to remove all of them.
+    std::vector<std::pair<wxString, CCalendarHandler*>> written;
+    // The report's items are looked up once for all the waiting ones: a
+    // waiting item the report names is then told of it as of a report that
+    // names no items.
+    const std::unordered_set<wxString, wxStringHash, wxStringEqual> named(uids.begin(), uids.end());
+    const wxArrayString unnamed;
+    std::vector<Replacement> waiting;
+    waiting.reserve(m_Pending.size());
+    for (Replacement& replacement : m_Pending)
     {
-        Replacement& replacement = m_Pending[i];
-        const EditorRules::CWriteWait::eOutcome outcome = replacement.m_Wait.Report(success, calendar, uids, reason);
+        const EditorRules::CWriteWait::eOutcome outcome =
+            uids.empty() || named.count(replacement.m_NewUid)
+                ? replacement.m_Wait.Report(success, calendar, unnamed, reason)
+                : EditorRules::CWriteWait::NOT_MINE;
         if (outcome == EditorRules::CWriteWait::NOT_MINE || outcome == EditorRules::CWriteWait::STILL_WAITING)
         {
-            ++i;
+            waiting.push_back(std::move(replacement));
             continue;
         }
         if (store && outcome == EditorRules::CWriteWait::ALL_WRITTEN)
@@ -467,7 +545,7 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
             // The new copy is in its files: the old one may go.
             for (const wxString& name : replacement.m_OldCalendars)
                 if (CCalendarHandler* handler = store->FindHandler(name))
-                    store->DeleteComponent(replacement.m_OldUid, handler, true, false);
+                    written.push_back(std::make_pair(replacement.m_OldUid, handler));
         }
         else if (store)
         {
@@ -478,8 +556,10 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
             m_Failed.Add(replacement.m_Text);
         }
         changed = true;
-        m_Pending.erase(m_Pending.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    m_Pending.swap(waiting);
+    if (store && !written.empty())
+        store->DeleteFromCalendars(written);
     if (!changed)
         return;
     if (application)

@@ -1,11 +1,15 @@
 #include "PluginHandler.h"
 
 #include "Log.h"
+#include "ParallelWork.h"
 #include "PluginInterface.h"
 #include "Util.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 AsyncOperation::AsyncOperation(ASYNC_OPERATION_TYPE operationType, const CIcalComponentArray& batch)
@@ -196,13 +200,26 @@ void CPluginHandler::SetLastReadTime(const icaltimetype& time)
 
 CIcalComponentArray CPluginHandler::DuplicateComponents(const CIcalComponentArray& components)
 {
-    CIcalComponentArray clones;
-    clones.reserve(components.size());
-    for (icalcomponent* component : components)
+    // A large batch (a bulk change) is copied on several threads. Copying
+    // reads a component with the library's iterators: one listed twice is
+    // never copied on two threads at once.
+    const size_t count = components.size();
+    unsigned threads = ThreadsFor(count, 256);
+    if (threads > 1)
     {
-        if (component)
-            clones.push_back(CUtil::CloneComponent(component));
+        const std::unordered_set<const icalcomponent*> distinct(components.begin(), components.end());
+        if (distinct.size() != count)
+            threads = 1;
     }
+    CIcalComponentArray clones(count, nullptr);
+    std::atomic<size_t> next{0};
+    RunOnThreads(threads,
+                 [&](unsigned)
+                 {
+                     for (size_t i = next++; i < count; i = next++)
+                         clones[i] = CUtil::CloneComponent(components[i]);
+                 });
+    clones.erase(std::remove(clones.begin(), clones.end(), nullptr), clones.end());
     return clones;
 }
 

@@ -507,6 +507,24 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
 std::vector<std::string> CCalendarItemText::LineProperties(const std::string& componentName,
                                                            const std::string& line)
 {
+    // The items of a batch often share lines (the stamps of items changed
+    // together, the values of a field set on all of them): each is read once.
+    std::string key = componentName;
+    key += '\n';
+    key += line;
+    const auto known = m_LineReadings.find(key);
+    if (known != m_LineReadings.end())
+        return known->second;
+    std::vector<std::string> result = ReadLineProperties(componentName, line);
+    if (m_LineReadings.size() >= c_LineReadingsKept)
+        m_LineReadings.clear();
+    m_LineReadings.emplace(std::move(key), result);
+    return result;
+}
+
+std::vector<std::string> CCalendarItemText::ReadLineProperties(const std::string& componentName,
+                                                               const std::string& line)
+{
     std::vector<std::string> lines{"BEGIN:" + componentName, line, "END:" + componentName};
     std::vector<std::string> result;
     icalcomponent* parsed = ParseLines(lines);
@@ -646,6 +664,23 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         return true;
     };
 
+    // take() for one property line, without a list.
+    auto takeOne = [&properties, &byLine](const std::string& text)
+    {
+        auto found = byLine.find(text);
+        if (found == byLine.end())
+            return false;
+        for (size_t i : found->second)
+        {
+            if (!properties[i].used)
+            {
+                properties[i].used = true;
+                return true;
+            }
+        }
+        return false;
+    };
+
     for (Entry& entry : entries)
     {
         if (entry.child)
@@ -668,11 +703,21 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             }
             continue;
         }
-        std::string line = entry.unfolded;
-        if (!PrepareLine(line, nullptr))
-            continue;
+        // Most lines are UTF-8 and no RDATE or EXDATE: preparing them would
+        // leave them as they are.
+        const char* unfolded = entry.unfolded.data();
+        std::string prepared;
+        const bool asItIs = CUtil::IsUtf8(unfolded, entry.unfolded.size()) &&
+                            !MayPrepare(unfolded, unfolded + entry.unfolded.size());
+        if (!asItIs)
+        {
+            prepared = entry.unfolded;
+            if (!PrepareLine(prepared, nullptr))
+                continue;
+        }
+        const std::string& line = asItIs ? entry.unfolded : prepared;
         // Most lines read back exactly as the library writes them.
-        if (take(properties, byLine, {line}))
+        if (takeOne(line))
         {
             entry.represented = entry.kept = true;
             continue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One item of a calendar file between its bytes and the iCalendar library:
@@ -105,8 +106,9 @@ private:
     // The same for NUL-ended lines, none of them empty.
     icalcomponent* ParseLines(const std::vector<char*>& lines);
     // The properties the library reads from one prepared line of a component
-    // of that name, as PropertyLine gives them.
+    // of that name, as PropertyLine gives them; kept for the lines met again.
     std::vector<std::string> LineProperties(const std::string& componentName, const std::string& line);
+    std::vector<std::string> ReadLineProperties(const std::string& componentName, const std::string& line);
     // `item`: the block is the item itself, not one of its sub-components.
     std::string MergeBlock(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file,
                            bool item);
@@ -117,4 +119,8 @@ private:
     std::string m_Buffer;
     std::vector<size_t> m_Starts;
     std::vector<char*> m_Lines;
+    // What LineProperties read, by the component's name and the line; let
+    // go whole when it holds this many.
+    std::unordered_map<std::string, std::vector<std::string>> m_LineReadings;
+    static constexpr size_t c_LineReadingsKept = 4096;
 };

@@ -24,6 +24,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -235,6 +237,145 @@ std::string ZoneText(const std::string& tzid)
     icalcomponent_free(copy);
     return text;
 }
+
+// Whether an item's bytes may hold an ATTACH property: the name is looked
+// for in any case and with the folding of lines undone. Anything else the
+// writer needs of the old copy is in its bytes.
+bool MayHoldAttachment(std::string_view text)
+{
+    std::string flat;
+    flat.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+        {
+            size_t last = i;
+            if (c == '\r' && last + 1 < text.size() && text[last + 1] == '\n')
+                last++;
+            if (last + 1 < text.size() && (text[last + 1] == ' ' || text[last + 1] == '\t'))
+            {
+                i = last + 1;
+                continue;
+            }
+        }
+        flat += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return flat.find("attach") != std::string::npos;
+}
+
+// Where the items of a cut file are, by their UID and RECURRENCE-ID's key,
+// and which zones its VTIMEZONEs define: found in one pass over the file and
+// kept up to date as the writer adds pieces, so that a batch does not search
+// the whole file for each of its items.
+class CFilePlaces
+{
+public:
+    explicit CFilePlaces(CCalendarFileText& file) : m_File(file)
+    {
+        for (size_t position = 0; position < file.m_Items.size(); position++)
+        {
+            const int calendar = file.m_Items[position].calendar;
+            if (calendar < 0)
+                continue;
+            SetRank(calendar, position);
+            if (m_First < 0)
+                m_First = calendar;
+            for (size_t piece = 0; piece < file.m_Calendars[calendar].pieces.size(); piece++)
+                Note(calendar, piece);
+        }
+    }
+    // The calendar new items go to when they were in none; negative when
+    // the file has no calendar.
+    int FirstCalendar() const { return m_First; }
+    // The item's first piece in file order that is not removed, and its
+    // calendar; null when there is none. UIDs compare exactly; an exception
+    // of a series shares its master's UID and is told apart by its
+    // RECURRENCE-ID. Good until the next piece is added.
+    CCalendarFileText::Piece* Find(const std::string& uid, const std::string& recurrenceId, int& calendar)
+    {
+        const auto found = m_Items.find(Key(uid, recurrenceId));
+        if (found == m_Items.end())
+            return nullptr;
+        for (const Place& place : found->second)
+        {
+            CCalendarFileText::Piece& piece = m_File.m_Calendars[place.calendar].pieces[place.piece];
+            if (!piece.removed)
+            {
+                calendar = place.calendar;
+                return &piece;
+            }
+        }
+        return nullptr;
+    }
+    // After CCalendarFileText::AddCalendar.
+    void CalendarAdded(int calendar)
+    {
+        for (size_t position = m_File.m_Items.size(); position-- > 0;)
+        {
+            if (m_File.m_Items[position].calendar == calendar)
+            {
+                SetRank(calendar, position);
+                break;
+            }
+        }
+        if (m_First < 0)
+            m_First = calendar;
+    }
+    // After CCalendarFileText::AddComponent of an item into the calendar
+    // (before its END piece).
+    void PieceAdded(int calendar)
+    {
+        const std::vector<CCalendarFileText::Piece>& pieces = m_File.m_Calendars[calendar].pieces;
+        const bool ended = pieces.size() >= 2 && pieces.back().kind == CCalendarFileText::PIECE_END;
+        Note(calendar, pieces.size() - (ended ? 2 : 1));
+    }
+    // True the first time a zone is asked for that no VTIMEZONE of the file
+    // defines; the caller adds its definition when there is one.
+    bool FirstLookAtZone(const std::string& tzid) { return m_Zones.insert(tzid).second; }
+
+private:
+    struct Place
+    {
+        size_t rank; // the calendar's position among the file's items
+        int calendar;
+        size_t piece;
+        bool operator<(const Place& other) const
+        {
+            return rank != other.rank ? rank < other.rank : piece < other.piece;
+        }
+    };
+    static std::string Key(const std::string& uid, const std::string& recurrenceId)
+    {
+        return uid + '\n' + recurrenceId;
+    }
+    void SetRank(int calendar, size_t position)
+    {
+        if (m_Ranks.size() <= static_cast<size_t>(calendar))
+            m_Ranks.resize(static_cast<size_t>(calendar) + 1, 0);
+        m_Ranks[static_cast<size_t>(calendar)] = position;
+    }
+    void Note(int calendar, size_t index)
+    {
+        const CCalendarFileText::Piece& piece = m_File.m_Calendars[calendar].pieces[index];
+        if (piece.kind != CCalendarFileText::PIECE_COMPONENT || piece.removed)
+            return;
+        if (piece.name == "VTIMEZONE")
+        {
+            m_Zones.insert(piece.tzid);
+            return;
+        }
+        std::vector<Place>& places = m_Items[Key(piece.uid, piece.recurrenceId)];
+        const Place place{m_Ranks[static_cast<size_t>(calendar)], calendar, index};
+        places.insert(std::upper_bound(places.begin(), places.end(), place), place);
+    }
+
+    CCalendarFileText& m_File;
+    int m_First = -1;
+    std::vector<size_t> m_Ranks; // by calendar index
+    std::unordered_map<std::string, std::vector<Place>> m_Items;
+    std::unordered_set<std::string> m_Zones;
+};
 
 } // namespace
 
@@ -557,11 +698,13 @@ void CiCalendarThread::Remember(std::string_view uid, std::string_view recurrenc
 }
 
 bool CiCalendarThread::ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
-                                      icalcomponent* fileCopy)
+                                      CKnownItems::Known& known) const
 {
-    CKnownItems::Known known;
-    if (!m_Known.Find(uid, recurrenceId, known) || known.digest == Digest(text))
-        return false;
+    return m_Known.Find(uid, recurrenceId, known) && known.digest != Digest(text);
+}
+
+bool CiCalendarThread::NotOlder(icalcomponent* fileCopy, const CKnownItems::Known& known)
+{
     // Another program changed it. Its copy is kept unless it is older than
     // the one this thread knew (an old copy put back).
     const icaltimetype stamp = CCalendarItemText::StampOf(fileCopy);
@@ -1051,11 +1194,15 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     // and handed to the store in place of the edit.
     auto refuse = [&](const CCalendarFileText::Piece& piece)
     {
+        // Only bytes other than those this thread knew are read.
+        CKnownItems::Known known;
+        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.Bytes(), known))
+            return false;
         std::vector<std::string> warnings;
         icalcomponent* fileCopy = items.Read(piece, warnings);
         if (!fileCopy)
             return false;
-        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.Bytes(), fileCopy))
+        if (!NotOlder(fileCopy, known))
         {
             icalcomponent_free(fileCopy);
             return false;
@@ -1074,91 +1221,129 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     if (writing)
     {
         m_Handler->LogArgs(LOG_DEBUG, L"Writing %i components.", static_cast<int>(batch.size()));
-        int target = -1;
-        for (icalcomponent* component : batch)
+        // The file's items by their keys and the zones it defines, found
+        // once for the whole batch.
+        CFilePlaces places(file);
+        int target = places.FirstCalendar();
+        // What one item of the batch becomes: its text is made on any of
+        // several threads, all else on this one in the batch's order.
+        struct Job
         {
-            const std::string uid = UidOf(component);
-            const std::string recurrence = RecurrenceKeyOf(component);
-            const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(component));
-            int calendar = -1;
-            CCalendarFileText::Piece* stored = nullptr;
-
-            for (const CCalendarFileText::Item& item : file.m_Items)
-            {
-                if (item.calendar < 0)
-                    continue;
-                if (target < 0)
-                    target = item.calendar;
-                // UIDs compare exactly; an exception of a series shares its
-                // master's UID and is told apart by its RECURRENCE-ID.
-                for (CCalendarFileText::Piece& piece : file.m_Calendars[item.calendar].pieces)
-                {
-                    if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.removed &&
-                        piece.uid == uid && piece.recurrenceId == recurrence && piece.name != "VTIMEZONE")
-                    {
-                        stored = &piece;
-                        calendar = item.calendar;
-                        break;
-                    }
-                }
-                if (stored)
-                    break;
-            }
-            if (stored && refuse(*stored))
-            {
-                allOk = false;
-                continue;
-            }
-            if (target < 0)
-                target = file.AddCalendar(wxString::Format(c_CalendarHeader, 1, 15).ToStdString());
-            if (calendar < 0)
-                calendar = target;
-
-            std::vector<std::string> warnings;
-            icalcomponent* storedCopy = stored ? items.Read(*stored, warnings) : nullptr;
-            bool changed = false;
-            const bool attachmentOk = UpdateAttachment(attachments, storedCopy, component, changed);
-            if (storedCopy)
-                icalcomponent_free(storedCopy);
-            allOk = allOk && attachmentOk;
-            if (!attachmentOk)
-                failed.Add(wxString::FromUTF8(uid.c_str()));
-
-            // Only what the edit changed is written anew; a new item (or one
-            // whose old copy the library cannot read) is written whole.
+            icalcomponent* component;
+            std::string uid;
+            std::string recurrence;
+            int calendar;
+            bool changed;
+            // The item's old bytes when they are merged with the edit.
+            bool merged;
+            std::string old;
             std::string text;
-            if (stored && !stored->damaged)
-                text = items.Merge(std::string(stored->Bytes()), component, file);
-            else
+        };
+        std::vector<Job> jobs;
+        for (size_t begin = 0; begin < batch.size();)
+        {
+            // A run of the batch without a second copy of any item: a
+            // second copy is merged with what the first one becomes, in a
+            // run of its own.
+            jobs.clear();
+            std::unordered_set<std::string> keys;
+            size_t end = begin;
+            for (; end < batch.size(); end++)
             {
-                icalcomponent* clean = CCalendarItemText::CleanCopy(component);
-                text = file.Format(ComponentText(clean));
-                icalcomponent_free(clean);
-            }
-            if (stored)
-                stored->removed = true;
-
-            // The zones the item refers to that no VTIMEZONE of the file
-            // defines.
-            std::vector<std::string> tzids;
-            CollectTzids(component, tzids);
-            for (const std::string& tzid : tzids)
-            {
-                bool defined = false;
-                for (const CCalendarFileText::Calendar& each : file.m_Calendars)
+                icalcomponent* component = batch[end];
+                Job job{component, UidOf(component), RecurrenceKeyOf(component), -1, false, false, {}, {}};
+                if (!keys.insert(job.uid + '\n' + job.recurrence).second)
+                    break;
+                CCalendarFileText::Piece* stored = places.Find(job.uid, job.recurrence, job.calendar);
+                if (stored && refuse(*stored))
                 {
-                    for (const CCalendarFileText::Piece& piece : each.pieces)
-                        defined = defined || (piece.kind == CCalendarFileText::PIECE_COMPONENT &&
-                                              !piece.removed && piece.name == "VTIMEZONE" && piece.tzid == tzid);
+                    allOk = false;
+                    continue;
                 }
-                const std::string zone = defined ? std::string() : ZoneText(tzid);
-                if (!zone.empty())
-                    file.AddComponent(calendar, file.Format(zone), "VTIMEZONE", "", "", tzid);
+                if (target < 0)
+                {
+                    target = file.AddCalendar(wxString::Format(c_CalendarHeader, 1, 15).ToStdString());
+                    places.CalendarAdded(target);
+                }
+                if (job.calendar < 0)
+                    job.calendar = target;
+
+                // The old copy is read for its attachment only.
+                std::vector<std::string> warnings;
+                icalcomponent* storedCopy =
+                    stored && MayHoldAttachment(stored->Bytes()) ? items.Read(*stored, warnings) : nullptr;
+                const bool attachmentOk = UpdateAttachment(attachments, storedCopy, component, job.changed);
+                if (storedCopy)
+                    icalcomponent_free(storedCopy);
+                allOk = allOk && attachmentOk;
+                if (!attachmentOk)
+                    failed.Add(wxString::FromUTF8(job.uid.c_str()));
+
+                // Only what the edit changed is written anew; a new item (or
+                // one whose old copy the library cannot read) is written
+                // whole. The old piece goes; its bytes are not joined again.
+                if (stored)
+                {
+                    job.merged = !stored->damaged;
+                    if (job.merged)
+                        job.old.assign(stored->Bytes());
+                    std::string().swap(stored->text);
+                    stored->removed = true;
+                }
+                jobs.push_back(std::move(job));
             }
-            file.AddComponent(calendar, text, kind, uid, recurrence, "");
-            Remember(uid, recurrence, text, component);
-            if (changed)
-                Vantorelle_AddComponent(CUtil::CloneComponent(component), m_Handler, 18);
+            begin = end;
+
+            std::atomic<size_t> next{0};
+            auto makeTexts = [&](CCalendarItemText& merger)
+            {
+                for (size_t i = next++; i < jobs.size(); i = next++)
+                {
+                    Job& job = jobs[i];
+                    if (job.merged)
+                        job.text = merger.Merge(job.old, job.component, file);
+                    else
+                    {
+                        icalcomponent* clean = CCalendarItemText::CleanCopy(job.component);
+                        job.text = file.Format(ComponentText(clean));
+                        icalcomponent_free(clean);
+                    }
+                    std::string().swap(job.old);
+                }
+            };
+            RunOnThreads(ThreadsFor(jobs.size(), 128),
+                         [&](unsigned thread)
+                         {
+                             if (thread == 0)
+                                 makeTexts(items);
+                             else
+                             {
+                                 CCalendarItemText merger;
+                                 makeTexts(merger);
+                             }
+                         });
+
+            for (Job& job : jobs)
+            {
+                // The zones the item refers to that no VTIMEZONE of the file
+                // defines.
+                std::vector<std::string> tzids;
+                CollectTzids(job.component, tzids);
+                for (const std::string& tzid : tzids)
+                {
+                    if (!places.FirstLookAtZone(tzid))
+                        continue;
+                    const std::string zone = ZoneText(tzid);
+                    if (!zone.empty())
+                        file.AddComponent(job.calendar, file.Format(zone), "VTIMEZONE", "", "", tzid);
+                }
+                const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(job.component));
+                file.AddComponent(job.calendar, job.text, kind, job.uid, job.recurrence, "");
+                places.PieceAdded(job.calendar);
+                Remember(job.uid, job.recurrence, job.text, job.component);
+                if (job.changed)
+                    Vantorelle_AddComponent(CUtil::CloneComponent(job.component), m_Handler, 18);
+            }
         }
 
         if (target >= 0 && !m_Handler->m_Name.empty())
@@ -1193,20 +1378,28 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     else
     {
         m_Handler->LogArgs(LOG_DEBUG, L"Deleting %i components.", static_cast<int>(batch.size()));
+        // The file's items by UID, in file order, found once for the batch.
+        std::unordered_map<std::string, std::vector<CCalendarFileText::Piece*>> byUid;
+        for (CCalendarFileText::Calendar& calendar : file.m_Calendars)
+        {
+            for (CCalendarFileText::Piece& piece : calendar.pieces)
+            {
+                if (piece.kind == CCalendarFileText::PIECE_COMPONENT && piece.name != "VTIMEZONE")
+                    byUid[piece.uid].push_back(&piece);
+            }
+        }
         for (icalcomponent* component : batch)
         {
             // The master goes with every exception of its series; none of
             // them goes when another program changed one of them.
             const std::string uid = UidOf(component);
             std::vector<CCalendarFileText::Piece*> series;
-            for (CCalendarFileText::Calendar& calendar : file.m_Calendars)
+            const auto found = byUid.find(uid);
+            if (found != byUid.end())
             {
-                for (CCalendarFileText::Piece& piece : calendar.pieces)
-                {
-                    if (piece.kind == CCalendarFileText::PIECE_COMPONENT && !piece.removed &&
-                        piece.uid == uid && piece.name != "VTIMEZONE")
-                        series.push_back(&piece);
-                }
+                for (CCalendarFileText::Piece* piece : found->second)
+                    if (!piece->removed)
+                        series.push_back(piece);
             }
             bool kept = false;
             for (CCalendarFileText::Piece* piece : series)
@@ -1260,6 +1453,9 @@ bool CiCalendarThread::UpdateAttachment(const wxString& folder, icalcomponent* s
                                         icalcomponent* component, bool& changed)
 {
     changed = false;
+    // Neither copy has an attachment: nothing to copy or remove.
+    if (!stored && !icalcomponent_get_first_property(component, ICAL_ATTACH_PROPERTY))
+        return true;
     wxString storedText;
     wxString newText;
     if (stored)

@@ -153,10 +153,13 @@ private:
     static uint64_t Digest(std::string_view text);
     void Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                   icalcomponent* component);
-    // Whether the file's copy of an item changed since this thread knew it
-    // and is not older than what it knew: another program's newer copy.
+    // Whether the file's copy of an item (its bytes) changed since this
+    // thread knew it; `known` is then what it knew.
     bool ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
-                        icalcomponent* fileCopy);
+                        CKnownItems::Known& known) const;
+    // Whether such a changed copy is not older than what the thread knew:
+    // another program's newer copy, which is kept.
+    static bool NotOlder(icalcomponent* fileCopy, const CKnownItems::Known& known);
     // What a read after another program changed the file reads again: the
     // UIDs of the series with an item that is new, changed or gone, and the
     // keys (UID, RECURRENCE-ID key) of the items gone, which leave the store

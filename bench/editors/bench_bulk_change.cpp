@@ -4,7 +4,8 @@
 // file written by the calendar's worker), beside the iCalendar library
 // parsing the same file. The file comes from the shared generator; the
 // calendar is the built-in file calendar behind the real store.
-// VT_BULK_ITEMS changes the number of items (for a profiler's shorter run).
+// VT_BULK_ITEMS changes the number of items (for a profiler's shorter run);
+// VT_BENCH_TRACE prints where each round's time went.
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "BulkChange.h"
 #include "CustomEvent.h"
@@ -16,6 +17,8 @@
 #include <wx/app.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -84,15 +87,22 @@ public:
         request.m_Rows[BulkChange::ROW_SUMMARY] = true;
         request.m_Summary = wxString::Format("Changed %d", round);
         const int before = m_Reports.m_Count;
+        const auto start = std::chrono::steady_clock::now();
         BulkChange::Apply(&m_Store, m_Items, request);
+        const double applied = bench::Since(start);
         bool written = true;
         m_Store.FlushComponents(written);
+        const double flushed = bench::Since(start);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (m_Reports.m_Count == before && std::chrono::steady_clock::now() < end)
         {
             wxTheApp->ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        // VT_BENCH_TRACE: where the round's time went.
+        if (getenv("VT_BENCH_TRACE"))
+            fprintf(stderr, "copies made %.1f ms, merged into the store %.1f ms, file written %.1f ms\n", applied,
+                    flushed - applied, bench::Since(start) - flushed);
         // The store's items were replaced: the next round changes those.
         m_Items.clear();
         for (const auto& entry : m_Store.m_Components)

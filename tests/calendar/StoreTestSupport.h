@@ -32,11 +32,13 @@ public:
     {
         for (icalcomponent* comp : components)
             m_Removed.push_back(icalcomponent_get_uid(comp) ? icalcomponent_get_uid(comp) : "");
+        m_Removes++;
         return true;
     }
     std::vector<std::string> m_Written;
     std::vector<std::string> m_Removed;
     int m_Writes = 0;
+    int m_Removes = 0;
     bool m_WriteResult = true;
 };
 

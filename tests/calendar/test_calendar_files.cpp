@@ -16,6 +16,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <random>
@@ -225,6 +226,86 @@ TEST_F(CalendarFilesTest, MergesItemsByExactUidAndRecurrenceId)
     EXPECT_NE(text.find("SUMMARY:Stand-up (moved)"), std::string::npos);
     EXPECT_NE(text.find("SUMMARY:Stand-up later"), std::string::npos);
     EXPECT_EQ(text.find("SUMMARY:Stand-up\r\n"), std::string::npos);
+}
+
+// A batch (a bulk change) is merged into the file in one pass of the worker:
+// every item of it once with its change, a zone two new items share defined
+// once, a second copy of an item in the same batch written over the first,
+// and the items it did not name byte for byte as they were.
+TEST_F(CalendarFilesTest, ABatchIsMergedIntoTheFileInOnePass)
+{
+    const int count = 400;
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+    for (int i = 0; i < count; i++)
+        text += "BEGIN:VEVENT\r\nUID:b-" + std::to_string(i) +
+                "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250310T100000Z\r\nSUMMARY:old " + std::to_string(i) +
+                "\r\nX-OTHER:kept\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    ASSERT_TRUE(WriteFile(m_Path, text));
+    CTimeConverter::Initialize();
+    auto handler = Start();
+    ReadAll(*handler, count);
+
+    CIcalComponentArray batch;
+    const int changed = 300;
+    for (int i = 0; i < changed; i++)
+    {
+        icalcomponent* item = icalcomponent_new_clone(m_Store.Find(("b-" + std::to_string(i)).c_str()));
+        icalcomponent_set_summary(item, ("new " + std::to_string(i)).c_str());
+        batch.push_back(item);
+        if (i == 5)
+        {
+            // The same item again, later in the batch: its last copy counts.
+            icalcomponent* again = icalcomponent_new_clone(item);
+            icalcomponent_set_summary(again, "second copy");
+            batch.push_back(again);
+        }
+    }
+    for (const char* uid : {"zoned-1", "zoned-2"})
+        batch.push_back(ParseComponent((std::string("BEGIN:VEVENT\r\nUID:") + uid +
+                                        "\r\nDTSTAMP:20250101T000000Z\r\n"
+                                        "DTSTART;TZID=America/New_York:20250310T100000\r\nSUMMARY:zoned\r\n"
+                                        "END:VEVENT\r\n")
+                                           .c_str()));
+    const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+    handler->Write(batch);
+    for (icalcomponent* item : batch)
+        icalcomponent_free(item);
+    ASSERT_TRUE(WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() > before; }));
+    // One pass, one report, for the whole batch.
+    handler.reset();
+    const auto reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
+    ASSERT_EQ(reports.size(), before + 1);
+    EXPECT_EQ(reports.back().extraLong, 1);
+
+    const std::string after = ReadFile(m_Path);
+    for (int i = 0; i < count; i++)
+    {
+        const std::string uid = "UID:b-" + std::to_string(i) + "\r\n";
+        ASSERT_EQ(Occurrences(after, uid), 1u) << i;
+        const std::string summary = i == 5 ? "second copy" : (i < changed ? "new " : "old ") + std::to_string(i);
+        EXPECT_NE(after.find(uid + "DTSTAMP:"), std::string::npos) << i;
+        EXPECT_NE(BlockWith(after, uid).find("SUMMARY:" + summary + "\r\n"), std::string::npos) << i;
+        EXPECT_NE(BlockWith(after, uid).find("X-OTHER:kept\r\n"), std::string::npos) << i;
+    }
+    for (int i = changed; i < count; i++)
+    {
+        const std::string uid = "UID:b-" + std::to_string(i) + "\r\n";
+        EXPECT_EQ(BlockWith(after, uid), BlockWith(text, uid)) << i;
+    }
+    EXPECT_EQ(Occurrences(after, "BEGIN:VTIMEZONE"), 1u);
+    EXPECT_EQ(Occurrences(after, "TZID:America/New_York\r\n"), 1u);
+    EXPECT_EQ(Occurrences(after, "SUMMARY:zoned\r\n"), 2u);
+
+    // Read again, the file holds every item once.
+    m_Store.Clear();
+    auto again = Start();
+    ReadAll(*again, count + 2);
+    std::vector<std::string> uids = m_Store.Uids();
+    std::sort(uids.begin(), uids.end());
+    EXPECT_EQ(std::unique(uids.begin(), uids.end()), uids.end());
+    EXPECT_EQ(uids.size(), static_cast<size_t>(count + 2));
+    CTimeConverter::Clear();
 }
 
 TEST_F(CalendarFilesTest, ItemsWithOddKeyLinesAreEditedAndRemovedInPlace)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <clocale>
 
 namespace
@@ -203,6 +205,43 @@ TEST_F(PluginHandlerProperties, DuplicateComponentsClonesInOrder)
         icalcomponent_free(batch[i]);
     }
     EXPECT_TRUE(CPluginHandler::DuplicateComponents(CIcalComponentArray()).empty());
+}
+
+// A large batch (copied on several threads): every item copied once, in
+// order, gaps left out; an item listed twice is copied twice.
+TEST_F(PluginHandlerProperties, DuplicateComponentsCopiesALargeBatchInOrder)
+{
+    for (bool twice : {false, true})
+    {
+        SCOPED_TRACE(twice);
+        CIcalComponentArray batch;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const std::string uid = std::to_string(i);
+            batch.push_back(i % 500 == 7 ? nullptr : MakeEvent(uid.c_str()));
+            if (batch.back())
+                expected.push_back(uid);
+        }
+        CIcalComponentArray owned = batch;
+        if (twice)
+        {
+            batch.push_back(batch[1]);
+            expected.push_back("1");
+        }
+        CIcalComponentArray clones = CPluginHandler::DuplicateComponents(batch);
+        std::vector<std::string> uids;
+        for (icalcomponent* clone : clones)
+        {
+            EXPECT_EQ(std::find(batch.begin(), batch.end(), clone), batch.end());
+            uids.push_back(std::string(CPluginHandler::GetGuid(clone).utf8_str()));
+            icalcomponent_free(clone);
+        }
+        EXPECT_EQ(uids, expected);
+        for (icalcomponent* component : owned)
+            if (component)
+                icalcomponent_free(component);
+    }
 }
 
 TEST(PluginHandlerConvertString, DecodesUtf8AndFallsBackToTheLocalEncoding)

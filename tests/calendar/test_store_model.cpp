@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace
@@ -416,6 +419,64 @@ TEST(StoreFlush, DeleteFromOneCalendarThenTheLast)
     }
 }
 
+// Deleting many items from their calendars at once leaves the store as
+// deleting them one by one does (an item in two calendars stays in the
+// other, a series goes with its exception, an item of a calendar that may
+// not be written stays), and each calendar is asked once to remove its
+// items.
+TEST(StoreDelete, ManyItemsLeaveTheirCalendarsWithOneRequestEach)
+{
+    auto fill = [](StoreFixture& f)
+    {
+        for (int i = 0; i < 20; i++)
+            f.Add(Event("a" + std::to_string(i), "a", "DTSTART:20240101T100000Z\n"), {f.m_A});
+        f.Add(Event("both", "both", "DTSTART:20240101T100000Z\n"), {f.m_A, f.m_B});
+        f.Add(Event("series", "series", "DTSTART:20240108T093000Z\nRRULE:FREQ=WEEKLY\n"), {f.m_B});
+        f.Add(Event("series", "moved", "RECURRENCE-ID:20240115T093000Z\nDTSTART:20240116T093000Z\n"), {f.m_B});
+        RecordingCalendar* kept = new RecordingCalendar(L"C");
+        kept->m_ReadOnly = true;
+        f.m_Store.m_Handlers["C"] = kept;
+        f.Add(Event("kept", "kept", "DTSTART:20240101T100000Z\n"), {kept});
+        f.Flush();
+    };
+    std::vector<std::pair<std::string, const char*>> items;
+    for (int i = 0; i < 20; i += 2)
+        items.push_back({"a" + std::to_string(i), "A"});
+    items.push_back({"both", "B"});
+    items.push_back({"series", "B"});
+    items.push_back({"kept", "C"});
+    items.push_back({"missing", "A"});
+
+    StoreFixture together;
+    StoreFixture oneByOne;
+    fill(together);
+    fill(oneByOne);
+    std::vector<std::pair<wxString, CCalendarHandler*>> list;
+    for (const auto& item : items)
+        list.push_back({wxString::FromUTF8(item.first.c_str()), together.m_Store.FindHandler(item.second)});
+    together.m_Store.DeleteFromCalendars(list);
+    for (const auto& item : items)
+        oneByOne.m_Store.DeleteComponent(wxString::FromUTF8(item.first.c_str()),
+                                         oneByOne.m_Store.FindHandler(item.second), true, false);
+
+    EXPECT_EQ(together.m_A->m_Removes, 1);
+    EXPECT_EQ(together.m_B->m_Removes, 1);
+    EXPECT_EQ(together.m_A->m_Removed, oneByOne.m_A->m_Removed);
+    EXPECT_EQ(together.m_B->m_Removed, oneByOne.m_B->m_Removed);
+    EXPECT_EQ(together.MarchAndTasks(), oneByOne.MarchAndTasks());
+    for (StoreFixture* f : {&together, &oneByOne})
+    {
+        std::vector<std::string> stored;
+        for (const auto& entry : f->m_Store.m_Components)
+            stored.push_back(std::string(entry.first.utf8_str()));
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, std::vector<std::string>({"a1", "a11", "a13", "a15", "a17", "a19", "a3", "a5", "a7", "a9",
+                                                    "both", "kept"}));
+        EXPECT_EQ(static_cast<RecordingCalendar*>(f->m_Store.FindHandler("C"))->m_Removes, 0);
+        EXPECT_EQ(f->Stored("both")->m_Calendars, CHandlerArray({f->m_A}));
+    }
+}
+
 TEST(StoreFlush, AFirstFlushWithADeleteOrMoveStoresOnlyTheAddedItems)
 {
     // Into an empty store, plain adds go in as new items at once; a delete
@@ -533,6 +594,95 @@ TEST(StoreFlush, EveryWrittenChangeIsStampedInUtc)
     f.Flush();
     EXPECT_TRUE(f.m_A->m_Written.empty());
     EXPECT_FALSE(icalcomponent_get_first_property(f.Stored("y")->m_Component, ICAL_LASTMODIFIED_PROPERTY));
+}
+
+// A merge of many stored items takes them out of their day buckets and the
+// task list together: what it leaves is what merging them one by one leaves,
+// every list in the same order and each item in it once, and the calendar
+// is written once with the same items. Events move to other days, series
+// cover every day, an item changes its kind and one is deleted among them.
+TEST(StoreFlush, ALargeMergeLeavesTheStoreAsMergingItemsOneByOne)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ScopedClock clock(wxDateTime(15, wxDateTime::Mar, 2025, 14, 30, 5));
+    auto item = [](int i, const std::string& summary, int shift, bool otherKind)
+    {
+        const std::string uid = "i" + std::to_string(i);
+        char date[16];
+        snprintf(date, sizeof date, "202503%02d", 1 + (i * 7 + shift) % 28);
+        const int kind = otherKind ? (i % 3 == 2 ? 0 : 2) : i % 3;
+        if (kind == 0)
+            return Event(uid, summary, std::string("DTSTART:") + date + "T090000Z\nDTEND:" + date + "T100000Z\n");
+        if (kind == 1)
+            return Event(uid, summary, std::string("DTSTART:") + date + "T080000Z\nRRULE:FREQ=DAILY\n");
+        return "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\nDUE:" + date + "T120000Z\r\nEND:VTODO\r\n";
+    };
+    const int count = 160;
+    std::vector<int> changed;
+    for (int i = 0; i < count; i += 2)
+        changed.push_back(i);
+    ASSERT_GE(changed.size(), 64u);
+    auto change = [&](StoreFixture& f, int i)
+    {
+        if (i == 40)
+            f.Add(Event("i40", "", ""), {}, CCalendarManager::ADD_DELETE);
+        else
+            f.Add(item(i, "c" + std::to_string(i), 3, i == 30 || i == 32), {f.m_A},
+                  CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+    };
+    StoreFixture together;
+    StoreFixture oneByOne;
+    for (StoreFixture* f : {&together, &oneByOne})
+    {
+        for (int i = 0; i < count; i++)
+            f->Add(item(i, "s" + std::to_string(i), 0, false), {f->m_A});
+        f->Flush();
+    }
+    for (int i : changed)
+        change(together, i);
+    together.Flush();
+    for (int i : changed)
+    {
+        change(oneByOne, i);
+        oneByOne.Flush();
+    }
+
+    auto lists = [](StoreFixture& f)
+    {
+        std::vector<std::string> seen;
+        auto line = [](const char* name, const CComponentArray& items)
+        {
+            std::string text = name;
+            std::set<const CalendarComponent*> once;
+            for (const CalendarComponent* entry : items)
+            {
+                text += std::string(" ") + icalcomponent_get_summary(entry->m_Component);
+                if (!once.insert(entry).second)
+                    text += "(again)";
+            }
+            return text;
+        };
+        for (int index = 0; index < CCalendarManager::c_DayBuckets; index++)
+            seen.push_back(line(std::to_string(index).c_str(), f.m_Store.BucketItems(index)));
+        seen.push_back(line("tasks", f.m_Store.m_Tasks));
+        return seen;
+    };
+    const std::vector<std::string> seen = lists(together);
+    EXPECT_EQ(seen, lists(oneByOne));
+    for (const std::string& list : seen)
+        EXPECT_FALSE(Has(list, "(again)")) << list;
+    EXPECT_EQ(together.MarchAndTasks(), oneByOne.MarchAndTasks());
+    EXPECT_EQ(together.Stored("i40"), nullptr);
+    ASSERT_NE(together.Stored("i30"), nullptr);
+    EXPECT_EQ(icalcomponent_isa(together.Stored("i30")->m_Component), ICAL_VTODO_COMPONENT);
+
+    EXPECT_EQ(together.m_A->m_Writes, 1);
+    std::vector<std::string> written = together.m_A->m_Written;
+    std::vector<std::string> expected = oneByOne.m_A->m_Written;
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written.size(), changed.size() - 1);
+    EXPECT_EQ(written, expected);
 }
 
 TEST(StoreFlush, EmptyFlushChangesNothingAndTellsNobody)
@@ -675,6 +825,47 @@ TEST(StoreExceptions, ExceptionBecomesItsOwnItemAndTheCalendarsSeeThemAsWritten)
     icalcomponent* clone = CCalendarManager::CloneForCalendar(master->m_Component);
     EXPECT_EQ(icalcomponent_get_first_property(clone, ICAL_EXDATE_PROPERTY), nullptr);
     icalcomponent_free(clone);
+}
+
+// A series with a stored exception carries the store's marks in memory;
+// an edit of the series (alone or among many) reaches the calendar as the
+// calendar knows it, without them.
+TEST(StoreExceptions, AnEditedSeriesReachesItsCalendarWithoutTheStoresMarks)
+{
+    for (int others : {0, 80})
+    {
+        SCOPED_TRACE(others);
+        StoreFixture f;
+        f.Add(Event("abc", "master", "DTSTART:20240108T093000Z\nDTEND:20240108T103000Z\nRRULE:FREQ=WEEKLY\n"),
+              {f.m_A});
+        f.Add(Event("abc", "moved",
+                    "RECURRENCE-ID:20240115T093000Z\nDTSTART:20240116T093000Z\nDTEND:20240116T103000Z\n"),
+              {f.m_A});
+        for (int i = 0; i < others; i++)
+            f.Add(Event("o" + std::to_string(i), "other", "DTSTART:20240110T093000Z\n"), {f.m_A});
+        f.Flush();
+        ASSERT_NE(CUtil::GetFirstXProperty(f.Stored("abc")->m_Component, "X-VANTORELLE-READONLY"), nullptr);
+
+        f.Add(Event("abc", "renamed", "DTSTART:20240108T093000Z\nDTEND:20240108T103000Z\nRRULE:FREQ=WEEKLY\n"),
+              {f.m_A}, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+        for (int i = 0; i < others; i++)
+            f.Add(Event("o" + std::to_string(i), "edited", "DTSTART:20240110T093000Z\n"), {f.m_A},
+                  CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+        f.Flush();
+        ASSERT_EQ(f.m_A->m_Writes, 1);
+        ASSERT_EQ(f.m_A->m_Written.size(), static_cast<size_t>(others + 1));
+        for (const std::string& text : f.m_A->m_Written)
+        {
+            EXPECT_FALSE(Has(text, "X-VANTORELLE")) << text;
+            EXPECT_FALSE(Has(text, "EXDATE")) << text;
+        }
+        // In memory the series is marked and excludes its moved occurrence
+        // again.
+        CalendarComponent* master = f.Stored("abc");
+        EXPECT_STREQ(icalcomponent_get_summary(master->m_Component), "renamed");
+        EXPECT_TRUE(CUtil::IsReadOnly(master->m_Component, nullptr, true));
+        EXPECT_NE(icalcomponent_get_first_property(master->m_Component, ICAL_EXDATE_PROPERTY), nullptr);
+    }
 }
 
 TEST(StoreThreads, WorkersHandItemsInWhileTheMainThreadFlushes)

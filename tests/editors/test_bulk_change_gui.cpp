@@ -225,6 +225,69 @@ TEST_F(BulkDialog, EachRowChangesTheItemsOfWritableCalendarsOnly)
     }
 }
 
+// Many items of several calendars, as a list selects them: every changed
+// copy reaches the store once, in the order of the items, with the
+// calendars of its item, and each calendar is written once; the items of a
+// read-only calendar among them stay.
+TEST_F(BulkDialog, ManyItemsReachTheStoreInTheirOrderWithTheirCalendars)
+{
+    const int count = 200;
+    Install({{"Home", Tasks("h", count)}, {"Work", Tasks("w", count)}, {"Archive", Tasks("a", 50)}}, "", {"Archive"});
+    const std::string archive = File("Archive");
+    const std::vector<CalendarComponent*> home = Items("h", count);
+    const std::vector<CalendarComponent*> work = Items("w", count);
+    const std::vector<CalendarComponent*> archived = Items("a", 50);
+    std::vector<CalendarComponent*> items;
+    std::vector<std::string> order;
+    for (int i = 0; i < count; i++)
+    {
+        items.push_back(home[i]);
+        items.push_back(work[i]);
+        order.push_back("h" + std::to_string(i));
+        order.push_back("w" + std::to_string(i));
+        if (i < 50)
+            items.push_back(archived[i]);
+    }
+    Request request;
+    request.m_Rows[ROW_SUMMARY] = true;
+    request.m_Summary = "Renamed";
+    request.m_Rows[ROW_LOCATION] = true;
+    request.m_Location = wxString::FromUTF8("Café");
+    const Result result = Apply(&m_Store, items, request);
+    EXPECT_EQ(result.m_Changed, 2 * count);
+    EXPECT_EQ(result.m_Unchanged.size(), 50u);
+    const std::string before = File("Home");
+    Flush();
+
+    // The changed tasks are listed after the others, in the items' order.
+    std::vector<std::string> listed;
+    for (CalendarComponent* task : m_Store.m_Tasks)
+    {
+        const std::string uid = icalcomponent_get_uid(task->m_Component);
+        if (uid[0] == 'a')
+            continue;
+        listed.push_back(uid);
+        EXPECT_STREQ(icalcomponent_get_summary(task->m_Component), "Renamed") << uid;
+        EXPECT_STREQ(icalcomponent_get_location(task->m_Component), "Café") << uid;
+        ASSERT_EQ(task->m_Calendars.size(), 1u) << uid;
+        EXPECT_EQ(Narrow(task->m_Calendars[0]->m_Name), uid[0] == 'h' ? "Home" : "Work") << uid;
+    }
+    EXPECT_EQ(listed, order);
+    ASSERT_TRUE(FileChanged("Home", before));
+    ASSERT_TRUE(Pump([&] { return File("Work").find("SUMMARY:Renamed") != std::string::npos; }));
+    for (const char* calendar : {"Home", "Work"})
+    {
+        const std::vector<std::string> facts = IcsFacts(m_Paths[calendar], "LOCATION");
+        for (int i = 0; i < count; i++)
+        {
+            const std::string uid = std::string(1, static_cast<char>(tolower(calendar[0]))) + std::to_string(i);
+            EXPECT_EQ(FactsOf(facts, uid, "SUMMARY"), std::vector<std::string>{"Renamed|"}) << uid;
+            EXPECT_EQ(FactsOf(facts, uid, "LOCATION"), std::vector<std::string>{"Café|"}) << uid;
+        }
+    }
+    EXPECT_EQ(File("Archive"), archive);
+}
+
 TEST_F(BulkDialog, AnEventBecomesATaskAndTheOldOneGoesAfterTheWrite)
 {
     Install({{"Home", "BEGIN:VEVENT\r\nUID:meeting\r\nDTSTAMP:20260101T000000Z\r\n"
@@ -252,6 +315,67 @@ TEST_F(BulkDialog, AnEventBecomesATaskAndTheOldOneGoesAfterTheWrite)
     EXPECT_EQ(FactsOf(facts, uid, "DUE"), std::vector<std::string>{"20260312T100000|Europe/Berlin"});
     EXPECT_EQ(FactsOf(facts, uid, "SUMMARY"), std::vector<std::string>{"Meeting|"});
     EXPECT_EQ(m_Store.GetComponent("meeting"), nullptr);
+}
+
+// Counts the write reports of one calendar, as the control window hears
+// them.
+class ReportCounter : public IWriteReportListener
+{
+public:
+    explicit ReportCounter(const wxString& calendar) : m_Calendar(calendar) { AddWriteReportListener(this); }
+    ~ReportCounter() override { RemoveWriteReportListener(this); }
+    void OnWriteReport(bool success, const wxString& calendar, const wxArrayString&, const wxString&) override
+    {
+        if (calendar == m_Calendar)
+            (success ? m_Written : m_Failed)++;
+    }
+    wxString m_Calendar;
+    int m_Written = 0;
+    int m_Failed = 0;
+};
+
+// Many items change their type: the new copies are written in one pass of
+// the calendar, and once that was reported the old items go in one more,
+// not one for each item.
+TEST_F(BulkDialog, ManyItemsChangeTypeInOneWriteAndOneRemoval)
+{
+    const int count = 300;
+    std::string events;
+    for (int i = 0; i < count; i++)
+        events += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) +
+                  "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nDTEND:20260312T090000Z\r\n"
+                  "SUMMARY:Event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    Install({{"Home", events}});
+    ReportCounter reports("Home");
+    Request request;
+    request.m_Rows[ROW_TYPE] = true;
+    request.m_ToTask = true;
+    const Result result = Apply(&m_Store, Items("e", count), request);
+    EXPECT_EQ(result.m_Changed, count);
+    EXPECT_EQ(CReplacements::Get().GetPendingCount(), static_cast<size_t>(count));
+    Flush();
+    ASSERT_TRUE(Pump([&] { return CReplacements::Get().GetPendingCount() == 0; }));
+    ASSERT_TRUE(Pump([&] { return File("Home").find("BEGIN:VEVENT") == std::string::npos; }));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(reports.m_Written, 2);
+    EXPECT_EQ(reports.m_Failed, 0);
+
+    const std::string text = File("Home");
+    size_t tasks = 0;
+    for (size_t at = text.find("BEGIN:VTODO"); at != std::string::npos; at = text.find("BEGIN:VTODO", at + 1))
+        tasks++;
+    EXPECT_EQ(tasks, static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+    {
+        EXPECT_EQ(m_Store.GetComponent(wxString::Format("e%d", i)), nullptr) << i;
+        EXPECT_NE(text.find("SUMMARY:Event " + std::to_string(i) + "\r\n"), std::string::npos) << i;
+    }
+    size_t stored = 0;
+    for (const auto& entry : m_Store.m_Components)
+        if (entry.second && entry.second->m_Component &&
+            icalcomponent_isa(entry.second->m_Component) == ICAL_VTODO_COMPONENT)
+            stored++;
+    EXPECT_EQ(stored, static_cast<size_t>(count));
 }
 
 TEST_F(BulkDialog, WhenTheNewCopyIsNotWrittenTheOldItemStaysAndTheUserIsTold)
