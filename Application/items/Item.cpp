@@ -170,13 +170,6 @@ CContextMenu* CItem::GetContextMenu(const wxPoint&, wxString&)
     return nullptr;
 }
 
-const wxString& CItem::GetGUID() const
-{
-    if (m_GUID.empty())
-        m_GUID = CUtil::CreateGUID();
-    return m_GUID;
-}
-
 void CItem::SetWindow(IItemWindow* window)
 {
     m_Window = window;

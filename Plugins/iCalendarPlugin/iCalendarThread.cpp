@@ -326,7 +326,7 @@ public:
     // (before its END piece).
     void PieceAdded(int calendar)
     {
-        const std::vector<CCalendarFileText::Piece>& pieces = m_File.m_Calendars[calendar].pieces;
+        const CCalendarFileText::PieceArray& pieces = m_File.m_Calendars[calendar].pieces;
         const bool ended = pieces.size() >= 2 && pieces.back().kind == CCalendarFileText::PIECE_END;
         Note(calendar, pieces.size() - (ended ? 2 : 1));
     }
@@ -345,9 +345,12 @@ private:
             return rank != other.rank ? rank < other.rank : piece < other.piece;
         }
     };
-    static std::string Key(const std::string& uid, const std::string& recurrenceId)
+    static std::string Key(std::string_view uid, std::string_view recurrenceId)
     {
-        return uid + '\n' + recurrenceId;
+        std::string key;
+        key.reserve(uid.size() + 1 + recurrenceId.size());
+        key.append(uid).append(1, '\n').append(recurrenceId);
+        return key;
     }
     void SetRank(int calendar, size_t position)
     {
@@ -362,7 +365,7 @@ private:
             return;
         if (piece.name == "VTIMEZONE")
         {
-            m_Zones.insert(piece.tzid);
+            m_Zones.insert(piece.tzid.str());
             return;
         }
         std::vector<Place>& places = m_Items[Key(piece.uid, piece.recurrenceId)];
@@ -1385,7 +1388,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             for (CCalendarFileText::Piece& piece : calendar.pieces)
             {
                 if (piece.kind == CCalendarFileText::PIECE_COMPONENT && piece.name != "VTIMEZONE")
-                    byUid[piece.uid].push_back(&piece);
+                    byUid[piece.uid.str()].push_back(&piece);
             }
         }
         for (icalcomponent* component : batch)
