@@ -112,6 +112,14 @@ protected:
         return m_Store.m_PendingComponents.size();
     }
 
+    // Items the workers handed over, taken by the store or not: a control
+    // window merges a calendar's items as soon as its worker's pass ends.
+    size_t Arrived()
+    {
+        wxMutexLocker lock(m_Store.m_Mutex);
+        return m_Store.m_PendingComponents.size() + m_Store.m_Components.size();
+    }
+
     std::unique_ptr<CConfigFile> m_File;
     std::unique_ptr<CConfig> m_Model;
     CPluginManager m_Plugins;

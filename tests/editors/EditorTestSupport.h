@@ -222,7 +222,7 @@ protected:
                     expected++;
             ASSERT_TRUE(m_Store.FindHandler(wxString::FromUTF8(path.first.c_str()))->Read());
         }
-        ASSERT_TRUE(Pump([&] { return Pending() >= expected; }));
+        ASSERT_TRUE(Pump([&] { return Arrived() >= expected; }));
         bool written = true;
         m_Store.FlushComponents(written);
     }

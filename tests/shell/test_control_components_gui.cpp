@@ -100,7 +100,7 @@ protected:
         for (const char* name : {"Work", "Home"})
             ASSERT_TRUE(m_Store.FindHandler(name)->Read());
         const size_t expected = 15;
-        ASSERT_TRUE(Pump([&] { return Pending() >= expected; }));
+        ASSERT_TRUE(Pump([&] { return Arrived() >= expected; }));
         bool written = true;
         m_Store.FlushComponents(written);
         ASSERT_NE(m_Store.GetComponent("daily-1"), nullptr);
