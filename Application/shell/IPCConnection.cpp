@@ -286,10 +286,12 @@ CIPCConnection::eStep CIPCConnection::HandleMessage()
         if (m_Input.size() < offset + 1)
             return STEP_MORE;
         m_Input.erase(0, offset + 1);
-        const wxScopedCharBuffer answer = OnRequest(m_Topic, name).utf8_str();
+        // The answer's bytes are copied before the answer itself goes: the
+        // toolkit's UTF-8 buffer of a string lives only as long as it.
+        const std::string answer(OnRequest(m_Topic, name).utf8_str());
         std::string reply(1, static_cast<char>(IPC_REQUEST_REPLY));
-        AppendSize(reply, answer.length() + 1);
-        reply.append(answer.data(), answer.length() + 1);
+        AppendSize(reply, answer.size() + 1);
+        reply.append(answer.c_str(), answer.size() + 1);
         m_AwaitsAnswer = false;
         return Send(reply) ? STEP_DONE : STEP_CLOSE;
     }
