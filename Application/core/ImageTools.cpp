@@ -980,7 +980,7 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
     if (!darkVariant && invertInDarkMode && dark)
         Invert(image);
     RescaleForDPI(image);
-    if (wxTheApp && wxTheApp->GetLayoutDirection() == wxLayout_RightToLeft)
+    if (CUtil::GetLayoutDirection() == wxLayout_RightToLeft)
     {
         wxImage* mirrored = Mirror(true, image);
         image = *mirrored;

@@ -294,6 +294,9 @@ public:
     // Scales the top-left and bottom-right pixels; the size follows them.
     static class wxRect GetScaledRect(const class wxRect& rect, const class IWindowKey* window, bool inverse);
     static double GetDPIScale();
+    // The running program's layout direction (wxLayoutDirection); the
+    // default one when no GUI application object runs (a console one may).
+    static int GetLayoutDirection();
     // A top-left position for the rectangle that leaves at least
     // min(width, minWidth) x min(height, minHeight) of it on a display,
     // moving it as little as possible; its own position when enough of it is

@@ -5,6 +5,7 @@
 #include "Displays.h"
 #include "WindowKey.h"
 
+#include <wx/app.h>
 #include <wx/gdicmn.h>
 #include <wx/toplevel.h>
 
@@ -142,6 +143,12 @@ wxRect CUtil::GetScaledRect(const wxRect& rect, const IWindowKey* window, bool i
 double CUtil::GetDPIScale()
 {
     return 1.0;
+}
+
+int CUtil::GetLayoutDirection()
+{
+    const wxApp* application = dynamic_cast<const wxApp*>(wxAppConsole::GetInstance());
+    return application ? static_cast<int>(application->GetLayoutDirection()) : static_cast<int>(wxLayout_Default);
 }
 
 wxPoint CUtil::MapRectangleToScreen(const wxRect& rect, int minWidth, int minHeight, bool force)

@@ -30,13 +30,13 @@ CDialogAlarm::CDialogAlarm(wxWindow* parent)
     if (!wxXmlResource::Get()->LoadDialog(this, parent, "AlarmSound"))
         Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "AlarmSound");
     SetTitle(_("Choose Alarm") + " .:. " + CVantorelle::GetApplicationTitle());
-    m_Default = wxDynamicCast(FindWindow(ID_DEFAULT), wxRadioButton);
-    m_Custom = wxDynamicCast(FindWindow(ID_CUSTOM), wxRadioButton);
-    m_None = wxDynamicCast(FindWindow(ID_NONE), wxRadioButton);
-    m_DefaultPreview = wxDynamicCast(FindWindow(ID_DEFAULT_PREVIEW), wxButton);
-    m_File = wxDynamicCast(FindWindow(ID_FILE), wxTextCtrl);
-    m_Browse = wxDynamicCast(FindWindow(ID_BROWSE), wxButton);
-    m_CustomPreview = wxDynamicCast(FindWindow(ID_CUSTOM_PREVIEW), wxButton);
+    m_Default = dynamic_cast<wxRadioButton*>(FindWindow(ID_DEFAULT));
+    m_Custom = dynamic_cast<wxRadioButton*>(FindWindow(ID_CUSTOM));
+    m_None = dynamic_cast<wxRadioButton*>(FindWindow(ID_NONE));
+    m_DefaultPreview = dynamic_cast<wxButton*>(FindWindow(ID_DEFAULT_PREVIEW));
+    m_File = dynamic_cast<wxTextCtrl*>(FindWindow(ID_FILE));
+    m_Browse = dynamic_cast<wxButton*>(FindWindow(ID_BROWSE));
+    m_CustomPreview = dynamic_cast<wxButton*>(FindWindow(ID_CUSTOM_PREVIEW));
     UpdateControls();
 }
 

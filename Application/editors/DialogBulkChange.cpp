@@ -72,7 +72,7 @@ CDialogBulkChange::CDialogBulkChange(wxWindow* parent, const std::vector<Calenda
     SetMinSize(wxSize(static_cast<int>(600 * scale), static_cast<int>(300 * scale)));
     SetSize(wxSize(static_cast<int>(600 * scale), static_cast<int>(500 * scale)));
 
-    if (wxScrolledWindow* scroll = wxDynamicCast(FindWindowByName("m_scrolledWindow", this), wxScrolledWindow))
+    if (wxScrolledWindow* scroll = dynamic_cast<wxScrolledWindow*>(FindWindowByName("m_scrolledWindow", this)))
     {
         scroll->SetScrollbars(0, 5, 0, 5);
         m_FieldSizer = scroll->GetSizer();
@@ -173,13 +173,13 @@ void CDialogBulkChange::FillControlLists()
             const size_t row = position / 2;
             if (!window || row >= static_cast<size_t>(c_Rows))
                 continue;
-            if (wxCheckBox* box = wxDynamicCast(window, wxCheckBox))
+            if (wxCheckBox* box = dynamic_cast<wxCheckBox*>(window))
             {
                 m_TickBoxes[row] = box;
                 box->SetId(ID_TICK_FIRST + static_cast<int>(position));
                 box->Bind(wxEVT_CHECKBOX, &CDialogBulkChange::OnCheckboxClicked, this);
             }
-            else if (wxPanel* panel = wxDynamicCast(window, wxPanel))
+            else if (wxPanel* panel = dynamic_cast<wxPanel*>(window))
                 m_Panels[row] = panel;
         }
     }

@@ -226,7 +226,7 @@ void CDialogComponent::InitializeControls()
     if (m_StartTime && m_EndTime)
         FillTimeLists({m_StartTime, m_EndTime}, true);
 
-    m_OkButton = wxDynamicCast(FindWindow(ID_OK), wxButton);
+    m_OkButton = dynamic_cast<wxButton*>(FindWindow(ID_OK));
     if (m_OkButton)
         m_OkButton->SetDefault();
     CreateMenu();
@@ -318,26 +318,26 @@ void CDialogComponent::CreateButtonRow(wxSizer* column)
 
 void CDialogComponent::FindControls()
 {
-    m_Calendar = wxDynamicCast(FindWindow(ID_CALENDAR), wxComboBox);
-    m_Category = wxDynamicCast(FindWindow(ID_CATEGORY), wxBitmapComboBox);
-    m_Repeat = wxDynamicCast(FindWindow(ID_REPEAT), wxCheckBox);
-    m_Interval = wxDynamicCast(FindWindow(ID_INTERVAL), wxSpinCtrl);
-    m_Frequency = wxDynamicCast(FindWindow(ID_FREQUENCY), wxComboBox);
+    m_Calendar = dynamic_cast<wxComboBox*>(FindWindow(ID_CALENDAR));
+    m_Category = dynamic_cast<wxBitmapComboBox*>(FindWindow(ID_CATEGORY));
+    m_Repeat = dynamic_cast<wxCheckBox*>(FindWindow(ID_REPEAT));
+    m_Interval = dynamic_cast<wxSpinCtrl*>(FindWindow(ID_INTERVAL));
+    m_Frequency = dynamic_cast<wxComboBox*>(FindWindow(ID_FREQUENCY));
     // Index 0 is Sunday (1026), 1 Monday (1020) and so on.
-    m_Weekdays[0] = wxDynamicCast(FindWindow(ID_SUNDAY), wxCheckBox);
+    m_Weekdays[0] = dynamic_cast<wxCheckBox*>(FindWindow(ID_SUNDAY));
     for (int day = 1; day < 7; day++)
-        m_Weekdays[day] = wxDynamicCast(FindWindow(ID_MONDAY + day - 1), wxCheckBox);
+        m_Weekdays[day] = dynamic_cast<wxCheckBox*>(FindWindow(ID_MONDAY + day - 1));
     for (int i = 0; i < 6; i++)
-        m_Monthly[i] = wxDynamicCast(FindWindow(ID_MONTHLY_FIRST + i), wxRadioButton);
-    m_NoEnd = wxDynamicCast(FindWindow(ID_NO_END), wxRadioButton);
-    m_EndAfter = wxDynamicCast(FindWindow(ID_END_AFTER), wxRadioButton);
-    m_Count = wxDynamicCast(FindWindow(ID_COUNT), wxSpinCtrl);
-    m_EndBy = wxDynamicCast(FindWindow(ID_END_BY), wxRadioButton);
-    m_Until = wxDynamicCast(FindWindow(ID_UNTIL), wxDatePickerCtrl);
-    m_Exceptions = wxDynamicCast(FindWindow(ID_EXCEPTIONS), wxListBox);
-    m_ExceptionDate = wxDynamicCast(FindWindow(ID_EXCEPTION_DATE), wxDatePickerCtrl);
-    m_ExceptionAdd = wxDynamicCast(FindWindow(ID_EXCEPTION_ADD), wxButton);
-    m_ExceptionDelete = wxDynamicCast(FindWindow(ID_EXCEPTION_DELETE), wxButton);
+        m_Monthly[i] = dynamic_cast<wxRadioButton*>(FindWindow(ID_MONTHLY_FIRST + i));
+    m_NoEnd = dynamic_cast<wxRadioButton*>(FindWindow(ID_NO_END));
+    m_EndAfter = dynamic_cast<wxRadioButton*>(FindWindow(ID_END_AFTER));
+    m_Count = dynamic_cast<wxSpinCtrl*>(FindWindow(ID_COUNT));
+    m_EndBy = dynamic_cast<wxRadioButton*>(FindWindow(ID_END_BY));
+    m_Until = dynamic_cast<wxDatePickerCtrl*>(FindWindow(ID_UNTIL));
+    m_Exceptions = dynamic_cast<wxListBox*>(FindWindow(ID_EXCEPTIONS));
+    m_ExceptionDate = dynamic_cast<wxDatePickerCtrl*>(FindWindow(ID_EXCEPTION_DATE));
+    m_ExceptionAdd = dynamic_cast<wxButton*>(FindWindow(ID_EXCEPTION_ADD));
+    m_ExceptionDelete = dynamic_cast<wxButton*>(FindWindow(ID_EXCEPTION_DELETE));
 }
 
 void CDialogComponent::FillTimeLists(std::initializer_list<wxComboBox*> boxes, bool lastWhenNone)
@@ -647,7 +647,7 @@ void CDialogComponent::FindAndSetFocus(wxWindow* page)
         return;
     for (wxWindow* child : page->GetChildren())
     {
-        if (child->IsShown() && !wxDynamicCast(child, wxStaticText))
+        if (child->IsShown() && !dynamic_cast<wxStaticText*>(child))
         {
             child->SetFocus();
             return;

@@ -422,7 +422,7 @@ void CDialogComponent::OnAlarmSound(wxCommandEvent& event)
 
 void CDialogComponent::OnAlarmMethodChanged(wxCommandEvent& event)
 {
-    wxComboBox* type = wxDynamicCast(event.GetEventObject(), wxComboBox);
+    wxComboBox* type = dynamic_cast<wxComboBox*>(event.GetEventObject());
     EnableAlarmControls(type, true);
     if (AlarmControl* row = FindRow(m_Alarms, event.GetEventObject()))
         row->m_Touched = true;

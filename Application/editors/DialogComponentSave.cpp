@@ -267,7 +267,7 @@ void CDialogComponent::CloseWindow()
         return;
     FindAndSetFocus(m_CommonPanel);
     if (wxWindow* sounds = wxWindow::FindWindowByName("AlarmSound"))
-        if (wxDialog* dialog = wxDynamicCast(sounds, wxDialog); dialog && dialog->IsModal())
+        if (wxDialog* dialog = dynamic_cast<wxDialog*>(sounds); dialog && dialog->IsModal())
             dialog->EndModal(0);
     CUtil::SaveWindowPosition("Dialog", m_PositionKey, this);
     m_UpdateTimer.Stop();
@@ -476,10 +476,9 @@ void CDialogComponent::EnableMenuItems()
 void CDialogComponent::ShowInfoText(const wxString& text, bool recurrenceRow, bool showClose)
 {
     wxWindow* panel = FindWindow(recurrenceRow ? ID_RECURRENCE_INFO : ID_INFO);
-    wxStaticText* message = wxDynamicCast(FindWindow(recurrenceRow ? ID_RECURRENCE_INFO_TEXT : ID_INFO_TEXT),
-                                          wxStaticText);
+    wxStaticText* message = dynamic_cast<wxStaticText*>(FindWindow(recurrenceRow ? ID_RECURRENCE_INFO_TEXT : ID_INFO_TEXT));
     wxStaticBitmap* icon =
-        wxDynamicCast(FindWindow(recurrenceRow ? ID_RECURRENCE_INFO_ICON : ID_INFO_ICON), wxStaticBitmap);
+        dynamic_cast<wxStaticBitmap*>(FindWindow(recurrenceRow ? ID_RECURRENCE_INFO_ICON : ID_INFO_ICON));
     if (panel && message && icon)
     {
         if (CWindowImplOSX::IsDarkMode())
@@ -499,7 +498,7 @@ void CDialogComponent::ShowInfoText(const wxString& text, bool recurrenceRow, bo
     }
     if (recurrenceRow)
         return;
-    if (wxButton* close = wxDynamicCast(FindWindow(ID_INFO_CLOSE), wxButton))
+    if (wxButton* close = dynamic_cast<wxButton*>(FindWindow(ID_INFO_CLOSE)))
     {
         if (m_RemoveImage.IsOk() && !close->GetBitmap().IsOk())
             close->SetBitmap(wxBitmap(m_RemoveImage));
@@ -520,7 +519,7 @@ void CDialogComponent::OnCloseInfoText(wxCommandEvent&)
 wxString CDialogComponent::GetInfoText() const
 {
     wxWindow* panel = FindWindow(ID_INFO);
-    wxStaticText* message = wxDynamicCast(FindWindow(ID_INFO_TEXT), wxStaticText);
+    wxStaticText* message = dynamic_cast<wxStaticText*>(FindWindow(ID_INFO_TEXT));
     if (!panel || !message || !panel->IsShown())
         return wxString();
     // The text as it was set, without the breaks the wrapping put in.

@@ -118,7 +118,7 @@ void CDialogTodo::InitializeControls()
         if (box && box->GetCount() > 0)
             box->SetSelection(0);
     wxWindow* defined = m_EndDate ? m_EndDate->GetPrevSibling() : nullptr;
-    if (wxStaticText* label = defined ? wxDynamicCast(defined->GetPrevSibling(), wxStaticText) : nullptr)
+    if (wxStaticText* label = defined ? dynamic_cast<wxStaticText*>(defined->GetPrevSibling()) : nullptr)
         label->SetLabel(_("Due time:"));
     Layout();
 }

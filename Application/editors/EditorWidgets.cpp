@@ -14,7 +14,7 @@ wxWindow* CreatePageButton(wxWindow* parent, int id, const wxString& label, cons
 
 void SelectPageButton(wxWindow* button)
 {
-    CHoverButton* hover = wxDynamicCast(button, CHoverButton);
+    CHoverButton* hover = dynamic_cast<CHoverButton*>(button);
     if (!hover)
         return;
     hover->selected = true;
@@ -29,7 +29,7 @@ wxWindow* CreateLink(wxWindow* parent, int id, const wxString& label, const wxSt
 
 void SetLinkLabel(wxWindow* link, const wxString& label)
 {
-    CHyperLink* hyperLink = wxDynamicCast(link, CHyperLink);
+    CHyperLink* hyperLink = dynamic_cast<CHyperLink*>(link);
     if (!hyperLink)
         return;
     hyperLink->SetLabel(label);

@@ -43,7 +43,7 @@ wxBitmap LoadBitmapFromResources(const char* name)
 {
     static std::map<wxString, wxBitmap> kept;
     const wxString key = wxString::Format("%s|%d|%g|%d", name, Dark() ? 1 : 0, CUtil::GetDPIScale(),
-                                          wxTheApp ? static_cast<int>(wxTheApp->GetLayoutDirection()) : 0);
+                                          CUtil::GetLayoutDirection());
     auto found = kept.find(key);
     if (found == kept.end())
         found = kept.emplace(key, CImageTools::LoadBitmapFromResources(name, true)).first;

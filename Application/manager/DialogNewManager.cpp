@@ -240,7 +240,7 @@ CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER), b
         if (!toolbarPanel->GetSizer())
             toolbarPanel->SetSizer(new wxBoxSizer(wxHORIZONTAL));
         CreateToolbar(toolbarPanel);
-        if (wxPanel* panel = wxDynamicCast(toolbarPanel, wxPanel))
+        if (wxPanel* panel = dynamic_cast<wxPanel*>(toolbarPanel))
             toolbarPanel->GetSizer()->Add(CreateSearch(panel), 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 10);
     }
 

@@ -260,7 +260,7 @@ void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
     // held the saves goes without writing.
     held.Release(false);
     CPendingMoves::Get().Clear();
-    if (CVantorelle* program = dynamic_cast<CVantorelle*>(wxTheApp))
+    if (CVantorelle* program = dynamic_cast<CVantorelle*>(wxAppConsole::GetInstance()))
         program->ReloadConfig();
     if (ICoreServices* services = GetCoreServices())
         PostCustomEvent(services->GetControlWindow(), CUSTOM_EVENT_REFRESH_SETTINGS, wxString());

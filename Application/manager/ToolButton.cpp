@@ -49,7 +49,7 @@ const Pictures& PicturesOf(const wxString& name)
 {
     static std::map<wxString, Pictures> kept;
     const wxString key = wxString::Format("%s|%d|%g|%d", name, CWindowImplOSX::IsDarkMode() ? 1 : 0, Scale(),
-                                          wxTheApp ? static_cast<int>(wxTheApp->GetLayoutDirection()) : 0);
+                                          CUtil::GetLayoutDirection());
     auto found = kept.find(key);
     if (found != kept.end())
         return found->second;

@@ -46,7 +46,7 @@ wxBEGIN_EVENT_TABLE(CDialogCustomize, wxDialog) EVT_BUTTON(wxID_OK, CDialogCusto
         Create(parent, wxID_ANY, wxEmptyString);
     SetTitle(_("Customize") + " .:. " + CVantorelle::GetApplicationTitle());
     for (int i = 0; i < 10; ++i)
-        m_Combos[i] = wxDynamicCast(FindWindow(c_FirstComboId + i), wxComboBox);
+        m_Combos[i] = dynamic_cast<wxComboBox*>(FindWindow(c_FirstComboId + i));
 
     const CIndexMap map = StringToMap(m_Layout);
     for (int i = 0; i < 10; ++i)

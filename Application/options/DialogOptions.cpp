@@ -237,7 +237,7 @@ void CDialogOptions::OnChangePanel(wxCommandEvent& event)
 {
     // A page change leaves the calendar list without a selection.
     if (wxListBox* calendars =
-            m_CalendarsPanel ? wxDynamicCast(m_CalendarsPanel->FindWindow(1201), wxListBox) : nullptr)
+            m_CalendarsPanel ? dynamic_cast<wxListBox*>(m_CalendarsPanel->FindWindow(1201)) : nullptr)
         if (calendars->GetSelection() != wxNOT_FOUND)
             calendars->SetSelection(wxNOT_FOUND);
     wxPanel* shown = nullptr;

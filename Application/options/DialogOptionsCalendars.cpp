@@ -198,9 +198,9 @@ wxPanel* CDialogOptions::CreateCalendarsPanel()
     wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "CalendarsPanel");
     if (!panel)
         return nullptr;
-    m_CalendarList = wxDynamicCast(panel->FindWindow(c_CalendarListId), wxListBox);
-    SetArrow(wxDynamicCast(panel->FindWindow(c_UpId), wxButton), "arrow-up.png");
-    SetArrow(wxDynamicCast(panel->FindWindow(c_DownId), wxButton), "arrow-down.png");
+    m_CalendarList = dynamic_cast<wxListBox*>(panel->FindWindow(c_CalendarListId));
+    SetArrow(dynamic_cast<wxButton*>(panel->FindWindow(c_UpId)), "arrow-up.png");
+    SetArrow(dynamic_cast<wxButton*>(panel->FindWindow(c_DownId)), "arrow-down.png");
 
     wxWindow* placeholder = panel->FindWindow(c_GridPlaceholderId);
     if (wxSizer* sizer = placeholder ? placeholder->GetContainingSizer() : nullptr)

@@ -46,7 +46,7 @@ int TransparencyType()
 template <typename T>
 T* Find(wxWindow* panel, int id)
 {
-    return panel ? wxDynamicCast(panel->FindWindow(id), T) : nullptr;
+    return panel ? dynamic_cast<T*>(panel->FindWindow(id)) : nullptr;
 }
 
 int RunChooser(const wxArrayString& choices, wxArrayInt& selections)

@@ -43,8 +43,8 @@ wxPanel* CDialogOptions::CreateHotkeysPanel()
     if (!panel)
         return nullptr;
     m_HotkeysPanel = panel;
-    m_HotkeyList = wxDynamicCast(panel->FindWindow(1300), wxListCtrl);
-    m_HotkeyFunctionChoice = wxDynamicCast(panel->FindWindow(1301), wxChoice);
+    m_HotkeyList = dynamic_cast<wxListCtrl*>(panel->FindWindow(1300));
+    m_HotkeyFunctionChoice = dynamic_cast<wxChoice*>(panel->FindWindow(1301));
     wxWindow* placeholder = panel->FindWindow(1302);
     if (placeholder)
     {

@@ -357,12 +357,12 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
     wxPanel* panel = wxXmlResource::Get()->LoadPanel(this, "SkinsPanel");
     if (!panel)
         return nullptr;
-    m_AvailableTree = wxDynamicCast(panel->FindWindow(1400), wxTreeCtrl);
-    m_ActiveTree = wxDynamicCast(panel->FindWindow(1403), wxTreeCtrl);
-    m_SkinsLeft = wxDynamicCast(panel->FindWindow(1402), wxButton);
-    m_SkinsRight = wxDynamicCast(panel->FindWindow(1401), wxButton);
-    m_SkinsAdvanced = wxDynamicCast(panel->FindWindow(1405), wxButton);
-    m_SkinsSettings = wxDynamicCast(panel->FindWindow(1407), wxButton);
+    m_AvailableTree = dynamic_cast<wxTreeCtrl*>(panel->FindWindow(1400));
+    m_ActiveTree = dynamic_cast<wxTreeCtrl*>(panel->FindWindow(1403));
+    m_SkinsLeft = dynamic_cast<wxButton*>(panel->FindWindow(1402));
+    m_SkinsRight = dynamic_cast<wxButton*>(panel->FindWindow(1401));
+    m_SkinsAdvanced = dynamic_cast<wxButton*>(panel->FindWindow(1405));
+    m_SkinsSettings = dynamic_cast<wxButton*>(panel->FindWindow(1407));
 
     if (wxWindow* placeholder = panel->FindWindow(1404))
     {

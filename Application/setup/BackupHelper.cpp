@@ -49,7 +49,8 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& path, bool* ok)
     // worker may hold while it waits for the main thread: it never runs on
     // the main thread. The main thread keeps serving its queue meanwhile,
     // in a loop of its own, with the windows disabled.
-    if (wxTheApp && wxTheApp->IsGUI() && wxThread::IsMain())
+    wxAppConsole* application = wxAppConsole::GetInstance();
+    if (application && application->IsGUI() && wxThread::IsMain())
     {
         wxWindowDisabler disabled;
         wxBusyCursor busy;
@@ -58,7 +59,7 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& path, bool* ok)
             [&]()
             {
                 written = job.Write(path, names, error);
-                wxTheApp->CallAfter([&loop]() { loop.ScheduleExit(); });
+                application->CallAfter([&loop]() { loop.ScheduleExit(); });
             });
         loop.Run();
         worker.join();

@@ -197,7 +197,7 @@ wxString CDialogAbout::ExtractTranslator(const wxString& path)
 
 void CDialogAbout::OnUpdate(wxCommandEvent&)
 {
-    wxButton* button = wxDynamicCast(FindWindow(ID_CHECK), wxButton);
+    wxButton* button = dynamic_cast<wxButton*>(FindWindow(ID_CHECK));
     if (!button || m_Thread)
         return;
     button->SetLabel(_("Please wait..."));
@@ -219,7 +219,7 @@ void CDialogAbout::OnVersionDownloaded(wxCommandEvent& event)
         m_Thread = nullptr;
         CControlWindow::CompareVantorelleVersion(version, this, true);
     }
-    if (wxButton* button = wxDynamicCast(FindWindow(ID_CHECK), wxButton))
+    if (wxButton* button = dynamic_cast<wxButton*>(FindWindow(ID_CHECK)))
     {
         button->SetLabel(_("Check for update"));
         button->Enable();

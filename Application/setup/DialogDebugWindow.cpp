@@ -91,7 +91,7 @@ CDialogDebugWindow::CDialogDebugWindow() : m_Name(c_WindowName)
         Create(nullptr, wxID_ANY, wxEmptyString);
     SetName(m_Name);
     SetTitle("Debug Window .:. " + CVantorelle::GetApplicationTitle());
-    m_Book = wxDynamicCast(FindWindow(ID_BOOK), wxBookCtrlBase);
+    m_Book = dynamic_cast<wxBookCtrlBase*>(FindWindow(ID_BOOK));
     CUtil::PlaceDialog(this, "Dialog", m_Name, 0, wxSize(800, 600), false);
     CreatePages();
 }

@@ -48,10 +48,10 @@ CDialogPrint::CDialogPrint(wxWindow* parent, bool monthGrid)
         Create(parent, wxID_ANY, wxEmptyString);
     SetTitle(_("Print items"));
 
-    m_Choice = wxDynamicCast(FindWindow(ID_CHOICE), wxRadioBox);
-    m_Start = wxDynamicCast(FindWindow(ID_START), wxDatePickerCtrl);
-    m_End = wxDynamicCast(FindWindow(ID_END), wxDatePickerCtrl);
-    m_Heading = wxDynamicCast(FindWindow(ID_HEADING), wxCheckBox);
+    m_Choice = dynamic_cast<wxRadioBox*>(FindWindow(ID_CHOICE));
+    m_Start = dynamic_cast<wxDatePickerCtrl*>(FindWindow(ID_START));
+    m_End = dynamic_cast<wxDatePickerCtrl*>(FindWindow(ID_END));
+    m_Heading = dynamic_cast<wxCheckBox*>(FindWindow(ID_HEADING));
 
     wxDateTime first = CClock::Today();
     first.SetDay(1);

@@ -11,7 +11,8 @@ namespace
 {
 bool HasDisplay()
 {
-    return wxTheApp && wxTheApp->IsGUI();
+    const wxAppConsole* application = wxAppConsole::GetInstance();
+    return application && application->IsGUI();
 }
 
 // Runs a box with the busy cursor put aside.

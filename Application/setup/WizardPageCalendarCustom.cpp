@@ -284,7 +284,7 @@ void CWizardPageCalendarCustom::OnBrowse(wxCommandEvent&)
     {
         const CalendarHandlerSetting* setting = static_cast<CalendarHandlerSetting*>(control->GetClientData());
         if (setting && setting->type == SETTING_FILE && setting->showInWizard)
-            if (wxTextCtrl* field = wxDynamicCast(control, wxTextCtrl))
+            if (wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(control))
                 field->SetValue(path);
     }
     if (config)
@@ -293,7 +293,7 @@ void CWizardPageCalendarCustom::OnBrowse(wxCommandEvent&)
 
 void CWizardPageCalendarCustom::OnComboSelect(wxCommandEvent& event)
 {
-    wxComboBox* box = wxDynamicCast(event.GetEventObject(), wxComboBox);
+    wxComboBox* box = dynamic_cast<wxComboBox*>(event.GetEventObject());
     CalendarHandlerSetting* setting = box ? static_cast<CalendarHandlerSetting*>(box->GetClientData()) : nullptr;
     if (!setting || !m_Handler)
         return;
@@ -302,7 +302,7 @@ void CWizardPageCalendarCustom::OnComboSelect(wxCommandEvent& event)
         return;
     for (wxWindow* control : m_Controls)
     {
-        wxComboBox* other = wxDynamicCast(control, wxComboBox);
+        wxComboBox* other = dynamic_cast<wxComboBox*>(control);
         const CalendarHandlerSetting* own =
             other ? static_cast<CalendarHandlerSetting*>(other->GetClientData()) : nullptr;
         if (!own)
@@ -462,14 +462,14 @@ bool CWizardPageCalendarCustom::ValidateAndSetSettings(bool fromAction)
         }
         if (type == SETTING_CHOICE || type == SETTING_VALUE_CHOICE)
         {
-            if (wxComboBox* box = wxDynamicCast(control, wxComboBox))
+            if (wxComboBox* box = dynamic_cast<wxComboBox*>(control))
             {
                 setting->intValue = box->GetSelection();
                 setting->textValue = box->GetStringSelection();
             }
             continue;
         }
-        wxTextCtrl* field = wxDynamicCast(control, wxTextCtrl);
+        wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(control);
         if (!field)
             continue;
         wxString text = field->GetValue();

@@ -70,8 +70,8 @@ CControlWindow::CControlWindow()
       m_Today(CClock::Now())
 {
     m_Scripts = new CScriptCallbacks(this);
-    if (wxTheApp)
-        wxTheApp->Bind(wxEVT_IDLE, &CControlWindow::OnAppIdle, this);
+    if (wxAppConsole* application = wxAppConsole::GetInstance())
+        application->Bind(wxEVT_IDLE, &CControlWindow::OnAppIdle, this);
     m_Timer.Start(1000);
     SetSize(1, 1);
     Hide();
@@ -79,8 +79,8 @@ CControlWindow::CControlWindow()
 
 CControlWindow::~CControlWindow()
 {
-    if (wxTheApp)
-        wxTheApp->Unbind(wxEVT_IDLE, &CControlWindow::OnAppIdle, this);
+    if (wxAppConsole* application = wxAppConsole::GetInstance())
+        application->Unbind(wxEVT_IDLE, &CControlWindow::OnAppIdle, this);
     m_Timer.Stop();
     m_RedrawTimer.Stop();
     m_ResumeTimer.Stop();

@@ -245,12 +245,12 @@ void CControlWindow::OpenTopLevel(int id)
     // is made rather than that one raised.
     wxWindow* found = nullptr;
     for (wxWindow* each : wxTopLevelWindows)
-        if (each->GetName() == name && !each->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(each))
+        if (each->GetName() == name && !each->IsBeingDeleted() && !wxAppConsole::GetInstance()->IsScheduledForDestruction(each))
         {
             found = each;
             break;
         }
-    wxTopLevelWindow* window = wxDynamicCast(found, wxTopLevelWindow);
+    wxTopLevelWindow* window = dynamic_cast<wxTopLevelWindow*>(found);
     if (!window || !window->IsTopLevel())
     {
         window = GetShellDialogs()->CreateDialog(options ? IShellDialogs::DIALOG_OPTIONS

@@ -84,8 +84,8 @@ bool GetRowTexts(wxSizerItem* rowItem, wxStaticText*& title, wxStaticText*& text
         if (!item->IsSizer() || item->GetSizer()->GetItemCount() != 2)
             continue;
         wxSizer* column = item->GetSizer();
-        wxStaticText* first = wxDynamicCast(column->GetItem(static_cast<size_t>(0))->GetWindow(), wxStaticText);
-        wxStaticText* second = wxDynamicCast(column->GetItem(static_cast<size_t>(1))->GetWindow(), wxStaticText);
+        wxStaticText* first = dynamic_cast<wxStaticText*>(column->GetItem(static_cast<size_t>(0))->GetWindow());
+        wxStaticText* second = dynamic_cast<wxStaticText*>(column->GetItem(static_cast<size_t>(1))->GetWindow());
         if (first && second)
         {
             title = first;
@@ -396,7 +396,7 @@ void CDialogMessage::DestroyWindows()
         {
             if (window->GetName() != name || window->IsBeingDeleted())
                 continue;
-            CDialogMessage* box = wxDynamicCast(window, CDialogMessage);
+            CDialogMessage* box = dynamic_cast<CDialogMessage*>(window);
             if (!box)
                 continue;
             if (box->IsModal())

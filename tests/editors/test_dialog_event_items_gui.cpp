@@ -218,7 +218,7 @@ protected:
     }
     wxString Info(CDialogComponent* editor, int id)
     {
-        wxStaticText* text = wxDynamicCast(editor->FindWindow(id), wxStaticText);
+        wxStaticText* text = dynamic_cast<wxStaticText*>(editor->FindWindow(id));
         return text ? text->GetLabel() : wxString();
     }
 

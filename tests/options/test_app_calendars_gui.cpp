@@ -274,7 +274,7 @@ TEST_F(CalendarsPage, WizardAddsAFileCalendarThatTakesEvents)
                         EXPECT_EQ(wizard->GetCurrentPage(), settings);
                         ASSERT_FALSE(m_Harness.m_Shown.empty());
                         EXPECT_EQ(m_Harness.m_Shown.back().heading, "No filename defined!");
-                        wxDynamicCast(settings->GetControls()[0], wxTextCtrl)->ChangeValue(file);
+                        dynamic_cast<wxTextCtrl*>(settings->GetControls()[0])->ChangeValue(file);
                         Next(wizard);
                         ASSERT_EQ(wizard->GetCurrentPage(), wizard->GetNamePage());
                         EXPECT_EQ(wizard->GetNamePage()->GetNameField()->GetValue(), "Work");
@@ -326,7 +326,7 @@ TEST_F(CalendarsPage, WizardRefusesAFileThatIsNoCalendar)
                         Next(wizard);
                         CWizardPageCalendarCustom* settings = wizard->GetSettingsPage();
                         ASSERT_EQ(settings->GetControls().size(), 1u);
-                        wxDynamicCast(settings->GetControls()[0], wxTextCtrl)->ChangeValue(page);
+                        dynamic_cast<wxTextCtrl*>(settings->GetControls()[0])->ChangeValue(page);
                         Next(wizard);
                         EXPECT_EQ(wizard->GetCurrentPage(), settings);
                         ASSERT_FALSE(m_Harness.m_Shown.empty());

@@ -132,14 +132,14 @@ TEST_F(OptionsInProgram, CancelLeavesTheSettingsAndTheOpacity)
     {
         CDialogOptions* dialog = OpenOptions();
         ASSERT_NE(dialog, nullptr);
-        wxSlider* normal = wxDynamicCast(dialog->FindWindow(1101), wxSlider);
+        wxSlider* normal = dynamic_cast<wxSlider*>(dialog->FindWindow(1101));
         ASSERT_TRUE(normal->IsEnabled());
         normal->SetValue(128);
         dialog->UpdateControls();
         for (CWindowContainer* window : windows)
             EXPECT_EQ(NativeAlpha(window), 128) << way;
         // Edits on every page and in the grid, all dropped.
-        wxDynamicCast(dialog->FindWindow(1005), wxCheckBox)->SetValue(true);
+        dynamic_cast<wxCheckBox*>(dialog->FindWindow(1005))->SetValue(true);
         dialog->GetAdvancedGrid()->SetPropertyValue("Snap distance", 99);
         dialog->GetAdvancedGrid()->SetPropertyValue("Time format", "%H");
         if (std::string(way) == "cancel")
@@ -167,7 +167,7 @@ TEST_F(OptionsInProgram, OkWritesAndRefreshesKeepingTheCalendars)
     SkinData* skinsBefore = app.m_SkinData;
     CDialogOptions* dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
-    wxDynamicCast(dialog->FindWindow(1005), wxCheckBox)->SetValue(true);
+    dynamic_cast<wxCheckBox*>(dialog->FindWindow(1005))->SetValue(true);
     dialog->GetAdvancedGrid()->SetPropertyValue("Snap distance", 23);
     const size_t calendars = app.m_Config->m_CalendarNames.size();
     wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);

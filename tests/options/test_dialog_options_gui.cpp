@@ -92,7 +92,7 @@ protected:
     template <typename T>
     static T* Control(CDialogOptions* dialog, int id)
     {
-        return wxDynamicCast(dialog->FindWindow(id), T);
+        return dynamic_cast<T*>(dialog->FindWindow(id));
     }
     static std::vector<wxString> Entries(wxChoice* choice)
     {

@@ -146,7 +146,7 @@ protected:
     }
     wxTextCtrl* Field(CWizardPageCalendarCustom* page, int index)
     {
-        return wxDynamicCast(page->FindControl(index), wxTextCtrl);
+        return dynamic_cast<wxTextCtrl*>(page->FindControl(index));
     }
     wxString LastTitle() const
     {

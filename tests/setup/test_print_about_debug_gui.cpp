@@ -165,7 +165,7 @@ protected:
     }
     static void Choose(CDialogPrint* dialog, int item)
     {
-        wxRadioBox* box = wxDynamicCast(dialog->FindWindow(1000), wxRadioBox);
+        wxRadioBox* box = dynamic_cast<wxRadioBox*>(dialog->FindWindow(1000));
         ASSERT_NE(box, nullptr);
         box->SetSelection(item);
         wxCommandEvent event(wxEVT_RADIOBOX, 1000);
@@ -190,7 +190,7 @@ TEST_F(SetupWindows, PrintDialogOffersWhatTheListHas)
 {
     {
         CDialogPrint tasks(nullptr, false);
-        wxRadioBox* choice = wxDynamicCast(tasks.FindWindow(1000), wxRadioBox);
+        wxRadioBox* choice = dynamic_cast<wxRadioBox*>(tasks.FindWindow(1000));
         ASSERT_NE(choice, nullptr);
         EXPECT_TRUE(choice->IsItemEnabled(0));
         EXPECT_FALSE(choice->IsItemEnabled(1));
@@ -203,10 +203,10 @@ TEST_F(SetupWindows, PrintDialogOffersWhatTheListHas)
         EXPECT_TRUE(choice->IsItemEnabled(1));
     }
     CDialogPrint events(nullptr, true);
-    wxRadioBox* choice = wxDynamicCast(events.FindWindow(1000), wxRadioBox);
-    wxDatePickerCtrl* start = wxDynamicCast(events.FindWindow(1001), wxDatePickerCtrl);
-    wxDatePickerCtrl* end = wxDynamicCast(events.FindWindow(1002), wxDatePickerCtrl);
-    wxCheckBox* heading = wxDynamicCast(events.FindWindow(1005), wxCheckBox);
+    wxRadioBox* choice = dynamic_cast<wxRadioBox*>(events.FindWindow(1000));
+    wxDatePickerCtrl* start = dynamic_cast<wxDatePickerCtrl*>(events.FindWindow(1001));
+    wxDatePickerCtrl* end = dynamic_cast<wxDatePickerCtrl*>(events.FindWindow(1002));
+    wxCheckBox* heading = dynamic_cast<wxCheckBox*>(events.FindWindow(1005));
     ASSERT_TRUE(choice && start && end && heading);
     EXPECT_EQ(events.GetTitle(), "Print items");
     EXPECT_TRUE(choice->IsItemEnabled(2));
@@ -338,7 +338,7 @@ protected:
                 count++;
         return count;
     }
-    static wxButton* CheckButton(CDialogAbout* about) { return wxDynamicCast(about->FindWindow(1001), wxButton); }
+    static wxButton* CheckButton(CDialogAbout* about) { return dynamic_cast<wxButton*>(about->FindWindow(1001)); }
 
     CConfig m_Config{false};
 };
@@ -354,7 +354,7 @@ TEST_F(AboutWindow, ShownOnceInLightAndDark)
         EXPECT_EQ(Count(), 1);
         EXPECT_EQ(about->GetName(), "About");
         EXPECT_TRUE(about->GetTitle().StartsWith("About .:. Vantorelle 64-Bit 2.20.1")) << Narrow(about->GetTitle());
-        wxHtmlWindow* html = wxDynamicCast(about->FindWindow("HtmlWindow"), wxHtmlWindow);
+        wxHtmlWindow* html = dynamic_cast<wxHtmlWindow*>(about->FindWindow("HtmlWindow"));
         ASSERT_NE(html, nullptr);
         const wxString text = html->ToText();
         EXPECT_NE(text.find("Version 2.20.1 (b176) 64 bit"), wxString::npos) << Narrow(text);

@@ -153,7 +153,7 @@ TEST_F(BitmapPanel, CanBeMadeByClassName)
 {
     wxObject* object = wxCreateDynamicObject("CBitmapPanel");
     ASSERT_NE(object, nullptr);
-    EXPECT_NE(wxDynamicCast(object, wxPanel), nullptr);
+    EXPECT_NE(dynamic_cast<wxPanel*>(object), nullptr);
     delete object;
     CBitmapPanel panel(m_Frame, true, wxSize(5, 5));
     EXPECT_EQ(panel.GetId(), 5108);

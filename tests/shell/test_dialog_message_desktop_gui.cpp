@@ -36,7 +36,7 @@ void Texts(wxWindow* window, wxWindow* box, std::vector<std::pair<wxStaticText*,
 {
     for (wxWindow* child : window->GetChildren())
     {
-        if (wxStaticText* text = wxDynamicCast(child, wxStaticText))
+        if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
         {
             const wxPoint corner = box->ScreenToClient(text->GetScreenPosition());
             found.push_back({text, wxRect(corner, text->GetSize())});

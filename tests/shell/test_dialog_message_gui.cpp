@@ -93,7 +93,7 @@ TEST_F(MessageBoxTest, IconComesFromTheResourceArchive)
     for (wxWindow* child : box->GetChildren())
         for (wxWindow* grandChild : child->GetChildren())
             if (!icon)
-                icon = wxDynamicCast(grandChild, wxStaticBitmap);
+                icon = dynamic_cast<wxStaticBitmap*>(grandChild);
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->GetBitmap().IsOk());
 }
@@ -279,7 +279,7 @@ TEST_F(MessageBoxTest, DoNotShowAgainIsRememberedAndSkipsTheBox)
         box->AddMessage(wxICON_QUESTION, "T", "M");
         box->AddDontShowThisAgain("TestQuestion");
         EXPECT_EQ(box->ShowModal(), 5103);
-        wxCheckBox* check = wxDynamicCast(box->FindWindow("TestQuestion"), wxCheckBox);
+        wxCheckBox* check = dynamic_cast<wxCheckBox*>(box->FindWindow("TestQuestion"));
         ASSERT_NE(check, nullptr);
         check->SetValue(true);
     }

@@ -266,7 +266,7 @@ void CDialogTimeZoneSelector::SelectTimeZone()
         return;
     // Queued as made: a copy of the event would lose the value.
     wxPropertyGridEvent* changed = new wxPropertyGridEvent(wxEVT_PG_CHANGED, c_ChangedEventId);
-    changed->SetPropertyGrid(wxDynamicCast(parent, wxPropertyGrid));
+    changed->SetPropertyGrid(dynamic_cast<wxPropertyGrid*>(parent));
     changed->SetProperty(m_Property);
     changed->SetPropertyValue(m_Property->GetValue());
     changed->SetEventObject(parent);
@@ -339,7 +339,7 @@ int CDialogTimeZoneSelector::FilterEvent(wxEvent& event)
     if (m_Closing || !IsShown() ||
         (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN))
         return wxEventFilter::Event_Skip;
-    wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (window && wxGetTopLevelParent(window) != this)
     {
         // After the press is handled: the popup must not go while the

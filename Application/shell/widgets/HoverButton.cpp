@@ -114,7 +114,7 @@ void CHoverButton::UpdateOtherButtonStates()
     bool nextFound = false;
     for (wxSizerItem* item : sizer->GetChildren())
     {
-        CHoverButton* button = wxDynamicCast(item->GetWindow(), CHoverButton);
+        CHoverButton* button = dynamic_cast<CHoverButton*>(item->GetWindow());
         if (!button)
             continue;
         if (button == this)

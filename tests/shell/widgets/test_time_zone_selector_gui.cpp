@@ -206,7 +206,7 @@ protected:
     static CDialogTimeZoneSelector* Popup()
     {
         for (wxWindow* window : wxTopLevelWindows)
-            if (CDialogTimeZoneSelector* popup = wxDynamicCast(window, CDialogTimeZoneSelector))
+            if (CDialogTimeZoneSelector* popup = dynamic_cast<CDialogTimeZoneSelector*>(window))
                 if (!popup->IsBeingDeleted())
                     return popup;
         return nullptr;
