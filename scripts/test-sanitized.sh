@@ -55,5 +55,15 @@ if [ -n "$found" ]; then
   done
   status=1
 fi
+# UndefinedBehaviorSanitizer in the address sanitizer's runtime writes its
+# reports to the test's own output whatever log_path says: they are found
+# in the output CTest keeps of every test.
+log="$build/Testing/Temporary/LastTest.log"
+if [ -f "$log" ] && grep -a -q -E "runtime error:|ERROR: AddressSanitizer" "$log"; then
+  echo
+  echo "Sanitizer reports in the tests' output:"
+  grep -a -E "runtime error:|ERROR: AddressSanitizer" "$log" | sort | uniq -c | head -n 40
+  status=1
+fi
 echo "Build took $(( built - start )) s, the tests $(( finished - built )) s."
 exit $status
