@@ -20,27 +20,19 @@
 // VT_BENCH_PROGRAM names another build's program to measure instead (the
 // same benchmark before and after a change). Without a display the
 // benchmark starts itself again under xvfb-run.
-#include "Generator.h"
+#include "ProgramProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -73,22 +65,7 @@ std::string FileText(const std::string& path)
 // each run gets a copy of its own, which it changes.
 std::string Calendar(int n)
 {
-    static std::map<int, std::string> paths;
-    std::string& path = paths[n];
-    if (!path.empty())
-        return path;
-    path = g_Root + "/calendar-" + std::to_string(n) + ".ics";
-    if (n == 0)
-    {
-        std::ofstream(path) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nEND:VCALENDAR\r\n";
-        return path;
-    }
-    if (!bench::WriteGeneratedCalendar(path, n))
-    {
-        fprintf(stderr, "gen-calendar.py not found\n");
-        abort();
-    }
-    return path;
+    return bench::CalendarFile(g_Root, n);
 }
 
 // A settings folder with its own copy of the calendar, monitored, without
@@ -114,25 +91,7 @@ pid_t Start(const std::string& settings, bool debug)
 {
     const std::string runtime = settings + "/runtime";
     mkdir(runtime.c_str(), 0700);
-    std::vector<std::string> words = {Program(), "--config", settings, "--multiple"};
-    if (debug)
-        words.push_back("--debug");
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0)
-            env.push_back(*entry);
-    env.push_back("XDG_RUNTIME_DIR=" + runtime);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, words[0].c_str(), nullptr, nullptr, argv.data(), envp.data());
-    return pid;
+    return bench::StartProgram(Program(), settings, runtime, debug);
 }
 
 // Processor time of all the process's threads, those that ended included,
@@ -264,9 +223,7 @@ Run RunOnce(int n, int index, bool debug, bool change)
             }
         }
     }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::StopProgram(pid);
     return run;
 }
 
@@ -316,27 +273,9 @@ BENCHMARK(ReloadAfterAnOutsideChange)
 
 int main(int argc, char** argv)
 {
-    if (!getenv("DISPLAY"))
-    {
-        // The program needs an X server: start again under a private Xvfb.
-        std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", argv[0]};
-        for (int i = 1; i < argc; ++i)
-            words.push_back(argv[i]);
-        std::vector<char*> args;
-        for (std::string& word : words)
-            args.push_back(&word[0]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
+    if (!bench::HaveDisplay(argc, argv))
         return 2;
-    }
-    char pattern[] = "/tmp/vt-reload-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
-    {
-        fprintf(stderr, "no folder for the benchmark's files\n");
-        return 2;
-    }
-    g_Root = made;
+    g_Root = bench::MakeRunFolder("/tmp/vt-reload-XXXXXX");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

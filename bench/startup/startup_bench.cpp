@@ -20,7 +20,7 @@
 // start to the calendar window showing the events of a 10,000-event
 // calendar, watched on the X server without the debug log. Without a display the
 // program starts itself again under xvfb-run.
-#include "Generator.h"
+#include "ProgramProcess.h"
 #include "IPCClient.h"
 #include "IPCConnection.h"
 #include "IPCServer.h"
@@ -36,22 +36,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <regex>
-#include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -63,19 +56,6 @@ std::string g_Root;
 // the merge waits a second for more items, then runs in slices.
 const std::chrono::seconds c_SettleTime(4);
 
-// The run's own folder, removed whole at the end: without one the run stops.
-std::string MakeRoot()
-{
-    char pattern[] = "/tmp/vt-startup-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
-    {
-        fprintf(stderr, "no folder for the run\n");
-        exit(2);
-    }
-    return made;
-}
-
 // X errors (a window gone while its picture is read) are answered by a
 // failed request, not by the end of the run.
 int IgnoreXError(Display*, XErrorEvent*)
@@ -86,20 +66,7 @@ int IgnoreXError(Display*, XErrorEvent*)
 // The generated calendar of n events (an empty calendar for 0), made once.
 std::string Calendar(int n)
 {
-    static std::map<int, std::string> paths;
-    std::string& path = paths[n];
-    if (!path.empty())
-        return path;
-    path = g_Root + "/calendar-" + std::to_string(n) + ".ics";
-    if (n == 0)
-    {
-        std::ofstream(path) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nEND:VCALENDAR\r\n";
-        return path;
-    }
-    if (bench::WriteGeneratedCalendar(path, n))
-        return path;
-    fprintf(stderr, "gen-calendar.py not found\n");
-    abort();
+    return bench::CalendarFile(g_Root, n);
 }
 
 // A settings folder that configures the calendar file and the default
@@ -121,26 +88,7 @@ std::string Settings(int n, int run, int delay = -1)
 
 pid_t Start(const std::string& settings, const std::string& runtime, bool debug)
 {
-    std::string program = VT_BIN_DIR "/vantorelle";
-    std::vector<std::string> words = {program, "--config", settings, "--multiple"};
-    if (debug)
-        words.push_back("--debug");
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0)
-            env.push_back(*entry);
-    env.push_back("XDG_RUNTIME_DIR=" + runtime);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
-    return pid;
+    return bench::StartProgram(VT_BIN_DIR "/vantorelle", settings, runtime, debug);
 }
 
 // The process id that a window carries in _NET_WM_PID; 0 when none.
@@ -264,9 +212,7 @@ Run StartOnce(int n, int index, bool debug)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::StopProgram(pid);
     return run;
 }
 
@@ -392,9 +338,7 @@ ShownRun StartAndWatch(int n, int index)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     XCloseDisplay(display);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::StopProgram(pid);
     if (!pictures.empty())
     {
         run.finalPicture = pictures.back().second;
@@ -453,21 +397,10 @@ BENCHMARK(Startup)->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
-    if (!getenv("DISPLAY"))
-    {
-        // The program needs an X server: start again under a private Xvfb.
-        std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", argv[0]};
-        for (int i = 1; i < argc; ++i)
-            words.push_back(argv[i]);
-        std::vector<char*> args;
-        for (std::string& word : words)
-            args.push_back(&word[0]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
+    if (!bench::HaveDisplay(argc, argv))
         return 2;
-    }
     wxInitializer init;
-    g_Root = MakeRoot();
+    g_Root = bench::MakeRunFolder("/tmp/vt-startup-XXXXXX");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
