@@ -5,10 +5,9 @@
 // viewed before. Timed from Read() to the month ready, in wall time and in
 // the process's processor time, beside libical's own parse of the same file
 // plus its expansion of the same 42 days, measured in the same process.
-#include "../../tests/calendar/FileCalendarStore.h"
+#include "MonthDays.h"
 #include "CustomEvent.h"
 #include "TimeConverter.h"
-#include "Generator.h"
 #include "Spread.h"
 
 #include <benchmark/benchmark.h>
@@ -39,26 +38,6 @@
 
 namespace
 {
-TempFolder& Folder()
-{
-    static TempFolder folder;
-    return folder;
-}
-
-// The generated calendar of n events, written once per run; gives its path.
-std::string CalendarPath(int n)
-{
-    static std::map<int, std::string> paths;
-    std::string& path = paths[n];
-    if (path.empty())
-    {
-        path = std::string(Folder().File(wxString::Format("c%d.ics", n)).utf8_str());
-        if (!bench::WriteGeneratedCalendar(path, n))
-            abort();
-    }
-    return path;
-}
-
 std::string FileText(const std::string& path)
 {
     std::ifstream in(path);
@@ -86,44 +65,16 @@ struct Stopwatch
     double m_Cpu;
 };
 
-// The first of the 42 days shown for a month: the Monday on or before the 1st.
-wxDateTime FirstShownDay(int year, int month)
-{
-    wxDateTime day(1, static_cast<wxDateTime::Month>(month - 1), year, 12);
-    day -= wxDateSpan::Days((day.GetWeekDay() + 6) % 7);
-    return day;
-}
-
 // libical's parse of the file and its expansion of the 42 days: every
 // occurrence of every event that touches them (counted in `found`). Gives
 // the parsed tree, for the caller to free outside the timing: opening a
 // calendar does not free it. The parse's own share goes to `parseMs`.
-struct Counter
-{
-    size_t m_Found = 0;
-};
-void CountOccurrence(icalcomponent*, struct icaltime_span*, void* data)
-{
-    static_cast<Counter*>(data)->m_Found++;
-}
 icalcomponent* LibicalParseAndExpand(const std::string& text, int year, int month, size_t& found, double& parseMs)
 {
     const Stopwatch parsing;
     icalcomponent* calendar = icalparser_parse_string(text.c_str());
     parseMs = parsing.Wall();
-    const wxDateTime first = FirstShownDay(year, month);
-    icaltimetype start = icaltime_null_time();
-    start.year = first.GetYear();
-    start.month = first.GetMonth() + 1;
-    start.day = first.GetDay();
-    start.zone = icaltimezone_get_utc_timezone();
-    icaltimetype end = start;
-    icaltime_adjust(&end, 42, 0, 0, 0);
-    Counter counter;
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-        icalcomponent_foreach_recurrence(c, start, end, CountOccurrence, &counter);
-    found = counter.m_Found;
+    found = bench::LibicalExpandMonth(calendar, year, month);
     return calendar;
 }
 
@@ -272,7 +223,7 @@ public:
     void Forget(int year = 0, int month = 0)
     {
         m_Store.Clear("Work", false);
-        m_Store.ExpectDays(year != 0 ? FirstShownDay(year, month) : wxDateTime());
+        m_Store.ExpectDays(year != 0 ? bench::FirstShownDay(year, month) : wxDateTime());
     }
 
     // Loads (or, with the calendar loaded, reloads) the calendar as the
@@ -370,24 +321,10 @@ public:
             steps++;
         }
     }
-    // The 42 day queries of the month calendar, with its window's filter
-    // (all lists empty).
+    // The 42 day queries of the month calendar (see bench::ViewMonth).
     size_t ViewMonth(int year, int month, bool tell = true)
     {
-        const ComponentFilter filter;
-        wxDateTime day = FirstShownDay(year, month);
-        // As the month calendar does before it asks.
-        if (tell)
-            m_Store.ExpectDays(day);
-        size_t found = 0;
-        for (int i = 0; i < 42; i++)
-        {
-            CComponentArray result;
-            m_Store.GetComponent(result, day, 6, &filter);
-            found += result.size();
-            day += wxDateSpan::Day();
-        }
-        return found;
+        return bench::ViewMonth(m_Store, year, month, tell);
     }
     void WaitForFreeing() { m_Store.WaitForFreeing(); }
     void ExpectNothing() { m_Store.ExpectDays(wxDateTime()); }
@@ -499,7 +436,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const bool told = state.range(1) != 0;
-    const std::string path = CalendarPath(n);
+    const std::string path = bench::CalendarPath(n);
     const std::string text = FileText(path);
     Program program(path);
     Spread wall, work, read, handIn, flush, intake, view, parse, libWall, libWork;
@@ -610,7 +547,7 @@ BENCHMARK(OpenCalendarToMonth)->Args({1000000, 1})->Iterations(1)->Unit(benchmar
 static void LongestMainThreadTask(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::string path = CalendarPath(n);
+    const std::string path = bench::CalendarPath(n);
     Program program(path);
     Spread loadLongest, reloadLongest, loadView, reloadView, loadWall, reloadWall, loadCpu, reloadCpu;
     int loadTasks = 0;
@@ -676,7 +613,7 @@ BENCHMARK(LongestMainThreadTask)->Args({100000, 0})->Args({100000, 1})->Iteratio
 static void AnsweredDays(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    Program program(CalendarPath(n));
+    Program program(bench::CalendarPath(n));
     Spread queries, answer, longest, viewAfter;
     int steps = 0;
     size_t items = 0;
@@ -780,12 +717,12 @@ int RunMemoryStage(const std::string& stage, const std::string& path)
         std::string text = FileText(path);
         icalcomponent* calendar = icalparser_parse_string(text.c_str());
         std::string().swap(text);
-        Counter counter;
+        size_t found = 0;
         icaltimetype start = icaltime_from_string("20250224T000000Z");
         icaltimetype end = icaltime_from_string("20250407T000000Z");
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
              c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-            icalcomponent_foreach_recurrence(c, start, end, CountOccurrence, &counter);
+            icalcomponent_foreach_recurrence(c, start, end, bench::CountOccurrence, &found);
         printf("%ld\n", PeakKiB());
         icalcomponent_free(calendar);
     }
@@ -830,7 +767,7 @@ double StagePeakMiB(const std::string& stage, const std::string& path, int runs,
 // toolkit ("x_libical": target at most 1.2).
 static void PeakMemory(benchmark::State& state)
 {
-    const std::string path = CalendarPath(static_cast<int>(state.range(0)));
+    const std::string path = bench::CalendarPath(static_cast<int>(state.range(0)));
     const int runs = 3;
     std::map<std::string, double> median;
     std::map<std::string, double> spread;

@@ -9,12 +9,11 @@
 // "wait_after_pass": from the worker's report that its pass ended to the
 // start of the merge; "shown_after_pass": from that report to the month
 // asked for and answered.
-#include "../../tests/calendar/FileCalendarStore.h"
+#include "MonthDays.h"
 #include "ControlWindow.h"
 #include "ShellApplication.h"
 #include "SkinData.h"
 #include "CustomEvent.h"
-#include "Generator.h"
 #include "Spread.h"
 #include "TimeConverter.h"
 
@@ -42,52 +41,13 @@ double Ms(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The generated calendar of n events, written once per run.
-std::string CalendarPath(int n)
-{
-    static TempFolder folder;
-    static std::map<int, std::string> paths;
-    std::string& path = paths[n];
-    if (path.empty())
-    {
-        path = std::string(folder.File(wxString::Format("c%d.ics", n)).utf8_str());
-        if (!bench::WriteGeneratedCalendar(path, n))
-            abort();
-    }
-    return path;
-}
-
-// The first of the 42 days shown for a month: the Monday on or before the 1st.
-wxDateTime FirstShownDay(int year, int month)
-{
-    wxDateTime day(1, static_cast<wxDateTime::Month>(month - 1), year, 12);
-    day -= wxDateSpan::Days((day.GetWeekDay() + 6) % 7);
-    return day;
-}
-
-void CountOccurrence(icalcomponent*, struct icaltime_span*, void* data)
-{
-    ++*static_cast<size_t*>(data);
-}
-
 // libical's parse of the text and its expansion of the month's 42 days, in
 // milliseconds (its freeing not included).
 double LibicalParseAndExpand(const std::string& text, int year, int month)
 {
     const Clock::time_point start = Clock::now();
     icalcomponent* calendar = icalparser_parse_string(text.c_str());
-    const wxDateTime first = FirstShownDay(year, month);
-    icaltimetype from = icaltime_null_time();
-    from.year = first.GetYear();
-    from.month = first.GetMonth() + 1;
-    from.day = first.GetDay();
-    from.zone = icaltimezone_get_utc_timezone();
-    icaltimetype to = from;
-    icaltime_adjust(&to, 42, 0, 0, 0);
-    size_t found = 0;
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-        icalcomponent_foreach_recurrence(c, from, to, CountOccurrence, &found);
+    bench::LibicalExpandMonth(calendar, year, month);
     const double ms = Ms(start, Clock::now());
     icalcomponent_free(calendar);
     return ms;
@@ -182,7 +142,7 @@ public:
     {
         m_Store.Clear("Work", false);
         m_Store.WaitForFreeing();
-        m_Store.ExpectDays(FirstShownDay(year, month));
+        m_Store.ExpectDays(bench::FirstShownDay(year, month));
     }
 
     // Read() to the month shown: the main loop runs until the control window
@@ -230,23 +190,8 @@ public:
         return found;
     }
 
-    // The 42 day queries of the month calendar, with its window's filter
-    // (all lists empty).
-    size_t ViewMonth(int year, int month)
-    {
-        const ComponentFilter filter;
-        wxDateTime day = FirstShownDay(year, month);
-        m_Store.ExpectDays(day);
-        size_t found = 0;
-        for (int i = 0; i < 42; i++)
-        {
-            CComponentArray result;
-            m_Store.GetComponent(result, day, 6, &filter);
-            found += result.size();
-            day += wxDateSpan::Day();
-        }
-        return found;
-    }
+    // The 42 day queries of the month calendar (see bench::ViewMonth).
+    size_t ViewMonth(int year, int month) { return bench::ViewMonth(m_Store, year, month); }
 
 private:
     FakeCoreServices m_Services;
@@ -265,7 +210,7 @@ private:
 static void ReadToMonthShown(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::string path = CalendarPath(n);
+    const std::string path = bench::CalendarPath(n);
     std::ifstream in(path);
     std::stringstream buffer;
     buffer << in.rdbuf();
