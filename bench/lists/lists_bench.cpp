@@ -138,18 +138,14 @@ void BM_BuildAfterChange(benchmark::State& state)
     bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
     bool other = false;
-    for (auto _ : state)
-    {
-        if (figures.ParseDue())
-        {
-            state.PauseTiming();
-            figures.Parse();
-            state.ResumeTiming();
-        }
-        other = !other;
-        bench.m_Config.m_ExcludedCalendars.Set("Test", "List", other ? wxString("Elsewhere") : wxString());
-        figures.Add(bench.TimedLayOut());
-    }
+    figures.Run(state,
+                [&]
+                {
+                    other = !other;
+                    bench.m_Config.m_ExcludedCalendars.Set("Test", "List",
+                                                           other ? wxString("Elsewhere") : wxString());
+                    return bench.TimedLayOut();
+                });
     figures.Report(state);
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
@@ -227,16 +223,7 @@ void BM_RebuildUnchanged(benchmark::State& state)
     bench.TimedLayOut();
     bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
-    for (auto _ : state)
-    {
-        if (figures.ParseDue())
-        {
-            state.PauseTiming();
-            figures.Parse();
-            state.ResumeTiming();
-        }
-        figures.Add(bench.TimedLayOut());
-    }
+    figures.Run(state, [&] { return bench.TimedLayOut(); });
     figures.Report(state);
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),

@@ -34,6 +34,23 @@ struct StepFigures
         m_Worst = std::max(m_Worst, ms);
         m_Runs++;
     }
+    // The benchmark's loop: each run adds the milliseconds the step gives
+    // (it times itself), after one parse more when one is due (outside the
+    // benchmark's timing).
+    template <class Step>
+    void Run(benchmark::State& state, Step step)
+    {
+        for (auto _ : state)
+        {
+            if (ParseDue())
+            {
+                state.PauseTiming();
+                Parse();
+                state.ResumeTiming();
+            }
+            Add(step());
+        }
+    }
     void Report(benchmark::State& state) const
     {
         const double mean = m_Total / std::max(1, m_Runs);

@@ -138,18 +138,14 @@ void BM_Build(benchmark::State& state)
     bench::StepFigures figures(Text(tasks));
     const unsigned long queries = CItemListTodo::GetTaskQueryCount();
     bool other = false;
-    for (auto _ : state)
-    {
-        if (figures.ParseDue())
-        {
-            state.PauseTiming();
-            figures.Parse();
-            state.ResumeTiming();
-        }
-        other = !other;
-        bench.m_Config.m_ExcludedCalendars.Set("Test", "List", other ? wxString("Elsewhere") : wxString());
-        figures.Add(bench.TimedLayOut());
-    }
+    figures.Run(state,
+                [&]
+                {
+                    other = !other;
+                    bench.m_Config.m_ExcludedCalendars.Set("Test", "List",
+                                                           other ? wxString("Elsewhere") : wxString());
+                    return bench.TimedLayOut();
+                });
     figures.Report(state);
     state.counters["entries"] = static_cast<double>(bench.m_List.GetEntries().size());
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
@@ -218,16 +214,7 @@ void BM_RebuildUnchanged(benchmark::State& state)
     bench::StepFigures figures(Text(tasks));
     const unsigned long queries = CItemListTodo::GetTaskQueryCount();
     const unsigned long sorts = CItemListTodo::GetSortCount();
-    for (auto _ : state)
-    {
-        if (figures.ParseDue())
-        {
-            state.PauseTiming();
-            figures.Parse();
-            state.ResumeTiming();
-        }
-        figures.Add(bench.TimedLayOut());
-    }
+    figures.Run(state, [&] { return bench.TimedLayOut(); });
     figures.Report(state);
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListTodo::GetTaskQueryCount() - queries),
                                                    benchmark::Counter::kAvgIterations);
