@@ -91,27 +91,20 @@ TEST(CheckEventOverlap, ColumnsAndSpans)
     EXPECT_EQ(CheckEventOverlap(none, true), 1);
 }
 
-// Every pair compared, as the rule states it: the per-day bookkeeping must
-// give the same columns and spans.
-int PairwiseDateColumns(CEventPositionArray& positions, std::vector<std::pair<int, int>>& result)
+// The columns and spans of n entries worked out by comparing every pair,
+// where overlap(a, b) tells whether entries a and b overlap: each entry
+// takes the first column no earlier overlapping entry holds, and spans the
+// free columns to its right. Gives the number of columns.
+template <class Overlap>
+int PairwiseColumns(size_t n, Overlap overlap, std::vector<std::pair<int, int>>& result)
 {
-    auto day = [](const wxDateTime& t) { return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay(); };
-    std::vector<std::pair<int, int>> days;
-    for (const EventPosition* p : positions)
-    {
-        wxDateTime end = p->m_End;
-        if (end != p->m_Start)
-            end -= wxTimeSpan::Minute();
-        days.push_back(std::make_pair(day(p->m_Start), day(end)));
-    }
-    const size_t n = positions.size();
     std::vector<int> column(n, 0);
     int columns = 1;
     for (size_t s = 0; s < n; s++)
     {
         std::vector<bool> used(n + 2, false);
         for (size_t r = 0; r < s; r++)
-            if (days[s].second >= days[r].first && days[r].second >= days[s].first)
+            if (overlap(r, s))
                 used[column[r]] = true;
         int c = 1;
         while (used[c])
@@ -127,8 +120,7 @@ int PairwiseDateColumns(CEventPositionArray& positions, std::vector<std::pair<in
         {
             bool taken = false;
             for (size_t o = 0; o < n; o++)
-                if (o != e && column[o] == column[e] + span && days[e].second >= days[o].first &&
-                    days[o].second >= days[e].first)
+                if (o != e && column[o] == column[e] + span && overlap(o, e))
                     taken = true;
             if (taken)
                 break;
@@ -137,6 +129,26 @@ int PairwiseDateColumns(CEventPositionArray& positions, std::vector<std::pair<in
         result.push_back(std::make_pair(column[e], span));
     }
     return columns;
+}
+
+// Every pair compared, as the rule states it: the per-day bookkeeping must
+// give the same columns and spans.
+int PairwiseDateColumns(CEventPositionArray& positions, std::vector<std::pair<int, int>>& result)
+{
+    auto day = [](const wxDateTime& t) { return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay(); };
+    std::vector<std::pair<int, int>> days;
+    for (const EventPosition* p : positions)
+    {
+        wxDateTime end = p->m_End;
+        if (end != p->m_Start)
+            end -= wxTimeSpan::Minute();
+        days.push_back(std::make_pair(day(p->m_Start), day(end)));
+    }
+    return PairwiseColumns(
+        positions.size(),
+        [&](size_t a, size_t b)
+        { return days[a].second >= days[b].first && days[b].second >= days[a].first; },
+        result);
 }
 
 TEST(CheckEventOverlap, DatesAgreeWithComparingEveryPair)
@@ -176,43 +188,14 @@ TEST(CheckEventOverlap, DatesAgreeWithComparingEveryPair)
 // Every pair compared on the times, as the rule states it.
 int PairwiseTimeColumns(const CEventPositionArray& positions, std::vector<std::pair<int, int>>& result)
 {
-    const size_t n = positions.size();
-    auto overlap = [&](size_t a, size_t b)
-    {
-        return positions[a]->m_Start.GetValue() < positions[b]->m_End.GetValue() &&
-               positions[b]->m_Start.GetValue() < positions[a]->m_End.GetValue();
-    };
-    std::vector<int> column(n, 0);
-    int columns = 1;
-    for (size_t s = 0; s < n; s++)
-    {
-        std::vector<bool> used(n + 2, false);
-        for (size_t r = 0; r < s; r++)
-            if (overlap(r, s))
-                used[column[r]] = true;
-        int c = 1;
-        while (used[c])
-            c++;
-        column[s] = c;
-        columns = std::max(columns, c);
-    }
-    result.clear();
-    for (size_t e = 0; e < n; e++)
-    {
-        int span = 1;
-        while (column[e] + span <= columns)
+    return PairwiseColumns(
+        positions.size(),
+        [&](size_t a, size_t b)
         {
-            bool taken = false;
-            for (size_t o = 0; o < n; o++)
-                if (o != e && column[o] == column[e] + span && overlap(o, e))
-                    taken = true;
-            if (taken)
-                break;
-            span++;
-        }
-        result.push_back(std::make_pair(column[e], span));
-    }
-    return columns;
+            return positions[a]->m_Start.GetValue() < positions[b]->m_End.GetValue() &&
+                   positions[b]->m_Start.GetValue() < positions[a]->m_End.GetValue();
+        },
+        result);
 }
 
 // Busy days of timed entries, some empty, some touching, many starting
