@@ -653,6 +653,26 @@ eEventResult CItemList::OnRightUp(const wxMouseEvent& event)
     return ForwardToRows(event, &CItem::OnRightUp);
 }
 
+// ---- what a build reads ----
+
+bool CItemList::CommonBuildInputs::operator==(const CommonBuildInputs& other) const
+{
+    return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Revision == other.m_Revision &&
+           m_SkinRevision == other.m_SkinRevision && m_Today == other.m_Today &&
+           m_Settings == other.m_Settings;
+}
+
+void CItemList::RecordBuildInputs(CommonBuildInputs& inputs, const wxString& settings) const
+{
+    const CCalendarManager* store = GetStore();
+    inputs.m_Store = store;
+    inputs.m_Generation = store ? store->GetGeneration() : 0;
+    inputs.m_Revision = GetRevision();
+    inputs.m_SkinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
+    inputs.m_Today = CClock::Today();
+    inputs.m_Settings = settings;
+}
+
 // ---- texts of times and days ----
 
 wxString CItemList::FormatSettingsKey()

@@ -205,6 +205,23 @@ public:
     static wxString CreateStringFromDate(const wxDateTime& date, const IWindowKey* window, wxString format);
 
 protected:
+    // What every list's build reads besides the store's items and the clock:
+    // the store and its generation, the list's and the skin's revisions,
+    // today and the window's settings as one text. A list whose build reads
+    // more records it in a record derived from this one.
+    struct CommonBuildInputs
+    {
+        const CCalendarManager* m_Store = nullptr;
+        unsigned m_Generation = 0;
+        unsigned m_Revision = 0;
+        unsigned m_SkinRevision = 0;
+        wxDateTime m_Today;
+        wxString m_Settings;
+        bool operator==(const CommonBuildInputs& other) const;
+    };
+    // Records the common inputs of a build now, with the settings text.
+    void RecordBuildInputs(CommonBuildInputs& inputs, const wxString& settings) const;
+
     // The group whose prefix starts name, or -1; rest receives what follows
     // the prefix.
     static int FindGroup(const ListGroupPrefix* prefixes, size_t count, const wxString& name, wxString& rest);

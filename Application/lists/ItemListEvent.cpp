@@ -164,9 +164,7 @@ const wxString& CItemListEvent::HeaderText(const SortableEventItem* item)
 
 bool CItemListEvent::BuildInputs::operator==(const BuildInputs& other) const
 {
-    return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Revision == other.m_Revision &&
-           m_SkinRevision == other.m_SkinRevision && m_Today == other.m_Today && m_Settings == other.m_Settings &&
-           m_Alarmed == other.m_Alarmed;
+    return CommonBuildInputs::operator==(other) && m_Alarmed == other.m_Alarmed;
 }
 
 wxString CItemListEvent::SettingsKey(const wxString& filterKey) const
@@ -231,12 +229,7 @@ void CItemListEvent::Create(bool reExpand)
     CCalendarManager* store = GetStore();
     const unsigned generation = store ? store->GetGeneration() : 0;
     BuildInputs inputs;
-    inputs.m_Store = store;
-    inputs.m_Generation = generation;
-    inputs.m_Revision = GetRevision();
-    inputs.m_SkinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
-    inputs.m_Today = CClock::Today();
-    inputs.m_Settings = SettingsKey(filterKey);
+    RecordBuildInputs(inputs, SettingsKey(filterKey));
     if (!hidePast && !m_TodayOnly)
         inputs.m_Alarmed = FindAlarmedEvents(filter, day);
 

@@ -116,15 +116,10 @@ private:
             return m_Component == other.m_Component && m_Occurrence == other.m_Occurrence;
         }
     };
-    // What a build reads besides the store's items and the clock.
-    struct BuildInputs
+    // What a build reads besides the store's items and the clock: the
+    // common inputs and the events with alarms shown.
+    struct BuildInputs : CommonBuildInputs
     {
-        const CCalendarManager* m_Store = nullptr;
-        unsigned m_Generation = 0;
-        unsigned m_Revision = 0;
-        unsigned m_SkinRevision = 0;
-        wxDateTime m_Today;
-        wxString m_Settings;
         std::vector<AlarmedEvent> m_Alarmed;
         bool operator==(const BuildInputs& other) const;
     };

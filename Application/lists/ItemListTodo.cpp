@@ -192,9 +192,8 @@ void CItemListTodo::ShowTodayOnly()
 
 bool CItemListTodo::BuildInputs::operator==(const BuildInputs& other) const
 {
-    return m_Store == other.m_Store && m_Generation == other.m_Generation && m_Tasks == other.m_Tasks &&
-           m_TasksRevision == other.m_TasksRevision && m_Revision == other.m_Revision &&
-           m_SkinRevision == other.m_SkinRevision && m_Today == other.m_Today && m_Settings == other.m_Settings;
+    return CommonBuildInputs::operator==(other) && m_Tasks == other.m_Tasks &&
+           m_TasksRevision == other.m_TasksRevision;
 }
 
 wxString CItemListTodo::SettingsKey() const
@@ -237,14 +236,9 @@ void CItemListTodo::Create(bool reExpand)
     CCalendarManager* store = GetStore();
     CTaskManager* taskStates = GetTasks();
     BuildInputs inputs;
-    inputs.m_Store = store;
-    inputs.m_Generation = store ? store->GetGeneration() : 0;
+    RecordBuildInputs(inputs, SettingsKey());
     inputs.m_Tasks = taskStates;
     inputs.m_TasksRevision = taskStates ? taskStates->GetRevision() : 0;
-    inputs.m_Revision = GetRevision();
-    inputs.m_SkinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
-    inputs.m_Today = CClock::Today();
-    inputs.m_Settings = SettingsKey();
     if (BuildStands(inputs) && CanKeepRows(reExpand))
     {
         m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;

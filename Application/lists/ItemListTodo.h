@@ -247,17 +247,12 @@ protected:
     // Ends a drag that runs, without a change, when the rows are built anew.
     void EndDragOnRebuild();
 
-    // What a build reads besides the store's tasks and the clock.
-    struct BuildInputs
+    // What a build reads besides the store's tasks and the clock: the
+    // common inputs and the task states with their revision.
+    struct BuildInputs : CommonBuildInputs
     {
-        const CCalendarManager* m_Store = nullptr;
-        unsigned m_Generation = 0;
         const CTaskManager* m_Tasks = nullptr;
         unsigned m_TasksRevision = 0;
-        unsigned m_Revision = 0;
-        unsigned m_SkinRevision = 0;
-        wxDateTime m_Today;
-        wxString m_Settings;
         bool operator==(const BuildInputs& other) const;
     };
     // Every window setting a build reads, as one text.
