@@ -1,9 +1,11 @@
 #pragma once
 // What the load benchmarks share: the generated calendars, the 42 days the
-// month calendar shows for a month, libical's expansion of those days and
-// the month calendar's queries for them.
+// month calendar shows for a month, libical's expansion of those days, the
+// month calendar's queries for them and the months the iterations view.
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "Generator.h"
+
+#include <benchmark/benchmark.h>
 
 #include <libical/ical.h>
 
@@ -79,5 +81,30 @@ inline size_t ViewMonth(CCalendarManager& store, int year, int month, bool tell 
         day += wxDateSpan::Day();
     }
     return found;
+}
+
+// The iterations of a benchmark that opens the calendar: each views another
+// month, never viewed before; `untimed(year, month)` runs first with the
+// timer paused, then `timed(year, month)`. The months lie evenly over the
+// generated calendar's five years, from its first month to its last: the
+// month its user sees today, when every series has begun, is the one that
+// shows the most.
+template <typename Untimed, typename Timed>
+inline void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
+{
+    const int lastMonth = 5 * 12 - 1;
+    const long long count = static_cast<long long>(state.max_iterations);
+    long long iteration = 0;
+    for (auto _ : state)
+    {
+        const int month = count > 1 ? static_cast<int>(iteration * lastMonth / (count - 1)) : lastMonth;
+        ++iteration;
+        const int year = 2022 + month / 12;
+        const int m = 1 + month % 12;
+        state.PauseTiming();
+        untimed(year, m);
+        state.ResumeTiming();
+        timed(year, m);
+    }
 }
 } // namespace bench

@@ -388,30 +388,6 @@ private:
     std::thread m_Thread;
 };
 
-// The iterations of a benchmark that opens the calendar: each views another
-// month, never viewed before; `untimed(year, month)` runs first with the
-// timer paused, then `timed(year, month)`. The months lie evenly over the
-// generated calendar's five years, from its first month to its last: the
-// month its user sees today, when every series has begun, is the one that
-// shows the most.
-template <typename Untimed, typename Timed>
-void EachMonth(benchmark::State& state, Untimed untimed, Timed timed)
-{
-    const int lastMonth = 5 * 12 - 1;
-    const long long count = static_cast<long long>(state.max_iterations);
-    long long iteration = 0;
-    for (auto _ : state)
-    {
-        const int month = count > 1 ? static_cast<int>(iteration * lastMonth / (count - 1)) : lastMonth;
-        ++iteration;
-        const int year = 2022 + month / 12;
-        const int m = 1 + month % 12;
-        state.PauseTiming();
-        untimed(year, m);
-        state.ResumeTiming();
-        timed(year, m);
-    }
-}
 } // namespace
 
 // Each iteration opens the calendar afresh (the store forgets it first,
@@ -496,7 +472,7 @@ static void OpenCalendarToMonth(benchmark::State& state)
         intake.Add(handInMs + flushMs);
         view.Add(viewMs);
     };
-    EachMonth(state, compare, open);
+    bench::EachMonth(state, compare, open);
     state.counters["wall_best_ms"] = wall.Best();
     state.counters["wall_median_ms"] = wall.Median();
     state.counters["wall_worst_ms"] = wall.Worst();
@@ -580,7 +556,7 @@ static void LongestMainThreadTask(benchmark::State& state)
             fprintf(stderr, "load longest %.1f ms of %d tasks, reload longest %.1f ms of %d tasks\n",
                     loadLongest.m_Values.back(), loadTasks, longest, reloadTasks);
     };
-    EachMonth(state, forget, load);
+    bench::EachMonth(state, forget, load);
     state.counters["load_longest_best_ms"] = loadLongest.Best();
     state.counters["load_longest_median_ms"] = loadLongest.Median();
     state.counters["load_longest_worst_ms"] = loadLongest.Worst();
@@ -650,7 +626,8 @@ static void AnsweredDays(benchmark::State& state)
         if (answeredItems != items)
             abort();
     };
-    EachMonth(state, [](int, int) {}, compare);
+    bench::EachMonth(
+        state, [](int, int) {}, compare);
     queries.Report(state, "queries");
     answer.Report(state, "answer");
     longest.Report(state, "answer_longest_step");

@@ -218,27 +218,23 @@ static void ReadToMonthShown(benchmark::State& state)
     Program program(path);
     bench::Spread shown, afterPass, wait, lib;
     size_t items = 0;
-    const int lastMonth = 5 * 12 - 1;
-    const long long count = static_cast<long long>(state.max_iterations);
-    long long iteration = 0;
-    for (auto _ : state)
-    {
-        const int month = count > 1 ? static_cast<int>(iteration * lastMonth / (count - 1)) : lastMonth;
-        ++iteration;
-        const int year = 2022 + month / 12;
-        const int m = 1 + month % 12;
-        state.PauseTiming();
-        program.Forget(year, m);
-        lib.Add(LibicalParseAndExpand(text, year, m));
-        state.ResumeTiming();
-        double shownMs = 0;
-        double afterPassMs = 0;
-        double waitMs = 0;
-        items = program.ReadToShown(year, m, shownMs, afterPassMs, waitMs);
-        shown.Add(shownMs);
-        afterPass.Add(afterPassMs);
-        wait.Add(waitMs);
-    }
+    bench::EachMonth(
+        state,
+        [&](int year, int month)
+        {
+            program.Forget(year, month);
+            lib.Add(LibicalParseAndExpand(text, year, month));
+        },
+        [&](int year, int month)
+        {
+            double shownMs = 0;
+            double afterPassMs = 0;
+            double waitMs = 0;
+            items = program.ReadToShown(year, month, shownMs, afterPassMs, waitMs);
+            shown.Add(shownMs);
+            afterPass.Add(afterPassMs);
+            wait.Add(waitMs);
+        });
     shown.Report(state, "shown");
     afterPass.Report(state, "shown_after_pass");
     wait.Report(state, "wait_after_pass");
