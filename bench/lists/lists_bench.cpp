@@ -14,6 +14,7 @@
 // and "x_parse" the step as a share of it; "queries" the day queries the
 // step made per run (a repaint and an unchanged rebuild make none).
 #include "ListTestSupport.h"
+#include "CalendarFilterSwitch.h"
 #include "StepFigures.h"
 
 #include "ItemListEvent.h"
@@ -141,9 +142,7 @@ void BM_BuildAfterChange(benchmark::State& state)
     figures.Run(state,
                 [&]
                 {
-                    other = !other;
-                    bench.m_Config.m_ExcludedCalendars.Set("Test", "List",
-                                                           other ? wxString("Elsewhere") : wxString());
+                    bench::SwitchCalendarFilter(bench.m_Config, other);
                     return bench.TimedLayOut();
                 });
     figures.Report(state);

@@ -12,6 +12,7 @@
 // the step as a share of it; "queries" and "sorts" are the store queries
 // and sorts the measured loop made per run (a repaint makes neither).
 #include "ListTestSupport.h"
+#include "CalendarFilterSwitch.h"
 #include "StepFigures.h"
 
 #include "ItemListTodo.h"
@@ -141,9 +142,7 @@ void BM_Build(benchmark::State& state)
     figures.Run(state,
                 [&]
                 {
-                    other = !other;
-                    bench.m_Config.m_ExcludedCalendars.Set("Test", "List",
-                                                           other ? wxString("Elsewhere") : wxString());
+                    bench::SwitchCalendarFilter(bench.m_Config, other);
                     return bench.TimedLayOut();
                 });
     figures.Report(state);
