@@ -26,8 +26,10 @@ struct StepFigures
         m_Parse += ParseMilliseconds(m_Text);
         m_Parses++;
     }
-    // Every 16 runs, one parse more.
-    bool ParseDue() const { return m_Runs % 16 == 15; }
+    // Every 16 runs, one parse more, up to 16 of them: a step of a few
+    // microseconds runs tens of thousands of times, and a parse each 16
+    // runs would make its benchmark last an hour.
+    bool ParseDue() const { return m_Runs % 16 == 15 && m_Parses < 16; }
     void Add(double ms)
     {
         m_Total += ms;
