@@ -91,6 +91,21 @@ pid_t Start(const std::string& settings, const std::string& runtime, bool debug)
     return bench::StartProgram(VT_BIN_DIR "/vantorelle", settings, runtime, debug);
 }
 
+// A connection to the X server. When the last client leaves, the server
+// resets and refuses connections for a moment, so that is tried again for
+// some seconds; nullptr when it never answers.
+Display* OpenDisplay()
+{
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    Display* display = XOpenDisplay(nullptr);
+    while (!display && Clock::now() < giveUp)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display = XOpenDisplay(nullptr);
+    }
+    return display;
+}
+
 // The process id that a window carries in _NET_WM_PID; 0 when none.
 long WindowPid(Display* display, Window window)
 {
@@ -151,7 +166,9 @@ Run StartOnce(int n, int index, bool debug)
     const std::string settings = Settings(n, index);
     const std::string runtime = settings + "/runtime";
     mkdir(runtime.c_str(), 0700);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
+    if (!display)
+        return run;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 
@@ -286,7 +303,7 @@ ShownRun StartAndWatch(int n, int index)
     const std::string settings = Settings(n, index, 0);
     const std::string runtime = settings + "/runtime";
     mkdir(runtime.c_str(), 0700);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
         return run;
     XSetErrorHandler(IgnoreXError);
