@@ -7,6 +7,7 @@
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,8 +23,27 @@ struct ListGroupPrefix
     int group;
 };
 
-// Rows of the previous build by reuse key (UID, "-", group index).
-WX_DECLARE_STRING_HASH_MAP(CItemGroupItem*, CItemGroupMap);
+// The reuse key of a row: its key (a UID) and its group index. The key is
+// not copied: a row in the reuse map points at its own key, which stays as
+// it is while the row waits there; a look-up points at the caller's.
+struct ItemGroupReuseKey
+{
+    const wxString* m_Key;
+    uint64_t m_Group;
+    bool operator==(const ItemGroupReuseKey& other) const
+    {
+        return m_Group == other.m_Group && *m_Key == *other.m_Key;
+    }
+};
+struct ItemGroupReuseHash
+{
+    size_t operator()(const ItemGroupReuseKey& key) const
+    {
+        return wxStringHash()(*key.m_Key) * 31 + static_cast<size_t>(key.m_Group);
+    }
+};
+// Rows of the previous build by reuse key.
+using CItemGroupMap = std::unordered_map<ItemGroupReuseKey, CItemGroupItem*, ItemGroupReuseHash>;
 
 // The base of every list item: a vertical stack of rows, each a copy of the
 // template row of one group of the list (CItemGroupItem). The derived list
