@@ -426,6 +426,12 @@ void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
     RedrawWindow(false, false);
 }
 
+void CWindowContainer::RequestLayout()
+{
+    if (IWindowServices* services = GetWindowServices())
+        services->RedrawAll(false, false);
+}
+
 void CWindowContainer::RequestRedraw()
 {
     if (!m_RedrawTimer.IsRunning())
