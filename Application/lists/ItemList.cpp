@@ -281,20 +281,50 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, 
     m_Occurrences.push_back(occurrence);
 }
 
+namespace
+{
+bool SameLook(const CAppearanceItemArray& present, const CAppearanceItemArray& look)
+{
+    bool same = present.size() == look.size();
+    for (size_t i = 0; same && i < look.size(); i++)
+        same = *present[i] == *look[i];
+    return same;
+}
+} // namespace
+
 void CItemList::FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
                         const wxString& text)
 {
-    const CAppearanceItemArray& present = row->GetAppearances();
-    bool same = present.size() == appearance.size();
-    for (size_t i = 0; same && i < appearance.size(); i++)
-        same = *present[i] == *appearance[i];
+    const bool same = SameLook(row->GetAppearances(), appearance);
     if (same)
         CAppearanceContainer::DeleteItems(appearance);
     else
         row->SetAppearance(appearance);
+    FillRowContent(row, same, url, fullText, text);
+}
+
+void CItemList::FillRowCopy(CItemGroupItem* row, const CAppearanceItemArray& look, const wxString& url,
+                            bool fullText, const wxString& text)
+{
+    const bool same = SameLook(row->GetAppearances(), look);
+    if (!same)
+    {
+        CAppearanceItemArray copy;
+        copy.reserve(look.size());
+        for (const AppearanceItem* item : look)
+            copy.push_back(new AppearanceItem(*item));
+        row->SetAppearance(copy);
+    }
+    FillRowContent(row, same, url, fullText, text);
+}
+
+void CItemList::FillRowContent(CItemGroupItem* row, bool sameLook, const wxString& url, bool fullText,
+                               const wxString& text)
+{
     const unsigned linkWidth = row->GetLinkButtonWidth();
     row->AddLinkButton(url);
-    same = same && row->GetLinkButtonWidth() == linkWidth && row->IsFullText() == fullText && row->GetText() == text;
+    const bool same =
+        sameLook && row->GetLinkButtonWidth() == linkWidth && row->IsFullText() == fullText && row->GetText() == text;
     row->SetFullText(fullText);
     if (!same)
         row->SetText(text);

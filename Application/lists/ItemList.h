@@ -183,6 +183,10 @@ public:
     // skin's elements changed since).
     void FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
                  const wxString& text);
+    // As FillRow, with a look that stays the caller's: the row gets a copy
+    // of it unless its own is the same.
+    void FillRowCopy(CItemGroupItem* row, const CAppearanceItemArray& look, const wxString& url, bool fullText,
+                     const wxString& text);
     // Whether the rows of the last build may stand for a build that would
     // make the same rows (KeepRows): they were laid out, and no row held
     // items of its own other than its link button when they were created
@@ -271,6 +275,8 @@ protected:
     // Puts the image into the slot, owned from now on (null: none), deletes
     // the one it replaces and gives it this list's window.
     void ReplaceImage(CItemImage*& slot, CItemImage* image);
+    // The link, full-text flag and text of FillRow, the look done.
+    void FillRowContent(CItemGroupItem* row, bool sameLook, const wxString& url, bool fullText, const wxString& text);
     // Resizes the templates to the list's group count (empty slots).
     void SetGroupCount(size_t count);
     // With debug logging: the rows a build made (keyed rows by key and the

@@ -375,6 +375,13 @@ void CItemListEvent::Create(bool reExpand)
         });
         const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
         const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
+        struct GroupLook
+        {
+            CAppearanceItemArray m_Look;
+            bool m_Made = false;
+            ~GroupLook() { CAppearanceContainer::DeleteItems(m_Look); }
+        };
+        GroupLook groupLooks[GROUP_COUNT];
         const SortableEventItem* previous = nullptr;
         for (const SortableEventItem* item : m_Items)
         {
@@ -427,8 +434,21 @@ void CItemListEvent::Create(bool reExpand)
             if (m_Skin)
                 categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
                     item->m_Component, TARGET_EVENT_LIST, windowId);
-            FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST),
-                    PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY), fullSummary, item->m_Text);
+            const wxString url = PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY);
+            if (categories.empty())
+            {
+                // The look of the group alone, the same for every such row.
+                if (!groupLooks[group].m_Made)
+                {
+                    groupLooks[group].m_Look =
+                        CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST);
+                    groupLooks[group].m_Made = true;
+                }
+                FillRowCopy(row, groupLooks[group].m_Look, url, fullSummary, item->m_Text);
+            }
+            else
+                FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST), url,
+                        fullSummary, item->m_Text);
             CAppearanceContainer::DeleteItems(categories);
             row->SetKey(uid);
             row->SetDate(item->m_SortDate);
