@@ -370,9 +370,6 @@ void CItemListEvent::Create(bool reExpand)
     }
     else
     {
-        std::stable_sort(m_Items.begin(), m_Items.end(), [](const SortableEventItem* a, const SortableEventItem* b) {
-            return SortSortableEventItem(a, b) < 0;
-        });
         const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
         const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
         struct GroupLook
@@ -434,7 +431,7 @@ void CItemListEvent::Create(bool reExpand)
             if (m_Skin)
                 categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
                     item->m_Component, TARGET_EVENT_LIST, windowId);
-            const wxString url = PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY);
+            const wxString& url = item->m_Url;
             if (categories.empty())
             {
                 // The look of the group alone, the same for every such row.
@@ -498,7 +495,13 @@ bool CItemListEvent::GatherSteps(StepBuild& build, long long deadline)
         AddEventsForDay(GatherDay(build.m_NextDay, build.m_Day, build.m_Filter), build.m_Format, build.m_Day);
         build.m_Day.Add(wxDateSpan::Days(1));
         build.m_NextDay++;
-        if (deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        // The entries of the last day are in: they are put in their order.
+        if (build.m_NextDay == build.m_DayCount)
+            std::stable_sort(m_Items.begin(), m_Items.end(),
+                             [](const SortableEventItem* a, const SortableEventItem* b) {
+                                 return SortSortableEventItem(a, b) < 0;
+                             });
+        else if (deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
             break;
     }
     SwapEntries(build);
@@ -685,6 +688,7 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
             delete item;
             continue;
         }
+        item->m_Url = PropertyText(component->m_Component, ICAL_URL_PROPERTY);
         m_Items.push_back(item);
         m_Listed[component].push_back(occurrence);
     }

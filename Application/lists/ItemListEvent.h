@@ -35,6 +35,7 @@ struct SortableEventItem
     wxDateTime m_Occurrence;                  // the occurrence's own start
     bool m_Past = false;                      // ended before the build
     bool m_Reversed = false;                  // EventListReverseSorting at the build
+    wxString m_Url;                           // the component's link, empty for none
 };
 
 // The list of the events of a range of days around today, grouped under day
