@@ -79,23 +79,23 @@ ComponentFilter ReadFilter(const IItemWindow* window, wxString& key)
 int CItemListEvent::c_StepMs = 20;
 size_t CItemListEvent::c_StepItems = 2000;
 
+// Runs the list's next step. The list keeps it across builds: a step may
+// drop the build it runs for.
+class CItemListEvent::StepTimer : public wxTimer
+{
+public:
+    explicit StepTimer(CItemListEvent* list) : m_List(list) {}
+    void Notify() override { m_List->ContinueBuild(); }
+
+private:
+    CItemListEvent* m_List;
+};
+
 struct CItemListEvent::StepBuild
 {
-    // Runs the list's next step.
-    class Timer : public wxTimer
-    {
-    public:
-        explicit Timer(CItemListEvent* list) : m_List(list) {}
-        void Notify() override { m_List->ContinueBuild(); }
-
-    private:
-        CItemListEvent* m_List;
-    };
-
-    explicit StepBuild(CItemListEvent* list) : m_Timer(list) {}
+    StepBuild() = default;
     ~StepBuild()
     {
-        m_Timer.Stop();
         for (SortableEventItem* item : m_Items)
             delete item;
     }
@@ -118,7 +118,6 @@ struct CItemListEvent::StepBuild
     wxDateTime m_LatestPastEnd;
     wxDateTime m_EarliestCurrentEnd;
     std::vector<std::pair<CalendarComponent*, wxDateTime>> m_Dismissals;
-    Timer m_Timer;
 };
 
 CItemListEvent::CItemListEvent(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
@@ -130,6 +129,7 @@ CItemListEvent::CItemListEvent(const CItemListEvent* other) : CItemList(other), 
 
 CItemListEvent::~CItemListEvent()
 {
+    DropStepBuild();
     DeleteItems();
 }
 
@@ -294,7 +294,7 @@ void CItemListEvent::Create(bool reExpand)
         DropStepBuild();
     if (!m_Step)
     {
-        m_Step.reset(new StepBuild(this));
+        m_Step.reset(new StepBuild);
         StepBuild& build = *m_Step;
         build.m_Inputs = inputs;
         build.m_Filter = filter;
@@ -320,7 +320,7 @@ void CItemListEvent::Create(bool reExpand)
                              store->m_Components.size() >= c_StepItems && CanKeepRows(reExpand);
         if (!GatherSteps(build, stepped ? CClock::SteadyMillis() + c_StepMs : LLONG_MAX))
         {
-            build.m_Timer.StartOnce(1);
+            StartStepTimer();
             KeepShownRows(reExpand);
             return;
         }
@@ -339,7 +339,8 @@ void CItemListEvent::Create(bool reExpand)
 
     // The build's entries are complete: they become the list's.
     std::unique_ptr<StepBuild> build(std::move(m_Step));
-    build->m_Timer.Stop();
+    if (m_StepTimer)
+        m_StepTimer->Stop();
     DeleteItems();
     SwapEntries(*build);
     m_HasDays = store != nullptr;
@@ -510,7 +511,16 @@ bool CItemListEvent::GatherSteps(StepBuild& build, long long deadline)
 
 void CItemListEvent::DropStepBuild()
 {
+    if (m_StepTimer)
+        m_StepTimer->Stop();
     m_Step.reset();
+}
+
+void CItemListEvent::StartStepTimer()
+{
+    if (!m_StepTimer)
+        m_StepTimer.reset(new StepTimer(this));
+    m_StepTimer->StartOnce(1);
 }
 
 void CItemListEvent::ContinueBuild()
@@ -529,7 +539,7 @@ void CItemListEvent::ContinueBuild()
     }
     if (!GatherSteps(*m_Step, CClock::SteadyMillis() + c_StepMs))
     {
-        m_Step->m_Timer.StartOnce(1);
+        StartStepTimer();
         return;
     }
     // The layout makes the rows.

@@ -155,6 +155,9 @@ private:
     bool GatherSteps(StepBuild& build, long long deadline);
     // Drops the build under way and its entries.
     void DropStepBuild();
+    // The next step runs from the main loop.
+    void StartStepTimer();
+    class StepTimer;
     // Lays out the rows of the last build as they are.
     void KeepShownRows(bool reExpand);
     // Every window setting a build reads, as one text.
@@ -207,4 +210,5 @@ private:
     static unsigned long c_DayQueries;
 
     std::unique_ptr<StepBuild> m_Step;
+    std::unique_ptr<StepTimer> m_StepTimer;
 };

@@ -15,6 +15,7 @@
 #include "WindowServices.h"
 #include "WindowTooltip.h"
 
+#include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
@@ -428,8 +429,14 @@ void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
 
 void CWindowContainer::RequestLayout()
 {
-    if (IWindowServices* services = GetWindowServices())
-        services->RedrawAll(false, false);
+    // From the main loop, not from within the caller.
+    if (wxTheApp)
+        wxTheApp->CallAfter(
+            []
+            {
+                if (IWindowServices* services = GetWindowServices())
+                    services->RedrawAll(false, false);
+            });
 }
 
 void CWindowContainer::RequestRedraw()
