@@ -195,52 +195,59 @@ AppearanceItem* CItemGroupItem::FindTextAppearance()
     return nullptr;
 }
 
-int CItemGroupItem::Padding(size_t index)
+int CItemGroupItem::PaddingOf(const AppearanceItem* appearance, size_t index)
 {
-    const AppearanceItem* appearance = FindTextAppearance();
     if (!appearance || index >= appearance->padding.size())
         return 0;
     return appearance->padding[index];
 }
 
+// The text record is looked up once per call: the look-up asks the skin for
+// the elements of the records by name.
+
 wxRect CItemGroupItem::GetTextRect()
 {
-    if (!FindTextAppearance())
+    const AppearanceItem* appearance = FindTextAppearance();
+    if (!appearance)
         return wxRect();
-    const int left = Padding(0);
-    const int top = Padding(1);
-    const int right = Padding(2);
-    const int bottom = Padding(3);
+    const int left = PaddingOf(appearance, 0);
+    const int top = PaddingOf(appearance, 1);
+    const int right = PaddingOf(appearance, 2);
+    const int bottom = PaddingOf(appearance, 3);
     return wxRect(m_Rect.x + left, m_Rect.y + top,
                   m_Rect.width - left - right - static_cast<int>(m_LinkButtonWidth), m_Rect.height - top - bottom);
 }
 
 int CItemGroupItem::GetTextAreaWidth()
 {
-    if (!FindTextAppearance())
+    const AppearanceItem* appearance = FindTextAppearance();
+    if (!appearance)
         return m_TextAreaWidth;
-    return m_TextAreaWidth + Padding(0) + Padding(2) + static_cast<int>(m_LinkButtonWidth);
+    return m_TextAreaWidth + PaddingOf(appearance, 0) + PaddingOf(appearance, 2) + static_cast<int>(m_LinkButtonWidth);
 }
 
 int CItemGroupItem::GetTextAreaHeight()
 {
-    if (!FindTextAppearance())
+    const AppearanceItem* appearance = FindTextAppearance();
+    if (!appearance)
         return m_TextAreaHeight;
-    return m_TextAreaHeight + Padding(1) + Padding(3);
+    return m_TextAreaHeight + PaddingOf(appearance, 1) + PaddingOf(appearance, 3);
 }
 
 int CItemGroupItem::GetHorizontalPadding()
 {
-    if (!FindTextAppearance())
+    const AppearanceItem* appearance = FindTextAppearance();
+    if (!appearance)
         return 0;
-    return Padding(0) + Padding(2) + static_cast<int>(m_LinkButtonWidth);
+    return PaddingOf(appearance, 0) + PaddingOf(appearance, 2) + static_cast<int>(m_LinkButtonWidth);
 }
 
 int CItemGroupItem::GetVerticalPadding()
 {
-    if (!FindTextAppearance())
+    const AppearanceItem* appearance = FindTextAppearance();
+    if (!appearance)
         return 0;
-    return Padding(1) + Padding(3);
+    return PaddingOf(appearance, 1) + PaddingOf(appearance, 3);
 }
 
 wxSize CItemGroupItem::CalculateItemSize(int width)
@@ -268,7 +275,8 @@ wxSize CItemGroupItem::CalculateItemSize(int width)
         return wxSize(iconWidth, iconHeight);
 
     DeleteFittedText(m_FittedText, m_Links);
-    const int available = width - Padding(0) - Padding(2) - static_cast<int>(m_LinkButtonWidth);
+    const int available =
+        width - PaddingOf(appearance, 0) - PaddingOf(appearance, 2) - static_cast<int>(m_LinkButtonWidth);
     return FitMultilineString(m_Text, m_FullText ? 0 : 1, element, available, iconWidth, appearance->indent,
                               &m_FittedText, m_Links);
 }
@@ -321,7 +329,8 @@ int CItemGroupItem::CalculateY(int windowHeight, CItem* previous)
         m_Separator->CalculateY(windowHeight, previous);
     else
     {
-        SetLayoutValue(COORD_H, m_TextAreaHeight + Padding(1) + Padding(3));
+        const AppearanceItem* appearance = FindTextAppearance();
+        SetLayoutValue(COORD_H, m_TextAreaHeight + PaddingOf(appearance, 1) + PaddingOf(appearance, 3));
         SetGiven(FLAG_H);
     }
     return CItemGroup::CalculateY(windowHeight, previous);

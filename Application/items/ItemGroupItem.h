@@ -126,8 +126,8 @@ public:
     wxRect DrawItem(const wxString& text, wxBitmap& target, AppearanceItem* appearance, int unused);
 
 private:
-    // Padding value i of the text appearance (0 without one).
-    int Padding(size_t index);
+    // Padding value i of the appearance (0 without one).
+    static int PaddingOf(const AppearanceItem* appearance, size_t index);
     // The link under a point of the row rectangle, or null (also outside).
     LinkItem* LinkAt(const wxPoint& point, bool& inside);
 

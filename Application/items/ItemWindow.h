@@ -74,6 +74,12 @@ public:
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;
     virtual bool HasCapture() const = 0;
+    // Whether the window lays its items out again when asked to
+    // (RequestLayout); an item that makes its content in steps between the
+    // main loop's other work needs it to show what it made.
+    virtual bool LaysOutOnRequest() const { return false; }
+    // Lays the window's items out and draws them again soon.
+    virtual void RequestLayout() {}
 
     // ---- schedule days ----
 

@@ -66,14 +66,6 @@ void CItemList::AppendNumber(wxString& text, long long number)
 namespace
 {
 
-wxString ReuseKey(const wxString& key, uint64_t index)
-{
-    wxString reuseKey = key;
-    reuseKey += '-';
-    CItemList::AppendNumber(reuseKey, static_cast<int>(index));
-    return reuseKey;
-}
-
 // The keys and coordinates every row gets, made once.
 const wxString c_GuidKey = "#GUID#";
 const wxString c_CountKey = "#COUNT#";
@@ -202,12 +194,13 @@ CItemGroupItem* CItemList::GetGroupItem(unsigned index) const
 
 void CItemList::ResetGroups()
 {
+    m_ReuseMap.reserve(m_ReuseMap.size() + m_Rows.size());
     for (CItemGroupItem* row : m_Rows)
     {
-        const wxString key = row->GetKey().empty() ? wxString() : ReuseKey(row->GetKey(), row->GetGroupIndex());
-        if (!key.empty() && m_ReuseMap.find(key) == m_ReuseMap.end())
-            m_ReuseMap[key] = row;
-        else
+        // The first row of a key is kept for reuse, later ones are deleted.
+        if (row->GetKey().empty() ||
+            !m_ReuseMap.emplace(ItemGroupReuseKey{&row->GetKey(), row->GetGroupIndex()}, row)
+                 .second)
             delete row;
     }
     m_Rows.clear();
@@ -231,7 +224,7 @@ CItemGroupItem* CItemList::CreateGroupItem(unsigned index, const wxString& key, 
     CItemGroupItem* row = nullptr;
     if (!key.empty())
     {
-        CItemGroupMap::iterator found = m_ReuseMap.find(ReuseKey(key, index));
+        CItemGroupMap::iterator found = m_ReuseMap.find(ItemGroupReuseKey{&key, index});
         if (found != m_ReuseMap.end())
         {
             row = found->second;
@@ -288,20 +281,50 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, 
     m_Occurrences.push_back(occurrence);
 }
 
+namespace
+{
+bool SameLook(const CAppearanceItemArray& present, const CAppearanceItemArray& look)
+{
+    bool same = present.size() == look.size();
+    for (size_t i = 0; same && i < look.size(); i++)
+        same = *present[i] == *look[i];
+    return same;
+}
+} // namespace
+
 void CItemList::FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
                         const wxString& text)
 {
-    const CAppearanceItemArray& present = row->GetAppearances();
-    bool same = present.size() == appearance.size();
-    for (size_t i = 0; same && i < appearance.size(); i++)
-        same = *present[i] == *appearance[i];
+    const bool same = SameLook(row->GetAppearances(), appearance);
     if (same)
         CAppearanceContainer::DeleteItems(appearance);
     else
         row->SetAppearance(appearance);
+    FillRowContent(row, same, url, fullText, text);
+}
+
+void CItemList::FillRowCopy(CItemGroupItem* row, const CAppearanceItemArray& look, const wxString& url,
+                            bool fullText, const wxString& text)
+{
+    const bool same = SameLook(row->GetAppearances(), look);
+    if (!same)
+    {
+        CAppearanceItemArray copy;
+        copy.reserve(look.size());
+        for (const AppearanceItem* item : look)
+            copy.push_back(new AppearanceItem(*item));
+        row->SetAppearance(copy);
+    }
+    FillRowContent(row, same, url, fullText, text);
+}
+
+void CItemList::FillRowContent(CItemGroupItem* row, bool sameLook, const wxString& url, bool fullText,
+                               const wxString& text)
+{
     const unsigned linkWidth = row->GetLinkButtonWidth();
     row->AddLinkButton(url);
-    same = same && row->GetLinkButtonWidth() == linkWidth && row->IsFullText() == fullText && row->GetText() == text;
+    const bool same =
+        sameLook && row->GetLinkButtonWidth() == linkWidth && row->IsFullText() == fullText && row->GetText() == text;
     row->SetFullText(fullText);
     if (!same)
         row->SetText(text);

@@ -7,6 +7,7 @@
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,8 +23,27 @@ struct ListGroupPrefix
     int group;
 };
 
-// Rows of the previous build by reuse key (UID, "-", group index).
-WX_DECLARE_STRING_HASH_MAP(CItemGroupItem*, CItemGroupMap);
+// The reuse key of a row: its key (a UID) and its group index. The key is
+// not copied: a row in the reuse map points at its own key, which stays as
+// it is while the row waits there; a look-up points at the caller's.
+struct ItemGroupReuseKey
+{
+    const wxString* m_Key;
+    uint64_t m_Group;
+    bool operator==(const ItemGroupReuseKey& other) const
+    {
+        return m_Group == other.m_Group && *m_Key == *other.m_Key;
+    }
+};
+struct ItemGroupReuseHash
+{
+    size_t operator()(const ItemGroupReuseKey& key) const
+    {
+        return wxStringHash()(*key.m_Key) * 31 + static_cast<size_t>(key.m_Group);
+    }
+};
+// Rows of the previous build by reuse key.
+using CItemGroupMap = std::unordered_map<ItemGroupReuseKey, CItemGroupItem*, ItemGroupReuseHash>;
 
 // The base of every list item: a vertical stack of rows, each a copy of the
 // template row of one group of the list (CItemGroupItem). The derived list
@@ -163,6 +183,10 @@ public:
     // skin's elements changed since).
     void FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
                  const wxString& text);
+    // As FillRow, with a look that stays the caller's: the row gets a copy
+    // of it unless its own is the same.
+    void FillRowCopy(CItemGroupItem* row, const CAppearanceItemArray& look, const wxString& url, bool fullText,
+                     const wxString& text);
     // Whether the rows of the last build may stand for a build that would
     // make the same rows (KeepRows): they were laid out, and no row held
     // items of its own other than its link button when they were created
@@ -251,6 +275,8 @@ protected:
     // Puts the image into the slot, owned from now on (null: none), deletes
     // the one it replaces and gives it this list's window.
     void ReplaceImage(CItemImage*& slot, CItemImage* image);
+    // The link, full-text flag and text of FillRow, the look done.
+    void FillRowContent(CItemGroupItem* row, bool sameLook, const wxString& url, bool fullText, const wxString& text);
     // Resizes the templates to the list's group count (empty slots).
     void SetGroupCount(size_t count);
     // With debug logging: the rows a build made (keyed rows by key and the

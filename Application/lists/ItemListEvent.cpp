@@ -13,8 +13,10 @@
 #include "TimeConverter.h"
 
 #include <wx/intl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <climits>
 
 unsigned long CItemListEvent::c_DayQueries = 0;
 
@@ -74,6 +76,50 @@ ComponentFilter ReadFilter(const IItemWindow* window, wxString& key)
 }
 } // namespace
 
+int CItemListEvent::c_StepMs = 20;
+size_t CItemListEvent::c_StepItems = 2000;
+
+// Runs the list's next step. The list keeps it across builds: a step may
+// drop the build it runs for.
+class CItemListEvent::StepTimer : public wxTimer
+{
+public:
+    explicit StepTimer(CItemListEvent* list) : m_List(list) {}
+    void Notify() override { m_List->ContinueBuild(); }
+
+private:
+    CItemListEvent* m_List;
+};
+
+struct CItemListEvent::StepBuild
+{
+    StepBuild() = default;
+    ~StepBuild()
+    {
+        for (SortableEventItem* item : m_Items)
+            delete item;
+    }
+
+    // What the build is for.
+    BuildInputs m_Inputs;
+    ComponentFilter m_Filter;
+    wxString m_FilterKey;
+    eGroupFormat m_Format = GROUP_FORMAT_DAYS;
+    wxDateTime m_FirstDay;
+    size_t m_DayCount = 0;
+    bool m_ShowEmptyDays = false;
+    bool m_Reversed = false;
+    // The next day to gather and its index.
+    wxDateTime m_Day;
+    size_t m_NextDay = 0;
+    // The entries so far, as the list keeps them.
+    std::vector<SortableEventItem*> m_Items;
+    std::unordered_map<const CalendarComponent*, std::vector<wxDateTime>> m_Listed;
+    wxDateTime m_LatestPastEnd;
+    wxDateTime m_EarliestCurrentEnd;
+    std::vector<std::pair<CalendarComponent*, wxDateTime>> m_Dismissals;
+};
+
 CItemListEvent::CItemListEvent(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
 {
     SetGroupCount(GROUP_COUNT);
@@ -83,6 +129,7 @@ CItemListEvent::CItemListEvent(const CItemListEvent* other) : CItemList(other), 
 
 CItemListEvent::~CItemListEvent()
 {
+    DropStepBuild();
     DeleteItems();
 }
 
@@ -235,14 +282,72 @@ void CItemListEvent::Create(bool reExpand)
 
     if (BuildStands(inputs) && CanKeepRows(reExpand))
     {
-        m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
-        LogRows("CItemListEvent", "event", m_Items.size());
-        KeepRows();
-        CItemList::Create(reExpand);
+        // Whatever a build under way was for, the rows shown stand.
+        DropStepBuild();
+        KeepShownRows(reExpand);
         return;
     }
 
+    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
+    if (m_Step && !(m_Step->m_Inputs == inputs && m_Step->m_FilterKey == filterKey && m_Step->m_FirstDay == day &&
+                    m_Step->m_DayCount == dayCount && m_Step->m_Format == format))
+        DropStepBuild();
+    if (!m_Step)
+    {
+        m_Step.reset(new StepBuild);
+        StepBuild& build = *m_Step;
+        build.m_Inputs = inputs;
+        build.m_Filter = filter;
+        build.m_FilterKey = filterKey;
+        build.m_Format = format;
+        build.m_FirstDay = day;
+        build.m_Day = day;
+        build.m_DayCount = dayCount;
+        build.m_ShowEmptyDays = WindowSetting(m_Window, &CConfig::m_EventListShowEmptyDays, false);
+        build.m_Reversed = reversed;
+        m_HasDays = m_HasDays && store && generation == m_DaysGeneration && m_Days.size() == dayCount &&
+                    m_DaysFirst == day && m_DaysFilter == filterKey;
+        if (!m_HasDays)
+            m_Days.assign(dayCount, CDayOccurrenceArray());
+        // Grouped under the day of the occurrence their alarm is for.
+        SwapEntries(build);
+        for (const AlarmedEvent& alarmed : inputs.m_Alarmed)
+            AddEventsForDay(CDayOccurrenceArray{DayOccurrence{alarmed.m_Component, alarmed.m_Occurrence,
+                                                              alarmed.m_Component->m_Duration}},
+                            format, Midnight(alarmed.m_Occurrence));
+        SwapEntries(build);
+        const bool stepped = m_Window && m_Window->LaysOutOnRequest() && store &&
+                             store->m_Components.size() >= c_StepItems && CanKeepRows(reExpand);
+        if (!GatherSteps(build, stepped ? CClock::SteadyMillis() + c_StepMs : LLONG_MAX))
+        {
+            StartStepTimer();
+            KeepShownRows(reExpand);
+            return;
+        }
+    }
+    else if (m_Step->m_NextDay < m_Step->m_DayCount)
+    {
+        // Laid out again while the build is under way: the rows shown stay
+        // when they can.
+        if (CanKeepRows(reExpand))
+        {
+            KeepShownRows(reExpand);
+            return;
+        }
+        GatherSteps(*m_Step, LLONG_MAX);
+    }
+
+    // The build's entries are complete: they become the list's.
+    std::unique_ptr<StepBuild> build(std::move(m_Step));
+    if (m_StepTimer)
+        m_StepTimer->Stop();
     DeleteItems();
+    SwapEntries(*build);
+    m_HasDays = store != nullptr;
+    m_DaysGeneration = generation;
+    m_DaysFirst = build->m_FirstDay;
+    m_DaysFilter = filterKey;
+
     ResetGroups();
     m_HasBuilt = false;
     // A header's text depends on its days, today and the window's settings.
@@ -252,42 +357,6 @@ void CItemListEvent::Create(bool reExpand)
         m_HeadersToday = inputs.m_Today;
         m_HeadersSettings = inputs.m_Settings;
     }
-    m_LatestPastEnd = wxDateTime();
-    m_EarliestCurrentEnd = wxDateTime();
-    m_Dismissals.clear();
-
-    // Grouped under the day of the occurrence their alarm is for.
-    for (const AlarmedEvent& alarmed : inputs.m_Alarmed)
-        AddEventsForDay(CDayOccurrenceArray{DayOccurrence{alarmed.m_Component, alarmed.m_Occurrence,
-                                                          alarmed.m_Component->m_Duration}},
-                        format, Midnight(alarmed.m_Occurrence));
-
-    const size_t dayCount = static_cast<size_t>(pastDays) + static_cast<size_t>(futureDays) + 1;
-    m_HasDays = m_HasDays && store && generation == m_DaysGeneration && m_Days.size() == dayCount &&
-                m_DaysFirst == day && m_DaysFilter == filterKey;
-    if (!m_HasDays)
-        m_Days.assign(dayCount, CDayOccurrenceArray());
-
-    const bool showEmptyDays = WindowSetting(m_Window, &CConfig::m_EventListShowEmptyDays, false);
-    const wxDateTime firstDay = day;
-    for (size_t i = 0; i < dayCount; i++)
-    {
-        if (showEmptyDays)
-        {
-            SortableEventItem* empty = new SortableEventItem;
-            empty->m_Start = empty->m_EndDay = empty->m_End = empty->m_SortDate = day;
-            empty->m_AllDay = true;
-            empty->m_Past = true;
-            empty->m_Reversed = reversed;
-            m_Items.push_back(empty);
-        }
-        AddEventsForDay(GatherDay(i, day, filter), format, day);
-        day.Add(wxDateSpan::Days(1));
-    }
-    m_HasDays = store != nullptr;
-    m_DaysGeneration = generation;
-    m_DaysFirst = firstDay;
-    m_DaysFilter = filterKey;
 
     const wxDateTime today = CClock::Today();
     if (m_Items.empty())
@@ -302,11 +371,15 @@ void CItemListEvent::Create(bool reExpand)
     }
     else
     {
-        std::stable_sort(m_Items.begin(), m_Items.end(), [](const SortableEventItem* a, const SortableEventItem* b) {
-            return SortSortableEventItem(a, b) < 0;
-        });
         const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
         const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
+        struct GroupLook
+        {
+            CAppearanceItemArray m_Look;
+            bool m_Made = false;
+            ~GroupLook() { CAppearanceContainer::DeleteItems(m_Look); }
+        };
+        GroupLook groupLooks[GROUP_COUNT];
         const SortableEventItem* previous = nullptr;
         for (const SortableEventItem* item : m_Items)
         {
@@ -359,8 +432,21 @@ void CItemListEvent::Create(bool reExpand)
             if (m_Skin)
                 categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
                     item->m_Component, TARGET_EVENT_LIST, windowId);
-            FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST),
-                    PropertyText(item->m_Component->m_Component, ICAL_URL_PROPERTY), fullSummary, item->m_Text);
+            const wxString& url = item->m_Url;
+            if (categories.empty())
+            {
+                // The look of the group alone, the same for every such row.
+                if (!groupLooks[group].m_Made)
+                {
+                    groupLooks[group].m_Look =
+                        CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST);
+                    groupLooks[group].m_Made = true;
+                }
+                FillRowCopy(row, groupLooks[group].m_Look, url, fullSummary, item->m_Text);
+            }
+            else
+                FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST), url,
+                        fullSummary, item->m_Text);
             CAppearanceContainer::DeleteItems(categories);
             row->SetKey(uid);
             row->SetDate(item->m_SortDate);
@@ -374,6 +460,91 @@ void CItemListEvent::Create(bool reExpand)
     m_Built = inputs;
     m_HasBuilt = true;
     CItemList::Create(reExpand);
+}
+
+void CItemListEvent::KeepShownRows(bool reExpand)
+{
+    m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
+    LogRows("CItemListEvent", "event", m_Items.size());
+    KeepRows();
+    CItemList::Create(reExpand);
+}
+
+void CItemListEvent::SwapEntries(StepBuild& build)
+{
+    std::swap(m_Items, build.m_Items);
+    std::swap(m_Listed, build.m_Listed);
+    std::swap(m_LatestPastEnd, build.m_LatestPastEnd);
+    std::swap(m_EarliestCurrentEnd, build.m_EarliestCurrentEnd);
+    std::swap(m_Dismissals, build.m_Dismissals);
+}
+
+bool CItemListEvent::GatherSteps(StepBuild& build, long long deadline)
+{
+    SwapEntries(build);
+    while (build.m_NextDay < build.m_DayCount)
+    {
+        if (build.m_ShowEmptyDays)
+        {
+            SortableEventItem* empty = new SortableEventItem;
+            empty->m_Start = empty->m_EndDay = empty->m_End = empty->m_SortDate = build.m_Day;
+            empty->m_AllDay = true;
+            empty->m_Past = true;
+            empty->m_Reversed = build.m_Reversed;
+            m_Items.push_back(empty);
+        }
+        AddEventsForDay(GatherDay(build.m_NextDay, build.m_Day, build.m_Filter), build.m_Format, build.m_Day);
+        build.m_Day.Add(wxDateSpan::Days(1));
+        build.m_NextDay++;
+        // The entries of the last day are in: they are put in their order.
+        if (build.m_NextDay == build.m_DayCount)
+            std::stable_sort(m_Items.begin(), m_Items.end(),
+                             [](const SortableEventItem* a, const SortableEventItem* b) {
+                                 return SortSortableEventItem(a, b) < 0;
+                             });
+        else if (deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            break;
+    }
+    SwapEntries(build);
+    return build.m_NextDay >= build.m_DayCount;
+}
+
+void CItemListEvent::DropStepBuild()
+{
+    if (m_StepTimer)
+        m_StepTimer->Stop();
+    m_Step.reset();
+}
+
+void CItemListEvent::StartStepTimer()
+{
+    if (!m_StepTimer)
+        m_StepTimer.reset(new StepTimer(this));
+    m_StepTimer->StartOnce(1);
+}
+
+void CItemListEvent::ContinueBuild()
+{
+    if (!m_Step)
+        return;
+    CCalendarManager* store = GetStore();
+    if (m_Step->m_Inputs.m_Store != store || (store && store->GetGeneration() != m_Step->m_Inputs.m_Generation))
+    {
+        // The store changed: the entries may point at items it has freed,
+        // and the layout begins the build again.
+        DropStepBuild();
+        if (m_Window)
+            m_Window->RequestLayout();
+        return;
+    }
+    if (!GatherSteps(*m_Step, CClock::SteadyMillis() + c_StepMs))
+    {
+        StartStepTimer();
+        return;
+    }
+    // The layout makes the rows.
+    if (m_Window)
+        m_Window->RequestLayout();
 }
 
 void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGroupFormat format,
@@ -527,6 +698,7 @@ void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGr
             delete item;
             continue;
         }
+        item->m_Url = PropertyText(component->m_Component, ICAL_URL_PROPERTY);
         m_Items.push_back(item);
         m_Listed[component].push_back(occurrence);
     }
@@ -710,6 +882,8 @@ void CItemListEvent::ClearEvents(const wxString& calendarName)
 {
     CLog::DebugArgs(L"Clearing events for calendar %s in list %s", W(calendarName), W(m_ID));
     CItemList::ClearEvents(calendarName);
+    // A build under way may hold the calendar's items.
+    DropStepBuild();
     // The entries' pointers are from the last build; the store may have
     // replaced items since, so each is looked up again by its UID (the
     // store still holds the calendar's items while it tells the lists).

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -34,6 +35,7 @@ struct SortableEventItem
     wxDateTime m_Occurrence;                  // the occurrence's own start
     bool m_Past = false;                      // ended before the build
     bool m_Reversed = false;                  // EventListReverseSorting at the build
+    wxString m_Url;                           // the component's link, empty for none
 };
 
 // The list of the events of a range of days around today, grouped under day
@@ -104,6 +106,23 @@ public:
     // started (benchmarks and tests read it).
     static unsigned long GetDayQueryCount() { return c_DayQueries; }
 
+    // A build whose entries take longer than c_StepMs to gather, from a store
+    // of c_StepItems items or more, in a window
+    // that lays its items out again on request and while rows of an earlier
+    // build are shown, gathers them in steps of about c_StepMs (at least a
+    // day of the range each) between the main loop's other work. Until the
+    // entries are complete the list keeps showing the rows of the earlier
+    // build; then it asks the window to lay it out again, which makes the
+    // rows. A layout that finds other inputs than those of the build under
+    // way (a newer change) begins the build again; a change of the store
+    // between two steps drops it and asks for a layout as well.
+    static int c_StepMs;
+    static size_t c_StepItems;
+    // Whether a build in steps is under way.
+    bool IsBuilding() const { return m_Step != nullptr; }
+    // The next step of the build under way (its timer runs it).
+    void ContinueBuild();
+
 private:
     // An event held by its alarm before the first day, with the start of
     // that alarm's occurrence.
@@ -125,6 +144,22 @@ private:
     };
 
     void DeleteItems();
+    // A build's entries, gathered day by day; a build in steps keeps its own
+    // until they are complete (see c_StepMs).
+    struct StepBuild;
+    // Exchanges the entries of the build with the list's.
+    void SwapEntries(StepBuild& build);
+    // Gathers days of the build until the clock passes the deadline (in
+    // steady milliseconds, after one day at least) or all are gathered;
+    // true when all are.
+    bool GatherSteps(StepBuild& build, long long deadline);
+    // Drops the build under way and its entries.
+    void DropStepBuild();
+    // The next step runs from the main loop.
+    void StartStepTimer();
+    class StepTimer;
+    // Lays out the rows of the last build as they are.
+    void KeepShownRows(bool reExpand);
     // Every window setting a build reads, as one text.
     wxString SettingsKey(const wxString& filterKey) const;
     // The last build's rows stand for a build now: its inputs are these, no
@@ -173,4 +208,7 @@ private:
     std::vector<std::pair<CalendarComponent*, wxDateTime>> m_Dismissals;
 
     static unsigned long c_DayQueries;
+
+    std::unique_ptr<StepBuild> m_Step;
+    std::unique_ptr<StepTimer> m_StepTimer;
 };

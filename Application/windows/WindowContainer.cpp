@@ -15,6 +15,7 @@
 #include "WindowServices.h"
 #include "WindowTooltip.h"
 
+#include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
@@ -424,6 +425,18 @@ void CWindowContainer::OnPaintTimer(wxTimerEvent&)
 void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
 {
     RedrawWindow(false, false);
+}
+
+void CWindowContainer::RequestLayout()
+{
+    // From the main loop, not from within the caller.
+    if (wxTheApp)
+        wxTheApp->CallAfter(
+            []
+            {
+                if (IWindowServices* services = GetWindowServices())
+                    services->RedrawAll(false, false);
+            });
 }
 
 void CWindowContainer::RequestRedraw()

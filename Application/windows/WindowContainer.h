@@ -131,6 +131,10 @@ public:
     void SetEditItem(CItemEdit* item) override { m_EditItem = item; }
     CNativeEditControl* CreateEditControl(const wxRect& rect, CItemEdit* item) override;
     bool IsWindowShown() const override { return m_Impl.IsShown(); }
+    bool LaysOutOnRequest() const override { return true; }
+    // Through the application's redraw of every window, which lays each
+    // out, sizes and places it.
+    void RequestLayout() override;
 
     // ---- timers ----
 

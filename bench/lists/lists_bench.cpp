@@ -9,10 +9,15 @@
 // - a rebuild with nothing changed (a redraw of the window lays it out
 //   again);
 // - a repaint of the laid-out list, nothing changed.
-// Counters: "ms" the mean of the measured step, "worst_ms" its longest run
-// (the longest main-thread task), "parse_ms" libical's parse of the file
-// and "x_parse" the step as a share of it; "queries" the day queries the
-// step made per run (a repaint and an unchanged rebuild make none).
+// A build after a change runs in steps between the main loop's other work
+// (the window lays the list out, the list gathers its entries in steps, then
+// asks for the layout that makes its rows): each is one task of the main
+// thread, and the build's figure is their sum.
+// Counters: "ms" the mean of the measured step (of a build, the sum of its
+// tasks), "worst_ms" the longest main-thread task, "parse_ms" libical's
+// parse of the file and "x_parse" the step as a share of it; "tasks" the
+// main-thread tasks of a build; "queries" the day queries the step made per
+// run (a repaint and an unchanged rebuild make none).
 #include "ListTestSupport.h"
 #include "CalendarFilterSwitch.h"
 #include "StepFigures.h"
@@ -80,6 +85,26 @@ const std::string& Text(int events)
 
 using bench::Since;
 
+// The main-thread tasks of the measured builds.
+struct Tasks
+{
+    double Add(double ms)
+    {
+        m_Longest = std::max(m_Longest, ms);
+        m_Count++;
+        return ms;
+    }
+    // The longest task replaces the longest run.
+    void Report(benchmark::State& state) const
+    {
+        state.counters["worst_ms"] = m_Longest;
+        state.counters["tasks"] = static_cast<double>(m_Count) / std::max(1, m_Builds);
+    }
+    double m_Longest = 0;
+    int m_Count = 0;
+    int m_Builds = 0;
+};
+
 // The calendar in a store and an event list of the next 30 days in a
 // window of the test skin.
 struct EventBench : ListFixture
@@ -87,6 +112,7 @@ struct EventBench : ListFixture
     explicit EventBench(int events)
     {
         m_Window.m_KeepHistory = false;
+        m_Window.m_LaysOutOnRequest = true;
         m_Font->m_KeepDrawn = false;
         m_Config.m_EventListShowFutureEvents.Set("Test", "List", 30);
         AddCalendarText(Text(events));
@@ -105,6 +131,24 @@ struct EventBench : ListFixture
         const auto start = std::chrono::steady_clock::now();
         LayOut(&m_List, 400);
         return Since(start);
+    }
+    // One build as the window runs it: the lay out, the steps of a build
+    // that continues in steps and the lay out it asks for at its end. The
+    // sum of their milliseconds; each task is added to the tasks.
+    double TimedBuild(Tasks& tasks)
+    {
+        const int requests = m_Window.m_LayoutRequests;
+        double total = tasks.Add(TimedLayOut());
+        while (m_List.IsBuilding() && m_Window.m_LayoutRequests == requests)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            m_List.ContinueBuild();
+            total += tasks.Add(Since(start));
+        }
+        if (m_Window.m_LayoutRequests != requests)
+            total += tasks.Add(TimedLayOut());
+        tasks.m_Builds++;
+        return total;
     }
     ScopedTimeZone m_Zone{"Europe/Berlin"};
     ScopedClock m_Clock{Day(2026, 6, 10, 9)};
@@ -139,13 +183,15 @@ void BM_BuildAfterChange(benchmark::State& state)
     bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
     bool other = false;
+    Tasks tasks;
     figures.Run(state,
                 [&]
                 {
                     bench::SwitchCalendarFilter(bench.m_Config, other);
-                    return bench.TimedLayOut();
+                    return bench.TimedBuild(tasks);
                 });
     figures.Report(state);
+    tasks.Report(state);
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
                                                    benchmark::Counter::kAvgIterations);
@@ -171,6 +217,7 @@ void BM_BuildAfterStoreChange(benchmark::State& state)
         }
     bench::StepFigures figures(Text(events));
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
+    Tasks tasks;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -182,9 +229,10 @@ void BM_BuildAfterStoreChange(benchmark::State& state)
         bool written = true;
         bench.m_Store.FlushComponents(written);
         state.ResumeTiming();
-        figures.Add(bench.TimedLayOut());
+        figures.Add(bench.TimedBuild(tasks));
     }
     figures.Report(state);
+    tasks.Report(state);
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListEvent::GetDayQueryCount() - queries),
                                                    benchmark::Counter::kAvgIterations);

@@ -51,6 +51,8 @@ public:
     }
     void SetCursor(wxStockCursor cursor, bool force) override { m_Cursors.push_back(cursor); (void)force; }
     void ApplyCursor() override {}
+    bool LaysOutOnRequest() const override { return m_LaysOutOnRequest; }
+    void RequestLayout() override { m_LayoutRequests++; }
     void PopupMenu(wxMenu*, int, int) override {}
     void StartMouseHoldTimer(Action* action) override
     {
@@ -85,6 +87,8 @@ public:
     Action* m_HoldAction = nullptr;
     bool m_HoldRunning = false;
     int m_HoldStarts = 0;
+    bool m_LaysOutOnRequest = false;
+    int m_LayoutRequests = 0;
     int m_DateOffset = 0;
     int m_DayCount = 0;
 };

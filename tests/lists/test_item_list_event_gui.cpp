@@ -618,3 +618,141 @@ TEST_F(EventList, AKeptListShowsWhatANewListShows)
     }
 }
 } // namespace
+
+// A list in a window that lays it out again on request, gathering a day per
+// step.
+class SteppedEventList : public EventList
+{
+protected:
+    SteppedEventList()
+    {
+        m_Window.m_LaysOutOnRequest = true;
+        CItemListEvent::c_StepMs = 0;
+        CItemListEvent::c_StepItems = 0;
+    }
+    ~SteppedEventList() override
+    {
+        CItemListEvent::c_StepMs = m_StepMs;
+        CItemListEvent::c_StepItems = m_StepItems;
+    }
+
+    // Runs the steps of the build under way until it asks for a layout;
+    // the steps it took.
+    int Finish()
+    {
+        const int requests = m_Window.m_LayoutRequests;
+        int steps = 0;
+        while (m_List.IsBuilding() && m_Window.m_LayoutRequests == requests && steps < 100)
+        {
+            m_List.ContinueBuild();
+            steps++;
+        }
+        return steps;
+    }
+    // What a new list built at once shows now.
+    Texts AtOnce()
+    {
+        m_Window.m_LaysOutOnRequest = false;
+        CItemListEvent other(&m_Skin, &m_Window);
+        other.SetID("events");
+        other.Set("x1", "0");
+        other.Set("y1", "0");
+        other.Set("w", "400");
+        for (unsigned group : {CItemListEvent::GROUP_EMPTY, CItemListEvent::GROUP_HEADER, CItemListEvent::GROUP_ITEM})
+            Template(other, group);
+        LayOut(&other, 400);
+        m_Window.m_LaysOutOnRequest = true;
+        return RowTexts(other);
+    }
+
+    const int m_StepMs = CItemListEvent::c_StepMs;
+    const size_t m_StepItems = CItemListEvent::c_StepItems;
+};
+
+TEST_F(SteppedEventList, TheShownRowsStayUntilTheStepsAreDone)
+{
+    AddFile("week.ics");
+    // Nothing shown yet: the first build is made at once.
+    const Texts first = Build();
+    ASSERT_FALSE(m_List.IsBuilding());
+    ASSERT_EQ(first, AtOnce());
+
+    Add("new", "New", "DTSTART:20260612T150000\r\nDTEND:20260612T160000\r\n");
+    const Texts expected = AtOnce();
+    ASSERT_NE(expected, first);
+    EXPECT_EQ(Build(), first);
+    EXPECT_TRUE(m_List.IsBuilding());
+    // A redraw between two steps lays out the same rows.
+    m_List.ContinueBuild();
+    EXPECT_EQ(Build(), first);
+    EXPECT_EQ(m_Window.m_LayoutRequests, 0);
+
+    EXPECT_GE(Finish(), 2);
+    EXPECT_EQ(m_Window.m_LayoutRequests, 1);
+    EXPECT_EQ(Build(), expected);
+    EXPECT_FALSE(m_List.IsBuilding());
+    // Built: laid out again, it stands.
+    EXPECT_EQ(Build(), expected);
+    EXPECT_FALSE(m_List.IsBuilding());
+}
+
+// What happens between two steps of a build after a change of the
+// window's settings, and what the list shows once the build is done.
+TEST_F(SteppedEventList, AChangeDuringABuildIsShownAtItsEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool dropped;       // the build under way is dropped at once
+        int layoutRequests; // the layouts the list asks for at once
+    };
+    const Case cases[] = {
+        {"a newer setting", [this] { Setting(&CConfig::m_EventListShowEndTime, false); }, false, 0},
+        {"the setting back", [this] { Setting(&CConfig::m_EventListShowLocation, true); }, false, 0},
+        {"a new event", [this] { Add("late", "Late", "DTSTART:20260613T200000\r\nDTEND:20260613T210000\r\n"); },
+         true, 1},
+        {"a cleared calendar", [this] { m_Store.Clear("Work", false); }, true, 0},
+    };
+    m_StoreServices.m_Lists.push_back(&m_List);
+    Add("w", "Work", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\nLOCATION:Desk\r\n", {m_Work});
+    Add("h", "Home", "DTSTART:20260611T100000\r\nDTEND:20260611T110000\r\nLOCATION:Sofa\r\n", {m_Home});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Setting(&CConfig::m_EventListShowEndTime, true);
+        Setting(&CConfig::m_EventListShowLocation, true);
+        Build();
+        Finish();
+        const Texts before = Build();
+        ASSERT_FALSE(m_List.IsBuilding());
+        ASSERT_EQ(before, AtOnce());
+
+        Setting(&CConfig::m_EventListShowLocation, false);
+        EXPECT_EQ(Build(), before);
+        ASSERT_TRUE(m_List.IsBuilding());
+        m_List.ContinueBuild();
+        c.change();
+        const int requests = m_Window.m_LayoutRequests;
+        m_List.ContinueBuild();
+        EXPECT_EQ(m_List.IsBuilding(), !c.dropped);
+        EXPECT_EQ(m_Window.m_LayoutRequests, requests + c.layoutRequests);
+        const Texts expected = AtOnce();
+        // Laid out again: the rows shown stay unless the change made them
+        // stand again.
+        EXPECT_EQ(Build(), before);
+        Finish();
+        EXPECT_EQ(Build(), expected);
+        EXPECT_FALSE(m_List.IsBuilding());
+    }
+}
+
+TEST_F(SteppedEventList, ASmallStoreBuildsAtOnce)
+{
+    CItemListEvent::c_StepItems = 1000;
+    AddFile("week.ics");
+    Build();
+    Add("new", "New", "DTSTART:20260612T150000\r\nDTEND:20260612T160000\r\n");
+    EXPECT_EQ(Build(), AtOnce());
+    EXPECT_FALSE(m_List.IsBuilding());
+}
