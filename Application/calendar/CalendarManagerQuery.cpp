@@ -166,14 +166,23 @@ struct CSharedText::Entry
 {
     const wxString* m_Text = nullptr; // the table's key
     size_t m_Holders = 0;
+    unsigned m_Shard = 0; // the table that holds it
 };
 
 namespace
 {
+// The texts are spread over tables of their own, each under its own lock,
+// by their hash: the threads that hand a large calendar in set a text for
+// most records, and under one lock they would wait for each other.
 struct SharedTexts
 {
-    std::mutex m_Mutex;
-    std::unordered_map<wxString, CSharedText::Entry, wxStringHash, wxStringEqual> m_Entries;
+    static constexpr unsigned c_Shards = 64;
+    struct alignas(64) Shard
+    {
+        std::mutex m_Mutex;
+        std::unordered_map<wxString, CSharedText::Entry, wxStringHash, wxStringEqual> m_Entries;
+    };
+    Shard m_Shards[c_Shards];
 };
 
 // Never destroyed: records may be freed after static objects are.
@@ -183,28 +192,31 @@ SharedTexts& Texts()
     return *texts;
 }
 
-// Drops one holder of an entry; the table's mutex is held.
-void DropHolder(SharedTexts& texts, CSharedText::Entry* entry)
+// Drops one holder of an entry; its table's mutex is held.
+void DropHolder(SharedTexts::Shard& shard, CSharedText::Entry* entry)
 {
     if (--entry->m_Holders == 0)
-        texts.m_Entries.erase(texts.m_Entries.find(*entry->m_Text));
+        shard.m_Entries.erase(shard.m_Entries.find(*entry->m_Text));
 }
 } // namespace
 
 CSharedText& CSharedText::operator=(const wxString& text)
 {
     SharedTexts& texts = Texts();
-    std::lock_guard<std::mutex> lock(texts.m_Mutex);
     Entry* entry = nullptr;
     if (!text.empty())
     {
-        auto found = texts.m_Entries.try_emplace(text).first;
+        const unsigned number = static_cast<unsigned>(wxStringHash()(text) % SharedTexts::c_Shards);
+        SharedTexts::Shard& shard = texts.m_Shards[number];
+        std::lock_guard<std::mutex> lock(shard.m_Mutex);
+        auto found = shard.m_Entries.try_emplace(text).first;
         entry = &found->second;
         entry->m_Text = &found->first;
+        entry->m_Shard = number;
         entry->m_Holders++;
     }
     if (m_Entry)
-        DropHolder(texts, m_Entry);
+        Release(m_Entry);
     m_Entry = entry;
     return *this;
 }
@@ -219,8 +231,8 @@ CSharedText::Entry* CSharedText::Acquire(Entry* entry)
 {
     if (entry)
     {
-        SharedTexts& texts = Texts();
-        std::lock_guard<std::mutex> lock(texts.m_Mutex);
+        SharedTexts::Shard& shard = Texts().m_Shards[entry->m_Shard];
+        std::lock_guard<std::mutex> lock(shard.m_Mutex);
         entry->m_Holders++;
     }
     return entry;
@@ -228,9 +240,9 @@ CSharedText::Entry* CSharedText::Acquire(Entry* entry)
 
 void CSharedText::Release(Entry* entry)
 {
-    SharedTexts& texts = Texts();
-    std::lock_guard<std::mutex> lock(texts.m_Mutex);
-    DropHolder(texts, entry);
+    SharedTexts::Shard& shard = Texts().m_Shards[entry->m_Shard];
+    std::lock_guard<std::mutex> lock(shard.m_Mutex);
+    DropHolder(shard, entry);
 }
 
 namespace

@@ -161,30 +161,6 @@ int FindChange(icaltimezone* zone, long long block, int before, int after)
     return static_cast<int>(high - start);
 }
 
-// The cached offsets of the block that holds `seconds` (clock or UTC
-// seconds, as the cache is keyed).
-const BlockOffset& BlockOffsets(BlockOffset* cache, icaltimezone* zone, long long seconds)
-{
-    const long long block = DayNumbers::FloorDiv(seconds, c_BlockSeconds);
-    const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
-    const uint64_t key = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull ^
-                         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zone)) * 0xC2B2AE3D27D4EB4Full;
-    const size_t slot = static_cast<size_t>(key >> 52) % c_OffsetCacheSize;
-    BlockOffset& entry = cache[slot];
-    if (entry.m_Zone != zone || entry.m_Block != block || entry.m_Generation != generation)
-    {
-        const int before = OffsetAt(zone, block * c_BlockSeconds - 2 * c_SecondsPerDay);
-        const int after = OffsetAt(zone, (block + 1) * c_BlockSeconds + 2 * c_SecondsPerDay);
-        entry.m_Zone = zone;
-        entry.m_Block = block;
-        entry.m_Generation = generation;
-        entry.m_Before = before;
-        entry.m_After = after;
-        entry.m_Change = before == after ? 0 : FindChange(zone, block, before, after);
-    }
-    return entry;
-}
-
 // Keyed by the zone's clock time (0) or by the UTC instant (1); a null zone
 // stands for the process's own zone. On the heap: threads with small stacks
 // (the listener's) hold their thread-local storage on the stack.
@@ -196,10 +172,66 @@ BlockOffset* OffsetCache(int which)
     return caches.get() + which * c_OffsetCacheSize;
 }
 
+// The blocks any thread worked out, laid out as each thread's own caches and
+// asked when a thread's own does not know a block: the threads that read a
+// large calendar at once would otherwise each work out every block again,
+// and the look-ups in a zone wait for each other on the library's lock. A
+// lock for each stretch of slots; only a thread's misses take one.
+struct SharedOffsets
+{
+    static constexpr size_t c_Locks = 64;
+    std::mutex m_Locks[c_Locks];
+    BlockOffset m_Entries[2 * c_OffsetCacheSize];
+};
+
+// Never destroyed: conversions may run while static objects are destroyed.
+SharedOffsets& SharedOffsetCache()
+{
+    static SharedOffsets* shared = new SharedOffsets;
+    return *shared;
+}
+
+// The cached offsets of the block that holds `seconds` (clock or UTC
+// seconds, as the cache `which` is keyed: see OffsetCache).
+const BlockOffset& BlockOffsets(int which, icaltimezone* zone, long long seconds)
+{
+    const long long block = DayNumbers::FloorDiv(seconds, c_BlockSeconds);
+    const unsigned generation = g_ZoneGeneration.load(std::memory_order_relaxed);
+    const uint64_t key = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zone)) * 0xC2B2AE3D27D4EB4Full;
+    const size_t slot = static_cast<size_t>(key >> 52) % c_OffsetCacheSize;
+    BlockOffset& entry = OffsetCache(which)[slot];
+    if (entry.m_Zone == zone && entry.m_Block == block && entry.m_Generation == generation)
+        return entry;
+    SharedOffsets& shared = SharedOffsetCache();
+    const size_t index = static_cast<size_t>(which) * c_OffsetCacheSize + slot;
+    std::mutex& lock = shared.m_Locks[index % SharedOffsets::c_Locks];
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const BlockOffset& known = shared.m_Entries[index];
+        if (known.m_Zone == zone && known.m_Block == block && known.m_Generation == generation)
+        {
+            entry = known;
+            return entry;
+        }
+    }
+    const int before = OffsetAt(zone, block * c_BlockSeconds - 2 * c_SecondsPerDay);
+    const int after = OffsetAt(zone, (block + 1) * c_BlockSeconds + 2 * c_SecondsPerDay);
+    entry.m_Zone = zone;
+    entry.m_Block = block;
+    entry.m_Generation = generation;
+    entry.m_Before = before;
+    entry.m_After = after;
+    entry.m_Change = before == after ? 0 : FindChange(zone, block, before, after);
+    std::lock_guard<std::mutex> guard(lock);
+    shared.m_Entries[index] = entry;
+    return entry;
+}
+
 // The zone's offset at a UTC instant, when the cache knows it.
 bool OffsetOfUtc(icaltimezone* zone, long long utc, int& offset)
 {
-    const BlockOffset& entry = BlockOffsets(OffsetCache(1), zone, utc);
+    const BlockOffset& entry = BlockOffsets(1, zone, utc);
     if (entry.m_Change == c_ChangeUnknown)
         return false;
     offset = utc - entry.m_Block * c_BlockSeconds < entry.m_Change ? entry.m_Before : entry.m_After;
@@ -221,7 +253,7 @@ struct ClockOffsets
 
 ClockOffsets ClockOffsetsAt(icaltimezone* zone, long long clock)
 {
-    const BlockOffset& entry = BlockOffsets(OffsetCache(0), zone, clock);
+    const BlockOffset& entry = BlockOffsets(0, zone, clock);
     if (entry.m_Change == c_ChangeUnknown)
         return {entry.m_Before, entry.m_After, LLONG_MIN, LLONG_MAX};
     const long long change = entry.m_Block * c_BlockSeconds + entry.m_Change;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -59,6 +60,17 @@ public:
         return *pool;
     }
 
+    // The most threads a call of RunOnThreads uses, the calling thread
+    // included; 0 for no limit. With 1 every call runs its work on the
+    // calling thread alone: what the work costs without the pool, to hold
+    // the pool's processor time against.
+    static void LimitThreads(unsigned most) { Limit().store(most, std::memory_order_relaxed); }
+    static unsigned Limited(unsigned threads)
+    {
+        const unsigned most = Limit().load(std::memory_order_relaxed);
+        return most > 0 ? std::min(threads, most) : threads;
+    }
+
     // Offers the batch's shares to the pool's threads, starting threads
     // until there are as many as shares (as far as the system lets it).
     void Offer(Batch& batch)
@@ -95,6 +107,12 @@ public:
 private:
     CWorkerPool() = default;
 
+    static std::atomic<unsigned>& Limit()
+    {
+        static std::atomic<unsigned> most{0};
+        return most;
+    }
+
     void Serve()
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
@@ -127,10 +145,12 @@ private:
 // other shares go to the threads of the shared pool; a share that no thread
 // took by the time work(0) returns is not called at all, and neither is one
 // for a thread that could not be started: `work` must take what is left
-// from a common supply (an atomic index), not a fixed share.
+// from a common supply (an atomic index), not a fixed share. The pool's
+// limit (CWorkerPool::LimitThreads) caps `threads`.
 template <typename Work>
 void RunOnThreads(unsigned threads, Work work)
 {
+    threads = CWorkerPool::Limited(threads);
     if (threads <= 1)
     {
         work(0);

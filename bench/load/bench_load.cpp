@@ -7,6 +7,7 @@
 // plus its expansion of the same 42 days, measured in the same process.
 #include "MonthDays.h"
 #include "CustomEvent.h"
+#include "ParallelWork.h"
 #include "TimeConverter.h"
 #include "Spread.h"
 
@@ -407,7 +408,11 @@ private:
 // 1.0), and each month's against libical's of the same month, the median of
 // those ("x_libical_work_same_month"); the worker's part and the merge are
 // given on their own (work_read, work_flush), and the hand-ins' on several
-// threads (work_hand_in) beside their wall time (hand_in).
+// threads (work_hand_in) beside their wall time (hand_in) and beside the
+// same hand-ins' time with the worker pool limited to one thread, read
+// before each timed open (hand_in_one_thread, work_hand_in_one_thread;
+// "x_hand_in_work_one_thread" holds the two processor times against each
+// other).
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -419,11 +424,27 @@ static void OpenCalendarToMonth(benchmark::State& state)
     // Each month's work against libical's for the same month, and the
     // processor time of the worker's part (all threads) and of the merge.
     Spread sameMonth, readWork, flushWork, handInWork;
+    // The same hand-in with the shared worker pool limited to one thread:
+    // the work itself, to hold the processor time on many threads against.
+    Spread handInAlone, handInAloneWork;
     size_t items = 0;
     size_t libItems = 0;
     ApartThread apart;
     auto compare = [&](int year, int m)
     {
+        program.Forget(told ? year : 0, m);
+        program.WaitForFreeing();
+        {
+            CWorkerPool::LimitThreads(1);
+            double readMs = 0;
+            double flushMs = 0;
+            double handInMs = 0;
+            double handInCpu = 0;
+            program.OpenMonth(year, m, readMs, flushMs, nullptr, &handInMs, false, nullptr, nullptr, &handInCpu);
+            CWorkerPool::LimitThreads(0);
+            handInAlone.Add(handInMs);
+            handInAloneWork.Add(handInCpu);
+        }
         program.Forget(told ? year : 0, m);
         // The store frees what it forgot on a thread of its own: libical's
         // stage does not share the machine (nor the process's processor
@@ -500,6 +521,11 @@ static void OpenCalendarToMonth(benchmark::State& state)
     state.counters["work_read_median_ms"] = readWork.Median();
     state.counters["work_flush_median_ms"] = flushWork.Median();
     state.counters["work_hand_in_median_ms"] = handInWork.Median();
+    state.counters["hand_in_one_thread_median_ms"] = handInAlone.Median();
+    state.counters["work_hand_in_one_thread_median_ms"] = handInAloneWork.Median();
+    // The hand-in's processor time on the pool's threads against its time on
+    // one: above 1.0 by what the threads spend beyond the work itself.
+    state.counters["x_hand_in_work_one_thread"] = handInWork.Median() / handInAloneWork.Median();
     state.counters["lib_work_median_ms"] = libWork.Median();
     // Items shown day by day (an event over two days counts twice) and
     // libical's occurrences touching the 42 days (counted once each).

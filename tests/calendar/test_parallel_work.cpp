@@ -126,3 +126,32 @@ TEST(ParallelWork, CallsFromSeveralThreadsAndFromInsideAShareAllFinish)
         caller.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+TEST(ParallelWork, TheLimitCapsTheThreadsOfEveryCallAndIsLiftedByZero)
+{
+    struct Case
+    {
+        unsigned limit;
+        unsigned asked;
+        unsigned mostShares;
+    };
+    const Case cases[] = {
+        {1, 8, 1}, {1, 1, 1}, {2, 8, 2}, {3, 2, 2}, {0, 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", " << c.asked << " threads asked");
+        CWorkerPool::LimitThreads(c.limit);
+        for (int round = 0; round < 20; round++)
+        {
+            std::multiset<unsigned> shares;
+            bool zeroHere = false;
+            EXPECT_EQ(SumOnThreads(c.asked, 10000, shares, zeroHere), Expected(10000));
+            EXPECT_TRUE(zeroHere);
+            EXPECT_EQ(shares.count(0), 1u);
+            for (unsigned share : shares)
+                EXPECT_LT(share, c.mostShares);
+        }
+    }
+    CWorkerPool::LimitThreads(0);
+}

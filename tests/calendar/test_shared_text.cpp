@@ -91,3 +91,41 @@ TEST(SharedText, ThreadsSetAndDropTheSameTextsAtOnce)
     after = texts[1];
     EXPECT_EQ(Text(after), "standup");
 }
+
+// Texts set on several threads at once are still one string for each text,
+// whichever thread set it first, and a text every thread dropped is kept
+// again when set anew.
+TEST(SharedText, EqualTextsSetOnSeveralThreadsAreOne)
+{
+    const int threadCount = 4;
+    const int textCount = 300;
+    std::vector<std::vector<CSharedText>> held(threadCount, std::vector<CSharedText>(textCount));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; t++)
+    {
+        threads.emplace_back(
+            [&held, t]
+            {
+                // Each thread goes through the texts in its own order.
+                for (int n = 0; n < textCount; n++)
+                {
+                    const int i = (n * 7 + t * 31) % textCount;
+                    held[t][i] = wxString::Format("text %d", i);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < textCount; i++)
+    {
+        EXPECT_EQ(Text(held[0][i]), wxString::Format("text %d", i));
+        for (int t = 1; t < threadCount; t++)
+            EXPECT_TRUE(Same(held[0][i], held[t][i])) << "text " << i << ", thread " << t;
+        if (i > 0)
+            EXPECT_FALSE(Same(held[0][i], held[0][i - 1])) << "text " << i;
+    }
+    held.clear();
+    CSharedText again;
+    again = wxString("text 5");
+    EXPECT_EQ(Text(again), "text 5");
+}

@@ -1301,3 +1301,56 @@ TEST(TimeConverter, UtcTimesAreLibicalsOwn)
         }
     }
 }
+
+// Threads that convert at once share the weeks any of them worked out: a
+// thread started afresh, whose own weeks are all unknown, converts as the
+// thread that worked them out did, in both directions and across the
+// changes of offset; after the registry is made anew (its zones may come
+// back at the addresses of the old ones), what was worked out before is
+// not taken for them.
+TEST(TimeConverter, ThreadsConvertAlikeWithTheWeeksOthersWorkedOut)
+{
+    ScopedTimeZone local("Europe/Berlin");
+    const char* const zones[] = {"America/New_York", "Australia/Lord_Howe", "Asia/Kolkata"};
+    const long long first = UtcSeconds(2024, 1, 1, 0, 0);
+    const long long last = UtcSeconds(2025, 1, 1, 0, 0);
+    for (int round = 0; round < 2; round++)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        CTimeConverter::Initialize();
+        // Clock seconds shown and instants read back, for every zone and the
+        // process's own, as one thread works them out.
+        auto convert = [&]
+        {
+            std::vector<long long> results;
+            for (const char* zoneName : zones)
+            {
+                icaltimezone* zone = CTimeConverter::FindTimeZone(zoneName, false);
+                for (long long utc = first; utc < last; utc += 4 * 3600 + 7)
+                {
+                    icaltimetype instant = icaltime_from_timet_with_zone(static_cast<time_t>(utc), 0,
+                                                                         icaltimezone_get_utc_timezone());
+                    const wxDateTime shown = CTimeConverter::DateTimeFromIcalTime(instant, zone);
+                    results.push_back(Seconds(shown));
+                    icaltimetype clock = icaltime_convert_to_zone(instant, zone);
+                    results.push_back(Seconds(CTimeConverter::DateTimeFromIcalTime(clock, nullptr)));
+                    int year, month, day, hour, minute, second;
+                    CTimeConverter::GetLocalFields(wxDateTime(wxLongLong(utc * 1000)), year, month, day, hour,
+                                                   minute, second);
+                    results.push_back(((year * 100 + month) * 100 + day) * 1000000LL + hour * 10000 + minute * 100 +
+                                      second);
+                }
+            }
+            return results;
+        };
+        const std::vector<long long> alone = convert();
+        std::vector<std::vector<long long>> seen(4);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < seen.size(); t++)
+            threads.emplace_back([&seen, &convert, t] { seen[t] = convert(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (size_t t = 0; t < seen.size(); t++)
+            EXPECT_TRUE(seen[t] == alone) << "thread " << t;
+    }
+}
