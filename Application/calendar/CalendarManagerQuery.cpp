@@ -769,6 +769,11 @@ bool CCalendarManager::GetOccurrences(CDayOccurrenceArray& result, const wxDateT
     DayBounds(day, dayStart, dayEnd, dayOfYear);
     std::stable_sort(more.begin(), more.end(), [](const DayAnswer::Found& a, const DayAnswer::Found& b)
                      { return a.m_Start < b.m_Start; });
+    // Only the items with later occurrences are looked for among those
+    // placed: a busy day lists thousands of others.
+    std::unordered_set<const CalendarComponent*> repeating;
+    for (const DayAnswer::Found& found : more)
+        repeating.insert(found.m_Item);
     std::unordered_set<const CalendarComponent*> placed;
     size_t next = 0;
     for (CalendarComponent* item : items)
@@ -778,7 +783,8 @@ bool CCalendarManager::GetOccurrences(CDayOccurrenceArray& result, const wxDateT
         for (; next < more.size() && more[next].m_Start < shown && placed.count(more[next].m_Item); next++)
             result.push_back(DayOccurrence{more[next].m_Item, more[next].m_Start, more[next].m_Duration});
         result.push_back(DayOccurrence{item, start, item->m_Duration});
-        placed.insert(item);
+        if (repeating.count(item))
+            placed.insert(item);
     }
     for (; next < more.size(); next++)
         result.push_back(DayOccurrence{more[next].m_Item, more[next].m_Start, more[next].m_Duration});

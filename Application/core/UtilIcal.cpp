@@ -750,6 +750,22 @@ wxString CUtil::GetYearsFromStart(const CalendarComponent* component, const wxDa
     icalcomponent* comp = access && component ? access->GetIcalComponent(component) : nullptr;
     if (!comp || !date.IsValid())
         return wxEmptyString;
+    // The item's categories and its calendars' categories, before the list
+    // they are looked up in is read: most items have none, and a schedule
+    // asks for every box it shows.
+    wxArrayString categories;
+    GetAllProperties(comp, ICAL_CATEGORIES_PROPERTY, categories);
+    wxArrayString visual;
+    for (CCalendarHandler* calendar : access->GetCalendars(component))
+        if (calendar)
+        {
+            const wxString name = access->GetVisualCategory(calendar);
+            if (!name.empty())
+                visual.Add(name.Lower());
+        }
+    if (categories.empty() && visual.empty())
+        return wxEmptyString;
+
     const CConfig* config = GetCoreConfig();
     const wxString listText =
         config ? config->m_AddYearsCategoryList.m_Value : wxString("Birthday;Anniversary");
@@ -765,20 +781,15 @@ wxString CUtil::GetYearsFromStart(const CalendarComponent* component, const wxDa
     }
 
     bool qualifies = false;
-    wxArrayString categories;
-    GetAllProperties(comp, ICAL_CATEGORIES_PROPERTY, categories);
     for (const wxString& category : categories)
     {
         wxString lower = category.Lower();
         if (names.Index(lower) != wxNOT_FOUND || translated.Index(lower) != wxNOT_FOUND)
             qualifies = true;
     }
-    if (!qualifies)
-    {
-        for (CCalendarHandler* calendar : access->GetCalendars(component))
-            if (calendar && names.Index(access->GetVisualCategory(calendar).Lower()) != wxNOT_FOUND)
-                qualifies = true;
-    }
+    for (const wxString& name : visual)
+        if (names.Index(name) != wxNOT_FOUND)
+            qualifies = true;
     if (!qualifies)
         return wxEmptyString;
 

@@ -75,33 +75,15 @@ private:
     std::vector<uint64_t> m_Bits;
 };
 
-// Date mode. Two entries overlap exactly when their day ranges meet, so the
-// columns that overlapping entries use can be kept per day instead of
-// comparing every pair: a row of a dense month holds thousands of entries.
-// Days are numbered by the distinct first and last days of all entries:
-// two ranges meet when the later first day lies in both, and that day is
-// one of the numbers.
-int OverlapByDays(CEventPositionArray& positions, const std::vector<DayRange>& days)
+// Gives the entries their columns and spans where each entry covers an
+// inclusive range of numbered points (first > last: none) and two entries
+// overlap exactly when their ranges share a point. The columns that the
+// entries covering a point use are kept per point instead of comparing
+// every pair: a busy day or row holds thousands of entries.
+int OverlapByPoints(CEventPositionArray& positions, const std::vector<std::pair<size_t, size_t>>& spans,
+                    size_t points)
 {
-    std::vector<int> points;
-    points.reserve(days.size() * 2);
-    for (const DayRange& range : days)
-    {
-        if (range.m_First > range.m_Last)
-            continue;
-        points.push_back(range.m_First);
-        points.push_back(range.m_Last);
-    }
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    auto index = [&points](int day)
-    { return static_cast<size_t>(std::lower_bound(points.begin(), points.end(), day) - points.begin()); };
-    std::vector<std::pair<size_t, size_t>> spans(days.size());
-    for (size_t n = 0; n < days.size(); n++)
-        spans[n] = days[n].m_First > days[n].m_Last ? std::make_pair(size_t(1), size_t(0))
-                                                    : std::make_pair(index(days[n].m_First), index(days[n].m_Last));
-
-    std::vector<ColumnSet> taken(points.size());
+    std::vector<ColumnSet> taken(points);
     int result = 1;
     ColumnSet used;
     for (size_t n = 0; n < positions.size(); n++)
@@ -133,20 +115,68 @@ int OverlapByDays(CEventPositionArray& positions, const std::vector<DayRange>& d
     return result;
 }
 
-// Time mode. Every pair is compared, on the raw instants read once (the
-// order of two times is that of their values); the columns an entry meets
-// are kept as bits, so that nothing is allocated per pair: a busy day holds
-// thousands of entries that all overlap.
+// Date mode. Two entries overlap exactly when their day ranges meet. Days
+// are numbered by the distinct first and last days of all entries: two
+// ranges meet when the later first day lies in both, and that day is one
+// of the numbers.
+int OverlapByDays(CEventPositionArray& positions, const std::vector<DayRange>& days)
+{
+    std::vector<int> points;
+    points.reserve(days.size() * 2);
+    for (const DayRange& range : days)
+    {
+        if (range.m_First > range.m_Last)
+            continue;
+        points.push_back(range.m_First);
+        points.push_back(range.m_Last);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    auto index = [&points](int day)
+    { return static_cast<size_t>(std::lower_bound(points.begin(), points.end(), day) - points.begin()); };
+    std::vector<std::pair<size_t, size_t>> spans(days.size());
+    for (size_t n = 0; n < days.size(); n++)
+        spans[n] = days[n].m_First > days[n].m_Last ? std::make_pair(size_t(1), size_t(0))
+                                                    : std::make_pair(index(days[n].m_First), index(days[n].m_Last));
+    return OverlapByPoints(positions, spans, points.size());
+}
+
+// Time mode, on the raw instants read once (the order of two times is that
+// of their values). Two ranges [s, e) with s < e overlap strictly exactly
+// when they share one of the stretches between neighbouring distinct
+// instants: the later start begins such a stretch inside both. A range
+// that is empty or reversed is not such a set of stretches (an empty range
+// inside another still overlaps it strictly), so then every pair is
+// compared instead.
 int OverlapByTimes(CEventPositionArray& positions)
 {
     const size_t count = positions.size();
     std::vector<int64_t> starts(count);
     std::vector<int64_t> ends(count);
+    bool ordered = true;
     for (size_t n = 0; n < count; n++)
     {
         starts[n] = positions[n]->m_Start.GetValue().GetValue();
         ends[n] = positions[n]->m_End.GetValue().GetValue();
+        ordered = ordered && starts[n] < ends[n];
     }
+    if (ordered)
+    {
+        std::vector<int64_t> points;
+        points.reserve(count * 2);
+        points.insert(points.end(), starts.begin(), starts.end());
+        points.insert(points.end(), ends.begin(), ends.end());
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        auto index = [&points](int64_t time)
+        { return static_cast<size_t>(std::lower_bound(points.begin(), points.end(), time) - points.begin()); };
+        // Stretch k runs from points[k] to points[k + 1].
+        std::vector<std::pair<size_t, size_t>> spans(count);
+        for (size_t n = 0; n < count; n++)
+            spans[n] = std::make_pair(index(starts[n]), index(ends[n]) - 1);
+        return OverlapByPoints(positions, spans, points.size());
+    }
+
     const auto overlap = [&](size_t a, size_t b) { return starts[a] < ends[b] && starts[b] < ends[a]; };
     int result = 1;
     ColumnSet used;

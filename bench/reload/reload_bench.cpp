@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -39,6 +40,9 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 std::string g_Root;
+
+// The skin's windows shown.
+const char* const c_Windows[] = {"Calendar", "Clock", "Event List", "Schedule", "Todo List"};
 
 // The program counts as idle once it spends less than this share of a
 // stretch of this length (the clock is drawn every second); its idle rate
@@ -81,9 +85,8 @@ std::string Settings(int n, int run, std::string& calendar)
         << "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Default\nPlugin=iCalendar Format\nEnabled=1\n"
         << "[iCalendar Format/Default]\nFilename=" << calendar << "\nMonitor=1\n"
         << "[ActiveSkins]\nCount=5\n";
-    const char* windows[] = {"Calendar", "Clock", "Event List", "Schedule", "Todo List"};
-    for (int i = 0; i < 5; i++)
-        ini << "[ActiveSkins/Window" << i + 1 << "]\nSkin=Prismatica\nName=" << windows[i] << "\n";
+    for (size_t i = 0; i < sizeof(c_Windows) / sizeof(c_Windows[0]); i++)
+        ini << "[ActiveSkins/Window" << i + 1 << "]\nSkin=Prismatica\nName=" << c_Windows[i] << "\n";
     return folder;
 }
 
@@ -163,7 +166,61 @@ struct Run
     double reloadCpu = -1; // ms, rewrite until idle, idle rate taken off
     int loadRedraws = 0;
     int reloadRedraws = 0;
+    std::map<std::string, int> laidOut; // per window, rewrite until idle
+    std::map<std::string, int> ticks;   // per window, rewrite until idle
 };
+
+size_t CountAllLines(const std::string& log)
+{
+    std::ifstream in(log);
+    std::string line;
+    size_t count = 0;
+    while (std::getline(in, line))
+        count++;
+    return count;
+}
+
+// The window named in a line that reads "<before><window><after>", or "".
+std::string WindowIn(const std::string& line, const std::string& before, const std::string& after)
+{
+    const size_t from = line.find(before);
+    if (from == std::string::npos)
+        return std::string();
+    const size_t start = from + before.size();
+    const size_t end = line.find(after, start);
+    return end == std::string::npos ? std::string() : line.substr(start, end - start);
+}
+
+// Per window, the redraws the log shows from line `first` on: a layout of a
+// window (it writes its update rate) followed by its drawing counts as laid
+// out; a drawing that follows no layout of its own was asked by the window's
+// own timer.
+void CountWindowRedraws(const std::string& log, size_t first, std::map<std::string, int>& laidOut,
+                        std::map<std::string, int>& ticks)
+{
+    std::ifstream in(log);
+    std::string line;
+    std::map<std::string, bool> layoutPending;
+    for (size_t index = 0; std::getline(in, line); index++)
+    {
+        if (index < first)
+            continue;
+        const std::string layout = WindowIn(line, "Update rate for window ", " set to ");
+        if (!layout.empty())
+        {
+            layoutPending[layout] = true;
+            continue;
+        }
+        const std::string drawn = WindowIn(line, "Redrawing window ", " took ");
+        if (drawn.empty())
+            continue;
+        if (layoutPending[drawn])
+            laidOut[drawn]++;
+        else
+            ticks[drawn]++;
+        layoutPending[drawn] = false;
+    }
+}
 
 // A read's line in the log: the first read, or a read again in place.
 bool ReadLine(const std::string& line)
@@ -212,6 +269,7 @@ Run RunOnce(int n, int index, bool debug, bool change)
             const double idleRate = (ProcessCpu(pid) - idleFrom) / std::chrono::seconds(c_IdleTime).count() / 1000.0;
             const int reads = CountReads(log);
             const int redraws = CountLines(log, redraw);
+            const size_t lines = CountAllLines(log);
             const double before = ProcessCpu(pid);
             const Clock::time_point changed = Clock::now();
             if (ChangeOneItem(calendar) && WaitForRead(log, reads, std::chrono::seconds(120)) &&
@@ -220,6 +278,7 @@ Run RunOnce(int n, int index, bool debug, bool change)
                 const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - changed).count();
                 run.reloadCpu = std::max(0.0, ProcessCpu(pid) - before - idleRate * elapsed);
                 run.reloadRedraws = CountLines(log, redraw) - redraws;
+                CountWindowRedraws(log, lines, run.laidOut, run.ticks);
             }
         }
     }
@@ -261,6 +320,15 @@ void ReloadAfterAnOutsideChange(benchmark::State& state)
     state.counters["x_load"] = median(reloads) / median(loads);
     state.counters["load_redraws"] = debugRun.loadRedraws;
     state.counters["reload_redraws"] = debugRun.reloadRedraws;
+    for (const char* window : c_Windows)
+    {
+        const std::map<std::string, int>::const_iterator laidOut = debugRun.laidOut.find(window);
+        const std::map<std::string, int>::const_iterator ticks = debugRun.ticks.find(window);
+        state.counters[std::string("reload_laid_out[") + window + "]"] =
+            laidOut != debugRun.laidOut.end() ? laidOut->second : 0;
+        state.counters[std::string("reload_ticks[") + window + "]"] =
+            ticks != debugRun.ticks.end() ? ticks->second : 0;
+    }
 }
 } // namespace
 

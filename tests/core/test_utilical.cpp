@@ -664,6 +664,16 @@ TEST_P(PropertiesInZone, YearsSinceTheStart)
     EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(item), wxDateTime(10, wxDateTime::Mar, 2010)),
               "");
 
+    // Without categories of its own, the calendar's category counts alone.
+    Component uncategorized("DTSTART;VALUE=DATE:20000310\r\n");
+    FakeItem bare{uncategorized.m_Comp, {&plain}};
+    FakeItem bareInBirthdays{uncategorized.m_Comp, {&plain, &birthdays}};
+    config.m_AddYearsCategoryList.m_Value = "Birthday;Anniversary";
+    EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(bare), wxDateTime(10, wxDateTime::Mar, 2010)), "");
+    EXPECT_EQ(CUtil::GetYearsFromStart(FakeCalendarAccess::Item(bareInBirthdays),
+                                       wxDateTime(10, wxDateTime::Mar, 2010)),
+              " (10)");
+
     Component undated("CATEGORIES:Party\r\n");
     FakeItem noStart{undated.m_Comp, {&plain}};
     EXPECT_EQ(

@@ -198,35 +198,58 @@ int PairwiseTimeColumns(const CEventPositionArray& positions, std::vector<std::p
         result);
 }
 
-// Busy days of timed entries, some empty, some touching, many starting
-// together, more than 64 in a column set's first word.
+// Busy days of timed entries, some touching, many starting together, more
+// than 64 in a column set's first word; in some days every entry has a
+// length, in others some are empty or end before they start (which overlap
+// differently from ranges that have a length).
 TEST(CheckEventOverlap, TimesAgreeWithComparingEveryPair)
 {
     ScopedTimeZone zone("Europe/Berlin");
-    std::mt19937 random(20240313);
-    for (int round = 0; round < 100; round++)
+    struct LengthCase
     {
-        CEventPositionArray positions;
-        const int count = round < 90 ? 1 + static_cast<int>(random() % 40) : 300;
-        for (int i = 0; i < count; i++)
+        const char* m_Name;
+        int m_FirstQuarters; // lengths in quarter hours, from..
+        int m_LastQuarters;  // ..to
+    };
+    const LengthCase lengths[] = {
+        {"every entry has a length", 1, 8},
+        {"some entries are empty", 0, 8},
+        {"some entries end before they start", -2, 8},
+    };
+    std::mt19937 random(20240313);
+    for (const LengthCase& length : lengths)
+    {
+        for (int round = 0; round < 100; round++)
         {
-            EventPosition* p = new EventPosition;
-            const int hours = round < 90 ? 10 : 2; // the last rounds crowd two hours
-            p->m_Start = Date(2024, 3, 13, 8 + static_cast<int>(random() % hours), 15 * static_cast<int>(random() % 4));
-            p->m_End = p->m_Start + wxTimeSpan::Minutes(15 * static_cast<long>(random() % 9));
-            positions.push_back(p);
+            CEventPositionArray positions;
+            const int count = round < 90 ? 1 + static_cast<int>(random() % 40) : 300;
+            const int choices = length.m_LastQuarters - length.m_FirstQuarters + 1;
+            for (int i = 0; i < count; i++)
+            {
+                EventPosition* p = new EventPosition;
+                const int hours = round < 90 ? 10 : 2; // the last rounds crowd two hours
+                p->m_Start =
+                    Date(2024, 3, 13, 8 + static_cast<int>(random() % hours), 15 * static_cast<int>(random() % 4));
+                const int quarters = length.m_FirstQuarters + static_cast<int>(random() % choices);
+                p->m_End = p->m_Start + wxTimeSpan::Minutes(15 * quarters);
+                positions.push_back(p);
+            }
+            std::vector<std::pair<int, int>> expected;
+            const int columns = PairwiseTimeColumns(positions, expected);
+            ASSERT_EQ(CheckEventOverlap(positions, false), columns) << length.m_Name << ", round " << round;
+            if (round == 99)
+            {
+                EXPECT_GT(columns, 64) << length.m_Name;
+            }
+            for (size_t i = 0; i < positions.size(); i++)
+            {
+                ASSERT_EQ(positions[i]->m_Column, expected[i].first)
+                    << length.m_Name << ", round " << round << " entry " << i;
+                ASSERT_EQ(positions[i]->m_Span, expected[i].second)
+                    << length.m_Name << ", round " << round << " entry " << i;
+            }
+            DeleteEventPositions(positions);
         }
-        std::vector<std::pair<int, int>> expected;
-        const int columns = PairwiseTimeColumns(positions, expected);
-        ASSERT_EQ(CheckEventOverlap(positions, false), columns) << "round " << round;
-        if (round == 99)
-            EXPECT_GT(columns, 64);
-        for (size_t i = 0; i < positions.size(); i++)
-        {
-            ASSERT_EQ(positions[i]->m_Column, expected[i].first) << "round " << round << " entry " << i;
-            ASSERT_EQ(positions[i]->m_Span, expected[i].second) << "round " << round << " entry " << i;
-        }
-        DeleteEventPositions(positions);
     }
 }
 } // namespace
