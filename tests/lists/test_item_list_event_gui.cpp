@@ -758,6 +758,16 @@ TEST_F(SteppedEventList, ASmallStoreBuildsAtOnce)
     EXPECT_FALSE(m_List.IsBuilding());
 }
 
+// Replaces the stored item of the UID, as another program's change does.
+void Replace(ListFixture& fixture, const std::string& uid, const std::string& summary, const std::string& body)
+{
+    icalcomponent* item = icalparser_parse_string(
+        ("BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + body + "END:VEVENT\r\n").c_str());
+    fixture.m_Store.AddComponent(item, CHandlerArray{fixture.m_Home}, CCalendarManager::ADD_OVERWRITE);
+    bool written = true;
+    fixture.m_Store.FlushComponents(written);
+}
+
 // The elements of the row's look, in order.
 std::vector<wxString> LookOf(const CItemGroupItem* row)
 {
@@ -790,8 +800,8 @@ TEST_F(EventList, EveryRowHasALookOfItsOwnWithOrWithoutACategoryLook)
 
     // The category taken off: the row gets the plain look, the others keep
     // theirs.
-    Add("r", "Red one", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
-    Build();
+    Replace(*this, "r", "Red one", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
+    EXPECT_EQ(Build().size(), 4u);
     red = RowWithText("10:00 - 11:00 Red one");
     ASSERT_TRUE(red);
     EXPECT_EQ(LookOf(red), plainLook);
