@@ -221,6 +221,31 @@ int CheckEventOverlap(CEventPositionArray& positions, bool compareDates)
     return OverlapByTimes(positions);
 }
 
+int LeastDateColumns(const CEventPositionArray& positions)
+{
+    // Each range counts from its first day on and stops counting after its
+    // last; at one day, the ranges that ended the day before leave first.
+    std::vector<std::pair<int, int>> changes;
+    changes.reserve(positions.size() * 2);
+    for (const EventPosition* position : positions)
+    {
+        const DayRange range = DaysOf(position);
+        if (range.m_First > range.m_Last)
+            continue;
+        changes.push_back(std::make_pair(range.m_First, 1));
+        changes.push_back(std::make_pair(range.m_Last + 1, -1));
+    }
+    std::sort(changes.begin(), changes.end());
+    int meeting = 0;
+    int most = 0;
+    for (const std::pair<int, int>& change : changes)
+    {
+        meeting += change.second;
+        most = std::max(most, meeting);
+    }
+    return most;
+}
+
 void DeleteEventPositions(CEventPositionArray& positions)
 {
     for (EventPosition* position : positions)

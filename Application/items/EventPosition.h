@@ -34,5 +34,10 @@ typedef std::vector<EventPosition*> CEventPositionArray;
 // of entries, so date mode works per day.
 int CheckEventOverlap(CEventPositionArray& positions, bool compareDates);
 
+// A number of columns that CheckEventOverlap(positions, true) gives at
+// least: the most entries whose local days meet on one day (they all need
+// columns of their own). Cheaper than the columns themselves.
+int LeastDateColumns(const CEventPositionArray& positions);
+
 // Deletes the entries and empties the array.
 void DeleteEventPositions(CEventPositionArray& positions);

@@ -213,6 +213,9 @@ public:
     void GatherEvents(const wxDateTime& date, CEventPositionArray* positions);
     // The cached events of the day (empty when it was not gathered).
     CComponentArray GetComponentsForDay(const wxDateTime& date);
+    // Whether CreateScheduleEvents would give no box of a row of the cell a
+    // height (laid out across) when the boxes take at least `rows` rows.
+    bool RowBoxesHaveNoHeight(const wxRect& cell, int rows) const;
     void CreateScheduleEvents(const wxDateTime& firstDate, CEventPositionArray& positions, const wxRect& cell,
                               int eventRows, int lastDay, bool vertical);
     void CreateEvent(CalendarComponent* component, const wxRect& box, const wxDateTime& occurrence);

@@ -229,6 +229,17 @@ CComponentArray CItemCalendar::GetComponentsForDay(const wxDateTime& date)
     return found != m_DayCache.end() && found->second ? *found->second : CComponentArray();
 }
 
+bool CItemCalendar::RowBoxesHaveNoHeight(const wxRect& cell, int rows) const
+{
+    if (rows <= 0)
+        return false;
+    // A box's height is its span (at least one row) times the row height,
+    // or times the largest height where that is less; with more rows than
+    // the area has pixels the row height is 0, and more rows keep it there.
+    const int areaHeight = cell.height - ValueAt(m_EventAreaMargins, 1) - ValueAt(m_EventAreaMargins, 3);
+    return areaHeight / rows <= 0;
+}
+
 void CItemCalendar::CreateScheduleEvents(const wxDateTime& firstDate, CEventPositionArray& positions,
                                          const wxRect& cell, int eventRows, int lastDay, bool vertical)
 {

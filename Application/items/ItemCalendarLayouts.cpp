@@ -323,9 +323,15 @@ void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxP
         }
         if (boxes)
         {
-            const int rows = CheckEventOverlap(positions, true);
-            if (rows > 0)
-                CreateScheduleEvents(rowFirst, positions, cellRect(firstColumn, r + firstRow), rows, 6, false);
+            // A row of more events than its cells have pixels gets no box:
+            // the columns are not worked out for nothing.
+            const wxRect cell = cellRect(firstColumn, r + firstRow);
+            if (!RowBoxesHaveNoHeight(cell, LeastDateColumns(positions)))
+            {
+                const int rows = CheckEventOverlap(positions, true);
+                if (rows > 0)
+                    CreateScheduleEvents(rowFirst, positions, cell, rows, 6, false);
+            }
             DeleteEventPositions(positions);
         }
     }

@@ -127,6 +127,7 @@ CItemListTodo::CItemListTodo(const CItemListTodo* other) : CItemList(other)
 
 CItemListTodo::~CItemListTodo()
 {
+    ClearBuildLooks();
     DeleteEntries();
     delete m_ProgressImage;
 }
@@ -250,6 +251,7 @@ void CItemListTodo::Create(bool reExpand)
 
     DeleteEntries();
     ResetGroups();
+    ClearBuildLooks();
     m_HasBuilt = false;
     m_LatestOverdue = wxDateTime();
     m_EarliestNotOverdue = wxDateTime();
@@ -397,10 +399,19 @@ void CItemListTodo::Create(bool reExpand)
 
     LogRows("CItemListTodo", "todo", m_Entries.size());
 
+    ClearBuildLooks();
     m_AnyTask = anyTask;
     m_Built = inputs;
     m_HasBuilt = true;
     CItemList::Create(reExpand);
+}
+
+void CItemListTodo::ClearBuildLooks()
+{
+    for (auto& look : m_BuildLooks)
+        CAppearanceContainer::DeleteItems(look.second);
+    m_BuildLooks.clear();
+    m_BuildFullSummary = -1;
 }
 
 bool CItemListTodo::AddGroupItems(SortableTodoItem* entry, int depth)
@@ -478,14 +489,37 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     CAppearanceItemArray priorities;
     if (PriorityGroup(priority) >= 0)
         priorities = m_GroupAppearances.GetAppearances(PriorityGroup(priority));
-    CAppearanceItemArray beneath = CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
     const CAppearanceItemArray own = m_GroupAppearances.GetAppearances(static_cast<int>(row->GetGroupIndex()));
     wxString url;
     CUtil::GetProperty(component, ICAL_URL_PROPERTY, url);
-    FillRow(row, CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL), url,
-            WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true), entry->m_Text);
+    if (m_BuildFullSummary < 0)
+        m_BuildFullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true) ? 1 : 0;
+    const bool fullSummary = m_BuildFullSummary == 1;
+    if (categories.empty())
+    {
+        // The same look for every row of the group and priority: combined
+        // once per build.
+        const std::pair<uint64_t, int> key(row->GetGroupIndex(), PriorityGroup(priority));
+        auto found = m_BuildLooks.find(key);
+        if (found == m_BuildLooks.end())
+        {
+            CAppearanceItemArray beneath =
+                CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
+            found = m_BuildLooks
+                        .emplace(key, CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL))
+                        .first;
+            CAppearanceContainer::DeleteItems(beneath);
+        }
+        FillRowCopy(row, found->second, url, fullSummary, entry->m_Text);
+    }
+    else
+    {
+        CAppearanceItemArray beneath = CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
+        FillRow(row, CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL), url, fullSummary,
+                entry->m_Text);
+        CAppearanceContainer::DeleteItems(beneath);
+    }
     CAppearanceContainer::DeleteItems(categories);
-    CAppearanceContainer::DeleteItems(beneath);
     row->SetKey(uid);
     row->SetData(entry->m_GroupValue);
     row->SetDate(entry->m_DueTime);

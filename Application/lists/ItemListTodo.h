@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CContextMenu;
@@ -297,6 +299,13 @@ protected:
     // The UIDs that some stored task names as its parent, gathered once per
     // build (asking the store per row would walk every task per row).
     std::unordered_set<std::wstring> m_ParentUids;
+    // The looks of rows without a category look during a build, by the
+    // row's group and its priority's group (owned); the full-summary
+    // setting of the build (-1: not read yet).
+    std::map<std::pair<uint64_t, int>, CAppearanceItemArray> m_BuildLooks;
+    int m_BuildFullSummary = -1;
+    // Ends the build's looks.
+    void ClearBuildLooks();
 
     static unsigned long c_TaskQueries;
     static unsigned long c_Sorts;

@@ -151,6 +151,22 @@ int PairwiseDateColumns(CEventPositionArray& positions, std::vector<std::pair<in
         result);
 }
 
+// Whether b's local days include a's first day, as the rule reads the days:
+// an end that differs from its start counts from a minute earlier.
+bool DateRangesMeet(const EventPosition* a, const EventPosition* b)
+{
+    auto day = [](const wxDateTime& t) { return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay(); };
+    auto last = [&](const EventPosition* p)
+    {
+        wxDateTime end = p->m_End;
+        if (end != p->m_Start)
+            end -= wxTimeSpan::Minute();
+        return day(end);
+    };
+    const int at = day(a->m_Start);
+    return day(b->m_Start) <= at && at <= last(b);
+}
+
 TEST(CheckEventOverlap, DatesAgreeWithComparingEveryPair)
 {
     ScopedTimeZone zone("Europe/Berlin");
@@ -175,6 +191,17 @@ TEST(CheckEventOverlap, DatesAgreeWithComparingEveryPair)
         }
         std::vector<std::pair<int, int>> expected;
         const int columns = PairwiseDateColumns(positions, expected);
+        // The most entries that meet on one day: on some entry's first day.
+        int meeting = 0;
+        for (size_t a = 0; a < positions.size(); a++)
+        {
+            int count = 0;
+            for (size_t b = 0; b < positions.size(); b++)
+                count += DateRangesMeet(positions[a], positions[b]) ? 1 : 0;
+            meeting = std::max(meeting, count);
+        }
+        ASSERT_EQ(LeastDateColumns(positions), meeting) << "round " << round;
+        ASSERT_LE(meeting, columns) << "round " << round;
         ASSERT_EQ(CheckEventOverlap(positions, true), columns) << "round " << round;
         for (size_t i = 0; i < positions.size(); i++)
         {

@@ -127,6 +127,44 @@ TEST_F(CalendarBoxes, EachEventOfABusyRowHasOneBoxInIt)
         EXPECT_EQ(entry.second, 1) << entry.first;
 }
 
+// A cell 100 pixels high holds boxes one pixel high for as many events as
+// it has pixels, with or without a largest height; one event more leaves the
+// whole row without boxes, the events of its other days included.
+TEST_F(CalendarBoxes, ARowOfMoreEventsThanPixelsHasNoBoxes)
+{
+    struct Case
+    {
+        const char* m_Name;
+        int m_Events;
+        int m_MaxHeight;
+        size_t m_Boxes;
+    };
+    const Case cases[] = {
+        {"as many as pixels", 100, -1, 101},
+        {"one more", 101, -1, 0},
+        {"as many as pixels, largest height set", 100, 12, 101},
+        {"one more, largest height set", 101, 12, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        f.m_Store.Clear(wxString(), false);
+        for (int n = 0; n < c.m_Events; n++)
+            f.Add(Vevent("e" + std::to_string(n), "Event",
+                         "DTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20240306\r\n"));
+        f.Add(Vevent("other", "Other", "DTSTART;VALUE=DATE:20240307\r\nDTEND;VALUE=DATE:20240308\r\n"));
+        Make("GRID", 700, 600);
+        m_Calendar->SetEventMaxHeight(c.m_MaxHeight);
+        Lay();
+        const std::vector<wxRect> boxes = Boxes();
+        EXPECT_EQ(boxes.size(), c.m_Boxes);
+        // The busy day's boxes (5 March, from x 100) are one pixel high.
+        for (const wxRect& box : boxes)
+            if (box.x == 100)
+                EXPECT_EQ(box.height, 1);
+    }
+}
+
 TEST_F(CalendarBoxes, OverlappingEventsShareTheRowHeight)
 {
     f.Add(Vevent("a", "A", "DTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20240307\r\n"));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -755,4 +756,54 @@ TEST_F(SteppedEventList, ASmallStoreBuildsAtOnce)
     Add("new", "New", "DTSTART:20260612T150000\r\nDTEND:20260612T160000\r\n");
     EXPECT_EQ(Build(), AtOnce());
     EXPECT_FALSE(m_List.IsBuilding());
+}
+
+// Replaces the stored item of the UID, as another program's change does.
+void Replace(ListFixture& fixture, const std::string& uid, const std::string& summary, const std::string& body)
+{
+    icalcomponent* item = icalparser_parse_string(
+        ("BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + body + "END:VEVENT\r\n").c_str());
+    fixture.m_Store.AddComponent(item, CHandlerArray{fixture.m_Home}, CCalendarManager::ADD_OVERWRITE);
+    bool written = true;
+    fixture.m_Store.FlushComponents(written);
+}
+
+// The elements of the row's look, in order.
+std::vector<wxString> LookOf(const CItemGroupItem* row)
+{
+    std::vector<wxString> elements;
+    for (const AppearanceItem* record : row->GetAppearances())
+        elements.push_back(record->element);
+    return elements;
+}
+
+TEST_F(EventList, EveryRowHasALookOfItsOwnWithOrWithoutACategoryLook)
+{
+    m_Skin.AddElement(new FixedTextElement("red", 10, 12), true);
+    m_Skin.GetCategoryAppearances().AddAppearanceItems("Red", CAppearanceItemArray{Record("red")});
+    Add("r", "Red one", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\nCATEGORIES:Red\r\n");
+    Add("p", "Plain one", "DTSTART:20260610T120000\r\nDTEND:20260610T130000\r\n");
+    Add("q", "Plain two", "DTSTART:20260610T140000\r\nDTEND:20260610T150000\r\n");
+    Build();
+    CItemGroupItem* red = RowWithText("10:00 - 11:00 Red one");
+    CItemGroupItem* plain = RowWithText("12:00 - 13:00 Plain one");
+    CItemGroupItem* other = RowWithText("14:00 - 15:00 Plain two");
+    ASSERT_TRUE(red && plain && other);
+    const std::vector<wxString> plainLook = LookOf(plain);
+    EXPECT_EQ(LookOf(other), plainLook);
+    EXPECT_NE(LookOf(red), plainLook);
+    EXPECT_NE(std::find(LookOf(red).begin(), LookOf(red).end(), "red"), LookOf(red).end());
+    // Rows do not share the records of their looks.
+    for (const AppearanceItem* record : plain->GetAppearances())
+        EXPECT_EQ(std::find(other->GetAppearances().begin(), other->GetAppearances().end(), record),
+                  other->GetAppearances().end());
+
+    // The category taken off: the row gets the plain look, the others keep
+    // theirs.
+    Replace(*this, "r", "Red one", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n");
+    EXPECT_EQ(Build().size(), 4u);
+    red = RowWithText("10:00 - 11:00 Red one");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(LookOf(red), plainLook);
+    EXPECT_EQ(LookOf(RowWithText("12:00 - 13:00 Plain one")), plainLook);
 }

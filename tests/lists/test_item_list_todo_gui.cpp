@@ -1638,3 +1638,72 @@ TEST_F(TodoFileDrop, ARefusedWriteLeavesTheTaskAsItWas)
     ASSERT_LT(row, m_List->GetRows().size());
     EXPECT_EQ(m_List->GetRows()[row]->GetData().MakeString(), "Work");
 }
+
+namespace
+{
+// The elements of the row's look, in order.
+std::vector<wxString> LookOf(const CItemGroupItem* row)
+{
+    std::vector<wxString> elements;
+    for (const AppearanceItem* record : row->GetAppearances())
+        elements.push_back(record->element);
+    return elements;
+}
+
+// A record of the element on a layer of its own, above the rows' own.
+AppearanceItem* LayerRecord(const wxString& element, int layer)
+{
+    AppearanceItem* record = Record(element);
+    record->layer = layer;
+    return record;
+}
+
+// Replaces the stored item of the UID, as another program's change does.
+void Replace(ListFixture& fixture, const std::string& uid, const std::string& summary, const std::string& body)
+{
+    icalcomponent* item = icalparser_parse_string(
+        ("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + body + "END:VTODO\r\n").c_str());
+    fixture.m_Store.AddComponent(item, CHandlerArray{fixture.m_Home}, CCalendarManager::ADD_OVERWRITE);
+    bool written = true;
+    fixture.m_Store.FlushComponents(written);
+}
+
+bool Has(const std::vector<wxString>& look, const wxString& element)
+{
+    return std::find(look.begin(), look.end(), element) != look.end();
+}
+} // namespace
+
+TEST_F(TodoList, EveryRowHasALookOfItsOwnByPriorityAndCategory)
+{
+    m_Skin.AddElement(new FixedTextElement("high", 10, 12), true);
+    m_Skin.AddElement(new FixedTextElement("red", 10, 12), true);
+    m_List.GetGroupAppearances().AddAppearanceItem(CItemListTodo::GROUP_HIGH_PRIORITY, LayerRecord("high", 1));
+    m_Skin.GetCategoryAppearances().AddAppearanceItems("Red", CAppearanceItemArray{LayerRecord("red", 2)});
+    Task("a", "A", "PRIORITY:1\r\n");
+    Task("b", "B", "PRIORITY:2\r\n");
+    Task("c", "C");
+    Task("d", "D", "PRIORITY:1\r\nCATEGORIES:Red\r\n");
+    Build();
+    ASSERT_TRUE(Row("a") && Row("b") && Row("c") && Row("d"));
+    EXPECT_TRUE(Has(LookOf(Row("a")), "high"));
+    EXPECT_EQ(LookOf(Row("b")), LookOf(Row("a")));
+    EXPECT_FALSE(Has(LookOf(Row("c")), "high"));
+    EXPECT_TRUE(Has(LookOf(Row("d")), "high"));
+    EXPECT_TRUE(Has(LookOf(Row("d")), "red"));
+    EXPECT_FALSE(Has(LookOf(Row("a")), "red"));
+    // Rows do not share the records of their looks.
+    for (const AppearanceItem* record : Row("a")->GetAppearances())
+        EXPECT_EQ(std::find(Row("b")->GetAppearances().begin(), Row("b")->GetAppearances().end(), record),
+                  Row("b")->GetAppearances().end());
+
+    // A changed priority changes that row's look only.
+    const std::vector<wxString> high = LookOf(Row("a"));
+    const std::vector<wxString> plain = LookOf(Row("c"));
+    Replace(*this, "c", "C", "PRIORITY:3\r\n");
+    Replace(*this, "a", "A", "");
+    Build();
+    EXPECT_EQ(LookOf(Row("c")), high);
+    EXPECT_EQ(LookOf(Row("a")), plain);
+    EXPECT_EQ(LookOf(Row("b")), high);
+}
