@@ -34,6 +34,7 @@
 #include "XServerProbe.h"
 
 #include <wx/config.h>
+#include <glib.h>
 #include <wx/tokenzr.h>
 
 #include <csignal>
@@ -390,6 +391,21 @@ TEST_P(DefaultSkinsOnADesktop, FirstStartPlacesEveryWindowApartShowingItsOwnPixe
 {
     xprobe::DesktopSession session(GetParam().desktop);
     ASSERT_TRUE(session.IsReady()) << xprobe::DesktopName(GetParam().desktop) << " did not start";
+    // The toolkit's connection opened before the compositor came, and learns
+    // of it only from an event: the program's first start reads that answer.
+    if (GetParam().desktop == xprobe::Desktop::Picom)
+    {
+        ASSERT_TRUE(xprobe::WaitFor(
+            []
+            {
+                while (g_main_context_iteration(nullptr, FALSE))
+                {
+                }
+                return CWindowImplOSX::DoesDesktopSupportNativeTransparency();
+            },
+            10000))
+            << "the toolkit never saw the compositor";
+    }
     ASSERT_TRUE(WriteFile(m_Harness.m_Settings + "Default.ics",
                           "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle//Desktop test//EN\r\n"
                           "END:VCALENDAR\r\n"));
