@@ -295,6 +295,10 @@ TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
         return text;
     };
     const std::string end = "END:VCALENDAR\r\n";
+    // A part holds more pieces than its BEGIN lines make room for.
+    std::string properties;
+    for (int i = 0; i < 60; i++)
+        properties += "X-P" + std::to_string(i) + ":v\r\n";
     const std::string noUid = "BEGIN:VEVENT\r\nDTSTART:20250310T100000Z\r\nSUMMARY:same\r\nEND:VEVENT\r\n";
     struct Case
     {
@@ -320,6 +324,9 @@ TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
          c_Header + items("a") + "BEGIN:VEVENT\r\nUID:x\r\nEND:VCALENDAR\r\n" + items("b") + end},
         {"calendar begun inside a calendar", c_Header + items("a") + c_Header + items("b") + end},
         {"items after the calendar's end", c_Header + items("a") + end + items("b") + "text\r\n"},
+        {"calendars of many properties",
+         c_Header + properties + items("a") + end + c_Header + properties + items("b") + end + c_Header + properties +
+             end + c_Header + items("c") + properties + end},
         {"two calendars and text", std::string("text\r\n") + c_Header + items("a") + end + "between\r\n" + c_Header +
                                        items("b") + end + "after"},
         {"file without the final END", c_Header + items("a") + items("b")},
