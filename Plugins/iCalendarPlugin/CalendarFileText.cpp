@@ -507,8 +507,10 @@ struct Cutter
         const unsigned char c = static_cast<unsigned char>(first);
         if (c >= 0x80 || isspace(c))
             return true;
-        const int upper = toupper(c);
-        return upper == 'B' || upper == 'E' || upper == 'U' || upper == 'R' || upper == 'T';
+        // Of the ASCII bytes, only these letters in either case have the
+        // lower case ones' bits once 0x20 is set.
+        const unsigned char lower = c | 0x20;
+        return lower == 'b' || lower == 'e' || lower == 'u' || lower == 'r' || lower == 't';
     }
 
     // A line that belongs to the open item: a NUL byte damages the item.

@@ -151,6 +151,35 @@ TEST(CalendarFileText, DamagedFilesAreReadAsFarAsTheyGoButNotWritable)
     }
 }
 
+// Names are read in any case: a line inside an item whose name is in lower or
+// mixed case still begins or ends a component or gives a key.
+TEST(CalendarFileText, NamesAreReadInAnyCase)
+{
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nbegin:vevent\r\nuid:a\r\nBegin:Valarm\r\n"
+                             "TRIGGER:-PT5M\r\nend:valarm\r\nSUMMARY:x\r\neNd:VEVENT\r\nbEGIN:VTODO\r\nUid:b\r\n"
+                             "rECURRENCE-id:20250310T100000Z\r\nEND:vtodo\r\nBEGIN:VTIMEZONE\r\ntzid:Zone\r\n"
+                             "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    for (unsigned threads : {1u, 4u})
+    {
+        SCOPED_TRACE(threads);
+        CCalendarFileText file;
+        ASSERT_TRUE(file.Parse(text, threads, 1));
+        EXPECT_TRUE(file.Faults().empty());
+        ASSERT_EQ(file.m_Calendars.size(), 1u);
+        const CCalendarFileText::PieceArray& pieces = file.m_Calendars[0].pieces;
+        ASSERT_EQ(pieces.size(), 6u);
+        EXPECT_EQ(pieces[2].name, "VEVENT");
+        EXPECT_EQ(pieces[2].uid, "a");
+        EXPECT_EQ(pieces[2].Bytes().substr(pieces[2].Bytes().size() - 12), "eNd:VEVENT\r\n");
+        EXPECT_EQ(pieces[3].name, "VTODO");
+        EXPECT_EQ(pieces[3].uid, "b");
+        EXPECT_FALSE(pieces[3].recurrenceId.empty());
+        EXPECT_EQ(pieces[4].name, "VTIMEZONE");
+        EXPECT_EQ(pieces[4].tzid, "Zone");
+        EXPECT_EQ(file.Join(), text);
+    }
+}
+
 TEST(CalendarFileText, FaultsNameTheirLine)
 {
     const std::string text = c_Header + Event("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nEND:VEVEN\r\n" +
