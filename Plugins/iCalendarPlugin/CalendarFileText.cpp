@@ -385,6 +385,8 @@ struct Cutter
     std::vector<std::string> m_KeyLines; // the open item's own UID and RECURRENCE-ID lines
     CCalendarItemText m_KeyReader;
     size_t m_LineNumber = 1;
+    // How many items got a UID made from their bytes.
+    size_t m_Derived = 0;
     // Keeps the pieces' names and keys.
     CCalendarFileText::CTextKeeper m_Keeper;
 
@@ -462,6 +464,7 @@ struct Cutter
         {
             m_Child.uid = m_Keeper.Keep(CCalendarFileText::DerivedUid(m_Child.Bytes()));
             m_Child.derivedUid = true;
+            m_Derived++;
         }
         m_Out.m_Calendars[m_Calendar].pieces.push_back(std::move(m_Child));
         m_Open.clear();
@@ -504,8 +507,10 @@ struct Cutter
         const unsigned char c = static_cast<unsigned char>(first);
         if (c >= 0x80 || isspace(c))
             return true;
-        const int upper = toupper(c);
-        return upper == 'B' || upper == 'E' || upper == 'U' || upper == 'R' || upper == 'T';
+        // Of the ASCII bytes, only these letters in either case have the
+        // lower case ones' bits once 0x20 is set.
+        const unsigned char lower = c | 0x20;
+        return lower == 'b' || lower == 'e' || lower == 'u' || lower == 'r' || lower == 't';
     }
 
     // A line that belongs to the open item: a NUL byte damages the item.
@@ -825,7 +830,36 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
         room += part;
 
     // The first calendar makes room for the pieces of the whole text at once,
-    // each part for its own.
+    // each part for its own. A part's room is given to a later part once its
+    // pieces were taken over: a large text's parts then take fresh memory
+    // only for the parts cut at the same time, not for every part (the
+    // system clears every page it hands out, which cost as much as the cut
+    // of the text in it). Every part's room has the same size, so that any
+    // part fits in any room given back.
+    size_t partRoom = 16;
+    for (size_t i = 1; i < count; i++)
+        partRoom = std::max(partRoom, begins[i] + 16);
+    std::mutex freeRoomsLock;
+    std::vector<PieceArray> freeRooms;
+    auto giveRoomBack = [&](PieceArray& pieces)
+    {
+        pieces.clear();
+        std::lock_guard<std::mutex> lock(freeRoomsLock);
+        freeRooms.push_back(std::move(pieces));
+    };
+    auto takeRoom = [&](PieceArray& pieces)
+    {
+        {
+            std::lock_guard<std::mutex> lock(freeRoomsLock);
+            if (!freeRooms.empty())
+            {
+                pieces = std::move(freeRooms.back());
+                freeRooms.pop_back();
+                return;
+            }
+        }
+        pieces.reserve(partRoom);
+    };
     Cutter first(*this, room, *m_Kept);
     std::vector<CCalendarFileText> texts(count - 1);
     std::vector<std::unique_ptr<Cutter>> cutters;
@@ -858,6 +892,7 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
                 first.Append(*cutters[merged - 1]);
             else
                 first.Cut(starts[merged], starts[merged + 1]);
+            giveRoomBack(texts[merged - 1].m_Calendars[0].pieces);
         }
     };
     std::atomic<size_t> next{0};
@@ -867,7 +902,7 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
                      for (size_t i = next++; i < count; i = next++)
                      {
                          if (i > 0)
-                             texts[i - 1].m_Calendars[0].pieces.reserve(begins[i] + 16);
+                             takeRoom(texts[i - 1].m_Calendars[0].pieces);
                          (i == 0 ? first : *cutters[i - 1]).Cut(starts[i], starts[i + 1]);
                          cut[i] = true;
                          merge(false);
@@ -878,9 +913,14 @@ bool CCalendarFileText::Cut(std::string_view text, unsigned threads, size_t part
 
     // Items without UID that have the same bytes are told apart by a number,
     // in file order.
+    size_t derivedUids = first.m_Derived;
+    for (const std::unique_ptr<Cutter>& part : cutters)
+        derivedUids += part->m_Derived;
     std::map<std::string, int> derived;
     for (Calendar& calendar : m_Calendars)
     {
+        if (derivedUids == 0)
+            break;
         for (Piece& piece : calendar.pieces)
         {
             if (!piece.derivedUid)

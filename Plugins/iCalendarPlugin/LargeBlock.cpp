@@ -29,13 +29,12 @@ void* LargeBlock::Map(size_t bytes)
     if (raw + c_HugePage > aligned)
         munmap(reinterpret_cast<void*>(aligned + size), raw + c_HugePage - aligned);
     char* block = reinterpret_cast<char*>(aligned);
-    // Both only ask: without them the pages come as they are touched. The
-    // pages are made one huge page at a time: while they are made the
-    // process's memory map is held, and the interface thread, which maps and
-    // unmaps image memory as it draws, would wait for all of them.
+    // Only asks: without it the pages come 4 KB at a time. A page is made
+    // when it is first written, so that room asked for but never used (a
+    // cut's room for a piece per BEGIN line, of which most items have
+    // several) costs nothing, and the pages are made by the thread that
+    // writes them rather than all at once by the one that asked.
     madvise(block, size, MADV_HUGEPAGE);
-    for (size_t made = 0; made < size; made += c_HugePage)
-        madvise(block + made, c_HugePage, MADV_POPULATE_WRITE);
     return block;
 }
 

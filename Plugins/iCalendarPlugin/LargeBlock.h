@@ -5,11 +5,11 @@
 
 // Memory for the large blocks of a calendar file's cut (a copy of the file's
 // text, the arrays of its pieces): each block mapped apart, in huge pages
-// where the system gives them, its pages made at once. Left to the heap,
-// such a block's pages were made one 4 KB page at a time as the cut first
-// wrote them, which took several times longer than the cut itself; and a
-// block of tens of megabytes went back to the system when freed, so that
-// every cut paid for it again.
+// where the system gives them, each page made when it is first written.
+// Left to the heap, such a block's pages were made one 4 KB page at a time
+// as the cut first wrote them, which took several times longer than the cut
+// itself; and a block of tens of megabytes went back to the system when
+// freed, so that every cut paid for it again.
 namespace LargeBlock
 {
 // Blocks of at least this many bytes are mapped; smaller ones come from the

@@ -151,6 +151,35 @@ TEST(CalendarFileText, DamagedFilesAreReadAsFarAsTheyGoButNotWritable)
     }
 }
 
+// Names are read in any case: a line inside an item whose name is in lower or
+// mixed case still begins or ends a component or gives a key.
+TEST(CalendarFileText, NamesAreReadInAnyCase)
+{
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nbegin:vevent\r\nuid:a\r\nBegin:Valarm\r\n"
+                             "TRIGGER:-PT5M\r\nend:valarm\r\nSUMMARY:x\r\neNd:VEVENT\r\nbEGIN:VTODO\r\nUid:b\r\n"
+                             "rECURRENCE-id:20250310T100000Z\r\nEND:vtodo\r\nBEGIN:VTIMEZONE\r\ntzid:Zone\r\n"
+                             "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    for (unsigned threads : {1u, 4u})
+    {
+        SCOPED_TRACE(threads);
+        CCalendarFileText file;
+        ASSERT_TRUE(file.Parse(text, threads, 1));
+        EXPECT_TRUE(file.Faults().empty());
+        ASSERT_EQ(file.m_Calendars.size(), 1u);
+        const CCalendarFileText::PieceArray& pieces = file.m_Calendars[0].pieces;
+        ASSERT_EQ(pieces.size(), 6u);
+        EXPECT_EQ(pieces[2].name, "VEVENT");
+        EXPECT_EQ(pieces[2].uid, "a");
+        EXPECT_EQ(pieces[2].Bytes().substr(pieces[2].Bytes().size() - 12), "eNd:VEVENT\r\n");
+        EXPECT_EQ(pieces[3].name, "VTODO");
+        EXPECT_EQ(pieces[3].uid, "b");
+        EXPECT_FALSE(pieces[3].recurrenceId.empty());
+        EXPECT_EQ(pieces[4].name, "VTIMEZONE");
+        EXPECT_EQ(pieces[4].tzid, "Zone");
+        EXPECT_EQ(file.Join(), text);
+    }
+}
+
 TEST(CalendarFileText, FaultsNameTheirLine)
 {
     const std::string text = c_Header + Event("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nEND:VEVEN\r\n" +
@@ -295,6 +324,10 @@ TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
         return text;
     };
     const std::string end = "END:VCALENDAR\r\n";
+    // A part holds more pieces than its BEGIN lines make room for.
+    std::string properties;
+    for (int i = 0; i < 60; i++)
+        properties += "X-P" + std::to_string(i) + ":v\r\n";
     const std::string noUid = "BEGIN:VEVENT\r\nDTSTART:20250310T100000Z\r\nSUMMARY:same\r\nEND:VEVENT\r\n";
     struct Case
     {
@@ -320,6 +353,9 @@ TEST(CalendarFileText, ACutOnSeveralThreadsIsTheCutOnOne)
          c_Header + items("a") + "BEGIN:VEVENT\r\nUID:x\r\nEND:VCALENDAR\r\n" + items("b") + end},
         {"calendar begun inside a calendar", c_Header + items("a") + c_Header + items("b") + end},
         {"items after the calendar's end", c_Header + items("a") + end + items("b") + "text\r\n"},
+        {"calendars of many properties",
+         c_Header + properties + items("a") + end + c_Header + properties + items("b") + end + c_Header + properties +
+             end + c_Header + items("c") + properties + end},
         {"two calendars and text", std::string("text\r\n") + c_Header + items("a") + end + "between\r\n" + c_Header +
                                        items("b") + end + "after"},
         {"file without the final END", c_Header + items("a") + items("b")},
