@@ -430,8 +430,8 @@ void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
 void CWindowContainer::RequestLayout()
 {
     // From the main loop, not from within the caller.
-    if (wxTheApp)
-        wxTheApp->CallAfter(
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter(
             []
             {
                 if (IWindowServices* services = GetWindowServices())
