@@ -168,10 +168,17 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     // The records are made on several threads, each item by one of them;
     // what the debug log says of each item then comes in file order only
     // when one thread makes them all. This thread queues them in their order
-    // while the others go on making them. While the one it is to queue next
-    // is not made yet, it makes the next one nobody took; when every one is
-    // taken, it sleeps until the one it waits for is made.
+    // while the others go on making them. While the block it is to queue
+    // next is not made yet, it makes the next block nobody took; when every
+    // one is taken, it sleeps until the one it waits for is made.
+    //
+    // The items are taken in blocks: a thread then writes runs of the arrays
+    // below that no other thread writes, and takes its next block in one
+    // step, where items taken one by one had every thread write into the
+    // cache lines of the others and contend for the counter of every item.
     const size_t count = components.size();
+    const size_t blockSize = 16;
+    const size_t blocks = (count + blockSize - 1) / blockSize;
     std::vector<CalendarComponent*> records(count, nullptr);
     // Each record's entry in the pending map and its key's hash are made
     // with the record, so that this thread, which queues every record
@@ -179,31 +186,36 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     // is freed later, and it is null when the item has no UID.
     std::vector<CComponentMap::value_type*> entries(count, nullptr);
     std::vector<size_t> hashes(count, 0);
-    std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[count]);
-    for (size_t i = 0; i < count; i++)
+    std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[blocks]);
+    for (size_t i = 0; i < blocks; i++)
         made[i].store(false, std::memory_order_relaxed);
     std::atomic<size_t> next{0};
-    // The record the queueing thread sleeps for (none: count), and what it
-    // sleeps on. A thread that made that record wakes it: either the maker
-    // sees the number or the sleeper sees the record made.
-    std::atomic<size_t> awaited{count};
+    // The block the queueing thread sleeps for (none: blocks), and what it
+    // sleeps on. A thread that made that block wakes it: either the maker
+    // sees the number or the sleeper sees the block made.
+    std::atomic<size_t> awaited{blocks};
     std::mutex sleeping;
     std::condition_variable madeOne;
-    // Makes the next record nobody took yet; false when none is left.
+    // Makes the records of the next block nobody took yet; false when none
+    // is left.
     auto makeNext = [&](wxString& uid)
     {
-        const size_t i = next++;
-        if (i >= count)
+        const size_t block = next++;
+        if (block >= blocks)
             return false;
-        if (components[i])
-            records[i] = MakeRecord(components[i], calendars, flags, uid, false);
-        if (records[i] && !uid.empty())
+        const size_t end = std::min(count, (block + 1) * blockSize);
+        for (size_t i = block * blockSize; i < end; i++)
         {
-            entries[i] = CComponentMap::MakeEntry(uid, records[i]);
-            hashes[i] = CComponentMap::HashOf(entries[i]->first);
+            if (components[i])
+                records[i] = MakeRecord(components[i], calendars, flags, uid, false);
+            if (records[i] && !uid.empty())
+            {
+                entries[i] = CComponentMap::MakeEntry(uid, records[i]);
+                hashes[i] = CComponentMap::HashOf(entries[i]->first);
+            }
         }
-        made[i].store(true);
-        if (awaited.load() == i)
+        made[block].store(true);
+        if (awaited.load() == block)
         {
             std::lock_guard<std::mutex> lock(sleeping);
             madeOne.notify_one();
@@ -215,23 +227,23 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
     {
         wxString uid;
         bool reserved = false;
-        for (size_t i = 0; i < count;)
+        for (size_t block = 0; block < blocks;)
         {
-            if (!made[i].load(std::memory_order_acquire))
+            if (!made[block].load(std::memory_order_acquire))
             {
                 // Nobody took it yet (this thread then makes it), or another
                 // thread makes it.
                 if (makeNext(uid))
                     continue;
                 std::unique_lock<std::mutex> lock(sleeping);
-                awaited.store(i);
-                madeOne.wait(lock, [&] { return made[i].load(); });
-                awaited.store(count);
+                awaited.store(block);
+                madeOne.wait(lock, [&] { return made[block].load(); });
+                awaited.store(blocks);
                 continue;
             }
-            // The lock is held for what is made, a block at a time, not
-            // while records are made: the main thread's merge may want the
-            // queue meanwhile.
+            // The lock is held for what is made, up to 1024 items at a time,
+            // not while records are made: the main thread's merge may want
+            // the queue meanwhile.
             wxMutexLocker lock(m_Mutex);
             if (!reserved)
             {
@@ -242,22 +254,26 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
                     m_PendingOrder.reserve(std::max(m_PendingOrder.size() + count, 2 * m_PendingOrder.capacity()));
                 reserved = true;
             }
-            const size_t blockEnd = std::min(count, i + 1024);
-            for (; i < blockEnd && made[i].load(std::memory_order_acquire); i++)
+            const size_t lastBlock = std::min(blocks, block + 1024 / blockSize);
+            for (; block < lastBlock && made[block].load(std::memory_order_acquire); block++)
             {
-                if (!records[i])
+                const size_t end = std::min(count, (block + 1) * blockSize);
+                for (size_t i = block * blockSize; i < end; i++)
                 {
-                    all = false;
-                    continue;
+                    if (!records[i])
+                    {
+                        all = false;
+                        continue;
+                    }
+                    if (!entries[i])
+                    {
+                        CLog::Warning("The item doesn't have any UID.");
+                        FreeRecord(records[i]);
+                        all = false;
+                        continue;
+                    }
+                    QueueEntry(entries[i], hashes[i]);
                 }
-                if (!entries[i])
-                {
-                    CLog::Warning("The item doesn't have any UID.");
-                    FreeRecord(records[i]);
-                    all = false;
-                    continue;
-                }
-                QueueEntry(entries[i], hashes[i]);
             }
         }
     };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,13 +65,16 @@ std::vector<std::string> Texts()
 
 // What the store holds after the items were handed in by `handIn` and
 // merged: every day of March 2025 in query order, the task list, and each
-// stored item as the store keeps it.
-std::vector<std::string> Stored(const std::function<void(StoreFixture&, std::vector<icalcomponent*>&)>& handIn)
+// stored item as the store keeps it. With `first`, only the first that many
+// items are handed in.
+std::vector<std::string> Stored(const std::function<void(StoreFixture&, std::vector<icalcomponent*>&)>& handIn,
+                                size_t first = SIZE_MAX)
 {
     StoreFixture f;
     std::vector<icalcomponent*> components;
     for (const std::string& text : Texts())
-        components.push_back(icalcomponent_new_from_string(text.c_str()));
+        if (components.size() < first)
+            components.push_back(icalcomponent_new_from_string(text.c_str()));
     handIn(f, components);
     f.Flush();
     std::vector<std::string> seen = f.MarchAndTasks();
@@ -102,6 +106,25 @@ TEST(StoreIntake, ItemsHandedInTogetherAreStoredAsWhenHandedInOneByOne)
             Stored([threads](StoreFixture& f, std::vector<icalcomponent*>& components)
                    { EXPECT_FALSE(f.m_Store.AddComponents(components, {f.m_A}, 0, threads)); });
         EXPECT_EQ(together, oneByOne);
+    }
+    // Batches smaller than the blocks the threads take, and of one block
+    // and a part: an item past a block's end is neither lost nor made twice.
+    for (size_t first : {size_t{1}, size_t{5}, size_t{17}})
+    {
+        SCOPED_TRACE(first);
+        const std::vector<std::string> alone = Stored(
+            [](StoreFixture& f, std::vector<icalcomponent*>& components)
+            {
+                for (icalcomponent* component : components)
+                    f.m_Store.AddComponent(component, {f.m_A}, 0);
+            },
+            first);
+        const std::vector<std::string> together =
+            Stored([](StoreFixture& f, std::vector<icalcomponent*>& components)
+                   { f.m_Store.AddComponents(components, {f.m_A}, 0, 3); },
+                   first);
+        EXPECT_EQ(together, alone);
+        EXPECT_GT(together.size(), 32u) << "the month and the tasks, then the items";
     }
 }
 
