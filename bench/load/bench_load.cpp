@@ -19,8 +19,10 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -391,6 +393,52 @@ private:
 
 } // namespace
 
+namespace
+{
+// The machine's own price of work spread over the shared pool's threads:
+// the processor time of a fixed amount of memory-bound work (random
+// updates of arrays too large for the caches, one per thread, taken in
+// pieces from a common supply as the hand-in takes its items) on the
+// pool's threads against the same work on one thread. No thread waits for
+// another and nothing is shared but the supply: what the many threads
+// spend beyond 1.0 is the cores' and memory's, not the program's.
+double MemoryWorkOnThreadsAgainstOne()
+{
+    const size_t words = size_t{1} << 22; // 16 MB of each thread's own
+    const unsigned threads = ThreadsFor(SIZE_MAX, 1);
+    // Made and touched ahead, outside the timing.
+    std::vector<std::vector<uint32_t>> arrays(threads, std::vector<uint32_t>(words, 1));
+    auto run = [&](unsigned most)
+    {
+        CWorkerPool::LimitThreads(most);
+        const size_t pieces = 4096;
+        const size_t updatesPerPiece = 16384;
+        std::atomic<size_t> next{0};
+        std::atomic<uint64_t> total{0};
+        const Stopwatch watch;
+        RunOnThreads(threads,
+                     [&](unsigned thread)
+                     {
+                         std::vector<uint32_t>& own = arrays[thread];
+                         uint64_t x = thread + 1;
+                         for (size_t piece = next++; piece < pieces; piece = next++)
+                             for (size_t i = 0; i < updatesPerPiece; i++)
+                             {
+                                 x = x * 6364136223846793005ull + 1442695040888963407ull;
+                                 own[(x >> 40) & (words - 1)] += static_cast<uint32_t>(x);
+                             }
+                         total += x + own[x & (words - 1)];
+                     });
+        const double work = watch.Work();
+        CWorkerPool::LimitThreads(0);
+        benchmark::DoNotOptimize(total.load());
+        return work;
+    };
+    const double alone = run(1);
+    return run(0) / alone;
+}
+} // namespace
+
 // Each iteration opens the calendar afresh (the store forgets it first,
 // untimed, and has freed it before anything else is timed) and views
 // another month; libical parses and expands the same month between
@@ -412,7 +460,8 @@ private:
 // same hand-ins' time with the worker pool limited to one thread, read
 // before each timed open (hand_in_one_thread, work_hand_in_one_thread;
 // "x_hand_in_work_one_thread" holds the two processor times against each
-// other).
+// other, beside "x_memory_work_one_thread": the same for plain memory-bound
+// work, what the machine itself charges for work on many threads).
 static void OpenCalendarToMonth(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -526,6 +575,9 @@ static void OpenCalendarToMonth(benchmark::State& state)
     // The hand-in's processor time on the pool's threads against its time on
     // one: above 1.0 by what the threads spend beyond the work itself.
     state.counters["x_hand_in_work_one_thread"] = handInWork.Median() / handInAloneWork.Median();
+    // Its yardstick: the same comparison for plain memory-bound work that
+    // shares nothing between the threads.
+    state.counters["x_memory_work_one_thread"] = MemoryWorkOnThreadsAgainstOne();
     state.counters["lib_work_median_ms"] = libWork.Median();
     // Items shown day by day (an event over two days counts twice) and
     // libical's occurrences touching the 42 days (counted once each).
