@@ -277,7 +277,7 @@ bool CCalendarManager::AddComponents(const std::vector<icalcomponent*>& componen
             }
         }
     };
-    RunOnThreads((CLog::c_Mask & LOG_DEBUG) ? 1 : ThreadsFor(count, 512, threads),
+    RunOnThreads((CLog::c_Mask & LOG_DEBUG) ? 1 : ThreadsForFreeCores(count, 512, threads),
                  [&](unsigned thread)
                  {
                      if (thread == 0)

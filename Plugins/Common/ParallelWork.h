@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,46 @@ inline unsigned ThreadsFor(size_t items, size_t perThread, unsigned wanted = 0)
         return wanted;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::max<size_t>(1, std::min(cores, items / std::max<size_t>(perThread, 1))));
+}
+
+// The cores free for more work, given the system's count of the threads
+// that run or wait to run (the fourth field of /proc/loadavg, "running/all",
+// whose first number counts the thread that asks): the machine's cores less
+// the others of those, at least one. All cores when the text says nothing.
+inline unsigned FreeCoresOf(const char* loadAverage, unsigned cores)
+{
+    double lastMinute = 0;
+    double lastFive = 0;
+    double lastFifteen = 0;
+    unsigned running = 0;
+    unsigned all = 0;
+    if (!loadAverage ||
+        sscanf(loadAverage, "%lf %lf %lf %u/%u", &lastMinute, &lastFive, &lastFifteen, &running, &all) != 5 ||
+        running == 0)
+        return cores;
+    return running >= cores ? 1 : cores - running + 1;
+}
+
+// The cores free for more work now (see FreeCoresOf).
+inline unsigned FreeCores()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    char text[128] = {};
+    FILE* file = fopen("/proc/loadavg", "r");
+    if (!file)
+        return cores;
+    const bool read = fgets(text, sizeof text, file) != nullptr;
+    fclose(file);
+    return FreeCoresOf(read ? text : nullptr, cores);
+}
+
+// ThreadsFor, on a busy machine no more than the cores free now: threads
+// beyond those would not finish sooner (the others' threads hold the
+// cores) but each would spend more processor time on the same work, as
+// threads that share cores and caches do.
+inline unsigned ThreadsForFreeCores(size_t items, size_t perThread, unsigned wanted = 0)
+{
+    return wanted > 0 ? wanted : std::min(ThreadsFor(items, perThread), FreeCores());
 }
 
 // The threads that RunOnThreads hands its shares to. They are started as

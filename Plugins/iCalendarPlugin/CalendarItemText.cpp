@@ -449,7 +449,7 @@ std::vector<CCalendarItemText::ReadItem> CCalendarItemText::ReadFile(CCalendarFi
             }
         }
     };
-    RunOnThreads(ThreadsFor(count, 512, threads),
+    RunOnThreads(ThreadsForFreeCores(count, 512, threads),
                  [&](unsigned thread)
                  {
                      if (thread == 0)

@@ -56,7 +56,7 @@ public:
     // has, when `quit` says so (checked before each item).
     //
     // The items are read on `threads` threads at once, the calling one among
-    // them (0: as many as the machine has cores, for a file with enough
+    // them (0: as many as the machine has cores free, for a file with enough
     // items to gain from it); what comes back, faults and warnings included,
     // is the same whatever their number. `quit` is then called on each.
     // With releaseTexts the text of each piece read is let go (emptied, and

@@ -155,3 +155,34 @@ TEST(ParallelWork, TheLimitCapsTheThreadsOfEveryCallAndIsLiftedByZero)
     }
     CWorkerPool::LimitThreads(0);
 }
+
+// The threads for a call are no more than the cores free: the machine's
+// cores less the others that run or wait to run, as the system counts them.
+TEST(ParallelWork, FreeCoresAreTheCoresLessTheOthersRunning)
+{
+    struct Case
+    {
+        const char* loadAverage;
+        unsigned cores;
+        unsigned free;
+    };
+    const Case cases[] = {
+        {"0.10 0.20 0.30 1/300 4242\n", 8, 8},   // only the caller runs
+        {"1.50 1.20 0.90 3/310 4242\n", 8, 6},   // two others
+        {"7.90 7.00 6.00 8/400 4242\n", 8, 1},   // seven others: one left
+        {"16.1 18.4 17.2 17/1234 99\n", 8, 1},   // more than the cores
+        {"16.1 18.4 17.2 40/1234 99\n", 1, 1},   // one core: always one
+        {"garbled", 8, 8},                       // nothing said: all cores
+        {"0.1 0.2 0.3 0/300 1\n", 4, 4},         // no count: all cores
+        {nullptr, 6, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.loadAverage ? c.loadAverage : "(none)");
+        EXPECT_EQ(FreeCoresOf(c.loadAverage, c.cores), c.free);
+    }
+    // Asked for a number of threads, that number is used as it is.
+    EXPECT_EQ(ThreadsForFreeCores(100000, 1, 5), 5u);
+    EXPECT_GE(ThreadsForFreeCores(100000, 1), 1u);
+    EXPECT_EQ(ThreadsForFreeCores(10, 512), 1u);
+}
