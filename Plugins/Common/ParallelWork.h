@@ -63,7 +63,11 @@ inline unsigned FreeCores()
 // threads that share cores and caches do.
 inline unsigned ThreadsForFreeCores(size_t items, size_t perThread, unsigned wanted = 0)
 {
-    return wanted > 0 ? wanted : std::min(ThreadsFor(items, perThread), FreeCores());
+    if (wanted > 0)
+        return wanted;
+    const unsigned threads = ThreadsFor(items, perThread);
+    // One thread needs no look at the machine.
+    return threads > 1 ? std::min(threads, FreeCores()) : threads;
 }
 
 // The threads that RunOnThreads hands its shares to. They are started as
