@@ -795,11 +795,11 @@ bool CiCalendarThread::PlanReread(const CCalendarFileText& file, std::unordered_
         for (const CCalendarFileText::Piece& piece : calendar.pieces)
             if (IsStoredItem(piece))
                 pieces.push_back(&piece);
-    // The digests of a large file's items on all cores.
+    // The digests of a large file's items on the cores free.
     std::vector<uint64_t> digests(pieces.size());
     std::atomic<size_t> next{0};
     const size_t block = 256;
-    RunOnThreads(ThreadsFor(pieces.size(), 8 * block),
+    RunOnThreads(ThreadsForFreeCores(pieces.size(), 8 * block),
                  [&](unsigned)
                  {
                      for (size_t from = next.fetch_add(block); from < pieces.size(); from = next.fetch_add(block))
