@@ -456,6 +456,41 @@ private:
     void FindDayEvents(CComponentArray& result, const wxDateTime& dayStart, const wxDateTime& dayEnd,
                        int dayOfYear, const ComponentFilter* filter,
                        std::vector<DayAnswer::Found>* more = nullptr);
+    // The series and long events of m_EveryDay that may touch each day of
+    // some weeks in a row, read from their kept occurrences once for all
+    // of the days: a day query then tests those alone, not every series of
+    // the calendar (most of which have no occurrence on the day). Each day
+    // lists a superset of the events the day test accepts, so the test
+    // still decides; a list is good for the store's and the zone's
+    // generation it was made in and the m_EveryDay it was read from, while
+    // the store rests, as the answers are.
+    struct EveryDayWindow
+    {
+        std::vector<int64_t> m_Bounds;     // the days' starts, then the last day's end
+        std::vector<uint32_t> m_Offsets;   // each day's first entry in m_Positions, then the end
+        std::vector<uint32_t> m_Positions; // places in m_EveryDay, ascending within a day
+        uint64_t m_LastUse = 0;
+    };
+    std::vector<EveryDayWindow> m_EveryDayWindows;
+    unsigned m_WindowsGeneration = 0;
+    unsigned m_WindowsZone = 0;
+    const void* m_WindowsEvents = nullptr; // m_EveryDay's array and size when read
+    size_t m_WindowsEventCount = 0;
+    uint64_t m_WindowUses = 0;
+    static constexpr int c_WindowDays = 42;
+    static constexpr size_t c_Windows = 4;
+    // The places in m_EveryDay of the events that may touch the day from
+    // dayStart to dayEnd, made when no kept window holds the day; false
+    // when there is none to use (the day is walked whole then).
+    bool EveryDayCandidates(int64_t dayStart, int64_t dayEnd, const uint32_t*& first, size_t& count);
+    void ReadEveryDayWindow(EveryDayWindow& window, int64_t firstDay);
+
+public:
+    // Off, every day query walks all of m_EveryDay: the windows' answers
+    // are compared with that walk.
+    bool m_UseEveryDayWindows = true;
+
+private:
     // GetComponent; with `more`, as FindDayEvents.
     bool QueryDay(CComponentArray& result, const wxDateTime& day, int kinds, const ComponentFilter* filter,
                   std::vector<DayAnswer::Found>* more);

@@ -924,14 +924,28 @@ void CCalendarManager::FindDayEvents(CComponentArray& result, const wxDateTime& 
     const int64_t to = BucketRange::CeilMinutes(dayEnd.GetValue().GetValue());
     const int64_t dayFrom = dayStart.GetValue().GetValue();
     const int64_t dayTo = dayEnd.GetValue().GetValue();
-    auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges)
+    // With `chosen`, only the events at `positions` (ascending) are looked
+    // at.
+    auto walk = [&](const CComponentArray& events, const std::vector<BucketRange>& ranges, bool chosen = false,
+                    const uint32_t* positions = nullptr, size_t positionCount = 0)
     {
         // The events whose ranges let them touch the day, in their order,
         // gathered first: most of a bucket is passed over on its ranges
         // alone, without a look at the records.
         static thread_local CComponentArray candidates;
         size_t count = 0;
-        if (ranges.size() == events.size())
+        if (chosen)
+        {
+            if (candidates.size() < positionCount)
+                candidates.resize(positionCount);
+            for (size_t i = 0; i < positionCount; i++)
+            {
+                const uint32_t at = positions[i];
+                candidates[count] = events[at];
+                count += ranges[at].Misses(from, to) ? 0 : 1;
+            }
+        }
+        else if (ranges.size() == events.size())
         {
             // Only ever grown: what lies after count is never read.
             if (candidates.size() < events.size())
@@ -991,12 +1005,163 @@ void CCalendarManager::FindDayEvents(CComponentArray& result, const wxDateTime& 
     if (m_DayBuckets[index])
         walk(*m_DayBuckets[index], m_BucketRanges[index]);
     const size_t ownEnd = result.size();
-    walk(m_EveryDay, m_EveryDayRanges);
+    const uint32_t* positions = nullptr;
+    size_t positionCount = 0;
+    if (EveryDayCandidates(dayFrom, dayTo, positions, positionCount))
+        walk(m_EveryDay, m_EveryDayRanges, true, positions, positionCount);
+    else
+        walk(m_EveryDay, m_EveryDayRanges);
     // The bucket's events and those of every day in the order they were
     // filed, as the sort below has always been handed them: items it
     // finds equal keep that order.
     if (ownEnd != firstEvent && ownEnd != result.size())
         std::inplace_merge(result.begin() + firstEvent, result.begin() + ownEnd, result.end(), FiledBefore);
+}
+
+bool CCalendarManager::EveryDayCandidates(int64_t dayStart, int64_t dayEnd, const uint32_t*& first, size_t& count)
+{
+    first = nullptr;
+    count = 0;
+    // Only while the store rests: its work changes m_EveryDay before it
+    // tells of the change.
+    if (!m_UseEveryDayWindows || IsWorking() || m_EveryDayRanges.size() != m_EveryDay.size())
+        return false;
+    const unsigned zone = g_Generation.load(std::memory_order_relaxed);
+    if (m_WindowsGeneration != m_Generation || m_WindowsZone != zone || m_WindowsEvents != m_EveryDay.data() ||
+        m_WindowsEventCount != m_EveryDay.size())
+    {
+        m_EveryDayWindows.clear();
+        m_WindowsGeneration = m_Generation;
+        m_WindowsZone = zone;
+        m_WindowsEvents = m_EveryDay.data();
+        m_WindowsEventCount = m_EveryDay.size();
+    }
+    EveryDayWindow* found = nullptr;
+    size_t day = 0;
+    for (EveryDayWindow& window : m_EveryDayWindows)
+    {
+        const std::vector<int64_t>& bounds = window.m_Bounds;
+        if (bounds.size() < 2 || dayStart < bounds.front() || dayStart >= bounds.back())
+            continue;
+        const size_t at = std::lower_bound(bounds.begin(), bounds.end() - 1, dayStart) - bounds.begin();
+        if (at + 1 < bounds.size() && bounds[at] == dayStart && bounds[at + 1] == dayEnd)
+        {
+            found = &window;
+            day = at;
+            break;
+        }
+    }
+    if (!found)
+    {
+        // A window from the day on: views ask for the days that follow.
+        if (m_EveryDayWindows.size() < c_Windows)
+            m_EveryDayWindows.emplace_back();
+        else
+            std::sort(m_EveryDayWindows.begin(), m_EveryDayWindows.end(),
+                      [](const EveryDayWindow& a, const EveryDayWindow& b) { return a.m_LastUse > b.m_LastUse; });
+        found = &m_EveryDayWindows.back();
+        ReadEveryDayWindow(*found, dayStart);
+        if (found->m_Bounds.size() < 2 || found->m_Bounds[1] != dayEnd)
+        {
+            m_EveryDayWindows.pop_back();
+            return false;
+        }
+    }
+    found->m_LastUse = ++m_WindowUses;
+    first = found->m_Positions.data() + found->m_Offsets[day];
+    count = found->m_Offsets[day + 1] - found->m_Offsets[day];
+    return true;
+}
+
+void CCalendarManager::ReadEveryDayWindow(EveryDayWindow& window, int64_t firstDay)
+{
+    // The days one after the other, each beginning where the one before
+    // ends, as the queries of a view find them.
+    std::vector<int64_t>& bounds = window.m_Bounds;
+    bounds.assign(1, firstDay);
+    for (int n = 0; n < c_WindowDays; n++)
+    {
+        wxDateTime dayStart, dayEnd;
+        int dayOfYear = 0;
+        DayBounds(wxDateTime(wxLongLong(bounds.back())), dayStart, dayEnd, dayOfYear);
+        if (!dayStart.IsValid() || !dayEnd.IsValid() || dayStart.GetValue().GetValue() != bounds.back() ||
+            dayEnd.GetValue().GetValue() <= bounds.back())
+            break;
+        bounds.push_back(dayEnd.GetValue().GetValue());
+    }
+    const size_t days = bounds.size() - 1;
+    std::vector<std::vector<uint32_t>> lists(days);
+    // Lists event `i` on the days that the span from `from` to `to`, both
+    // included, reaches.
+    auto mark = [&bounds, &lists, days](int64_t from, int64_t to, uint32_t i)
+    {
+        size_t k = std::upper_bound(bounds.begin() + 1, bounds.end(), from) - (bounds.begin() + 1);
+        for (; k < days && bounds[k] <= to; k++)
+        {
+            if (lists[k].empty() || lists[k].back() != i)
+                lists[k].push_back(i);
+        }
+    };
+    auto plus = [](int64_t at, int64_t length)
+    { return at > INT64_MAX - length ? INT64_MAX : at + length; };
+    const int64_t windowStart = bounds.front();
+    const int64_t windowEnd = bounds.back();
+    const int64_t fromMinutes = BucketRange::CeilMinutes(windowStart);
+    const int64_t toMinutes = BucketRange::CeilMinutes(windowEnd);
+    for (size_t i = 0; days > 0 && i < m_EveryDay.size(); i++)
+    {
+        // As the day test (CheckComponent) reads the event: an event that
+        // it accepts for a day is listed on that day, and what it cannot
+        // accept on any day of the window (a bucket range that misses it,
+        // no time, a start after it) is not looked at further.
+        if (m_EveryDayRanges[i].Misses(fromMinutes, toMinutes))
+            continue;
+        CalendarComponent* event = m_EveryDay[i];
+        if (!event)
+            continue;
+        CalendarComponentTimes& times = ReadTimes(event);
+        if (!times.m_HasStart && !times.m_HasEnd)
+            continue;
+        const int64_t start = (times.m_HasStart ? times.m_Start : times.m_End).GetValue();
+        if (start >= windowEnd)
+            continue;
+        const uint32_t at = static_cast<uint32_t>(i);
+        const int64_t duration = times.m_HasStart && times.m_HasEnd ? (times.m_End - times.m_Start).GetValue() : 0;
+        if (!times.m_Recurring)
+        {
+            const int64_t end = times.m_HasEnd ? times.m_End.GetValue() : start;
+            mark(start, std::max(start, end), at);
+            continue;
+        }
+        // The series' occurrences kept for every day of the window at once,
+        // as the day test keeps them for each day (so it finds them kept).
+        const int64_t span = std::max<int64_t>(duration, 0);
+        KeepRangeFor(event, wxLongLong(windowStart), wxLongLong(windowEnd), wxLongLong(span));
+        // How far after its start an occurrence may end: a timed one lasts
+        // the span; an all-day one whole local days, which the clock's
+        // changes make longer or shorter by hours. A series whose expansion
+        // stopped short, or of all-day spans the local days are not counted
+        // for, may be on any day after its start.
+        const long wholeDays = times.m_AllDay ? WholeDays(duration) : 0;
+        if (times.m_InvalidLogged || (times.m_AllDay && (wholeDays <= -100000 || wholeDays >= 100000)))
+        {
+            mark(start, INT64_MAX, at);
+            continue;
+        }
+        const int64_t reach = times.m_AllDay ? std::max<int64_t>(wholeDays, 0) * c_DayMs + 2 * c_DayMs : span;
+        const COccurrenceStarts& starts = times.m_Occurrences;
+        const int64_t earliest = windowStart < INT64_MIN + reach ? INT64_MIN : windowStart - reach;
+        for (const wxLongLong* occurrence = std::lower_bound(starts.begin(), starts.end(), wxLongLong(earliest));
+             occurrence != starts.end() && occurrence->GetValue() < windowEnd; ++occurrence)
+            mark(occurrence->GetValue(), plus(occurrence->GetValue(), reach), at);
+    }
+    window.m_Offsets.assign(1, 0);
+    window.m_Positions.clear();
+    for (const std::vector<uint32_t>& list : lists)
+    {
+        window.m_Positions.insert(window.m_Positions.end(), list.begin(), list.end());
+        window.m_Offsets.push_back(static_cast<uint32_t>(window.m_Positions.size()));
+    }
 }
 
 const CCalendarManager::DayAnswer* CCalendarManager::FindDayAnswer(int64_t dayStart)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -1124,4 +1125,152 @@ TEST(StoreQuery, AnsweredDaysAnswerAsTheQueriesDoUntilTheStoreOrTheZoneChanges)
     const std::vector<std::string> inTokyo = SixWeeks(plain);
     EXPECT_NE(inTokyo, inBerlin);
     EXPECT_EQ(SixWeeks(answered), inTokyo);
+}
+
+namespace
+{
+// Every occurrence of each day from `first` on for `days` days, in the
+// order the days are given (and once more backwards), as the queries find
+// them: summary, start and length in order.
+std::vector<std::string> OccurrencesOfDays(StoreFixture& f, const wxDateTime& first, int days)
+{
+    std::vector<std::string> seen;
+    for (int pass = 0; pass < 2; pass++)
+    {
+        for (int n = 0; n < days; n++)
+        {
+            const wxDateTime day = first + wxDateSpan::Days(pass == 0 ? n : days - 1 - n);
+            CDayOccurrenceArray found;
+            f.m_Store.GetOccurrences(found, day, CCalendarManager::QUERY_EVENTS, nullptr);
+            std::string line = day.FormatISODate().ToStdString() + ":";
+            for (const DayOccurrence& occurrence : found)
+                line += std::string(" ") + icalcomponent_get_summary(occurrence.m_Item->m_Component) + "@" +
+                        (occurrence.m_Start.IsValid() ? occurrence.m_Start.FormatISOCombined().ToStdString()
+                                                      : std::string("-")) +
+                        "+" + std::to_string(occurrence.m_Duration / 60000);
+            seen.push_back(line);
+        }
+    }
+    return seen;
+}
+} // namespace
+
+// The series and long events of every day are read for some weeks at once
+// so that a day query tests only those that may touch it: what it finds is
+// what a walk over all of them finds, for every kind of series, and still
+// after each kind of change made to a store whose days were asked before.
+TEST(StoreQuery, DayWindowsFindWhatTheWholeWalkFindsAlsoAfterChanges)
+{
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {"daily", "DTSTART:20250301T090000\nDTEND:20250301T100000\nRRULE:FREQ=DAILY\n"},
+        {"everyThird", "DTSTART:20250101T000000\nDTEND:20250101T000000\nRRULE:FREQ=DAILY;INTERVAL=3\n"},
+        {"weekly", "DTSTART;TZID=America/New_York:20250305T210000\nDTEND;TZID=America/New_York:20250305T233000\n"
+                   "RRULE:FREQ=WEEKLY;BYDAY=WE,SA\n"},
+        {"monthly", "DTSTART:20241231T230000Z\nDTEND:20250101T013000Z\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\n"},
+        {"counted", "DTSTART:20250220T200000\nDTEND:20250220T230000\nRRULE:FREQ=DAILY;COUNT=20\n"},
+        {"until", "DTSTART:20250110T070000Z\nRRULE:FREQ=WEEKLY;UNTIL=20250320T070000Z\n"},
+        {"ended", "DTSTART:20240101T080000\nDTEND:20240101T090000\nRRULE:FREQ=WEEKLY;COUNT=10\n"},
+        {"later", "DTSTART:20250420T080000\nRRULE:FREQ=DAILY\n"},
+        {"allDayLong", "DTSTART;VALUE=DATE:20250225\nDTEND;VALUE=DATE:20250302\nRRULE:FREQ=WEEKLY;INTERVAL=2\n"},
+        {"allDayCounted", "DTSTART;VALUE=DATE:20241215\nDTEND;VALUE=DATE:20241217\nRRULE:FREQ=WEEKLY;COUNT=30\n"},
+        {"excluded", "DTSTART:20250303T120000\nDTEND:20250303T130000\nRRULE:FREQ=DAILY\n"
+                     "EXDATE:20250305T120000,20250312T120000\nRDATE:20250302T180000\n"},
+        {"twice", "DTSTART:20250303T090000\nDTEND:20250303T093000\nRRULE:FREQ=DAILY;BYHOUR=9,17\n"},
+        {"master", "DTSTART:20250301T150000\nDTEND:20250301T160000\nRRULE:FREQ=DAILY;COUNT=60\n"},
+        {"yearly", "DTSTART;VALUE=DATE:20200317\nRRULE:FREQ=YEARLY\n"},
+        {"twoYears", "DTSTART:20240601T100000\nDTEND:20260601T100000\n"},
+        {"once", "DTSTART:20250310T100000\nDTEND:20250310T110000\n"},
+    };
+    const wxDateTime first(1, wxDateTime::Feb, 2025, 12);
+    const int days = 110;
+    for (const char* zoneName : {"Europe/Berlin", "America/Santiago", "Asia/Beirut"})
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        StoreFixture f;
+        int n = 0;
+        for (const auto& item : items)
+            f.Add(Event(item.first, item.first, item.second), {n++ % 4 == 0 ? f.m_B : f.m_A});
+        f.Add(Event("master", "moved", "RECURRENCE-ID:20250310T150000\nDTSTART:20250311T080000\n"
+                                       "DTEND:20250311T090000\n"),
+              {f.m_A});
+        f.Flush();
+        ASSERT_GE(f.m_Store.m_EveryDay.size(), 10u);
+
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            {"as stored", [] {}},
+            {"a series and a long event added",
+             [&f]
+             {
+                 f.Add(Event("added", "added", "DTSTART:20250302T063000\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\n"), {f.m_A});
+                 f.Add(Event("longAdded", "longAdded", "DTSTART;VALUE=DATE:20250101\nDTEND;VALUE=DATE:20270101\n"),
+                       {f.m_A});
+                 f.Flush();
+             }},
+            {"a series changed",
+             [&f]
+             {
+                 f.Add(Event("weekly", "weekly", "DTSTART:20250304T210000\nDTEND:20250305T010000\n"
+                                                 "RRULE:FREQ=WEEKLY;BYDAY=TU,FR;COUNT=12\n"),
+                       {f.m_A});
+                 f.Flush();
+             }},
+            {"an occurrence moved",
+             [&f]
+             {
+                 f.Add(Event("daily", "daily moved", "RECURRENCE-ID:20250312T090000\nDTSTART:20250313T200000\n"
+                                                     "DTEND:20250313T210000\n"),
+                       {f.m_A});
+                 f.Flush();
+             }},
+            {"dates excluded and added",
+             [&f]
+             {
+                 f.Add(Event("excluded", "excluded", "DTSTART:20250303T120000\nDTEND:20250303T130000\n"
+                                                     "RRULE:FREQ=DAILY\nEXDATE:20250306T120000,20250320T120000\n"
+                                                     "RDATE:20250301T070000,20250322T230000\n"),
+                       {f.m_A});
+                 f.Flush();
+             }},
+            {"a series deleted", [&f] { ASSERT_TRUE(f.m_Store.DeleteComponent("twice", f.m_A, true, false)); }},
+            {"a calendar cleared", [&f] { f.m_Store.Clear(f.m_B->m_Name, false); }},
+            {"a calendar read again",
+             [&f, &items]
+             {
+                 int n = 0;
+                 for (const auto& item : items)
+                     if (n++ % 4 == 0)
+                         f.Add(Event(item.first, item.first, item.second), {f.m_B});
+                 f.Flush();
+             }},
+        };
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE(change.first);
+            // The days asked first, so that the windows read before the
+            // change are there to be dropped.
+            f.m_Store.m_UseEveryDayWindows = true;
+            OccurrencesOfDays(f, first, days);
+            change.second();
+            const std::vector<std::string> windowed = OccurrencesOfDays(f, first, days);
+            f.m_Store.m_UseEveryDayWindows = false;
+            const std::vector<std::string> walked = OccurrencesOfDays(f, first, days);
+            ASSERT_EQ(windowed.size(), walked.size());
+            for (size_t i = 0; i < walked.size(); i++)
+                EXPECT_EQ(windowed[i], walked[i]);
+        }
+    }
+    // Windows read in one zone are not used in another.
+    StoreFixture f;
+    {
+        ScopedTimeZone zone("Europe/Berlin");
+        for (const auto& item : items)
+            f.Add(Event(item.first, item.first, item.second), {f.m_A});
+        f.Flush();
+        OccurrencesOfDays(f, first, days);
+    }
+    ScopedTimeZone zone("Pacific/Kiritimati");
+    const std::vector<std::string> windowed = OccurrencesOfDays(f, first, days);
+    f.m_Store.m_UseEveryDayWindows = false;
+    EXPECT_EQ(windowed, OccurrencesOfDays(f, first, days));
 }
