@@ -46,9 +46,9 @@ int EmptyOrder(bool aEmpty, bool emptyAtTop)
     return aEmpty == emptyAtTop ? -1 : 1;
 }
 
-int StatusRank(CalendarComponent* task)
+int StatusRank(icalproperty_status status)
 {
-    switch (CCalendarManager::GetComponentStatus(task))
+    switch (status)
     {
     case ICAL_STATUS_COMPLETED:
         return 2;
@@ -61,10 +61,8 @@ int StatusRank(CalendarComponent* task)
     }
 }
 
-int PriorityRank(icalcomponent* component)
+int PriorityRank(int priority)
 {
-    int priority = 0;
-    CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, priority);
     if (priority >= 1 && priority <= 4)
         return 0;
     if (priority == 5)
@@ -272,6 +270,7 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     if (!task || !task->m_Component)
         return wxVariant();
     icalcomponent* component = task->m_Component;
+    ReadTask(entry);
     const bool primary = key == entry->m_PrimaryKey;
     switch (key)
     {
@@ -291,9 +290,7 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     case TODO_SORT_START_DATE:
     {
         const wxDateTime date =
-            key == TODO_SORT_DUE_DATE
-                ? CCalendarManager::CalculateDueTime(component, CTimeConverter::FindTimeZone(task))
-                : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
+            key == TODO_SORT_DUE_DATE ? entry->m_Due : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
         if (primary)
             entry->m_GroupValue = wxVariant(Midnight(date));
         return wxVariant(date);
@@ -301,7 +298,7 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     case TODO_SORT_STATUS:
     case TODO_SORT_PRIORITY:
     {
-        const long rank = key == TODO_SORT_STATUS ? StatusRank(task) : PriorityRank(component);
+        const long rank = key == TODO_SORT_STATUS ? StatusRank(entry->m_Status) : PriorityRank(entry->m_Priority);
         if (primary)
             entry->m_GroupValue = wxVariant(rank);
         return wxVariant(rank);
