@@ -16,6 +16,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <memory>
 
 unsigned long CItemListTodo::c_TaskQueries = 0;
 unsigned long CItemListTodo::c_Sorts = 0;
@@ -308,7 +309,11 @@ void CItemListTodo::Create(bool reExpand)
     {
         if (!task || !task->m_Component)
             continue;
-        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        // The task's properties are read once, for the tests below too.
+        std::unique_ptr<SortableTodoItem> made(new SortableTodoItem);
+        made->m_Component = task;
+        ReadTask(made.get());
+        const icalproperty_status status = made->m_Status;
         if (hideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
         if (hideCanceled && status == ICAL_STATUS_CANCELLED)
@@ -320,9 +325,7 @@ void CItemListTodo::Create(bool reExpand)
                 continue;
         }
 
-        SortableTodoItem* entry = new SortableTodoItem;
-        entry->m_Component = task;
-        ReadTask(entry);
+        SortableTodoItem* entry = made.release();
         entry->m_Text = CreateTodoString(entry, textSettings);
         entry->m_PrimaryKey = primary;
         entry->m_SecondaryKey = secondary;
@@ -332,12 +335,16 @@ void CItemListTodo::Create(bool reExpand)
         entry->m_PrimaryValue = GetSortValue(primary, entry);
         entry->m_SecondaryValue = GetSortValue(secondary, entry);
 
-        if (entry->m_SecondaryValue.GetType() == "arrstring")
+        // Only these keys give lists of texts.
+        const auto listKey = [](eTodoListSorting key) {
+            return key == TODO_SORT_CATEGORY || key == TODO_SORT_CALENDAR;
+        };
+        if (listKey(secondary) && entry->m_SecondaryValue.GetType() == "arrstring")
         {
             const wxArrayString texts = entry->m_SecondaryValue.GetArrayString();
             entry->m_SecondaryValue = texts.empty() ? wxString() : wxGetTranslation(texts[0]);
         }
-        if (entry->m_PrimaryValue.GetType() == "arrstring")
+        if (listKey(primary) && entry->m_PrimaryValue.GetType() == "arrstring")
         {
             // One entry per category or calendar.
             const wxArrayString texts = entry->m_PrimaryValue.GetArrayString();
@@ -536,6 +543,8 @@ CItemListTodo::TextSettings CItemListTodo::ReadTextSettings() const
     settings.m_ShowLocation = WindowSetting(m_Window, &CConfig::m_TodoListShowLocation, true);
     settings.m_ShowCalendar = WindowSetting(m_Window, &CConfig::m_TodoListShowCalendar, false);
     settings.m_ShowDueTime = WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true);
+    if (settings.m_ShowDueTime)
+        settings.m_DueText = _("[Due %x]");
     return settings;
 }
 
@@ -573,7 +582,7 @@ wxString CItemListTodo::CreateTodoString(SortableTodoItem* entry, const TextSett
         text += " [" + CalendarNames(task) + "]";
     if (settings.m_ShowDueTime && due.IsValid())
     {
-        wxString dueText = _("[Due %x]");
+        wxString dueText = settings.m_DueText;
         dueText.Replace("%x", DayText(due, true));
         text += " " + dueText;
     }

@@ -156,6 +156,7 @@ public:
         bool m_ShowLocation = true;
         bool m_ShowCalendar = false;
         bool m_ShowDueTime = true;
+        wxString m_DueText; // the due day's template, translated
     };
     TextSettings ReadTextSettings() const;
     // The row text of a task.

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 #include <wx/longlong.h>
 
@@ -339,6 +340,8 @@ void CItemListTodo::SortArray(CSortableTodoItemArray& entries)
 void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemArray& entries)
 {
     const wxString format = WindowSetting(m_Window, &CConfig::m_TodoListHeaderFormat, wxString());
+    // Entries of one day share the label of the day: each is made once.
+    std::map<long long, wxString> dayLabels;
     for (SortableTodoItem* entry : entries)
     {
         const wxVariant& value = entry->m_PrimaryValue;
@@ -349,11 +352,20 @@ void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemAr
             break;
         case TODO_SORT_DUE_DATE:
         case TODO_SORT_START_DATE:
-            if (!AsDate(value).IsValid())
+        {
+            const wxDateTime date = AsDate(value);
+            if (!date.IsValid())
                 entry->m_HeaderLabel = key == TODO_SORT_DUE_DATE ? _("No due date") : _("No start date");
             else
-                entry->m_HeaderLabel = CreateStringFromDate(AsDate(value), m_Window, format);
+            {
+                auto found = dayLabels.find(date.GetValue().GetValue());
+                if (found == dayLabels.end())
+                    found = dayLabels.emplace(date.GetValue().GetValue(), CreateStringFromDate(date, m_Window, format))
+                                .first;
+                entry->m_HeaderLabel = found->second;
+            }
             break;
+        }
         case TODO_SORT_STATUS:
         {
             const wxString labels[] = {_("Needs Action"), _("In Progress"), _("Completed"), _("Cancelled")};
