@@ -582,9 +582,14 @@ wxString CItemListTodo::CreateTodoString(SortableTodoItem* entry, const TextSett
         text += " [" + CalendarNames(task) + "]";
     if (settings.m_ShowDueTime && due.IsValid())
     {
-        wxString dueText = settings.m_DueText;
-        dueText.Replace("%x", DayText(due, true));
-        text += " " + dueText;
+        auto found = settings.m_DueTexts.find(due.GetValue().GetValue());
+        if (found == settings.m_DueTexts.end())
+        {
+            wxString dueText = settings.m_DueText;
+            dueText.Replace("%x", DayText(due, true));
+            found = settings.m_DueTexts.emplace(due.GetValue().GetValue(), " " + dueText).first;
+        }
+        text += found->second;
     }
     return text;
 }

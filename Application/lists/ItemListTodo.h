@@ -157,6 +157,8 @@ public:
         bool m_ShowCalendar = false;
         bool m_ShowDueTime = true;
         wxString m_DueText; // the due day's template, translated
+        // The due texts made so far, by due time (ticks).
+        mutable std::map<long long, wxString> m_DueTexts;
     };
     TextSettings ReadTextSettings() const;
     // The row text of a task.

@@ -54,8 +54,11 @@ void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries,
 void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
 {
     std::unordered_map<const SortableTodoItem*, size_t> slots;
-    // The slots of every UID, in array order.
-    std::unordered_map<std::wstring_view, std::vector<size_t>> slotsOfUid;
+    // The slots of every UID, in array order: the first and last slot of
+    // the UID, and each slot's next one of the same UID (none: the size).
+    const size_t none = entries.size();
+    std::unordered_map<std::wstring_view, std::pair<size_t, size_t>> slotsOfUid;
+    std::vector<size_t> nextSlot(entries.size(), none);
     slots.reserve(entries.size());
     slotsOfUid.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); i++)
@@ -64,7 +67,12 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
         if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
         {
             ReadTask(entries[i]);
-            slotsOfUid[Key(entries[i]->m_Uid)].push_back(i);
+            const auto added = slotsOfUid.emplace(Key(entries[i]->m_Uid), std::make_pair(i, i));
+            if (!added.second)
+            {
+                nextSlot[added.first->second.second] = i;
+                added.first->second.second = i;
+            }
         }
     }
 
@@ -116,7 +124,7 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
         size_t k = entries.size();
         const auto candidates = slotsOfUid.find(Key(parentUid));
         if (candidates != slotsOfUid.end())
-            for (size_t slot : candidates->second)
+            for (size_t slot = candidates->second.first; slot != none; slot = nextSlot[slot])
                 if (slot != i && entries[slot])
                 {
                     k = slot;

@@ -518,6 +518,19 @@ TEST_F(TodoList, SubTasksHangUnderTheirParents)
     EXPECT_EQ(Build(), (Texts{"Other", "Parent", "Child", "Grandchild"}));
 }
 
+TEST_F(TodoList, SubTasksHangUnderTheFirstListingOfAParentListedTwice)
+{
+    Task("both", "Both", "CATEGORIES:Work,Home\r\n", {m_Home, m_Work});
+    Task("child", "Child", "RELATED-TO:both\r\n");
+    Task("grand", "Grand", "RELATED-TO:child\r\n");
+    Sort(1);
+    EXPECT_EQ(Build(), (Texts{"Home", "Both", "Child", "Grand", "Work", "Both"}));
+    EXPECT_EQ(Levels(), (Texts{"both:0", "child:1", "grand:2", "both:0"}));
+    // Collapsed under either listing, the sub-tasks go from both.
+    m_TodoServices.m_Tasks.CollapseSubtasks("both");
+    EXPECT_EQ(Build(), (Texts{"Home", "Both", "Work", "Both"}));
+}
+
 TEST_F(TodoList, LoopsOfRelationsListEveryTaskOnce)
 {
     Task("a", "A", "RELATED-TO:b\r\n");
