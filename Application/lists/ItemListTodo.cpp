@@ -258,15 +258,7 @@ void CItemListTodo::Create(bool reExpand)
         c_TaskQueries++;
         store->GetComponent(tasks, wxDateTime(), 1, &filter);
     }
-    m_ParentUids.clear();
-    if (store)
-        for (CalendarComponent* task : store->m_Tasks)
-        {
-            wxString parent;
-            if (task && task->m_Component && CUtil::GetProperty(task->m_Component, ICAL_RELATEDTO_PROPERTY, parent) &&
-                !parent.empty())
-                m_ParentUids.insert(parent.ToStdWstring());
-        }
+    GatherParentUids(store);
 
     const wxDateTime now = CClock::Now();
     const wxDateTime today = CClock::Today();
@@ -735,6 +727,7 @@ void CItemListTodo::ClearEvents(const wxString& calendarName)
     CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));
     EndDragOnRebuild();
     m_HasBuilt = false;
+    m_ParentUidsGeneration = 0;
     CItemList::ClearEvents(calendarName);
     // The store may have replaced tasks since the build: each is looked up
     // again by its UID (the store still holds the calendar's tasks).

@@ -324,6 +324,11 @@ protected:
     // The UIDs that some stored task names as its parent, gathered once per
     // build (asking the store per row would walk every task per row).
     std::unordered_set<std::wstring> m_ParentUids;
+    // Gathers m_ParentUids from the store's tasks, unless the store and its
+    // generation are those of the last gathering (generation 0: none yet).
+    void GatherParentUids(CCalendarManager* store);
+    const CCalendarManager* m_ParentUidsStore = nullptr;
+    unsigned m_ParentUidsGeneration = 0;
     // The looks of rows without a category look during a build, by the
     // row's group and its priority's group (owned); the full-summary
     // setting of the build (-1: not read yet).

@@ -51,6 +51,25 @@ void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries,
 }
 } // namespace
 
+void CItemListTodo::GatherParentUids(CCalendarManager* store)
+{
+    const unsigned generation = store ? store->GetGeneration() : 0;
+    if (generation != 0 && store == m_ParentUidsStore && generation == m_ParentUidsGeneration)
+        return;
+    m_ParentUids.clear();
+    m_ParentUidsStore = store;
+    m_ParentUidsGeneration = generation;
+    if (!store)
+        return;
+    for (CalendarComponent* task : store->m_Tasks)
+    {
+        wxString parent;
+        if (task && task->m_Component && CUtil::GetProperty(task->m_Component, ICAL_RELATEDTO_PROPERTY, parent) &&
+            !parent.empty())
+            m_ParentUids.insert(parent.ToStdWstring());
+    }
+}
+
 void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
 {
     std::unordered_map<const SortableTodoItem*, size_t> slots;

@@ -211,6 +211,24 @@ TEST_F(TodoTemplates, EveryVariantOfAFullSkin)
     EXPECT_EQ(Row("today")->GetDate(), Day(2026, 6, 10, 17));
 }
 
+TEST_F(TodoTemplates, TheSubTaskVariantFollowsTheStoreAcrossBuilds)
+{
+    GiveTemplates(m_List, &m_Skin, &m_Window);
+    Fill();
+    EXPECT_EQ(Groups().at("plain"), 3);
+    Task("new", "New", "RELATED-TO:plain\r\n");
+    EXPECT_EQ(Groups().at("plain"), 5);
+    // A change of the window's settings alone keeps what the store says.
+    Setting(&CConfig::m_TodoListHideCanceled, true);
+    EXPECT_EQ(Groups().at("plain"), 5);
+    // The sub-task goes, another comes under another parent.
+    ASSERT_TRUE(m_Store.DeleteComponent("new", nullptr, true, true));
+    Task("other", "Other", "RELATED-TO:medium\r\n");
+    const std::map<wxString, int> groups = Groups();
+    EXPECT_EQ(groups.at("plain"), 3);
+    EXPECT_EQ(groups.at("medium"), 29);
+}
+
 TEST_F(TodoTemplates, MissingTemplatesHandOverToTheNextState)
 {
     // Item, completed and overdue templates only; due-today has a template
