@@ -16,6 +16,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <memory>
 
 unsigned long CItemListTodo::c_TaskQueries = 0;
 unsigned long CItemListTodo::c_Sorts = 0;
@@ -62,13 +63,6 @@ int PriorityGroup(int priority)
     return -1;
 }
 
-int Priority(icalcomponent* component)
-{
-    int priority = 0;
-    CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, priority);
-    return priority;
-}
-
 wxDateTime DueTime(CalendarComponent* task)
 {
     return CCalendarManager::CalculateDueTime(task->m_Component, CTimeConverter::FindTimeZone(task));
@@ -102,7 +96,8 @@ SortableTodoItem::SortableTodoItem(const SortableTodoItem& other)
       m_SecondaryValue(other.m_SecondaryValue), m_GroupValue(other.m_GroupValue), m_Component(other.m_Component),
       m_DueTime(other.m_DueTime), m_Overdue(other.m_Overdue), m_ReversePrimary(other.m_ReversePrimary),
       m_ReverseSecondary(other.m_ReverseSecondary), m_EmptyAtTop(other.m_EmptyAtTop), m_Parent(other.m_Parent),
-      m_Uid(other.m_Uid)
+      m_Uid(other.m_Uid), m_TaskRead(other.m_TaskRead), m_ParentUid(other.m_ParentUid), m_Status(other.m_Status),
+      m_Priority(other.m_Priority), m_Due(other.m_Due), m_Url(other.m_Url)
 {
 }
 
@@ -263,15 +258,7 @@ void CItemListTodo::Create(bool reExpand)
         c_TaskQueries++;
         store->GetComponent(tasks, wxDateTime(), 1, &filter);
     }
-    m_ParentUids.clear();
-    if (store)
-        for (CalendarComponent* task : store->m_Tasks)
-        {
-            wxString parent;
-            if (task && task->m_Component && CUtil::GetProperty(task->m_Component, ICAL_RELATEDTO_PROPERTY, parent) &&
-                !parent.empty())
-                m_ParentUids.insert(parent.ToStdWstring());
-        }
+    GatherParentUids(store);
 
     const wxDateTime now = CClock::Now();
     const wxDateTime today = CClock::Today();
@@ -309,11 +296,16 @@ void CItemListTodo::Create(bool reExpand)
     const bool reverseSecondary = WindowSetting(m_Window, &CConfig::m_TodoListReverseSecondarySorting, false);
     const bool emptyAtTop = WindowSetting(m_Window, &CConfig::m_TodoListEmptyAtTop, false);
 
+    const TextSettings textSettings = ReadTextSettings();
     for (CalendarComponent* task : tasks)
     {
         if (!task || !task->m_Component)
             continue;
-        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        // The task's properties are read once, for the tests below too.
+        std::unique_ptr<SortableTodoItem> made(new SortableTodoItem);
+        made->m_Component = task;
+        ReadTask(made.get());
+        const icalproperty_status status = made->m_Status;
         if (hideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
         if (hideCanceled && status == ICAL_STATUS_CANCELLED)
@@ -325,10 +317,8 @@ void CItemListTodo::Create(bool reExpand)
                 continue;
         }
 
-        SortableTodoItem* entry = new SortableTodoItem;
-        entry->m_Text = CreateTodoString(task);
-        entry->m_Component = task;
-        entry->m_Uid = CUtil::GetGUID(task->m_Component);
+        SortableTodoItem* entry = made.release();
+        entry->m_Text = CreateTodoString(entry, textSettings);
         entry->m_PrimaryKey = primary;
         entry->m_SecondaryKey = secondary;
         entry->m_ReversePrimary = reversePrimary;
@@ -337,12 +327,16 @@ void CItemListTodo::Create(bool reExpand)
         entry->m_PrimaryValue = GetSortValue(primary, entry);
         entry->m_SecondaryValue = GetSortValue(secondary, entry);
 
-        if (entry->m_SecondaryValue.GetType() == "arrstring")
+        // Only these keys give lists of texts.
+        const auto listKey = [](eTodoListSorting key) {
+            return key == TODO_SORT_CATEGORY || key == TODO_SORT_CALENDAR;
+        };
+        if (listKey(secondary) && entry->m_SecondaryValue.GetType() == "arrstring")
         {
             const wxArrayString texts = entry->m_SecondaryValue.GetArrayString();
             entry->m_SecondaryValue = texts.empty() ? wxString() : wxGetTranslation(texts[0]);
         }
-        if (entry->m_PrimaryValue.GetType() == "arrstring")
+        if (listKey(primary) && entry->m_PrimaryValue.GetType() == "arrstring")
         {
             // One entry per category or calendar.
             const wxArrayString texts = entry->m_PrimaryValue.GetArrayString();
@@ -431,10 +425,10 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     CalendarComponent* task = entry->m_Component;
     if (!task || !task->m_Component)
         return nullptr;
-    icalcomponent* component = task->m_Component;
-    entry->m_DueTime = DueTime(task);
+    ReadTask(entry);
+    entry->m_DueTime = entry->m_Due;
     entry->m_Overdue = false;
-    const wxString uid = CUtil::GetGUID(component);
+    const wxString& uid = entry->m_Uid;
 
     int variant = 1;
     if (m_ParentUids.count(uid.ToStdWstring()))
@@ -447,8 +441,8 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
         return CreateGroupItem(static_cast<unsigned>(group), uid, false);
     };
 
-    const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
-    const int priority = Priority(component);
+    const icalproperty_status status = entry->m_Status;
+    const int priority = entry->m_Priority;
     const wxDateTime now = CClock::Now();
     CItemGroupItem* row = nullptr;
     if (status == ICAL_STATUS_CANCELLED || status == ICAL_STATUS_COMPLETED)
@@ -490,8 +484,7 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     if (PriorityGroup(priority) >= 0)
         priorities = m_GroupAppearances.GetAppearances(PriorityGroup(priority));
     const CAppearanceItemArray own = m_GroupAppearances.GetAppearances(static_cast<int>(row->GetGroupIndex()));
-    wxString url;
-    CUtil::GetProperty(component, ICAL_URL_PROPERTY, url);
+    const wxString& url = entry->m_Url;
     if (m_BuildFullSummary < 0)
         m_BuildFullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullTodoSummary, true) ? 1 : 0;
     const bool fullSummary = m_BuildFullSummary == 1;
@@ -528,12 +521,35 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
 
 wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
 {
+    SortableTodoItem entry;
+    entry.m_Component = task;
+    return CreateTodoString(&entry, ReadTextSettings());
+}
+
+CItemListTodo::TextSettings CItemListTodo::ReadTextSettings() const
+{
+    TextSettings settings;
+    settings.m_ShowTime = WindowSetting(m_Window, &CConfig::m_TodoListShowTime, false);
+    if (settings.m_ShowTime)
+        settings.m_Primary = GetSorting(true);
+    settings.m_ShowLocation = WindowSetting(m_Window, &CConfig::m_TodoListShowLocation, true);
+    settings.m_ShowCalendar = WindowSetting(m_Window, &CConfig::m_TodoListShowCalendar, false);
+    settings.m_ShowDueTime = WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true);
+    if (settings.m_ShowDueTime)
+        settings.m_DueText = _("[Due %x]");
+    return settings;
+}
+
+wxString CItemListTodo::CreateTodoString(SortableTodoItem* entry, const TextSettings& settings)
+{
+    CalendarComponent* task = entry->m_Component;
     if (!task || !task->m_Component)
         return wxString();
+    ReadTask(entry);
     wxString text;
-    if (WindowSetting(m_Window, &CConfig::m_TodoListShowTime, false))
+    if (settings.m_ShowTime)
     {
-        const eTodoListSorting primary = GetSorting(true);
+        const eTodoListSorting primary = settings.m_Primary;
         if (primary == TODO_SORT_DUE_DATE || primary == TODO_SORT_START_DATE)
         {
             wxDateTime start, end;
@@ -545,22 +561,27 @@ wxString CItemListTodo::CreateTodoString(CalendarComponent* task)
         }
     }
     text += CUtil::GetBriefText(task->m_Component, false, false);
-    const wxDateTime due = DueTime(task);
+    const wxDateTime& due = entry->m_Due;
     CUtil::ReplaceKeywords(text, due);
-    if (WindowSetting(m_Window, &CConfig::m_TodoListShowLocation, true))
+    if (settings.m_ShowLocation)
     {
         wxString location;
         CUtil::GetProperty(task->m_Component, ICAL_LOCATION_PROPERTY, location);
         if (!location.empty())
             text += " (" + location + ")";
     }
-    if (WindowSetting(m_Window, &CConfig::m_TodoListShowCalendar, false))
+    if (settings.m_ShowCalendar)
         text += " [" + CalendarNames(task) + "]";
-    if (WindowSetting(m_Window, &CConfig::m_TodoListShowDueTime, true) && due.IsValid())
+    if (settings.m_ShowDueTime && due.IsValid())
     {
-        wxString dueText = _("[Due %x]");
-        dueText.Replace("%x", DayText(due, true));
-        text += " " + dueText;
+        auto found = settings.m_DueTexts.find(due.GetValue().GetValue());
+        if (found == settings.m_DueTexts.end())
+        {
+            wxString dueText = settings.m_DueText;
+            dueText.Replace("%x", DayText(due, true));
+            found = settings.m_DueTexts.emplace(due.GetValue().GetValue(), " " + dueText).first;
+        }
+        text += found->second;
     }
     return text;
 }
@@ -706,6 +727,7 @@ void CItemListTodo::ClearEvents(const wxString& calendarName)
     CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));
     EndDragOnRebuild();
     m_HasBuilt = false;
+    m_ParentUidsGeneration = 0;
     CItemList::ClearEvents(calendarName);
     // The store may have replaced tasks since the build: each is looked up
     // again by its UID (the store still holds the calendar's tasks).
@@ -714,6 +736,7 @@ void CItemListTodo::ClearEvents(const wxString& calendarName)
     {
         SortableTodoItem* entry = m_Entries[i];
         entry->m_Component = store ? store->GetComponent(entry->m_Uid) : nullptr;
+        entry->m_TaskRead = false;
         if (calendarName.empty() || !entry->m_Component || OnlyInCalendar(entry->m_Component, calendarName))
         {
             delete entry;

@@ -52,6 +52,15 @@ struct SortableTodoItem
     std::vector<SortableTodoItem*> m_Children;
     // The task's UID, to find it again once the store has changed.
     wxString m_Uid;
+    // What a build reads of the task, read once per entry (ReadTask): the
+    // UID of its parent (RELATED-TO), its status, priority, due time
+    // (invalid: none) and link.
+    bool m_TaskRead = false;
+    wxString m_ParentUid;
+    icalproperty_status m_Status = static_cast<icalproperty_status>(0);
+    int m_Priority = 0;
+    wxDateTime m_Due;
+    wxString m_Url;
 };
 
 typedef std::vector<SortableTodoItem*> CSortableTodoItemArray;
@@ -139,8 +148,24 @@ public:
     // the user chose otherwise.
     void ShowTodayOnly();
 
+    // The window's settings the row texts read, read once per build.
+    struct TextSettings
+    {
+        bool m_ShowTime = false;
+        eTodoListSorting m_Primary = TODO_SORT_ALPHABETICAL;
+        bool m_ShowLocation = true;
+        bool m_ShowCalendar = false;
+        bool m_ShowDueTime = true;
+        wxString m_DueText; // the due day's template, translated
+        // The due texts made so far, by due time (ticks).
+        mutable std::map<long long, wxString> m_DueTexts;
+    };
+    TextSettings ReadTextSettings() const;
     // The row text of a task.
     wxString CreateTodoString(CalendarComponent* task);
+    wxString CreateTodoString(SortableTodoItem* entry, const TextSettings& settings);
+    // Reads what a build asks of the entry's task, unless read already.
+    static void ReadTask(SortableTodoItem* entry);
     // Adds the entry's row and below it its children's; false when the
     // entry got no row (its children then get none either).
     bool AddGroupItems(SortableTodoItem* entry, int depth);
@@ -299,6 +324,11 @@ protected:
     // The UIDs that some stored task names as its parent, gathered once per
     // build (asking the store per row would walk every task per row).
     std::unordered_set<std::wstring> m_ParentUids;
+    // Gathers m_ParentUids from the store's tasks, unless the store and its
+    // generation are those of the last gathering (generation 0: none yet).
+    void GatherParentUids(CCalendarManager* store);
+    const CCalendarManager* m_ParentUidsStore = nullptr;
+    unsigned m_ParentUidsGeneration = 0;
     // The looks of rows without a category look during a build, by the
     // row's group and its priority's group (owned); the full-summary
     // setting of the build (-1: not read yet).

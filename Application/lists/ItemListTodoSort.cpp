@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 #include <wx/longlong.h>
 
@@ -46,9 +47,9 @@ int EmptyOrder(bool aEmpty, bool emptyAtTop)
     return aEmpty == emptyAtTop ? -1 : 1;
 }
 
-int StatusRank(CalendarComponent* task)
+int StatusRank(icalproperty_status status)
 {
-    switch (CCalendarManager::GetComponentStatus(task))
+    switch (status)
     {
     case ICAL_STATUS_COMPLETED:
         return 2;
@@ -61,10 +62,8 @@ int StatusRank(CalendarComponent* task)
     }
 }
 
-int PriorityRank(icalcomponent* component)
+int PriorityRank(int priority)
 {
-    int priority = 0;
-    CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, priority);
     if (priority >= 1 && priority <= 4)
         return 0;
     if (priority == 5)
@@ -272,6 +271,7 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     if (!task || !task->m_Component)
         return wxVariant();
     icalcomponent* component = task->m_Component;
+    ReadTask(entry);
     const bool primary = key == entry->m_PrimaryKey;
     switch (key)
     {
@@ -291,9 +291,7 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     case TODO_SORT_START_DATE:
     {
         const wxDateTime date =
-            key == TODO_SORT_DUE_DATE
-                ? CCalendarManager::CalculateDueTime(component, CTimeConverter::FindTimeZone(task))
-                : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
+            key == TODO_SORT_DUE_DATE ? entry->m_Due : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
         if (primary)
             entry->m_GroupValue = wxVariant(Midnight(date));
         return wxVariant(date);
@@ -301,7 +299,7 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     case TODO_SORT_STATUS:
     case TODO_SORT_PRIORITY:
     {
-        const long rank = key == TODO_SORT_STATUS ? StatusRank(task) : PriorityRank(component);
+        const long rank = key == TODO_SORT_STATUS ? StatusRank(entry->m_Status) : PriorityRank(entry->m_Priority);
         if (primary)
             entry->m_GroupValue = wxVariant(rank);
         return wxVariant(rank);
@@ -342,6 +340,8 @@ void CItemListTodo::SortArray(CSortableTodoItemArray& entries)
 void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemArray& entries)
 {
     const wxString format = WindowSetting(m_Window, &CConfig::m_TodoListHeaderFormat, wxString());
+    // Entries of one day share the label of the day: each is made once.
+    std::map<long long, wxString> dayLabels;
     for (SortableTodoItem* entry : entries)
     {
         const wxVariant& value = entry->m_PrimaryValue;
@@ -352,11 +352,20 @@ void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemAr
             break;
         case TODO_SORT_DUE_DATE:
         case TODO_SORT_START_DATE:
-            if (!AsDate(value).IsValid())
+        {
+            const wxDateTime date = AsDate(value);
+            if (!date.IsValid())
                 entry->m_HeaderLabel = key == TODO_SORT_DUE_DATE ? _("No due date") : _("No start date");
             else
-                entry->m_HeaderLabel = CreateStringFromDate(AsDate(value), m_Window, format);
+            {
+                auto found = dayLabels.find(date.GetValue().GetValue());
+                if (found == dayLabels.end())
+                    found = dayLabels.emplace(date.GetValue().GetValue(), CreateStringFromDate(date, m_Window, format))
+                                .first;
+                entry->m_HeaderLabel = found->second;
+            }
             break;
+        }
         case TODO_SORT_STATUS:
         {
             const wxString labels[] = {_("Needs Action"), _("In Progress"), _("Completed"), _("Cancelled")};

@@ -6,10 +6,34 @@
 #include "Clock.h"
 #include "CommandIds.h"
 #include "ContextMenu.h"
+#include "PropertyIndex.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
 #include <wx/intl.h>
+
+void CItemListTodo::ReadTask(SortableTodoItem* entry)
+{
+    if (entry->m_TaskRead)
+        return;
+    entry->m_TaskRead = true;
+    CalendarComponent* task = entry->m_Component;
+    if (!task || !task->m_Component)
+        return;
+    icalcomponent* component = task->m_Component;
+    // One walk over the task's properties serves every lookup below.
+    CPropertyIndex index(component);
+    if (entry->m_Uid.empty())
+        entry->m_Uid = CUtil::GetGUID(component);
+    entry->m_ParentUid.clear();
+    CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, entry->m_ParentUid);
+    entry->m_Status = CCalendarManager::GetComponentStatus(task);
+    entry->m_Priority = 0;
+    CUtil::GetProperty(component, ICAL_PRIORITY_PROPERTY, entry->m_Priority);
+    entry->m_Due = CCalendarManager::CalculateDueTime(component, CTimeConverter::FindTimeZone(task));
+    entry->m_Url.clear();
+    CUtil::GetProperty(component, ICAL_URL_PROPERTY, entry->m_Url);
+}
 
 wxString CItemListTodo::GetPriorityText(int priority)
 {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,10 +32,11 @@ bool IsAncestorOrSelf(const SortableTodoItem* entry, const SortableTodoItem* can
     return false;
 }
 
-// The UID of the entry's task: the one the build read, else the task's.
-wxString EntryUid(const SortableTodoItem* entry)
+// A text of an entry as a key of the hierarchy's maps; the entry outlives
+// the maps.
+std::wstring_view Key(const wxString& text)
 {
-    return entry->m_Uid.empty() ? CUtil::GetGUID(entry->m_Component->m_Component) : entry->m_Uid;
+    return std::wstring_view(text.wc_str(), text.length());
 }
 
 // Empties the slots of the entry and of everything attached below it.
@@ -49,28 +51,62 @@ void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries,
 }
 } // namespace
 
+void CItemListTodo::GatherParentUids(CCalendarManager* store)
+{
+    const unsigned generation = store ? store->GetGeneration() : 0;
+    if (generation != 0 && store == m_ParentUidsStore && generation == m_ParentUidsGeneration)
+        return;
+    m_ParentUids.clear();
+    m_ParentUidsStore = store;
+    m_ParentUidsGeneration = generation;
+    if (!store)
+        return;
+    for (CalendarComponent* task : store->m_Tasks)
+    {
+        wxString parent;
+        if (task && task->m_Component && CUtil::GetProperty(task->m_Component, ICAL_RELATEDTO_PROPERTY, parent) &&
+            !parent.empty())
+            m_ParentUids.insert(parent.ToStdWstring());
+    }
+}
+
 void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
 {
     std::unordered_map<const SortableTodoItem*, size_t> slots;
-    // The slots of every UID, in array order.
-    std::unordered_map<std::wstring, std::vector<size_t>> slotsOfUid;
+    // The slots of every UID, in array order: the first and last slot of
+    // the UID, and each slot's next one of the same UID (none: the size).
+    const size_t none = entries.size();
+    std::unordered_map<std::wstring_view, std::pair<size_t, size_t>> slotsOfUid;
+    std::vector<size_t> nextSlot(entries.size(), none);
     slots.reserve(entries.size());
     slotsOfUid.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); i++)
     {
         slots[entries[i]] = i;
         if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
-            slotsOfUid[EntryUid(entries[i]).ToStdWstring()].push_back(i);
+        {
+            ReadTask(entries[i]);
+            const auto added = slotsOfUid.emplace(Key(entries[i]->m_Uid), std::make_pair(i, i));
+            if (!added.second)
+            {
+                nextSlot[added.first->second.second] = i;
+                added.first->second.second = i;
+            }
+        }
     }
 
-    const auto drop = [&entries, &slots](SortableTodoItem* entry) {
+    // Dropped entries are deleted at the end: the map above still holds
+    // their UIDs.
+    CSortableTodoItemArray dropped;
+    const auto drop = [&entries, &slots, &dropped](SortableTodoItem* entry) {
         ForgetSlots(entry, entries, slots);
         if (SortableTodoItem* parent = entry->m_Parent)
         {
             auto& siblings = parent->m_Children;
             siblings.erase(std::remove(siblings.begin(), siblings.end(), entry), siblings.end());
+            entry->m_Parent = nullptr;
         }
-        delete entry;
+        dropped.push_back(entry);
     };
 
     const bool debug = (CLog::c_Mask & LOG_DEBUG) != 0;
@@ -79,10 +115,8 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
         SortableTodoItem* entry = entries[i];
         if (!entry || !entry->m_Component || !entry->m_Component->m_Component)
             continue;
-        icalcomponent* component = entry->m_Component->m_Component;
-        const wxString uid = EntryUid(entry);
-        wxString parentUid;
-        CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, parentUid);
+        const wxString& uid = entry->m_Uid;
+        const wxString& parentUid = entry->m_ParentUid;
 
         if (parentUid.empty())
         {
@@ -107,9 +141,9 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
             continue;
         }
         size_t k = entries.size();
-        const auto candidates = slotsOfUid.find(parentUid.ToStdWstring());
+        const auto candidates = slotsOfUid.find(Key(parentUid));
         if (candidates != slotsOfUid.end())
-            for (size_t slot : candidates->second)
+            for (size_t slot = candidates->second.first; slot != none; slot = nextSlot[slot])
                 if (slot != i && entries[slot])
                 {
                     k = slot;
@@ -139,6 +173,8 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
         if (entry && !entry->m_Parent)
             topLevel.push_back(entry);
     entries.swap(topLevel);
+    for (SortableTodoItem* entry : dropped)
+        delete entry;
 }
 
 int64_t CItemListTodo::GetItemPosition(const wxString& uid)

@@ -211,6 +211,24 @@ TEST_F(TodoTemplates, EveryVariantOfAFullSkin)
     EXPECT_EQ(Row("today")->GetDate(), Day(2026, 6, 10, 17));
 }
 
+TEST_F(TodoTemplates, TheSubTaskVariantFollowsTheStoreAcrossBuilds)
+{
+    GiveTemplates(m_List, &m_Skin, &m_Window);
+    Fill();
+    EXPECT_EQ(Groups().at("plain"), 3);
+    Task("new", "New", "RELATED-TO:plain\r\n");
+    EXPECT_EQ(Groups().at("plain"), 5);
+    // A change of the window's settings alone keeps what the store says.
+    Setting(&CConfig::m_TodoListHideCanceled, true);
+    EXPECT_EQ(Groups().at("plain"), 5);
+    // The sub-task goes, another comes under another parent.
+    ASSERT_TRUE(m_Store.DeleteComponent("new", nullptr, true, true));
+    Task("other", "Other", "RELATED-TO:medium\r\n");
+    const std::map<wxString, int> groups = Groups();
+    EXPECT_EQ(groups.at("plain"), 3);
+    EXPECT_EQ(groups.at("medium"), 29);
+}
+
 TEST_F(TodoTemplates, MissingTemplatesHandOverToTheNextState)
 {
     // Item, completed and overdue templates only; due-today has a template
@@ -516,6 +534,19 @@ TEST_F(TodoList, SubTasksHangUnderTheirParents)
     Task("under", "Under done", "RELATED-TO:done\r\n");
     Setting(&CConfig::m_TodoListHideCompleted, true);
     EXPECT_EQ(Build(), (Texts{"Other", "Parent", "Child", "Grandchild"}));
+}
+
+TEST_F(TodoList, SubTasksHangUnderTheFirstListingOfAParentListedTwice)
+{
+    Task("both", "Both", "CATEGORIES:Work,Home\r\n", {m_Home, m_Work});
+    Task("child", "Child", "RELATED-TO:both\r\n");
+    Task("grand", "Grand", "RELATED-TO:child\r\n");
+    Sort(1);
+    EXPECT_EQ(Build(), (Texts{"Home", "Both", "Child", "Grand", "Work", "Both"}));
+    EXPECT_EQ(Levels(), (Texts{"both:0", "child:1", "grand:2", "both:0"}));
+    // Collapsed under either listing, the sub-tasks go from both.
+    m_TodoServices.m_Tasks.CollapseSubtasks("both");
+    EXPECT_EQ(Build(), (Texts{"Home", "Both", "Work", "Both"}));
 }
 
 TEST_F(TodoList, LoopsOfRelationsListEveryTaskOnce)
