@@ -374,12 +374,113 @@ void CItemList::Create(bool reExpand)
         m_RowsStacked = false;
         m_RowsInitialized = false;
         m_FitContent = -1;
-        CreateRows(reExpand);
+        if (m_RowsCreatedAhead && !reExpand)
+        {
+            // Created in the steps of the build, as CreateRows would.
+            if (m_Window)
+                for (const auto& substitute : m_RowSubstitutes)
+                    m_Window->SetSubstitute(substitute.first, substitute.second);
+        }
+        else
+            CreateRows(reExpand);
     }
+    m_RowsCreatedAhead = false;
     ClearExistingGroups();
 
     CCalendarManager* store = GetStore();
     m_Generation = store ? store->GetGeneration() : 0;
+}
+
+void CItemList::PlaceRow(CItemGroupItem* row, bool first, int shift) const
+{
+    if (first)
+    {
+        row->SetOrigin1(ALIGN_TOP_LEFT);
+        wxString x;
+        AppendNumber(x, shift);
+        row->SetCoordinate(COORD_X1, shift == 0 ? c_Zero : x, shift == 0 ? c_Zero : x);
+        row->SetCoordinate(COORD_Y1, c_Zero, c_Zero);
+    }
+    else
+    {
+        row->SetOrigin1(ALIGN_BOTTOM_LEFT);
+        wxString x;
+        if (shift != 0)
+        {
+            AppendNumber(x, shift);
+            x += 'r';
+        }
+        row->SetCoordinate(COORD_X1, shift == 0 ? c_ZeroRelative : x, shift == 0 ? c_ZeroRelative : x);
+        row->SetCoordinate(COORD_Y1, c_ZeroRelative, c_ZeroRelative);
+    }
+    row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    row->SetCoordinate(COORD_X2, first ? c_Zero : c_ZeroRelative, first ? c_Zero : c_ZeroRelative);
+    row->SetCoordinate(COORD_Y2, c_Zero, c_Zero);
+}
+
+void CItemList::CreateRowsAhead(RowSet& set, size_t& next, long long deadline, bool& done) const
+{
+    done = false;
+    size_t created = 0;
+    while (next < set.m_Rows.size())
+    {
+        if (created >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return;
+        created++;
+        const size_t i = next++;
+        CItemGroupItem* row = set.m_Rows[i];
+        if (row->HasOwnItems())
+        {
+            // Its items read the window's substitutes when created: the
+            // layout creates the rows.
+            set.m_Created = false;
+            next = set.m_Rows.size();
+            done = true;
+            return;
+        }
+        const int previousLevel = i == 0 ? 0 : set.m_Rows[i - 1]->GetIndentLevel();
+        PlaceRow(row, i == 0, (row->GetIndentLevel() - previousLevel) * m_IndentStep);
+        row->SetWindow(nullptr);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(nullptr);
+        row->Create(false);
+        row->CalculateWidth();
+        row->CalculateHeight();
+        row->SetWindow(m_Window);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(m_Window);
+        if (!row->GetItems().empty())
+            set.m_WithItems.push_back(i);
+        if (row->GetDate().IsValid())
+            set.m_LastDate = row->GetDate();
+    }
+    set.m_Created = true;
+    set.m_Substitutes.clear();
+    if (m_Window && !set.m_Rows.empty())
+    {
+        const CItemGroupItem* last = set.m_Rows.back();
+        wxString count;
+        AppendNumber(count, static_cast<int>(set.m_Rows.size() - 1));
+        set.m_Substitutes.emplace_back(c_GuidKey, last->GetKey());
+        set.m_Substitutes.emplace_back(c_CountKey, count);
+        set.m_Substitutes.emplace_back(c_TextKey, last->GetText());
+        if (set.m_LastDate.IsValid())
+            set.m_Substitutes.emplace_back(c_DateKey, set.m_LastDate.Format("%Y%m%d"));
+        if (last->GetWindow())
+            set.m_Substitutes.emplace_back(c_IdKey, LastCreatedId(last));
+    }
+    done = true;
+}
+
+void CItemList::TakeRows(RowSet& set)
+{
+    SwapRows(set);
+    m_RowsCreatedAhead = set.m_Created;
+    if (!m_RowsCreatedAhead)
+        return;
+    std::swap(m_RowSubstitutes, set.m_Substitutes);
+    std::swap(m_RowsWithItems, set.m_WithItems);
+    m_RowsOwnItems = false;
 }
 
 void CItemList::CreateRows(bool reExpand)
@@ -395,31 +496,8 @@ void CItemList::CreateRows(bool reExpand)
     {
         CItemGroupItem* row = m_Rows[i];
         const int level = row->GetIndentLevel();
-        const int shift = (level - previousLevel) * m_IndentStep;
+        PlaceRow(row, i == 0, (level - previousLevel) * m_IndentStep);
         previousLevel = level;
-        if (i == 0)
-        {
-            row->SetOrigin1(ALIGN_TOP_LEFT);
-            wxString x;
-            AppendNumber(x, shift);
-            row->SetCoordinate(COORD_X1, shift == 0 ? c_Zero : x, shift == 0 ? c_Zero : x);
-            row->SetCoordinate(COORD_Y1, c_Zero, c_Zero);
-        }
-        else
-        {
-            row->SetOrigin1(ALIGN_BOTTOM_LEFT);
-            wxString x;
-            if (shift != 0)
-            {
-                AppendNumber(x, shift);
-                x += 'r';
-            }
-            row->SetCoordinate(COORD_X1, shift == 0 ? c_ZeroRelative : x, shift == 0 ? c_ZeroRelative : x);
-            row->SetCoordinate(COORD_Y1, c_ZeroRelative, c_ZeroRelative);
-        }
-        row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-        row->SetCoordinate(COORD_X2, i == 0 ? c_Zero : c_ZeroRelative, i == 0 ? c_Zero : c_ZeroRelative);
-        row->SetCoordinate(COORD_Y2, c_Zero, c_Zero);
 
         if (m_Window)
         {
@@ -790,6 +868,10 @@ void CItemList::BuildLooks::Clear()
 
 void CItemList::RowSet::Clear()
 {
+    m_Created = false;
+    m_WithItems.clear();
+    m_Substitutes.clear();
+    m_LastDate = wxDateTime();
     for (CItemGroupItem* row : m_Rows)
         delete row;
     m_Rows.clear();

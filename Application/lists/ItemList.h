@@ -320,6 +320,13 @@ protected:
         std::vector<CItemGroupItem*> m_Rows; // owned
         std::vector<CalendarComponent*> m_Components;
         std::vector<wxDateTime> m_Occurrences;
+        // Created ahead of the layout (CreateRowsAhead): the rows that hold
+        // items, the last date of a row and the window's substitutes the
+        // creation of the rows leaves.
+        bool m_Created = false;
+        std::vector<size_t> m_WithItems;
+        wxDateTime m_LastDate;
+        std::vector<std::pair<wxString, wxString>> m_Substitutes;
         RowSet() = default;
         RowSet(const RowSet&) = delete;
         RowSet& operator=(const RowSet&) = delete;
@@ -335,6 +342,15 @@ protected:
     // deadline (after some rows at least) or all are fitted; true when all
     // are. A layout at another width fits them again.
     bool FitRowsAhead(RowSet& set, size_t& next, long long deadline) const;
+    // Creates the set's rows from next on ahead of the layout that shows
+    // them, without the window (rows without items of their own read no
+    // substitutes), until the clock passes the deadline (after some rows at
+    // least); done tells whether all are. A row with items of its own
+    // leaves the creation to the layout.
+    void CreateRowsAhead(RowSet& set, size_t& next, long long deadline, bool& done) const;
+    // The set's rows become the list's (SwapRows); rows created ahead are
+    // not created again by the next Create unless it expands again.
+    void TakeRows(RowSet& set);
     // Whether the set's rows are those shown: the same groups, keys, texts,
     // dates, looks, links and indents in the same order.
     bool SameRows(const RowSet& set) const;
@@ -420,6 +436,11 @@ private:
     // each row set first), then records what the window's substitutes hold
     // afterwards.
     void CreateRows(bool reExpand);
+    // Sets the coordinates that stack the row under the one before it (or
+    // at the top), shifted right by the pixels.
+    void PlaceRow(CItemGroupItem* row, bool first, int shift) const;
+    // The rows were created ahead of the next Create (TakeRows).
+    bool m_RowsCreatedAhead = false;
     // Creates the kept rows again for a new width, without the window: their
     // coordinates hold no substitutes, and the window's substitutes stay as
     // the items created after the list left them.

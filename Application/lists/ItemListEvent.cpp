@@ -110,6 +110,7 @@ struct CItemListEvent::StepBuild
     RowState m_RowState;
     bool m_RowsDone = false;
     size_t m_NextFit = 0;
+    size_t m_NextCreate = 0;
     bool m_Complete = false;
 };
 
@@ -358,7 +359,7 @@ void CItemListEvent::TakeBuild(bool reExpand)
     if (build->m_Stepped)
     {
         // The rows made in steps; the shown ones go with the build.
-        SwapRows(build->m_Rows);
+        TakeRows(build->m_Rows);
         build->m_Rows.Clear();
     }
     else
@@ -596,8 +597,13 @@ bool CItemListEvent::RunSteps(long long deadline)
             return true;
         }
     }
-    // Fitted ahead, the rows' texts cost the layout that shows them nothing.
+    // Fitted and created ahead, the rows cost the layout that shows them
+    // only their placing.
     if (!FitRowsAhead(build.m_Rows, build.m_NextFit, deadline))
+        return false;
+    bool created = false;
+    CreateRowsAhead(build.m_Rows, build.m_NextCreate, deadline, created);
+    if (!created)
         return false;
     build.m_Complete = true;
     return true;

@@ -272,6 +272,7 @@ struct CItemListTodo::StepBuild
     bool m_RowsStarted = false;
     bool m_RowsDone = false;
     size_t m_NextFit = 0;
+    size_t m_NextCreate = 0;
     bool m_Complete = false;
     wxDateTime m_LatestOverdue;
     wxDateTime m_EarliestNotOverdue;
@@ -569,8 +570,13 @@ bool CItemListTodo::RunSteps(long long deadline)
             return true;
         }
     }
-    // Fitted ahead, the rows' texts cost the layout that shows them nothing.
+    // Fitted and created ahead, the rows cost the layout that shows them
+    // only their placing.
     if (!FitRowsAhead(build.m_Rows, build.m_NextFit, deadline))
+        return false;
+    bool created = false;
+    CreateRowsAhead(build.m_Rows, build.m_NextCreate, deadline, created);
+    if (!created)
         return false;
     build.m_Complete = true;
     return true;
@@ -589,7 +595,7 @@ void CItemListTodo::TakeBuild(bool reExpand)
     if (build->m_Stepped)
     {
         // The rows made in steps; the shown ones go with the build.
-        SwapRows(build->m_Rows);
+        TakeRows(build->m_Rows);
         build->m_Rows.Clear();
         anyTask = build->m_RowState.m_AnyTask;
     }

@@ -929,12 +929,19 @@ protected:
         }
         return steps;
     }
-    // "text:level" of every row of the list.
-    static Texts Shown(const CItemList& list)
+    // "text:level x,y wxh" of every row of the list, and what the window's
+    // row substitutes hold after its layout.
+    Texts Shown(const CItemList& list) const
     {
         Texts shown;
         for (CItemGroupItem* row : list.GetRows())
-            shown.push_back(row->GetText() + wxString::Format(":%i", row->GetIndentLevel()));
+        {
+            const wxRect rect = row->GetRect();
+            shown.push_back(row->GetText() + wxString::Format(":%i %i,%i %ix%i", row->GetIndentLevel(), rect.x,
+                                                              rect.y, rect.width, rect.height));
+        }
+        for (const auto& substitute : m_Window.m_Substitutes)
+            shown.push_back(substitute.first + "=" + substitute.second);
         return shown;
     }
     Texts Laid()
@@ -943,11 +950,12 @@ protected:
         return Shown(m_List);
     }
     // What a new list built at once shows now (the groups empty, header,
-    // task, task without and with sub-tasks shown).
+    // task, and task with its sub-tasks collapsed and expanded).
     Texts AtOnce()
     {
         m_Window.m_LaysOutOnRequest = false;
         CItemListTodo other(&m_Skin, &m_Window);
+        other.SetID("tasks");
         other.Set("x1", "0");
         other.Set("y1", "0");
         other.Set("w", "400");
