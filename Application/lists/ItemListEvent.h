@@ -52,7 +52,9 @@ struct SortableEventItem
 // found it (the store's generation, today, the window's settings, the
 // list's revision, the skin's elements, the events held by their alarms,
 // the dismissals it looked at, and no listed event ended or begun to count
-// as ended) keeps the rows of the last build and their layout.
+// as ended) keeps the rows of the last build and their layout. A build
+// after a change of a large store runs in steps while the rows of the last
+// build stay shown (see CItemList::c_StepMs).
 // Main thread only.
 class CItemListEvent : public CItemList
 {

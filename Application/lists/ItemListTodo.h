@@ -77,7 +77,8 @@ int SortSortableTodoItem(const SortableTodoItem* a, const SortableTodoItem* b);
 // found it (the store's generation, today, the window's settings, the
 // collapsed sub-tasks, the list's revision, the skin's elements, and no
 // listed task become overdue or due again) keeps the rows of the last build
-// and their layout.
+// and their layout. A build after a change of a large store runs in steps
+// while the rows of the last build stay shown (see CItemList::c_StepMs).
 //
 // Main thread only; component pointers live until the next build or
 // ClearEvents.
