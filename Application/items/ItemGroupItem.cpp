@@ -56,6 +56,7 @@ CItemGroupItem::CItemGroupItem(const CItemGroupItem* other)
       m_TextAreaHeight(other->m_TextAreaHeight),
       m_Data(other->m_Data),
       m_LinkButtonWidth(other->m_LinkButtonWidth),
+      m_LinkUrl(other->m_LinkUrl),
       m_GroupIndex(other->m_GroupIndex),
       m_IndentLevel(other->m_IndentLevel)
 {
@@ -129,6 +130,7 @@ void CItemGroupItem::AddLinkButton(const wxString& url)
                 break;
             }
         m_LinkButtonWidth = 0;
+        m_LinkUrl.clear();
         return;
     }
 
@@ -152,6 +154,7 @@ void CItemGroupItem::AddLinkButton(const wxString& url)
                 {
                     button->SetTooltip(label);
                     button->SetLeftAction(action);
+                    m_LinkUrl = url;
                     return;
                 }
                 break;
@@ -173,6 +176,7 @@ void CItemGroupItem::AddLinkButton(const wxString& url)
     button->SetLeftAction(action);
     AddItem(button);
     m_LinkButtonWidth = c_LinkButtonWidth;
+    m_LinkUrl = url;
 }
 
 bool CItemGroupItem::HasOwnItems() const
@@ -302,6 +306,15 @@ void CItemGroupItem::Create(bool reExpand)
         m_TextAreaHeight = m_Separator->CalculateHeight();
     }
     CItemGroup::Create(reExpand);
+}
+
+void CItemGroupItem::FitAhead(int width)
+{
+    if (m_Separator || width < 0 || m_TextAreaWidth != 0)
+        return;
+    const wxSize size = m_Image.IsOk() ? wxSize(m_Image.GetWidth(), m_Image.GetHeight()) : CalculateItemSize(width);
+    m_TextAreaWidth = size.x;
+    m_TextAreaHeight = size.y;
 }
 
 int CItemGroupItem::CalculateX(int windowWidth, CItem* previous)

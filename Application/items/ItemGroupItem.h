@@ -70,6 +70,8 @@ public:
     // Global_LaunchUrl with the link's target as its only argument.
     void AddLinkButton(const wxString& url);
     unsigned GetLinkButtonWidth() const { return m_LinkButtonWidth; }
+    // The link the button opens (empty without a button).
+    const wxString& GetLinkUrl() const { return m_LinkUrl; }
     // Whether the row holds items other than the link button it made (the
     // children of the skin's template row).
     bool HasOwnItems() const;
@@ -94,6 +96,10 @@ public:
     // Fits the text for the available width and returns the content's
     // size (text with icons, or the picture).
     wxSize CalculateItemSize(int width);
+    // Fits the text of a text or picture row for a layout at the width
+    // ahead of it, unless it is fitted already (the layout at that width
+    // then finds it fitted).
+    void FitAhead(int width);
     // The record that draws the text: in a separator row the first record,
     // else the last record whose element can draw text; null when none.
     AppearanceItem* FindTextAppearance();
@@ -144,6 +150,7 @@ private:
     wxDateTime m_Date;
     wxVariant m_Data;
     unsigned m_LinkButtonWidth = 0;
+    wxString m_LinkUrl;
     uint64_t m_GroupIndex = 0;
     int m_IndentLevel = 0;
     // The element whose failure to draw text was last logged.

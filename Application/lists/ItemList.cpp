@@ -9,7 +9,10 @@
 #include "Log.h"
 #include "Skin.h"
 
+#include <wx/timer.h>
+
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -89,7 +92,30 @@ wxString LastCreatedId(const CItem* item)
 }
 
 const wxString c_SeparatorPrefix = "separator.";
+
+bool SameLook(const CAppearanceItemArray& present, const CAppearanceItemArray& look)
+{
+    bool same = present.size() == look.size();
+    for (size_t i = 0; same && i < look.size(); i++)
+        same = *present[i] == *look[i];
+    return same;
+}
 } // namespace
+
+int CItemList::c_StepMs = 20;
+size_t CItemList::c_StepItems = 2000;
+
+// Runs the list's next step. The list keeps it across builds: a step may
+// drop the build it runs for.
+class CItemList::StepTimer : public wxTimer
+{
+public:
+    explicit StepTimer(CItemList* list) : m_List(list) {}
+    void Notify() override { m_List->ContinueBuild(); }
+
+private:
+    CItemList* m_List;
+};
 
 CItemList::CItemList(CSkin* skin, IItemWindow* window) : CItem(skin, window)
 {
@@ -114,6 +140,8 @@ CItemList::CItemList(const CItemList* other)
 
 CItemList::~CItemList()
 {
+    if (m_StepTimer)
+        m_StepTimer->Stop();
     ClearExistingGroups();
     for (CItemGroupItem* row : m_Templates)
         delete row;
@@ -281,17 +309,6 @@ void CItemList::AddGroupItem(CItemGroupItem* row, CalendarComponent* component, 
     m_Occurrences.push_back(occurrence);
 }
 
-namespace
-{
-bool SameLook(const CAppearanceItemArray& present, const CAppearanceItemArray& look)
-{
-    bool same = present.size() == look.size();
-    for (size_t i = 0; same && i < look.size(); i++)
-        same = *present[i] == *look[i];
-    return same;
-}
-} // namespace
-
 void CItemList::FillRow(CItemGroupItem* row, CAppearanceItemArray appearance, const wxString& url, bool fullText,
                         const wxString& text)
 {
@@ -357,12 +374,113 @@ void CItemList::Create(bool reExpand)
         m_RowsStacked = false;
         m_RowsInitialized = false;
         m_FitContent = -1;
-        CreateRows(reExpand);
+        if (m_RowsCreatedAhead && !reExpand)
+        {
+            // Created in the steps of the build, as CreateRows would.
+            if (m_Window)
+                for (const auto& substitute : m_RowSubstitutes)
+                    m_Window->SetSubstitute(substitute.first, substitute.second);
+        }
+        else
+            CreateRows(reExpand);
     }
+    m_RowsCreatedAhead = false;
     ClearExistingGroups();
 
     CCalendarManager* store = GetStore();
     m_Generation = store ? store->GetGeneration() : 0;
+}
+
+void CItemList::PlaceRow(CItemGroupItem* row, bool first, int shift) const
+{
+    if (first)
+    {
+        row->SetOrigin1(ALIGN_TOP_LEFT);
+        wxString x;
+        AppendNumber(x, shift);
+        row->SetCoordinate(COORD_X1, shift == 0 ? c_Zero : x, shift == 0 ? c_Zero : x);
+        row->SetCoordinate(COORD_Y1, c_Zero, c_Zero);
+    }
+    else
+    {
+        row->SetOrigin1(ALIGN_BOTTOM_LEFT);
+        wxString x;
+        if (shift != 0)
+        {
+            AppendNumber(x, shift);
+            x += 'r';
+        }
+        row->SetCoordinate(COORD_X1, shift == 0 ? c_ZeroRelative : x, shift == 0 ? c_ZeroRelative : x);
+        row->SetCoordinate(COORD_Y1, c_ZeroRelative, c_ZeroRelative);
+    }
+    row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    row->SetCoordinate(COORD_X2, first ? c_Zero : c_ZeroRelative, first ? c_Zero : c_ZeroRelative);
+    row->SetCoordinate(COORD_Y2, c_Zero, c_Zero);
+}
+
+void CItemList::CreateRowsAhead(RowSet& set, size_t& next, long long deadline, bool& done) const
+{
+    done = false;
+    size_t created = 0;
+    while (next < set.m_Rows.size())
+    {
+        if (created >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return;
+        created++;
+        const size_t i = next++;
+        CItemGroupItem* row = set.m_Rows[i];
+        if (row->HasOwnItems())
+        {
+            // Its items read the window's substitutes when created: the
+            // layout creates the rows.
+            set.m_Created = false;
+            next = set.m_Rows.size();
+            done = true;
+            return;
+        }
+        const int previousLevel = i == 0 ? 0 : set.m_Rows[i - 1]->GetIndentLevel();
+        PlaceRow(row, i == 0, (row->GetIndentLevel() - previousLevel) * m_IndentStep);
+        row->SetWindow(nullptr);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(nullptr);
+        row->Create(false);
+        row->CalculateWidth();
+        row->CalculateHeight();
+        row->SetWindow(m_Window);
+        if (CItem* separator = row->GetSeparator())
+            separator->SetWindow(m_Window);
+        if (!row->GetItems().empty())
+            set.m_WithItems.push_back(i);
+        if (row->GetDate().IsValid())
+            set.m_LastDate = row->GetDate();
+    }
+    set.m_Created = true;
+    set.m_Substitutes.clear();
+    if (m_Window && !set.m_Rows.empty())
+    {
+        const CItemGroupItem* last = set.m_Rows.back();
+        wxString count;
+        AppendNumber(count, static_cast<int>(set.m_Rows.size() - 1));
+        set.m_Substitutes.emplace_back(c_GuidKey, last->GetKey());
+        set.m_Substitutes.emplace_back(c_CountKey, count);
+        set.m_Substitutes.emplace_back(c_TextKey, last->GetText());
+        if (set.m_LastDate.IsValid())
+            set.m_Substitutes.emplace_back(c_DateKey, set.m_LastDate.Format("%Y%m%d"));
+        if (last->GetWindow())
+            set.m_Substitutes.emplace_back(c_IdKey, LastCreatedId(last));
+    }
+    done = true;
+}
+
+void CItemList::TakeRows(RowSet& set)
+{
+    SwapRows(set);
+    m_RowsCreatedAhead = set.m_Created;
+    if (!m_RowsCreatedAhead)
+        return;
+    std::swap(m_RowSubstitutes, set.m_Substitutes);
+    std::swap(m_RowsWithItems, set.m_WithItems);
+    m_RowsOwnItems = false;
 }
 
 void CItemList::CreateRows(bool reExpand)
@@ -378,31 +496,8 @@ void CItemList::CreateRows(bool reExpand)
     {
         CItemGroupItem* row = m_Rows[i];
         const int level = row->GetIndentLevel();
-        const int shift = (level - previousLevel) * m_IndentStep;
+        PlaceRow(row, i == 0, (level - previousLevel) * m_IndentStep);
         previousLevel = level;
-        if (i == 0)
-        {
-            row->SetOrigin1(ALIGN_TOP_LEFT);
-            wxString x;
-            AppendNumber(x, shift);
-            row->SetCoordinate(COORD_X1, shift == 0 ? c_Zero : x, shift == 0 ? c_Zero : x);
-            row->SetCoordinate(COORD_Y1, c_Zero, c_Zero);
-        }
-        else
-        {
-            row->SetOrigin1(ALIGN_BOTTOM_LEFT);
-            wxString x;
-            if (shift != 0)
-            {
-                AppendNumber(x, shift);
-                x += 'r';
-            }
-            row->SetCoordinate(COORD_X1, shift == 0 ? c_ZeroRelative : x, shift == 0 ? c_ZeroRelative : x);
-            row->SetCoordinate(COORD_Y1, c_ZeroRelative, c_ZeroRelative);
-        }
-        row->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-        row->SetCoordinate(COORD_X2, i == 0 ? c_Zero : c_ZeroRelative, i == 0 ? c_Zero : c_ZeroRelative);
-        row->SetCoordinate(COORD_Y2, c_Zero, c_Zero);
 
         if (m_Window)
         {
@@ -694,6 +789,150 @@ void CItemList::RecordBuildInputs(CommonBuildInputs& inputs, const wxString& set
     inputs.m_SkinRevision = m_Skin ? m_Skin->GetLookGeneration() : 0;
     inputs.m_Today = CClock::Today();
     inputs.m_Settings = settings;
+}
+
+// ---- builds in steps ----
+
+bool CItemList::MayStep(bool reExpand) const
+{
+    const CCalendarManager* store = GetStore();
+    return m_Window && m_Window->LaysOutOnRequest() && store && store->m_Components.size() >= c_StepItems &&
+           CanKeepRows(reExpand);
+}
+
+long long CItemList::StepDeadline(bool stepped)
+{
+    return stepped ? CClock::SteadyMillis() + c_StepMs : LLONG_MAX;
+}
+
+void CItemList::BeginSteps()
+{
+    const CCalendarManager* store = GetStore();
+    m_StepBuilding = true;
+    m_StepStore = store;
+    m_StepGeneration = store ? store->GetGeneration() : 0;
+    StartStepTimer();
+}
+
+void CItemList::StartStepTimer()
+{
+    if (!m_StepTimer)
+        m_StepTimer.reset(new StepTimer(this));
+    m_StepTimer->StartOnce(1);
+}
+
+void CItemList::DropStepBuild()
+{
+    if (m_StepTimer)
+        m_StepTimer->Stop();
+    m_StepBuilding = false;
+    ForgetStepBuild();
+}
+
+bool CItemList::RunSteps(long long)
+{
+    return true;
+}
+
+void CItemList::ContinueBuild()
+{
+    if (!m_StepBuilding)
+        return;
+    CCalendarManager* store = GetStore();
+    if (m_StepStore != store || (store && store->GetGeneration() != m_StepGeneration))
+    {
+        // The store changed: the build may point at items it has freed, and
+        // the layout begins the build again.
+        DropStepBuild();
+        if (m_Window)
+            m_Window->RequestLayout();
+        return;
+    }
+    if (!RunSteps(StepDeadline(true)))
+    {
+        StartStepTimer();
+        return;
+    }
+    // Complete: the next layout shows the result. A build that ends with
+    // the rows shown asks for nothing.
+    if (m_StepBuilding && m_Window)
+        m_Window->RequestLayout();
+}
+
+void CItemList::BuildLooks::Clear()
+{
+    for (auto& look : m_Looks)
+        CAppearanceContainer::DeleteItems(look.second);
+    m_Looks.clear();
+}
+
+void CItemList::RowSet::Clear()
+{
+    m_Created = false;
+    m_WithItems.clear();
+    m_Substitutes.clear();
+    m_LastDate = wxDateTime();
+    for (CItemGroupItem* row : m_Rows)
+        delete row;
+    m_Rows.clear();
+    m_Components.clear();
+    m_Occurrences.clear();
+}
+
+void CItemList::SwapRows(RowSet& set)
+{
+    std::swap(m_Rows, set.m_Rows);
+    std::swap(m_Components, set.m_Components);
+    std::swap(m_Occurrences, set.m_Occurrences);
+}
+
+bool CItemList::FitRowsAhead(RowSet& set, size_t& next, long long deadline) const
+{
+    if (m_FittedWidth < 0 || m_FitWidth != -1)
+    {
+        next = set.m_Rows.size();
+        return true;
+    }
+    size_t fitted = 0;
+    while (next < set.m_Rows.size())
+    {
+        if (fitted >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
+        fitted++;
+        set.m_Rows[next++]->FitAhead(m_FittedWidth);
+    }
+    return true;
+}
+
+bool CItemList::SameRows(const RowSet& set) const
+{
+    if (set.m_Rows.size() != m_Rows.size())
+        return false;
+    for (size_t i = 0; i < m_Rows.size(); i++)
+    {
+        const CItemGroupItem* shown = m_Rows[i];
+        const CItemGroupItem* made = set.m_Rows[i];
+        // Rows with items of their own other than a link button, or with a
+        // picture, count as changed; separators compare by their look.
+        if (shown->HasOwnItems() || made->HasOwnItems() || shown->GetImage().IsOk() || made->GetImage().IsOk())
+            return false;
+        if (shown->GetSeparator() || made->GetSeparator())
+        {
+            if (shown->GetSeparator() && made->GetSeparator() &&
+                SameLook(shown->GetAppearances(), made->GetAppearances()))
+                continue;
+            return false;
+        }
+        if (shown->GetGroupIndex() != made->GetGroupIndex() || shown->GetKey() != made->GetKey() ||
+            shown->GetText() != made->GetText() || shown->GetID() != made->GetID() ||
+            shown->IsFullText() != made->IsFullText() || shown->GetIndentLevel() != made->GetIndentLevel() ||
+            shown->GetLinkButtonWidth() != made->GetLinkButtonWidth() || shown->GetLinkUrl() != made->GetLinkUrl() ||
+            shown->GetDate().IsValid() != made->GetDate().IsValid() ||
+            (shown->GetDate().IsValid() && !(shown->GetDate() == made->GetDate())) ||
+            !(shown->GetData() == made->GetData()) || !SameLook(shown->GetAppearances(), made->GetAppearances()))
+            return false;
+    }
+    return true;
 }
 
 // ---- texts of times and days ----

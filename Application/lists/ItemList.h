@@ -8,6 +8,8 @@
 #include <wx/hashmap.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -222,6 +224,22 @@ public:
     // When ClearEvents last ran (invalid before).
     const wxDateTime& GetLastClearTime() const { return m_LastClearTime; }
 
+    // A build that takes longer than c_StepMs, from a store of c_StepItems
+    // items or more, in a window that lays its items out again on request
+    // and while rows of an earlier build are shown, runs in steps of about
+    // c_StepMs between the main loop's other work. Until it is complete the
+    // list keeps showing the rows of the earlier build; then it asks the
+    // window to lay it out again, which shows the build's result. A layout
+    // that finds other inputs than those of the build under way (a newer
+    // change) begins the build again; a change of the store between two
+    // steps drops it and asks for a layout as well.
+    static int c_StepMs;
+    static size_t c_StepItems;
+    // Whether a build in steps is under way.
+    bool IsBuilding() const { return m_StepBuilding; }
+    // The next step of the build under way (its timer runs it).
+    void ContinueBuild();
+
     // The text of a list header for a day: a relative name ("Today",
     // "Monday next week" ...) or the user's format with %D, %HF, %HS, %HE
     // and the date formatter's codes. The window selects the settings
@@ -245,6 +263,97 @@ protected:
     };
     // Records the common inputs of a build now, with the settings text.
     void RecordBuildInputs(CommonBuildInputs& inputs, const wxString& settings) const;
+
+    // ---- builds in steps (see c_StepMs) ----
+
+    // Whether a build now may run in steps: the window lays the list out on
+    // request, the store is large enough and the rows shown can stand
+    // until the build is done.
+    bool MayStep(bool reExpand) const;
+    // The deadline of a step starting now (in steady milliseconds), or none
+    // (LLONG_MAX) for a build made at once.
+    static long long StepDeadline(bool stepped);
+    // Marks a build in steps under way for the store as it is now and runs
+    // its next step from the main loop.
+    void BeginSteps();
+    // The next step runs from the main loop.
+    void StartStepTimer();
+    // Ends the build in steps (the derived list's part through
+    // ForgetStepBuild); the timer stops.
+    void DropStepBuild();
+    // Runs the build under way until the clock passes the deadline (after
+    // some work at least); true when it is complete.
+    virtual bool RunSteps(long long deadline);
+    // Forgets the derived list's build under way.
+    virtual void ForgetStepBuild() {}
+
+    // The looks of rows that share one (a group's records with no category
+    // look of their own) during a build: made once per key and build, then
+    // copied into each row whose own look differs (FillRowCopy).
+    class BuildLooks
+    {
+    public:
+        BuildLooks() = default;
+        BuildLooks(const BuildLooks&) = delete;
+        BuildLooks& operator=(const BuildLooks&) = delete;
+        ~BuildLooks() { Clear(); }
+        // The look of the key, made by make on the first request.
+        template <typename Make>
+        const CAppearanceItemArray& Get(uint64_t group, int variant, Make make)
+        {
+            const std::pair<uint64_t, int> key(group, variant);
+            auto found = m_Looks.find(key);
+            if (found == m_Looks.end())
+                found = m_Looks.emplace(key, make()).first;
+            return found->second;
+        }
+        void Clear();
+
+    private:
+        std::map<std::pair<uint64_t, int>, CAppearanceItemArray> m_Looks; // owned
+    };
+
+    // A set of rows made apart from the shown ones, with the items and
+    // occurrences they stand for (see SwapRows).
+    struct RowSet
+    {
+        std::vector<CItemGroupItem*> m_Rows; // owned
+        std::vector<CalendarComponent*> m_Components;
+        std::vector<wxDateTime> m_Occurrences;
+        // Created ahead of the layout (CreateRowsAhead): the rows that hold
+        // items, the last date of a row and the window's substitutes the
+        // creation of the rows leaves.
+        bool m_Created = false;
+        std::vector<size_t> m_WithItems;
+        wxDateTime m_LastDate;
+        std::vector<std::pair<wxString, wxString>> m_Substitutes;
+        RowSet() = default;
+        RowSet(const RowSet&) = delete;
+        RowSet& operator=(const RowSet&) = delete;
+        ~RowSet() { Clear(); }
+        void Clear();
+    };
+    // Exchanges the list's rows with the set: a build in steps makes its
+    // rows between two swaps, apart from the rows shown, with nothing to
+    // reuse.
+    void SwapRows(RowSet& set);
+    // Fits the texts of the set's rows from next on, for a layout at the
+    // width the shown rows were fitted at, until the clock passes the
+    // deadline (after some rows at least) or all are fitted; true when all
+    // are. A layout at another width fits them again.
+    bool FitRowsAhead(RowSet& set, size_t& next, long long deadline) const;
+    // Creates the set's rows from next on ahead of the layout that shows
+    // them, without the window (rows without items of their own read no
+    // substitutes), until the clock passes the deadline (after some rows at
+    // least); done tells whether all are. A row with items of its own
+    // leaves the creation to the layout.
+    void CreateRowsAhead(RowSet& set, size_t& next, long long deadline, bool& done) const;
+    // The set's rows become the list's (SwapRows); rows created ahead are
+    // not created again by the next Create unless it expands again.
+    void TakeRows(RowSet& set);
+    // Whether the set's rows are those shown: the same groups, keys, texts,
+    // dates, looks, links and indents in the same order.
+    bool SameRows(const RowSet& set) const;
 
     // The group whose prefix starts name, or -1; rest receives what follows
     // the prefix.
@@ -327,6 +436,11 @@ private:
     // each row set first), then records what the window's substitutes hold
     // afterwards.
     void CreateRows(bool reExpand);
+    // Sets the coordinates that stack the row under the one before it (or
+    // at the top), shifted right by the pixels.
+    void PlaceRow(CItemGroupItem* row, bool first, int shift) const;
+    // The rows were created ahead of the next Create (TakeRows).
+    bool m_RowsCreatedAhead = false;
     // Creates the kept rows again for a new width, without the window: their
     // coordinates hold no substitutes, and the window's substitutes stay as
     // the items created after the list left them.
@@ -337,6 +451,12 @@ private:
     void RefitRows();
 
     unsigned m_Revision = 0;
+    // A build in steps is under way, for the store and generation.
+    bool m_StepBuilding = false;
+    const CCalendarManager* m_StepStore = nullptr;
+    unsigned m_StepGeneration = 0;
+    class StepTimer;
+    std::unique_ptr<StepTimer> m_StepTimer;
     // Set by KeepRows for the next Create.
     bool m_KeepRows = false;
     // The rows of this layout are the last layout's, untouched so far.

@@ -76,21 +76,6 @@ ComponentFilter ReadFilter(const IItemWindow* window, wxString& key)
 }
 } // namespace
 
-int CItemListEvent::c_StepMs = 20;
-size_t CItemListEvent::c_StepItems = 2000;
-
-// Runs the list's next step. The list keeps it across builds: a step may
-// drop the build it runs for.
-class CItemListEvent::StepTimer : public wxTimer
-{
-public:
-    explicit StepTimer(CItemListEvent* list) : m_List(list) {}
-    void Notify() override { m_List->ContinueBuild(); }
-
-private:
-    CItemListEvent* m_List;
-};
-
 struct CItemListEvent::StepBuild
 {
     StepBuild() = default;
@@ -118,6 +103,15 @@ struct CItemListEvent::StepBuild
     wxDateTime m_LatestPastEnd;
     wxDateTime m_EarliestCurrentEnd;
     std::vector<std::pair<CalendarComponent*, wxDateTime>> m_Dismissals;
+    // A build in steps makes its rows too, apart from the shown ones: the
+    // rows so far and where their making stands.
+    bool m_Stepped = false;
+    RowSet m_Rows;
+    RowState m_RowState;
+    bool m_RowsDone = false;
+    size_t m_NextFit = 0;
+    size_t m_NextCreate = 0;
+    bool m_Complete = false;
 };
 
 CItemListEvent::CItemListEvent(CSkin* skin, IItemWindow* window) : CItemList(skin, window)
@@ -316,40 +310,97 @@ void CItemListEvent::Create(bool reExpand)
                                                               alarmed.m_Component->m_Duration}},
                             format, Midnight(alarmed.m_Occurrence));
         SwapEntries(build);
-        const bool stepped = m_Window && m_Window->LaysOutOnRequest() && store &&
-                             store->m_Components.size() >= c_StepItems && CanKeepRows(reExpand);
-        if (!GatherSteps(build, stepped ? CClock::SteadyMillis() + c_StepMs : LLONG_MAX))
+        build.m_Stepped = MayStep(reExpand);
+        if (build.m_Stepped)
         {
-            StartStepTimer();
-            KeepShownRows(reExpand);
-            return;
+            if (!RunSteps(StepDeadline(true)))
+            {
+                BeginSteps();
+                KeepShownRows(reExpand);
+                return;
+            }
+            // Done at once, with the rows shown.
+            if (!m_Step)
+            {
+                KeepShownRows(reExpand);
+                return;
+            }
         }
+        else
+            GatherSteps(build, LLONG_MAX);
     }
-    else if (m_Step->m_NextDay < m_Step->m_DayCount)
+    else if (m_Step->m_Stepped && !m_Step->m_Complete)
     {
         // Laid out again while the build is under way: the rows shown stay
-        // when they can.
+        // when they can; else the build ends at once.
         if (CanKeepRows(reExpand))
         {
             KeepShownRows(reExpand);
             return;
         }
         GatherSteps(*m_Step, LLONG_MAX);
+        m_Step->m_Stepped = false;
+        m_Step->m_Rows.Clear();
     }
+    TakeBuild(reExpand);
+}
 
-    // The build's entries are complete: they become the list's.
+void CItemListEvent::TakeBuild(bool reExpand)
+{
     std::unique_ptr<StepBuild> build(std::move(m_Step));
-    if (m_StepTimer)
-        m_StepTimer->Stop();
+    DropStepBuild();
     DeleteItems();
     SwapEntries(*build);
-    m_HasDays = store != nullptr;
-    m_DaysGeneration = generation;
+    m_HasDays = build->m_Inputs.m_Store != nullptr;
+    m_DaysGeneration = build->m_Inputs.m_Generation;
     m_DaysFirst = build->m_FirstDay;
-    m_DaysFilter = filterKey;
-
-    ResetGroups();
+    m_DaysFilter = build->m_FilterKey;
     m_HasBuilt = false;
+    if (build->m_Stepped)
+    {
+        // The rows made in steps; the shown ones go with the build.
+        TakeRows(build->m_Rows);
+        build->m_Rows.Clear();
+    }
+    else
+    {
+        ResetGroups();
+        RowState state;
+        state.m_Today = build->m_Inputs.m_Today;
+        state.m_Format = build->m_Format;
+        ResetHeaderTexts(build->m_Inputs);
+        MakeRows(state, LLONG_MAX);
+    }
+    m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
+
+    LogRows("CItemListEvent", "event", m_Items.size());
+
+    m_Built = build->m_Inputs;
+    m_HasBuilt = true;
+    CItemList::Create(reExpand);
+}
+
+void CItemListEvent::AdoptBuild()
+{
+    std::unique_ptr<StepBuild> build(std::move(m_Step));
+    DropStepBuild();
+    DeleteItems();
+    SwapEntries(*build);
+    m_HasDays = build->m_Inputs.m_Store != nullptr;
+    m_DaysGeneration = build->m_Inputs.m_Generation;
+    m_DaysFirst = build->m_FirstDay;
+    m_DaysFilter = build->m_FilterKey;
+    // The rows shown stand for the build's items as gathered now.
+    std::swap(m_Components, build->m_Rows.m_Components);
+    std::swap(m_Occurrences, build->m_Rows.m_Occurrences);
+    m_Generation = build->m_Inputs.m_Generation;
+    m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
+    m_Built = build->m_Inputs;
+    m_HasBuilt = true;
+}
+
+void CItemListEvent::ResetHeaderTexts(const BuildInputs& inputs)
+{
     // A header's text depends on its days, today and the window's settings.
     if (!m_HeadersToday.IsValid() || !(m_HeadersToday == inputs.m_Today) || m_HeadersSettings != inputs.m_Settings)
     {
@@ -357,109 +408,101 @@ void CItemListEvent::Create(bool reExpand)
         m_HeadersToday = inputs.m_Today;
         m_HeadersSettings = inputs.m_Settings;
     }
+}
 
-    const wxDateTime today = CClock::Today();
+bool CItemListEvent::MakeRows(RowState& state, long long deadline)
+{
     if (m_Items.empty())
     {
-        m_SmartHideStatus = 1;
         if (WindowSetting(m_Window, &CConfig::m_ShowEmptyListText, true) && !m_EmptyText.empty())
             if (CItemGroupItem* row = CreateGroupItem(GROUP_EMPTY, wxEmptyString))
             {
                 row->SetText(wxGetTranslation(m_EmptyText));
                 AddGroupItem(row, nullptr);
             }
+        return true;
     }
-    else
+
+    const wxDateTime& today = state.m_Today;
+    const eGroupFormat format = state.m_Format;
+    const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
+    const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
+    size_t made = 0;
+    while (state.m_Next < m_Items.size())
     {
-        const bool fullSummary = WindowSetting(m_Window, &CConfig::m_ShowFullEventSummary, true);
-        const wxString windowId = m_Window ? m_Window->GetWindowID() : wxString();
-        struct GroupLook
+        // Some rows at least per step.
+        if (made >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
+        made++;
+        const SortableEventItem* item = m_Items[state.m_Next++];
+        bool header = false;
+        if (!m_TodayOnly)
         {
-            CAppearanceItemArray m_Look;
-            bool m_Made = false;
-            ~GroupLook() { CAppearanceContainer::DeleteItems(m_Look); }
-        };
-        GroupLook groupLooks[GROUP_COUNT];
-        const SortableEventItem* previous = nullptr;
-        for (const SortableEventItem* item : m_Items)
-        {
-            bool header = false;
-            if (!m_TodayOnly)
-            {
-                if (!previous)
-                    header = true;
-                else if (format == GROUP_FORMAT_EVERY_DAY)
-                    header = !(item->m_SortDate == previous->m_SortDate);
-                else
-                    header = !(item->m_Start == previous->m_Start) || !(item->m_EndDay == previous->m_EndDay);
-            }
-            previous = item;
-            if (header)
-            {
-                if (!m_Rows.empty())
-                    if (CItemGroupItem* separator = CreateGroupSeparator())
-                        AddGroupItem(separator, nullptr);
-                const wxDateTime headerDay = format == GROUP_FORMAT_EVERY_DAY ? item->m_SortDate : item->m_EndDay;
-                unsigned group = GROUP_HEADER;
-                if (headerDay.IsEarlierThan(today) && m_GroupAppearances.HasAppearance(GROUP_PAST_HEADER))
-                    group = GROUP_PAST_HEADER;
-                else if (SameDay(headerDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_HEADER))
-                    group = GROUP_TODAY_HEADER;
-                if (CItemGroupItem* row = CreateGroupItem(group, wxEmptyString))
-                {
-                    row->SetKey(wxEmptyString);
-                    row->SetText(HeaderText(item));
-                    row->SetData(wxVariant(item->m_SortDate));
-                    row->SetDate(item->m_SortDate);
-                    AddGroupItem(row, nullptr);
-                }
-            }
-            if (!item->m_Component)
-                continue;
-
-            unsigned group = GROUP_ITEM;
-            if (item->m_Past && m_GroupAppearances.HasAppearance(GROUP_PAST_ITEM))
-                group = GROUP_PAST_ITEM;
-            else if (SameDay(item->m_EndDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_ITEM))
-                group = GROUP_TODAY_ITEM;
-            // The entry's UID is its item's.
-            const wxString& uid = item->m_Uid;
-            CItemGroupItem* row = CreateGroupItem(group, uid, false);
-            if (!row)
-                continue;
-            const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(group));
-            CAppearanceItemArray categories;
-            if (m_Skin)
-                categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                    item->m_Component, TARGET_EVENT_LIST, windowId);
-            const wxString& url = item->m_Url;
-            if (categories.empty())
-            {
-                // The look of the group alone, the same for every such row.
-                if (!groupLooks[group].m_Made)
-                {
-                    groupLooks[group].m_Look =
-                        CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST);
-                    groupLooks[group].m_Made = true;
-                }
-                FillRowCopy(row, groupLooks[group].m_Look, url, fullSummary, item->m_Text);
-            }
+            const SortableEventItem* previous = state.m_Previous;
+            if (!previous)
+                header = true;
+            else if (format == GROUP_FORMAT_EVERY_DAY)
+                header = !(item->m_SortDate == previous->m_SortDate);
             else
-                FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST), url,
-                        fullSummary, item->m_Text);
-            CAppearanceContainer::DeleteItems(categories);
-            row->SetKey(uid);
-            row->SetDate(item->m_SortDate);
-            AddGroupItem(row, item->m_Component, item->m_Occurrence);
+                header = !(item->m_Start == previous->m_Start) || !(item->m_EndDay == previous->m_EndDay);
         }
-        m_SmartHideStatus = m_Visible ? 2 : 1;
+        state.m_Previous = item;
+        if (header)
+        {
+            if (!m_Rows.empty())
+                if (CItemGroupItem* separator = CreateGroupSeparator())
+                    AddGroupItem(separator, nullptr);
+            const wxDateTime headerDay = format == GROUP_FORMAT_EVERY_DAY ? item->m_SortDate : item->m_EndDay;
+            unsigned group = GROUP_HEADER;
+            if (headerDay.IsEarlierThan(today) && m_GroupAppearances.HasAppearance(GROUP_PAST_HEADER))
+                group = GROUP_PAST_HEADER;
+            else if (SameDay(headerDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_HEADER))
+                group = GROUP_TODAY_HEADER;
+            if (CItemGroupItem* row = CreateGroupItem(group, wxEmptyString))
+            {
+                row->SetKey(wxEmptyString);
+                row->SetText(HeaderText(item));
+                row->SetData(wxVariant(item->m_SortDate));
+                row->SetDate(item->m_SortDate);
+                AddGroupItem(row, nullptr);
+            }
+        }
+        if (!item->m_Component)
+            continue;
+
+        unsigned group = GROUP_ITEM;
+        if (item->m_Past && m_GroupAppearances.HasAppearance(GROUP_PAST_ITEM))
+            group = GROUP_PAST_ITEM;
+        else if (SameDay(item->m_EndDay, today) && m_GroupAppearances.HasAppearance(GROUP_TODAY_ITEM))
+            group = GROUP_TODAY_ITEM;
+        // The entry's UID is its item's.
+        const wxString& uid = item->m_Uid;
+        CItemGroupItem* row = CreateGroupItem(group, uid, false);
+        if (!row)
+            continue;
+        const CAppearanceItemArray records = m_GroupAppearances.GetAppearances(static_cast<int>(group));
+        CAppearanceItemArray categories;
+        if (m_Skin)
+            categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(item->m_Component,
+                                                                                   TARGET_EVENT_LIST, windowId);
+        const wxString& url = item->m_Url;
+        if (categories.empty())
+        {
+            // The look of the group alone, the same for every such row.
+            const CAppearanceItemArray& look = state.m_Looks.Get(group, 0, [&records] {
+                return CAppearanceContainer::CombineAppearances(&records, nullptr, TARGET_EVENT_LIST);
+            });
+            FillRowCopy(row, look, url, fullSummary, item->m_Text);
+        }
+        else
+            FillRow(row, CAppearanceContainer::CombineAppearances(&records, &categories, TARGET_EVENT_LIST), url,
+                    fullSummary, item->m_Text);
+        CAppearanceContainer::DeleteItems(categories);
+        row->SetKey(uid);
+        row->SetDate(item->m_SortDate);
+        AddGroupItem(row, item->m_Component, item->m_Occurrence);
     }
-
-    LogRows("CItemListEvent", "event", m_Items.size());
-
-    m_Built = inputs;
-    m_HasBuilt = true;
-    CItemList::Create(reExpand);
+    return true;
 }
 
 void CItemListEvent::KeepShownRows(bool reExpand)
@@ -509,42 +552,61 @@ bool CItemListEvent::GatherSteps(StepBuild& build, long long deadline)
     return build.m_NextDay >= build.m_DayCount;
 }
 
-void CItemListEvent::DropStepBuild()
+void CItemListEvent::ForgetStepBuild()
 {
-    if (m_StepTimer)
-        m_StepTimer->Stop();
     m_Step.reset();
 }
 
-void CItemListEvent::StartStepTimer()
-{
-    if (!m_StepTimer)
-        m_StepTimer.reset(new StepTimer(this));
-    m_StepTimer->StartOnce(1);
-}
-
-void CItemListEvent::ContinueBuild()
+bool CItemListEvent::RunSteps(long long deadline)
 {
     if (!m_Step)
-        return;
-    CCalendarManager* store = GetStore();
-    if (m_Step->m_Inputs.m_Store != store || (store && store->GetGeneration() != m_Step->m_Inputs.m_Generation))
+        return true;
+    StepBuild& build = *m_Step;
+    if (build.m_NextDay < build.m_DayCount)
     {
-        // The store changed: the entries may point at items it has freed,
-        // and the layout begins the build again.
-        DropStepBuild();
-        if (m_Window)
-            m_Window->RequestLayout();
-        return;
+        if (!GatherSteps(build, deadline))
+            return false;
+        // The rows are made in the next step once this one is used up.
+        if (build.m_Stepped && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
     }
-    if (!GatherSteps(*m_Step, CClock::SteadyMillis() + c_StepMs))
+    if (!build.m_Stepped || build.m_Complete)
+        return true;
+    if (!build.m_RowsDone)
     {
-        StartStepTimer();
-        return;
+        if (build.m_RowState.m_Next == 0)
+        {
+            build.m_RowState.m_Today = build.m_Inputs.m_Today;
+            build.m_RowState.m_Format = build.m_Format;
+            ResetHeaderTexts(build.m_Inputs);
+        }
+        // The rows are made apart from the shown ones (nothing is reused).
+        SwapEntries(build);
+        SwapRows(build.m_Rows);
+        const bool done = MakeRows(build.m_RowState, deadline);
+        SwapRows(build.m_Rows);
+        SwapEntries(build);
+        if (!done)
+            return false;
+        build.m_RowsDone = true;
+        // The same rows as shown: they stand, and the window is not laid out
+        // again for the build.
+        if (SameRows(build.m_Rows))
+        {
+            AdoptBuild();
+            return true;
+        }
     }
-    // The layout makes the rows.
-    if (m_Window)
-        m_Window->RequestLayout();
+    // Fitted and created ahead, the rows cost the layout that shows them
+    // only their placing.
+    if (!FitRowsAhead(build.m_Rows, build.m_NextFit, deadline))
+        return false;
+    bool created = false;
+    CreateRowsAhead(build.m_Rows, build.m_NextCreate, deadline, created);
+    if (!created)
+        return false;
+    build.m_Complete = true;
+    return true;
 }
 
 void CItemListEvent::AddEventsForDay(const CDayOccurrenceArray& occurrences, eGroupFormat format,

@@ -52,7 +52,9 @@ struct SortableEventItem
 // found it (the store's generation, today, the window's settings, the
 // list's revision, the skin's elements, the events held by their alarms,
 // the dismissals it looked at, and no listed event ended or begun to count
-// as ended) keeps the rows of the last build and their layout.
+// as ended) keeps the rows of the last build and their layout. A build
+// after a change of a large store runs in steps while the rows of the last
+// build stay shown (see CItemList::c_StepMs).
 // Main thread only.
 class CItemListEvent : public CItemList
 {
@@ -106,23 +108,6 @@ public:
     // started (benchmarks and tests read it).
     static unsigned long GetDayQueryCount() { return c_DayQueries; }
 
-    // A build whose entries take longer than c_StepMs to gather, from a store
-    // of c_StepItems items or more, in a window
-    // that lays its items out again on request and while rows of an earlier
-    // build are shown, gathers them in steps of about c_StepMs (at least a
-    // day of the range each) between the main loop's other work. Until the
-    // entries are complete the list keeps showing the rows of the earlier
-    // build; then it asks the window to lay it out again, which makes the
-    // rows. A layout that finds other inputs than those of the build under
-    // way (a newer change) begins the build again; a change of the store
-    // between two steps drops it and asks for a layout as well.
-    static int c_StepMs;
-    static size_t c_StepItems;
-    // Whether a build in steps is under way.
-    bool IsBuilding() const { return m_Step != nullptr; }
-    // The next step of the build under way (its timer runs it).
-    void ContinueBuild();
-
 private:
     // An event held by its alarm before the first day, with the start of
     // that alarm's occurrence.
@@ -144,20 +129,39 @@ private:
     };
 
     void DeleteItems();
-    // A build's entries, gathered day by day; a build in steps keeps its own
-    // until they are complete (see c_StepMs).
+    // Where the making of the rows stands: the next entry, the one before
+    // it, the day the rows are made for, the grouping and the shared looks.
+    struct RowState
+    {
+        size_t m_Next = 0;
+        const SortableEventItem* m_Previous = nullptr;
+        wxDateTime m_Today;
+        eGroupFormat m_Format = GROUP_FORMAT_DAYS;
+        BuildLooks m_Looks;
+    };
+    // Makes the rows of the entries from where the state stands until the
+    // clock passes the deadline (after some rows at least) or all are made;
+    // true when all are.
+    bool MakeRows(RowState& state, long long deadline);
+    // A build's entries, gathered day by day, and in a build in steps its
+    // rows; a build in steps keeps its own until they are complete (see
+    // c_StepMs).
     struct StepBuild;
+    // The complete build becomes the list's, rows and all.
+    void TakeBuild(bool reExpand);
+    // The complete build made the rows shown: its entries and items become
+    // the list's, the rows stay.
+    void AdoptBuild();
+    // Forgets the kept header texts when today or the settings changed.
+    void ResetHeaderTexts(const BuildInputs& inputs);
+    bool RunSteps(long long deadline) override;
+    void ForgetStepBuild() override;
     // Exchanges the entries of the build with the list's.
     void SwapEntries(StepBuild& build);
     // Gathers days of the build until the clock passes the deadline (in
     // steady milliseconds, after one day at least) or all are gathered;
     // true when all are.
     bool GatherSteps(StepBuild& build, long long deadline);
-    // Drops the build under way and its entries.
-    void DropStepBuild();
-    // The next step runs from the main loop.
-    void StartStepTimer();
-    class StepTimer;
     // Lays out the rows of the last build as they are.
     void KeepShownRows(bool reExpand);
     // Every window setting a build reads, as one text.
@@ -210,5 +214,4 @@ private:
     static unsigned long c_DayQueries;
 
     std::unique_ptr<StepBuild> m_Step;
-    std::unique_ptr<StepTimer> m_StepTimer;
 };

@@ -16,6 +16,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 unsigned long CItemListTodo::c_TaskQueries = 0;
@@ -122,6 +123,7 @@ CItemListTodo::CItemListTodo(const CItemListTodo* other) : CItemList(other)
 
 CItemListTodo::~CItemListTodo()
 {
+    DropStepBuild();
     ClearBuildLooks();
     DeleteEntries();
     delete m_ProgressImage;
@@ -225,11 +227,57 @@ bool CItemListTodo::BuildStands(const BuildInputs& inputs) const
     return !m_EarliestNotOverdue.IsValid() || !m_EarliestNotOverdue.IsEarlierThan(now);
 }
 
+struct CItemListTodo::StepBuild
+{
+    StepBuild() = default;
+    StepBuild(const StepBuild&) = delete;
+    StepBuild& operator=(const StepBuild&) = delete;
+    ~StepBuild()
+    {
+        for (SortableTodoItem* entry : m_Entries)
+            delete entry;
+    }
+
+    // What the build is for.
+    BuildInputs m_Inputs;
+    // The tasks the query found and the next to make an entry of.
+    CComponentArray m_Tasks;
+    size_t m_NextTask = 0;
+    // What every entry is made with.
+    wxDateTime m_Now;
+    wxDateTime m_Today;
+    eTodoListSorting m_Primary = TODO_SORT_ALPHABETICAL;
+    eTodoListSorting m_Secondary = TODO_SORT_ALPHABETICAL;
+    bool m_HideCompleted = false;
+    bool m_HideCanceled = false;
+    bool m_HideComing = false;
+    bool m_ReversePrimary = false;
+    bool m_ReverseSecondary = false;
+    bool m_EmptyAtTop = false;
+    TextSettings m_TextSettings;
+    // The entries so far, as the list keeps them; whether they are in their
+    // tree and order.
+    CSortableTodoItemArray m_Entries;
+    bool m_Organized = false;
+    // A build in steps makes its rows too, apart from the shown ones: the
+    // rows so far, where their making stands and the overdue bounds of the
+    // rows made.
+    bool m_Stepped = false;
+    RowSet m_Rows;
+    RowState m_RowState;
+    bool m_RowsStarted = false;
+    bool m_RowsDone = false;
+    size_t m_NextFit = 0;
+    size_t m_NextCreate = 0;
+    bool m_Complete = false;
+    wxDateTime m_LatestOverdue;
+    wxDateTime m_EarliestNotOverdue;
+};
+
 void CItemListTodo::Create(bool reExpand)
 {
     EndDragOnRebuild();
 
-    CCalendarManager* store = GetStore();
     CTaskManager* taskStates = GetTasks();
     BuildInputs inputs;
     RecordBuildInputs(inputs, SettingsKey());
@@ -237,31 +285,80 @@ void CItemListTodo::Create(bool reExpand)
     inputs.m_TasksRevision = taskStates ? taskStates->GetRevision() : 0;
     if (BuildStands(inputs) && CanKeepRows(reExpand))
     {
-        m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;
-        LogRows("CItemListTodo", "todo", m_Entries.size());
-        KeepRows();
-        CItemList::Create(reExpand);
+        // Whatever a build under way was for, the rows shown stand.
+        DropStepBuild();
+        KeepShownRows(reExpand);
         return;
     }
 
-    DeleteEntries();
-    ResetGroups();
-    ClearBuildLooks();
-    m_HasBuilt = false;
-    m_LatestOverdue = wxDateTime();
-    m_EarliestNotOverdue = wxDateTime();
+    if (m_Step && !(m_Step->m_Inputs == inputs))
+        DropStepBuild();
+    if (!m_Step)
+    {
+        StartBuild(inputs);
+        m_Step->m_Stepped = MayStep(reExpand);
+        if (m_Step->m_Stepped)
+        {
+            if (!RunSteps(StepDeadline(true)))
+            {
+                BeginSteps();
+                KeepShownRows(reExpand);
+                return;
+            }
+            // Done at once, with the rows shown.
+            if (!m_Step)
+            {
+                KeepShownRows(reExpand);
+                return;
+            }
+        }
+        else
+            RunSteps(LLONG_MAX);
+    }
+    else if (m_Step->m_Stepped && !m_Step->m_Complete)
+    {
+        // Laid out again while the build is under way: the rows shown stay
+        // when they can; else the build ends at once.
+        if (CanKeepRows(reExpand))
+        {
+            KeepShownRows(reExpand);
+            return;
+        }
+        m_Step->m_Stepped = false;
+        m_Step->m_Rows.Clear();
+        m_Step->m_LatestOverdue = wxDateTime();
+        m_Step->m_EarliestNotOverdue = wxDateTime();
+        RunSteps(LLONG_MAX);
+    }
+    TakeBuild(reExpand);
+}
 
-    CComponentArray tasks;
+void CItemListTodo::KeepShownRows(bool reExpand)
+{
+    m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;
+    LogRows("CItemListTodo", "todo", m_Entries.size());
+    KeepRows();
+    CItemList::Create(reExpand);
+}
+
+void CItemListTodo::StartBuild(const BuildInputs& inputs)
+{
+    m_Step.reset(new StepBuild);
+    StepBuild& build = *m_Step;
+    build.m_Inputs = inputs;
+    CCalendarManager* store = GetStore();
+    CComponentArray& tasks = build.m_Tasks;
     if (store)
     {
         const ComponentFilter filter = ReadFilter(m_Window);
         c_TaskQueries++;
         store->GetComponent(tasks, wxDateTime(), 1, &filter);
     }
-    GatherParentUids(store);
 
     const wxDateTime now = CClock::Now();
     const wxDateTime today = CClock::Today();
+    build.m_Now = now;
+    build.m_Today = today;
     const int comingDays = WindowSetting(m_Window, &CConfig::m_TodoListShowComingTasks, 0);
     if (comingDays > 0)
     {
@@ -284,46 +381,57 @@ void CItemListTodo::Create(bool reExpand)
         tasks.swap(kept);
     }
 
-    const eTodoListSorting primary = GetSorting(true);
-    eTodoListSorting secondary = GetSorting(false);
-    if (secondary == primary)
-        secondary = TODO_SORT_ALPHABETICAL;
+    build.m_Primary = GetSorting(true);
+    build.m_Secondary = GetSorting(false);
+    if (build.m_Secondary == build.m_Primary)
+        build.m_Secondary = TODO_SORT_ALPHABETICAL;
 
-    const bool hideCompleted = WindowSetting(m_Window, &CConfig::m_TodoListHideCompleted, false);
-    const bool hideCanceled = WindowSetting(m_Window, &CConfig::m_TodoListHideCanceled, false);
-    const bool hideComing = WindowSetting(m_Window, &CConfig::m_TodoListHideComing, false);
-    const bool reversePrimary = WindowSetting(m_Window, &CConfig::m_TodoListReversePrimarySorting, false);
-    const bool reverseSecondary = WindowSetting(m_Window, &CConfig::m_TodoListReverseSecondarySorting, false);
-    const bool emptyAtTop = WindowSetting(m_Window, &CConfig::m_TodoListEmptyAtTop, false);
+    build.m_HideCompleted = WindowSetting(m_Window, &CConfig::m_TodoListHideCompleted, false);
+    build.m_HideCanceled = WindowSetting(m_Window, &CConfig::m_TodoListHideCanceled, false);
+    build.m_HideComing = WindowSetting(m_Window, &CConfig::m_TodoListHideComing, false);
+    build.m_ReversePrimary = WindowSetting(m_Window, &CConfig::m_TodoListReversePrimarySorting, false);
+    build.m_ReverseSecondary = WindowSetting(m_Window, &CConfig::m_TodoListReverseSecondarySorting, false);
+    build.m_EmptyAtTop = WindowSetting(m_Window, &CConfig::m_TodoListEmptyAtTop, false);
+    build.m_TextSettings = ReadTextSettings();
+}
 
-    const TextSettings textSettings = ReadTextSettings();
-    for (CalendarComponent* task : tasks)
+bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
+{
+    const eTodoListSorting primary = build.m_Primary;
+    const eTodoListSorting secondary = build.m_Secondary;
+    size_t made = 0;
+    while (build.m_NextTask < build.m_Tasks.size())
     {
+        // Some tasks at least per step.
+        if (made >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
+        made++;
+        CalendarComponent* task = build.m_Tasks[build.m_NextTask++];
         if (!task || !task->m_Component)
             continue;
         // The task's properties are read once, for the tests below too.
-        std::unique_ptr<SortableTodoItem> made(new SortableTodoItem);
-        made->m_Component = task;
-        ReadTask(made.get());
-        const icalproperty_status status = made->m_Status;
-        if (hideCompleted && status == ICAL_STATUS_COMPLETED)
+        std::unique_ptr<SortableTodoItem> read(new SortableTodoItem);
+        read->m_Component = task;
+        ReadTask(read.get());
+        const icalproperty_status status = read->m_Status;
+        if (build.m_HideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
-        if (hideCanceled && status == ICAL_STATUS_CANCELLED)
+        if (build.m_HideCanceled && status == ICAL_STATUS_CANCELLED)
             continue;
-        if (hideComing)
+        if (build.m_HideComing)
         {
-            wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, now);
-            if (start.IsValid() && CUtil::ResetTime(start).IsLaterThan(today))
+            wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, build.m_Now);
+            if (start.IsValid() && CUtil::ResetTime(start).IsLaterThan(build.m_Today))
                 continue;
         }
 
-        SortableTodoItem* entry = made.release();
-        entry->m_Text = CreateTodoString(entry, textSettings);
+        SortableTodoItem* entry = read.release();
+        entry->m_Text = CreateTodoString(entry, build.m_TextSettings);
         entry->m_PrimaryKey = primary;
         entry->m_SecondaryKey = secondary;
-        entry->m_ReversePrimary = reversePrimary;
-        entry->m_ReverseSecondary = reverseSecondary;
-        entry->m_EmptyAtTop = emptyAtTop;
+        entry->m_ReversePrimary = build.m_ReversePrimary;
+        entry->m_ReverseSecondary = build.m_ReverseSecondary;
+        entry->m_EmptyAtTop = build.m_EmptyAtTop;
         entry->m_PrimaryValue = GetSortValue(primary, entry);
         entry->m_SecondaryValue = GetSortValue(secondary, entry);
 
@@ -346,43 +454,44 @@ void CItemListTodo::Create(bool reExpand)
                 target->m_GroupValue = texts[i];
                 target->m_PrimaryValue = primary == TODO_SORT_CATEGORY ? wxGetTranslation(texts[i]) : texts[i];
                 if (i > 0)
-                    m_Entries.push_back(target);
+                    build.m_Entries.push_back(target);
             }
         }
-        m_Entries.push_back(entry);
+        build.m_Entries.push_back(entry);
     }
+    return true;
+}
 
-    OrganizeTaskHierarchy(m_Entries);
-    CreateHeaderLabels(primary, m_Entries);
-    SortArray(m_Entries);
-
-    wxString label;
-    bool anyTask = false;
-    for (SortableTodoItem* entry : m_Entries)
+bool CItemListTodo::MakeRows(RowState& state, long long deadline)
+{
+    size_t made = 0;
+    while (state.m_Next < m_Entries.size())
     {
+        // Some rows at least per step.
+        if (made >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
+        SortableTodoItem* entry = m_Entries[state.m_Next++];
         if (entry->m_Text.empty())
             continue;
-        if (entry->m_HeaderLabel.CmpNoCase(label) != 0)
+        made += 1 + entry->m_Children.size();
+        if (entry->m_HeaderLabel.CmpNoCase(state.m_Label) != 0)
         {
-            label = entry->m_HeaderLabel;
+            state.m_Label = entry->m_HeaderLabel;
             if (!m_Rows.empty())
                 if (CItemGroupItem* separator = CreateGroupSeparator())
                     AddGroupItem(separator, nullptr);
             if (CItemGroupItem* header = CreateGroupItem(GROUP_HEADER, wxEmptyString))
             {
-                header->SetText(label);
+                header->SetText(state.m_Label);
                 header->SetData(entry->m_GroupValue);
                 AddGroupItem(header, nullptr);
             }
         }
-        anyTask = AddGroupItems(entry, 0) || anyTask;
+        state.m_AnyTask = AddGroupItems(entry, 0) || state.m_AnyTask;
     }
 
-    if (anyTask)
-        m_SmartHideStatus = m_Visible ? 2 : 1;
-    else
+    if (!state.m_AnyTask)
     {
-        m_SmartHideStatus = 1;
         if (WindowSetting(m_Window, &CConfig::m_ShowEmptyListText, true) && !m_EmptyText.empty())
             if (CItemGroupItem* row = CreateGroupItem(GROUP_EMPTY, wxEmptyString))
             {
@@ -390,21 +499,134 @@ void CItemListTodo::Create(bool reExpand)
                 AddGroupItem(row, nullptr);
             }
     }
+    return true;
+}
+
+void CItemListTodo::SwapBuild(StepBuild& build)
+{
+    std::swap(m_Entries, build.m_Entries);
+    std::swap(m_LatestOverdue, build.m_LatestOverdue);
+    std::swap(m_EarliestNotOverdue, build.m_EarliestNotOverdue);
+}
+
+void CItemListTodo::ForgetStepBuild()
+{
+    m_Step.reset();
+}
+
+bool CItemListTodo::RunSteps(long long deadline)
+{
+    if (!m_Step)
+        return true;
+    StepBuild& build = *m_Step;
+    if (!MakeEntries(build, deadline))
+        return false;
+    if (!build.m_Organized)
+    {
+        OrganizeTaskHierarchy(build.m_Entries);
+        CreateHeaderLabels(build.m_Primary, build.m_Entries);
+        SortArray(build.m_Entries);
+        build.m_Organized = true;
+        // The rows are made in the next step once this one is used up.
+        if (build.m_Stepped && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
+    }
+    if (!build.m_Stepped || build.m_Complete)
+        return true;
+    if (!build.m_RowsDone)
+    {
+        if (!build.m_RowsStarted)
+        {
+            build.m_RowsStarted = true;
+            GatherParentUids(GetStore());
+            ClearBuildLooks();
+        }
+        // The rows are made apart from the shown ones (nothing is reused).
+        SwapBuild(build);
+        SwapRows(build.m_Rows);
+        const bool done = MakeRows(build.m_RowState, deadline);
+        SwapRows(build.m_Rows);
+        SwapBuild(build);
+        if (!done)
+            return false;
+        build.m_RowsDone = true;
+        ClearBuildLooks();
+        // The same rows as shown: they stand, and the window is not laid out
+        // again for the build.
+        if (SameRows(build.m_Rows))
+        {
+            AdoptBuild();
+            return true;
+        }
+    }
+    // Fitted and created ahead, the rows cost the layout that shows them
+    // only their placing.
+    if (!FitRowsAhead(build.m_Rows, build.m_NextFit, deadline))
+        return false;
+    bool created = false;
+    CreateRowsAhead(build.m_Rows, build.m_NextCreate, deadline, created);
+    if (!created)
+        return false;
+    build.m_Complete = true;
+    return true;
+}
+
+void CItemListTodo::TakeBuild(bool reExpand)
+{
+    std::unique_ptr<StepBuild> build(std::move(m_Step));
+    DropStepBuild();
+    DeleteEntries();
+    m_LatestOverdue = wxDateTime();
+    m_EarliestNotOverdue = wxDateTime();
+    SwapBuild(*build);
+    m_HasBuilt = false;
+    bool anyTask = false;
+    if (build->m_Stepped)
+    {
+        // The rows made in steps; the shown ones go with the build.
+        TakeRows(build->m_Rows);
+        build->m_Rows.Clear();
+        anyTask = build->m_RowState.m_AnyTask;
+    }
+    else
+    {
+        ResetGroups();
+        GatherParentUids(GetStore());
+        ClearBuildLooks();
+        RowState state;
+        MakeRows(state, LLONG_MAX);
+        ClearBuildLooks();
+        anyTask = state.m_AnyTask;
+    }
+    m_SmartHideStatus = anyTask && m_Visible ? 2 : 1;
 
     LogRows("CItemListTodo", "todo", m_Entries.size());
 
-    ClearBuildLooks();
     m_AnyTask = anyTask;
-    m_Built = inputs;
+    m_Built = build->m_Inputs;
     m_HasBuilt = true;
     CItemList::Create(reExpand);
 }
 
+void CItemListTodo::AdoptBuild()
+{
+    std::unique_ptr<StepBuild> build(std::move(m_Step));
+    DropStepBuild();
+    DeleteEntries();
+    SwapBuild(*build);
+    // The rows shown stand for the build's tasks as gathered now.
+    std::swap(m_Components, build->m_Rows.m_Components);
+    std::swap(m_Occurrences, build->m_Rows.m_Occurrences);
+    m_Generation = build->m_Inputs.m_Generation;
+    m_AnyTask = build->m_RowState.m_AnyTask;
+    m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;
+    m_Built = build->m_Inputs;
+    m_HasBuilt = true;
+}
+
 void CItemListTodo::ClearBuildLooks()
 {
-    for (auto& look : m_BuildLooks)
-        CAppearanceContainer::DeleteItems(look.second);
-    m_BuildLooks.clear();
+    m_BuildLooks.Clear();
     m_BuildFullSummary = -1;
 }
 
@@ -492,18 +714,15 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     {
         // The same look for every row of the group and priority: combined
         // once per build.
-        const std::pair<uint64_t, int> key(row->GetGroupIndex(), PriorityGroup(priority));
-        auto found = m_BuildLooks.find(key);
-        if (found == m_BuildLooks.end())
-        {
-            CAppearanceItemArray beneath =
-                CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
-            found = m_BuildLooks
-                        .emplace(key, CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL))
-                        .first;
-            CAppearanceContainer::DeleteItems(beneath);
-        }
-        FillRowCopy(row, found->second, url, fullSummary, entry->m_Text);
+        const CAppearanceItemArray& look =
+            m_BuildLooks.Get(row->GetGroupIndex(), PriorityGroup(priority), [&categories, &priorities, &own] {
+                CAppearanceItemArray beneath =
+                    CAppearanceContainer::CombineAppearances(&categories, &priorities, TARGET_ALL);
+                CAppearanceItemArray made = CAppearanceContainer::CombineAppearances(&own, &beneath, TARGET_ALL);
+                CAppearanceContainer::DeleteItems(beneath);
+                return made;
+            });
+        FillRowCopy(row, look, url, fullSummary, entry->m_Text);
     }
     else
     {
@@ -726,6 +945,8 @@ void CItemListTodo::ClearEvents(const wxString& calendarName)
 {
     CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));
     EndDragOnRebuild();
+    // A build under way may hold the calendar's tasks.
+    DropStepBuild();
     m_HasBuilt = false;
     m_ParentUidsGeneration = 0;
     CItemList::ClearEvents(calendarName);

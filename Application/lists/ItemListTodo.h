@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -85,7 +86,8 @@ int SortSortableTodoItem(const SortableTodoItem* a, const SortableTodoItem* b);
 // found it (the store's generation, today, the window's settings, the
 // collapsed sub-tasks, the list's revision, the skin's elements, and no
 // listed task become overdue or due again) keeps the rows of the last build
-// and their layout.
+// and their layout. A build after a change of a large store runs in steps
+// while the rows of the last build stay shown (see CItemList::c_StepMs).
 //
 // Main thread only; component pointers live until the next build or
 // ClearEvents.
@@ -330,12 +332,49 @@ protected:
     const CCalendarManager* m_ParentUidsStore = nullptr;
     unsigned m_ParentUidsGeneration = 0;
     // The looks of rows without a category look during a build, by the
-    // row's group and its priority's group (owned); the full-summary
-    // setting of the build (-1: not read yet).
-    std::map<std::pair<uint64_t, int>, CAppearanceItemArray> m_BuildLooks;
+    // row's group and its priority's group; the full-summary setting of the
+    // build (-1: not read yet).
+    BuildLooks m_BuildLooks;
     int m_BuildFullSummary = -1;
     // Ends the build's looks.
     void ClearBuildLooks();
+
+    // ---- the build, at once or in steps (see c_StepMs) ----
+
+    // The query, the settings, the entries and, in a build in steps, the
+    // rows of a build under way.
+    struct StepBuild;
+    // Where the making of the rows stands: the next entry, the last header
+    // label and whether a task got a row.
+    struct RowState
+    {
+        size_t m_Next = 0;
+        wxString m_Label;
+        bool m_AnyTask = false;
+    };
+    // A new build for the inputs: the store's tasks for the window and the
+    // settings the entries are made with.
+    void StartBuild(const BuildInputs& inputs);
+    // Makes the entries of the build's tasks until the clock passes the
+    // deadline (after some tasks at least) or all are made; true when all
+    // are.
+    bool MakeEntries(StepBuild& build, long long deadline);
+    // Makes the rows of the entries from where the state stands until the
+    // clock passes the deadline (after some rows at least) or all are made
+    // (with the empty row when no task got one); true when all are.
+    bool MakeRows(RowState& state, long long deadline);
+    // Exchanges the build's entries and overdue bounds with the list's.
+    void SwapBuild(StepBuild& build);
+    // The complete build becomes the list's, rows and all.
+    void TakeBuild(bool reExpand);
+    // The complete build made the rows shown: its entries and tasks become
+    // the list's, the rows stay.
+    void AdoptBuild();
+    // Lays out the rows of the last build as they are.
+    void KeepShownRows(bool reExpand);
+    bool RunSteps(long long deadline) override;
+    void ForgetStepBuild() override;
+    std::unique_ptr<StepBuild> m_Step;
 
     static unsigned long c_TaskQueries;
     static unsigned long c_Sorts;

@@ -3,14 +3,19 @@
 // due dates, priorities and statuses spread over them, beside libical's
 // parse of the same calendar text timed in the same run. Measured: the whole
 // build as the window runs it (query, row texts, hierarchy, header labels,
-// sort, rows and their layout: one task of the main thread) under several
-// primary keys after a change of the window's filter, the sort of the built
-// entries alone, sorting, grouping and hierarchy alone, a rebuild with
-// nothing changed and a repaint with nothing changed. Counters: "ms" the
-// mean of the measured step, "worst_ms" its longest run (the longest
-// main-thread task), "parse_ms" libical's parse of the file and "x_parse"
-// the step as a share of it; "queries" and "sorts" are the store queries
-// and sorts the measured loop made per run (a repaint makes neither).
+// sort, rows and their layout) under several primary keys after a change of
+// the window's filter, the sort of the built entries alone, sorting,
+// grouping and hierarchy alone, a rebuild with nothing changed and a
+// repaint with nothing changed. A build after a change runs in steps
+// between the main loop's other work (the window lays the list out, the
+// list makes its entries and rows in steps, then asks for the layout that
+// shows them): each is one task of the main thread, and the build's figure
+// is their sum. Counters: "ms" the mean of the measured step (of a build,
+// the sum of its tasks), "worst_ms" the longest main-thread task,
+// "parse_ms" libical's parse of the file and "x_parse" the step as a share
+// of it; "tasks" the main-thread tasks of a build; "queries" and "sorts"
+// are the store queries and sorts the measured loop made per run (a repaint
+// makes neither).
 #include "ListTestSupport.h"
 #include "CalendarFilterSwitch.h"
 #include "StepFigures.h"
@@ -88,6 +93,7 @@ struct TaskBench : ListFixture
     TaskBench(int tasks, int primary, int secondary = 0)
     {
         m_Window.m_KeepHistory = false;
+        m_Window.m_LaysOutOnRequest = true;
         m_Font->m_KeepDrawn = false;
         m_Config.m_TodoListSorting.Set("Test", "List", primary);
         m_Config.m_TodoListSorting2.Set("Test", "List", secondary);
@@ -109,6 +115,39 @@ struct TaskBench : ListFixture
         LayOut(&m_List, 400);
         return Since(start);
     }
+    // One build as the window runs it: the lay out, the steps of a build
+    // that continues in steps and the lay out it asks for at its end. The
+    // sum of their milliseconds; the longest task and the count are kept.
+    double TimedBuild()
+    {
+        const int requests = m_Window.m_LayoutRequests;
+        double total = Task(TimedLayOut());
+        while (m_List.IsBuilding() && m_Window.m_LayoutRequests == requests)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            m_List.ContinueBuild();
+            total += Task(Since(start));
+        }
+        if (m_Window.m_LayoutRequests != requests)
+            total += Task(TimedLayOut());
+        m_Builds++;
+        return total;
+    }
+    double Task(double ms)
+    {
+        m_Longest = std::max(m_Longest, ms);
+        m_Tasks++;
+        return ms;
+    }
+    // The longest task replaces the longest run.
+    void ReportTasks(benchmark::State& state) const
+    {
+        state.counters["worst_ms"] = m_Longest;
+        state.counters["tasks"] = static_cast<double>(m_Tasks) / std::max(1, m_Builds);
+    }
+    double m_Longest = 0;
+    int m_Tasks = 0;
+    int m_Builds = 0;
     ScopedTimeZone m_Zone{"Europe/Berlin"};
     ScopedClock m_Clock{Day(2026, 6, 10, 9)};
     TaskServices m_TaskServices;
@@ -143,9 +182,10 @@ void BM_Build(benchmark::State& state)
                 [&]
                 {
                     bench::SwitchCalendarFilter(bench.m_Config, other);
-                    return bench.TimedLayOut();
+                    return bench.TimedBuild();
                 });
     figures.Report(state);
+    bench.ReportTasks(state);
     state.counters["entries"] = static_cast<double>(bench.m_List.GetEntries().size());
     state.counters["rows"] = static_cast<double>(bench.m_List.GetRows().size());
     state.counters["queries"] = benchmark::Counter(static_cast<double>(CItemListTodo::GetTaskQueryCount() - queries),

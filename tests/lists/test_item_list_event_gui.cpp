@@ -620,6 +620,8 @@ TEST_F(EventList, AKeptListShowsWhatANewListShows)
 }
 } // namespace
 
+void Replace(ListFixture& fixture, const std::string& uid, const std::string& summary, const std::string& body);
+
 // A list in a window that lays it out again on request, gathering a day per
 // step.
 class SteppedEventList : public EventList
@@ -746,6 +748,45 @@ TEST_F(SteppedEventList, AChangeDuringABuildIsShownAtItsEnd)
         EXPECT_EQ(Build(), expected);
         EXPECT_FALSE(m_List.IsBuilding());
     }
+}
+
+// A build that ends with the rows shown asks for no layout, and the next
+// layout finds it standing; rows that differ in one text are shown.
+TEST_F(SteppedEventList, OnlyABuildWithOtherRowsAsksForALayout)
+{
+    AddFile("week.ics");
+    Build();
+    const Texts before = Build();
+    const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+    // Next year: outside the days listed.
+    Add("far", "Far", "DTSTART:20270612T150000\r\nDTEND:20270612T160000\r\n");
+    EXPECT_EQ(Build(), before);
+    ASSERT_TRUE(m_List.IsBuilding());
+    const int requests = m_Window.m_LayoutRequests;
+    Finish();
+    EXPECT_FALSE(m_List.IsBuilding());
+    EXPECT_EQ(m_Window.m_LayoutRequests, requests);
+    const unsigned long queries = CItemListEvent::GetDayQueryCount();
+    EXPECT_EQ(Build(), before);
+    EXPECT_EQ(m_List.GetRows(), rows);
+    EXPECT_EQ(CItemListEvent::GetDayQueryCount(), queries);
+    for (size_t i = 0; i < rows.size(); i++)
+    {
+        if (!rows[i]->GetKey().empty())
+            EXPECT_EQ(m_List.GetRowComponent(i), m_Store.GetComponent(rows[i]->GetKey()));
+    }
+
+    // The same rows but for one text.
+    Add("near", "Near", "DTSTART:20260611T150000\r\nDTEND:20260611T160000\r\n");
+    Build();
+    Finish();
+    Replace(*this, "near", "Nearer", "DTSTART:20260611T150000\r\nDTEND:20260611T160000\r\n");
+    const Texts expected = AtOnce();
+    Build();
+    const int requestsBefore = m_Window.m_LayoutRequests;
+    Finish();
+    EXPECT_EQ(m_Window.m_LayoutRequests, requestsBefore + 1);
+    EXPECT_EQ(Build(), expected);
 }
 
 TEST_F(SteppedEventList, ASmallStoreBuildsAtOnce)

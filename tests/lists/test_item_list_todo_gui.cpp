@@ -927,6 +927,218 @@ TEST_F(TodoList, ClearingACalendarDropsItsTasks)
     m_List.ClearEvents("");
     EXPECT_TRUE(m_List.GetEntries().empty());
 }
+
+// A task list in a window that lays it out again on request, making a few
+// entries or rows per step.
+class SteppedTodoList : public TodoList
+{
+protected:
+    SteppedTodoList()
+    {
+        m_Window.m_LaysOutOnRequest = true;
+        CItemList::c_StepMs = 0;
+        CItemList::c_StepItems = 0;
+        Template(CItemListTodo::GROUP_ITEM + 2);
+        Template(CItemListTodo::GROUP_ITEM + 3);
+    }
+    ~SteppedTodoList() override
+    {
+        CItemList::c_StepMs = m_StepMs;
+        CItemList::c_StepItems = m_StepItems;
+    }
+
+    // Runs the steps of the build under way until it asks for a layout or
+    // ends; the steps it took.
+    int Finish()
+    {
+        const int requests = m_Window.m_LayoutRequests;
+        int steps = 0;
+        while (m_List.IsBuilding() && m_Window.m_LayoutRequests == requests && steps < 1000)
+        {
+            m_List.ContinueBuild();
+            steps++;
+        }
+        return steps;
+    }
+    // "text:level x,y wxh" of every row of the list, and what the window's
+    // row substitutes hold after its layout.
+    Texts Shown(const CItemList& list) const
+    {
+        Texts shown;
+        for (CItemGroupItem* row : list.GetRows())
+        {
+            const wxRect rect = row->GetRect();
+            shown.push_back(row->GetText() + wxString::Format(":%i %i,%i %ix%i", row->GetIndentLevel(), rect.x,
+                                                              rect.y, rect.width, rect.height));
+        }
+        for (const auto& substitute : m_Window.m_Substitutes)
+            shown.push_back(substitute.first + "=" + substitute.second);
+        return shown;
+    }
+    Texts Laid()
+    {
+        LayOut(&m_List, 400);
+        return Shown(m_List);
+    }
+    // What a new list built at once shows now (the groups empty, header,
+    // task, and task with its sub-tasks collapsed and expanded).
+    Texts AtOnce()
+    {
+        m_Window.m_LaysOutOnRequest = false;
+        CItemListTodo other(&m_Skin, &m_Window);
+        other.SetID("tasks");
+        other.Set("x1", "0");
+        other.Set("y1", "0");
+        other.Set("w", "400");
+        for (unsigned group : {0u, 1u, 2u, 4u, 5u})
+        {
+            other.SetGroupItem(group, TemplateRow(&m_Skin, &m_Window, group, wxString::Format("g%u", group)));
+            other.GetGroupAppearances().AddAppearanceItem(static_cast<int>(group), Record());
+        }
+        LayOut(&other, 400);
+        m_Window.m_LaysOutOnRequest = true;
+        return Shown(other);
+    }
+    // Forty tasks under ten parents, two levels deep, in two categories.
+    void ManyTasks()
+    {
+        for (int i = 0; i < 40; i++)
+        {
+            std::string body = std::string("CATEGORIES:") + (i % 3 ? "Work" : "Home") + "\r\n";
+            if (i % 4 != 0)
+                body += "RELATED-TO:t" + std::to_string(i - i % 4 + (i % 4 == 3 ? 1 : 0)) + "\r\n";
+            body += "PRIORITY:" + std::to_string(i % 9) + "\r\n";
+            Task("t" + std::to_string(i), "Task " + std::to_string((i * 17) % 40), body);
+        }
+    }
+
+    const int m_StepMs = CItemList::c_StepMs;
+    const size_t m_StepItems = CItemList::c_StepItems;
+};
+
+// After each change the list keeps showing its rows while the build runs
+// in steps, asks for one layout at the end and then shows what a list
+// built at once shows: hierarchy, order, groups and collapsed sub-tasks.
+TEST_F(SteppedTodoList, TheShownRowsStayUntilTheStepsAreDone)
+{
+    ManyTasks();
+    // Nothing shown yet: the first build is made at once.
+    ASSERT_EQ(Laid(), AtOnce());
+    ASSERT_FALSE(m_List.IsBuilding());
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a new task with a sub-task",
+         [this] {
+             Task("n", "New", "CATEGORIES:Home\r\n");
+             Task("ns", "New sub", "RELATED-TO:n\r\n");
+         }},
+        {"sub-tasks collapsed", [this] { m_TodoServices.m_Tasks.CollapseSubtasks("t4"); }},
+        {"a sub-task's own sub-tasks collapsed", [this] { m_TodoServices.m_Tasks.CollapseSubtasks("t9"); }},
+        {"sorted by category", [this] { Sort(TODO_SORT_CATEGORY, TODO_SORT_PRIORITY); }},
+        {"the primary key reversed", [this] { Setting(&CConfig::m_TodoListReversePrimarySorting, true); }},
+        {"sub-tasks expanded", [this] { m_TodoServices.m_Tasks.ExpandSubtasks("t4"); }},
+        {"sorted by priority", [this] { Sort(TODO_SORT_PRIORITY); }},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        const Texts before = Shown(m_List);
+        const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+        entry.change();
+        const Texts expected = AtOnce();
+        ASSERT_NE(expected, before);
+        const int requests = m_Window.m_LayoutRequests;
+        EXPECT_EQ(Laid(), before);
+        EXPECT_TRUE(m_List.IsBuilding());
+        // A redraw between two steps lays out the same rows.
+        m_List.ContinueBuild();
+        EXPECT_EQ(Laid(), before);
+        EXPECT_EQ(m_List.GetRows(), rows);
+        EXPECT_GE(Finish(), 2);
+        EXPECT_EQ(m_Window.m_LayoutRequests, requests + 1);
+        EXPECT_EQ(Laid(), expected);
+        EXPECT_FALSE(m_List.IsBuilding());
+        EXPECT_EQ(Laid(), expected);
+    }
+}
+
+// A change of the settings between two steps begins the build again at the
+// next layout; a change of the store drops it and asks for a layout; a
+// cleared calendar drops it.
+TEST_F(SteppedTodoList, AChangeDuringABuildIsShownAtItsEnd)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool dropped;
+        int layoutRequests;
+    } cases[] = {
+        {"sub-tasks collapsed", [this] { m_TodoServices.m_Tasks.CollapseSubtasks("t0"); }, false, 0},
+        {"another sort key", [this] { Sort(TODO_SORT_PRIORITY); }, false, 0},
+        {"a new task", [this] { Task("late", "Late", "RELATED-TO:t8\r\n"); }, true, 1},
+        {"a cleared calendar", [this] { m_Store.Clear("Home", false); }, true, 0},
+    };
+    m_StoreServices.m_Lists.push_back(&m_List);
+    ManyTasks();
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        n++;
+        Laid();
+        Finish();
+        const Texts before = Laid();
+        ASSERT_FALSE(m_List.IsBuilding());
+
+        Setting(&CConfig::m_TodoListShowLocation, n % 2 == 0);
+        Task("c" + std::to_string(n), "Step " + std::to_string(n), "RELATED-TO:t5\r\n");
+        EXPECT_EQ(Laid(), before);
+        ASSERT_TRUE(m_List.IsBuilding());
+        m_List.ContinueBuild();
+        c.change();
+        const int requests = m_Window.m_LayoutRequests;
+        m_List.ContinueBuild();
+        EXPECT_EQ(m_List.IsBuilding(), !c.dropped);
+        EXPECT_EQ(m_Window.m_LayoutRequests, requests + c.layoutRequests);
+        const Texts expected = AtOnce();
+        EXPECT_EQ(Laid(), before);
+        Finish();
+        EXPECT_EQ(Laid(), expected);
+        EXPECT_FALSE(m_List.IsBuilding());
+    }
+}
+
+// A build that ends with the rows shown asks for no layout; the next layout
+// finds the build standing.
+TEST_F(SteppedTodoList, ABuildThatMakesTheShownRowsAsksForNoLayout)
+{
+    ManyTasks();
+    Setting(&CConfig::m_TodoListHideCompleted, true);
+    Laid();
+    const Texts before = Shown(m_List);
+    const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+    Task("done", "Done", "STATUS:COMPLETED\r\n");
+    EXPECT_EQ(Laid(), before);
+    ASSERT_TRUE(m_List.IsBuilding());
+    const int requests = m_Window.m_LayoutRequests;
+    Finish();
+    EXPECT_FALSE(m_List.IsBuilding());
+    EXPECT_EQ(m_Window.m_LayoutRequests, requests);
+    const unsigned long queries = CItemListTodo::GetTaskQueryCount();
+    EXPECT_EQ(Laid(), before);
+    EXPECT_EQ(m_List.GetRows(), rows);
+    EXPECT_EQ(CItemListTodo::GetTaskQueryCount(), queries);
+    // The rows stand for the tasks as the store holds them now.
+    for (size_t i = 0; i < rows.size(); i++)
+    {
+        if (!rows[i]->GetKey().empty())
+            EXPECT_EQ(m_List.GetRowComponent(i), m_Store.GetComponent(rows[i]->GetKey()));
+    }
+}
 } // namespace
 
 // ---- menus and the double click ----
