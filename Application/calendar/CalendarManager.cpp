@@ -302,10 +302,33 @@ void CCalendarManager::ForgetException(const wxString& uid, icalcomponent* compo
     forget(uid, wxString());
 }
 
+bool CCalendarManager::MayOccurBetween(CalendarComponent* component, const wxDateTime& from, const wxDateTime& to)
+{
+    if (!component || !component->m_Component || !from.IsValid() || !to.IsValid())
+        return true;
+    // A day either way for what the zones and all-day items may shift.
+    const wxLongLong day = 24LL * 60 * 60 * 1000;
+    const CalendarComponentTimes& times = GetTimes(component);
+    if (!times.m_HasStart && !times.m_HasEnd)
+        return false;
+    const wxLongLong first = times.m_HasStart ? times.m_Start : times.m_End;
+    if (first >= to.GetValue() + day)
+        return false;
+    const wxDateTime& last = FinalEnd(component);
+    return !last.IsValid() || last.GetValue() + day >= from.GetValue();
+}
+
+StoreChanges CCalendarManager::TakeChanges()
+{
+    StoreChanges taken;
+    std::swap(taken, m_Changes);
+    return taken;
+}
+
 void CCalendarManager::DropStored(const wxString& uid, CalendarComponent* component)
 {
     FinishWork();
-    Changed();
+    ChangedRecord(component, false);
     RemoveComponentFromManager(component);
     m_Components.erase(uid);
     ForgetException(uid, component ? component->m_Component : nullptr);
@@ -325,7 +348,8 @@ void CCalendarManager::DropStoredMany(const std::vector<wxString>& uids)
     }
     if (dropped.empty())
         return;
-    Changed();
+    for (const CalendarComponent* record : dropped)
+        ChangedRecord(record, false);
     // One pass over every bucket: unlinking the items one by one would
     // search each bucket once per item.
     for (int index = 0; index < c_DayBuckets; index++)

@@ -2,6 +2,7 @@
 
 #include "CalendarComponent.h"
 #include "CalendarHandler.h"
+#include "StoreChanges.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -73,6 +74,16 @@ public:
     // calendars. Whoever keeps pointers to stored items (or results of day
     // queries) gathers again before using them when it has changed.
     unsigned GetGeneration() const { return m_Generation; }
+    // What changed in the store since the windows last took it
+    // (TakeChanges): the records added, changed or dropped, or everything
+    // (a calendar cleared or dropped, a merge in slices). Whoever draws all
+    // windows afresh takes it; a window that shows none of the records and
+    // kept no pointer to them shows the store as it is now.
+    const StoreChanges& GetChanges() const { return m_Changes; }
+    StoreChanges TakeChanges();
+    // Past this many records the windows would look through more than they
+    // redraw: the changes count as a change of everything.
+    static const size_t c_NamedChanges = 512;
 
     // ---- adding, merging and flushing (CalendarManagerFlush.cpp) ----
 
@@ -141,6 +152,10 @@ public:
     static bool HasRecurrence(icalcomponent* component);
     // The first property of the kind as text; empty when there is none.
     static wxString PropertyText(icalcomponent* component, icalproperty_kind kind);
+    // Whether a day query of a day in [from, to) may find the stored item:
+    // false only when it starts after the range or its last occurrence
+    // ended a day before it; never false for an item that a query finds.
+    static bool MayOccurBetween(CalendarComponent* component, const wxDateTime& from, const wxDateTime& to);
 
     // What the store adds to a component in memory only (the exclusions and
     // read-only marks of recurrence exceptions) carries this parameter;
@@ -422,7 +437,25 @@ private:
     void QueueEntry(CComponentMap::value_type* entry, size_t hash);
     void NoteAddTime();
     unsigned m_Generation = 1;
-    void Changed() { m_Generation++; }
+    StoreChanges m_Changes;
+    // A change the store cannot name record by record.
+    void Changed()
+    {
+        m_Generation++;
+        m_Changes.m_Everything = true;
+        m_Changes.m_Records.clear();
+    }
+    // A change of the one record, stored now or not (see c_NamedChanges).
+    void ChangedRecord(const CalendarComponent* record, bool stored)
+    {
+        m_Generation++;
+        if (m_Changes.m_Everything)
+            return;
+        if (!record || m_Changes.m_Records.size() >= c_NamedChanges)
+            Changed();
+        else
+            m_Changes.m_Records[record] = stored;
+    }
 
     // The events of one day as a day query finds them, without a filter:
     // in the order they were filed, each with the occurrence and length the

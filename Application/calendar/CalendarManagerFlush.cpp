@@ -641,8 +641,9 @@ bool CCalendarManager::FlushComponents(bool& written)
 
 bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingEntry>& order, bool& written)
 {
-    // Every pending item is merged, filed or dropped below.
-    Changed();
+    // Every pending item is merged, filed or dropped below; each record the
+    // merge stores is named in the store's changes.
+    m_Generation++;
     const AlarmMoment moment;
     CHandlerComponentMap batches;
     // Copies made for the calendars, freed after the writes; the others
@@ -680,7 +681,10 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     const bool handStored = std::none_of(order.begin(), order.end(), [](const PendingEntry& next)
                                          { return (next.m_Entry->second->m_AddFlags & (ADD_DELETE | ADD_MOVE)) != 0; });
     if (takeOver)
+    {
         m_Components.swap(pending);
+        Changed();
+    }
     else
         m_Components.reserve(m_Components.size() + order.size());
     // Each item is waited for once: its entry, its record and its place in
@@ -890,6 +894,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             }
         }
         result->m_AddFlags = 0;
+        ChangedRecord(result, true);
     }
 
     // The calendars get the changes before the exceptions are linked below:
@@ -947,7 +952,10 @@ void CCalendarManager::LinkExceptions(const std::vector<std::pair<wxString, wxSt
             changed.insert(found->second);
     }
     for (CalendarComponent* component : changed)
+    {
         UpdateAlarm(component);
+        ChangedRecord(component, true);
+    }
 }
 
 void CCalendarManager::ApplyException(CalendarComponent* master, CalendarComponent* exception)
@@ -1039,7 +1047,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
             if (exception != uid)
                 DeleteComponent(exception, calendar, freeIfNoCalendar, true);
     }
-    Changed();
+    ChangedRecord(component, true);
     bool task = IsTask(component->m_Component);
     CHandlerArray calendars = component->m_Calendars;
     for (CCalendarHandler* handler : calendars)

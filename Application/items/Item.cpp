@@ -60,6 +60,11 @@ CItem::~CItem()
     CItem::ClearTooltips();
 }
 
+bool CItem::ShowsChanged(const StoreChanges&)
+{
+    return true;
+}
+
 void CItem::AddTooltips() {}
 
 void CItem::ClearTooltips()

@@ -23,6 +23,7 @@ class CItem;
 class CSkin;
 class IElementTextable;
 struct Action;
+struct StoreChanges;
 
 // Template item sets (the rows of a calendar, schedule or day-bar group).
 typedef std::vector<CItem*> CItemArray;
@@ -149,6 +150,12 @@ public:
     // since it last did, so that the next layout and drawing find it read.
     // Only an item laid out before does; nothing is drawn.
     virtual void GatherData() {}
+    // Whether the store's changes (see StoreChanges) may alter what the item
+    // shows, asked before the window is laid out again: an item that shows
+    // stored items answers from those it shows and those it may show now
+    // (it may gather them again for that); an item that shows none answers
+    // false. True whenever it cannot tell.
+    virtual bool ShowsChanged(const StoreChanges& changes);
 
     // ---- tooltips ----
 

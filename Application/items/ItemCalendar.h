@@ -115,6 +115,8 @@ public:
     void Create(bool reExpand) override;
     void Initialize(const wxSize& windowSize) override;
     void GatherData() override { EnsureCurrent(); }
+    // From the days gathered before and, gathered again, after the change.
+    bool ShowsChanged(const StoreChanges& changes) override;
     void AddTooltips() override;
     wxRect Draw(wxBitmap& target) override;
     eEventResult OnMouseMove(const wxMouseEvent& event) override;
@@ -265,6 +267,8 @@ private:
 
     void DeleteEventBoxes();
     void DeleteDayCache();
+    // Whether the day cache holds one of the changed records.
+    bool DayCacheHolds(const StoreChanges& changes) const;
     // Fills the day cache and the boxes afresh.
     void Gather();
     // Everything a gather depends on besides the store's generation.

@@ -40,6 +40,34 @@ void CItemCalendar::DeleteDayCache()
     m_DayOccurrences.clear();
 }
 
+bool CItemCalendar::DayCacheHolds(const StoreChanges& changes) const
+{
+    // Only the addresses are compared: a record the cache names may be
+    // gone.
+    for (const auto& day : m_DayCache)
+        if (day.second)
+            for (const CalendarComponent* record : *day.second)
+                if (changes.Touches(record))
+                    return true;
+    for (const auto& day : m_DayOccurrences)
+        for (const DayOccurrence& occurrence : day.second)
+            if (changes.Touches(occurrence.m_Item))
+                return true;
+    return false;
+}
+
+bool CItemCalendar::ShowsChanged(const StoreChanges& changes)
+{
+    // Without a gather for what it shows now (first layout, another month,
+    // day, size or setting) it cannot tell.
+    if (changes.m_Everything || !m_GatherKey.m_Valid || Store() != m_GatherStore || !(GatherKey() == m_GatherKey))
+        return true;
+    if (DayCacheHolds(changes))
+        return true;
+    EnsureCurrent();
+    return DayCacheHolds(changes);
+}
+
 CItemCalendar::GatherInputs CItemCalendar::GatherKey()
 {
     GatherInputs key;

@@ -119,6 +119,27 @@ void CItemDayBar::DeleteBars()
     m_Bars.clear();
 }
 
+bool CItemDayBar::ShowsChanged(const StoreChanges& changes)
+{
+    const wxDateTime day = GetDay();
+    if (changes.m_Everything || !m_Built || Store() != m_BuiltStore || !m_BuiltDay.IsValid() || day != m_BuiltDay)
+        return true;
+    for (const BarPosition* bar : m_Bars)
+        if (changes.Touches(bar->m_Component))
+            return true;
+    wxDateTime next = day;
+    CUtil::AddDays(next, 1);
+    for (const auto& change : changes.m_Records)
+    {
+        if (!change.second)
+            continue;
+        CalendarComponent* record = const_cast<CalendarComponent*>(change.first);
+        if (!record->m_Component || CCalendarManager::MayOccurBetween(record, day, next))
+            return true;
+    }
+    return false;
+}
+
 void CItemDayBar::Initialize(const wxSize& windowSize)
 {
     CItem::Initialize(windowSize);
@@ -151,6 +172,7 @@ void CItemDayBar::BuildBars()
         CUtil::ParseStrings(WindowSetting(m_Window, &CConfig::m_ExcludedCategories, wxString()), L";", false);
     const wxRect area = InsetRect(m_Rect, m_EventAreaMargins);
     const wxDateTime day = GetDay();
+    m_BuiltDay = day;
     CComponentArray components;
     store->GetComponent(components, day, CCalendarManager::QUERY_EVENTS | CCalendarManager::QUERY_CALENDAR_TASKS,
                         &filter);

@@ -57,6 +57,9 @@ public:
     wxRect Draw(wxBitmap& target) override;
     eEventResult OnLeftDoubleClick(const wxMouseEvent& event) override;
     bool RedrawOnMonthChange() override { return false; }
+    // From the bars of the last build and the day the changed items may
+    // occur on.
+    bool ShowsChanged(const StoreChanges& changes) override;
     void Set(const wxString& name, const wxString& value) override;
     wxString Get(const wxString& name) override;
 
@@ -116,4 +119,5 @@ private:
     bool m_Built = false;
     CCalendarManager* m_BuiltStore = nullptr;
     unsigned m_BuiltGeneration = 0;
+    wxDateTime m_BuiltDay;
 };

@@ -134,6 +134,14 @@ void CItemGroup::GatherData()
         child->GatherData();
 }
 
+bool CItemGroup::ShowsChanged(const StoreChanges& changes)
+{
+    for (CItem* child : m_Items)
+        if (child->ShowsChanged(changes))
+            return true;
+    return false;
+}
+
 void CItemGroup::AddTooltips()
 {
     for (CItem* child : m_Items)

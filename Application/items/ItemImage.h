@@ -20,6 +20,8 @@ public:
     void AddTooltips() override;
     wxRect Draw(wxBitmap& target) override;
     void AddStandardTooltip() override;
+    // An image shows nothing of the store.
+    bool ShowsChanged(const StoreChanges&) override { return false; }
     void Set(const wxString& name, const wxString& value) override;
     wxString Get(const wxString& name) override;
 

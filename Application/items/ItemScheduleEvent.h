@@ -25,6 +25,9 @@ public:
     CItem* Duplicate() const override;
     void AddTooltips() override;
     wxRect Draw(wxBitmap& target) override;
+    // A box stands for a stored item; the calendar or schedule that made it
+    // tells.
+    bool ShowsChanged(const StoreChanges&) override { return true; }
     eEventResult OnMouseMove(const wxMouseEvent& event) override;
     eEventResult OnLeftDown(const wxMouseEvent& event) override;
     eEventResult OnLeftUp(const wxMouseEvent& event) override;

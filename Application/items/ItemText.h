@@ -20,6 +20,9 @@ public:
     void Create(bool reExpand) override;
     int CalculateX(int windowWidth, CItem* previous) override;
     wxRect Draw(wxBitmap& target) override;
+    // A text shows nothing of the store: what a list of the same window
+    // puts into its substitutes changes only with the list's rows.
+    bool ShowsChanged(const StoreChanges&) override { return false; }
     eEventResult OnMouseMove(const wxMouseEvent& event) override;
     eEventResult OnLeftDown(const wxMouseEvent& event) override;
     eEventResult OnLeftUp(const wxMouseEvent& event) override;

@@ -16,6 +16,8 @@ public:
     CItem* Duplicate() const override;
     void Create(bool reExpand) override;
     wxRect Draw(wxBitmap& target) override;
+    // The time shows nothing of the store.
+    bool ShowsChanged(const StoreChanges&) override { return false; }
     bool RedrawOnMonthChange() override;
     void Set(const wxString& name, const wxString& value) override;
     wxString Get(const wxString& name) override;

@@ -1021,6 +1021,14 @@ wxString CItemList::DayText(const wxDateTime& date, bool relative)
 
 // ---- rows ----
 
+bool CItemList::RowsHold(const StoreChanges& changes) const
+{
+    for (const CalendarComponent* component : m_Components)
+        if (component && changes.Touches(component))
+            return true;
+    return false;
+}
+
 CalendarComponent* CItemList::GetRowComponent(size_t row)
 {
     if (row >= m_Components.size())

@@ -198,6 +198,9 @@ public:
     // Instead of ResetGroups and the rows: the next CItemList::Create keeps
     // the rows of the last build and their layout.
     void KeepRows() { m_KeepRows = true; }
+    // Whether a row of the last build stands for one of the changed records
+    // (their addresses are only compared).
+    bool RowsHold(const StoreChanges& changes) const;
     // Changes whenever something the rows are made of may have been changed
     // from outside a build: the list's properties, templates, separator,
     // groups, window, or a row handed out by FindID. A derived list keeps

@@ -147,6 +147,35 @@ wxString CItemListEvent::GetWindowReference() const
 
 // ---- building ----
 
+bool CItemListEvent::ShowsChanged(const StoreChanges& changes)
+{
+    if (changes.m_Everything || !m_HasDays || IsBuilding() || RowsHold(changes))
+        return true;
+    for (const CDayOccurrenceArray& day : m_Days)
+        for (const DayOccurrence& occurrence : day)
+            if (changes.Touches(occurrence.m_Item))
+                return true;
+    // A record it did not show shows now when it is an event that may
+    // occur on one of the list's days or that has an alarm (an event whose
+    // alarm is up shows before the first day).
+    const wxDateTime end = m_DaysFirst.IsValid() ? m_DaysFirst + wxDateSpan::Days(static_cast<int>(m_Days.size()))
+                                                 : wxDateTime();
+    for (const auto& change : changes.m_Records)
+    {
+        if (!change.second)
+            continue;
+        CalendarComponent* record = const_cast<CalendarComponent*>(change.first);
+        if (!record->m_Component ||
+            (record->m_NextAlarmOccurrence.IsValid() &&
+             (!m_DaysFirst.IsValid() || record->m_NextAlarmOccurrence.IsEarlierThan(m_DaysFirst))))
+            return true;
+        if (icalcomponent_isa(record->m_Component) == ICAL_VEVENT_COMPONENT &&
+            CCalendarManager::MayOccurBetween(record, m_DaysFirst, end))
+            return true;
+    }
+    return false;
+}
+
 const CDayOccurrenceArray& CItemListEvent::GatherDay(size_t index, const wxDateTime& day,
                                                      const ComponentFilter& filter)
 {

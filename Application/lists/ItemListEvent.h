@@ -83,6 +83,9 @@ public:
     // 6 (redraw all) when an event of the list has ended since the build,
     // at most once a minute; 0 otherwise.
     eEventResult OnTimer() override;
+    // From the rows and days of the last build and the range of days the
+    // changed items may occur in.
+    bool ShowsChanged(const StoreChanges& changes) override;
     CContextMenu* GetContextMenu(const wxPoint& point, wxString& text) override;
     void Set(const wxString& name, const wxString& value) override;
     wxString Get(const wxString& name) override;

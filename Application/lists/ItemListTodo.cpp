@@ -941,6 +941,19 @@ wxString CItemListTodo::Get(const wxString& name)
     return CItemList::Get(name);
 }
 
+bool CItemListTodo::ShowsChanged(const StoreChanges& changes)
+{
+    if (changes.m_Everything || RowsHold(changes))
+        return true;
+    // A dropped record may have been a task that no row shows (the child of
+    // a collapsed task); any task that is stored now may show.
+    for (const auto& change : changes.m_Records)
+        if (!change.second || !change.first->m_Component ||
+            icalcomponent_isa(change.first->m_Component) != ICAL_VEVENT_COMPONENT)
+            return true;
+    return false;
+}
+
 void CItemListTodo::ClearEvents(const wxString& calendarName)
 {
     CLog::DebugArgs(L"Clearing tasks for calendar %s in list %s", W(calendarName), W(m_ID));

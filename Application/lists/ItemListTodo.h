@@ -131,6 +131,8 @@ public:
     // 6 (redraw all) when a listed task became overdue, at most once a
     // minute and not within 5 minutes of a ClearEvents; 0 otherwise.
     eEventResult OnTimer() override;
+    // A change of no task leaves the list as it is.
+    bool ShowsChanged(const StoreChanges& changes) override;
     // The menu of a task row (status, expand and collapse, task commands),
     // or of the list; the menu context tells the commands the window, the
     // task and the group under the point.

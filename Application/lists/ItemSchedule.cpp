@@ -543,6 +543,26 @@ void CItemSchedule::Initialize(const wxSize& windowSize)
     PlaceGroups();
 }
 
+bool CItemSchedule::ShowsChanged(const StoreChanges& changes)
+{
+    if (changes.m_Everything || !m_LayoutKey.m_Valid || Store() != m_LayoutStore || !(LayoutKey() == m_LayoutKey))
+        return true;
+    for (const CalendarComponent* record : m_Gathered)
+        if (changes.Touches(record))
+            return true;
+    const wxDateTime first = GetFirstDay();
+    const wxDateTime end = PlusDays(first, std::max(1, m_DayCount));
+    for (const auto& change : changes.m_Records)
+    {
+        if (!change.second)
+            continue;
+        CalendarComponent* record = const_cast<CalendarComponent*>(change.first);
+        if (!record->m_Component || CCalendarManager::MayOccurBetween(record, first, end))
+            return true;
+    }
+    return false;
+}
+
 void CItemSchedule::BuildContents()
 {
     Changed();
@@ -605,6 +625,12 @@ void CItemSchedule::BuildContents()
         }
         GatherEvents(date, days[static_cast<size_t>(d)], allDay);
     }
+    m_Gathered.clear();
+    for (const CEventPositionArray& day : days)
+        for (const EventPosition* position : day)
+            m_Gathered.push_back(position->m_Component);
+    for (const EventPosition* position : allDay)
+        m_Gathered.push_back(position->m_Component);
 
     // The all-day strip: its rows shrink towards the minimum height when
     // there are more than the preferred height holds.

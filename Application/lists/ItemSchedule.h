@@ -73,6 +73,9 @@ public:
     ~CItemSchedule() override;
 
     CItem* Duplicate() const override;
+    // From the items of the last build and the days the changed items may
+    // occur on.
+    bool ShowsChanged(const StoreChanges& changes) override;
     void Create(bool reExpand) override;
     void Initialize(const wxSize& windowSize) override;
     void AddTooltips() override;
@@ -281,6 +284,9 @@ private:
     CCalendarManager* m_LayoutStore = nullptr;
     unsigned m_LayoutGeneration = 0;
     LayoutInputs m_LayoutKey;
+    // The items the build gathered for its days, not owned: their addresses
+    // are only compared.
+    std::vector<const CalendarComponent*> m_Gathered;
     int m_Rows = 0;
     int m_AllDayHeight = 0;
     int m_AllDayVisible = 0;

@@ -341,7 +341,7 @@ void CControlWindow::StartFlush()
         return;
     bool written = true;
     if (store->StartFlush(written))
-        application->RedrawAll(false, false);
+        application->RedrawChanged();
     if (!written)
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
     if (store->IsWorking() && !IsTimerRunning(TIMER_STORE_WORK))

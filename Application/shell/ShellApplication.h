@@ -47,6 +47,10 @@ public:
     // just the windows that show the displayed month; a forced redraw also
     // refreshes the alarm window, the icons and the tray tooltip.
     virtual void RedrawAll(bool force, bool monthChangeOnly) = 0;
+    // After the store merged changes: redraws the windows whose items show
+    // something the changes touched, and the icons and the tray tooltip;
+    // everything when the store cannot name what changed.
+    virtual void RedrawChanged() = 0;
     // Lays one window out again, places it and redraws it.
     virtual bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition) = 0;
     // The displayed month (day 1, 00:00).

@@ -125,6 +125,7 @@ public:
     // Redraws, places, shows or hides every desktop window; with
     // monthChangeOnly only those that show the displayed month.
     void RedrawAll(bool force, bool monthChangeOnly) override;
+    void RedrawChanged() override;
     // Places, redraws and shows or hides one window; returns whether its
     // WindowVisible setting is on. nextPosition stacks windows that have no
     // stored position (start it at (0, 0)).

@@ -21,6 +21,7 @@
 #include <wx/stopwatch.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -182,6 +183,9 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
     bool trayTooltipShown = false;
     if (!monthChangeOnly)
     {
+        // Every window shows the store as it is now.
+        if (m_CalendarManager)
+            m_CalendarManager->TakeChanges();
         if (m_SkinData->m_Alarm)
             m_SkinData->m_Alarm->ShowWindowIfNecessary(true);
         if (m_TrayIcon)
@@ -262,6 +266,104 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
             tooltip->ShowTrayTooltip(point, (m_Config ? m_Config->m_TrayShowDurationSecs.m_Value : 0) * 1000);
     }
     CLog::DebugArgs(L"Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
+}
+
+void CVantorelle::RedrawChanged()
+{
+    if (!m_SkinData || !m_CalendarManager)
+    {
+        RedrawAll(false, false);
+        return;
+    }
+    const StoreChanges changes = m_CalendarManager->TakeChanges();
+    if (changes.m_Everything)
+    {
+        CLog::Debug("The store changed as a whole: every window is drawn again.");
+        RedrawAll(false, false);
+        return;
+    }
+    wxStopWatch watch;
+    // Each window is asked before any is laid out: a window that gathers
+    // ahead compares what it showed with what it gathers now.
+    std::set<CWindowContainer*> changed;
+    for (CWindowContainer* window : m_SkinData->m_Windows)
+        if (window->ShowsChanged(changes))
+            changed.insert(window);
+    CWindowContainer* today = m_SkinData->m_Today;
+    const bool todayShown =
+        today && (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN);
+    if (todayShown && today->ShowsChanged(changes))
+        changed.insert(today);
+
+    if (m_SkinData->m_Alarm)
+        m_SkinData->m_Alarm->ShowWindowIfNecessary(true);
+    CWindowTooltip* tooltip = m_SkinData->m_Tooltip;
+    bool trayTooltipShown = false;
+    if (m_TrayIcon)
+    {
+        m_TrayIcon->UpdateIcon(m_RefreshInProgress);
+        if (m_DockIcon)
+            m_DockIcon->UpdateIcon(m_RefreshInProgress);
+        if (tooltip)
+        {
+            tooltip->DisableTooltip();
+            UpdateTrayTooltip(*tooltip, trayTooltipShown);
+            tooltip->EnableTooltip(true);
+        }
+    }
+    if (m_TrayIcon && trayTooltipShown && tooltip)
+    {
+        const wxPoint point = m_TrayIcon->GetIconPos();
+        if (point.x != -1 && point.y != -1)
+            tooltip->ShowTrayTooltip(point, (m_Config ? m_Config->m_TrayShowDurationSecs.m_Value : 0) * 1000);
+    }
+    if (changed.empty())
+    {
+        CLog::DebugArgs(L"Redrawing no window after a change: %i ms", static_cast<int>(watch.Time()));
+        return;
+    }
+
+    // In the order RedrawAll takes them, so that a window without a stored
+    // place is stacked where it stands; a window left as it is still holds
+    // its place in the stack.
+    m_SnappingSuspended = true;
+    bool resized = false;
+    wxPoint nextPosition(0, 0);
+    auto redraw = [&](CWindowContainer* window)
+    {
+        if (!changed.count(window))
+        {
+            if (!m_WindowManager || !m_WindowManager->HasValue(window->GetSkinName(), window->GetWindowID()))
+                NextStackedPlace(window->GetSize(), nextPosition);
+            return;
+        }
+        const wxSize size = window->GetSize();
+        RedrawOne(window, false, nextPosition);
+        resized = resized || window->GetSize() != size;
+    };
+    std::vector<CWindowContainer*> work(m_SkinData->m_Windows.begin(), m_SkinData->m_Windows.end());
+    while (!work.empty())
+    {
+        CWindowContainer* current = work.front();
+        if (m_WindowManager)
+            for (int step = 0; step < c_MaxLinkSteps; ++step)
+            {
+                CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
+                if (!above)
+                    break;
+                current = above;
+            }
+        redraw(current);
+        work.erase(std::find(work.begin(), work.end(), current));
+    }
+    if (todayShown)
+        redraw(today);
+    m_SnappingSuspended = false;
+    CLog::DebugArgs(L"Redrawing %i changed windows took %i ms", static_cast<int>(changed.size()),
+                    static_cast<int>(watch.Time()));
+    // The windows linked below one that changed its size move with it.
+    if (resized)
+        RedrawAll(false, false);
 }
 
 void CVantorelle::UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown)

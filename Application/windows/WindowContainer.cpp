@@ -145,6 +145,18 @@ void CWindowContainer::GatherData()
         item->GatherData();
 }
 
+bool CWindowContainer::ShowsChanged(const StoreChanges& changes)
+{
+    if (m_Items.empty() || m_Size == wxSize(0, 0))
+        return true;
+    // Every item is asked: one that gathers ahead gathers now, whatever
+    // the items before it answered.
+    bool shows = false;
+    for (CItem* item : m_Items)
+        shows = item->ShowsChanged(changes) || shows;
+    return shows;
+}
+
 bool CWindowContainer::Initialize(bool reExpand)
 {
     IWindowServices* services = GetWindowServices();
@@ -321,6 +333,7 @@ void CWindowContainer::RedrawWindow(bool rebuildTooltips, bool force)
 
 void CWindowContainer::RedrawContents(bool rebuildTooltips)
 {
+    m_DrawCount++;
     SendLuaEvent(LUA_EVENT_WINDOW_REDRAW, CStringMap());
 
     wxBitmap bitmap = CImageTools::CreateBitmap(std::max(m_UnscaledSize.x, m_ResizeSize.x),

@@ -63,6 +63,11 @@ public:
     // Has the items read again what they show from the calendars that
     // changed, ahead of the next redraw (see CItem::GatherData).
     void GatherData();
+    // Whether the store's changes may alter what the window shows (see
+    // CItem::ShowsChanged); true for a window not laid out yet.
+    bool ShowsChanged(const StoreChanges& changes);
+    // How often the contents were drawn so far.
+    long long GetDrawCount() const { return m_DrawCount; }
     void RedrawWindow(bool rebuildTooltips, bool force) override;
     void RedrawContents(bool rebuildTooltips) override;
     // Resizes the native window, stores the size and hands a size event (id
@@ -221,6 +226,7 @@ protected:
     int m_ScheduleDayOffset = 0;
     CItemEdit* m_EditItem = nullptr;
     wxTimer m_PaintTimer;
+    long long m_DrawCount = 0;
     wxTimer m_RedrawTimer;
 
     // ---- input state (WindowContainerInput.cpp) ----

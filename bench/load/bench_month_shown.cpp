@@ -74,6 +74,7 @@ public:
         if (m_Done)
             m_Done();
     }
+    void RedrawChanged() override { RedrawAll(false, false); }
     bool RedrawOne(CWindowContainer*, bool, wxPoint&) override { return true; }
     wxDateTime GetDisplayMonth() const override { return m_DisplayMonth; }
     void SetDisplayMonth(const wxDateTime& date) override { m_DisplayMonth = date; }

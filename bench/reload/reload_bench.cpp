@@ -3,7 +3,12 @@
 // with the month, the event and task lists, the schedule and the clock
 // shown, then one event's summary is rewritten in the file (its stamps
 // kept, as a text editor leaves them). The program's monitor notices the
-// change, the calendar is read again and the windows are drawn again.
+// change, the calendar is read again and the windows that show the event
+// are drawn again. The second argument picks the event: 0 the file's
+// first, a one-off event of 2025 that no window shows (the program runs
+// at the machine's date), 1 the first daily series without an end, which
+// the month, the schedule and the event list show and the task list and
+// the clock do not.
 //
 //   load_cpu_ms      processor time of all the program's threads from its
 //                    start until it is idle with the calendar shown, less
@@ -15,7 +20,10 @@
 //   load_redraws     redraws of all windows from the start until idle, and
 //   reload_redraws   from the rewrite until idle (from the debug log, in
 //                    runs of their own: the debug log writes a line for
-//                    every item read).
+//                    every item read);
+//   reload_laid_out[window], reload_ticks[window]
+//                    per window, its layouts with a redraw and its redraws
+//                    by its own timer from the rewrite until idle.
 //
 // VT_BENCH_PROGRAM names another build's program to measure instead (the
 // same benchmark before and after a change). Without a display the
@@ -144,15 +152,34 @@ int CountLines(const std::string& log, const std::string& text)
     return count;
 }
 
-// One summary of the calendar's first event rewritten, the rest of the file
-// byte for byte, written as a program that saves a copy and renames it
-// over the file.
-bool ChangeOneItem(const std::string& calendar)
+// Where the event to change begins: the first event, or (shown) the first
+// daily series without COUNT or UNTIL that is no recurrence exception.
+size_t EventToChange(const std::string& text, bool shown)
+{
+    for (size_t event = text.find("BEGIN:VEVENT"); event != std::string::npos;
+         event = text.find("BEGIN:VEVENT", event + 1))
+    {
+        if (!shown)
+            return event;
+        const size_t end = text.find("END:VEVENT", event);
+        const std::string block = text.substr(event, end == std::string::npos ? std::string::npos : end - event);
+        if (block.find("\nRRULE:FREQ=DAILY") != std::string::npos && block.find("COUNT=") == std::string::npos &&
+            block.find("UNTIL=") == std::string::npos && block.find("RECURRENCE-ID") == std::string::npos)
+            return event;
+    }
+    return std::string::npos;
+}
+
+// One summary of the chosen event rewritten, the rest of the file byte for
+// byte, written as a program that saves a copy and renames it over the
+// file.
+bool ChangeOneItem(const std::string& calendar, bool shown)
 {
     std::string text = FileText(calendar);
-    const size_t event = text.find("BEGIN:VEVENT");
+    const size_t event = EventToChange(text, shown);
     const size_t summary = text.find("\nSUMMARY:", event);
-    if (event == std::string::npos || summary == std::string::npos)
+    if (event == std::string::npos || summary == std::string::npos ||
+        summary > text.find("END:VEVENT", event))
         return false;
     text.insert(summary + 9, "Changed elsewhere: ");
     const std::string copy = calendar + ".new";
@@ -248,7 +275,7 @@ bool WaitForRead(const std::string& log, int seen, std::chrono::seconds longest)
     return false;
 }
 
-Run RunOnce(int n, int index, bool debug, bool change)
+Run RunOnce(int n, int index, bool debug, bool change, bool shown = false)
 {
     Run run;
     std::string calendar;
@@ -272,7 +299,7 @@ Run RunOnce(int n, int index, bool debug, bool change)
             const size_t lines = CountAllLines(log);
             const double before = ProcessCpu(pid);
             const Clock::time_point changed = Clock::now();
-            if (ChangeOneItem(calendar) && WaitForRead(log, reads, std::chrono::seconds(120)) &&
+            if (ChangeOneItem(calendar, shown) && WaitForRead(log, reads, std::chrono::seconds(120)) &&
                 WaitForIdle(pid, std::chrono::seconds(300)))
             {
                 const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - changed).count();
@@ -289,6 +316,7 @@ Run RunOnce(int n, int index, bool debug, bool change)
 void ReloadAfterAnOutsideChange(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    const bool shown = state.range(1) != 0;
     Calendar(0);
     Calendar(n);
     static int index = 0;
@@ -297,7 +325,7 @@ void ReloadAfterAnOutsideChange(benchmark::State& state)
     for (auto _ : state)
     {
         const Run empty = RunOnce(0, ++index, false, false);
-        const Run run = RunOnce(n, ++index, false, true);
+        const Run run = RunOnce(n, ++index, false, true, shown);
         if (empty.loadCpu < 0 || run.loadCpu < 0 || run.reloadCpu < 0)
         {
             state.SkipWithError("the program did not read the calendar, or not again");
@@ -308,7 +336,7 @@ void ReloadAfterAnOutsideChange(benchmark::State& state)
         reloads.push_back(run.reloadCpu);
         state.SetIterationTime(run.reloadCpu / 1000.0);
     }
-    debugRun = RunOnce(n, ++index, true, true);
+    debugRun = RunOnce(n, ++index, true, true, shown);
     auto median = [](std::vector<double> values)
     {
         std::sort(values.begin(), values.end());
@@ -333,8 +361,11 @@ void ReloadAfterAnOutsideChange(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ReloadAfterAnOutsideChange)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"events", "shown"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

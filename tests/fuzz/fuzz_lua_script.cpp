@@ -115,6 +115,7 @@ public:
     bool RefreshSettings(bool) override { return false; }
     bool IsBusy() const override { return false; }
     void RedrawAll(bool, bool) override {}
+    void RedrawChanged() override {}
     bool RedrawOne(CWindowContainer*, bool, wxPoint&) override { return false; }
     wxDateTime GetDisplayMonth() const override { return m_Month; }
     void SetDisplayMonth(const wxDateTime& date) override { m_Month = date; }

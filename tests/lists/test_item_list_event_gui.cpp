@@ -848,3 +848,64 @@ TEST_F(EventList, EveryRowHasALookOfItsOwnWithOrWithoutACategoryLook)
     EXPECT_EQ(LookOf(red), plainLook);
     EXPECT_EQ(LookOf(RowWithText("12:00 - 13:00 Plain one")), plainLook);
 }
+
+// After the store merged a change, the list tells whether its window must be
+// laid out again: only when it listed one of the changed events or may list
+// it now.
+TEST_F(EventList, ShowsAChangeOnlyOfEventsItListsOrMayList)
+{
+    AddFile("week.ics");
+    Build();
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool shows;
+    } cases[] = {
+        {"a listed event changed",
+         [&] { Add("meeting", "Meeting moved", "DTSTART:20260610T150000\r\nDTEND:20260610T160000\r\n"); }, true},
+        {"an event of next year added",
+         [&] { Add("next-year", "Next year", "DTSTART:20270610T100000\r\nDTEND:20270610T110000\r\n"); }, false},
+        {"an event of tomorrow added",
+         [&] { Add("tomorrow", "Tomorrow", "DTSTART:20260611T100000\r\nDTEND:20260611T110000\r\n"); }, true},
+        {"a daily series of last year without end added",
+         [&] { Add("daily", "Daily", "DTSTART:20250101T070000\r\nDTEND:20250101T073000\r\nRRULE:FREQ=DAILY\r\n"); },
+         true},
+        {"a series that ended last year added",
+         [&]
+         {
+             Add("ended", "Ended",
+                 "DTSTART:20250101T070000\r\nDTEND:20250101T073000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n");
+         },
+         false},
+        {"a task added",
+         [&] { AddCalendarText("BEGIN:VTODO\r\nUID:task\r\nSUMMARY:Task\r\nDUE:20260611T100000\r\nEND:VTODO\r\n"); },
+         false},
+        {"a listed event deleted",
+         [&]
+         {
+             wxArrayString uids;
+             uids.Add("meeting");
+             m_Store.DeleteComponents(uids);
+         },
+         true},
+        {"an event it did not list deleted",
+         [&]
+         {
+             wxArrayString uids;
+             uids.Add("next-year");
+             m_Store.DeleteComponents(uids);
+         },
+         false},
+        {"the calendar cleared", [&] { m_Store.Clear("Home", false); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Store.TakeChanges();
+        c.change();
+        EXPECT_EQ(m_List.ShowsChanged(m_Store.TakeChanges()), c.shows);
+        Build();
+    }
+}
+

@@ -1950,3 +1950,53 @@ TEST_F(TodoList, EveryRowHasALookOfItsOwnByPriorityAndCategory)
     EXPECT_EQ(LookOf(Row("a")), plain);
     EXPECT_EQ(LookOf(Row("b")), high);
 }
+
+// After the store merged a change, the list tells whether its window must be
+// laid out again: a change of events alone leaves it as it is; any task, and
+// any dropped record (it may have been a task no row shows, under a collapsed
+// parent), may change it.
+TEST_F(TodoList, ShowsAChangeOfTasksButNotOfEventsAlone)
+{
+    Task("one", "One");
+    Task("two", "Two");
+    Build();
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool shows;
+    } cases[] = {
+        {"an event added", [&] { Add("event", "Event", "DTSTART:20260610T100000\r\nDTEND:20260610T110000\r\n"); },
+         false},
+        {"the event changed",
+         [&] { Add("event", "Event moved", "DTSTART:20260611T100000\r\nDTEND:20260611T110000\r\n"); }, false},
+        {"a listed task changed", [&] { Task("one", "One again", "PRIORITY:1\r\n"); }, true},
+        {"a task added", [&] { Task("three", "Three"); }, true},
+        {"a listed task deleted",
+         [&]
+         {
+             wxArrayString uids;
+             uids.Add("two");
+             m_Store.DeleteComponents(uids);
+         },
+         true},
+        {"the event deleted",
+         [&]
+         {
+             wxArrayString uids;
+             uids.Add("event");
+             m_Store.DeleteComponents(uids);
+         },
+         true},
+        {"the calendar cleared", [&] { m_Store.Clear("Home", false); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Store.TakeChanges();
+        c.change();
+        EXPECT_EQ(m_List.ShowsChanged(m_Store.TakeChanges()), c.shows);
+        Build();
+    }
+}
+

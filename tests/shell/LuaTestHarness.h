@@ -191,6 +191,7 @@ public:
     {
         m_Redraws.Add(wxString::Format("all %d %d", force, monthChangeOnly));
     }
+    void RedrawChanged() override { RedrawAll(false, false); }
     bool RedrawOne(CWindowContainer*, bool force, wxPoint&) override
     {
         m_Redraws.Add(wxString::Format("one %d", force));

@@ -94,6 +94,8 @@ public:
     }
     bool IsBusy() const override { return m_Busy; }
     void RedrawAll(bool force, bool monthChangeOnly) override { m_Redraws.push_back({force, monthChangeOnly}); }
+    // Counts as a redraw of all windows.
+    void RedrawChanged() override { RedrawAll(false, false); }
     bool RedrawOne(CWindowContainer* window, bool force, wxPoint&) override
     {
         m_RedrawnOne.push_back(window);

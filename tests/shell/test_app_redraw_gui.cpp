@@ -1,10 +1,13 @@
 // Redraw, placement and lookup of the desktop windows, on displays of a fixed
 // size: windows without a stored place stack in the middle from y = 100; a
 // stored place, the screen edge it was anchored to, growing upwards and the
-// link to the window above; the everything-hidden question; FindWindows.
+// link to the window above; the everything-hidden question; FindWindows;
+// after a change of the store, only the windows that show what changed.
 // The windows are the default skin's (Prismatica: Calendar 292 x 340 and
 // Clock 186 x 78), made by the real start-up.
 #include "AppHarness.h"
+#include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "ControlWindow.h"
 #include "Displays.h"
@@ -347,3 +350,66 @@ TEST_F(Redraw, FindWindowsByReference)
         EXPECT_EQ(ids, c.found) << c.id;
     }
 }
+
+// After the store merged a change, a window is drawn again only when it
+// showed or shows now a record the change touched; a change the store
+// cannot name draws every window.
+TEST_F(Redraw, AfterAStoreChangeOnlyTheWindowsShowingItAreDrawn)
+{
+    CVantorelle& app = wxGetApp();
+    CCalendarManager* store = app.m_CalendarManager;
+    ASSERT_NE(store, nullptr);
+    // Placed windows: one without a place would have all stacked again.
+    int y = 100;
+    for (CWindowContainer* window : app.m_SkinData->m_Windows)
+    {
+        Store(window, wxPoint(100, y));
+        y += window->GetSize().y;
+    }
+    const wxString today = CClock::Today().Format("%Y%m%d");
+    const wxString later = (CClock::Today() + wxDateSpan::Years(5)).Format("%Y%m%d");
+    auto event = [](const wxString& uid, const wxString& summary, const wxString& day)
+    {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\nDTSTART:" + day +
+               "T100000\r\nDTEND:" + day + "T110000\r\nEND:VEVENT\r\n";
+    };
+    auto merge = [store](const wxString& item)
+    {
+        store->AddComponent(icalcomponent_new_from_string(item.utf8_str()), CHandlerArray(),
+                            CCalendarManager::ADD_OVERWRITE);
+        bool written = true;
+        return store->FlushComponents(written);
+    };
+    // The first items of an empty store come in as a whole: one is stored
+    // before the changes are counted.
+    ASSERT_TRUE(merge(event("first", "First", later)));
+    app.RedrawAll(false, false);
+    const struct
+    {
+        const char* name;
+        wxString item; // handed in and merged; empty: the store is cleared
+        bool calendarDrawn;
+    } cases[] = {
+        {"an event of today", event("shown", "Shown", today), true},
+        {"an event five years on", event("later", "Later", later), false},
+        {"the event of today changed", event("shown", "Shown again", today), true},
+        {"the event five years on changed", event("later", "Later again", later), false},
+        {"the store cleared", wxString(), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::map<CWindowContainer*, long long> before;
+        for (CWindowContainer* window : app.m_SkinData->m_Windows)
+            before[window] = window->GetDrawCount();
+        if (c.item.empty())
+            store->Clear(wxString(), false);
+        else
+            ASSERT_TRUE(merge(c.item));
+        app.RedrawChanged();
+        EXPECT_EQ(m_Calendar->GetDrawCount() > before[m_Calendar], c.calendarDrawn);
+        EXPECT_EQ(m_Clock->GetDrawCount() > before[m_Clock], c.item.empty()) << "the clock shows no item";
+        EXPECT_TRUE(store->GetChanges().Empty());
+    }
+}
+
