@@ -834,8 +834,43 @@ bool CItemList::RunSteps(long long)
     return true;
 }
 
+void CItemList::FreeInSteps()
+{
+    m_Freeing = true;
+    StartStepTimer();
+}
+
+bool CItemList::FreeLeftovers(long long)
+{
+    return true;
+}
+
+bool CItemList::RowSet::FreeSome(long long deadline)
+{
+    size_t freed = 0;
+    while (!m_Rows.empty())
+    {
+        if (freed >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+            return false;
+        freed++;
+        delete m_Rows.back();
+        m_Rows.pop_back();
+    }
+    Clear();
+    return true;
+}
+
 void CItemList::ContinueBuild()
 {
+    if (m_Freeing)
+    {
+        if (!FreeLeftovers(StepDeadline(true)))
+        {
+            StartStepTimer();
+            return;
+        }
+        m_Freeing = false;
+    }
     if (!m_StepBuilding)
         return;
     CCalendarManager* store = GetStore();

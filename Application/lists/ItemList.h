@@ -240,8 +240,12 @@ public:
     static size_t c_StepItems;
     // Whether a build in steps is under way.
     bool IsBuilding() const { return m_StepBuilding; }
-    // The next step of the build under way (its timer runs it).
+    // The next step of the build under way (its timer runs it); first the
+    // freeing of what an earlier build left.
     void ContinueBuild();
+    // Whether what a build left (entries and rows never shown) is still
+    // being freed in steps.
+    bool IsFreeing() const { return m_Freeing; }
 
     // The text of a list header for a day: a relative name ("Today",
     // "Monday next week" ...) or the user's format with %D, %HF, %HS, %HE
@@ -289,6 +293,12 @@ protected:
     virtual bool RunSteps(long long deadline);
     // Forgets the derived list's build under way.
     virtual void ForgetStepBuild() {}
+    // What a build left is freed in steps from the main loop
+    // (FreeLeftovers).
+    void FreeInSteps();
+    // Frees what builds left until the clock passes the deadline (after
+    // some at least); true when nothing is left.
+    virtual bool FreeLeftovers(long long deadline);
 
     // The looks of rows that share one (a group's records with no category
     // look of their own) during a build: made once per key and build, then
@@ -335,6 +345,9 @@ protected:
         RowSet& operator=(const RowSet&) = delete;
         ~RowSet() { Clear(); }
         void Clear();
+        // Deletes rows from the end until the clock passes the deadline
+        // (after some rows at least); true when none is left.
+        bool FreeSome(long long deadline);
     };
     // Exchanges the list's rows with the set: a build in steps makes its
     // rows between two swaps, apart from the rows shown, with nothing to
@@ -456,6 +469,7 @@ private:
     unsigned m_Revision = 0;
     // A build in steps is under way, for the store and generation.
     bool m_StepBuilding = false;
+    bool m_Freeing = false;
     const CCalendarManager* m_StepStore = nullptr;
     unsigned m_StepGeneration = 0;
     class StepTimer;

@@ -413,7 +413,8 @@ void CItemListEvent::AdoptBuild()
 {
     std::unique_ptr<StepBuild> build(std::move(m_Step));
     DropStepBuild();
-    DeleteItems();
+    // The build takes the entries shown, to be freed in steps with the
+    // rows it made.
     SwapEntries(*build);
     m_HasDays = build->m_Inputs.m_Store != nullptr;
     m_DaysGeneration = build->m_Inputs.m_Generation;
@@ -426,6 +427,29 @@ void CItemListEvent::AdoptBuild()
     m_SmartHideStatus = m_Items.empty() || !m_Visible ? 1 : 2;
     m_Built = build->m_Inputs;
     m_HasBuilt = true;
+    m_Leftovers.push_back(std::move(build));
+    FreeInSteps();
+}
+
+bool CItemListEvent::FreeLeftovers(long long deadline)
+{
+    while (!m_Leftovers.empty())
+    {
+        StepBuild& build = *m_Leftovers.back();
+        size_t freed = 0;
+        while (!build.m_Items.empty())
+        {
+            if (freed >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+                return false;
+            freed++;
+            delete build.m_Items.back();
+            build.m_Items.pop_back();
+        }
+        if (!build.m_Rows.FreeSome(deadline))
+            return false;
+        m_Leftovers.pop_back();
+    }
+    return true;
 }
 
 void CItemListEvent::ResetHeaderTexts(const BuildInputs& inputs)

@@ -159,6 +159,7 @@ private:
     void ResetHeaderTexts(const BuildInputs& inputs);
     bool RunSteps(long long deadline) override;
     void ForgetStepBuild() override;
+    bool FreeLeftovers(long long deadline) override;
     // Exchanges the entries of the build with the list's.
     void SwapEntries(StepBuild& build);
     // Gathers days of the build until the clock passes the deadline (in
@@ -217,4 +218,7 @@ private:
     static unsigned long c_DayQueries;
 
     std::unique_ptr<StepBuild> m_Step;
+    // Adopted builds with the entries they replaced and the rows they made,
+    // freed in steps.
+    std::vector<std::unique_ptr<StepBuild>> m_Leftovers;
 };

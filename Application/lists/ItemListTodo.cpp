@@ -612,7 +612,8 @@ void CItemListTodo::AdoptBuild()
 {
     std::unique_ptr<StepBuild> build(std::move(m_Step));
     DropStepBuild();
-    DeleteEntries();
+    // The build takes the entries shown, to be freed in steps with the
+    // rows it made.
     SwapBuild(*build);
     // The rows shown stand for the build's tasks as gathered now.
     std::swap(m_Components, build->m_Rows.m_Components);
@@ -622,6 +623,29 @@ void CItemListTodo::AdoptBuild()
     m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;
     m_Built = build->m_Inputs;
     m_HasBuilt = true;
+    m_Leftovers.push_back(std::move(build));
+    FreeInSteps();
+}
+
+bool CItemListTodo::FreeLeftovers(long long deadline)
+{
+    while (!m_Leftovers.empty())
+    {
+        StepBuild& build = *m_Leftovers.back();
+        size_t freed = 0;
+        while (!build.m_Entries.empty())
+        {
+            if (freed >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+                return false;
+            freed++;
+            delete build.m_Entries.back();
+            build.m_Entries.pop_back();
+        }
+        if (!build.m_Rows.FreeSome(deadline))
+            return false;
+        m_Leftovers.pop_back();
+    }
+    return true;
 }
 
 void CItemListTodo::ClearBuildLooks()

@@ -376,7 +376,11 @@ protected:
     void KeepShownRows(bool reExpand);
     bool RunSteps(long long deadline) override;
     void ForgetStepBuild() override;
+    bool FreeLeftovers(long long deadline) override;
     std::unique_ptr<StepBuild> m_Step;
+    // Adopted builds with the entries they replaced and the rows they made,
+    // freed in steps.
+    std::vector<std::unique_ptr<StepBuild>> m_Leftovers;
 
     static unsigned long c_TaskQueries;
     static unsigned long c_Sorts;

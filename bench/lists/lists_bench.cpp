@@ -139,7 +139,7 @@ struct EventBench : ListFixture
     {
         const int requests = m_Window.m_LayoutRequests;
         double total = tasks.Add(TimedLayOut());
-        while (m_List.IsBuilding() && m_Window.m_LayoutRequests == requests)
+        while ((m_List.IsBuilding() || m_List.IsFreeing()) && m_Window.m_LayoutRequests == requests)
         {
             const auto start = std::chrono::steady_clock::now();
             m_List.ContinueBuild();

@@ -122,7 +122,7 @@ struct TaskBench : ListFixture
     {
         const int requests = m_Window.m_LayoutRequests;
         double total = Task(TimedLayOut());
-        while (m_List.IsBuilding() && m_Window.m_LayoutRequests == requests)
+        while ((m_List.IsBuilding() || m_List.IsFreeing()) && m_Window.m_LayoutRequests == requests)
         {
             const auto start = std::chrono::steady_clock::now();
             m_List.ContinueBuild();

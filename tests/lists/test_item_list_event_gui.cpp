@@ -766,6 +766,12 @@ TEST_F(SteppedEventList, OnlyABuildWithOtherRowsAsksForALayout)
     Finish();
     EXPECT_FALSE(m_List.IsBuilding());
     EXPECT_EQ(m_Window.m_LayoutRequests, requests);
+    // The entries replaced and the rows never shown are freed in steps.
+    EXPECT_TRUE(m_List.IsFreeing());
+    for (int steps = 0; m_List.IsFreeing() && steps < 100; steps++)
+        m_List.ContinueBuild();
+    EXPECT_FALSE(m_List.IsFreeing());
+    EXPECT_EQ(m_Window.m_LayoutRequests, requests);
     const unsigned long queries = CItemListEvent::GetDayQueryCount();
     EXPECT_EQ(Build(), before);
     EXPECT_EQ(m_List.GetRows(), rows);

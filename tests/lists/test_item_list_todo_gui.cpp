@@ -1128,6 +1128,12 @@ TEST_F(SteppedTodoList, ABuildThatMakesTheShownRowsAsksForNoLayout)
     Finish();
     EXPECT_FALSE(m_List.IsBuilding());
     EXPECT_EQ(m_Window.m_LayoutRequests, requests);
+    // The entries replaced and the rows never shown are freed in steps.
+    EXPECT_TRUE(m_List.IsFreeing());
+    for (int steps = 0; m_List.IsFreeing() && steps < 100; steps++)
+        m_List.ContinueBuild();
+    EXPECT_FALSE(m_List.IsFreeing());
+    EXPECT_EQ(m_Window.m_LayoutRequests, requests);
     const unsigned long queries = CItemListTodo::GetTaskQueryCount();
     EXPECT_EQ(Laid(), before);
     EXPECT_EQ(m_List.GetRows(), rows);
