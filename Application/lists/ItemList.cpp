@@ -904,6 +904,7 @@ void CItemList::BuildLooks::Clear()
 void CItemList::RowSet::Clear()
 {
     m_Created = false;
+    m_NextCompare = 0;
     m_WithItems.clear();
     m_Substitutes.clear();
     m_LastDate = wxDateTime();
@@ -939,34 +940,41 @@ bool CItemList::FitRowsAhead(RowSet& set, size_t& next, long long deadline) cons
     return true;
 }
 
-bool CItemList::SameRows(const RowSet& set) const
+bool CItemList::CompareRows(RowSet& set, long long deadline, bool& same) const
 {
+    same = false;
     if (set.m_Rows.size() != m_Rows.size())
-        return false;
-    for (size_t i = 0; i < m_Rows.size(); i++)
+        return true;
+    size_t compared = 0;
+    for (; set.m_NextCompare < m_Rows.size(); set.m_NextCompare++)
     {
-        const CItemGroupItem* shown = m_Rows[i];
-        const CItemGroupItem* made = set.m_Rows[i];
-        // Rows with items of their own other than a link button, or with a
-        // picture, count as changed; separators compare by their look.
-        if (shown->HasOwnItems() || made->HasOwnItems() || shown->GetImage().IsOk() || made->GetImage().IsOk())
+        if (compared >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
             return false;
-        if (shown->GetSeparator() || made->GetSeparator())
-        {
-            if (shown->GetSeparator() && made->GetSeparator() &&
-                SameLook(shown->GetAppearances(), made->GetAppearances()))
-                continue;
-            return false;
-        }
-        if (shown->GetGroupIndex() != made->GetGroupIndex() || shown->GetKey() != made->GetKey() ||
-            shown->GetText() != made->GetText() || shown->GetID() != made->GetID() ||
-            shown->IsFullText() != made->IsFullText() || shown->GetIndentLevel() != made->GetIndentLevel() ||
-            shown->GetLinkButtonWidth() != made->GetLinkButtonWidth() || shown->GetLinkUrl() != made->GetLinkUrl() ||
-            shown->GetDate().IsValid() != made->GetDate().IsValid() ||
-            (shown->GetDate().IsValid() && !(shown->GetDate() == made->GetDate())) ||
-            !(shown->GetData() == made->GetData()) || !SameLook(shown->GetAppearances(), made->GetAppearances()))
-            return false;
+        compared++;
+        if (!SameRow(m_Rows[set.m_NextCompare], set.m_Rows[set.m_NextCompare]))
+            return true;
     }
+    same = true;
+    return true;
+}
+
+bool CItemList::SameRow(const CItemGroupItem* shown, const CItemGroupItem* made)
+{
+    // Rows with items of their own other than a link button, or with a
+    // picture, count as changed; separators compare by their look.
+    if (shown->HasOwnItems() || made->HasOwnItems() || shown->GetImage().IsOk() || made->GetImage().IsOk())
+        return false;
+    if (shown->GetSeparator() || made->GetSeparator())
+        return shown->GetSeparator() && made->GetSeparator() &&
+               SameLook(shown->GetAppearances(), made->GetAppearances());
+    if (shown->GetGroupIndex() != made->GetGroupIndex() || shown->GetKey() != made->GetKey() ||
+        shown->GetText() != made->GetText() || shown->GetID() != made->GetID() ||
+        shown->IsFullText() != made->IsFullText() || shown->GetIndentLevel() != made->GetIndentLevel() ||
+        shown->GetLinkButtonWidth() != made->GetLinkButtonWidth() || shown->GetLinkUrl() != made->GetLinkUrl() ||
+        shown->GetDate().IsValid() != made->GetDate().IsValid() ||
+        (shown->GetDate().IsValid() && !(shown->GetDate() == made->GetDate())) ||
+        !(shown->GetData() == made->GetData()) || !SameLook(shown->GetAppearances(), made->GetAppearances()))
+        return false;
     return true;
 }
 

@@ -340,6 +340,8 @@ protected:
         std::vector<size_t> m_WithItems;
         wxDateTime m_LastDate;
         std::vector<std::pair<wxString, wxString>> m_Substitutes;
+        // The rows compared with the shown ones so far (CompareRows).
+        size_t m_NextCompare = 0;
         RowSet() = default;
         RowSet(const RowSet&) = delete;
         RowSet& operator=(const RowSet&) = delete;
@@ -367,9 +369,14 @@ protected:
     // The set's rows become the list's (SwapRows); rows created ahead are
     // not created again by the next Create unless it expands again.
     void TakeRows(RowSet& set);
-    // Whether the set's rows are those shown: the same groups, keys, texts,
-    // dates, looks, links and indents in the same order.
-    bool SameRows(const RowSet& set) const;
+    // Compares the set's rows with those shown, from where the comparison
+    // stands, until the clock passes the deadline (after some rows at
+    // least) or the answer is known; true when it is, with same telling
+    // whether the rows are those shown: the same groups, keys, texts, dates,
+    // looks, links and indents in the same order.
+    bool CompareRows(RowSet& set, long long deadline, bool& same) const;
+    // Whether a row made stands for the one shown (see CompareRows).
+    static bool SameRow(const CItemGroupItem* shown, const CItemGroupItem* made);
 
     // The group whose prefix starts name, or -1; rest receives what follows
     // the prefix.

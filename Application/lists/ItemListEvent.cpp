@@ -109,6 +109,7 @@ struct CItemListEvent::StepBuild
     RowSet m_Rows;
     RowState m_RowState;
     bool m_RowsDone = false;
+    bool m_Compared = false;
     size_t m_NextFit = 0;
     size_t m_NextCreate = 0;
     bool m_Complete = false;
@@ -642,9 +643,16 @@ bool CItemListEvent::RunSteps(long long deadline)
         if (!done)
             return false;
         build.m_RowsDone = true;
+    }
+    if (!build.m_Compared)
+    {
+        bool same = false;
+        if (!CompareRows(build.m_Rows, deadline, same))
+            return false;
+        build.m_Compared = true;
         // The same rows as shown: they stand, and the window is not laid out
         // again for the build.
-        if (SameRows(build.m_Rows))
+        if (same)
         {
             AdoptBuild();
             return true;

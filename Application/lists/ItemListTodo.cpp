@@ -258,6 +258,8 @@ struct CItemListTodo::StepBuild
     // The entries so far, as the list keeps them; whether they are in their
     // tree and order.
     CSortableTodoItemArray m_Entries;
+    bool m_EntriesMade = false;
+    bool m_Hierarchy = false;
     bool m_Organized = false;
     // A build in steps makes its rows too, apart from the shown ones: the
     // rows so far, where their making stands and the overdue bounds of the
@@ -267,6 +269,7 @@ struct CItemListTodo::StepBuild
     RowState m_RowState;
     bool m_RowsStarted = false;
     bool m_RowsDone = false;
+    bool m_Compared = false;
     size_t m_NextFit = 0;
     size_t m_NextCreate = 0;
     bool m_Complete = false;
@@ -295,11 +298,14 @@ void CItemListTodo::Create(bool reExpand)
         DropStepBuild();
     if (!m_Step)
     {
+        // The first step's time counts from here: the store's query is part
+        // of it.
+        const long long deadline = StepDeadline(true);
         StartBuild(inputs);
         m_Step->m_Stepped = MayStep(reExpand);
         if (m_Step->m_Stepped)
         {
-            if (!RunSteps(StepDeadline(true)))
+            if (!RunSteps(deadline))
             {
                 BeginSteps();
                 KeepShownRows(reExpand);
@@ -521,9 +527,23 @@ bool CItemListTodo::RunSteps(long long deadline)
     StepBuild& build = *m_Step;
     if (!MakeEntries(build, deadline))
         return false;
+    // In steps, the hierarchy and the sort each get a step of their own:
+    // on a large list each is a task of some length.
+    const bool stepping = build.m_Stepped && deadline != LLONG_MAX;
+    if (stepping && !build.m_EntriesMade)
+    {
+        build.m_EntriesMade = true;
+        return false;
+    }
     if (!build.m_Organized)
     {
-        OrganizeTaskHierarchy(build.m_Entries);
+        if (!build.m_Hierarchy)
+        {
+            OrganizeTaskHierarchy(build.m_Entries);
+            build.m_Hierarchy = true;
+            if (stepping)
+                return false;
+        }
         CreateHeaderLabels(build.m_Primary, build.m_Entries);
         SortArray(build.m_Entries);
         build.m_Organized = true;
@@ -551,9 +571,16 @@ bool CItemListTodo::RunSteps(long long deadline)
             return false;
         build.m_RowsDone = true;
         ClearBuildLooks();
+    }
+    if (!build.m_Compared)
+    {
+        bool same = false;
+        if (!CompareRows(build.m_Rows, deadline, same))
+            return false;
+        build.m_Compared = true;
         // The same rows as shown: they stand, and the window is not laid out
         // again for the build.
-        if (SameRows(build.m_Rows))
+        if (same)
         {
             AdoptBuild();
             return true;

@@ -62,6 +62,9 @@ struct SortableTodoItem
     int m_Priority = 0;
     wxDateTime m_Due;
     wxString m_Url;
+    // Its place in the entries while the hierarchy is made (none: SIZE_MAX);
+    // not copied.
+    size_t m_Slot = SIZE_MAX;
 };
 
 typedef std::vector<SortableTodoItem*> CSortableTodoItemArray;

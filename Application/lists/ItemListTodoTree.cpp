@@ -40,14 +40,12 @@ std::wstring_view Key(const wxString& text)
 }
 
 // Empties the slots of the entry and of everything attached below it.
-void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries,
-                 const std::unordered_map<const SortableTodoItem*, size_t>& slots)
+void ForgetSlots(const SortableTodoItem* entry, CSortableTodoItemArray& entries)
 {
-    const auto found = slots.find(entry);
-    if (found != slots.end())
-        entries[found->second] = nullptr;
+    if (entry->m_Slot < entries.size() && entries[entry->m_Slot] == entry)
+        entries[entry->m_Slot] = nullptr;
     for (const SortableTodoItem* child : entry->m_Children)
-        ForgetSlots(child, entries, slots);
+        ForgetSlots(child, entries);
 }
 } // namespace
 
@@ -72,17 +70,16 @@ void CItemListTodo::GatherParentUids(CCalendarManager* store)
 
 void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
 {
-    std::unordered_map<const SortableTodoItem*, size_t> slots;
     // The slots of every UID, in array order: the first and last slot of
     // the UID, and each slot's next one of the same UID (none: the size).
     const size_t none = entries.size();
     std::unordered_map<std::wstring_view, std::pair<size_t, size_t>> slotsOfUid;
     std::vector<size_t> nextSlot(entries.size(), none);
-    slots.reserve(entries.size());
     slotsOfUid.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); i++)
     {
-        slots[entries[i]] = i;
+        if (entries[i])
+            entries[i]->m_Slot = i;
         if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
         {
             ReadTask(entries[i]);
@@ -98,8 +95,8 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
     // Dropped entries are deleted at the end: the map above still holds
     // their UIDs.
     CSortableTodoItemArray dropped;
-    const auto drop = [&entries, &slots, &dropped](SortableTodoItem* entry) {
-        ForgetSlots(entry, entries, slots);
+    const auto drop = [&entries, &dropped](SortableTodoItem* entry) {
+        ForgetSlots(entry, entries);
         if (SortableTodoItem* parent = entry->m_Parent)
         {
             auto& siblings = parent->m_Children;
