@@ -1,5 +1,6 @@
 // The program's entry: the toolkit makes the application object
 // (CVantorelle), which runs the start-up, the event loop and the shut-down.
+#include "AllocatorTuning.h"
 #include "ProgramDialogs.h"
 #include "Vantorelle.h"
 
@@ -21,6 +22,7 @@ wxAppInitializer c_Initializer(CreateApplication);
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     // The drawing self-test, before anything else of the start-up.
     if (argc == 2 && std::strcmp(argv[1], "-test") == 0)
         return CVantorelle::RunDrawingTest(argc, argv);

@@ -9,6 +9,7 @@
 //
 // The editor is closed again between the runs, outside the timing. Without
 // a display the program starts itself again under xvfb-run.
+#include "AllocatorTuning.h"
 #include "CalendarManager.h"
 #include "ControlWindow.h"
 #include "Generator.h"
@@ -115,6 +116,7 @@ std::string MakeSettings(const std::string& root, const std::string& calendar)
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     if (!getenv("DISPLAY"))
     {
         std::string command = "xvfb-run -a -s '-screen 0 1920x1080x24'";

@@ -1,6 +1,7 @@
 // Reading and writing back calendar files through the iCalendar handler's
 // worker, against the iCalendar library's own parse (and serialisation) of
 // the same file in the same run. Files come from the shared generator.
+#include "AllocatorTuning.h"
 #include "ComponentStore.h"
 #include "Generator.h"
 #include "PluginInterface.h"
@@ -227,6 +228,7 @@ BENCHMARK(HandlerWriteOneItem)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     wxInitializer init(argc, argv);
     char folder[] = "/tmp/vt-bench-XXXXXX";
     if (!mkdtemp(folder))

@@ -5,6 +5,7 @@
 // viewed before. Timed from Read() to the month ready, in wall time and in
 // the process's processor time, beside libical's own parse of the same file
 // plus its expansion of the same 42 days, measured in the same process.
+#include "AllocatorTuning.h"
 #include "MonthDays.h"
 #include "CustomEvent.h"
 #include "ParallelWork.h"
@@ -847,6 +848,7 @@ BENCHMARK(PeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     wxInitializer wx;
     const std::string stagePrefix = "--memory-stage=";
     if (argc == 2 && std::string(argv[1]).rfind(stagePrefix, 0) == 0)

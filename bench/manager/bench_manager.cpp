@@ -11,6 +11,7 @@
 //     sorted and filtered, keeping the selection); target: under 0.3 of the
 //     parse.
 // Without a display the program starts itself again under xvfb-run.
+#include "AllocatorTuning.h"
 #include "CalendarManager.h"
 #include "CommandIds.h"
 #include "ComponentListBox.h"
@@ -209,6 +210,7 @@ std::string MakeSettings(const std::string& root, const std::string& calendar)
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     if (!getenv("DISPLAY"))
     {
         std::string command = "xvfb-run -a -s '-screen 0 1920x1080x24'";

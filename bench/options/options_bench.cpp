@@ -8,6 +8,7 @@
 //
 // Target: under 300 ms warm. The program runs from a private settings folder
 // and the built program's data (skins, layouts, pictures).
+#include "AllocatorTuning.h"
 #include "DialogMessage.h"
 #include "DialogOptions.h"
 #include "ProgramDialogs.h"
@@ -147,6 +148,7 @@ BENCHMARK(OptionsWarmCache)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new CVantorelle);
     int wxArgc = 1;

@@ -3,6 +3,7 @@
 // time-zone registry is made ready, as in the program, before the
 // benchmarks run; both are cleaned up after them. Such programs need a
 // display (make bench runs them under Xvfb).
+#include "AllocatorTuning.h"
 #include "TimeConverter.h"
 
 #include <wx/app.h>
@@ -29,6 +30,7 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new BenchApp);
     int wxArgc = 1;

@@ -2,6 +2,7 @@
 // changed, beside one full-canvas alpha blit of the same size; and the parts
 // of the redraw: layout, drawing the items, and the hand-over of the canvas
 // to the native window (one copy per pixel).
+#include "AllocatorTuning.h"
 #include "ImageTools.h"
 #include "Item.h"
 #include "SkinXML.h"
@@ -163,6 +164,7 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new BenchApp);
     int wxArgc = 1;
