@@ -1114,6 +1114,55 @@ TEST_F(SteppedTodoList, AChangeDuringABuildIsShownAtItsEnd)
 
 // A build that ends with the rows shown asks for no layout; the next layout
 // finds the build standing.
+// A long list is compared with the shown rows over several steps: a
+// difference in its last rows still makes the new rows shown, and rows that
+// come out as shown still ask for no layout.
+TEST_F(SteppedTodoList, ALongListIsComparedWithTheShownRowsOverSteps)
+{
+    for (int i = 0; i < 150; i++)
+        Task(wxString::Format("a%03d", i).ToStdString(), wxString::Format("Task %03d", i).ToStdString());
+    Setting(&CConfig::m_TodoListHideCompleted, true);
+    Sort(TODO_SORT_ALPHABETICAL, TODO_SORT_ALPHABETICAL);
+    Laid();
+    Texts order = Levels();
+    ASSERT_EQ(order.size(), 150u);
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool shown;
+    } changes[] = {
+        {"a hidden task added", [this] { Task("done", "Done", "STATUS:COMPLETED\r\n"); }, false},
+        // Another task in the place of the last but one; the list keeps its
+        // length.
+        {"the last but one task replaced",
+         [this] {
+             ASSERT_TRUE(m_Store.DeleteComponent("a148", nullptr, true, true));
+             Task("b148", "Task 148");
+         },
+         true},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        const Texts before = Shown(m_List);
+        entry.change();
+        const int requests = m_Window.m_LayoutRequests;
+        EXPECT_EQ(Laid(), before);
+        ASSERT_TRUE(m_List.IsBuilding());
+        Finish();
+        EXPECT_EQ(m_Window.m_LayoutRequests, requests + (entry.shown ? 1 : 0));
+        Laid();
+        if (entry.shown)
+            order[148] = "b148:0";
+        EXPECT_EQ(Levels(), order);
+        EXPECT_EQ(Shown(m_List), AtOnce());
+        for (int steps = 0; m_List.IsFreeing() && steps < 1000; steps++)
+            m_List.ContinueBuild();
+        EXPECT_FALSE(m_List.IsBuilding());
+    }
+}
+
 TEST_F(SteppedTodoList, ABuildThatMakesTheShownRowsAsksForNoLayout)
 {
     ManyTasks();
@@ -2005,4 +2054,3 @@ TEST_F(TodoList, ShowsAChangeOfTasksButNotOfEventsAlone)
         Build();
     }
 }
-
