@@ -442,12 +442,35 @@ void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
 
 void CWindowContainer::RequestLayout()
 {
-    // From the main loop, not from within the caller.
+    // From the main loop, not from within the caller. Only this window is
+    // laid out again while it is still one of the skin's windows (found by
+    // its address, which is only compared: it may be gone by then), has a
+    // stored place and keeps its size; otherwise every window is, so that
+    // the windows stacked after it move with it.
+    const CWindowContainer* requester = this;
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->CallAfter(
-            []
+            [requester]
             {
-                if (IWindowServices* services = GetWindowServices())
+                IWindowServices* services = GetWindowServices();
+                if (!services)
+                    return;
+                SkinData* skins = services->GetSkinData();
+                CWindowManager* places = services->GetWindowManager();
+                CWindowContainer* window = nullptr;
+                if (skins)
+                    for (CWindowContainer* candidate : skins->m_Windows)
+                        if (candidate == requester)
+                            window = candidate;
+                if (!window || !places || !places->HasValue(window->GetSkinName(), window->GetWindowID()))
+                {
+                    services->RedrawAll(false, false);
+                    return;
+                }
+                const wxSize size = window->GetSize();
+                wxPoint next(0, 0);
+                services->RedrawOne(window, false, next);
+                if (window->GetSize() != size)
                     services->RedrawAll(false, false);
             });
 }

@@ -413,3 +413,28 @@ TEST_F(Redraw, AfterAStoreChangeOnlyTheWindowsShowingItAreDrawn)
     }
 }
 
+// A window that asks to be laid out again (a list whose build in steps
+// ended) is the one drawn again while it has a stored place and keeps its
+// size; without a stored place every window is, as the stack may move.
+TEST_F(Redraw, AWindowAskingForItsLayoutIsTheOneDrawnAgain)
+{
+    CVantorelle& app = wxGetApp();
+    for (const bool placed : {true, false})
+    {
+        SCOPED_TRACE(placed);
+        app.m_WindowManager->Clear();
+        if (placed)
+        {
+            Store(m_Calendar, wxPoint(100, 100));
+            Store(m_Clock, wxPoint(100, 500));
+        }
+        app.RedrawAll(false, false);
+        const long long calendar = m_Calendar->GetDrawCount();
+        const long long clock = m_Clock->GetDrawCount();
+        m_Calendar->RequestLayout();
+        m_Harness.Pump();
+        EXPECT_GT(m_Calendar->GetDrawCount(), calendar);
+        EXPECT_EQ(m_Clock->GetDrawCount() > clock, !placed);
+    }
+}
+
