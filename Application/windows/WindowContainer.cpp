@@ -443,10 +443,9 @@ void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
 void CWindowContainer::RequestLayout()
 {
     // From the main loop, not from within the caller. Only this window is
-    // laid out again while it is still one of the skin's windows (found by
-    // its address, which is only compared: it may be gone by then), has a
-    // stored place and keeps its size; otherwise every window is, so that
-    // the windows stacked after it move with it.
+    // laid out again, placed where a redraw of all would place it, while it
+    // is still one of the skin's windows (found by its address, which is
+    // only compared: it may be gone by then); every window otherwise.
     const CWindowContainer* requester = this;
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->CallAfter(
@@ -456,21 +455,14 @@ void CWindowContainer::RequestLayout()
                 if (!services)
                     return;
                 SkinData* skins = services->GetSkinData();
-                CWindowManager* places = services->GetWindowManager();
                 CWindowContainer* window = nullptr;
                 if (skins)
                     for (CWindowContainer* candidate : skins->m_Windows)
                         if (candidate == requester)
                             window = candidate;
-                if (!window || !places || !places->HasValue(window->GetSkinName(), window->GetWindowID()))
-                {
-                    services->RedrawAll(false, false);
-                    return;
-                }
-                const wxSize size = window->GetSize();
-                wxPoint next(0, 0);
-                services->RedrawOne(window, false, next);
-                if (window->GetSize() != size)
+                if (window)
+                    services->RedrawWindow(window);
+                else
                     services->RedrawAll(false, false);
             });
 }

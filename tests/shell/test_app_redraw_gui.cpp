@@ -414,8 +414,8 @@ TEST_F(Redraw, AfterAStoreChangeOnlyTheWindowsShowingItAreDrawn)
 }
 
 // A window that asks to be laid out again (a list whose build in steps
-// ended) is the one drawn again while it has a stored place and keeps its
-// size; without a stored place every window is, as the stack may move.
+// ended) is the one drawn again, placed where a redraw of all would place
+// it, with or without a stored place.
 TEST_F(Redraw, AWindowAskingForItsLayoutIsTheOneDrawnAgain)
 {
     CVantorelle& app = wxGetApp();
@@ -433,8 +433,11 @@ TEST_F(Redraw, AWindowAskingForItsLayoutIsTheOneDrawnAgain)
         const long long clock = m_Clock->GetDrawCount();
         m_Calendar->RequestLayout();
         m_Harness.Pump();
+        const wxPoint place = m_Calendar->GetPosition();
         EXPECT_GT(m_Calendar->GetDrawCount(), calendar);
-        EXPECT_EQ(m_Clock->GetDrawCount() > clock, !placed);
+        EXPECT_EQ(m_Clock->GetDrawCount(), clock);
+        app.RedrawAll(false, false);
+        EXPECT_EQ(m_Calendar->GetPosition(), place);
     }
 }
 
