@@ -15,6 +15,7 @@
 #include <wx/string.h>
 #include <wx/vector.h>
 
+#include <set>
 #include <vector>
 
 class CAlarmManager;
@@ -126,6 +127,7 @@ public:
     // monthChangeOnly only those that show the displayed month.
     void RedrawAll(bool force, bool monthChangeOnly) override;
     void RedrawChanged() override;
+    void RedrawWindow(CWindowContainer* window) override;
     // Places, redraws and shows or hides one window; returns whether its
     // WindowVisible setting is on. nextPosition stacks windows that have no
     // stored position (start it at (0, 0)).
@@ -378,6 +380,10 @@ private:
     void RetireSkinData(SkinData* skins);
     // Builds the tray tooltip of today's events; tells whether it was up.
     void UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown);
+    // Lays out, places and redraws the windows given (the Today window
+    // among them when withToday), in RedrawAll's order, each where RedrawAll
+    // would place it; true when one of them changed its size.
+    bool RedrawSome(const std::set<CWindowContainer*>& windows, bool withToday);
     void DeleteRetiredSkinData();
     // Carries out the calendars' queued writes before their handlers go.
     void DrainCalendarWrites();

@@ -268,6 +268,61 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
     CLog::DebugArgs(L"Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
 }
 
+bool CVantorelle::RedrawSome(const std::set<CWindowContainer*>& windows, bool withToday)
+{
+    CWindowContainer* today = m_SkinData->m_Today;
+    const std::set<CWindowContainer*>& changed = windows;
+    const bool todayShown = withToday && today;
+    // In the order RedrawAll takes them, so that a window without a stored
+    // place is stacked where it stands; a window left as it is still holds
+    // its place in the stack.
+    m_SnappingSuspended = true;
+    bool resized = false;
+    wxPoint nextPosition(0, 0);
+    auto redraw = [&](CWindowContainer* window)
+    {
+        if (!changed.count(window))
+        {
+            if (!m_WindowManager || !m_WindowManager->HasValue(window->GetSkinName(), window->GetWindowID()))
+                NextStackedPlace(window->GetSize(), nextPosition);
+            return;
+        }
+        const wxSize size = window->GetSize();
+        RedrawOne(window, false, nextPosition);
+        resized = resized || window->GetSize() != size;
+    };
+    std::vector<CWindowContainer*> work(m_SkinData->m_Windows.begin(), m_SkinData->m_Windows.end());
+    while (!work.empty())
+    {
+        CWindowContainer* current = work.front();
+        if (m_WindowManager)
+            for (int step = 0; step < c_MaxLinkSteps; ++step)
+            {
+                CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
+                if (!above)
+                    break;
+                current = above;
+            }
+        redraw(current);
+        work.erase(std::find(work.begin(), work.end(), current));
+    }
+    if (todayShown)
+        redraw(today);
+    m_SnappingSuspended = false;
+    return resized;
+}
+
+void CVantorelle::RedrawWindow(CWindowContainer* window)
+{
+    if (!m_SkinData || !window)
+        return;
+    CWindowContainer* today = m_SkinData->m_Today;
+    const bool todayShown =
+        today && (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN);
+    if (RedrawSome({window}, todayShown))
+        RedrawAll(false, false);
+}
+
 void CVantorelle::RedrawChanged()
 {
     if (!m_SkinData || !m_CalendarManager)
@@ -323,42 +378,7 @@ void CVantorelle::RedrawChanged()
         return;
     }
 
-    // In the order RedrawAll takes them, so that a window without a stored
-    // place is stacked where it stands; a window left as it is still holds
-    // its place in the stack.
-    m_SnappingSuspended = true;
-    bool resized = false;
-    wxPoint nextPosition(0, 0);
-    auto redraw = [&](CWindowContainer* window)
-    {
-        if (!changed.count(window))
-        {
-            if (!m_WindowManager || !m_WindowManager->HasValue(window->GetSkinName(), window->GetWindowID()))
-                NextStackedPlace(window->GetSize(), nextPosition);
-            return;
-        }
-        const wxSize size = window->GetSize();
-        RedrawOne(window, false, nextPosition);
-        resized = resized || window->GetSize() != size;
-    };
-    std::vector<CWindowContainer*> work(m_SkinData->m_Windows.begin(), m_SkinData->m_Windows.end());
-    while (!work.empty())
-    {
-        CWindowContainer* current = work.front();
-        if (m_WindowManager)
-            for (int step = 0; step < c_MaxLinkSteps; ++step)
-            {
-                CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
-                if (!above)
-                    break;
-                current = above;
-            }
-        redraw(current);
-        work.erase(std::find(work.begin(), work.end(), current));
-    }
-    if (todayShown)
-        redraw(today);
-    m_SnappingSuspended = false;
+    const bool resized = RedrawSome(changed, todayShown);
     CLog::DebugArgs(L"Redrawing %i changed windows took %i ms", static_cast<int>(changed.size()),
                     static_cast<int>(watch.Time()));
     // The windows linked below one that changed its size move with it.

@@ -442,12 +442,27 @@ void CWindowContainer::OnRedrawTimer(wxTimerEvent&)
 
 void CWindowContainer::RequestLayout()
 {
-    // From the main loop, not from within the caller.
+    // From the main loop, not from within the caller. Only this window is
+    // laid out again, placed where a redraw of all would place it, while it
+    // is still one of the skin's windows (found by its address, which is
+    // only compared: it may be gone by then); every window otherwise.
+    const CWindowContainer* requester = this;
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->CallAfter(
-            []
+            [requester]
             {
-                if (IWindowServices* services = GetWindowServices())
+                IWindowServices* services = GetWindowServices();
+                if (!services)
+                    return;
+                SkinData* skins = services->GetSkinData();
+                CWindowContainer* window = nullptr;
+                if (skins)
+                    for (CWindowContainer* candidate : skins->m_Windows)
+                        if (candidate == requester)
+                            window = candidate;
+                if (window)
+                    services->RedrawWindow(window);
+                else
                     services->RedrawAll(false, false);
             });
 }

@@ -33,6 +33,13 @@ public:
     virtual void RedrawAll(bool force, bool monthChangeOnly) = 0;
     // Lays one window out again, places it and redraws it.
     virtual bool RedrawOne(CWindowContainer* window, bool force, wxPoint& nextPosition) = 0;
+    // Lays out, places and redraws the one window where RedrawAll would,
+    // leaving the others as they are unless it changed its size.
+    virtual void RedrawWindow(CWindowContainer* window)
+    {
+        (void)window;
+        RedrawAll(false, false);
+    }
     // True while RedrawAll places the windows (no snapping, no link updates).
     virtual bool IsRedrawingAll() const = 0;
 

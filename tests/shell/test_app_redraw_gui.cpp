@@ -413,3 +413,31 @@ TEST_F(Redraw, AfterAStoreChangeOnlyTheWindowsShowingItAreDrawn)
     }
 }
 
+// A window that asks to be laid out again (a list whose build in steps
+// ended) is the one drawn again, placed where a redraw of all would place
+// it, with or without a stored place.
+TEST_F(Redraw, AWindowAskingForItsLayoutIsTheOneDrawnAgain)
+{
+    CVantorelle& app = wxGetApp();
+    for (const bool placed : {true, false})
+    {
+        SCOPED_TRACE(placed);
+        app.m_WindowManager->Clear();
+        if (placed)
+        {
+            Store(m_Calendar, wxPoint(100, 100));
+            Store(m_Clock, wxPoint(100, 500));
+        }
+        app.RedrawAll(false, false);
+        const long long calendar = m_Calendar->GetDrawCount();
+        const long long clock = m_Clock->GetDrawCount();
+        m_Calendar->RequestLayout();
+        m_Harness.Pump();
+        const wxPoint place = m_Calendar->GetPosition();
+        EXPECT_GT(m_Calendar->GetDrawCount(), calendar);
+        EXPECT_EQ(m_Clock->GetDrawCount(), clock);
+        app.RedrawAll(false, false);
+        EXPECT_EQ(m_Calendar->GetPosition(), place);
+    }
+}
+
