@@ -154,7 +154,8 @@ bool CWindowContainer::ShowsChanged(const StoreChanges& changes)
     bool shows = false;
     for (CItem* item : m_Items)
         shows = item->ShowsChanged(changes) || shows;
-    return shows;
+    // A script run at every redraw may show anything of the store.
+    return shows || m_LuaHandlers.count(static_cast<int>(LUA_EVENT_WINDOW_REDRAW)) != 0;
 }
 
 bool CWindowContainer::Initialize(bool reExpand)

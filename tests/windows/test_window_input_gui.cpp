@@ -11,6 +11,7 @@
 #include "NativeEditControl.h"
 #include "SkinXML.h"
 #include "SkinXMLItems.h"
+#include "StoreChanges.h"
 #include "WindowContainer.h"
 #include "WindowTestSupport.h"
 #include "XServerProbe.h"
@@ -832,6 +833,35 @@ TEST_F(WindowInputTest, ScriptHandlerAnswersDecideWhetherThePressGoesOn)
         // The script's stack is left as it was.
         EXPECT_EQ(0, lua_gettop(m_Windows.m_State));
         Send(window, wxEVT_LEFT_UP, wxPoint(310, 310));
+    }
+}
+
+// A window whose items show nothing of the store is left as it is after a
+// change of the store, unless a script runs at its every redraw: that may
+// show anything of the store.
+TEST_F(WindowInputTest, AScriptRunAtEveryRedrawCountsAsShowingTheStore)
+{
+    struct QuietItem : InputItem
+    {
+        using InputItem::InputItem;
+        bool ShowsChanged(const StoreChanges&) override { return false; }
+    };
+    InputWindow* window = MakeWindow("Main", wxPoint(300, 300), wxSize(100, 50));
+    window->AddItem(new QuietItem(&m_Skin, window, wxRect(0, 0, 100, 50)));
+    // A record changed (only its address counts).
+    StoreChanges changes;
+    changes.m_Records[nullptr] = true;
+    EXPECT_FALSE(window->ShowsChanged(changes));
+    const struct
+    {
+        int slot;
+        bool shows;
+    } handlers[] = {{13, false}, {14, true}};
+    for (const auto& handler : handlers)
+    {
+        SCOPED_TRACE(handler.slot);
+        window->SetLuaEventHandler(ScriptFunction("function handler() end", "handler"), handler.slot, "");
+        EXPECT_EQ(window->ShowsChanged(changes), handler.shows);
     }
 }
 
