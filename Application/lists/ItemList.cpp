@@ -424,7 +424,7 @@ void CItemList::CreateRowsAhead(RowSet& set, size_t& next, long long deadline, b
     size_t created = 0;
     while (next < set.m_Rows.size())
     {
-        if (created >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        if (StepUsedUp(created, 16, deadline))
             return;
         created++;
         const size_t i = next++;
@@ -440,15 +440,7 @@ void CItemList::CreateRowsAhead(RowSet& set, size_t& next, long long deadline, b
         }
         const int previousLevel = i == 0 ? 0 : set.m_Rows[i - 1]->GetIndentLevel();
         PlaceRow(row, i == 0, (row->GetIndentLevel() - previousLevel) * m_IndentStep);
-        row->SetWindow(nullptr);
-        if (CItem* separator = row->GetSeparator())
-            separator->SetWindow(nullptr);
-        row->Create(false);
-        row->CalculateWidth();
-        row->CalculateHeight();
-        row->SetWindow(m_Window);
-        if (CItem* separator = row->GetSeparator())
-            separator->SetWindow(m_Window);
+        CreateRowApart(row);
         if (!row->GetItems().empty())
             set.m_WithItems.push_back(i);
         if (row->GetDate().IsValid())
@@ -552,15 +544,7 @@ void CItemList::RecreateKeptRows()
     {
         // Fitted again at the new width, as the rows of a new build are.
         row->SetText(row->GetText());
-        row->SetWindow(nullptr);
-        if (CItem* separator = row->GetSeparator())
-            separator->SetWindow(nullptr);
-        row->Create(false);
-        row->CalculateWidth();
-        row->CalculateHeight();
-        row->SetWindow(m_Window);
-        if (CItem* separator = row->GetSeparator())
-            separator->SetWindow(m_Window);
+        CreateRowApart(row);
     }
 }
 
@@ -845,17 +829,29 @@ bool CItemList::FreeLeftovers(long long)
     return true;
 }
 
+void CItemList::CreateRowApart(CItemGroupItem* row) const
+{
+    // Without the window, the row's items leave its substitutes alone.
+    row->SetWindow(nullptr);
+    if (CItem* separator = row->GetSeparator())
+        separator->SetWindow(nullptr);
+    row->Create(false);
+    row->CalculateWidth();
+    row->CalculateHeight();
+    row->SetWindow(m_Window);
+    if (CItem* separator = row->GetSeparator())
+        separator->SetWindow(m_Window);
+}
+
+bool CItemList::StepUsedUp(size_t done, size_t least, long long deadline)
+{
+    return done >= least && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline;
+}
+
 bool CItemList::RowSet::FreeSome(long long deadline)
 {
-    size_t freed = 0;
-    while (!m_Rows.empty())
-    {
-        if (freed >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
-            return false;
-        freed++;
-        delete m_Rows.back();
-        m_Rows.pop_back();
-    }
+    if (!DeleteSome(m_Rows, deadline))
+        return false;
     Clear();
     return true;
 }
@@ -932,7 +928,7 @@ bool CItemList::FitRowsAhead(RowSet& set, size_t& next, long long deadline) cons
     size_t fitted = 0;
     while (next < set.m_Rows.size())
     {
-        if (fitted >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        if (StepUsedUp(fitted, 16, deadline))
             return false;
         fitted++;
         set.m_Rows[next++]->FitAhead(m_FittedWidth);
@@ -948,7 +944,7 @@ bool CItemList::CompareRows(RowSet& set, long long deadline, bool& same) const
     size_t compared = 0;
     for (; set.m_NextCompare < m_Rows.size(); set.m_NextCompare++)
     {
-        if (compared >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        if (StepUsedUp(compared, 64, deadline))
             return false;
         compared++;
         if (!SameRow(m_Rows[set.m_NextCompare], set.m_Rows[set.m_NextCompare]))

@@ -328,6 +328,25 @@ protected:
 
     // A set of rows made apart from the shown ones, with the items and
     // occurrences they stand for (see SwapRows).
+    // Whether a step that has done `done` pieces of work, `least` at least,
+    // is to end now: its deadline passed (LLONG_MAX: never).
+    static bool StepUsedUp(size_t done, size_t least, long long deadline);
+    // Creates the row and works out its size without the window, as kept
+    // rows are created again and rows ahead of their layout.
+    void CreateRowApart(CItemGroupItem* row) const;
+    // Deletes the objects from the end until the step is used up; true when
+    // none is left.
+    template <typename T> static bool DeleteSome(std::vector<T*>& owned, long long deadline)
+    {
+        for (size_t freed = 0; !owned.empty(); freed++)
+        {
+            if (StepUsedUp(freed, 64, deadline))
+                return false;
+            delete owned.back();
+            owned.pop_back();
+        }
+        return true;
+    }
     struct RowSet
     {
         std::vector<CItemGroupItem*> m_Rows; // owned

@@ -437,16 +437,7 @@ bool CItemListEvent::FreeLeftovers(long long deadline)
     while (!m_Leftovers.empty())
     {
         StepBuild& build = *m_Leftovers.back();
-        size_t freed = 0;
-        while (!build.m_Items.empty())
-        {
-            if (freed >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
-                return false;
-            freed++;
-            delete build.m_Items.back();
-            build.m_Items.pop_back();
-        }
-        if (!build.m_Rows.FreeSome(deadline))
+        if (!DeleteSome(build.m_Items, deadline) || !build.m_Rows.FreeSome(deadline))
             return false;
         m_Leftovers.pop_back();
     }
@@ -485,7 +476,7 @@ bool CItemListEvent::MakeRows(RowState& state, long long deadline)
     while (state.m_Next < m_Items.size())
     {
         // Some rows at least per step.
-        if (made >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        if (StepUsedUp(made, 16, deadline))
             return false;
         made++;
         const SortableEventItem* item = m_Items[state.m_Next++];

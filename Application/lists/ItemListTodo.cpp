@@ -409,7 +409,7 @@ bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
     while (build.m_NextTask < build.m_Tasks.size())
     {
         // Some tasks at least per step.
-        if (made >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        if (StepUsedUp(made, 16, deadline))
             return false;
         made++;
         CalendarComponent* task = build.m_Tasks[build.m_NextTask++];
@@ -474,7 +474,7 @@ bool CItemListTodo::MakeRows(RowState& state, long long deadline)
     while (state.m_Next < m_Entries.size())
     {
         // Some rows at least per step.
-        if (made >= 16 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
+        if (StepUsedUp(made, 16, deadline))
             return false;
         SortableTodoItem* entry = m_Entries[state.m_Next++];
         if (entry->m_Text.empty())
@@ -659,16 +659,7 @@ bool CItemListTodo::FreeLeftovers(long long deadline)
     while (!m_Leftovers.empty())
     {
         StepBuild& build = *m_Leftovers.back();
-        size_t freed = 0;
-        while (!build.m_Entries.empty())
-        {
-            if (freed >= 64 && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)
-                return false;
-            freed++;
-            delete build.m_Entries.back();
-            build.m_Entries.pop_back();
-        }
-        if (!build.m_Rows.FreeSome(deadline))
+        if (!DeleteSome(build.m_Entries, deadline) || !build.m_Rows.FreeSome(deadline))
             return false;
         m_Leftovers.pop_back();
     }
