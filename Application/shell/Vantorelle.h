@@ -380,6 +380,16 @@ private:
     void RetireSkinData(SkinData* skins);
     // Builds the tray tooltip of today's events; tells whether it was up.
     void UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown);
+    // Takes from work the next window to draw: the top of the stack of
+    // linked windows the first one hangs in.
+    CWindowContainer* TakeNextInStack(std::vector<CWindowContainer*>& work) const;
+    // Whether the Today window is up (shown or smart-hidden).
+    bool TodayShown() const;
+    // Shows the alarm window when an alarm is due and brings the tray and
+    // Dock icons and the tray tooltip up to date (see UpdateTrayTooltip).
+    void UpdateAlarmAndTray(CWindowTooltip* tooltip, bool& trayTooltipShown);
+    // Shows the tray tooltip again at the icon, for as long as set.
+    void ShowTrayTooltipAgain(CWindowTooltip* tooltip);
     // Lays out, places and redraws the windows given (the Today window
     // among them when withToday), in RedrawAll's order, each where RedrawAll
     // would place it; true when one of them changed its size.

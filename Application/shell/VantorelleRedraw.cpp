@@ -186,20 +186,11 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
         // Every window shows the store as it is now.
         if (m_CalendarManager)
             m_CalendarManager->TakeChanges();
-        if (m_SkinData->m_Alarm)
-            m_SkinData->m_Alarm->ShowWindowIfNecessary(true);
-        if (m_TrayIcon)
-        {
-            m_TrayIcon->UpdateIcon(m_RefreshInProgress);
-            if (m_DockIcon)
-                m_DockIcon->UpdateIcon(m_RefreshInProgress);
-            // Only an icon a user can see and click counts: the Dock icon
-            // is a stand-in that shows nothing, and a desktop without a
-            // tray shows no tray icon.
-            visible = m_TrayIcon->IsSeenByUser() || (m_DockIcon && m_DockIcon->IsSeenByUser());
-            if (tooltip)
-                UpdateTrayTooltip(*tooltip, trayTooltipShown);
-        }
+        UpdateAlarmAndTray(tooltip, trayTooltipShown);
+        // Only an icon a user can see and click counts: the Dock icon is a
+        // stand-in that shows nothing, and a desktop without a tray shows
+        // no tray icon.
+        visible = m_TrayIcon && (m_TrayIcon->IsSeenByUser() || (m_DockIcon && m_DockIcon->IsSeenByUser()));
     }
 
     // The top of a stack of linked windows is drawn before the windows that
@@ -208,15 +199,7 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
     wxPoint nextPosition(0, 0);
     while (!work.empty())
     {
-        CWindowContainer* current = work.front();
-        if (m_WindowManager)
-            for (int step = 0; step < c_MaxLinkSteps; ++step)
-            {
-                CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
-                if (!above)
-                    break;
-                current = above;
-            }
+        CWindowContainer* current = TakeNextInStack(work);
         if (!monthChangeOnly || current->RedrawOnMonthChange())
         {
             if (RedrawOne(current, force, nextPosition))
@@ -228,12 +211,10 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
             // that the windows stacked after it (the Today window) keep theirs.
             NextStackedPlace(current->GetSize(), nextPosition);
         }
-        work.erase(std::find(work.begin(), work.end(), current));
     }
 
-    if (CWindowContainer* today = m_SkinData->m_Today)
-        if (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN)
-            RedrawOne(today, force, nextPosition);
+    if (TodayShown())
+        RedrawOne(m_SkinData->m_Today, force, nextPosition);
 
     if (!monthChangeOnly && !visible && !m_SkinData->m_Windows.empty() && m_Config &&
         m_Config->m_CheckHiddenWindows.m_Value)
@@ -259,12 +240,8 @@ void CVantorelle::RedrawAll(bool force, bool monthChangeOnly)
     if (tooltip)
         tooltip->EnableTooltip(true);
     m_SnappingSuspended = false;
-    if (m_TrayIcon && trayTooltipShown && tooltip)
-    {
-        const wxPoint point = m_TrayIcon->GetIconPos();
-        if (point.x != -1 && point.y != -1)
-            tooltip->ShowTrayTooltip(point, (m_Config ? m_Config->m_TrayShowDurationSecs.m_Value : 0) * 1000);
-    }
+    if (trayTooltipShown)
+        ShowTrayTooltipAgain(tooltip);
     CLog::DebugArgs(L"Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
 }
 
@@ -293,19 +270,7 @@ bool CVantorelle::RedrawSome(const std::set<CWindowContainer*>& windows, bool wi
     };
     std::vector<CWindowContainer*> work(m_SkinData->m_Windows.begin(), m_SkinData->m_Windows.end());
     while (!work.empty())
-    {
-        CWindowContainer* current = work.front();
-        if (m_WindowManager)
-            for (int step = 0; step < c_MaxLinkSteps; ++step)
-            {
-                CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
-                if (!above)
-                    break;
-                current = above;
-            }
-        redraw(current);
-        work.erase(std::find(work.begin(), work.end(), current));
-    }
+        redraw(TakeNextInStack(work));
     if (todayShown)
         redraw(today);
     m_SnappingSuspended = false;
@@ -316,10 +281,7 @@ void CVantorelle::RedrawWindow(CWindowContainer* window)
 {
     if (!m_SkinData || !window)
         return;
-    CWindowContainer* today = m_SkinData->m_Today;
-    const bool todayShown =
-        today && (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN);
-    if (RedrawSome({window}, todayShown))
+    if (RedrawSome({window}, TodayShown()))
         RedrawAll(false, false);
 }
 
@@ -344,34 +306,21 @@ void CVantorelle::RedrawChanged()
     for (CWindowContainer* window : m_SkinData->m_Windows)
         if (window->ShowsChanged(changes))
             changed.insert(window);
-    CWindowContainer* today = m_SkinData->m_Today;
-    const bool todayShown =
-        today && (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN);
-    if (todayShown && today->ShowsChanged(changes))
-        changed.insert(today);
+    const bool todayShown = TodayShown();
+    if (todayShown && m_SkinData->m_Today->ShowsChanged(changes))
+        changed.insert(m_SkinData->m_Today);
 
-    if (m_SkinData->m_Alarm)
-        m_SkinData->m_Alarm->ShowWindowIfNecessary(true);
     CWindowTooltip* tooltip = m_SkinData->m_Tooltip;
     bool trayTooltipShown = false;
-    if (m_TrayIcon)
-    {
-        m_TrayIcon->UpdateIcon(m_RefreshInProgress);
-        if (m_DockIcon)
-            m_DockIcon->UpdateIcon(m_RefreshInProgress);
-        if (tooltip)
-        {
-            tooltip->DisableTooltip();
-            UpdateTrayTooltip(*tooltip, trayTooltipShown);
-            tooltip->EnableTooltip(true);
-        }
-    }
-    if (m_TrayIcon && trayTooltipShown && tooltip)
-    {
-        const wxPoint point = m_TrayIcon->GetIconPos();
-        if (point.x != -1 && point.y != -1)
-            tooltip->ShowTrayTooltip(point, (m_Config ? m_Config->m_TrayShowDurationSecs.m_Value : 0) * 1000);
-    }
+    // The tray tooltip is built again while tooltips are off.
+    const bool trayTooltip = m_TrayIcon && tooltip;
+    if (trayTooltip)
+        tooltip->DisableTooltip();
+    UpdateAlarmAndTray(tooltip, trayTooltipShown);
+    if (trayTooltip)
+        tooltip->EnableTooltip(true);
+    if (trayTooltipShown)
+        ShowTrayTooltipAgain(tooltip);
     if (changed.empty())
     {
         CLog::DebugArgs(L"Redrawing no window after a change: %i ms", static_cast<int>(watch.Time()));
@@ -384,6 +333,49 @@ void CVantorelle::RedrawChanged()
     // The windows linked below one that changed its size move with it.
     if (resized)
         RedrawAll(false, false);
+}
+
+CWindowContainer* CVantorelle::TakeNextInStack(std::vector<CWindowContainer*>& work) const
+{
+    CWindowContainer* current = work.front();
+    if (m_WindowManager)
+        for (int step = 0; step < c_MaxLinkSteps; ++step)
+        {
+            CWindowContainer* above = m_WindowManager->GetLinkedWindow(work, current);
+            if (!above)
+                break;
+            current = above;
+        }
+    work.erase(std::find(work.begin(), work.end(), current));
+    return current;
+}
+
+bool CVantorelle::TodayShown() const
+{
+    CWindowContainer* today = m_SkinData ? m_SkinData->m_Today : nullptr;
+    return today && (today->GetImpl().IsShown() || today->GetState() == WINDOW_STATE_SMART_HIDDEN);
+}
+
+void CVantorelle::UpdateAlarmAndTray(CWindowTooltip* tooltip, bool& trayTooltipShown)
+{
+    if (m_SkinData && m_SkinData->m_Alarm)
+        m_SkinData->m_Alarm->ShowWindowIfNecessary(true);
+    if (!m_TrayIcon)
+        return;
+    m_TrayIcon->UpdateIcon(m_RefreshInProgress);
+    if (m_DockIcon)
+        m_DockIcon->UpdateIcon(m_RefreshInProgress);
+    if (tooltip)
+        UpdateTrayTooltip(*tooltip, trayTooltipShown);
+}
+
+void CVantorelle::ShowTrayTooltipAgain(CWindowTooltip* tooltip)
+{
+    if (!m_TrayIcon || !tooltip)
+        return;
+    const wxPoint point = m_TrayIcon->GetIconPos();
+    if (point.x != -1 && point.y != -1)
+        tooltip->ShowTrayTooltip(point, (m_Config ? m_Config->m_TrayShowDurationSecs.m_Value : 0) * 1000);
 }
 
 void CVantorelle::UpdateTrayTooltip(CWindowTooltip& tooltip, bool& wasShown)
