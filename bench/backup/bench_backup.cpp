@@ -8,6 +8,7 @@
 // tick without a backup (target: every main-thread task under 50 ms), the
 // backup's total time, and the time the `zip` program takes to pack the same
 // files for comparison.
+#include "AllocatorTuning.h"
 #include "../../tests/calendar/FileCalendarStore.h"
 #include "../../tests/shell/ShellTestSupport.h"
 #include "BackupHelper.h"
@@ -17,9 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <wx/init.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -129,9 +133,15 @@ Ticks RunTicks(Program& program, Running running, int least)
     return ticks;
 }
 
+// Made for the first run and kept: it ends before the toolkit's clean-up,
+// which would wait for the calendar's handler thread it still runs.
+std::unique_ptr<Program> g_Program;
+
 void AutomaticBackup(benchmark::State& state)
 {
-    static Program program;
+    if (!g_Program)
+        g_Program.reset(new Program);
+    Program& program = *g_Program;
     for (auto _ : state)
     {
         wxFileName::Rmdir(program.Backups(), wxPATH_RMDIR_RECURSIVE);
@@ -173,3 +183,16 @@ void AutomaticBackup(benchmark::State& state)
 }
 BENCHMARK(AutomaticBackup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 } // namespace
+
+int main(int argc, char** argv)
+{
+    TuneAllocator();
+    wxInitializer wx;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    g_Program.reset();
+    benchmark::Shutdown();
+    return 0;
+}
