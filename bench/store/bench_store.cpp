@@ -2,7 +2,6 @@
 // taking in 10,000 parsed items (add, merge, flush), the 42 day queries of a
 // month view (a first view of the range and a repaint), and how a month
 // view grows from 10,000 to 100,000 items.
-#include "AllocatorTuning.h"
 #include "CalendarManager.h"
 #include "Generator.h"
 #include "PluginManager.h"
@@ -266,14 +265,3 @@ BENCHMARK(MonthViewRepaint)
     ->Args({10000, 90000})
     ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    TuneAllocator();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
