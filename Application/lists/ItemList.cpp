@@ -901,6 +901,9 @@ void CItemList::RowSet::Clear()
 {
     m_Created = false;
     m_NextCompare = 0;
+    m_Compared = false;
+    m_NextFit = 0;
+    m_NextCreate = 0;
     m_WithItems.clear();
     m_Substitutes.clear();
     m_LastDate = wxDateTime();
@@ -952,6 +955,24 @@ bool CItemList::CompareRows(RowSet& set, long long deadline, bool& same) const
     }
     same = true;
     return true;
+}
+
+CItemList::RowsApartState CItemList::FinishRowsApart(RowSet& set, long long deadline) const
+{
+    if (!set.m_Compared)
+    {
+        bool same = false;
+        if (!CompareRows(set, deadline, same))
+            return ROWS_APART_WORKING;
+        set.m_Compared = true;
+        if (same)
+            return ROWS_APART_SHOWN;
+    }
+    if (!FitRowsAhead(set, set.m_NextFit, deadline))
+        return ROWS_APART_WORKING;
+    bool created = false;
+    CreateRowsAhead(set, set.m_NextCreate, deadline, created);
+    return created ? ROWS_APART_READY : ROWS_APART_WORKING;
 }
 
 bool CItemList::SameRow(const CItemGroupItem* shown, const CItemGroupItem* made)

@@ -359,8 +359,13 @@ protected:
         std::vector<size_t> m_WithItems;
         wxDateTime m_LastDate;
         std::vector<std::pair<wxString, wxString>> m_Substitutes;
-        // The rows compared with the shown ones so far (CompareRows).
+        // How far the set's ending stands (FinishRowsApart): the rows
+        // compared with the shown ones, whether all are, and the rows fitted
+        // and created ahead.
         size_t m_NextCompare = 0;
+        bool m_Compared = false;
+        size_t m_NextFit = 0;
+        size_t m_NextCreate = 0;
         RowSet() = default;
         RowSet(const RowSet&) = delete;
         RowSet& operator=(const RowSet&) = delete;
@@ -388,6 +393,16 @@ protected:
     // The set's rows become the list's (SwapRows); rows created ahead are
     // not created again by the next Create unless it expands again.
     void TakeRows(RowSet& set);
+    // Ends rows made apart from the shown ones, until the step is used up:
+    // compares them with the rows shown, then fits and creates them ahead
+    // of the layout that shows them, which then only places them.
+    enum RowsApartState
+    {
+        ROWS_APART_WORKING, // not done yet
+        ROWS_APART_SHOWN,   // the same rows as shown
+        ROWS_APART_READY    // other rows, fitted and created
+    };
+    RowsApartState FinishRowsApart(RowSet& set, long long deadline) const;
     // Compares the set's rows with those shown, from where the comparison
     // stands, until the clock passes the deadline (after some rows at
     // least) or the answer is known; true when it is, with same telling

@@ -109,9 +109,6 @@ struct CItemListEvent::StepBuild
     RowSet m_Rows;
     RowState m_RowState;
     bool m_RowsDone = false;
-    bool m_Compared = false;
-    size_t m_NextFit = 0;
-    size_t m_NextCreate = 0;
     bool m_Complete = false;
 };
 
@@ -635,28 +632,18 @@ bool CItemListEvent::RunSteps(long long deadline)
             return false;
         build.m_RowsDone = true;
     }
-    if (!build.m_Compared)
+    switch (FinishRowsApart(build.m_Rows, deadline))
     {
-        bool same = false;
-        if (!CompareRows(build.m_Rows, deadline, same))
-            return false;
-        build.m_Compared = true;
+    case ROWS_APART_WORKING:
+        return false;
+    case ROWS_APART_SHOWN:
         // The same rows as shown: they stand, and the window is not laid out
         // again for the build.
-        if (same)
-        {
-            AdoptBuild();
-            return true;
-        }
+        AdoptBuild();
+        return true;
+    case ROWS_APART_READY:
+        break;
     }
-    // Fitted and created ahead, the rows cost the layout that shows them
-    // only their placing.
-    if (!FitRowsAhead(build.m_Rows, build.m_NextFit, deadline))
-        return false;
-    bool created = false;
-    CreateRowsAhead(build.m_Rows, build.m_NextCreate, deadline, created);
-    if (!created)
-        return false;
     build.m_Complete = true;
     return true;
 }

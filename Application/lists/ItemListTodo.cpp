@@ -269,9 +269,6 @@ struct CItemListTodo::StepBuild
     RowState m_RowState;
     bool m_RowsStarted = false;
     bool m_RowsDone = false;
-    bool m_Compared = false;
-    size_t m_NextFit = 0;
-    size_t m_NextCreate = 0;
     bool m_Complete = false;
     wxDateTime m_LatestOverdue;
     wxDateTime m_EarliestNotOverdue;
@@ -572,28 +569,18 @@ bool CItemListTodo::RunSteps(long long deadline)
         build.m_RowsDone = true;
         ClearBuildLooks();
     }
-    if (!build.m_Compared)
+    switch (FinishRowsApart(build.m_Rows, deadline))
     {
-        bool same = false;
-        if (!CompareRows(build.m_Rows, deadline, same))
-            return false;
-        build.m_Compared = true;
+    case ROWS_APART_WORKING:
+        return false;
+    case ROWS_APART_SHOWN:
         // The same rows as shown: they stand, and the window is not laid out
         // again for the build.
-        if (same)
-        {
-            AdoptBuild();
-            return true;
-        }
+        AdoptBuild();
+        return true;
+    case ROWS_APART_READY:
+        break;
     }
-    // Fitted and created ahead, the rows cost the layout that shows them
-    // only their placing.
-    if (!FitRowsAhead(build.m_Rows, build.m_NextFit, deadline))
-        return false;
-    bool created = false;
-    CreateRowsAhead(build.m_Rows, build.m_NextCreate, deadline, created);
-    if (!created)
-        return false;
     build.m_Complete = true;
     return true;
 }
