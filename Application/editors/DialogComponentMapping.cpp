@@ -227,7 +227,18 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wx
     }
     if (m_Calendar)
     {
-        if (!m_FromReadOnlyCalendar || m_ItemReadOnly)
+        if (m_FromReadOnlyCalendar && m_ItemReadOnly)
+        {
+            // None of its calendars can be written: the box names the
+            // item's own calendar, never another one of the list.
+            wxString own;
+            for (CCalendarHandler* handler : item->m_Calendars)
+                if (handler && own.empty())
+                    own = handler->m_Name;
+            m_Calendar->SetSelection(wxNOT_FOUND);
+            m_Calendar->ChangeValue(own);
+        }
+        else if (!m_FromReadOnlyCalendar)
         {
             const int found = GetEnabledCalendars().Index(writable.BeforeFirst(';'), true);
             if (m_Calendar->GetCount() > 0)
