@@ -126,11 +126,7 @@ void TakeParts(icalcomponent* item, icalcomponent* theirs, const std::set<std::s
             icalcomponent_add_property(item, icalproperty_new_clone(property));
     if (!parts.count("VALARM"))
         return;
-    std::vector<icalcomponent*> alarms;
-    for (icalcomponent* alarm = icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(item, ICAL_VALARM_COMPONENT))
-        alarms.push_back(alarm);
-    for (icalcomponent* alarm : alarms)
+    while (icalcomponent* alarm = icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT))
     {
         icalcomponent_remove_component(item, alarm);
         icalcomponent_free(alarm);
