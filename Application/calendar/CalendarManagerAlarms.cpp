@@ -352,6 +352,18 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
         icalcomponent_add_property(component, icalproperty_new_completed(CTimeConverter::IcalTimeFromDateTime(
                                                   when, false, nullptr)));
     };
+    // A one-off task that is not completed has no completion: other programs
+    // read a COMPLETED date (or a progress of 100) as done, whatever STATUS
+    // says. A recurring task keeps it: it tells which occurrences are done.
+    const bool oneOff = !CCalendarManager::HasRecurrence(component);
+    if (status != ICAL_STATUS_COMPLETED && oneOff)
+    {
+        while (icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY))
+            removeFirst(ICAL_COMPLETED_PROPERTY);
+        icalproperty* progress = icalcomponent_get_first_property(component, ICAL_PERCENTCOMPLETE_PROPERTY);
+        if (progress && icalproperty_get_percentcomplete(progress) >= 100)
+            removeFirst(ICAL_PERCENTCOMPLETE_PROPERTY);
+    }
     if (status == ICAL_STATUS_NONE)
     {
         removeFirst(ICAL_STATUS_PROPERTY);
@@ -368,7 +380,10 @@ void CCalendarManager::SetComponentStatus(icalcomponent* component, icalproperty
     }
     if (status != ICAL_STATUS_COMPLETED)
         return;
-    if (!CCalendarManager::HasRecurrence(component))
+    // Done is all done: a progress the task had becomes 100; none is added.
+    if (icalproperty* progress = icalcomponent_get_first_property(component, ICAL_PERCENTCOMPLETE_PROPERTY))
+        icalproperty_set_percentcomplete(progress, 100);
+    if (oneOff)
     {
         setCompleted(time.IsValid() ? time : CClock::Now());
         return;

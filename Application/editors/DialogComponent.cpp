@@ -148,6 +148,7 @@ CDialogComponent::~CDialogComponent()
     for (icalcomponent* alarm : m_KeptAlarms)
         icalcomponent_free(alarm);
     m_KeptAlarms.clear();
+    SetBase(nullptr);
     if (--g_OpenEditors == 0)
         ClearCategoryBitmaps();
 }

@@ -14,8 +14,10 @@
 
 #include <libical/ical.h>
 
-#include <memory>
 #include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class CBitmapPanel;
@@ -384,6 +386,23 @@ protected:
     void SaveItem(wxCommandEvent& event);
     icalcomponent_kind GetItemKind() const { return m_IsTodo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT; }
 
+    // A copy of a stored item (with its calendars) that the editor reads
+    // its fields from: reading may show message boxes, and while one is
+    // open the store may drop or replace the item.
+    class CItemCopy
+    {
+    public:
+        explicit CItemCopy(const CalendarComponent* item);
+        ~CItemCopy();
+        CItemCopy(const CItemCopy&) = delete;
+        CItemCopy& operator=(const CItemCopy&) = delete;
+        // Null when the item or its component was null.
+        CalendarComponent* Get() const { return m_Item.get(); }
+
+    private:
+        std::unique_ptr<CalendarComponent> m_Item;
+    };
+
     // Fills the common fields from a stored item; `date` is the occurrence
     // the editor was opened on, or null.
     void InitializeFromComponent(CalendarComponent* item, const wxDateTime* date);
@@ -532,6 +551,23 @@ protected:
     bool m_HadDuration = false;
     // The main information row shows the reason of a refused write.
     wxString m_WriteFailure;
+    // The item as the editor last knew it in the store (read, or written by
+    // the editor), owned: the editor keeps no pointer into the store, only
+    // the UID and this copy, and a save looks the item up again. The copy
+    // tells another program's changes from the user's, and is what a save
+    // starts from when the item was deleted elsewhere.
+    icalcomponent* m_Base = nullptr;
+    void SetBase(icalcomponent* stored);
+    // The item is built from m_Base, not from the stored copy.
+    bool m_BuildFromBase = false;
+    // The user dropped the edit of an item another program deleted: the
+    // editor closes without saving.
+    bool m_EditDropped = false;
+    // Before a save: when another program deleted the item, or changed a
+    // field the user changed too, the user is asked. False when the save
+    // does not go on (back to editing, or the edit dropped). `theirs` gets
+    // the stored copy, owned, when the user takes its `parts`.
+    bool CheckOutsideChanges(icalcomponent*& theirs, std::set<std::string>& parts);
 
     // Keeps the fields of a read-only item, or of one from a read-only
     // calendar, from being edited.

@@ -2,6 +2,7 @@
 // into the fields and written back, only where the user changed them.
 #include "DialogComponent.h"
 
+#include "CalendarComponent.h"
 #include "CalendarManager.h"
 #include "Clock.h"
 #include "Config.h"
@@ -99,9 +100,13 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     {
         // The stored item is the base, so that what the editor does not
         // show stays as it is.
-        CalendarComponent* stored = store->GetComponent(m_Uid);
+        CalendarComponent* stored = m_BuildFromBase ? nullptr : store->GetComponent(m_Uid);
         if (stored && stored->m_Component)
             component = CCalendarManager::CloneForCalendar(stored->m_Component);
+        else if (m_Base)
+            // Gone from the store (deleted elsewhere and saved again): the
+            // item as the editor knew it keeps what the fields do not show.
+            component = icalcomponent_new_clone(m_Base);
     }
     // Everything is written into a new component; into the stored item's
     // copy only what the user changed since it was read or saved.
@@ -173,11 +178,32 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     return component;
 }
 
+CDialogComponent::CItemCopy::CItemCopy(const CalendarComponent* item)
+{
+    if (item && item->m_Component)
+        m_Item = std::make_unique<CalendarComponent>(icalcomponent_new_clone(item->m_Component), item->m_Calendars, 0);
+}
+
+CDialogComponent::CItemCopy::~CItemCopy()
+{
+    // The record does not free its component.
+    if (m_Item)
+        icalcomponent_free(m_Item->m_Component);
+}
+
+void CDialogComponent::SetBase(icalcomponent* stored)
+{
+    if (m_Base)
+        icalcomponent_free(m_Base);
+    m_Base = stored ? CCalendarManager::CloneForCalendar(stored) : nullptr;
+}
+
 void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wxDateTime*)
 {
     icalcomponent* component = item ? item->m_Component : nullptr;
     if (!component)
         return;
+    SetBase(component);
     m_ItemReadOnly = CUtil::IsReadOnly(component, this, true);
     m_DeleteAllowed = true;
     m_DescriptionLocked = CUtil::GetXProperty(component, "X-VANTORELLE-DISABLE-DESCRIPTION") == "1";
@@ -201,7 +227,18 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wx
     }
     if (m_Calendar)
     {
-        if (!m_FromReadOnlyCalendar || m_ItemReadOnly)
+        if (m_FromReadOnlyCalendar && m_ItemReadOnly)
+        {
+            // None of its calendars can be written: the box names the
+            // item's own calendar, never another one of the list.
+            wxString own;
+            for (CCalendarHandler* handler : item->m_Calendars)
+                if (handler && own.empty())
+                    own = handler->m_Name;
+            m_Calendar->SetSelection(wxNOT_FOUND);
+            m_Calendar->ChangeValue(own);
+        }
+        else if (!m_FromReadOnlyCalendar)
         {
             const int found = GetEnabledCalendars().Index(writable.BeforeFirst(';'), true);
             if (m_Calendar->GetCount() > 0)
@@ -216,7 +253,18 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wx
 
     wxString attachment;
     CUtil::GetProperty(component, ICAL_ATTACH_PROPERTY, attachment);
-    if (!attachment.empty())
+    icalproperty* attach = icalcomponent_get_first_property(component, ICAL_ATTACH_PROPERTY);
+    icalattach* value = attach ? icalproperty_get_attach(attach) : nullptr;
+    if (value && !icalattach_get_is_url(value))
+    {
+        // Data kept in the item itself (base64) names no file: it is shown
+        // by its media type. The property stays unless the user removes it.
+        const char* type = icalproperty_get_parameter_as_string(attach, "FMTTYPE");
+        m_AttachmentFile = wxFileName(wxString(), "attachment");
+        m_ShownAttachment = m_AttachmentFile.GetFullPath();
+        EditorWidgets::SetLinkLabel(m_AttachmentLink, type && *type ? wxString::FromUTF8(type) : _("attachment"));
+    }
+    else if (!attachment.empty())
     {
         ShowAttachment(CUtil::GetFileNameFromURI(attachment));
         m_ShownAttachment = m_AttachmentFile.GetFullName().empty() ? wxString() : m_AttachmentFile.GetFullPath();

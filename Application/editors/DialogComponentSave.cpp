@@ -9,6 +9,7 @@
 #include "CalendarManager.h"
 #include "Config.h"
 #include "CoreServices.h"
+#include "EditConflict.h"
 #include "EditorServices.h"
 #include "CustomEvent.h"
 #include "Log.h"
@@ -77,7 +78,13 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
     }
 
     m_WriteRefused = false;
+    m_EditDropped = false;
     OnSave(event);
+    if (m_EditDropped)
+    {
+        CloseWindow();
+        return;
+    }
     // A calendar that refused the item at once (it cannot be written) keeps
     // the editor open: closing it would lose the change.
     if (m_WriteRefused)
@@ -165,16 +172,114 @@ void CDialogComponent::SaveItem(wxCommandEvent& event)
         return;
     }
     m_WriteRefused = false;
+    m_EditDropped = false;
+    icalcomponent* theirs = nullptr;
+    std::set<std::string> taken;
+    if (!CheckOutsideChanges(theirs, taken))
+    {
+        EnableMenuItems();
+        return;
+    }
     icalcomponent* component = CreateComponent(GetItemKind(), FindCalendarTimezone());
+    if (theirs)
+    {
+        EditConflict::TakeParts(component, theirs, taken);
+        icalcomponent_free(theirs);
+    }
     if (component)
         AddComponent(component);
+    if (!m_WriteRefused)
+        if (CCalendarManager* store = EditorStore())
+            if (CalendarComponent* stored = store->GetComponent(m_Uid))
+                SetBase(stored->m_Component);
     CDialogComponent::OnSave(event);
     EnableMenuItems();
 }
 
+bool CDialogComponent::CheckOutsideChanges(icalcomponent*& theirs, std::set<std::string>& parts)
+{
+    CCalendarManager* store = EditorStore();
+    if (!m_Base || m_Uid.empty() || !store)
+        return true;
+    CalendarComponent* stored = store->GetComponent(m_Uid);
+    if (!stored || !stored->m_Component)
+    {
+        CSaveQuestion question(this,
+                               m_IsTodo ? _("The task was deleted by another program.")
+                                        : _("The event was deleted by another program."),
+                               _("Do you want to save it again or drop your changes?"),
+                               {{wxID_YES, _("Save &again")}, {wxID_NO, _("&Drop changes")}});
+        const int answer = question.Ask();
+        if (answer == wxID_YES)
+            return true;
+        if (answer == wxID_NO)
+        {
+            m_EditDropped = true;
+            m_Changes = 0;
+        }
+        else
+            m_WriteRefused = true;
+        return false;
+    }
+    // Compared on copies: the question below lets the store drop its own.
+    icalcomponent* now = CCalendarManager::CloneForCalendar(stored->m_Component);
+    std::set<std::string> conflicts;
+    if (!EditConflict::ChangedParts(m_Base, now).empty())
+    {
+        m_BuildFromBase = true;
+        icalcomponent* mine = CreateComponent(GetItemKind(), FindCalendarTimezone());
+        m_BuildFromBase = false;
+        conflicts = EditConflict::Conflicts(m_Base, mine, now);
+        if (mine)
+            icalcomponent_free(mine);
+    }
+    if (conflicts.empty())
+    {
+        // What only the other program changed stays: the save starts from
+        // the stored copy and writes only what the user changed.
+        icalcomponent_free(now);
+        return true;
+    }
+    wxString fields;
+    for (const wxString& name : EditConflict::FieldNames(conflicts))
+        fields += (fields.empty() ? wxString() : wxString(", ")) + name;
+    CSaveQuestion question(this, _("Another program changed the item while you edited it."),
+                           wxString::Format(_("It changed what you changed too: %s.\n\nDo you want to keep your "
+                                              "changes, take the other program's, or go on editing?"),
+                                            fields),
+                           {{wxID_YES, _("&Keep mine")}, {wxID_NO, _("&Take theirs")}, {wxID_CANCEL, _("&Go on editing")}});
+    const int answer = question.Ask();
+    if ((answer == wxID_YES || answer == wxID_NO) && !store->GetComponent(m_Uid))
+    {
+        // Deleted while the question was open: that is asked next.
+        icalcomponent_free(now);
+        return CheckOutsideChanges(theirs, parts);
+    }
+    if (answer == wxID_YES)
+    {
+        icalcomponent_free(now);
+        return true;
+    }
+    if (answer == wxID_NO)
+    {
+        theirs = now;
+        parts = conflicts;
+        return true;
+    }
+    // The user has seen the other program's version: a later save writes
+    // the fields over it.
+    SetBase(now);
+    icalcomponent_free(now);
+    m_WriteRefused = true;
+    return false;
+}
+
 void CDialogComponent::OnSaveMenu(wxCommandEvent& event)
 {
+    m_EditDropped = false;
     OnSave(event);
+    if (m_EditDropped)
+        CloseWindow();
 }
 
 void CDialogComponent::OnSaveAsNew(wxCommandEvent& event)

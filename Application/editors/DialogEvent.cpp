@@ -49,8 +49,9 @@ CDialogEvent::CDialogEvent(CalendarComponent* item, const wxDateTime* date, bool
 
     InitializeControls();
 
-    if (item && item->m_Component)
-        InitializeFromEvent(item, date);
+    const CItemCopy copy(item);
+    if (copy.Get())
+        InitializeFromEvent(copy.Get(), date);
     else if (date)
     {
         for (wxWindow* window : {static_cast<wxWindow*>(m_TimeZoneCaption), static_cast<wxWindow*>(m_TimeZone)})
@@ -303,7 +304,8 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     const wxDateTime end = allDay ? CTimeConverter::AddLocalDays(shownEnd, 1) : shownEnd;
     CLog::DateTime(LOG_DEBUG, "Event start:", start, false);
 
-    if (m_NewOnDate && !(m_Repeat && m_Repeat->IsChecked()))
+    // Asked once, on the build that is saved.
+    if (m_NewOnDate && !m_BuildFromBase && !(m_Repeat && m_Repeat->IsChecked()))
         AskForYearlyRecurrence(component);
 
     const bool formChanged = allDay != m_Shown.m_AllDay;

@@ -81,8 +81,9 @@ CDialogTodo::CDialogTodo(CalendarComponent* item, eTodoListSorting sortKey, cons
 
     InitializeControls();
 
-    if (item && item->m_Component)
-        InitializeFromTodo(item);
+    const CItemCopy copy(item);
+    if (copy.Get())
+        InitializeFromTodo(copy.Get());
     else
     {
         for (wxWindow* window : {static_cast<wxWindow*>(m_TimeZoneCaption), static_cast<wxWindow*>(m_TimeZone)})

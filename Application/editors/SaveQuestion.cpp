@@ -18,6 +18,15 @@ CSaveQuestion::CSaveQuestion(wxWindow* parent, bool canSave)
     AddMessage(wxICON_QUESTION, _("Do you want to save the changes?"), _("You have made some changes to the fields."));
 }
 
+CSaveQuestion::CSaveQuestion(wxWindow* parent, const wxString& heading, const wxString& text,
+                             std::initializer_list<Button> buttons)
+    : CDialogMessage(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+{
+    for (const Button& button : buttons)
+        AddButton(button.m_Id, button.m_Label, true);
+    AddMessage(wxICON_QUESTION, heading, text);
+}
+
 int CSaveQuestion::Ask()
 {
     const int answer = ShowModal();

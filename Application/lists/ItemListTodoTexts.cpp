@@ -80,7 +80,8 @@ void CItemListTodo::AddTaskStatusMenu(wxMenu* menu, CalendarComponent* task)
     if (status == ICAL_STATUS_INPROCESS)
         CUtil::GetProperty(component, ICAL_PERCENTCOMPLETE_PROPERTY, percent);
 
-    CContextMenu::AppendMenuItem(menu, ID_STATUS_NONE, _("None"), wxEmptyString, wxEmptyString, true, nullptr);
+    wxMenuItem* none =
+        CContextMenu::AppendMenuItem(menu, ID_STATUS_NONE, _("None"), wxEmptyString, wxEmptyString, true, nullptr);
     wxMenuItem* needsAction = CContextMenu::AppendMenuItem(menu, ID_STATUS_NEEDS_ACTION, _("Needs Action"),
                                                            wxEmptyString, wxEmptyString, true, nullptr);
 
@@ -124,4 +125,7 @@ void CItemListTodo::AddTaskStatusMenu(wxMenu* menu, CalendarComponent* task)
         needsAction->Check(true);
     else if (status == ICAL_STATUS_CANCELLED)
         cancelled->Check(true);
+    else if (status != ICAL_STATUS_INPROCESS)
+        // No status of a task's own (as the task list's status text says).
+        none->Check(true);
 }

@@ -537,7 +537,9 @@ icalcomponent* CControlWindow::HandleTaskStatus(CalendarComponent* task, int id,
         }
         IShellApplication* application = GetShellApplication();
         CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
-        if (alarms)
+        // A task without alarms (none of its own, none its calendars give
+        // it) gets no acknowledgement stamp: there is nothing to dismiss.
+        if (alarms && !task->m_Alarms.empty())
             alarms->SetAlarmDismissTime(dismiss, clone, zone);
         DismissFromAlarmWindow(CUtil::GetGUID(task->m_Component));
     }

@@ -336,6 +336,51 @@ TEST(StoreTasks, SettingStatuses)
     icalcomponent_free(task);
 }
 
+// A one-off task that is not completed has no completion date or 100 %
+// left for other programs to read as done; a recurring task keeps its
+// COMPLETED, which says which occurrences are done.
+TEST(StoreTasks, AStatusOtherThanCompletedTakesTheCompletionOfAOneOffTask)
+{
+    const std::string done = "STATUS:COMPLETED\nCOMPLETED:20240101T000000Z\nPERCENT-COMPLETE:100\n";
+    const struct
+    {
+        const char* name;
+        std::string body;
+        icalproperty_status status;
+        bool completedKept;
+        const char* percent; // PERCENT-COMPLETE afterwards, "" for none
+    } cases[] = {
+        {"needs action", done, ICAL_STATUS_NEEDSACTION, false, ""},
+        {"cancelled", done, ICAL_STATUS_CANCELLED, false, ""},
+        {"in process", done, ICAL_STATUS_INPROCESS, false, "30"},
+        {"none", done, ICAL_STATUS_NONE, false, ""},
+        {"a progress below 100 stays", "STATUS:NEEDS-ACTION\nPERCENT-COMPLETE:60\n", ICAL_STATUS_CANCELLED, false,
+         "60"},
+        {"recurring", "RRULE:FREQ=DAILY\n" + done, ICAL_STATUS_NEEDSACTION, true, "100"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        icalcomponent* task = icalcomponent_new_from_string(
+            ("BEGIN:VTODO\nUID:t\nDUE:20240101T100000Z\n" + c.body + "END:VTODO\n").c_str());
+        CCalendarManager::SetComponentStatus(task, c.status, 30, wxInvalidDateTime, nullptr);
+        EXPECT_EQ(icalcomponent_get_first_property(task, ICAL_COMPLETED_PROPERTY) != nullptr, c.completedKept);
+        icalproperty* percent = icalcomponent_get_first_property(task, ICAL_PERCENTCOMPLETE_PROPERTY);
+        EXPECT_EQ(percent ? std::to_string(icalproperty_get_percentcomplete(percent)) : std::string(), c.percent);
+        icalcomponent_free(task);
+    }
+    // Completed: a progress becomes 100, none is added.
+    for (const char* body : {"PERCENT-COMPLETE:40\n", ""})
+    {
+        icalcomponent* task =
+            icalcomponent_new_from_string((std::string("BEGIN:VTODO\nUID:t\n") + body + "END:VTODO\n").c_str());
+        CCalendarManager::SetComponentStatus(task, ICAL_STATUS_COMPLETED, 0, wxInvalidDateTime, nullptr);
+        icalproperty* percent = icalcomponent_get_first_property(task, ICAL_PERCENTCOMPLETE_PROPERTY);
+        EXPECT_EQ(percent ? icalproperty_get_percentcomplete(percent) : -1, *body ? 100 : -1) << body;
+        icalcomponent_free(task);
+    }
+}
+
 TEST(StoreTasks, CompletingARecurringTaskCompletesEveryOccurrenceUpToNow)
 {
     // At 08:00, a daily task due at 10:00 whose DUE lies five days back.

@@ -148,6 +148,10 @@ protected:
                         shown.disabled.push_back(id);
                 }
                 m_Shown.push_back(shown);
+                // What happens elsewhere while the box is open (its modal
+                // loop runs the program's events).
+                if (m_WhileShown)
+                    m_WhileShown(shown);
                 if (m_Answers.empty())
                     return 5101;
                 const int answer = m_Answers.front();
@@ -372,4 +376,5 @@ protected:
     bool m_Installed = false;
     std::deque<int> m_Answers;
     std::vector<Shown> m_Shown;
+    std::function<void(const Shown&)> m_WhileShown;
 };

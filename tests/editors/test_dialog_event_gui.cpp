@@ -966,3 +966,34 @@ TEST_F(EditorPictures, TheEditorOfANewAndOfAnExistingEventIsDrawn)
     }
 }
 } // namespace
+
+// An event of a read-only calendar is shown, not edited: the calendar box
+// never names another calendar (a writable one the item is not in). A
+// read-only item names its own calendar; an item that could be copied
+// elsewhere names none until the user picks one.
+TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
+{
+    std::string readOnly = ForeignEvent();
+    readOnly.replace(readOnly.find("UID:foreign-1@example.org"), 25,
+                     "UID:locked-1@example.org\r\nX-VANTORELLE-READONLY:1");
+    Install({{"Home", ""}, {"Shared", ForeignEvent() + readOnly}}, "", {"Shared"});
+    const struct
+    {
+        const char* uid;
+        const char* shown;
+    } cases[] = {{"foreign-1@example.org", ""}, {"locked-1@example.org", "Shared"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        CDialogComponent* editor = Open(c.uid);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->IsFromReadOnlyCalendar());
+        wxComboBox* calendar = Field<wxComboBox>(editor, C::ID_CALENDAR);
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->GetValue(), c.shown);
+        EXPECT_EQ(editor->GetSelectedCalendars(), c.shown);
+        EXPECT_FALSE(calendar->IsEnabled());
+        editor->Destroy();
+        Pump([] { return false; }, 50);
+    }
+}

@@ -635,3 +635,39 @@ TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
     chooser.Hide();
 }
 } // namespace
+
+// An attachment kept in the item itself (base64 data, no file) is labelled
+// by its media type, or "attachment" without one, never by a piece of its
+// data; saving another field leaves it as it was.
+TEST_F(ItemPages, AnInlineAttachmentIsLabelledByItsMediaType)
+{
+    const std::string data = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const struct
+    {
+        const char* uid;
+        const char* parameters;
+        const char* label;
+    } cases[] = {{"inline-png", ";FMTTYPE=image/png", "image/png"}, {"inline-plain", "", "attachment"}};
+    std::string items;
+    for (const auto& c : cases)
+        items += std::string("BEGIN:VEVENT\r\nUID:") + c.uid +
+                 "\r\nDTSTAMP:20260301T090000Z\r\nDTSTART:20260312T100000Z\r\nDTEND:20260312T110000Z\r\n"
+                 "SUMMARY:Scan\r\nATTACH" +
+                 c.parameters + ";ENCODING=BASE64;VALUE=BINARY:" + data + "\r\nEND:VEVENT\r\n";
+    Install({{"Home", items}});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        const std::vector<std::string> before = Named(ItemLines(File("Home"), c.uid), "ATTACH");
+        ASSERT_EQ(before.size(), 1u);
+        CDialogComponent* editor = Open(c.uid);
+        ASSERT_NE(editor, nullptr);
+        wxWindow* link = editor->GetField(C::ID_ADD_ATTACHMENT);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(Narrow(link->GetLabel()), c.label);
+        Type(editor, C::ID_SUMMARY, "Scan, signed");
+        ASSERT_TRUE(SaveAndWait(editor, "Home"));
+        EXPECT_EQ(Named(ItemLines(File("Home"), c.uid), "ATTACH"), before);
+        ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
+    }
+}

@@ -1293,6 +1293,31 @@ TEST_F(TodoMenus, CompletedToNowOnlyForRecurringTasksThatAreDue)
     }
 }
 
+TEST_F(TodoMenus, TheStatusItemOfTheTasksOwnStatusIsTicked)
+{
+    Task("none", "No status");
+    Task("needs", "Needs action", "STATUS:NEEDS-ACTION\r\n");
+    Task("done", "Done", "STATUS:COMPLETED\r\nCOMPLETED:20260601T100000Z\r\n");
+    Task("dropped", "Dropped", "STATUS:CANCELLED\r\n");
+    Task("working", "Working", "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:20\r\n");
+    const struct
+    {
+        const char* uid;
+        int ticked;
+    } cases[] = {{"none", ID_STATUS_NONE},
+                 {"needs", ID_STATUS_NEEDS_ACTION},
+                 {"done", ID_STATUS_COMPLETED},
+                 {"dropped", ID_STATUS_CANCELLED},
+                 {"working", ID_STATUS_IN_PROGRESS + 2}};
+    for (const auto& entry : cases)
+    {
+        Open(entry.uid);
+        for (int id : {int(ID_STATUS_NONE), int(ID_STATUS_NEEDS_ACTION), int(ID_STATUS_COMPLETED), int(ID_STATUS_CANCELLED),
+                       ID_STATUS_IN_PROGRESS + 2})
+            EXPECT_EQ(Checked(id), id == entry.ticked) << entry.uid << " " << id;
+    }
+}
+
 TEST_F(TodoMenus, SortSubmenusFollowTheKeys)
 {
     Task("a", "Alpha");

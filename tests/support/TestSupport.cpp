@@ -77,6 +77,8 @@ FakeCoreServices::~FakeCoreServices()
 int FakeCoreServices::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
 {
     m_Messages.push_back({"question", title, message, 0, parent, {}, {}});
+    if (m_WhileAsked)
+        m_WhileAsked(title);
     return m_QuestionAnswer;
 }
 

@@ -99,6 +99,9 @@ public:
     std::vector<ShownMessage> m_Messages;
     // The button a question box answers with (5103 Yes, 5104 No).
     int m_QuestionAnswer = 5104;
+    // Runs while a question is asked, as the program's events would run in
+    // the box's modal loop.
+    std::function<void(const wxString& title)> m_WhileAsked;
     // The button a message box answers with.
     int m_MessageAnswer = 5100;
     // The button a box of the caller's own buttons answers with.

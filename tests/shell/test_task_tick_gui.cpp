@@ -1,0 +1,191 @@
+// Ticking a task's box and taking it back, on a task file as KDE writes it
+// (its own properties, a parent task, a date-only due): the commands the
+// task list's check box gives go to the control window, the calendar's
+// worker writes the file, and python3's icalendar module reads it back.
+// Taken back, the task is open for every other program: no completion
+// date, no progress of 100, no alarm stamps, and nothing else changed.
+#include "../calendar/FileCalendarStore.h"
+#include "Clock.h"
+#include "CommandIds.h"
+#include "ControlWindow.h"
+#include "ShellTestSupport.h"
+#include "TaskManager.h"
+#include "TimeConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+const char* const c_Child = "libkcal-1907712305.421";
+const char* const c_Parent = "libkcal-1907712305.420";
+const std::string c_Extra = "PRIORITY DTSTAMP CREATED SEQUENCE CATEGORIES X-MOZ-LASTACK "
+                            "X-KDE-KTIMETRACKER-TOTALTASKTIME X-KDE-KTIMETRACKER-BCTYPE";
+
+// The unfolded lines of the file, each item's lines prefixed by its UID.
+std::vector<std::string> ItemLines(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> all;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == ' ' && !all.empty())
+            all.back() += line.substr(1);
+        else
+            all.push_back(line);
+    }
+    std::vector<std::string> lines;
+    std::vector<std::string> item;
+    for (const std::string& each : all)
+    {
+        if (each == "BEGIN:VTODO")
+            item.clear();
+        item.push_back(each);
+        if (each == "END:VTODO")
+        {
+            std::string uid;
+            for (const std::string& property : item)
+                if (property.compare(0, 4, "UID:") == 0)
+                    uid = property.substr(4);
+            for (const std::string& property : item)
+                lines.push_back(uid + " " + property);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class TaskTick : public testing::Test, protected FileCalendarStore
+{
+protected:
+    TaskTick() : FileCalendarStore(&m_Alarms) {}
+
+    void SetUp() override
+    {
+        m_Clock = std::make_unique<ScopedClock>(wxDateTime(10, wxDateTime::Mar, 2026, 10, 0));
+        CTimeConverter::Initialize();
+        m_Path = m_Services.m_Root.Path() + "kde.ics";
+        m_Original = ReadFile(wxString(VT_TEST_DATA) + "/shell/kde-tasks.ics");
+        ASSERT_TRUE(WriteFile(m_Path, m_Original));
+        ASSERT_TRUE(InstallCalendars(m_Services, {{"KDE", m_Path}}));
+        m_Application.m_Store = &m_Store;
+        m_Application.m_Alarms = &m_Alarms;
+        m_Application.m_Tasks = &m_Tasks;
+        m_Control = new CControlWindow;
+        m_Services.m_ControlWindow = m_Control;
+        m_Store.Clear(wxString(), false);
+        ASSERT_TRUE(m_Store.FindHandler("KDE")->Read());
+        ASSERT_TRUE(Pump([&] { return Arrived() >= 2; }));
+        bool written = true;
+        m_Store.FlushComponents(written);
+        ASSERT_NE(m_Store.GetComponent(c_Child), nullptr);
+    }
+
+    void TearDown() override
+    {
+        RemoveCalendars(m_Services);
+        m_Services.m_ControlWindow = nullptr;
+        delete m_Control;
+        CTimeConverter::Clear();
+    }
+
+    bool Pump(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
+        {
+            wxTheApp->ProcessPendingEvents();
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // The command the task list's check box posts for the task, carried
+    // out; true once the file was written anew.
+    bool Click(int id, const wxString& uid)
+    {
+        const std::string before = ReadFile(m_Path);
+        m_Control->m_MenuGUIDs.clear();
+        m_Control->m_MenuGUIDs.Add(uid);
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_Control->OnCommand(event);
+        return Pump([&] { return ReadFile(m_Path) != before; });
+    }
+
+    std::unique_ptr<ScopedTimeZone> m_TimeZone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
+    std::unique_ptr<ScopedClock> m_Clock;
+    FakeCoreServices m_Services;
+    FakeShellApplication m_Application;
+    CAlarmManager m_Alarms;
+    CTaskManager m_Tasks;
+    CControlWindow* m_Control = nullptr;
+    wxString m_Path;
+    std::string m_Original;
+};
+} // namespace
+
+TEST_F(TaskTick, TickedAndTakenBackATaskIsOpenAgainForEveryProgram)
+{
+    // Ticked: completed now (10:00 in Berlin), with no progress and no
+    // alarm stamp added to a task that has neither.
+    ASSERT_TRUE(Click(ID_STATUS_COMPLETED, c_Child));
+    std::vector<std::string> facts = IcsFacts(m_Path, c_Extra);
+    EXPECT_EQ(FactsOf(facts, c_Child, "STATUS"), std::vector<std::string>{"COMPLETED|"});
+    EXPECT_EQ(FactsOf(facts, c_Child, "COMPLETED"), std::vector<std::string>{"UTC:20260310T090000|"});
+    EXPECT_TRUE(FactsOf(facts, c_Child, "PERCENT-COMPLETE").empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, c_Child, "X-VANTORELLE-LASTALARMACK").empty());
+    EXPECT_TRUE(FactsOf(facts, c_Child, "X-MOZ-LASTACK").empty());
+
+    // Taken back: needs action, and no completion left.
+    ASSERT_TRUE(Click(ID_STATUS_NEEDS_ACTION, c_Child));
+    facts = IcsFacts(m_Path, c_Extra);
+    EXPECT_EQ(FactsOf(facts, c_Child, "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+    EXPECT_TRUE(FactsOf(facts, c_Child, "COMPLETED").empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, c_Child, "PERCENT-COMPLETE").empty());
+    EXPECT_EQ(FactsOf(facts, c_Child, "RELATED-TO"), std::vector<std::string>{std::string(c_Parent) + "|"});
+    EXPECT_EQ(FactsOf(facts, c_Child, "X-KDE-KTIMETRACKER-TOTALTASKTIME"), std::vector<std::string>{"12|"});
+
+    // Line by line, only the status and the modification stamps (which every
+    // write renews) differ; the parent task is as KDE wrote it.
+    std::vector<std::string> before = ItemLines(m_Original);
+    std::vector<std::string> after = ItemLines(ReadFile(m_Path));
+    std::vector<std::string> gone, added;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    const std::string child = c_Child;
+    EXPECT_EQ(gone, (std::vector<std::string>{child + " DTSTAMP:20260301T081600Z",
+                                              child + " LAST-MODIFIED:20260301T081600Z"}));
+    EXPECT_EQ(added, (std::vector<std::string>{child + " DTSTAMP:20260310T090000Z",
+                                               child + " LAST-MODIFIED:20260310T090000Z",
+                                               child + " STATUS:NEEDS-ACTION"}));
+}
+
+// A task that was in progress and is completed keeps a progress of 100;
+// taken back, the 100 goes with the completion date. Cancelled takes the
+// completion away too.
+TEST_F(TaskTick, AProgressBecomesAHundredWhenDoneAndGoesWhenTakenBack)
+{
+    ASSERT_TRUE(Click(ID_STATUS_COMPLETED, c_Parent));
+    std::vector<std::string> facts = IcsFacts(m_Path, c_Extra);
+    EXPECT_EQ(FactsOf(facts, c_Parent, "PERCENT-COMPLETE"), std::vector<std::string>{"100|"});
+    EXPECT_EQ(FactsOf(facts, c_Parent, "COMPLETED").size(), 1u);
+    ASSERT_TRUE(Click(ID_STATUS_CANCELLED, c_Parent));
+    facts = IcsFacts(m_Path, c_Extra);
+    EXPECT_EQ(FactsOf(facts, c_Parent, "STATUS"), std::vector<std::string>{"CANCELLED|"});
+    EXPECT_TRUE(FactsOf(facts, c_Parent, "COMPLETED").empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, c_Parent, "PERCENT-COMPLETE").empty());
+}
