@@ -245,8 +245,12 @@ bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxS
             settingsRestored = put(settingsFile, wxString());
             break;
         }
-    const CBackupJob job =
-        settingsRestored ? CBackupJob::CollectFrom(settingsFile, current.m_SettingsFolder) : current;
+    // The calendars the program runs with stay places too.
+    CBackupJob job = current;
+    if (settingsRestored)
+        for (const CBackupJob::Calendar& calendar :
+             CBackupJob::CollectFrom(settingsFile, current.m_SettingsFolder).m_Calendars)
+            job.m_Calendars.push_back(calendar);
     const CRestorePlaces places(job);
     if (!extractor.Rewind())
     {

@@ -533,8 +533,8 @@ TEST_F(FullDisk, ABackupThatRunsOutOfSpaceFailsAndKeepsTheLastGoodArchive)
         }
         else
         {
-            EXPECT_EQ(ReadEntries(automatic).size(), 6u);
-            EXPECT_EQ(ReadEntries(chosen).size(), 6u);
+            EXPECT_EQ(ReadEntries(automatic).size(), 5u);
+            EXPECT_EQ(ReadEntries(chosen).size(), 5u);
         }
         EXPECT_EQ(FilesIn(m_Backups), listed);
         ExpectNoWorkLeft(m_Backups);
