@@ -163,6 +163,31 @@ private:
     std::vector<wxString> m_Files;
 };
 
+// The toolkit's zip writer does not survive a failed write of the stream
+// under it: it asserts at the next entry and may crash when it is closed
+// or destroyed. The writer is put on this stream instead, which takes
+// every byte, passes them on while the archive's file takes them and drops
+// the rest after the first failure, which the file reports when it is
+// committed.
+class CFailureProofStream : public wxOutputStream
+{
+public:
+    explicit CFailureProofStream(wxOutputStream& target) : m_Target(target) {}
+    bool HasFailed() const { return m_Failed; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (!m_Failed && m_Target.Write(buffer, size).LastWrite() != size)
+            m_Failed = true;
+        return size;
+    }
+
+private:
+    wxOutputStream& m_Target;
+    bool m_Failed = false;
+};
+
 bool CopyStream(wxInputStream& source, wxOutputStream& target, const std::atomic<bool>* cancel)
 {
     std::vector<char> block(c_Block);
@@ -483,9 +508,15 @@ bool CBackupJob::Write(const wxString& path, wxArrayString& names, wxString& err
     }
     bool ok = true;
     {
-        wxZipOutputStream zip(file, -1, wxConvUTF8);
+        CFailureProofStream sink(file);
+        wxZipOutputStream zip(sink, -1, wxConvUTF8);
         for (const Item& item : items)
         {
+            if (sink.HasFailed())
+            {
+                ok = false;
+                break;
+            }
             wxZipEntry* entry = new wxZipEntry(item.m_Name, wxDateTime::Now());
             entry->SetComment("VT:" + CBackupHelper::FixString(item.m_Origin, true, m_SettingsFolder));
             if (!zip.PutNextEntry(entry))
@@ -502,7 +533,7 @@ bool CBackupJob::Write(const wxString& path, wxArrayString& names, wxString& err
                 break;
             }
         }
-        ok = zip.Close() && ok;
+        ok = zip.Close() && !sink.HasFailed() && ok;
     }
     if (Cancelled(cancel))
     {

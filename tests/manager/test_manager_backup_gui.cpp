@@ -20,8 +20,8 @@ struct Calendar
 };
 
 const Calendar c_Calendars[] = {
-    {"Work", false}, {"~Private", false}, {"1: Meetings", false}, {"..", false}, {"Ünïcödé", false},
-    {"Inside", true},
+    {"Work", false},    {"~Private", false}, {"1: Meetings", false}, {"..", false},
+    {"Ünïcödé", false}, {"  spaced  ", false}, {"Inside", true},
 };
 
 // Lowers the limit of the size of files this program may write until the
@@ -114,7 +114,12 @@ TEST_F(ManagerBackup, EveryCalendarComesBackOnANewMachine)
     ASSERT_TRUE(wxFileName::Rmdir(settings, wxPATH_RMDIR_RECURSIVE));
     ASSERT_TRUE(wxFileName::Mkdir(settings, 0700));
     for (const auto& path : m_Paths)
-        wxRemoveFile(path.second);
+    {
+        if (wxFileName::FileExists(path.second))
+        {
+            ASSERT_TRUE(wxRemoveFile(path.second));
+        }
+    }
     const std::map<std::string, wxString> paths = m_Paths;
     m_Paths.clear();
     ASSERT_TRUE(WriteFile(settings + "Default.ics", c_Header + c_Footer));

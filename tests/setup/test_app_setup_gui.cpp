@@ -257,7 +257,9 @@ TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
             ASSERT_TRUE(zip.Close() && file.Close());
         }
         if (start == FAILED)
+        {
             ASSERT_TRUE(WriteFile(today, "damaged: no zip archive any more"));
+        }
         const std::string before = ReadFile(today);
         ASSERT_TRUE(WriteFile(app.SettingsFile(), start == RESET ? "[GlobalSettings]\nAutomaticBackups=5\n" : ""));
         app.m_Toolkit.clear();
