@@ -67,10 +67,10 @@ bool CProgramDialogs::ImportFile(CCalendarHandler* handler, const wxString& path
     return CDropTarget::Import(handler, path, parent, quiet);
 }
 
-bool CProgramDialogs::BackUpTo(const wxString& path, wxArrayString& files)
+bool CProgramDialogs::BackUpTo(const wxString& path, wxArrayString& files, wxString& reason)
 {
     bool ok = false;
-    files = CBackupHelper::CreateBackup(path, &ok);
+    files = CBackupHelper::CreateBackup(path, &ok, &reason);
     return ok;
 }
 
@@ -110,6 +110,7 @@ void CProgramDialogs::ShowCalendarWizard(wxWizard* wizard)
     // own way in, which lays out its pages first) and its parent is told of
     // its end as a window-modal dialog's parent would be.
     const bool finished = calendarWizard->RunWizard(calendarWizard->GetTypePage());
+    calendarWizard->Ended(finished);
     calendarWizard->SetReturnCode(finished ? wxID_OK : wxID_CANCEL);
     wxWindowModalDialogEvent closed(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, calendarWizard->GetId());
     closed.SetEventObject(calendarWizard);

@@ -16,7 +16,7 @@ public:
     bool RestoreBackup(const wxString& path) override;
     wxString GetLatestBackup(const wxString& folder) override;
     bool ImportFile(CCalendarHandler* handler, const wxString& path, wxWindow* parent, bool quiet) override;
-    bool BackUpTo(const wxString& path, wxArrayString& files) override;
+    bool BackUpTo(const wxString& path, wxArrayString& files, wxString& reason) override;
     bool RestoreFrom(wxWindow* parent, const wxString& path, wxString& leftovers, int& written) override;
     bool ExtractBackedUpSettings() override;
     bool ExtractBackedUpSettings(const wxString& backup, const wxString& target) override;

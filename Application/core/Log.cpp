@@ -25,18 +25,28 @@ void CLog::Initialize()
     c_StartTime = wxGetLocalTimeMillis();
 }
 
+namespace
+{
+// In 64 bits: a program may run for longer than the 24.8 days that 32 bits
+// of milliseconds hold.
+wxString Elapsed(long long e)
+{
+    return wxString::Format("%lld:%02lld:%02lld.%03lld", e / 3600000, (e / 60000) % 60, (e / 1000) % 60, e % 1000);
+}
+} // namespace
+
 wxString CLog::FormatElapsed(int e)
 {
-    return wxString::Format("%i:%02i:%02i.%03i", e / 3600000, (e / 60000) % 60, (e / 1000) % 60, e % 1000);
+    return Elapsed(e);
 }
 
 void CLog::Log(const wxString& prefix, const wxString& text)
 {
     wxCriticalSectionLocker lock(Guard());
-    const int elapsed = static_cast<int>((wxGetLocalTimeMillis() - c_StartTime).GetValue());
+    const long long elapsed = (wxGetLocalTimeMillis() - c_StartTime).GetValue();
     if (wxLog::IsEnabled() && wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
     {
-        wxLogMessage("[%s] %s%s", FormatElapsed(elapsed), prefix, text);
+        wxLogMessage("[%s] %s%s", Elapsed(elapsed), prefix, text);
     }
 }
 

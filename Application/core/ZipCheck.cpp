@@ -81,13 +81,18 @@ struct Entry
 };
 } // namespace
 
-bool CZipCheck::IsSafeEntryName(const wxString& name)
+bool CZipCheck::IsSafeEntryName(const wxString& name, bool labels)
 {
     if (name.empty() || name.find(wxUniChar(0)) != wxString::npos)
         return false;
-    if (name[0] == '/' || name[0] == '\\' || name[0] == '~')
+    if (name[0] == '/' || name[0] == '\\')
         return false;
-    if (name.length() >= 2 && name[1] == ':')
+    // "~" alone or before a separator is a home folder to any path
+    // normalisation, whatever the names are meant as.
+    const bool homeLike = name.length() < 2 || name[1] == '/' || name[1] == '\\';
+    if (name[0] == '~' && (!labels || homeLike))
+        return false;
+    if (!labels && name.length() >= 2 && name[1] == ':')
         return false;
     wxStringTokenizer parts(name, "/\\", wxTOKEN_RET_EMPTY_ALL);
     while (parts.HasMoreTokens())
@@ -200,7 +205,7 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem, const Limi
 
         if (!utf8)
             return Fail(problem, wxString::Format("the entry \"%s\" has a name that is no UTF-8 text", entryName));
-        if (!IsSafeEntryName(entryName))
+        if (!IsSafeEntryName(entryName, limits.m_NamesAreLabels))
             return Fail(problem, wxString::Format("the entry \"%s\" has an unsafe name", entryName));
         if (host == c_HostUnix && ((attributes >> 16) & c_TypeMask) == c_TypeLink)
             return Fail(problem, wxString::Format("the entry \"%s\" is a link", entryName));
@@ -222,7 +227,8 @@ bool CZipCheck::CheckArchive(const wxString& path, wxString* problem, const Limi
         std::vector<unsigned char> localName;
         if (!ReadAt(file, local + static_cast<wxFileOffset>(c_LocalSize), localName, localNameLength))
             return Fail(problem, wxString::Format("the entry \"%s\" is damaged", entryName));
-        if (!IsSafeEntryName(DecodeName(localName.data(), localName.size(), utf8)) || !utf8)
+        if (!IsSafeEntryName(DecodeName(localName.data(), localName.size(), utf8), limits.m_NamesAreLabels) ||
+            !utf8)
             return Fail(problem, wxString::Format("the entry \"%s\" has an unsafe name", entryName));
         const wxFileOffset dataEnd = local + static_cast<wxFileOffset>(c_LocalSize + localNameLength +
                                                                        localExtraLength + compressed);

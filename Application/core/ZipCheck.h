@@ -38,6 +38,11 @@ public:
         uint64_t m_MaxEntrySize = c_MaxEntrySize;
         uint64_t m_MaxTotalSize = c_MaxTotalSize;
         unsigned m_MaxEntries = c_MaxEntries;
+        // The names are only labels, never paths (a backup archive, whose
+        // entries name their targets in their comments): a name may also
+        // start with "~" and a character other than a separator, or have
+        // ":" as its second character, as a calendar's name may.
+        bool m_NamesAreLabels = false;
     };
     static Limits UnpackLimits();
 
@@ -49,5 +54,6 @@ public:
     // True for a relative entry name (either separator) without an empty
     // name, a drive letter, a leading separator or "~" (which a path
     // normalisation would take for a home folder), a NUL or a ".." part.
-    static bool IsSafeEntryName(const wxString& name);
+    // With labels, the names that m_NamesAreLabels allows pass too.
+    static bool IsSafeEntryName(const wxString& name, bool labels = false);
 };

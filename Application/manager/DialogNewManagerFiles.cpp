@@ -204,10 +204,13 @@ void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
     if (config)
         config->m_PreviousBackupPath.m_Value = CUtil::ExtractPath(path);
     wxArrayString files;
-    GetShellDialogs()->BackUpTo(path, files);
-    if (!wxFileName::FileExists(path))
+    wxString reason;
+    // An archive of the same name from before stays when the new one
+    // cannot be written: only the writer knows whether it was.
+    if (!GetShellDialogs()->BackUpTo(path, files, reason))
     {
-        CDialogMessage::Error(this, _("Write error!"), _("Unable to create the backup file."));
+        CDialogMessage::Error(this, _("Write error!"),
+                              _("Unable to create the backup file.") + (reason.empty() ? wxString() : "\n" + reason));
         return;
     }
     if (files.empty())

@@ -12,6 +12,7 @@
 #include "HandlerSettingText.h"
 #include "ImageTools.h"
 #include "Log.h"
+#include "ReservedNames.h"
 #include "ShellApplication.h"
 #include "ShellDialogs.h"
 #include "StoreServices.h"
@@ -568,6 +569,11 @@ void CDialogOptions::OnCalendarsDuplicate(wxCommandEvent&)
         {
             services->ShowError(this, _("Illegal character!"),
                                 _("It's not allowed to use the '/' or ';' characters in the name."));
+            return;
+        }
+        if (CReservedNames::IsReserved(answer))
+        {
+            services->ShowError(this, CReservedNames::RefusalTitle(), CReservedNames::RefusalText(answer));
             return;
         }
         const CCalendarArray rows = AllCalendarRows();

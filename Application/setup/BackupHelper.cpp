@@ -39,7 +39,7 @@ bool IsOwnBackupName(const wxString& name, int& key)
 }
 } // namespace
 
-wxArrayString CBackupHelper::CreateBackup(const wxString& path, bool* ok)
+wxArrayString CBackupHelper::CreateBackup(const wxString& path, bool* ok, wxString* reason)
 {
     const CBackupJob job = CBackupJob::Collect();
     wxArrayString names;
@@ -73,6 +73,8 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& path, bool* ok)
         CLog::Error(wxString::Format("Unable to create backup file \"%s\": %s", path, error));
     if (ok)
         *ok = written;
+    if (reason)
+        *reason = written ? wxString() : error;
     return names;
 }
 

@@ -25,9 +25,9 @@ public:
 
     // Writes a backup archive to path. The result lists the stored files
     // (settings, state files, calendar files; no attachments); ok (when
-    // given) tells whether the archive was written. On failure a file that
-    // was at the path stays as it was.
-    static wxArrayString CreateBackup(const wxString& path, bool* ok = nullptr);
+    // given) tells whether the archive was written, reason why not. On
+    // failure a file that was at the path stays as it was.
+    static wxArrayString CreateBackup(const wxString& path, bool* ok = nullptr, wxString* reason = nullptr);
 
     // The automatic backup of the day: today's archive in the folder, the
     // oldest beyond keep deleted (see CBackupJob::Organize). Starts the work

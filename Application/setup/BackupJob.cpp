@@ -2,25 +2,36 @@
 
 #include "BackupHelper.h"
 #include "CalendarManager.h"
+#include "ConfigFile.h"
 #include "CoreServices.h"
+#include "ExpansionOff.h"
 #include "Log.h"
 #include "SafeOutputStream.h"
 #include "ShellApplication.h"
 #include "ThreadHelper.h"
+#include "iCalendarHandler.h"
 #include "Util.h"
 
 #include <wx/dir.h>
+#include <wx/wxcrt.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -33,6 +44,25 @@ bool Cancelled(const std::atomic<bool>* cancel)
     return cancel && cancel->load();
 }
 
+const char* const c_StagingPrefix = ".VTbackup-";
+const wchar_t* const c_FilePlugin = L"iCalendar Format";
+
+// The staging folders this process works in now: a backup that starts
+// beside them must not take them for ones left behind.
+std::mutex c_StagingMutex;
+std::set<std::string> c_StagingInUse;
+
+// The names the staging folder gives its copies: decimal numbers.
+bool IsStagingCopyName(const char* name)
+{
+    if (!*name)
+        return false;
+    for (; *name; ++name)
+        if (*name < '0' || *name > '9')
+            return false;
+    return true;
+}
+
 // A private folder beside the archive for the copies of the calendars'
 // files (on the archive's file system, so that large attachments need no
 // memory); removed with its contents when the backup ends.
@@ -41,9 +71,14 @@ class CStagingFolder
 public:
     explicit CStagingFolder(const wxString& folder)
     {
-        std::string pattern(wxString(folder + ".VTbackup-XXXXXX").fn_str());
+        std::string pattern(wxString(folder + c_StagingPrefix + "XXXXXX").fn_str());
+        std::lock_guard<std::mutex> lock(c_StagingMutex);
         if (mkdtemp(&pattern[0]))
+        {
+            m_Narrow = pattern;
+            c_StagingInUse.insert(m_Narrow);
             m_Path = wxString(pattern.c_str(), *wxConvFileName) + "/";
+        }
     }
     ~CStagingFolder()
     {
@@ -51,6 +86,8 @@ public:
             unlink(file.fn_str());
         if (!m_Path.empty())
             rmdir(m_Path.fn_str());
+        std::lock_guard<std::mutex> lock(c_StagingMutex);
+        c_StagingInUse.erase(m_Narrow);
     }
     CStagingFolder(const CStagingFolder&) = delete;
     CStagingFolder& operator=(const CStagingFolder&) = delete;
@@ -63,9 +100,92 @@ public:
         return m_Files.back();
     }
 
+    // Removes the staging folders of a backup that was killed before it
+    // could clean up: folders of the program's own name pattern, made by
+    // this user, holding nothing but the copies a backup makes. Anything
+    // else found there is left alone.
+    static void RemoveLeftOvers(const wxString& folder)
+    {
+        const std::string base(folder.fn_str());
+        DIR* dir = opendir(base.empty() ? "." : base.c_str());
+        if (!dir)
+            return;
+        std::lock_guard<std::mutex> lock(c_StagingMutex);
+        const size_t prefix = strlen(c_StagingPrefix);
+        while (dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() != prefix + 6 || name.compare(0, prefix, c_StagingPrefix) != 0)
+                continue;
+            const std::string path = base + name;
+            struct stat info;
+            if (c_StagingInUse.count(path) || lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+                info.st_uid != geteuid())
+                continue;
+            RemoveLeftOver(path);
+        }
+        closedir(dir);
+    }
+
 private:
+    static void RemoveLeftOver(const std::string& path)
+    {
+        DIR* dir = opendir(path.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> copies;
+        bool onlyCopies = true;
+        while (dirent* entry = readdir(dir))
+        {
+            if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, ".."))
+                continue;
+            struct stat info;
+            const std::string file = path + "/" + entry->d_name;
+            if (!IsStagingCopyName(entry->d_name) || lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            {
+                onlyCopies = false;
+                break;
+            }
+            copies.push_back(file);
+        }
+        closedir(dir);
+        if (!onlyCopies)
+            return;
+        for (const std::string& file : copies)
+            unlink(file.c_str());
+        if (rmdir(path.c_str()) == 0)
+            CLog::Debug(wxString::Format("Removed the working folder of an unfinished backup: %s",
+                                         wxString(path.c_str(), *wxConvFileName)));
+    }
+
     wxString m_Path;
+    std::string m_Narrow;
     std::vector<wxString> m_Files;
+};
+
+// The toolkit's zip writer does not survive a failed write of the stream
+// under it: it asserts at the next entry and may crash when it is closed
+// or destroyed. The writer is put on this stream instead, which takes
+// every byte, passes them on while the archive's file takes them and drops
+// the rest after the first failure, which the file reports when it is
+// committed.
+class CFailureProofStream : public wxOutputStream
+{
+public:
+    explicit CFailureProofStream(wxOutputStream& target) : m_Target(target) {}
+    bool HasFailed() const { return m_Failed; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (!m_Failed && m_Target.Write(buffer, size).LastWrite() != size)
+            m_Failed = true;
+        return size;
+    }
+
+private:
+    wxOutputStream& m_Target;
+    bool m_Failed = false;
 };
 
 bool CopyStream(wxInputStream& source, wxOutputStream& target, const std::atomic<bool>* cancel)
@@ -86,14 +206,75 @@ bool CopyStream(wxInputStream& source, wxOutputStream& target, const std::atomic
     return source.GetLastError() != wxSTREAM_READ_ERROR;
 }
 
-bool CopyFile(const wxString& from, const wxString& to, const std::atomic<bool>* cancel)
+// How copying a file into the staging folder ended: the source could not
+// be read (the backup goes on without it), or the copy could not be
+// written (a full disk: the backup fails).
+enum class ECopy
 {
-    wxLogNull quiet;
-    wxFFileInputStream source(from);
-    if (!source.IsOk())
-        return false;
-    wxFFileOutputStream target(to, "wb");
-    return target.IsOk() && CopyStream(source, target, cancel) && target.Close();
+    Done,
+    SourceUnreadable,
+    WriteFailed,
+    Cancelled
+};
+
+// The copy is written through a descriptor of its own that is closed
+// exactly once, also when the close itself reports the failure of a write
+// the system had delayed.
+ECopy CopyFile(const wxString& from, const wxString& to, const std::atomic<bool>* cancel, wxString& error)
+{
+    const int source = open(from.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return ECopy::SourceUnreadable;
+    const int target = open(to.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (target < 0)
+    {
+        error = wxString::Format("the copy of %s cannot be made: %s", from, wxString(strerror(errno)));
+        close(source);
+        return ECopy::WriteFailed;
+    }
+    std::vector<char> block(c_Block);
+    ECopy result = ECopy::Done;
+    int failure = 0;
+    while (result == ECopy::Done)
+    {
+        if (Cancelled(cancel))
+        {
+            result = ECopy::Cancelled;
+            break;
+        }
+        const ssize_t got = read(source, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            result = ECopy::SourceUnreadable;
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t put = write(target, block.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+            {
+                failure = put < 0 ? errno : ENOSPC;
+                result = ECopy::WriteFailed;
+                break;
+            }
+            done += put;
+        }
+    }
+    close(source);
+    if (close(target) != 0 && result == ECopy::Done)
+    {
+        failure = errno;
+        result = ECopy::WriteFailed;
+    }
+    if (result == ECopy::WriteFailed)
+        error = wxString::Format("the copy of %s cannot be written: %s", from, wxString(strerror(failure)));
+    return result;
 }
 
 // Every file below the folder at any depth, links not followed.
@@ -133,6 +314,53 @@ wxString BackupName(const wxDateTime& date)
 }
 } // namespace
 
+wxString CBackupJob::EntryFolderName(const wxString& calendarName)
+{
+    wxString encoded;
+    for (size_t i = 0; i < calendarName.length(); ++i)
+    {
+        const wxUniChar c = calendarName[i];
+        const bool leading = i == 0 && (c == '~' || c == '.');
+        if (leading || c == '%' || c == '/' || c == '\\' || c == ':')
+            encoded += wxString::Format("%%%02X", static_cast<unsigned>(c.GetValue()));
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
+wxString CBackupJob::EntryNameAsWritten(const wxString& entryName)
+{
+    const size_t slash = entryName.find('/');
+    const wxString first = entryName.Left(slash);
+    wxString decoded;
+    for (size_t i = 0; i < first.length(); ++i)
+    {
+        unsigned long value = 0;
+        if (first[i] == '%' && i + 2 < first.length() && wxIsxdigit(first[i + 1]) && wxIsxdigit(first[i + 2]) &&
+            first.Mid(i + 1, 2).ToULong(&value, 16))
+        {
+            decoded += wxUniChar(static_cast<unsigned>(value));
+            i += 2;
+        }
+        else
+            decoded += first[i];
+    }
+    return slash == wxString::npos ? decoded : decoded + entryName.Mid(slash);
+}
+
+namespace
+{
+// A calendar's file as its handler names it, absolute: a relative name is
+// relative to the settings folder.
+wxString AbsoluteCalendarFile(const wxString& file, const wxString& settingsFolder)
+{
+    wxFileName absolute(file);
+    absolute.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, settingsFolder);
+    return absolute.GetFullPath();
+}
+} // namespace
+
 CBackupJob CBackupJob::Collect()
 {
     CBackupJob job;
@@ -146,12 +374,43 @@ CBackupJob CBackupJob::Collect()
     {
         CCalendarHandler* handler = it->second;
         const wxString file = handler ? handler->GetBackupFile() : wxString();
-        if (file.empty())
-            continue;
-        wxFileName absolute(file);
-        absolute.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, job.m_SettingsFolder);
-        job.m_Calendars.push_back({handler->m_Name, absolute.GetFullPath()});
+        if (!file.empty())
+            job.m_Calendars.push_back({handler->m_Name, AbsoluteCalendarFile(file, job.m_SettingsFolder)});
     }
+    return job;
+}
+
+CBackupJob CBackupJob::CollectFrom(const wxString& settingsFile, const wxString& settingsFolder)
+{
+    CBackupJob job;
+    job.m_SettingsFolder = settingsFolder;
+    if (!wxFileName::FileExists(settingsFile))
+        return job;
+    wxLogNull quiet;
+    CConfigFile config(settingsFile);
+    // The rows read as the settings model reads them, each file as its
+    // handler reads it; nothing is written back.
+    std::vector<wxString> names;
+    {
+        CExpansionOff off(&config);
+        const long count = config.ReadLong("/Calendars/Count", 0);
+        for (long n = 1; n <= count; ++n)
+        {
+            const wxString group = wxString::Format("/Calendars/Calendar%ld", n);
+            const wxString name = config.Read(group + "/Name", wxEmptyString);
+            // The file calendars are the ones whose files a backup holds.
+            if (!name.empty() && config.Read(group + "/Plugin", wxEmptyString) == c_FilePlugin)
+                names.push_back(name);
+        }
+    }
+    for (const wxString& name : names)
+    {
+        CiCalendarHandler handler(&config, name.wc_str(), c_FilePlugin);
+        const wxString file = handler.GetBackupFile();
+        if (!file.empty())
+            job.m_Calendars.push_back({name, AbsoluteCalendarFile(file, settingsFolder)});
+    }
+    config.DiscardChanges();
     return job;
 }
 
@@ -172,7 +431,9 @@ bool CBackupJob::Write(const wxString& path, wxArrayString& names, wxString& err
         }
 
     const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    CStagingFolder staging(folder.empty() ? wxString("./") : folder);
+    const wxString stagingBase = folder.empty() ? wxString("./") : folder;
+    CStagingFolder::RemoveLeftOvers(stagingBase);
+    CStagingFolder staging(stagingBase);
     if (!staging.IsOk())
     {
         error = "no working folder can be made beside the archive";
@@ -185,33 +446,55 @@ bool CBackupJob::Write(const wxString& path, wxArrayString& names, wxString& err
             error = "cancelled";
             return false;
         }
+        // A copy that cannot be written (a full disk) ends the backup: an
+        // archive without a calendar must not take the place of one with it.
+        const auto copied = [&](const wxString& source, const wxString& copy)
+        {
+            switch (CopyFile(source, copy, cancel, error))
+            {
+            case ECopy::Done:
+                return true;
+            case ECopy::SourceUnreadable:
+                CLog::Warning("Unable to open file: " + source);
+                return false;
+            case ECopy::WriteFailed:
+                break;
+            case ECopy::Cancelled:
+                error = "cancelled";
+                break;
+            }
+            return false;
+        };
         for (const Calendar& calendar : m_Calendars)
         {
-            if (Cancelled(cancel))
+            if (Cancelled(cancel) || !error.empty())
                 break;
             const wxString copy = staging.NewFile();
-            if (!CopyFile(calendar.m_File, copy, cancel))
-            {
-                CLog::Warning("Unable to open file: " + calendar.m_File);
+            if (!copied(calendar.m_File, copy))
                 continue;
-            }
             const wxString fullName = wxFileName(calendar.m_File).GetFullName();
-            items.push_back({calendar.m_Name + "/" + fullName, copy, calendar.m_File});
+            const wxString entryFolder = EntryFolderName(calendar.m_Name) + "/";
+            items.push_back({entryFolder + fullName, copy, calendar.m_File});
             names.Add(fullName);
             for (const wxString& attachment : AttachmentsOf(calendar.m_File + "-attachments"))
             {
                 const wxString attachmentCopy = staging.NewFile();
-                if (!CopyFile(attachment, attachmentCopy, cancel))
-                {
-                    CLog::Warning("Unable to open file: " + attachment);
+                if (!error.empty())
+                    break;
+                if (!copied(attachment, attachmentCopy))
                     continue;
-                }
-                items.push_back({calendar.m_Name + "/" + fullName + "-attachments/" +
-                                     wxFileName(attachment).GetFullName(),
+                items.push_back({entryFolder + fullName + "-attachments/" + wxFileName(attachment).GetFullName(),
                                  attachmentCopy, attachment});
             }
         }
         CThreadHelper::c_AccessCriticalSection.Leave();
+        if (!error.empty())
+            return false;
+    }
+    if (Cancelled(cancel))
+    {
+        error = "cancelled";
+        return false;
     }
 
     CSafeFile::Options options;
@@ -225,9 +508,15 @@ bool CBackupJob::Write(const wxString& path, wxArrayString& names, wxString& err
     }
     bool ok = true;
     {
-        wxZipOutputStream zip(file, -1, wxConvUTF8);
+        CFailureProofStream sink(file);
+        wxZipOutputStream zip(sink, -1, wxConvUTF8);
         for (const Item& item : items)
         {
+            if (sink.HasFailed())
+            {
+                ok = false;
+                break;
+            }
             wxZipEntry* entry = new wxZipEntry(item.m_Name, wxDateTime::Now());
             entry->SetComment("VT:" + CBackupHelper::FixString(item.m_Origin, true, m_SettingsFolder));
             if (!zip.PutNextEntry(entry))
@@ -244,7 +533,7 @@ bool CBackupJob::Write(const wxString& path, wxArrayString& names, wxString& err
                 break;
             }
         }
-        ok = zip.Close() && ok;
+        ok = zip.Close() && !sink.HasFailed() && ok;
     }
     if (Cancelled(cancel))
     {
@@ -285,8 +574,8 @@ bool CBackupJob::Organize(const wxString& folder, int keep, bool replaceToday, c
     wxString error;
     if (!Write(path, names, error, cancel))
     {
-        CLog::Error(wxString::Format("Unable to create backup file \"%s\"", path));
-        CLog::Verbose(error);
+        // The archive of an earlier run of today, if any, is still there.
+        CLog::Error(wxString::Format("Unable to create backup file \"%s\": %s", path, error));
         return false;
     }
     CLog::Message(wxString::Format("Created backup file \"%s\"", path));

@@ -33,6 +33,9 @@ public:
     // From the running program: its settings folder and, in the store's
     // order, each calendar whose handler names a backup file. Main thread.
     static CBackupJob Collect();
+    // The same from a settings file that is not loaded (one a restore just
+    // wrote): the file calendars it configures.
+    static CBackupJob CollectFrom(const wxString& settingsFile, const wxString& settingsFolder);
 
     // Writes the archive at path; names receives the stored files' names
     // (settings, state files, calendar files; no attachments). Never on the
@@ -50,6 +53,16 @@ public:
     // are never touched. Not on the main thread.
     bool Organize(const wxString& folder, int keep, bool replaceToday, const wxDateTime& today,
                   const std::atomic<bool>* cancel = nullptr) const;
+
+    // The folder name of a calendar's entries: its name with "%", the
+    // separators and ":" written as "%" and two hex digits, and so a
+    // leading "~" or "." (a name like "~Private", "1: Meetings" or "..");
+    // so every entry name is a plain relative one. EntryNameAsWritten gives
+    // an entry's name with its first part read back that way (archives
+    // written before names were encoded read back as they are, except for
+    // a "%" followed by two hex digits).
+    static wxString EntryFolderName(const wxString& calendarName);
+    static wxString EntryNameAsWritten(const wxString& entryName);
 
     wxString m_SettingsFolder; // ends with "/"
     std::vector<Calendar> m_Calendars;

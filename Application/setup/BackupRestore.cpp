@@ -4,6 +4,7 @@
 #include "CoreServices.h"
 #include "Log.h"
 #include "SetupMessages.h"
+#include "ThreadHelper.h"
 #include "Util.h"
 #include "ZipExtractor.h"
 
@@ -13,6 +14,10 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 #include <wx/window.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 namespace
 {
@@ -97,6 +102,44 @@ private:
     const CBackupJob& m_Job;
 };
 
+// The entries of a backup name their targets in their comments; their
+// names are the calendars' names, which need not look like paths.
+CZipCheck::Limits BackupLimits()
+{
+    CZipCheck::Limits limits = CZipCheck::UnpackLimits();
+    limits.m_NamesAreLabels = true;
+    return limits;
+}
+
+// The calendars' access lock, held while a restore replaces files, so that
+// no calendar writes its file meanwhile. Taken with a bounded wait: a
+// calendar may be in the middle of a long pass.
+class CCalendarsHeld
+{
+public:
+    CCalendarsHeld() = default;
+    ~CCalendarsHeld()
+    {
+        if (m_Held)
+            CThreadHelper::c_AccessCriticalSection.Leave();
+    }
+    CCalendarsHeld(const CCalendarsHeld&) = delete;
+    CCalendarsHeld& operator=(const CCalendarsHeld&) = delete;
+
+    void Take()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(c_WaitSeconds);
+        while (!(m_Held = CThreadHelper::c_AccessCriticalSection.TryEnter()) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    bool IsHeld() const { return m_Held; }
+
+private:
+    static constexpr int c_WaitSeconds = 30;
+    bool m_Held = false;
+};
+
 wxWindow* ControlWindow()
 {
     ICoreServices* services = GetCoreServices();
@@ -124,9 +167,10 @@ bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxS
         *written = 0;
     CZipExtractor extractor;
     wxString problem;
+    CCalendarsHeld held;
     {
         CSetupMessages::Busy busy;
-        if (!extractor.Open(archive, problem, CZipCheck::UnpackLimits()))
+        if (!extractor.Open(archive, problem, BackupLimits()))
         {
             CLog::Error(wxString::Format("The backup %s is refused: %s", archive, problem));
             if (parent)
@@ -134,27 +178,29 @@ bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxS
                                       _("The backup archive cannot be restored:") + "\n" + problem);
             return false;
         }
+        held.Take();
     }
-    const CBackupJob job = CBackupJob::Collect();
-    const CRestorePlaces places(job);
-    bool result = true;
-    CZipExtractor::Entry entry;
-    while (extractor.Next(entry))
+    if (!held.IsHeld())
     {
-        wxString target;
-        if (entry.m_Comment.StartsWith("VT:"))
-            target = FixString(entry.m_Comment.Mid(3), false, job.m_SettingsFolder);
-        wxString root;
-        const wxString path = places.Resolve(target, root);
-        if (path.empty() || entry.m_Folder)
-        {
-            leftovers += entry.m_Name + "\n";
-            continue;
-        }
+        CLog::Error(wxString::Format("The backup %s is not restored: a calendar kept working during the whole wait",
+                                     archive));
+        if (parent)
+            CSetupMessages::Error(parent, _("Restore error!"),
+                                  _("The calendars are busy. Please try the restore again later."));
+        return false;
+    }
+
+    const CBackupJob current = CBackupJob::Collect();
+    const wxString settingsFile = current.m_SettingsFolder + "vantorelle2.ini";
+    bool result = true;
+    // Writes one entry to its place: asks first (with a parent), tells of a
+    // failure. True when the file was written.
+    const auto put = [&](const wxString& path, const wxString& root)
+    {
         if (parent && wxFileName::Exists(path) &&
             CSetupMessages::Question(parent, _("Do you want to overwrite the file?"),
                                      _("The file already exists:") + "\n" + path) != wxID_YES)
-            continue;
+            return false;
         wxString error;
         bool done = false;
         {
@@ -167,7 +213,7 @@ bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxS
         {
             if (written)
                 *written = ++count;
-            continue;
+            return true;
         }
         CLog::Error(wxString::Format("Unable to restore the file %s: %s", path, error));
         if (parent)
@@ -178,6 +224,51 @@ bool CBackupHelper::RestoreBackup(wxWindow* parent, const wxString& archive, wxS
                                                      path));
             result = false;
         }
+        return false;
+    };
+    const auto targetOf = [&](const CZipExtractor::Entry& entry)
+    {
+        return entry.m_Comment.StartsWith("VT:") ? FixString(entry.m_Comment.Mid(3), false, current.m_SettingsFolder)
+                                                 : wxString();
+    };
+
+    // The settings file comes first: the calendar files that it names are
+    // the places of the calendars (on a new machine the running program
+    // knows none of them yet).
+    CZipExtractor::Entry entry;
+    size_t settingsEntry = SIZE_MAX;
+    bool settingsRestored = false;
+    for (size_t index = 0; extractor.Next(entry); ++index)
+        if (!entry.m_Folder && targetOf(entry) == settingsFile)
+        {
+            settingsEntry = index;
+            settingsRestored = put(settingsFile, wxString());
+            break;
+        }
+    // The calendars the program runs with stay places too.
+    CBackupJob job = current;
+    if (settingsRestored)
+        for (const CBackupJob::Calendar& calendar :
+             CBackupJob::CollectFrom(settingsFile, current.m_SettingsFolder).m_Calendars)
+            job.m_Calendars.push_back(calendar);
+    const CRestorePlaces places(job);
+    if (!extractor.Rewind())
+    {
+        CLog::Error(wxString::Format("The backup %s cannot be read again", archive));
+        return false;
+    }
+    for (size_t index = 0; extractor.Next(entry); ++index)
+    {
+        if (index == settingsEntry)
+            continue;
+        wxString root;
+        const wxString path = places.Resolve(targetOf(entry), root);
+        if (path.empty() || entry.m_Folder)
+        {
+            leftovers += CBackupJob::EntryNameAsWritten(entry.m_Name) + "\n";
+            continue;
+        }
+        put(path, root);
     }
     return result;
 }
@@ -186,9 +277,11 @@ bool CBackupHelper::ExtractBackedUpSettings(const wxString& archive, const wxStr
 {
     CZipExtractor extractor;
     wxString problem;
-    if (!extractor.Open(archive, problem, CZipCheck::UnpackLimits()))
+    if (!extractor.Open(archive, problem, BackupLimits()))
     {
         CLog::Error(wxString::Format("The backup %s is refused: %s", archive, problem));
+        CSetupMessages::Error(ControlWindow(), _("Restore error!"),
+                              _("The backup archive cannot be restored:") + "\n" + archive + "\n" + problem);
         return false;
     }
     CZipExtractor::Entry entry;
@@ -200,6 +293,10 @@ bool CBackupHelper::ExtractBackedUpSettings(const wxString& archive, const wxStr
         if (extractor.WriteTo(target, 0600, error))
             return true;
         CLog::Error(wxString::Format("Unable to restore the settings file %s: %s", target, error));
+        CSetupMessages::Warning(ControlWindow(), _("Restore error!"),
+                                wxString::Format(_("Unable to restore the file:\n%s\n\nYou need to extract the "
+                                                   "file manually from the backup archive."),
+                                                 target));
         return false;
     }
     CSetupMessages::Information(ControlWindow(), _("The settings do not exist!"),

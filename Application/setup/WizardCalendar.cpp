@@ -35,6 +35,12 @@ void CWizardCalendar::SetCalendars(const CCalendarArray& rows)
     m_NamePage->SetCalendars(rows);
 }
 
+void CWizardCalendar::Ended(bool finished)
+{
+    if (m_SettingsPage)
+        m_SettingsPage->RemoveMadeFiles(finished);
+}
+
 CCalendarHandler* CWizardCalendar::TakeHandler()
 {
     return m_SettingsPage ? m_SettingsPage->TakeHandler() : nullptr;

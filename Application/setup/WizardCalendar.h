@@ -29,6 +29,9 @@ public:
     CWizardPageCalendarName* GetNamePage() const { return m_NamePage; }
     // The settings page's handler, which the caller owns from now on.
     CCalendarHandler* TakeHandler();
+    // The wizard has ended (finished true with Finish): the calendar files
+    // it made and that the new calendar does not use are removed.
+    void Ended(bool finished);
 
 private:
     CWizardPageCalendarPlugin* m_TypePage = nullptr;

@@ -9,6 +9,7 @@
 #include "HandlerSettingText.h"
 #include "Log.h"
 #include "PluginManager.h"
+#include "ReservedNames.h"
 #include "StoreServices.h"
 #include "Util.h"
 #include "iCalendarHandler.h"
@@ -23,6 +24,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -87,6 +91,23 @@ CCalendarHandler* CWizardPageCalendarCustom::TakeHandler()
     return handler;
 }
 
+void CWizardPageCalendarCustom::RemoveMadeFiles(bool finished)
+{
+    for (const MadeFile& made : m_MadeFiles)
+    {
+        if (finished && made.m_Path == m_ChosenFile)
+            continue;
+        struct stat info;
+        if (lstat(made.m_Path.fn_str(), &info) != 0 || info.st_dev != made.m_Device ||
+            info.st_ino != made.m_Inode || info.st_size != made.m_Size ||
+            info.st_mtim.tv_sec != made.m_Modified.tv_sec || info.st_mtim.tv_nsec != made.m_Modified.tv_nsec)
+            continue;
+        if (unlink(made.m_Path.fn_str()) == 0)
+            CLog::Debug("Removed the calendar file the wizard had made: " + made.m_Path);
+    }
+    m_MadeFiles.clear();
+}
+
 void CWizardPageCalendarCustom::StopActionThread()
 {
     if (!m_ActionThread)
@@ -126,7 +147,7 @@ void CWizardPageCalendarCustom::OnWizardPageChanged(wxWizardEvent&)
         return;
     IStoreServices* store = GetStoreServices();
     CPluginManager* plugins = store ? store->GetPluginManager() : nullptr;
-    CCalendarHandler* handler = plugins ? plugins->CreateCalendarHandler(plugin, "Dummy") : nullptr;
+    CCalendarHandler* handler = plugins ? plugins->CreateCalendarHandler(plugin, CReservedNames::c_Placeholder) : nullptr;
     if (!handler)
         CLog::WarningArgs(L"Unable to create calendar handler: %s.", static_cast<const wchar_t*>(plugin.wc_str()));
     Build(handler);
@@ -522,11 +543,17 @@ bool CWizardPageCalendarCustom::ValidateAndSetSettings(bool fromAction)
             if (services && absolute.IsRelative())
                 absolute.MakeAbsolute(services->GetPath(PATH_SETTINGS));
             wxString reason;
-            if (!m_Handler->PrepareCalendarFile(absolute.GetFullPath(), reason))
+            const wxString chosen = absolute.GetFullPath();
+            struct stat info;
+            const bool existed = lstat(chosen.fn_str(), &info) == 0;
+            if (!m_Handler->PrepareCalendarFile(chosen, reason))
             {
                 ShowError(this, _("The file is not an iCalendar file!"), reason);
                 return false;
             }
+            if (!existed && lstat(chosen.fn_str(), &info) == 0)
+                m_MadeFiles.push_back({chosen, info.st_dev, info.st_ino, info.st_size, info.st_mtim});
+            m_ChosenFile = chosen;
         }
         if (type == SETTING_FILE_URL || type == SETTING_URL)
         {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 class CActionThread;
 class CCalendarHandler;
 class wxAnimationCtrl;
@@ -33,6 +35,12 @@ public:
     void Build(CCalendarHandler* handler);
     // Hands the handler over (the page forgets it).
     CCalendarHandler* TakeHandler();
+    // Removes the calendar files that the page made for the wizard (a file
+    // name that did not exist yet) and that are unchanged since: all of
+    // them when the wizard was cancelled, the ones the new calendar does
+    // not use when it finished. A file that was there before is never
+    // touched.
+    void RemoveMadeFiles(bool finished);
     const std::vector<wxWindow*>& GetControls() const { return m_Controls; }
     wxButton* GetActionButton() const { return m_ActionButton; }
     wxStaticText* GetStatusText() const { return m_StatusText; }
@@ -75,6 +83,19 @@ private:
     wxStaticText* m_StatusText = nullptr;
     wxStaticText* m_SignInHint = nullptr;
     std::vector<wxStaticText*> m_Fillers;
+
+    // A calendar file the page made, as it was just after.
+    struct MadeFile
+    {
+        wxString m_Path;
+        dev_t m_Device = 0;
+        ino_t m_Inode = 0;
+        off_t m_Size = 0;
+        struct timespec m_Modified = {};
+    };
+    std::vector<MadeFile> m_MadeFiles;
+    // The file of the last entries that passed, absolute.
+    wxString m_ChosenFile;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,7 @@
 
 #include "CalendarHandler.h"
 #include "CoreServices.h"
+#include "ReservedNames.h"
 #include "WizardPageCalendarCustom.h"
 
 #include <wx/intl.h>
@@ -81,6 +82,11 @@ void CWizardPageCalendarName::OnWizardPageChanging(wxWizardEvent& event)
     {
         title = _("Illegal character!");
         text = _("It's not allowed to use the '/' or ';' characters in the name.");
+    }
+    else if (CReservedNames::IsReserved(name))
+    {
+        title = CReservedNames::RefusalTitle();
+        text = CReservedNames::RefusalText(name);
     }
     if (!title.empty())
     {

@@ -57,6 +57,8 @@ public:
     // false, naming the first entry that would leave it, when one does.
     bool CheckTargets(const wxString& folder, wxString& problem) const;
 
+    // Starts reading the entries from the first again.
+    bool Rewind() { return OpenStream(); }
     // Moves on to the next entry in archive order; false at the end or
     // when the archive cannot be read on.
     bool Next(Entry& entry);

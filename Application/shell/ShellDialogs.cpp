@@ -176,7 +176,7 @@ bool CUnavailableDialogs::ImportFile(CCalendarHandler*, const wxString&, wxWindo
     return false;
 }
 
-bool CUnavailableDialogs::BackUpTo(const wxString&, wxArrayString&)
+bool CUnavailableDialogs::BackUpTo(const wxString&, wxArrayString&, wxString&)
 {
     Tell(_("Making backups"));
     return false;

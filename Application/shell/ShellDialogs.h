@@ -149,9 +149,9 @@ public:
     // calendar the user chooses; reports the result unless quiet. False when
     // the file could not be read.
     virtual bool ImportFile(CCalendarHandler* handler, const wxString& path, wxWindow* parent, bool quiet) = 0;
-    // A backup archive at path; files gets the names stored. False when no
-    // archive was written.
-    virtual bool BackUpTo(const wxString& path, wxArrayString& files) = 0;
+    // A backup archive at path; files gets the names stored. False, with
+    // the reason, when no archive was written.
+    virtual bool BackUpTo(const wxString& path, wxArrayString& files, wxString& reason) = 0;
     // Restores an archive, asking the user (over parent) before a file is
     // replaced; leftovers gets the names of entries that have no place here
     // (a line each), written the number of files written back.
@@ -193,7 +193,7 @@ public:
     int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) override;
     bool AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to) override;
     bool ImportFile(CCalendarHandler* handler, const wxString& path, wxWindow* parent, bool quiet) override;
-    bool BackUpTo(const wxString& path, wxArrayString& files) override;
+    bool BackUpTo(const wxString& path, wxArrayString& files, wxString& reason) override;
     bool RestoreFrom(wxWindow* parent, const wxString& path, wxString& leftovers, int& written) override;
 
     // Tells the user that the named part of the program is not available.

@@ -13,6 +13,7 @@
 #include "IPCConnection.h"
 #include "IPCServer.h"
 #include "Log.h"
+#include "LogFile.h"
 #include "LuaSupport.h"
 #include "PasswordManager.h"
 #include "PluginManager.h"
@@ -334,7 +335,7 @@ void CVantorelle::OpenLogFile()
     {
         wxLogNull quiet;
         const wxString path = GetPath(PATH_LOG) + "vantorelle2.log";
-        file = fopen(path.fn_str(), "wb");
+        file = CLogFile::Open(path);
     }
     if (file)
     {

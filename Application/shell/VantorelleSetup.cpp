@@ -68,9 +68,10 @@ wxString CVantorelle::VerifyConfigurationFile(const wxFileName& folder)
             const int answer = CDialogMessage::ToolkitMessageBox(
                 _("The settings file is missing or empty.\nDo you want to restore it from the latest back up file?"),
                 "Vantorelle", wxYES_NO | wxICON_WARNING);
-            if (answer == wxYES)
-                GetShellDialogs()->ExtractBackedUpSettings(backup, path);
-            else
+            // A restore that failed has told the user why; the archive it
+            // could not read must not be replaced by today's backup of the
+            // fresh settings.
+            if (answer != wxYES || !GetShellDialogs()->ExtractBackedUpSettings(backup, path))
                 m_KeepTodaysBackup = true;
         }
     }

@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "MonitorThread.h"
 #include "PluginInterface.h"
+#include "ReservedNames.h"
 #include "SafeFile.h"
 #include "Util.h"
 #include "iCalendarThread.h"
@@ -21,12 +22,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace
-{
-// The wizard's throw-away handler; its settings are never stored.
-const wchar_t* const c_DummyName = L"Dummy";
-} // namespace
 
 CiCalendarHandler::CiCalendarHandler(wxConfigBase* config, const wchar_t* name, const wchar_t* pluginName)
     : CPluginHandler(config, name, pluginName)
@@ -71,7 +66,8 @@ void CiCalendarHandler::ReadSettings()
 
 void CiCalendarHandler::WriteSettings()
 {
-    if (!m_Config || m_Name == c_DummyName)
+    // The wizard's throw-away handler: its settings are never stored.
+    if (!m_Config || CReservedNames::IsReserved(m_Name))
         return;
     const wxString previous = EnterSettingsGroup();
     m_Config->Write("Filename", m_Filename);

@@ -43,6 +43,22 @@ inline std::string RunCommand(const std::string& command)
     return output;
 }
 
+// A value as the settings file keeps it: quoted when it starts with a blank
+// or a quote, which the reader would otherwise drop or take for quoting.
+inline std::string SettingsValue(const std::string& value)
+{
+    if (value.empty() || (value[0] != ' ' && value[0] != '\t' && value[0] != '"'))
+        return value;
+    std::string quoted = "\"";
+    for (char c : value)
+    {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 struct FileCalendar
 {
     std::string name;
@@ -66,7 +82,7 @@ protected:
     {
         std::string text = global + "[Calendars]\nCount=" + std::to_string(calendars.size()) + "\n";
         for (size_t i = 0; i < calendars.size(); i++)
-            text += "[Calendars/Calendar" + std::to_string(i + 1) + "]\nName=" + calendars[i].name +
+            text += "[Calendars/Calendar" + std::to_string(i + 1) + "]\nName=" + SettingsValue(calendars[i].name) +
                     "\nPlugin=iCalendar Format\nEnabled=1\nReadOnly=" + (calendars[i].readOnly ? "1" : "0") + "\n";
         for (const FileCalendar& calendar : calendars)
             text += "[iCalendar Format/" + calendar.name + "]\nFilename=" + std::string(calendar.path.utf8_str()) +

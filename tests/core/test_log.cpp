@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "LogFile.h"
 #include "TestSupport.h"
 
 #include <wx/datetime.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <sys/stat.h>
 
 namespace
 {
@@ -136,6 +138,51 @@ TEST(LogElapsed, HoursAreNotWrapped)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CLog::FormatElapsed(c.ms), c.text) << c.ms;
+}
+
+// Past the 24.8 days that 32 bits of milliseconds hold, and far beyond.
+TEST_F(LogCapture, AProgramRunningForWeeksLogsItsTrueElapsedTime)
+{
+    const struct
+    {
+        long long days;
+        const char* line;
+    } cases[] = {
+        {25, R"(\[600:00:0\d\.\d{3}\] still here\n)"},
+        {400, R"(\[9600:00:0\d\.\d{3}\] still here\n)"},
+    };
+    for (const auto& c : cases)
+    {
+        CLog::c_StartTime = wxGetLocalTimeMillis() - wxLongLong(c.days * 24 * 3600000);
+        CLog::Message("still here");
+        const std::string text = Lines();
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.line))) << c.days << "\n" << text;
+    }
+}
+
+// The log names calendars, files and items: readable by the user alone,
+// whatever the mask of new files and whatever mode an older log had.
+TEST(LogFile, IsReadableByTheUserAlone)
+{
+    TempFolder folder;
+    const wxString fresh = folder.File("fresh.log");
+    const wxString older = folder.File("older.log");
+    ASSERT_TRUE(WriteFile(older, "an older run's lines\n"));
+    ASSERT_EQ(chmod(older.fn_str(), 0644), 0);
+    const mode_t mask = umask(022);
+    for (const wxString& path : {fresh, older})
+    {
+        FILE* file = CLogFile::Open(path);
+        ASSERT_NE(file, nullptr) << path;
+        fputs("line\n", file);
+        fclose(file);
+        struct stat info;
+        ASSERT_EQ(stat(path.fn_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+        EXPECT_EQ(ReadFile(path), "line\n") << path;
+    }
+    umask(mask);
+    EXPECT_EQ(CLogFile::Open(folder.File("missing/x.log")), nullptr);
 }
 
 TEST_F(LogCapture, IcalDateTimeDescription)

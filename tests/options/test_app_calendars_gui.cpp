@@ -21,6 +21,7 @@
 #include <wx/config.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dir.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/wizard.h>
@@ -339,6 +340,75 @@ TEST_F(CalendarsPage, WizardRefusesAFileThatIsNoCalendar)
     EXPECT_EQ(ReadFile(page), "<html><body>Calendar moved</body></html>\n");
 }
 
+// The wizard makes an empty calendar file for a name that does not exist
+// yet. Cancelled after that step, it removes the files it made and leaves
+// the user's own; finished, it keeps the one the calendar uses.
+TEST_F(CalendarsPage, WizardEndedLeavesOnlyTheFileTheCalendarUses)
+{
+    ASSERT_TRUE(Start());
+    const wxString folder = m_Harness.m_Settings;
+    const wxString own = folder + "own.ics";
+    ASSERT_TRUE(WriteFile(own, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nEND:VCALENDAR\r\n"));
+    const std::string ownText = ReadFile(own);
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> files; // entered one after the other
+        bool finish;
+        std::vector<wxString> made; // the new files there afterwards
+    };
+    const Case cases[] = {
+        {"cancelled after a new file", {folder + "new.ics"}, false, {}},
+        {"cancelled after the user's own file", {own}, false, {}},
+        {"cancelled after two new files", {folder + "first.ics", folder + "second.ics"}, false, {}},
+        {"finished after two new files", {folder + "first.ics", folder + "second.ics"}, true,
+         {folder + "second.ics"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxArrayString before;
+        wxDir::GetAllFiles(folder, &before, "*.ics", wxDIR_FILES);
+        CDialogOptions* dialog = OpenCalendarsPage();
+        ASSERT_NE(dialog, nullptr);
+        WhenWizardOpens(dialog,
+                        [&](CWizardCalendar* wizard)
+                        {
+                            Next(wizard);
+                            CWizardPageCalendarCustom* settings = wizard->GetSettingsPage();
+                            ASSERT_EQ(settings->GetControls().size(), 1u);
+                            for (const wxString& file : c.files)
+                            {
+                                if (wizard->GetCurrentPage() != settings)
+                                    wizard->ShowPage(settings, false);
+                                dynamic_cast<wxTextCtrl*>(settings->GetControls()[0])->ChangeValue(file);
+                                Next(wizard);
+                                ASSERT_EQ(wizard->GetCurrentPage(), wizard->GetNamePage());
+                                EXPECT_TRUE(wxFileName::FileExists(file));
+                            }
+                            if (c.finish)
+                            {
+                                wizard->GetNamePage()->GetNameField()->ChangeValue("Second");
+                                Next(wizard);
+                            }
+                        });
+        Click(dialog, 1202);
+        EXPECT_EQ(dialog->GetOpenWizard(), nullptr);
+        wxArrayString after;
+        wxDir::GetAllFiles(folder, &after, "*.ics", wxDIR_FILES);
+        for (const wxString& made : c.made)
+            before.Add(made);
+        before.Sort();
+        after.Sort();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadFile(own), ownText);
+        Click(dialog, wxID_CANCEL);
+        m_Harness.Pump();
+        for (const wxString& made : c.made)
+            wxRemoveFile(made);
+    }
+}
+
 TEST_F(CalendarsPage, MovingKeepsTheCalendarsLoadedAndChangesReloadThem)
 {
     ASSERT_TRUE(Start());
@@ -429,6 +499,11 @@ TEST_F(CalendarsPage, DuplicateGivesTheCopyAFileOfItsOwnAndAUniqueName)
         EXPECT_EQ(Listed(dialog), std::vector<wxString>{"Default"});
     }
     EXPECT_EQ(m_Harness.m_Shown.back().heading, "Illegal character!");
+    // The name the program keeps for itself is refused too.
+    answers.m_Texts = {"Dummy"};
+    Click(dialog, 1205);
+    EXPECT_EQ(Listed(dialog), std::vector<wxString>{"Default"});
+    EXPECT_EQ(m_Harness.m_Shown.back().heading, "The calendar name is reserved!");
     EXPECT_EQ(answers.m_Offered.front(), "Enter text .:. " + CVantorelle::GetApplicationTitle() + ": Copy of Default");
     EXPECT_FALSE(dialog->GetCalendarsChanged());
 

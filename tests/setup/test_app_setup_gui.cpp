@@ -221,19 +221,21 @@ TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
         ~Unpin() { CClock::SetNow(wxDateTime()); }
     } unpin;
     CClock::SetNow(wxDateTime(10, wxDateTime::Mar, 2026, 12));
-    // Declining the restore of an empty settings file, and resetting the
-    // settings (Ctrl+Shift held at the start) leave the day's backup as it
-    // was; a restore that took place lets the start write it anew.
+    // Declining the restore of an empty settings file, a restore that
+    // fails (the user is told) and resetting the settings (Ctrl+Shift held
+    // at the start) leave the day's backup as it was; a restore that took
+    // place lets the start write it anew.
     enum eStart
     {
         DECLINED,
         RESTORED,
+        FAILED,
         RESET
     };
     bool (*keys)(int) = CVantorelle::c_IsKeyDown;
-    for (eStart start : {DECLINED, RESTORED, RESET})
+    for (eStart start : {DECLINED, RESTORED, FAILED, RESET})
     {
-        SCOPED_TRACE(start == DECLINED ? "declined" : start == RESTORED ? "restored" : "reset");
+        SCOPED_TRACE(start == DECLINED ? "declined" : start == RESTORED ? "restored" : start == FAILED ? "failed" : "reset");
         const int answer = start == DECLINED ? wxNO : wxYES;
         CVantorelle::c_IsKeyDown = keys;
         // The keys are held while the start looks at them for the reset
@@ -254,6 +256,10 @@ TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
             zip.Write(settings.data(), settings.size());
             ASSERT_TRUE(zip.Close() && file.Close());
         }
+        if (start == FAILED)
+        {
+            ASSERT_TRUE(WriteFile(today, "damaged: no zip archive any more"));
+        }
         const std::string before = ReadFile(today);
         ASSERT_TRUE(WriteFile(app.SettingsFile(), start == RESET ? "[GlobalSettings]\nAutomaticBackups=5\n" : ""));
         app.m_Toolkit.clear();
@@ -269,9 +275,82 @@ TEST(AppSetupStart, AStartWithLostSettingsKeepsTheDaysBackup)
             EXPECT_NE(ReadFile(today), before);
         else
             EXPECT_EQ(ReadFile(today), before);
+        bool told = false;
+        for (const AppHarness::Shown& shown : app.m_Shown)
+            told = told || shown.heading == "Restore error!";
+        EXPECT_EQ(told, start == FAILED);
     }
     CVantorelle::c_IsKeyDown = keys;
     SetShellDialogs(nullptr);
+}
+
+// The built program started twice on a full disk (a file-size limit that
+// the day's backup of its calendar runs into, with the last bytes of the
+// copy failing only when it is closed): both starts run and quit as asked,
+// the backup fails with its reason in the log, and the last good backup,
+// the calendar and the backups folder stay as they were.
+TEST(AppSetupDisk, TheProgramStartsEveryTimeOnAFullDisk)
+{
+    TempFolder root;
+    const wxString settings = root.Path() + "settings/";
+    const wxString backups = settings + "backups/";
+    const wxString runtime = root.Path() + "runtime";
+    ASSERT_TRUE(wxFileName::Mkdir(backups, 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(runtime, 0700, wxPATH_MKDIR_FULL));
+    // Just past the limit below: the copy's whole blocks fit, its tail
+    // does not.
+    const size_t limit = 256 * 1024;
+    std::string events;
+    for (int i = 0; events.size() < limit - 2000; ++i)
+        events += Event(("day-" + std::to_string(i)).c_str(), "Busy day");
+    std::string calendar = Calendar(events);
+    const std::string pad = "X-PAD:" + std::string(60, 'x') + "\r\n";
+    while (calendar.size() < limit + 1500)
+        calendar.insert(calendar.size() - std::string("END:VCALENDAR\r\n").size(), pad);
+    ASSERT_TRUE(WriteFile(settings + "Default.ics", calendar));
+    ASSERT_TRUE(WriteFile(settings + "vantorelle2.ini",
+                          "[GlobalSettings]\nAutomaticBackups=5\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
+                          "[Calendars/Calendar1]\nName=Default\nPlugin=iCalendar Format\nEnabled=1\n"
+                          "[iCalendar Format/Default]\nFilename=" + Narrow(settings) + "Default.ics\n"));
+    const wxString good = backups + "20000101-Vantorelle2Backup.zip";
+    ASSERT_TRUE(WriteFile(good, "the last good backup"));
+    const std::string start = "cd '" + Narrow(root.Path()) + "' && XDG_RUNTIME_DIR='" + Narrow(runtime) +
+                              "' HOME='" + Narrow(root.Path()) + "' " + VT_BIN_DIR + "/vantorelle --config '" +
+                              Narrow(settings) + "' ";
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE(testing::Message() << "start " << run);
+        wxRemoveFile(settings + "vantorelle2.log");
+        std::atomic<bool> done(false);
+        int status = -1;
+        std::thread program(
+            [&]()
+            {
+                status = system(("trap '' XFSZ; ulimit -f 256; " + start + ">/dev/null 2>&1").c_str());
+                done = true;
+            });
+        const bool failed = xprobe::WaitFor(
+            [&]
+            {
+                return done.load() ||
+                       ReadFile(settings + "vantorelle2.log").find("Unable to create backup file") != std::string::npos;
+            },
+            60000);
+        // Still running: a second start asks it to quit.
+        EXPECT_FALSE(done.load()) << ReadFile(settings + "vantorelle2.log");
+        system((start + "--execute 'Vantorelle_QuitApplication()' >/dev/null 2>&1").c_str());
+        EXPECT_TRUE(xprobe::WaitFor([&] { return done.load(); }, 60000));
+        program.join();
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(status, 0);
+        const std::string log = ReadFile(settings + "vantorelle2.log");
+        EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+        EXPECT_EQ(ReadFile(settings + "Default.ics"), calendar);
+        EXPECT_EQ(ReadFile(good), "the last good backup");
+        wxArrayString left;
+        wxDir::GetAllFiles(backups, &left, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        EXPECT_EQ(left.size(), 1u) << (left.empty() ? wxString() : left[0]);
+    }
 }
 
 // The built program restores a backup whose calendar is larger than the

@@ -12,6 +12,7 @@
 #include "RawZip.h"
 #include "ThreadHelper.h"
 #include "Util.h"
+#include "ZipCheck.h"
 
 #include <wx/dir.h>
 #include <wx/wfstream.h>
@@ -19,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -391,4 +394,329 @@ TEST(BackupRestore, TheSettingsOfAChosenBackup)
     EXPECT_EQ(core.m_Messages[0].m_Message,
               "The settings do not exist!\nThe selected backup file doesn't contain the settings file.");
     EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[leap day]\n");
+}
+
+namespace
+{
+// Bytes that do not compress: an archive about as large as what it holds.
+std::string Noise(size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+    {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+// Runs the work in a child process whose files may grow to limit bytes at
+// most (as on a full disk: a write past it fails, the signal it would send
+// is ignored). The child's exit code is 0 when the work succeeded, 1 when
+// it failed, 2 when the work raised a test failure (a toolkit assertion
+// among them); -1 when the child did not end normally (it aborted or was
+// killed).
+int WithFileSizeLimit(rlim_t limit, const std::function<bool()>& work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -2;
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit size = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        const bool done = work();
+        _exit(testing::Test::HasFailure() ? 2 : done ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A settings folder with its state files, a calendar inside it and one
+// outside it with attachments, as a backup job names them; no store and no
+// worker threads, so that the work can run in a child process.
+class FullDisk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Settings = m_Core.GetPath(PATH_SETTINGS);
+        m_Outside = m_Core.m_Root.Path() + "calendars/";
+        m_Backups = m_Core.GetPath(PATH_BACKUPS);
+        ASSERT_TRUE(wxFileName::Mkdir(m_Outside + "Home.ics-attachments", 0700, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(wxFileName::Mkdir(m_Backups, 0700, wxPATH_MKDIR_FULL));
+        m_Files = {
+            {m_Settings + "vantorelle2.ini",
+             "[GlobalSettings]\nAutomaticBackups=3\n[Calendars]\nCount=2\n[Calendars/Calendar1]\nName=Work\n"
+             "Plugin=iCalendar Format\n[Calendars/Calendar2]\nName=~Private\nPlugin=iCalendar Format\n"
+             "[iCalendar Format/Work]\nFilename=Work.ics\n[iCalendar Format/~Private]\nFilename=" +
+                 Narrow(m_Outside) + "Home.ics\n"},
+            {m_Settings + "alarms.ini", "[Alarms]\n"},
+            {m_Settings + "Work.ics", c_Work + Noise(20000, 1)},
+            {m_Outside + "Home.ics", c_Home + Noise(30000, 2)},
+            {m_Outside + "Home.ics-attachments/scan.png", Noise(60000, 3)},
+        };
+        for (const auto& file : m_Files)
+            ASSERT_TRUE(WriteFile(file.first, file.second));
+        m_Job.m_SettingsFolder = m_Settings;
+        m_Job.m_Calendars = {{"Work", m_Settings + "Work.ics"}, {"~Private", m_Outside + "Home.ics"}};
+    }
+
+    // Every calendar and settings file as it was made.
+    void ExpectFilesUnchanged()
+    {
+        for (const auto& file : m_Files)
+            EXPECT_EQ(ReadFile(file.first), file.second) << file.first;
+    }
+    // No working folder or file of a backup is left beside the archives.
+    void ExpectNoWorkLeft(const wxString& folder)
+    {
+        for (const wxString& name : FilesIn(folder))
+            EXPECT_FALSE(name.StartsWith(".")) << name;
+        wxDir dir(folder);
+        wxString name;
+        EXPECT_FALSE(dir.GetFirst(&name, ".VTbackup-*", wxDIR_DIRS | wxDIR_HIDDEN)) << name;
+    }
+
+    FakeCoreServices m_Core;
+    wxString m_Settings;
+    wxString m_Outside;
+    wxString m_Backups;
+    std::vector<std::pair<wxString, std::string>> m_Files;
+    CBackupJob m_Job;
+};
+} // namespace
+
+// Limits from a few hundred bytes to past the archive's size: the backup
+// either writes a whole archive or fails, saying why, and leaves the last
+// good archive, the calendars and the folder as they were.
+TEST_F(FullDisk, ABackupThatRunsOutOfSpaceFailsAndKeepsTheLastGoodArchive)
+{
+    const wxDateTime today(10, wxDateTime::Mar, 2026, 12);
+    const wxString automatic = m_Backups + "20260310-Vantorelle2Backup.zip";
+    const wxString chosen = m_Backups + "Vantorelle2 backup 2026-03-10.zip";
+    ASSERT_TRUE(m_Job.Organize(m_Backups, 3, true, today));
+    wxArrayString names;
+    wxString error;
+    ASSERT_TRUE(m_Job.Write(chosen, names, error)) << error;
+    const std::string goodAutomatic = ReadFile(automatic);
+    const std::string goodChosen = ReadFile(chosen);
+    ASSERT_GT(goodChosen.size(), 100000u);
+    const std::vector<wxString> listed = FilesIn(m_Backups);
+
+    // Some limits fall where a copy's last bytes fail only when the copy is
+    // closed (its earlier blocks fit): 18000, 29000 and 58000.
+    for (rlim_t limit : {300, 1000, 4000, 16000, 18000, 25000, 29000, 40000, 58000, 70000, 100000, 1000000})
+    {
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        const int automaticRun =
+            WithFileSizeLimit(limit, [&] { return m_Job.Organize(m_Backups, 3, true, today); });
+        const int chosenRun = WithFileSizeLimit(limit,
+                                                [&]
+                                                {
+                                                    wxArrayString stored;
+                                                    wxString reason;
+                                                    const bool ok = m_Job.Write(chosen, stored, reason);
+                                                    // A failure always says why.
+                                                    return ok || reason.empty();
+                                                });
+        ASSERT_GE(automaticRun, 0);
+        ASSERT_GE(chosenRun, 0);
+        const bool fits = limit > goodChosen.size() + 1000;
+        EXPECT_EQ(automaticRun, fits ? 0 : 1);
+        EXPECT_EQ(chosenRun, fits ? 0 : 1);
+        if (!fits)
+        {
+            EXPECT_EQ(ReadFile(automatic), goodAutomatic);
+            EXPECT_EQ(ReadFile(chosen), goodChosen);
+        }
+        else
+        {
+            EXPECT_EQ(ReadEntries(automatic).size(), 5u);
+            EXPECT_EQ(ReadEntries(chosen).size(), 5u);
+        }
+        EXPECT_EQ(FilesIn(m_Backups), listed);
+        ExpectNoWorkLeft(m_Backups);
+        ExpectFilesUnchanged();
+    }
+}
+
+// A restore with too little room replaces each file whole or not at all.
+TEST_F(FullDisk, ARestoreThatRunsOutOfSpaceReplacesFilesWholeOrNotAtAll)
+{
+    const wxString archive = m_Backups + "backup.zip";
+    wxArrayString names;
+    wxString error;
+    ASSERT_TRUE(m_Job.Write(archive, names, error)) << error;
+    std::map<wxString, std::string> restored;
+    size_t largest = 0;
+    for (auto& file : m_Files)
+    {
+        restored[file.first] = file.second;
+        largest = std::max(largest, file.second.size());
+        file.second = "changed since: " + file.first.ToStdString();
+        ASSERT_TRUE(WriteFile(file.first, file.second));
+    }
+    // The limit holds for each file: a restore that fits writes every file
+    // below the largest one's size.
+    for (rlim_t limit : {300, 4000, 25000, 40000, 70000, 1000000})
+    {
+        const bool fits = limit > largest;
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        for (const auto& file : m_Files)
+            ASSERT_TRUE(WriteFile(file.first, file.second));
+        const int run = WithFileSizeLimit(limit,
+                                          [&]
+                                          {
+                                              wxString leftovers;
+                                              int written = 0;
+                                              CBackupHelper::RestoreBackup(nullptr, archive, leftovers, &written);
+                                              return leftovers.empty() && written == 5;
+                                          });
+        ASSERT_GE(run, 0);
+        EXPECT_EQ(run, fits ? 0 : 1);
+        for (const auto& file : m_Files)
+        {
+            const std::string now = ReadFile(file.first);
+            EXPECT_TRUE(now == file.second || now == restored[file.first]) << file.first;
+            if (fits)
+            {
+                EXPECT_EQ(now, restored[file.first]) << file.first;
+            }
+        }
+        ExpectNoWorkLeft(m_Settings);
+        ExpectNoWorkLeft(m_Outside);
+    }
+}
+
+// Calendar names that are no plain folder names: each archive entry gets a
+// name that passes every check of a zip the program unpacks, and reads back
+// as the calendar's own name.
+TEST(BackupNames, EveryCalendarNameGivesASafeEntryThatReadsBack)
+{
+    const char* const names[] = {"Work", "~Private", "1: Meetings", "..", ".", "~", "Ünïcödé", "  spaced  ",
+                                 "50%", "100%41", "a\\b", "C:", ".hidden"};
+    for (const char* raw : names)
+    {
+        const wxString name = wxString::FromUTF8(raw);
+        const wxString entry = CBackupJob::EntryFolderName(name) + "/Home.ics";
+        EXPECT_TRUE(CZipCheck::IsSafeEntryName(entry)) << raw << " -> " << entry;
+        EXPECT_FALSE(CBackupJob::EntryFolderName(name).Contains("/")) << raw;
+        EXPECT_EQ(CBackupJob::EntryNameAsWritten(entry), name + "/Home.ics") << raw;
+    }
+}
+
+// Archives written before the names were made safe, with entries named
+// after such calendars, still restore, settings and calendars alike.
+TEST(BackupRestore, ArchivesOfCalendarsWithUnusualNamesFromBeforeStillRestore)
+{
+    FakeCoreServices core;
+    FakeShellApplication application;
+    const wxString settings = core.GetPath(PATH_SETTINGS);
+    ASSERT_TRUE(WriteFile(settings + "vantorelle2.ini", "[current]\n"));
+    const wxString archive = core.m_Root.File("old.zip");
+    ASSERT_TRUE(WriteFile(archive,
+                          MakeZip({{"vantorelle2.ini", "[restored]\n", false, 0, false, {},
+                                    "VT:%VTCONFIG%vantorelle2.ini"},
+                                   {"~Private/Private.ics", c_Home, false, 0, true, {}, "VT:%VTCONFIG%Private.ics"},
+                                   {"1: Meetings/Meetings.ics", c_Work, false, 0, false, {},
+                                    "VT:%VTCONFIG%Meetings.ics"},
+                                   {"~Private/Private.ics-attachments/a.txt", "a", false, 0, false, {},
+                                    "VT:%VTCONFIG%Private.ics-attachments/a.txt"}})));
+    wxString leftovers;
+    int written = 0;
+    EXPECT_TRUE(CBackupHelper::RestoreBackup(nullptr, archive, leftovers, &written));
+    EXPECT_EQ(leftovers, "");
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[restored]\n");
+    EXPECT_EQ(ReadFile(settings + "Private.ics"), c_Home);
+    EXPECT_EQ(ReadFile(settings + "Meetings.ics"), c_Work);
+    EXPECT_EQ(ReadFile(settings + "Private.ics-attachments/a.txt"), "a");
+
+    // The start-up's restore of the settings reads it too.
+    ASSERT_TRUE(WriteFile(settings + "vantorelle2.ini", ""));
+    EXPECT_TRUE(CBackupHelper::ExtractBackedUpSettings(archive, settings + "vantorelle2.ini"));
+    EXPECT_EQ(ReadFile(settings + "vantorelle2.ini"), "[restored]\n");
+    EXPECT_TRUE(core.m_Messages.empty());
+}
+
+// A new machine: a fresh settings folder whose program knows only its
+// default calendar. The restore takes the settings first and brings back
+// the calendar files they name, also outside the settings folder.
+TEST_F(Backups, ARestoreOntoANewMachineBringsBackTheCalendarsOutsideTheSettingsFolder)
+{
+    const wxString archive = m_Core.m_Root.Path() + "backup.zip";
+    bool ok = false;
+    CBackupHelper::CreateBackup(archive, &ok);
+    ASSERT_TRUE(ok);
+    const std::string settings = ReadFile(m_Settings + "vantorelle2.ini");
+    RemoveCalendars(m_Core);
+    // The calendar's folder is there (a restore makes no folders of its own
+    // outside the settings folder), its file and attachments are not.
+    ASSERT_TRUE(wxRemoveFile(m_Outside + "Home.ics"));
+    ASSERT_TRUE(wxFileName::Rmdir(m_Outside + "Home.ics-attachments", wxPATH_RMDIR_RECURSIVE));
+    for (const wxString& name : FilesIn(m_Settings))
+        ASSERT_TRUE(wxRemoveFile(m_Settings + name));
+    ASSERT_TRUE(WriteFile(m_Settings + "Default.ics", c_Header + c_Footer));
+    ASSERT_TRUE(InstallCalendars(m_Core, {{"Default", "Default.ics"}}));
+
+    wxString leftovers;
+    EXPECT_TRUE(CBackupHelper::RestoreBackup(nullptr, archive, leftovers));
+    EXPECT_EQ(leftovers, "");
+    EXPECT_EQ(ReadFile(m_Settings + "vantorelle2.ini"), settings);
+    EXPECT_EQ(ReadFile(m_Settings + "Work.ics"), c_Work);
+    EXPECT_EQ(ReadFile(m_Outside + "Home.ics"), c_Home);
+    EXPECT_EQ(ReadFile(m_Outside + "Home.ics-attachments/plan.txt"), "the plan");
+    // An attachment goes back to where it came from, also in a subfolder.
+    EXPECT_TRUE(ReadFile(m_Outside + "Home.ics-attachments/sub/photo.png") == std::string(300000, 'p'));
+}
+
+// While a calendar does its storage work (it holds the calendars' access
+// lock), a restore waits before it replaces any file.
+TEST_F(Backups, ARestoreWaitsWhileACalendarWrites)
+{
+    const wxString archive = m_Core.m_Root.Path() + "backup.zip";
+    bool ok = false;
+    CBackupHelper::CreateBackup(archive, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(WriteFile(m_Settings + "Work.ics", c_Header + c_Footer));
+    std::atomic<bool> done(false);
+    std::thread restore;
+    {
+        wxCriticalSectionLocker pass(CThreadHelper::c_AccessCriticalSection);
+        restore = std::thread(
+            [&]
+            {
+                wxString leftovers;
+                CBackupHelper::RestoreBackup(nullptr, archive, leftovers);
+                done = true;
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(done.load());
+        EXPECT_EQ(ReadFile(m_Settings + "Work.ics"), c_Header + c_Footer);
+    }
+    restore.join();
+    EXPECT_EQ(ReadFile(m_Settings + "Work.ics"), c_Work);
+}
+
+// Working folders of a backup that was killed are removed by the next
+// backup beside them; folders that hold anything else stay.
+TEST_F(Backups, TheNextBackupRemovesWorkingFoldersLeftBehind)
+{
+    const wxString root = m_Core.m_Root.Path();
+    ASSERT_TRUE(wxFileName::Mkdir(root + ".VTbackup-a1B2c3", 0700));
+    ASSERT_TRUE(WriteFile(root + ".VTbackup-a1B2c3/0", c_Work));
+    ASSERT_TRUE(WriteFile(root + ".VTbackup-a1B2c3/1", "half a copy"));
+    ASSERT_TRUE(wxFileName::Mkdir(root + ".VTbackup-x9y8z7", 0700));
+    ASSERT_TRUE(WriteFile(root + ".VTbackup-x9y8z7/notes.txt", "mine"));
+    ASSERT_TRUE(wxFileName::Mkdir(root + ".VTbackup-other-name", 0700));
+    bool ok = false;
+    CBackupHelper::CreateBackup(root + "backup.zip", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(wxFileName::DirExists(root + ".VTbackup-a1B2c3"));
+    EXPECT_EQ(ReadFile(root + ".VTbackup-x9y8z7/notes.txt"), "mine");
+    EXPECT_TRUE(wxFileName::DirExists(root + ".VTbackup-other-name"));
 }

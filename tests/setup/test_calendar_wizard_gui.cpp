@@ -358,6 +358,8 @@ TEST_F(CalendarWizard, NamePageProposesAndChecksTheName)
         {"", "The calendar name is empty!"},
         {"a/b", "Illegal character!"},
         {"a;b", "Illegal character!"},
+        // The name the wizard's own handler carries until it is named.
+        {"Dummy", "The calendar name is reserved!"},
     };
     for (const Case& c : cases)
     {

@@ -251,7 +251,7 @@ public:
         m_Calls.push_back(wxString::Format("import %s %d", path, quiet ? 1 : 0));
         return true;
     }
-    bool BackUpTo(const wxString& path, wxArrayString&) override
+    bool BackUpTo(const wxString& path, wxArrayString&, wxString&) override
     {
         m_Calls.push_back("backup " + path);
         return true;
