@@ -113,6 +113,11 @@ public:
     // What a font dialog answers.
     bool m_FontConfirmed = false;
     wxString m_FontFace;
+    // Runs once, while the next box or dialog is shown, as the event loop of
+    // a real one runs what happens meanwhile (another program's change of a
+    // calendar file reaching the store, say); then it is cleared.
+    std::function<void()> m_WhileShown;
+    void RunWhileShown();
 
     TempFolder m_Root;
     CoreFolders m_Folders;
