@@ -373,7 +373,12 @@ void CDialogBulkChange::RefreshScrollView()
 {
     const wxSize size = GetSize();
     Fit();
-    SetSize(size);
+    // The area scrolls vertically only: a row wider than the dialog (an
+    // alarm row is) widens the dialog, and the dialog cannot be made
+    // narrower than its rows, instead of cutting them off.
+    const int width = GetSize().GetWidth();
+    SetMinSize(wxSize(std::max(GetMinSize().GetWidth(), width), GetMinSize().GetHeight()));
+    SetSize(wxSize(std::max(size.GetWidth(), width), size.GetHeight()));
     Layout();
     Refresh();
 }

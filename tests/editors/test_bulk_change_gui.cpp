@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
@@ -697,6 +698,26 @@ TEST_F(BulkDialog, TheAlarmRowWithoutRowsRemovesTheAlarms)
         EXPECT_FALSE(FactsOf(facts, "h" + std::to_string(i), "KIND").empty()) << i;
         EXPECT_TRUE(FactsOf(facts, "h" + std::to_string(i), "VALARM").empty()) << i;
     }
+}
+
+// The area scrolls vertically only: alarm rows wider than the dialog widen
+// it instead of being cut off at its right edge.
+TEST_F(BulkDialog, AlarmRowsWidenTheDialogRatherThanBeingCut)
+{
+    Install({{"Home", Tasks("t", 2)}});
+    CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+    dialog.Show();
+    xprobe::PumpFor(200);
+    TickRow(dialog, ROW_ALARMS);
+    PressAddAlarm(dialog);
+    xprobe::PumpFor(200);
+    wxScrolledWindow* scroll = Named<wxScrolledWindow>(dialog, "m_scrolledWindow");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->GetClientSize().GetWidth(), scroll->GetVirtualSize().GetWidth());
+    const AlarmControl* row = dialog.GetAlarmRows().front();
+    EXPECT_LE(row->m_SoundButton->GetPosition().x + row->m_SoundButton->GetSize().GetWidth(),
+              dialog.GetPanel(ROW_ALARMS)->GetClientSize().GetWidth());
+    dialog.Hide();
 }
 
 // The spin controls of the start and end rows and of the recurrence row
