@@ -208,15 +208,11 @@ void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
 
 void CDialogNewManager::SetDayRange(CalendarHandlerSetting** settings, const wxDateTime& from, const wxDateTime& to)
 {
-    for (CalendarHandlerSetting** setting = settings; setting && *setting; setting++)
-    {
-        if ((*setting)->type != SETTING_DATE)
-            continue;
-        if ((*setting)->label == "Start date")
-            (*setting)->textValue = from.Format("%Y-%m-%d");
-        else if ((*setting)->label == "End date")
-            (*setting)->textValue = to.Format("%Y-%m-%d");
-    }
+    // Found by their names, which do not change with the language.
+    if (CalendarHandlerSetting* start = FindHandlerSetting(settings, "Start date", SETTING_DATE))
+        start->textValue = from.Format("%Y-%m-%d");
+    if (CalendarHandlerSetting* end = FindHandlerSetting(settings, "End date", SETTING_DATE))
+        end->textValue = to.Format("%Y-%m-%d");
 }
 
 void CDialogNewManager::OnMenuBackup(wxCommandEvent&)

@@ -307,3 +307,30 @@ TEST_F(ManagerFiles, AnExportLeavesOutWhatAnotherProgramRemovedMeanwhile)
     EXPECT_FALSE(FactsOf(facts, "call", "KIND").empty());
     EXPECT_TRUE(FactsOf(facts, "flight", "KIND").empty());
 }
+
+// An export plug-in's day range goes to its date settings by their names,
+// whatever language their labels are shown in.
+TEST(ManagerExportDayRange, DateSettingsAreFoundByTheirNames)
+{
+    CalendarHandlerSetting start, end, shownAsStart, other;
+    start.label = "Startdatum";
+    start.name = "Start date";
+    start.type = SETTING_HIDDEN;
+    end.label = "Enddatum";
+    end.name = "End date";
+    end.type = SETTING_HIDDEN;
+    // A label that reads "Start date" names another setting.
+    shownAsStart.label = "Start date";
+    shownAsStart.name = "First reminder";
+    shownAsStart.type = SETTING_HIDDEN;
+    // The name of a date setting on a setting of another kind.
+    other.label = "Start date";
+    other.name = "Start date";
+    other.type = SETTING_TEXT;
+    CalendarHandlerSetting* settings[] = {&shownAsStart, &other, &start, &end, nullptr};
+    CDialogNewManager::SetDayRange(settings, wxDateTime(3, wxDateTime::May, 2024), wxDateTime(9, wxDateTime::May, 2024));
+    EXPECT_EQ(start.textValue, "2024-05-03");
+    EXPECT_EQ(end.textValue, "2024-05-09");
+    EXPECT_EQ(shownAsStart.textValue, "");
+    EXPECT_EQ(other.textValue, "");
+}
