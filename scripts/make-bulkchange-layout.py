@@ -88,26 +88,29 @@ def time_row(w, which):
     end_box(w)
     box(w, "wxHORIZONTAL")
     item(w, "wxRadioButton", "m_radio%sRelative" % which, label="Move by")
-    item(w, "wxSpinCtrl", "m_spinCtrl%s" % which, min=-100000, max=100000, value=0, size="90,-1")
+    # Spin controls take their own width: GTK puts its - and + buttons
+    # beside the number, and a width set here cut them off.
+    item(w, "wxSpinCtrl", "m_spinCtrl%s" % which, min=-100000, max=100000, value=0)
     item(w, "wxChoice", "m_choice%s" % which, choices=UNITS)
     item(w, "wxRadioButton", "m_radio%sRemove" % which, label="Remove")
     end_box(w)
 
 
 def alarms(w):
-    item(w, "wxStaticText", "m_labelAlarms", label="The items' alarms are replaced by these:")
+    # In a vertical sizer: no vertical alignment (the toolkit complains).
+    item(w, "wxStaticText", "m_labelAlarms", flag="wxALL", label="The items' alarms are replaced by these:")
 
 
 def recurrence(w):
     box(w, "wxHORIZONTAL")
     item(w, "wxCheckBox", "m_checkBoxRepeatEvery", label="Repeat every")
-    item(w, "wxSpinCtrl", "m_spinCtrlInterval", min=1, max=999, value=1, size="70,-1")
+    item(w, "wxSpinCtrl", "m_spinCtrlInterval", min=1, max=999, value=1)
     item(w, "wxChoice", "m_choiceRecurrence", choices=("days", "weeks", "months", "years"))
     end_box(w)
     box(w, "wxHORIZONTAL")
     item(w, "wxRadioButton", "m_radioButtonForever", label="Forever", style="wxRB_GROUP", value=1)
     item(w, "wxRadioButton", "m_radioButtonNumber", label="Times:")
-    item(w, "wxSpinCtrl", "m_spinCtrlNumber", min=1, max=9999, value=1, size="70,-1")
+    item(w, "wxSpinCtrl", "m_spinCtrlNumber", min=1, max=9999, value=1)
     item(w, "wxRadioButton", "m_radioButtonUntil", label="Until:")
     item(w, "wxDatePickerCtrl", "m_datePickerUntil", style=DATE)
     end_box(w)

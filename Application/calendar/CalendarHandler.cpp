@@ -74,6 +74,14 @@ wxString CCalendarHandler::GetExportString()
     return wxEmptyString;
 }
 
+CalendarHandlerSetting* FindHandlerSetting(CalendarHandlerSetting** settings, const wxString& name, int type)
+{
+    for (CalendarHandlerSetting** setting = settings; setting && *setting; setting++)
+        if ((*setting)->type == type && (*setting)->name == name)
+            return *setting;
+    return nullptr;
+}
+
 CalendarHandlerSetting** CCalendarHandler::GetSettings(bool)
 {
     return nullptr;

@@ -43,6 +43,9 @@ enum eCalendarHandlerSettingType
 struct CalendarHandlerSetting
 {
     wxString label; // already translated
+    // The setting's name in the handler's own words, the same in every
+    // language: code that looks a setting up finds it by this.
+    wxString name;
     int type = 0;
     int intValue = 0;
     wxString textValue;
@@ -51,6 +54,10 @@ struct CalendarHandlerSetting
     bool boolValue = false;
     bool showInWizard = false;
 };
+
+// The setting of the name and kind in a handler's null-terminated array;
+// null when there is none.
+CalendarHandlerSetting* FindHandlerSetting(CalendarHandlerSetting** settings, const wxString& name, int type);
 
 // One configured calendar: its name, the plug-in that serves it, its
 // options, and the operations the rest of the program reaches its storage

@@ -38,6 +38,11 @@ public:
         ADD_DELETE = 0x4,
         ADD_MOVE = 0x8,
         ADD_KEEP_CALENDARS = 0x10,
+        // With ADD_WRITE: a copy of the stored item into more calendars. Only
+        // the calendars the item gains are written, and the item is not
+        // stamped: the item itself did not change, and the files of the
+        // calendars it was in already stay as they are.
+        ADD_COPY = 0x20,
         ADD_DELETE_WITHOUT_REMOVE = 0x8000,
     };
     // Kinds of a day query.

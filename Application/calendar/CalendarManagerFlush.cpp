@@ -723,6 +723,8 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         CalendarComponent* incoming = entry->second;
         int flags = incoming->m_AddFlags;
         CalendarComponent* result = nullptr;
+        // The calendars a copied item was in before (see ADD_COPY).
+        CHandlerList copiedFrom;
 
         CalendarComponent* existing = nullptr;
         if (!takeOver)
@@ -785,6 +787,8 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
         else
         {
             bool timesKept = false;
+            if (existing && (flags & ADD_COPY))
+                copiedFrom = existing->m_Calendars;
             if (existing)
             {
                 if (unlinkTogether)
@@ -865,12 +869,16 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             UpdateAlarm(result);
         if (result->m_AddFlags & ADD_WRITE)
         {
-            if (!stamped)
+            const bool copying = (result->m_AddFlags & ADD_COPY) != 0;
+            if (!copying)
             {
-                stamp = ChangeMoment();
-                stamped = true;
+                if (!stamped)
+                {
+                    stamp = ChangeMoment();
+                    stamped = true;
+                }
+                StampChange(result->m_Component, stamp);
             }
-            StampChange(result->m_Component, stamp);
             bool task = IsTask(result->m_Component);
             // A copy for the calendars is made only of what they must see
             // otherwise than it is stored.
@@ -878,6 +886,8 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
             for (CCalendarHandler* calendar : result->m_Calendars)
             {
                 if (!(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE))
+                    continue;
+                if (copying && Contains(copiedFrom, calendar))
                     continue;
                 icalcomponent* handed = result->m_Component;
                 if (copy || calendar->m_TimeOffset != 0)

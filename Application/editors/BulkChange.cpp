@@ -1,8 +1,10 @@
 #include "BulkChange.h"
 
+#include "AlarmRules.h"
 #include "CalendarManager.h"
 #include "Clock.h"
 #include "CoreServices.h"
+#include "DialogComponent.h"
 #include "Log.h"
 #include "ParallelWork.h"
 #include "ShellApplication.h"
@@ -235,7 +237,15 @@ bool CreateNewComponent(icalcomponent* source, const Request& request, icalcompo
     return true;
 }
 
-void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone)
+size_t AlarmLimit(const std::vector<int>& calendarFlags)
+{
+    size_t limit = 5;
+    for (int flags : calendarFlags)
+        limit = std::min(limit, static_cast<size_t>(AlarmRules::MaxAlarmCount({flags})));
+    return limit;
+}
+
+void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone, size_t maxAlarms)
 {
     const bool* rows = request.m_Rows;
     const bool task = icalcomponent_isa(copy) == ICAL_VTODO_COMPONENT;
@@ -328,8 +338,14 @@ void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone
             icalcomponent_remove_component(copy, alarm);
             icalcomponent_free(alarm);
         }
-        for (icalcomponent* alarm : request.m_Alarms)
-            icalcomponent_add_component(copy, icalcomponent_new_clone(alarm));
+        const size_t count = std::min(maxAlarms, request.m_Alarms.size());
+        for (size_t i = 0; i < count; i++)
+        {
+            const Request::Alarm& alarm = request.m_Alarms[i];
+            icalcomponent_add_component(copy, AlarmRules::NewAlarm(alarm.m_Amount, alarm.m_Unit, alarm.m_Type,
+                                                                   alarm.m_Sound, alarm.m_Silent,
+                                                                   request.m_AlarmsWithin28Days));
+        }
     }
     if (rows[ROW_CATEGORIES])
         CUtil::SetProperty(copy, ICAL_CATEGORIES_PROPERTY, request.m_Categories);
@@ -394,6 +410,8 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
         wxArrayString oldCalendars;
         icalcomponent* copy = nullptr;
         bool replaced = false;
+        // The alarms all of the target calendars take.
+        size_t maxAlarms = 5;
     };
     // Only a change of type replaces items: the names of the calendars are
     // kept for those.
@@ -410,6 +428,7 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
         Job& job = jobs.back();
         job.item = item;
         job.zone = CTimeConverter::FindTimeZone(item);
+        std::vector<int> targetFlags;
         for (CCalendarHandler* handler : item->m_Calendars)
         {
             if (!handler || !handler->m_Enabled || handler->m_ReadOnly)
@@ -417,12 +436,14 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
             if (CUtil::GetHandlerFlags(handler, toTask) & 0x2)
             {
                 job.targets.push_back(handler);
+                targetFlags.push_back(CUtil::GetHandlerFlags(handler, toTask));
                 if (replacing)
                     job.targetNames.Add(handler->m_Name);
             }
             if (replacing && (CUtil::GetHandlerFlags(handler, fromTask) & 0x2))
                 job.oldCalendars.Add(handler->m_Name);
         }
+        job.maxAlarms = AlarmLimit(targetFlags);
         if (job.targets.empty())
         {
             CLog::Warning("Unable to change the fields since no handler is writable.");
@@ -449,7 +470,7 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
             job.replaced = CreateNewComponent(job.item->m_Component, own, &job.copy);
             if (!job.copy)
                 continue;
-            ApplyFields(job.copy, own, job.zone);
+            ApplyFields(job.copy, own, job.zone, job.maxAlarms);
             CUtil::SetProperty(job.copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
         }
     };
@@ -464,6 +485,13 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
                          makeCopies(own);
                      }
                  });
+
+    // New alarms fire: the items' dismissals and snoozes go (the alarm
+    // state is the main thread's).
+    if (request.m_Rows[ROW_ALARMS])
+        for (const Job& job : jobs)
+            if (job.copy)
+                CDialogComponent::ResetAlarmAcknowledgement(job.copy, job.zone);
 
     // Handed to the store in the items' order, those that go to the same
     // calendars together.
@@ -494,6 +522,18 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
                                  CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
         begin = end;
     }
+    return result;
+}
+
+Result Apply(CCalendarManager* store, const std::vector<CItemReference>& items, const Request& request)
+{
+    size_t gone = 0;
+    const std::vector<CalendarComponent*> found = CItemReference::FindAll(store, items, gone);
+    if (gone)
+        CLog::WarningArgs(L"%i items of a bulk change were changed or removed by another program and were left out.",
+                          static_cast<int>(gone));
+    Result result = Apply(store, found, request);
+    result.m_Gone = gone;
     return result;
 }
 

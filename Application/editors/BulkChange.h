@@ -9,6 +9,7 @@
 
 #include "CalendarComponent.h"
 #include "EditorRules.h"
+#include "ItemReference.h"
 #include "ShellDialogs.h"
 
 #include <wx/arrstr.h>
@@ -17,6 +18,7 @@
 
 #include <libical/ical.h>
 
+#include <cstdint>
 #include <vector>
 
 class CCalendarManager;
@@ -96,8 +98,19 @@ struct Request
     int m_Percent = 0;
     bool m_Busy = true;
     wxString m_Description;
-    // The alarms every item gets instead of its own (owned by the caller).
-    std::vector<icalcomponent*> m_Alarms;
+    // The alarms every item gets instead of its own, as many as each item's
+    // calendars take, in this order.
+    struct Alarm
+    {
+        int m_Amount = 0; // before the start (negative: after it)
+        int m_Unit = 0;   // AlarmRules::eUnit
+        int m_Type = 0;   // eAlarmType
+        wxString m_Sound;
+        bool m_Silent = false;
+    };
+    std::vector<Alarm> m_Alarms;
+    // The calendar takes alarms no earlier than 28 days before the start.
+    bool m_AlarmsWithin28Days = false;
     // Category names as they are stored.
     wxArrayString m_Categories;
     bool m_Repeat = false;
@@ -119,8 +132,14 @@ icaltimetype GetRelativeTime(icaltimetype time, int amount, int unit);
 bool CreateNewComponent(icalcomponent* source, const Request& request, icalcomponent** copy);
 
 // Writes the requested rows into the copy; times are written in `zone` (the
-// item's calendar zone; null: UTC).
-void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone);
+// item's calendar zone; null: UTC). The alarm row writes the first
+// maxAlarms alarms of the request.
+void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone, size_t maxAlarms = SIZE_MAX);
+
+// How many alarms an item may have in all of the calendars (the flags of
+// each for the item's type): none when one takes none, one when one takes
+// a single alarm, else five.
+size_t AlarmLimit(const std::vector<int>& calendarFlags);
 
 // An item whose type changed: its new copy waits for its calendars.
 struct Replacement
@@ -139,6 +158,9 @@ struct Result
     // Items left as they were because none of their calendars can take the
     // change (read-only, disabled, or not storing the type).
     wxArrayString m_Unchanged;
+    // Items left out because another program changed or removed them after
+    // they were chosen (see CItemReference).
+    size_t m_Gone = 0;
 };
 
 // The names of items for a message: one a line, the first twenty and how
@@ -149,6 +171,9 @@ wxString ListForUser(const wxArrayString& texts);
 // item's writable calendars (merged when the caller flushes the store);
 // type changes are left to the replacement list.
 Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& items, const Request& request);
+// The same for items chosen before the event loop ran: each is looked up
+// again, and those gone are counted, not touched.
+Result Apply(CCalendarManager* store, const std::vector<CItemReference>& items, const Request& request);
 
 // The items replaced by bulk changes whose new copies are still being
 // written. When every calendar of a new copy reported success, the old item

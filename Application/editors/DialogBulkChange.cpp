@@ -6,8 +6,10 @@
 #include "CoreServices.h"
 #include "DialogComponent.h"
 #include "EditorServices.h"
+#include "ImageTools.h"
 #include "Vantorelle.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/bmpcbox.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -46,6 +48,7 @@ enum
     ID_FOREVER = 2215,
     ID_NUMBER = 2315,
     ID_UNTIL = 2415,
+    ID_ADD_ALARM = 2113,
 };
 
 bool Checked(const wxCheckBox* box)
@@ -60,7 +63,7 @@ bool On(const wxRadioButton* radio)
 } // namespace
 
 CDialogBulkChange::CDialogBulkChange(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events)
-    : m_Events(events), m_CategoryNames(100), m_Items(items)
+    : m_Events(events), m_CategoryNames(100), m_Items(CItemReference::Of(items))
 {
     if (!wxXmlResource::Get()->LoadDialog(this, parent, "BulkChange"))
         Create(parent, wxID_ANY, _("Change Fields"), wxDefaultPosition, wxDefaultSize,
@@ -78,7 +81,7 @@ CDialogBulkChange::CDialogBulkChange(wxWindow* parent, const std::vector<Calenda
         m_FieldSizer = scroll->GetSizer();
     }
     m_CategoryNames = CCategoryManager::GetAllCategories();
-    for (CalendarComponent* item : m_Items)
+    for (CalendarComponent* item : items)
         if (item)
             for (CCalendarHandler* handler : item->m_Calendars)
                 if (handler && std::find(m_Calendars.begin(), m_Calendars.end(), handler) == m_Calendars.end())
@@ -98,7 +101,12 @@ CDialogBulkChange::CDialogBulkChange(wxWindow* parent, const std::vector<Calenda
     CUtil::PlaceDialog(this, "Dialog", "BulkChange", 0, wxSize(500, 500), false);
 }
 
-CDialogBulkChange::~CDialogBulkChange() = default;
+CDialogBulkChange::~CDialogBulkChange()
+{
+    // The window destroys the rows' controls.
+    for (AlarmControl* row : m_AlarmRows)
+        delete row;
+}
 
 void CDialogBulkChange::FindAllControls()
 {
@@ -184,10 +192,38 @@ void CDialogBulkChange::FillControlLists()
         }
     }
     CDialogComponent::FillTimeLists({m_comboBoxStartTimeHours, m_comboBoxEndTimeHours}, false);
-    // Alarm rows of their own are not offered: ticked, the row takes every
-    // alarm away from the items.
-    if (m_labelAlarms)
-        m_labelAlarms->SetLabel(_("The alarms of the items are removed."));
+
+    m_AddAlarmImage = CImageTools::LoadImageFromResources("add-alarm.png", false);
+    if (m_AddAlarmImage.IsOk())
+    {
+        m_FadedAddAlarmImage = CImageTools::CopyImage(m_AddAlarmImage);
+        CImageTools::ChangeImage(m_FadedAddAlarmImage, 0, 0, 0, 0.5, 0);
+    }
+    m_SpeakerImage = CImageTools::LoadImageFromResources("speaker.png", false);
+    if (m_SpeakerImage.IsOk())
+    {
+        m_FadedSpeakerImage = CImageTools::CopyImage(m_SpeakerImage);
+        CImageTools::ChangeImage(m_FadedSpeakerImage, 0, 0, 0, 0.5, 0);
+    }
+    m_RemoveImage = CImageTools::LoadImageFromResources("remove.png", false);
+    wxPanel* alarms = m_Panels[ROW_ALARMS];
+    if (alarms && alarms->GetSizer() && !m_AddAlarm)
+    {
+        // Without its picture the button says what it does.
+        if (m_AddAlarmImage.IsOk())
+        {
+            wxBitmapButton* button = new wxBitmapButton(alarms, ID_ADD_ALARM, wxBitmap(m_AddAlarmImage));
+            button->SetBitmapDisabled(wxBitmap(m_FadedAddAlarmImage));
+            m_AddAlarm = button;
+        }
+        else
+            m_AddAlarm = new wxButton(alarms, ID_ADD_ALARM, _("Add new alarm"));
+        m_AddAlarm->SetToolTip(_("Add new alarm"));
+        m_AddAlarm->Bind(wxEVT_BUTTON, &CDialogBulkChange::OnAddAlarm, this);
+        const size_t position = std::min<size_t>(1, alarms->GetSizer()->GetItemCount());
+        alarms->GetSizer()->Insert(position, m_AddAlarm, 0, wxALL, 3);
+    }
+    UpdateAlarmLabel();
     if (m_comboBoxCategories)
         CDialogComponent::FillCategories(nullptr, m_comboBoxCategories);
     for (wxChoice* choice : {m_choiceStart, m_choiceEnd, m_choiceRecurrence})
@@ -248,6 +284,21 @@ void CDialogBulkChange::UpdateControls()
         m_spinCtrlNumber->Enable(repeat && On(m_radioButtonNumber));
     if (m_datePickerUntil)
         m_datePickerUntil->Enable(repeat && On(m_radioButtonUntil));
+
+    const bool alarms = m_Panels[ROW_ALARMS] && m_Panels[ROW_ALARMS]->IsEnabled();
+    if (m_AddAlarm)
+        m_AddAlarm->Enable(alarms && m_AlarmRows.size() < GetMaxAlarmCount());
+    UpdateAlarmLabel();
+}
+
+void CDialogBulkChange::UpdateAlarmLabel()
+{
+    if (!m_labelAlarms)
+        return;
+    const wxString label =
+        m_AlarmRows.empty() ? _("The alarms of the items are removed.") : _("The items' alarms are replaced by these:");
+    if (m_labelAlarms->GetLabel() != label)
+        m_labelAlarms->SetLabel(label);
 }
 
 void CDialogBulkChange::UpdateEnabledStates()
@@ -301,16 +352,15 @@ bool CDialogBulkChange::HasHandlerFlag(int bit, bool task) const
 
 unsigned CDialogBulkChange::GetMaxAlarmCount() const
 {
+    // As many rows as the calendar that takes the most: each item gets as
+    // many of them as its own calendars take (BulkChange::Apply).
+    if (m_Calendars.empty())
+        return 5;
     const bool task = IsTargetTask();
+    size_t most = 0;
     for (CCalendarHandler* handler : m_Calendars)
-    {
-        const int flags = CUtil::GetHandlerFlags(handler, task);
-        if (flags & 0x800)
-            return 0;
-        if (!(flags & 0x400))
-            return 1;
-    }
-    return 5;
+        most = std::max(most, AlarmLimit({CUtil::GetHandlerFlags(handler, task)}));
+    return static_cast<unsigned>(most);
 }
 
 bool CDialogBulkChange::IsGoogleCalendar() const
@@ -323,7 +373,12 @@ void CDialogBulkChange::RefreshScrollView()
 {
     const wxSize size = GetSize();
     Fit();
-    SetSize(size);
+    // The area scrolls vertically only: a row wider than the dialog (an
+    // alarm row is) widens the dialog, and the dialog cannot be made
+    // narrower than its rows, instead of cutting them off.
+    const int width = GetSize().GetWidth();
+    SetMinSize(wxSize(std::max(GetMinSize().GetWidth(), width), GetMinSize().GetHeight()));
+    SetSize(wxSize(std::max(size.GetWidth(), width), size.GetHeight()));
     Layout();
     Refresh();
 }
@@ -332,6 +387,7 @@ void CDialogBulkChange::RefreshScrollView()
 
 void CDialogBulkChange::OnTypeChoiseSelected(wxCommandEvent&)
 {
+    RemoveAllAlarms();
     SetControlVisibility(m_choiceType && m_choiceType->GetSelection() == 0);
     for (wxRadioButton* radio : {m_radioStartAbsolute, m_radioEndAbsolute})
         if (radio)
@@ -355,6 +411,59 @@ void CDialogBulkChange::OnCheckboxClicked(wxCommandEvent&)
     }
     UpdateEnabledStates();
     UpdateControls();
+}
+
+void CDialogBulkChange::OnAddAlarm(wxCommandEvent&)
+{
+    wxPanel* alarms = m_Panels[ROW_ALARMS];
+    if (!alarms || m_AlarmRows.size() >= GetMaxAlarmCount())
+        return;
+    const bool task = IsTargetTask();
+    AlarmControl* row = CDialogComponent::CreateNewAlarm(alarms, 0, 0, ALARMTYPE_ALERT, wxString(), task, m_RemoveImage,
+                                                         m_SpeakerImage, 1, false, true);
+    if (!row)
+        return;
+    row->m_RemoveButton->Bind(wxEVT_BUTTON, &CDialogBulkChange::OnRemoveAlarm, this);
+    row->m_SoundButton->Bind(wxEVT_BUTTON, &CDialogBulkChange::OnAlarmSound, this);
+    if (row->m_Type && !IsGoogleCalendar())
+        row->m_Type->Hide();
+    if (row->m_SoundButton)
+        row->m_SoundButton->Enable(!HasHandlerFlag(0x200, task));
+    m_AlarmRows.push_back(row);
+    UpdateControls();
+    RefreshScrollView();
+}
+
+void CDialogBulkChange::OnRemoveAlarm(wxCommandEvent& event)
+{
+    wxPanel* alarms = m_Panels[ROW_ALARMS];
+    if (!alarms || !alarms->GetSizer())
+        return;
+    for (AlarmControl* row : m_AlarmRows)
+        if (event.GetEventObject() == row->m_RemoveButton)
+        {
+            CDialogComponent::RemoveAlarm(alarms, m_AlarmRows, row, true);
+            break;
+        }
+    UpdateControls();
+    RefreshScrollView();
+}
+
+void CDialogBulkChange::OnAlarmSound(wxCommandEvent& event)
+{
+    CDialogComponent::ChooseAlarmSound(event.GetEventObject(), m_AlarmRows, this, true);
+}
+
+void CDialogBulkChange::RemoveAllAlarms()
+{
+    wxPanel* alarms = m_Panels[ROW_ALARMS];
+    while (!m_AlarmRows.empty())
+    {
+        const size_t before = m_AlarmRows.size();
+        CDialogComponent::RemoveAlarm(alarms, m_AlarmRows, m_AlarmRows.front(), true);
+        if (m_AlarmRows.size() == before)
+            break;
+    }
 }
 
 void CDialogBulkChange::OnCancel(wxCommandEvent&)
@@ -455,6 +564,17 @@ Request CDialogBulkChange::MakeRequest() const
                                            : 0;
     request.m_Busy = selection(m_choiceFreeBusy) == 1;
     request.m_Description = text(m_textCtrlDescription);
+    for (const AlarmControl* row : m_AlarmRows)
+    {
+        Request::Alarm alarm;
+        alarm.m_Amount = row->m_Amount ? row->m_Amount->GetValue() : 0;
+        alarm.m_Unit = row->m_Unit ? std::max(0, row->m_Unit->GetSelection()) : 0;
+        alarm.m_Type = row->m_Type ? std::max(0, row->m_Type->GetSelection()) : 0;
+        alarm.m_Sound = row->m_SoundFile;
+        alarm.m_Silent = row->m_Silent;
+        request.m_Alarms.push_back(alarm);
+    }
+    request.m_AlarmsWithin28Days = IsGoogleCalendar();
     CConfig* config = EditorConfig();
     const bool english = config && config->m_StoreEnglishCategories.m_Value;
     for (wxString name : CUtil::ParseStrings(GetSelectedCategories(), L";", false))
@@ -477,13 +597,19 @@ Request CDialogBulkChange::MakeRequest() const
 
 void CDialogBulkChange::ApplySelectedFields()
 {
+    // The items are looked up now: the question before ran the event loop.
     const Result result = Apply(EditorStore(), m_Items, MakeRequest());
     m_Unchanged = result.m_Unchanged;
-    if (m_Unchanged.empty())
+    m_Gone = result.m_Gone;
+    if (m_Unchanged.empty() && !m_Gone)
         return;
+    wxString message;
+    if (!m_Unchanged.empty())
+        message = _("These items are in calendars that cannot store the change (read-only, disabled or "
+                    "without support for the type), so they were left as they were:") +
+                  "\n\n" + ListForUser(m_Unchanged);
+    if (m_Gone)
+        message += (message.empty() ? "" : "\n\n") + CItemReference::DescribeGone(m_Gone);
     if (ICoreServices* services = GetCoreServices())
-        services->ShowWarning(this, _("Some items were not changed"),
-                              _("These items are in calendars that cannot store the change (read-only, disabled or "
-                                "without support for the type), so they were left as they were:") +
-                                  "\n\n" + ListForUser(m_Unchanged));
+        services->ShowWarning(this, _("Some items were not changed"), message);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "AlarmControl.h"
 #include "BulkChange.h"
 #include "CalendarComponent.h"
+#include "ItemReference.h"
 #include "Util.h"
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 
 #include <vector>
 
 class wxBitmapComboBox;
+class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxComboBox;
@@ -30,7 +34,9 @@ class wxTextCtrl;
 //
 // OK asks once more and then hands changed copies to the store, which
 // merges them when the caller flushes it. Shown modally; ends with 5100
-// after OK (applied or not).
+// after OK (applied or not). The items are named, not held: while the
+// dialog is open another program may change or remove them, and OK changes
+// those still there and tells the user of the others.
 class CDialogBulkChange : public wxDialog
 {
 public:
@@ -46,6 +52,12 @@ public:
     // The items left unchanged by the last OK (none of their calendars can
     // take the change).
     const wxArrayString& GetUnchanged() const { return m_Unchanged; }
+    // The items the last OK left out because they were gone.
+    size_t GetGoneCount() const { return m_Gone; }
+
+    // The alarm rows, top row first, and the button that adds one.
+    const CAlarmControlArray& GetAlarmRows() const { return m_AlarmRows; }
+    wxButton* GetAddAlarmButton() const { return m_AddAlarm; }
 
     // True when every calendar's flags for the type hold the bit (or there
     // are no calendars).
@@ -71,6 +83,9 @@ private:
     void RefreshScrollView();
     bool IsTargetTask() const;
     void ApplySelectedFields();
+    void RemoveAllAlarms();
+    // The label over the alarm rows: what OK does with the items' alarms.
+    void UpdateAlarmLabel();
 
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
@@ -78,15 +93,24 @@ private:
     void OnTypeChoiseSelected(wxCommandEvent& event);
     void OnUpdateControls(wxCommandEvent& event);
     void OnCheckboxClicked(wxCommandEvent& event);
+    void OnAddAlarm(wxCommandEvent& event);
+    void OnRemoveAlarm(wxCommandEvent& event);
+    void OnAlarmSound(wxCommandEvent& event);
 
     bool m_Events;
     CStringMap m_CategoryNames;
     std::vector<CCalendarHandler*> m_Calendars;
-    std::vector<CalendarComponent*> m_Items;
+    std::vector<CItemReference> m_Items;
     wxSizer* m_FieldSizer = nullptr;
     wxCheckBox* m_TickBoxes[c_Rows] = {};
     wxPanel* m_Panels[c_Rows] = {};
     wxArrayString m_Unchanged;
+    size_t m_Gone = 0;
+
+    wxButton* m_AddAlarm = nullptr;
+    wxImage m_AddAlarmImage, m_FadedAddAlarmImage;
+    wxImage m_SpeakerImage, m_FadedSpeakerImage, m_RemoveImage;
+    CAlarmControlArray m_AlarmRows; // owned
 
     wxChoice* m_choiceType = nullptr;
     wxTextCtrl* m_textCtrlSummary = nullptr;

@@ -251,7 +251,14 @@ void CComponentListBox::OnRetireTimer(wxTimerEvent&)
 void CComponentListBox::Remove(const wxArrayString& uids)
 {
     UidSet gone(uids.begin(), uids.end());
-    size_t lowest = allRows.size();
+    // The selection goes to the row shown where the first removed row was.
+    size_t lowest = shownRows.size();
+    for (size_t i = 0; i < shownRows.size(); i++)
+        if (gone.count(shownRows[i]->guid))
+        {
+            lowest = i;
+            break;
+        }
     bool removed = false;
     for (size_t i = allRows.size(); i-- > 0;)
     {
@@ -263,12 +270,15 @@ void CComponentListBox::Remove(const wxArrayString& uids)
                 row->parent = nullptr;
         delete allRows[i];
         allRows.erase(allRows.begin() + static_cast<long>(i));
-        lowest = i;
         removed = true;
     }
+    // The rows left are filtered as before: the list shows what the search
+    // text the manager shows asks for.
+    const wxString filter = filterText;
     SetListItems(allRows, false, c_SortColumn);
+    SetFilter(filter);
     DeselectAll();
-    if (removed && lowest < allRows.size() && lowest < shownRows.size())
+    if (removed && lowest < shownRows.size())
         Select(lowest, true);
 }
 

@@ -317,6 +317,16 @@ wxString CComponentListBox::GetDetailsText(size_t index, int x) const
     if (index >= shownRows.size())
         return wxString();
     const ListBoxComponent* row = Shown(index);
+    // The details are of the item as it is now: the rows are made again a
+    // moment after the store changed, and the row may be older than that.
+    std::unique_ptr<ListBoxComponent> current;
+    if (row->IsStale())
+    {
+        current = row->ReadAgain();
+        if (!current)
+            return wxString();
+        row = current.get();
+    }
     wxString text;
     switch (GetColumnAt(index, x))
     {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CBitmapPanel;
+struct CalendarHandlerSetting;
 class CRowBuilder;
 class CCalendarManager;
 class CComponentListBox;
@@ -49,6 +50,10 @@ public:
     // The UIDs with those of their sub-tasks, and theirs, each once, in the
     // order they are found (a RELATED-TO cycle ends the walk).
     static wxArrayString WithSubTasks(CCalendarManager* store, const wxArrayString& uids);
+    // Gives the day range to the settings of an export plug-in whose writer
+    // stores the occurrences of a range: its date settings "Start date" and
+    // "End date".
+    static void SetDayRange(CalendarHandlerSetting** settings, const wxDateTime& from, const wxDateTime& to);
 
     void ToggleToolbutton(int mode);
     void SetSortButtonTitle();
@@ -138,10 +143,13 @@ private:
     void OnMenuBackup(wxCommandEvent& event);
     void OnMenuRestore(wxCommandEvent& event);
     void OnMenuPrint(wxCommandEvent& event);
-    // The stored components of the selected rows, else of every row (also
-    // those the filter hides), in list order: whole items, not the
-    // instances the rows show.
-    CIcalComponentArray CollectForExport() const;
+    // The UIDs of the selected rows, else of every row (also those the
+    // filter hides), in list order.
+    wxArrayString ExportUids() const;
+    // The stored components of the UIDs, in their order: whole items, not
+    // the instances the rows show; gone counts the UIDs the store no longer
+    // holds.
+    static CIcalComponentArray CollectForExport(const wxArrayString& uids, size_t& gone);
 
     // Opens the item's editor; a new item for an empty UID.
     void OpenEditor(const wxString& uid);

@@ -243,7 +243,9 @@ void CDialogNewManager::CopyOrMove(bool move)
             if (!sources.empty())
                 moving.push_back(std::make_pair(uid, sources));
         }
-        store->AddComponent(icalcomponent_new_clone(item->m_Component), calendars, CCalendarManager::ADD_WRITE);
+        // Only the target is written: the item itself does not change.
+        store->AddComponent(icalcomponent_new_clone(item->m_Component), calendars,
+                            CCalendarManager::ADD_WRITE | CCalendarManager::ADD_COPY);
         count++;
     }
     if (!Flush(store))

@@ -217,6 +217,30 @@ void ListBoxComponent::ReadRest()
         ::ReadRest(this, item, m_Task);
 }
 
+bool ListBoxComponent::IsStale() const
+{
+    CCalendarManager* store = Store();
+    return !store || store->GetGeneration() != m_Generation;
+}
+
+std::unique_ptr<ListBoxComponent> ListBoxComponent::ReadAgain() const
+{
+    CCalendarManager* store = Store();
+    if (!store)
+        return nullptr;
+    CComponentMap::iterator found = store->m_Components.find(guid);
+    CalendarComponent* item = found != store->m_Components.end() ? found->second : nullptr;
+    const icalcomponent_kind kind = m_Task ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT;
+    if (!item || !item->m_Component || icalcomponent_isa(item->m_Component) != kind)
+        return nullptr;
+    std::unique_ptr<ListBoxComponent> row(new ListBoxComponent);
+    if (!ReadKeys(row.get(), item, m_Task, m_Current, m_Upcoming, CClock::Now()))
+        return nullptr;
+    ::ReadRest(row.get(), item, m_Task);
+    row->SetSource(store->GetGeneration(), m_Task, m_Current, m_Upcoming);
+    return row;
+}
+
 // ---- CRowBuilder ----
 
 CRowBuilder::CRowBuilder(icalcomponent_kind kind, bool current, bool upcoming, bool whole)
@@ -251,6 +275,7 @@ void CRowBuilder::MakeRow(CalendarComponent* item)
     std::unique_ptr<ListBoxComponent> row(new ListBoxComponent);
     if (!ReadKeys(row.get(), item, m_Task, m_Current, m_Upcoming, m_Now))
         return;
+    row->SetSource(m_Generation, m_Task, m_Current, m_Upcoming);
     if (m_Whole)
         ::ReadRest(row.get(), item, m_Task);
     else

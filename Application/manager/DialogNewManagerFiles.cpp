@@ -10,6 +10,7 @@
 #include "CoreServices.h"
 #include "CustomEvent.h"
 #include "DialogMessage.h"
+#include "ItemReference.h"
 #include "Log.h"
 #include "PendingMoves.h"
 #include "PluginManager.h"
@@ -128,19 +129,32 @@ void CDialogNewManager::OnMenuImport(wxCommandEvent& event)
         CDialogMessage::Error(this, _("Vantorelle"), _("Import failed!"));
 }
 
-CIcalComponentArray CDialogNewManager::CollectForExport() const
+wxArrayString CDialogNewManager::ExportUids() const
 {
-    CIcalComponentArray components;
-    CCalendarManager* store = Store();
-    if (!listBox || !store)
-        return components;
+    if (!listBox)
+        return wxArrayString();
     wxArrayString uids = listBox->GetSelectedItemGuids();
     if (uids.empty())
         uids = listBox->GetAllItemGuids();
+    return uids;
+}
+
+CIcalComponentArray CDialogNewManager::CollectForExport(const wxArrayString& uids, size_t& gone)
+{
+    CIcalComponentArray components;
+    gone = 0;
+    CCalendarManager* store = Store();
+    if (!store)
+        return components;
     for (const wxString& uid : uids)
-        if (CalendarComponent* item = store->GetComponent(uid))
-            if (item->m_Component)
-                components.push_back(item->m_Component);
+    {
+        CComponentMap::iterator found = store->m_Components.find(uid);
+        CalendarComponent* item = found != store->m_Components.end() ? found->second : nullptr;
+        if (item && item->m_Component)
+            components.push_back(item->m_Component);
+        else
+            gone++;
+    }
     return components;
 }
 
@@ -150,7 +164,9 @@ void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
     if (n >= exportHandlers.size())
         return;
     CCalendarHandler* handler = exportHandlers[n];
-    const CIcalComponentArray components = CollectForExport();
+    // The items are chosen now and read after the questions below, in
+    // whose event loops another program's change may reach the store.
+    const wxArrayString uids = ExportUids();
 
     IStoreServices* storeServices = GetStoreServices();
     CPluginManager* plugins = storeServices ? storeServices->GetPluginManager() : nullptr;
@@ -165,15 +181,7 @@ void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
             return;
         if (CalendarHandlerSetting** settings = handler->GetSettings(false))
         {
-            for (CalendarHandlerSetting** setting = settings; *setting; setting++)
-            {
-                if ((*setting)->type != SETTING_DATE)
-                    continue;
-                if ((*setting)->label == "Start date")
-                    (*setting)->textValue = from.Format("%Y-%m-%d");
-                else if ((*setting)->label == "End date")
-                    (*setting)->textValue = to.Format("%Y-%m-%d");
-            }
+            SetDayRange(settings, from, to);
             handler->SetSettings(settings);
         }
     }
@@ -183,13 +191,28 @@ void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
     if (!ChooseFile(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                     wxGetTranslation(handler->GetExportString()), path))
         return;
+    size_t gone = 0;
+    const CIcalComponentArray components = CollectForExport(uids, gone);
     if (handler->Export(components, path))
-        CDialogMessage::Information(this, _("Vantorelle"),
-                                    wxString::Format(showTasks ? _("Exported %i todo items successfully.")
-                                                               : _("Exported %i events successfully."),
-                                                     static_cast<int>(components.size())));
+    {
+        wxString message = wxString::Format(showTasks ? _("Exported %i todo items successfully.")
+                                                      : _("Exported %i events successfully."),
+                                            static_cast<int>(components.size()));
+        if (gone)
+            message += "\n\n" + CItemReference::DescribeGone(gone);
+        CDialogMessage::Information(this, _("Vantorelle"), message);
+    }
     else
         CDialogMessage::Error(this, _("Vantorelle"), _("Export failed!"));
+}
+
+void CDialogNewManager::SetDayRange(CalendarHandlerSetting** settings, const wxDateTime& from, const wxDateTime& to)
+{
+    // Found by their names, which do not change with the language.
+    if (CalendarHandlerSetting* start = FindHandlerSetting(settings, "Start date", SETTING_DATE))
+        start->textValue = from.Format("%Y-%m-%d");
+    if (CalendarHandlerSetting* end = FindHandlerSetting(settings, "End date", SETTING_DATE))
+        end->textValue = to.Format("%Y-%m-%d");
 }
 
 void CDialogNewManager::OnMenuBackup(wxCommandEvent&)

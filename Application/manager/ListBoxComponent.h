@@ -76,6 +76,21 @@ struct ListBoxComponent
         m_Generation = generation;
         m_Task = task;
     }
+    // Where the row was read from: the store at the generation, the
+    // instance of a recurring item (see CDialogNewManager::CreateListItems).
+    void SetSource(unsigned generation, bool task, bool current, bool upcoming)
+    {
+        m_Generation = generation;
+        m_Task = task;
+        m_Current = current;
+        m_Upcoming = upcoming;
+    }
+    // Whether the store changed since the row was read.
+    bool IsStale() const;
+    // A new, complete row of the item as the store holds it now, in the
+    // same instance; null when the store no longer holds it (or it is no
+    // longer of the row's kind or instance). Main thread.
+    std::unique_ptr<ListBoxComponent> ReadAgain() const;
 
     // The list's sort key of the row for the column it was made for: a
     // date's milliseconds (INT64_MAX for none), or a text in lower case.
@@ -98,6 +113,8 @@ private:
     CalendarComponent* m_Item = nullptr; // to complete from; null when complete
     unsigned m_Generation = 0;
     bool m_Task = false;
+    bool m_Current = false;
+    bool m_Upcoming = false;
 };
 
 typedef std::vector<ListBoxComponent*> CListBoxComponentArray;

@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
+#include "ItemReference.h"
 #include "Log.h"
 #include "Opener.h"
 #include "ScriptCallbacks.h"
@@ -283,19 +284,32 @@ void CControlWindow::HandleStatusCommand(int id)
         return;
     const int percent = id * 10 - 1580;
     // The sub-tasks are gathered before anything is handed in: handing in
-    // does not change the stored items, but the walk reads them.
-    CComponentArray subTasks;
+    // does not change the stored items, but the walk reads them. They are
+    // named, not held: a read-only task's warning runs the event loop, in
+    // which another program's change may reach the store.
+    std::vector<CItemReference> subTasks;
     if (id <= ID_STATUS_PERCENT_90)
-        subTasks = store->GetSubTasks(item->m_Component, true);
+        subTasks = CItemReference::Of(store->GetSubTasks(item->m_Component, true));
     if (icalcomponent* changed = HandleTaskStatus(item, id, percent))
         store->AddComponent(changed, item->m_Calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
     // A sub-task's change goes to the calendars that hold the sub-task.
-    for (CalendarComponent* subTask : subTasks)
+    size_t gone = 0;
+    for (const CItemReference& reference : subTasks)
+    {
+        CalendarComponent* subTask = reference.Find(store);
+        if (!subTask)
+        {
+            gone++;
+            continue;
+        }
         if (icalcomponent* changed = HandleTaskStatus(subTask, id, percent))
             store->AddComponent(changed, subTask->m_Calendars,
                                 CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+    }
     FlushComponents();
     RedrawAll(false, false);
+    if (gone)
+        ReportRefused(_("Unable to change the task."), CItemReference::DescribeGone(gone));
 }
 
 void CControlWindow::ToggleListSetting(int id)

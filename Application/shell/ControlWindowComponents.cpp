@@ -10,6 +10,7 @@
 #include "CommandIds.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
+#include "ItemReference.h"
 #include "Log.h"
 #include "PluginManager.h"
 #include "QuickAdd.h"
@@ -388,6 +389,13 @@ void CControlWindow::DeleteComponent(CalendarComponent* item)
         return;
     }
 
+    // The questions below run the event loop, in which another program's
+    // change may reach the store: the item is looked up again after them.
+    const CItemReference reference(item);
+    const auto gone = []
+    {
+        Information(_("Unable to delete the item."), CItemReference::DescribeGone(1));
+    };
     const wxString brief = BriefText(component);
     if (CCalendarManager::HasRecurrence(component) && m_MenuDate.IsValid() && !(flags & 0x80000))
     {
@@ -403,6 +411,14 @@ void CControlWindow::DeleteComponent(CalendarComponent* item)
                                              {5100, _("All following")},
                                              {5101, _("Cancel")}})
                      : 5101;
+        if (answer != 5103 && answer != 5100 && answer != 5104)
+            return;
+        item = reference.Find(store);
+        if (!item)
+        {
+            gone();
+            return;
+        }
         if (answer == 5103 || answer == 5100)
         {
             icalcomponent* changed =
@@ -425,6 +441,12 @@ void CControlWindow::DeleteComponent(CalendarComponent* item)
     if (config && config->m_ShowDeleteConfirmations.m_Value &&
         Question(_("Do you want to delete this item?"), brief) != 5103)
         return;
+    item = reference.Find(store);
+    if (!item)
+    {
+        gone();
+        return;
+    }
     DeleteWithSubTasks(item);
     RedrawAll(false, false);
 }

@@ -247,7 +247,9 @@ void CWindowAlarm::Step()
     const wxDateTime now = CClock::Now();
     const wxArrayString before = m_VisibleGUIDs;
     m_VisibleGUIDs.clear();
-    std::vector<const AlarmComponent*> sounding;
+    // Copies: an alarm command's question runs the event loop, in which a
+    // merge of the store makes the alarm list anew.
+    std::vector<AlarmComponent> sounding;
     for (const AlarmComponent* alarm : m_Alarms)
     {
         if (alarm->m_Time.IsLaterThan(now) || m_VisibleGUIDs.Index(alarm->m_GUID) != wxNOT_FOUND)
@@ -256,7 +258,7 @@ void CWindowAlarm::Step()
         // Only alarms that were not listed before sound or run their
         // command: a change of the others must not repeat them.
         if (!alarm->m_NoSound && before.Index(alarm->m_GUID) == wxNOT_FOUND)
-            sounding.push_back(alarm);
+            sounding.push_back(*alarm);
     }
     m_MinuteRefresh = m_VisibleGUIDs.size() <= 10 && Setting(&CConfig::m_AlarmShowDueToEvent, true);
 
@@ -270,8 +272,8 @@ void CWindowAlarm::Step()
     {
         if (!sounding.empty() && changed)
         {
-            for (const AlarmComponent* alarm : sounding)
-                Sound(alarm, now);
+            for (const AlarmComponent& alarm : sounding)
+                Sound(&alarm, now);
             RedrawAll();
         }
         m_NextRefresh = NextMinute(now);

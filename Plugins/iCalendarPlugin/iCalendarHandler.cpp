@@ -96,12 +96,14 @@ CalendarHandlerSetting** CiCalendarHandler::GetSettings(bool)
 {
     CalendarHandlerSetting* file = m_Settings[0];
     file->label = _("Filename");
+    file->name = "Filename";
     file->type = SETTING_FILE;
     file->textValue = m_Filename;
     file->showInWizard = true;
 
     CalendarHandlerSetting* monitor = m_Settings[1];
     monitor->label = _("Monitor changes");
+    monitor->name = "Monitor changes";
     monitor->type = SETTING_CHECKBOX;
     monitor->boolValue = m_Monitor;
     monitor->showInWizard = false;

@@ -231,6 +231,27 @@ protected:
         m_Store.FlushComponents(written);
     }
 
+    // Another program writes the calendar's file anew with these items; the
+    // calendar reads it again (as its monitor would have it) and the store
+    // merges what changed, as the control window's tick does, until
+    // `merged` holds: items that left the file leave the store, and those
+    // changed get their new copies.
+    void RewriteByAnotherProgram(const std::string& calendar, const std::string& items,
+                                 const std::function<bool()>& merged)
+    {
+        ASSERT_TRUE(WriteFile(m_Paths[calendar], c_Header + items + c_Footer));
+        CCalendarHandler* handler = m_Store.FindHandler(wxString::FromUTF8(calendar.c_str()));
+        ASSERT_NE(handler, nullptr);
+        ASSERT_TRUE(handler->Reread());
+        ASSERT_TRUE(Pump(
+            [&]
+            {
+                bool written = true;
+                m_Store.FlushComponents(written);
+                return merged();
+            }));
+    }
+
     // Handles what was posted until the condition holds; false when it did
     // not within ten seconds (or the given milliseconds).
     bool Pump(const std::function<bool()>& condition, int milliseconds = 10000)

@@ -2,15 +2,20 @@
 // filled as a user would, OK answered, the store flushed as the manager
 // does, and the files read back by another program (python3-icalendar).
 #include "BulkChange.h"
+#include "CalendarAccess.h"
 #include "DialogBulkChange.h"
 #include "EditorTestSupport.h"
 #include "PluginManager.h"
 #include "WindowImplOSX.h"
 #include "XServerProbe.h"
 
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 
 #include <sys/stat.h>
 
@@ -32,6 +37,65 @@ std::string Tasks(const std::string& prefix, int count)
                  "\r\nPRIORITY:5\r\nEND:VTODO\r\n";
     return items;
 }
+
+std::string Task(int i, const std::string& more = std::string())
+{
+    return "BEGIN:VTODO\r\nUID:t" + std::to_string(i) +
+           "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nSUMMARY:Task " + std::to_string(i) +
+           "\r\nPRIORITY:5\r\n" + more + "END:VTODO\r\n";
+}
+
+std::string Events(const std::string& prefix, int count, const std::string& more = std::string())
+{
+    std::string items;
+    for (int i = 0; i < count; i++)
+        items += "BEGIN:VEVENT\r\nUID:" + prefix + std::to_string(i) +
+                 "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\nDTEND:20260312T090000Z\r\n"
+                 "SUMMARY:Event " + std::to_string(i) + "\r\n" + more + "END:VEVENT\r\n";
+    return items;
+}
+
+// The store's calendars as they are, but the one named takes a single
+// alarm for an item (its plug-in's flags without 0x400).
+class OneAlarmIn : public ICalendarAccess
+{
+public:
+    explicit OneAlarmIn(const wxString& calendar) : m_Real(GetCalendarAccess()), m_Calendar(calendar)
+    {
+        SetCalendarAccess(this);
+    }
+    ~OneAlarmIn() override { SetCalendarAccess(m_Real); }
+    icalcomponent* GetIcalComponent(const CalendarComponent* item) const override
+    {
+        return m_Real->GetIcalComponent(item);
+    }
+    std::vector<CCalendarHandler*> GetCalendars(const CalendarComponent* item) const override
+    {
+        return m_Real->GetCalendars(item);
+    }
+    wxString GetTimeZone(const CCalendarHandler* calendar) const override { return m_Real->GetTimeZone(calendar); }
+    wxString GetVisualCategory(const CCalendarHandler* calendar) const override
+    {
+        return m_Real->GetVisualCategory(calendar);
+    }
+    bool IsEnabled(const CCalendarHandler* calendar) const override { return m_Real->IsEnabled(calendar); }
+    bool IsReadOnly(const CCalendarHandler* calendar) const override { return m_Real->IsReadOnly(calendar); }
+    bool GetPluginFlags(const CCalendarHandler* calendar, int& eventFlags, int& taskFlags) const override
+    {
+        if (!m_Real->GetPluginFlags(calendar, eventFlags, taskFlags))
+            return false;
+        if (calendar->m_Name == m_Calendar)
+        {
+            eventFlags &= ~0x400;
+            taskFlags &= ~0x400;
+        }
+        return true;
+    }
+
+private:
+    ICalendarAccess* m_Real;
+    wxString m_Calendar;
+};
 
 class BulkDialog : public EditorFixture
 {
@@ -90,6 +154,19 @@ protected:
     {
         bool written = true;
         m_Store.FlushComponents(written);
+    }
+    static void PressAddAlarm(CDialogBulkChange& dialog)
+    {
+        wxButton* button = dialog.GetAddAlarmButton();
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+    static wxString AlarmLabel(CDialogBulkChange& dialog)
+    {
+        wxStaticText* label = Named<wxStaticText>(dialog, "m_labelAlarms");
+        return label ? label->GetLabel() : wxString();
     }
     std::vector<std::string> Warnings()
     {
@@ -472,7 +549,13 @@ TEST_F(BulkDialog, TheDialogIsDrawn)
     TickRow(dialog, ROW_START);
     TickRow(dialog, ROW_STATUS);
     ChooseIn(dialog, "m_choiceStatus", 2);
+    TickRow(dialog, ROW_ALARMS);
+    PressAddAlarm(dialog);
+    PressAddAlarm(dialog);
+    TickRow(dialog, ROW_RECURRENCE);
     dialog.Show();
+    // Tall enough to show every row: the spin controls and the alarm rows.
+    dialog.SetSize(wxSize(700, 1000));
     dialog.Move(40, 40);
     ASSERT_TRUE(xprobe::WaitFor(
         [&]
@@ -484,6 +567,173 @@ TEST_F(BulkDialog, TheDialogIsDrawn)
     EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4);
     xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS",
                               CWindowImplOSX::IsDarkMode() ? "bulk-change-dark.png" : "bulk-change-light.png");
+    dialog.Hide();
+}
+} // namespace
+
+namespace
+{
+// While the dialog asks whether to go on, another program rewrites the
+// calendar: two of the chosen items leave it and one changes. The items
+// still there are changed, the user hears of the others, and nothing reads
+// what the store freed.
+TEST_F(BulkDialog, ItemsAnotherProgramRemovedWhileTheDialogWasOpenAreLeftOut)
+{
+    std::string tasks;
+    for (int i = 0; i < 6; i++)
+        tasks += Task(i);
+    Install({{"Home", tasks}});
+    CDialogBulkChange dialog(nullptr, Items("t", 6), false);
+    TickRow(dialog, ROW_SUMMARY);
+    Named<wxTextCtrl>(dialog, "m_textCtrlSummary")->ChangeValue("Renamed");
+    m_Services.m_QuestionAnswer = 5103;
+    m_Services.m_WhileShown = [this]
+    {
+        const std::string rewritten = Task(2, "LOCATION:Attic\r\n") + Task(3) + Task(4) + Task(5);
+        RewriteByAnotherProgram("Home", rewritten,
+                                [this]
+                                {
+                                    CalendarComponent* changed = m_Store.GetComponent("t2");
+                                    const char* location =
+                                        changed ? icalcomponent_get_location(changed->m_Component) : nullptr;
+                                    return !m_Store.GetComponent("t0") && !m_Store.GetComponent("t1") && location &&
+                                           std::string(location) == "Attic";
+                                });
+    };
+    const std::string before = File("Home");
+    m_Services.m_Messages.clear();
+    PressOk(dialog);
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("2 items were changed or removed by another program and were left out."),
+              std::string::npos)
+        << warnings[0];
+    Flush();
+    ASSERT_TRUE(Pump([&] { return File("Home").find("SUMMARY:Renamed") != std::string::npos; }));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "LOCATION");
+    for (int i = 2; i < 6; i++)
+        EXPECT_EQ(FactsOf(facts, "t" + std::to_string(i), "SUMMARY"), std::vector<std::string>{"Renamed|"}) << i;
+    // The other program's change stays beside the user's.
+    EXPECT_EQ(FactsOf(facts, "t2", "LOCATION"), std::vector<std::string>{"Attic|"});
+    for (int i = 0; i < 2; i++)
+        EXPECT_TRUE(FactsOf(facts, "t" + std::to_string(i), "KIND").empty()) << i;
+}
+
+// Two alarm rows on 200 events of two calendars, one of which takes a
+// single alarm: every item's own alarms are replaced, each by as many rows
+// as its calendar takes, in the rows' order.
+TEST_F(BulkDialog, TheAlarmRowsReplaceTheItemsAlarmsWithinEachCalendarsLimit)
+{
+    const int count = 100;
+    Install({{"Home", Events("h", count, "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Old\r\nTRIGGER:-PT5M\r\n"
+                                         "END:VALARM\r\n")},
+             {"Work", Events("w", count)}});
+    OneAlarmIn limited("Work");
+    std::vector<CalendarComponent*> items = Items("h", count);
+    const std::vector<CalendarComponent*> work = Items("w", count);
+    items.insert(items.end(), work.begin(), work.end());
+    ASSERT_EQ(items.size(), 200u);
+    m_Services.m_QuestionAnswer = 5103;
+    {
+        CDialogBulkChange dialog(nullptr, items, true);
+        // As many rows as the calendar that takes the most.
+        EXPECT_EQ(dialog.GetMaxAlarmCount(), 5u);
+        EXPECT_FALSE(dialog.GetAddAlarmButton()->IsEnabled());
+        TickRow(dialog, ROW_ALARMS);
+        EXPECT_TRUE(dialog.GetAddAlarmButton()->IsEnabled());
+        EXPECT_EQ(AlarmLabel(dialog), "The alarms of the items are removed.");
+        PressAddAlarm(dialog);
+        PressAddAlarm(dialog);
+        const CAlarmControlArray& rows = dialog.GetAlarmRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(AlarmLabel(dialog), "The items' alarms are replaced by these:");
+        rows[0]->m_Amount->SetValue(15);
+        rows[0]->m_Unit->SetSelection(0);
+        rows[1]->m_Amount->SetValue(1);
+        rows[1]->m_Unit->SetSelection(2);
+        // A row taken away and given again changes nothing of the others.
+        PressAddAlarm(dialog);
+        ASSERT_EQ(rows.size(), 3u);
+        wxCommandEvent remove(wxEVT_BUTTON, rows[2]->m_RemoveButton->GetId());
+        remove.SetEventObject(rows[2]->m_RemoveButton);
+        rows[2]->m_RemoveButton->GetEventHandler()->ProcessEvent(remove);
+        ASSERT_EQ(rows.size(), 2u);
+        PressOk(dialog);
+        EXPECT_EQ(dialog.GetUnchanged().size(), 0u);
+    }
+    const std::string home = File("Home");
+    const std::string workFile = File("Work");
+    Flush();
+    ASSERT_TRUE(FileChanged("Home", home));
+    ASSERT_TRUE(FileChanged("Work", workFile));
+    const std::vector<std::string> homeFacts = IcsFacts(m_Paths["Home"], "VALARM");
+    const std::vector<std::string> workFacts = IcsFacts(m_Paths["Work"], "VALARM");
+    for (int i = 0; i < count; i++)
+    {
+        EXPECT_EQ(FactsOf(homeFacts, "h" + std::to_string(i), "VALARM"),
+                  std::vector<std::string>({"AUDIO -PT15M|", "AUDIO -P1D|"}))
+            << i;
+        EXPECT_EQ(FactsOf(workFacts, "w" + std::to_string(i), "VALARM"), std::vector<std::string>({"AUDIO -PT15M|"}))
+            << i;
+    }
+}
+
+// Ticked with no row, the alarm row takes every alarm away, and says so.
+TEST_F(BulkDialog, TheAlarmRowWithoutRowsRemovesTheAlarms)
+{
+    Install({{"Home", Events("h", 3, "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n")}});
+    m_Services.m_QuestionAnswer = 5103;
+    {
+        CDialogBulkChange dialog(nullptr, Items("h", 3), true);
+        TickRow(dialog, ROW_ALARMS);
+        EXPECT_EQ(AlarmLabel(dialog), "The alarms of the items are removed.");
+        PressOk(dialog);
+    }
+    const std::string before = File("Home");
+    Flush();
+    ASSERT_TRUE(FileChanged("Home", before));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_FALSE(FactsOf(facts, "h" + std::to_string(i), "KIND").empty()) << i;
+        EXPECT_TRUE(FactsOf(facts, "h" + std::to_string(i), "VALARM").empty()) << i;
+    }
+}
+
+// The area scrolls vertically only: alarm rows wider than the dialog widen
+// it instead of being cut off at its right edge.
+TEST_F(BulkDialog, AlarmRowsWidenTheDialogRatherThanBeingCut)
+{
+    Install({{"Home", Tasks("t", 2)}});
+    CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+    dialog.Show();
+    xprobe::PumpFor(200);
+    TickRow(dialog, ROW_ALARMS);
+    PressAddAlarm(dialog);
+    xprobe::PumpFor(200);
+    wxScrolledWindow* scroll = Named<wxScrolledWindow>(dialog, "m_scrolledWindow");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->GetClientSize().GetWidth(), scroll->GetVirtualSize().GetWidth());
+    const AlarmControl* row = dialog.GetAlarmRows().front();
+    EXPECT_LE(row->m_SoundButton->GetPosition().x + row->m_SoundButton->GetSize().GetWidth(),
+              dialog.GetPanel(ROW_ALARMS)->GetClientSize().GetWidth());
+    dialog.Hide();
+}
+
+// The spin controls of the start and end rows and of the recurrence row
+// are as wide as their - and + buttons need.
+TEST_F(BulkDialog, TheSpinControlsAreNotCut)
+{
+    Install({{"Home", Tasks("t", 2)}});
+    CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+    dialog.Show();
+    xprobe::PumpFor(200);
+    for (const char* name : {"m_spinCtrlStart", "m_spinCtrlEnd", "m_spinCtrlInterval", "m_spinCtrlNumber"})
+    {
+        wxSpinCtrl* spin = Named<wxSpinCtrl>(dialog, name);
+        ASSERT_NE(spin, nullptr) << name;
+        EXPECT_GE(spin->GetSize().GetWidth(), spin->GetBestSize().GetWidth()) << name;
+    }
     dialog.Hide();
 }
 } // namespace

@@ -313,9 +313,8 @@ TEST_F(OutsideChanges, TheItemGoesWhileAQuestionIsOpen)
     Install({{"Home", Item("VEVENT", "alpha", c_Alpha) + Item("VEVENT", "beta", c_Alpha)}});
     CDialogComponent* editor = OpenEvent("alpha");
     ASSERT_NE(editor, nullptr);
-    m_Services.m_WhileAsked = [&](const wxString&)
+    m_Services.m_WhileShown = [&]
     {
-        m_Services.m_WhileAsked = nullptr;
         Rewrite("Home", Item("VEVENT", "beta", c_Alpha), [&] { return !m_Store.GetComponent("alpha"); });
     };
     m_Services.m_QuestionAnswer = 5103;

@@ -384,3 +384,60 @@ TEST_F(ManagerCommands, TheDetailsTooltipShowsTheTexts)
                   CUtil::FormatDate(Local(2026, 3, 11, 8, 50), false) + " " +
                   CUtil::FormatTime(Local(2026, 3, 11, 8, 50)));
 }
+
+// A copy writes the target alone: the item did not change, and the file of
+// the calendar it came from stays byte for byte as it was.
+TEST_F(ManagerCommands, ACopyLeavesTheSourceFileAsItWas)
+{
+    const std::string home = File("Home");
+    const std::string work = File("Work");
+    SelectOnly({"dentist", "standup"});
+    m_Services.m_SingleChoiceAnswer = 1;
+    MenuCommand(m_Manager, 1011);
+    ASSERT_TRUE(FileChanged("Work", work));
+    ASSERT_TRUE(Pump([&] { return !ItemLines(File("Work"), "standup").empty(); }));
+    EXPECT_EQ(Unstamped("Work", "dentist"), Unstamped("Home", "dentist"));
+    EXPECT_EQ(CalendarsOf("dentist"), std::vector<std::string>({"Home", "Work"}));
+    // Time enough for a write of Home to have come.
+    xprobe::PumpFor(1500);
+    EXPECT_EQ(File("Home"), home);
+}
+
+// After a delete the list still shows what the search text asks for: the
+// text stays, and so does the filter.
+TEST_F(ManagerCommands, AfterADeleteTheListMatchesTheSearchText)
+{
+    m_Model->m_ShowDeleteConfirmations.m_Value = false;
+    m_Manager->GetSearchField()->SetValue("calendar:Home");
+    EXPECT_EQ(Shown(m_Manager), std::vector<std::string>({"standup", "dentist", "standup-2"}));
+    SelectOnly({"dentist"});
+    MenuCommand(m_Manager, 1006);
+    EXPECT_EQ(m_Manager->GetSearchField()->GetValue(), "calendar:Home");
+    EXPECT_EQ(Shown(m_Manager), std::vector<std::string>({"standup", "standup-2"}));
+    // The row that took the deleted one's place is selected.
+    EXPECT_EQ(m_Manager->GetList()->GetSelectedItemGuids(), wxArrayString(1, "standup-2"));
+}
+
+// The details tooltip reads the item as it is now, also before the rows
+// are made again after a change (they are a moment later), and after the
+// list was sorted in between.
+TEST_F(ManagerCommands, TheDetailsTooltipReadsTheItemAsItIsNow)
+{
+    CComponentListBox* list = m_Manager->GetList();
+    CalendarComponent* dentist = m_Store.GetComponent("dentist");
+    ASSERT_NE(dentist, nullptr);
+    icalcomponent* edited = icalcomponent_new_clone(dentist->m_Component);
+    icalcomponent_set_summary(edited, "Dentist, moved");
+    m_Store.AddComponent(edited, dentist->m_Calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+    bool written = true;
+    m_Store.FlushComponents(written);
+    MenuCommand(m_Manager, 1023); // sorted by summary
+    const int row = RowOf("dentist");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(list->GetDetailsText(static_cast<size_t>(row), 5).StartsWith("Dentist, moved (Main street)\n"))
+        << list->GetDetailsText(static_cast<size_t>(row), 5);
+
+    // An item gone meanwhile has no details.
+    m_Store.DeleteComponent("dentist", nullptr, true, true);
+    EXPECT_EQ(list->GetDetailsText(static_cast<size_t>(RowOf("dentist")), 5), "");
+}

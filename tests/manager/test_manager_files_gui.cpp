@@ -273,3 +273,64 @@ TEST_F(ManagerFiles, ARestoreThatWroteFilesReloadsAlsoWithUnknownEntries)
     ASSERT_TRUE(Pump([&] { return ManagerCount() == 0; }));
     ASSERT_TRUE(Pump([&] { return m_Application.m_Refreshes.size() > refreshes; }));
 }
+
+// While the user chooses the file, another program rewrites the calendar:
+// one item leaves it and one changes. The export reads the items when it
+// writes: the changed one as it is now, the removed one left out and
+// counted in the report.
+TEST_F(ManagerFiles, AnExportLeavesOutWhatAnotherProgramRemovedMeanwhile)
+{
+    const std::string home = c_Home;
+    std::string rewritten = home.substr(0, home.find("BEGIN:VEVENT\r\nUID:flight")) +
+                            home.substr(home.find("BEGIN:VEVENT\r\nUID:picnic"));
+    rewritten.replace(rewritten.find("SUMMARY:Picnic"), 14, "SUMMARY:Picnic, rained off");
+    const wxString all = m_Services.m_Root.File("all.ics");
+    Answer(all);
+    m_Services.m_WhileShown = [&]
+    {
+        RewriteByAnotherProgram("Home", rewritten,
+                                [&]
+                                {
+                                    CalendarComponent* picnic = m_Store.GetComponent("picnic");
+                                    return !m_Store.GetComponent("flight") && picnic &&
+                                           std::string(icalcomponent_get_summary(picnic->m_Component)) ==
+                                               "Picnic, rained off";
+                                });
+    };
+    m_Shown.clear();
+    MenuCommand(m_Manager, 3000);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].text, "Exported 2 events successfully.\n\n1 item was changed or removed by another program "
+                               "and was left out.");
+    const std::vector<std::string> facts = IcsFacts(all);
+    EXPECT_EQ(FactsOf(facts, "picnic", "SUMMARY"), std::vector<std::string>({"Picnic, rained off|"}));
+    EXPECT_FALSE(FactsOf(facts, "call", "KIND").empty());
+    EXPECT_TRUE(FactsOf(facts, "flight", "KIND").empty());
+}
+
+// An export plug-in's day range goes to its date settings by their names,
+// whatever language their labels are shown in.
+TEST(ManagerExportDayRange, DateSettingsAreFoundByTheirNames)
+{
+    CalendarHandlerSetting start, end, shownAsStart, other;
+    start.label = "Startdatum";
+    start.name = "Start date";
+    start.type = SETTING_HIDDEN;
+    end.label = "Enddatum";
+    end.name = "End date";
+    end.type = SETTING_HIDDEN;
+    // A label that reads "Start date" names another setting.
+    shownAsStart.label = "Start date";
+    shownAsStart.name = "First reminder";
+    shownAsStart.type = SETTING_HIDDEN;
+    // The name of a date setting on a setting of another kind.
+    other.label = "Start date";
+    other.name = "Start date";
+    other.type = SETTING_TEXT;
+    CalendarHandlerSetting* settings[] = {&shownAsStart, &other, &start, &end, nullptr};
+    CDialogNewManager::SetDayRange(settings, wxDateTime(3, wxDateTime::May, 2024), wxDateTime(9, wxDateTime::May, 2024));
+    EXPECT_EQ(start.textValue, "2024-05-03");
+    EXPECT_EQ(end.textValue, "2024-05-09");
+    EXPECT_EQ(shownAsStart.textValue, "");
+    EXPECT_EQ(other.textValue, "");
+}

@@ -5,6 +5,7 @@
 #include "../calendar/FileCalendarStore.h"
 #include "../items/ItemTestSupport.h"
 #include "../windows/WindowTestSupport.h"
+#include "CapturedLog.h"
 #include "Clock.h"
 #include "CommandIds.h"
 #include "ControlWindow.h"
@@ -158,6 +159,37 @@ protected:
         for (CalendarComponent* item : result)
             uids.push_back(icalcomponent_get_uid(item->m_Component));
         return uids;
+    }
+    // Another program writes Work's file anew; the calendar reads it again
+    // and the store merges it, as the control window's tick does, until
+    // `merged` holds.
+    void RewriteWork(const std::string& text, const std::function<bool()>& merged)
+    {
+        ASSERT_TRUE(WriteFile(m_Work, text));
+        ASSERT_TRUE(m_Store.FindHandler("Work")->Reread());
+        ASSERT_TRUE(Pump(
+            [&]
+            {
+                bool written = true;
+                m_Store.FlushComponents(written);
+                return merged();
+            }));
+    }
+    // The text without the block of the item with the UID.
+    static std::string WithoutItem(const std::string& text, const std::string& uid)
+    {
+        const size_t line = text.find("UID:" + uid + "\r\n") != std::string::npos ? text.find("UID:" + uid + "\r\n")
+                                                                                   : text.find("UID:" + uid + "\n");
+        if (line == std::string::npos)
+            return text;
+        const size_t begin = text.rfind("BEGIN:V", line);
+        const size_t end = text.find('\n', text.find("END:V", line)) + 1;
+        return text.substr(0, begin) + text.substr(end);
+    }
+    static std::string Replaced(std::string text, const std::string& from, const std::string& to)
+    {
+        const size_t at = text.find(from);
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
     }
     static bool Contains(const std::vector<std::string>& list, const std::string& value)
     {
@@ -758,3 +790,93 @@ TEST_F(AlarmCommands, FinishingATaskTakesItOutOfTheAlarmWindowWithoutItsOwnWrite
               std::vector<std::string>{"20260320T154501Z|"});
 }
 } // namespace
+
+// While the user is asked which occurrences to delete, another program
+// changes or removes the series. A series still there loses the occurrence
+// as asked, with the other program's change kept; one that went is left
+// alone and the user is told.
+TEST_F(ComponentCommands, ASeriesAnotherProgramChangesWhileTheDeleteQuestionIsOpen)
+{
+    const std::string original = Fixture("commands-work.ics");
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool gone;
+    } cases[] = {
+        {"changed", Replaced(original, "SUMMARY:Daily stand-up", "SUMMARY:Daily stand-up, moved"), false},
+        {"removed", WithoutItem(original, "daily-1"), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(m_Work, original));
+        ReadCalendars();
+        m_Services.m_ChoiceAnswer = 5103; // "This instance"
+        m_Services.m_Messages.clear();
+        m_Services.m_WhileShown = [&]
+        {
+            RewriteWork(c.text,
+                        [&]
+                        {
+                            CalendarComponent* series = m_Store.GetComponent("daily-1");
+                            return c.gone ? !series
+                                          : series && std::string(icalcomponent_get_summary(series->m_Component)) ==
+                                                          "Daily stand-up, moved";
+                        });
+        };
+        Command(ID_DELETE_EVENT, {"daily-1"}, Local(2026, 3, 12));
+        ASSERT_FALSE(m_Services.m_Messages.empty());
+        EXPECT_EQ(m_Services.m_Messages.front().m_Kind, "choice");
+        if (c.gone)
+        {
+            ASSERT_EQ(m_Services.m_Messages.size(), 2u);
+            EXPECT_NE(m_Services.m_Messages[1].m_Message.Find(
+                          "1 item was changed or removed by another program and was left out."),
+                      wxNOT_FOUND)
+                << m_Services.m_Messages[1].m_Message;
+            // Nothing was written: the file is the other program's.
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            wxTheApp->ProcessPendingEvents();
+            EXPECT_EQ(ReadFile(m_Work), c.text);
+            EXPECT_EQ(m_Store.GetComponent("daily-1"), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(Written("Work"));
+        const std::vector<std::string> facts = IcsFacts(m_Work);
+        EXPECT_EQ(FactsOf(facts, "daily-1", "EXDATE"), std::vector<std::string>{"20260312T093000|Europe/Berlin"});
+        EXPECT_EQ(FactsOf(facts, "daily-1", "SUMMARY"), std::vector<std::string>{"Daily stand-up, moved|"});
+    }
+}
+
+// A task's status goes to its sub-tasks as well; the task itself is read
+// only, and while its warning is shown another program removes one of the
+// sub-tasks. The other sub-task changes, the removed one is left out and
+// named in the report.
+TEST_F(ComponentCommands, ASubTaskAnotherProgramRemovesWhileAWarningIsShownIsLeftOut)
+{
+    const std::string locked =
+        Replaced(Fixture("commands-work.ics"), "SUMMARY:Water plants", "SUMMARY:Water plants\r\nX-VANTORELLE-READONLY:1");
+    RewriteWork(locked,
+                [&]
+                {
+                    CalendarComponent* task = m_Store.GetComponent("rtask-1");
+                    return task && CUtil::IsReadOnly(task->m_Component, nullptr, true);
+                });
+    CapturedLog log;
+    m_Services.m_Messages.clear();
+    m_Services.m_WhileShown = [&]
+    {
+        RewriteWork(WithoutItem(locked, "sub-2"), [&] { return !m_Store.GetComponent("sub-2"); });
+    };
+    Command(ID_STATUS_NEEDS_ACTION, {"rtask-1"}, wxInvalidDateTime);
+    ASSERT_FALSE(m_Services.m_Messages.empty());
+    EXPECT_EQ(m_Services.m_Messages.front().m_Kind, "warning");
+    ASSERT_TRUE(Written("Work"));
+    const std::vector<std::string> facts = IcsFacts(m_Work);
+    EXPECT_EQ(FactsOf(facts, "sub-1", "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+    EXPECT_TRUE(FactsOf(facts, "rtask-1", "STATUS").empty());
+    EXPECT_TRUE(FactsOf(facts, "sub-2", "KIND").empty());
+    EXPECT_TRUE(log.Contains("1 item was changed or removed by another program and was left out."));
+}

@@ -74,29 +74,39 @@ FakeCoreServices::~FakeCoreServices()
         SetCoreServices(nullptr);
 }
 
+void FakeCoreServices::RunWhileShown()
+{
+    std::function<void()> meanwhile;
+    meanwhile.swap(m_WhileShown);
+    if (meanwhile)
+        meanwhile();
+}
+
 int FakeCoreServices::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
 {
     m_Messages.push_back({"question", title, message, 0, parent, {}, {}});
-    if (m_WhileAsked)
-        m_WhileAsked(title);
+    RunWhileShown();
     return m_QuestionAnswer;
 }
 
 int FakeCoreServices::ShowError(wxWindow* parent, const wxString& title, const wxString& message)
 {
     m_Messages.push_back({"error", title, message, 0, parent, {}, {}});
+    RunWhileShown();
     return 5100;
 }
 
 int FakeCoreServices::ShowWarning(wxWindow* parent, const wxString& title, const wxString& message)
 {
     m_Messages.push_back({"warning", title, message, 0, parent, {}, {}});
+    RunWhileShown();
     return 5100;
 }
 
 int FakeCoreServices::ShowMessage(wxWindow* parent, long style, const wxString& text)
 {
     m_Messages.push_back({"message", wxString(), text, style, parent, {}, {}});
+    RunWhileShown();
     return m_MessageAnswer;
 }
 
@@ -104,12 +114,14 @@ int FakeCoreServices::ShowChoice(wxWindow* parent, long iconStyle, const wxStrin
                                  const wxString& message, const std::vector<std::pair<int, wxString>>& buttons)
 {
     m_Messages.push_back({"choice", heading, message, iconStyle, parent, buttons, {}});
+    RunWhileShown();
     return m_ChoiceAnswer;
 }
 
 bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
 {
     m_Messages.push_back({"file", wxString(), wildcard, style, parent, {}, {}});
+    RunWhileShown();
     if (!m_FileConfirmed)
         return false;
     path = m_FilePath;
@@ -119,6 +131,7 @@ bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxStri
 bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path)
 {
     m_Messages.push_back({"folder", title, path, 0, parent, {}, {}});
+    RunWhileShown();
     if (!m_FileConfirmed)
         return false;
     path = m_FilePath;
@@ -129,6 +142,7 @@ bool FakeCoreServices::ShowTextEntry(wxWindow* parent, const wxString& message, 
                                      wxString& text)
 {
     m_Messages.push_back({"text", caption, message, 0, parent, {}, wxArrayString(1, &text)});
+    RunWhileShown();
     if (m_TextAnswers.empty())
         return false;
     text = m_TextAnswers.front();
@@ -139,6 +153,7 @@ bool FakeCoreServices::ShowTextEntry(wxWindow* parent, const wxString& message, 
 bool FakeCoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
 {
     m_Messages.push_back({"font", wxString(), faceName, 0, parent, {}, {}});
+    RunWhileShown();
     if (!m_FontConfirmed)
         return false;
     faceName = m_FontFace;
@@ -150,6 +165,7 @@ int FakeCoreServices::ShowSingleChoice(wxWindow* parent, const wxString& message
 {
     ShownMessage shown{"single choice", caption, message, selection, parent, {}, choices};
     m_Messages.push_back(shown);
+    RunWhileShown();
     return m_SingleChoiceAnswer;
 }
 

@@ -99,9 +99,6 @@ public:
     std::vector<ShownMessage> m_Messages;
     // The button a question box answers with (5103 Yes, 5104 No).
     int m_QuestionAnswer = 5104;
-    // Runs while a question is asked, as the program's events would run in
-    // the box's modal loop.
-    std::function<void(const wxString& title)> m_WhileAsked;
     // The button a message box answers with.
     int m_MessageAnswer = 5100;
     // The button a box of the caller's own buttons answers with.
@@ -116,6 +113,11 @@ public:
     // What a font dialog answers.
     bool m_FontConfirmed = false;
     wxString m_FontFace;
+    // Runs once, while the next box or dialog is shown, as the event loop of
+    // a real one runs what happens meanwhile (another program's change of a
+    // calendar file reaching the store, say); then it is cleared.
+    std::function<void()> m_WhileShown;
+    void RunWhileShown();
 
     TempFolder m_Root;
     CoreFolders m_Folders;

@@ -404,3 +404,23 @@ TEST_F(AlarmWindow, ShownCentredWithoutAStoredPlace)
     EXPECT_NEAR(rect.GetTop() + rect.height / 2, screen.GetTop() + screen.height / 2, 2);
 }
 } // namespace
+
+// An alarm command's question runs the event loop, in which a merge of the
+// store makes the alarm list anew: the step goes on with the alarms as it
+// read them, not with the entries the new list replaced.
+TEST_F(AlarmWindow, AListMadeAnewWhileACommandIsAskedForIsNotReadAfterwards)
+{
+    const std::string command = "notify-send [id]";
+    Event("a", "20260610T090000", {Audio("-PT15M", command)});
+    Event("b", "20260610T090000", {Audio("-PT15M", command)});
+    m_Alarm.ExtractAlarmsFromComponents();
+    m_Core.m_QuestionAnswer = wxID_YES;
+    m_Core.m_WhileShown = [this] { m_Alarm.ExtractAlarmsFromComponents(); };
+    StepAt(Day(2026, 6, 10, 8, 45));
+    ASSERT_EQ(m_Started.size(), 2u);
+    std::vector<wxString> started;
+    for (const wxArrayString& argv : m_Started)
+        started.push_back(wxJoin(argv, '|'));
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, std::vector<wxString>({"notify-send|a", "notify-send|b"}));
+}

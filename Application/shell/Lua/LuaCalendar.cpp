@@ -11,6 +11,7 @@
 #include "ControlWindow.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
+#include "ItemReference.h"
 #include "Log.h"
 #include "PluginManager.h"
 #include "LuaSupport.h"
@@ -410,21 +411,34 @@ int Lua_SetTaskStatus(lua_State* state)
     }
 
     // Every changed copy is made before the first is queued: queueing may
-    // replace a pending record that one of these pointers names.
+    // replace a pending record that one of these pointers names. The tasks
+    // are named, not held: a read-only task's warning runs the event loop,
+    // in which another program's change may reach the store.
     std::vector<std::pair<icalcomponent*, CHandlerArray>> changes;
-    std::vector<CalendarComponent*> tasks{task};
+    CalendarComponent* first = task;
+    std::vector<CalendarComponent*> found;
     if (status->m_Command != ID_STATUS_IN_PROGRESS)
         for (CalendarComponent* subTask : store->GetSubTasks(task->m_Component, true))
             if (subTask != task)
-                tasks.push_back(subTask);
-    for (CalendarComponent* item : tasks)
+                found.push_back(subTask);
+    const std::vector<CItemReference> subTasks = CItemReference::Of(found);
+    if (icalcomponent* changed = CControlWindow::HandleTaskStatus(first, status->m_Command, percent))
+        changes.emplace_back(changed, first->m_Calendars);
+    else
+        CLog::Warning("Lua_SetTaskStatus(): The task cannot be changed.");
+    for (const CItemReference& reference : subTasks)
     {
         // Each task's change goes to that task's own calendars.
-        icalcomponent* changed = CControlWindow::HandleTaskStatus(item, status->m_Command, percent);
-        if (changed)
+        CalendarComponent* item = reference.Find(store);
+        if (!item)
+        {
+            CLog::WarningArgs(L"Lua_SetTaskStatus(): The sub-task %s was changed or removed by another program "
+                              L"and was left out.",
+                              static_cast<const wchar_t*>(reference.GetUid().wc_str()));
+            continue;
+        }
+        if (icalcomponent* changed = CControlWindow::HandleTaskStatus(item, status->m_Command, percent))
             changes.emplace_back(changed, item->m_Calendars);
-        else if (item == task)
-            CLog::Warning("Lua_SetTaskStatus(): The task cannot be changed.");
     }
     for (auto& change : changes)
         store->AddComponent(change.first, change.second,

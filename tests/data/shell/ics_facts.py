@@ -9,7 +9,8 @@ the properties the shell tests check, as "UID|NAME|value|TZID":
   as text.
 
 Exceptions (RECURRENCE-ID) are printed under "UID+RECURRENCE-ID". Names
-given after the file are printed as well.
+given after the file are printed as well; the name VALARM prints each alarm
+of an item, in order, as "UID|VALARM|ACTION TRIGGER|".
 """
 import datetime
 import sys
@@ -64,6 +65,13 @@ def main():
                     print("%s|%s|%s|" % (uid, name, entry.to_ical().decode()))
                 else:
                     print("%s|%s|%s|" % (uid, name, str(entry)))
+        if "VALARM" in sys.argv[2:]:
+            for alarm in component.subcomponents:
+                if alarm.name != "VALARM":
+                    continue
+                trigger = alarm.get("TRIGGER")
+                print("%s|VALARM|%s %s|" % (uid, alarm.get("ACTION"),
+                                            trigger.to_ical().decode() if trigger is not None else ""))
 
 
 if __name__ == "__main__":
