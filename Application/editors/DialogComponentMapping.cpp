@@ -89,8 +89,8 @@ void CDialogComponent::RememberShown()
             if (exception.m_Original)
                 icalproperty_free(exception.m_Original);
             exception.m_Original = m_WrittenExceptions[i].release();
-            const wxDateTime day =
-                RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exception.m_Original), DisplayZone());
+            const wxDateTime day = RecurrenceRules::ShownDay(
+                CTimeConverter::GetPropertyTime(exception.m_Original), DisplayZone());
             if (day.IsValid())
                 exception.m_Date = day;
         }
@@ -200,16 +200,16 @@ wxDateTime CDialogComponent::OccurrenceDay(CalendarComponent* item, const wxDate
     // The store's times are the clock of the item's calendar (else the
     // machine's); a task's occurrences are named by their due.
     const wxDateTime start(times.m_HasStart ? times.m_Start : times.m_End);
-    const wxTimeSpan toAnchor = m_IsTodo && times.m_HasStart && times.m_HasEnd ? wxDateTime(times.m_End) - start
-                                                                               : wxTimeSpan();
+    const wxTimeSpan toAnchor =
+        m_IsTodo && times.m_HasStart && times.m_HasEnd ? wxDateTime(times.m_End) - start : wxTimeSpan();
     wxDateTime occurrence;
     if (given.IsValid())
     {
         // The occurrence shown on the day the editor was opened on.
         std::vector<wxDateTime> found;
         bool recurs = false;
-        CCalendarManager::CalculateOwnOccurrences(item, start, given, CTimeConverter::AddLocalDays(given, 1), found,
-                                                  nullptr, nullptr, recurs);
+        CCalendarManager::CalculateOwnOccurrences(item, start, given, CTimeConverter::AddLocalDays(given, 1),
+                                                  found, nullptr, nullptr, recurs);
         if (!recurs || found.empty())
             return given;
         occurrence = found.front();
@@ -224,8 +224,8 @@ wxDateTime CDialogComponent::OccurrenceDay(CalendarComponent* item, const wxDate
     }
     if (times.m_AllDay)
         return occurrence.ResetTime();
-    const icaltimetype instant =
-        CTimeConverter::IcalTimeFromDateTime(occurrence + toAnchor, false, CTimeConverter::FindTimeZone(item));
+    const icaltimetype instant = CTimeConverter::IcalTimeFromDateTime(occurrence + toAnchor, false,
+                                                                      CTimeConverter::FindTimeZone(item));
     return RecurrenceRules::ShownDay(instant, DisplayZone());
 }
 

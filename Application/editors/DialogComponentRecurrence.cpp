@@ -332,7 +332,8 @@ void CDialogComponent::ParseRecurrence(CalendarComponent* item, const wxDateTime
     for (icalproperty* exdate = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); exdate;
          exdate = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
     {
-        const wxDateTime day = RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exdate), DisplayZone());
+        const wxDateTime day =
+            RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exdate), DisplayZone());
         if (!day.IsValid())
             continue;
         std::unique_ptr<ExceptionDate> exception(new ExceptionDate);
@@ -379,7 +380,8 @@ void CDialogComponent::RefreshExceptionList()
         if (exception->m_Original && reference)
         {
             icalproperty* exdate = ExceptionProperty(*exception, reference, RecurrenceRules::Anchor());
-            const wxDateTime shown = RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exdate), DisplayZone());
+            const wxDateTime shown =
+                RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exdate), DisplayZone());
             if (shown.IsValid())
                 day = shown;
             if (exdate)

@@ -84,8 +84,8 @@ icaltimetype ClockIn(const icaltimetype& time, const icaltimetype& start)
         else
         {
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-            CTimeConverter::GetLocalFields(CTimeConverter::DateTimeFromIcalTime(utc, nullptr), year, month, day,
-                                           hour, minute, second);
+            CTimeConverter::GetLocalFields(CTimeConverter::DateTimeFromIcalTime(utc, nullptr), year, month,
+                                           day, hour, minute, second);
             clock = CTimeConverter::IcalTimeFromFields(year, month, day, hour, minute, second, nullptr);
         }
     }
@@ -109,7 +109,8 @@ icalproperty* TimeProperty(icalproperty_kind kind, icalproperty* reference, ical
         return property;
     }
     const icaltimetype form = reference ? CTimeConverter::GetPropertyTime(reference) : icaltime_null_time();
-    icalparameter* tzid = reference ? icalproperty_get_first_parameter(reference, ICAL_TZID_PARAMETER) : nullptr;
+    icalparameter* tzid =
+        reference ? icalproperty_get_first_parameter(reference, ICAL_TZID_PARAMETER) : nullptr;
     const bool utc = !reference || icaltime_is_utc(form) || (!tzid && form.zone);
     time.zone = utc ? icaltimezone_get_utc_timezone() : nullptr;
     time.is_daylight = 0;
@@ -413,8 +414,8 @@ wxDateTime ShownDay(const icaltimetype& time, const icaltimezone* shownZone)
     if (icaltime_is_null_time(time))
         return wxInvalidDateTime;
     if (time.is_date)
-        return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(time.day), static_cast<wxDateTime::Month>(time.month - 1),
-                          time.year);
+        return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(time.day),
+                          static_cast<wxDateTime::Month>(time.month - 1), time.year);
     wxDateTime day = CTimeConverter::DateTimeFromIcalTime(time, shownZone);
     if (day.IsValid())
         day.ResetTime();

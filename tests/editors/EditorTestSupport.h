@@ -372,7 +372,10 @@ protected:
         event.SetInt(entry);
         box->GetEventHandler()->ProcessEvent(event);
     }
-    static void Select(CDialogComponent* editor, int id, int entry) { Select(Field<wxComboBox>(editor, id), entry); }
+    static void Select(CDialogComponent* editor, int id, int entry)
+    {
+        Select(Field<wxComboBox>(editor, id), entry);
+    }
     static void Spin(wxSpinCtrl* spin, int value)
     {
         ASSERT_NE(spin, nullptr);
@@ -382,7 +385,10 @@ protected:
         event.SetPosition(value);
         spin->GetEventHandler()->ProcessEvent(event);
     }
-    static void Spin(CDialogComponent* editor, int id, int value) { Spin(Field<wxSpinCtrl>(editor, id), value); }
+    static void Spin(CDialogComponent* editor, int id, int value)
+    {
+        Spin(Field<wxSpinCtrl>(editor, id), value);
+    }
     static void Radio(CDialogComponent* editor, int id)
     {
         wxRadioButton* radio = Field<wxRadioButton>(editor, id);

@@ -28,11 +28,13 @@ struct Export
     const char* m_Uid;
     const char* m_Zone;
 };
-const Export c_Google = {"google-weekly-berlin.ics", "4k2v9h3mq1s7c0b8e5r6t2y9u1@google.com", "Europe/Berlin"};
-const Export c_Outlook = {"outlook-weekly-sydney.ics",
-                          "040000008200E00074C5B7101A82E0080000000060F1A3C2D7B7DC01000000000000000010000000A5C3E1F2B4"
-                          "D6071829304A5B6C7D8E9F",
-                          "Australia/Sydney"};
+const Export c_Google = {"google-weekly-berlin.ics", "4k2v9h3mq1s7c0b8e5r6t2y9u1@google.com",
+                         "Europe/Berlin"};
+const Export c_Outlook = {
+    "outlook-weekly-sydney.ics",
+    "040000008200E00074C5B7101A82E0080000000060F1A3C2D7B7DC01000000000000000010000000A5C3E1F2B4"
+    "D6071829304A5B6C7D8E9F",
+    "Australia/Sydney"};
 const Export c_Apple = {"apple-weekly-floating.ics", "7D9B1C52-3F4A-4E21-9C8B-2A6E5F0D1B3C", ""};
 const Export c_Exports[] = {c_Google, c_Outlook, c_Apple};
 
@@ -43,8 +45,8 @@ std::string Moved(const std::string& clock, int minutes)
     icaltimetype time = icaltime_from_string(clock.c_str());
     icaltime_adjust(&time, 0, 0, minutes, 0);
     char text[32];
-    snprintf(text, sizeof(text), "%04d%02d%02dT%02d%02d%02d", time.year, time.month, time.day, time.hour, time.minute,
-             time.second);
+    snprintf(text, sizeof(text), "%04d%02d%02dT%02d%02d%02d", time.year, time.month, time.day, time.hour,
+             time.minute, time.second);
     return text;
 }
 
@@ -72,7 +74,8 @@ protected:
     void InstallExport(const Export& file)
     {
         Install({{"Work", ""}}, "ShowCustomizeTip=0\n");
-        ASSERT_TRUE(WriteFile(m_Paths["Work"], ReadFile(VT_TEST_DATA "/editors/" + std::string(file.m_File))));
+        ASSERT_TRUE(
+            WriteFile(m_Paths["Work"], ReadFile(VT_TEST_DATA "/editors/" + std::string(file.m_File))));
         Reload();
         ASSERT_NE(m_Store.GetComponent(wxString::FromUTF8(file.m_Uid)), nullptr) << file.m_File;
     }
@@ -86,7 +89,8 @@ protected:
     }
     CDialogComponent* NewEvent(const wxDateTime& day)
     {
-        return dynamic_cast<CDialogComponent*>(m_Control->OpenEventDialog(wxString(), &day, true, wxString()));
+        return dynamic_cast<CDialogComponent*>(
+            m_Control->OpenEventDialog(wxString(), &day, true, wxString()));
     }
     CDialogComponent* OpenTask(const std::string& uid)
     {
@@ -114,7 +118,10 @@ protected:
         return std::string();
     }
 
-    static wxString TimeText(int hour, int minute) { return CUtil::FormatTime(Local(2026, 1, 1, hour, minute)); }
+    static wxString TimeText(int hour, int minute)
+    {
+        return CUtil::FormatTime(Local(2026, 1, 1, hour, minute));
+    }
     static wxCheckBox* Weekday(CDialogComponent* editor, int weekday)
     {
         // Monday 1020 ... Saturday 1025, Sunday 1026.
@@ -131,7 +138,8 @@ protected:
 
     // Types a date into a picker's text as a person does, one character
     // after the other; `each` runs after every character.
-    static void TypeDate(CDialogComponent* editor, int id, const wxDateTime& date, const std::function<void()>& each)
+    static void TypeDate(CDialogComponent* editor, int id, const wxDateTime& date,
+                         const std::function<void()>& each)
     {
         wxDatePickerCtrl* picker = Field<wxDatePickerCtrl>(editor, id);
         ASSERT_NE(picker, nullptr);
@@ -175,9 +183,9 @@ protected:
         const wxDateTime start = editor->IsTodoEditor() ? editor->GetEnd(false) : editor->GetStart();
         const int frequency = Field<wxComboBox>(editor, C::ID_FREQUENCY)->GetSelection();
         const int interval = Field<wxSpinCtrl>(editor, C::ID_INTERVAL)->GetValue();
-        const int count =
-            Field<wxRadioButton>(editor, C::ID_END_AFTER)->GetValue() ? Field<wxSpinCtrl>(editor, C::ID_COUNT)->GetValue()
-                                                                      : 0;
+        const int count = Field<wxRadioButton>(editor, C::ID_END_AFTER)->GetValue()
+                              ? Field<wxSpinCtrl>(editor, C::ID_COUNT)->GetValue()
+                              : 0;
         const wxDateTime until =
             Field<wxRadioButton>(editor, C::ID_END_BY)->GetValue() ? Date(editor, C::ID_UNTIL) : wxDateTime();
         std::set<wxString> excluded;
@@ -206,7 +214,8 @@ protected:
             made++;
             if (!excluded.count(day.Format("%x")))
             {
-                wxDateTime occurrence(day.GetDay(), day.GetMonth(), day.GetYear(), start.GetHour(), start.GetMinute());
+                wxDateTime occurrence(day.GetDay(), day.GetMonth(), day.GetYear(), start.GetHour(),
+                                      start.GetMinute());
                 shown.push_back(ClockText(occurrence, allDay));
             }
             if (count > 0 && made == count)
@@ -217,7 +226,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(MachineZones, EditorTimes, testing::Values("UTC", "Pacific/Auckland"),
-                         [](const testing::TestParamInfo<const char*>& info) {
+                         [](const testing::TestParamInfo<const char*>& info)
+                         {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '/', '_');
                              return name;
@@ -228,7 +238,9 @@ TEST_P(EditorTimes, AnExceptionAddedInTheEditorLeavesOutTheOccurrenceOfItsDayInT
     for (const Export& file : c_Exports)
     {
         InstallExport(file);
-        const std::vector<std::string> before = Only(SeriesFacts(m_Paths["Work"], file.m_Uid, 14, ClockZone(file)), "CLK");
+        // Enough occurrences that 31 December is not the last of any.
+        const std::vector<std::string> before =
+            Only(SeriesFacts(m_Paths["Work"], file.m_Uid, 20, ClockZone(file)), "CLK");
         std::vector<std::string> expected;
         for (const std::string& clock : before)
             if (clock.compare(0, 8, "20261231") != 0)
@@ -255,9 +267,11 @@ TEST_P(EditorTimes, AnExceptionAddedInTheEditorLeavesOutTheOccurrenceOfItsDayInT
         std::vector<std::string> exdates = Named(item, "EXDATE");
         for (std::string& exdate : exdates)
             exdate.erase(std::remove(exdate.begin(), exdate.end(), '"'), exdate.end());
-        EXPECT_NE(std::find(exdates.begin(), exdates.end(), "EXDATE" + form + ":20261231T083000"), exdates.end())
+        EXPECT_NE(std::find(exdates.begin(), exdates.end(), "EXDATE" + form + ":20261231T083000"),
+                  exdates.end())
             << file.m_File << ::testing::PrintToString(item);
-        std::vector<std::string> after = Only(SeriesFacts(m_Paths["Work"], file.m_Uid, 14, ClockZone(file)), "CLK");
+        std::vector<std::string> after =
+            Only(SeriesFacts(m_Paths["Work"], file.m_Uid, 20, ClockZone(file)), "CLK");
         ASSERT_FALSE(after.empty()) << file.m_File;
         after.pop_back();
         EXPECT_EQ(after, expected) << file.m_File;
@@ -281,7 +295,8 @@ TEST_P(EditorTimes, WhenTheStartMovesEveryExcludedOccurrenceStaysExcluded)
             const std::string what = std::string(file.m_File) + " " + move.name;
             InstallExport(file);
             const std::string text = File("Work");
-            const std::vector<std::string> factsBefore = SeriesFacts(m_Paths["Work"], file.m_Uid, 14, ClockZone(file));
+            const std::vector<std::string> factsBefore =
+                SeriesFacts(m_Paths["Work"], file.m_Uid, 14, ClockZone(file));
             const std::vector<std::string> before = Only(factsBefore, "CLK");
             const std::string staleLine = "EXDATE;TZID=Europe/Berlin:20261210T070000";
             const std::vector<std::string> lines = ItemLines(text, file.m_Uid);
@@ -310,7 +325,8 @@ TEST_P(EditorTimes, WhenTheStartMovesEveryExcludedOccurrenceStaysExcluded)
                     // The last exclusion of the Google series named no
                     // occurrence: it stays on its day.
                     const bool stays = stale && i + 1 == shown.size();
-                    EXPECT_EQ(shown[i], stays ? listed[i] : (day + wxDateSpan::Day()).Format("%x")) << what << " " << i;
+                    EXPECT_EQ(shown[i], stays ? listed[i] : (day + wxDateSpan::Day()).Format("%x"))
+                        << what << " " << i;
                 }
             }
             ASSERT_TRUE(SaveAndWait(editor)) << what;
@@ -318,7 +334,8 @@ TEST_P(EditorTimes, WhenTheStartMovesEveryExcludedOccurrenceStaysExcluded)
             std::vector<std::string> expected;
             for (const std::string& clock : before)
                 expected.push_back(Moved(clock, move.minutes));
-            const std::vector<std::string> factsAfter = SeriesFacts(m_Paths["Work"], file.m_Uid, 14, ClockZone(file));
+            const std::vector<std::string> factsAfter =
+                SeriesFacts(m_Paths["Work"], file.m_Uid, 14, ClockZone(file));
             EXPECT_EQ(Only(factsAfter, "CLK"), expected) << what << ::testing::PrintToString(factsAfter);
             EXPECT_EQ(Only(factsAfter, "END"),
                       std::vector<std::string>{Moved(Only(factsBefore, "END").at(0), move.minutes)})
@@ -326,7 +343,8 @@ TEST_P(EditorTimes, WhenTheStartMovesEveryExcludedOccurrenceStaysExcluded)
             const std::vector<std::string> item = ItemLines(File("Work"), file.m_Uid);
             EXPECT_EQ(std::find(item.begin(), item.end(), staleLine) != item.end(), stale) << what;
             // The copy a drag made is not touched.
-            EXPECT_EQ(ItemLines(File("Work"), "moved-standup-20261203"), ItemLines(text, "moved-standup-20261203"));
+            EXPECT_EQ(ItemLines(File("Work"), "moved-standup-20261203"),
+                      ItemLines(text, "moved-standup-20261203"));
         }
 }
 
@@ -343,10 +361,12 @@ TEST_P(EditorTimes, ATypedDateMovesTheLinkedDateOnlyWhenItIsWhole)
 
     // While "12/23/2026" is typed into the end, the start stays.
     int steps = 0;
-    TypeDate(editor, C::ID_END_DATE, Local(2026, 12, 23), [&] {
-        steps++;
-        EXPECT_EQ(editor->GetStart(), start) << "after " << steps << " characters";
-    });
+    TypeDate(editor, C::ID_END_DATE, Local(2026, 12, 23),
+             [&]
+             {
+                 steps++;
+                 EXPECT_EQ(editor->GetStart(), start) << "after " << steps << " characters";
+             });
     EXPECT_GT(steps, 8);
     // Leaving the finished date: the start follows it back.
     LeaveDate(editor, C::ID_END_DATE);
@@ -403,7 +423,8 @@ TEST_P(EditorTimes, ATypedDueDateOfATaskMovesNothingHalfway)
     EXPECT_TRUE(editor->GetEnd(false).IsSameDate(Local(2026, 12, 30)));
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
     const std::vector<std::string> item = ItemLines(File("Home"), NewUid("Home"));
-    EXPECT_EQ(Named(item, "DUE"), std::vector<std::string>{"DUE;VALUE=DATE:20261230"}) << ::testing::PrintToString(item);
+    EXPECT_EQ(Named(item, "DUE"), std::vector<std::string>{"DUE;VALUE=DATE:20261230"})
+        << ::testing::PrintToString(item);
     EXPECT_EQ(Named(item, "DTSTART"), std::vector<std::string>{"DTSTART;VALUE=DATE:20261228"});
 }
 
@@ -506,8 +527,8 @@ TEST_P(EditorTimes, TheExceptionPickerOffersTheOccurrenceTheEditorWasOpenedOn)
         // (in UTC Sydney's morning is the day before).
         icaltimezone* zone = CTimeConverter::FindTimeZone(wxString(file.m_Zone), false);
         ASSERT_NE(zone, nullptr) << file.m_Zone;
-        const wxDateTime instant =
-            CTimeConverter::DateTimeFromIcalTime(CTimeConverter::IcalTimeFromFields(2026, 12, 10, 8, 30, 0, zone), nullptr);
+        const wxDateTime instant = CTimeConverter::DateTimeFromIcalTime(
+            CTimeConverter::IcalTimeFromFields(2026, 12, 10, 8, 30, 0, zone), nullptr);
         const wxDateTime storeDay = wxDateTime(instant).ResetTime();
         CDialogComponent* editor = OpenEvent(file.m_Uid, &storeDay);
         ASSERT_NE(editor, nullptr) << file.m_File;
@@ -532,10 +553,11 @@ TEST_P(EditorTimes, TheExceptionPickerOffersTheOccurrenceTheEditorWasOpenedOn)
 // page showed.
 TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
 {
-    const std::string zoned = "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTAMP:20260501T090000Z\r\n"
-                              "DTSTART;TZID=Europe/Berlin:20260604T183000\r\nDTEND;TZID=Europe/Berlin:20260604T200000\r\n"
-                              "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nEXDATE;TZID=Europe/Berlin:20260618T183000\r\n"
-                              "SUMMARY:Choir\r\nEND:VEVENT\r\n";
+    const std::string zoned =
+        "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTAMP:20260501T090000Z\r\n"
+        "DTSTART;TZID=Europe/Berlin:20260604T183000\r\nDTEND;TZID=Europe/Berlin:20260604T200000\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nEXDATE;TZID=Europe/Berlin:20260618T183000\r\n"
+        "SUMMARY:Choir\r\nEND:VEVENT\r\n";
     const std::string utc = "BEGIN:VEVENT\r\nUID:utc\r\nDTSTAMP:20260501T090000Z\r\n"
                             "DTSTART:20260604T223000Z\r\nDTEND:20260604T233000Z\r\n"
                             "RRULE:FREQ=WEEKLY;COUNT=8\r\nSUMMARY:Call\r\nEND:VEVENT\r\n";
@@ -545,9 +567,10 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
     const std::string dated = "BEGIN:VEVENT\r\nUID:dated\r\nDTSTAMP:20260501T090000Z\r\n"
                               "DTSTART;VALUE=DATE:20260604\r\nDTEND;VALUE=DATE:20260605\r\n"
                               "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nSUMMARY:Market\r\nEND:VEVENT\r\n";
-    const std::string zonedTask = "BEGIN:VTODO\r\nUID:zoned-task\r\nDTSTAMP:20260501T090000Z\r\n"
-                                  "DUE;TZID=America/New_York:20260605T170000\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\n"
-                                  "SUMMARY:Report\r\nEND:VTODO\r\n";
+    const std::string zonedTask =
+        "BEGIN:VTODO\r\nUID:zoned-task\r\nDTSTAMP:20260501T090000Z\r\n"
+        "DUE;TZID=America/New_York:20260605T170000\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\n"
+        "SUMMARY:Report\r\nEND:VTODO\r\n";
     const std::string utcTask = "BEGIN:VTODO\r\nUID:utc-task\r\nDTSTAMP:20260501T090000Z\r\n"
                                 "DUE:20260605T213000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=5\r\n"
                                 "SUMMARY:Backup\r\nEND:VTODO\r\n";
@@ -572,7 +595,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
         // Moved to Tuesday 20:00, also on Thursdays, six times; the file's
         // exception moves with the start.
         {"zoned", false, "Europe/Berlin",
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              PickDate(e, C::ID_START_DATE, Local(2026, 6, 9));
              PickTime(e, C::ID_START_TIME, TimeText(20, 0));
              Tick(e, C::ID_MONDAY + 3, true);
@@ -582,7 +606,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          5},
         // An hour later, on the day it shows, every other week until 29 July.
         {"utc", false, machine,
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              PickTime(e, C::ID_START_TIME, TimeText(e->GetStart().GetHour() + 1, 30));
              Spin(e, C::ID_INTERVAL, 2);
              Radio(e, C::ID_END_BY);
@@ -591,7 +616,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          4},
         // Made all-day, every third day, one exception added.
         {"floating", false, machine,
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              Tick(e, C::ID_ALL_DAY, true);
              Spin(e, C::ID_INTERVAL, 3);
              PickDate(e, C::ID_EXCEPTION_DATE, Local(2026, 6, 10));
@@ -600,7 +626,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          9},
         // Made timed at 9:15 and moved to Friday, five times.
         {"dated", false, machine,
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              Tick(e, C::ID_ALL_DAY, false);
              PickTime(e, C::ID_START_TIME, TimeText(9, 15));
              PickTime(e, C::ID_END_TIME, TimeText(10, 0));
@@ -611,7 +638,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          5},
         // Due on Monday 8:00, also Wednesdays, until 24 June.
         {"zoned-task", true, "America/New_York",
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              PickDate(e, C::ID_END_DATE, Local(2026, 6, 8));
              PickTime(e, C::ID_END_TIME, TimeText(8, 0));
              Tick(e, C::ID_MONDAY + 2, true);
@@ -621,7 +649,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          6},
         // A day later, weekly, four times.
         {"utc-task", true, machine,
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              PickDate(e, C::ID_END_DATE, e->GetEnd(false) + wxDateSpan::Day());
              Select(e, C::ID_FREQUENCY, 1);
              Spin(e, C::ID_INTERVAL, 1);
@@ -630,7 +659,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          4},
         // Made date-only, daily, three times.
         {"floating-task", true, machine,
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              Tick(e, C::ID_ALL_DAY, true);
              Select(e, C::ID_FREQUENCY, 0);
              Spin(e, C::ID_COUNT, 3);
@@ -638,7 +668,8 @@ TEST_P(EditorTimes, WhatTheEditorsWriteRepeatsAsThePageShowed)
          3},
         // Due on Saturday at 18:00.
         {"dated-task", true, machine,
-         [](CDialogComponent* e) {
+         [](CDialogComponent* e)
+         {
              Tick(e, C::ID_ALL_DAY, false);
              PickTime(e, C::ID_END_TIME, TimeText(18, 0));
              PickDate(e, C::ID_END_DATE, Local(2026, 6, 6));

@@ -425,22 +425,22 @@ TEST(RecurrenceException, NewExceptionsNameTheOccurrenceOfTheShownDayInTheStarts
             wxDateTime shown;   // the start as the fields show it
             wxDateTime written; // its clock as DTSTART holds it
             bool allDay;
-            wxDateTime day;     // the exception day the page lists
+            wxDateTime day; // the exception day the page lists
             const char* exdate;
         } cases[] = {
             {"DTSTART;VALUE=DATE:20260312", At(2026, 3, 12), At(2026, 3, 12), true, At(2026, 3, 19),
              "EXDATE;VALUE=DATE:20260319"},
-            {"DTSTART:20260312T130000Z", At(2026, 3, 12, 14, 0), At(2026, 3, 12, 13, 0), false, At(2026, 3, 19),
-             "EXDATE:20260319T130000Z"},
-            {"DTSTART:20260312T140000", At(2026, 3, 12, 14, 0), At(2026, 3, 12, 14, 0), false, At(2026, 3, 19),
-             "EXDATE:20260319T140000"},
-            {"DTSTART;TZID=Europe/Berlin:20261203T083000", At(2026, 12, 3, 8, 30), At(2026, 12, 3, 8, 30), false,
-             At(2026, 12, 31), "EXDATE;TZID=Europe/Berlin:20261231T083000"},
-            {"DTSTART;TZID=America/New_York:20260312T090000", At(2026, 3, 12, 9, 0), At(2026, 3, 12, 9, 0), false,
-             At(2026, 3, 19), "EXDATE;TZID=America/New_York:20260319T090000"},
+            {"DTSTART:20260312T130000Z", At(2026, 3, 12, 14, 0), At(2026, 3, 12, 13, 0), false,
+             At(2026, 3, 19), "EXDATE:20260319T130000Z"},
+            {"DTSTART:20260312T140000", At(2026, 3, 12, 14, 0), At(2026, 3, 12, 14, 0), false,
+             At(2026, 3, 19), "EXDATE:20260319T140000"},
+            {"DTSTART;TZID=Europe/Berlin:20261203T083000", At(2026, 12, 3, 8, 30), At(2026, 12, 3, 8, 30),
+             false, At(2026, 12, 31), "EXDATE;TZID=Europe/Berlin:20261231T083000"},
+            {"DTSTART;TZID=America/New_York:20260312T090000", At(2026, 3, 12, 9, 0), At(2026, 3, 12, 9, 0),
+             false, At(2026, 3, 19), "EXDATE;TZID=America/New_York:20260319T090000"},
             // Shown on Friday 10:30 in Auckland, written Thursday 21:30 UTC.
-            {"DTSTART:20260604T223000Z", At(2026, 6, 5, 10, 30), At(2026, 6, 4, 22, 30), false, At(2026, 6, 12),
-             "EXDATE:20260611T223000Z"},
+            {"DTSTART:20260604T223000Z", At(2026, 6, 5, 10, 30), At(2026, 6, 4, 22, 30), false,
+             At(2026, 6, 12), "EXDATE:20260611T223000Z"},
         };
         for (const auto& c : cases)
         {
@@ -496,7 +496,8 @@ TEST(RecurrenceException, ExceptionsThatNamedAnOccurrenceMoveWithTheStartOthersS
         // UTC and floating series.
         {"DTSTART:20260604T223000Z", "DTSTART:20260604T233000Z", "EXDATE:20260618T223000Z",
          "EXDATE:20260618T233000Z"},
-        {"DTSTART:20261001T083000", "DTSTART:20261001T090000", "EXDATE:20261015T083000", "EXDATE:20261015T090000"},
+        {"DTSTART:20261001T083000", "DTSTART:20261001T090000", "EXDATE:20261015T083000",
+         "EXDATE:20261015T090000"},
         // Dates move by days; a timed series made all-day and back.
         {"DTSTART;VALUE=DATE:20260604", "DTSTART;VALUE=DATE:20260605", "EXDATE;VALUE=DATE:20260618",
          "EXDATE;VALUE=DATE:20260619"},
@@ -531,9 +532,10 @@ TEST(RecurrenceException, AnExceptionIsListedOnTheDayTheFieldsClockShows)
     const icaltimetype evening = CTimeConverter::IcalTimeFromFields(2026, 12, 10, 20, 0, 0, berlin);
     EXPECT_TRUE(RecurrenceRules::ShownDay(evening, berlin).IsSameDate(At(2026, 12, 10)));
     EXPECT_TRUE(RecurrenceRules::ShownDay(evening, nullptr).IsSameDate(At(2026, 12, 11)));
-    EXPECT_TRUE(RecurrenceRules::ShownDay(icaltime_from_string("20261210"), berlin).IsSameDate(At(2026, 12, 10)));
     EXPECT_TRUE(
-        RecurrenceRules::ShownDay(icaltime_from_string("20261210T230000"), berlin).IsSameDate(At(2026, 12, 10)));
+        RecurrenceRules::ShownDay(icaltime_from_string("20261210"), berlin).IsSameDate(At(2026, 12, 10)));
+    EXPECT_TRUE(RecurrenceRules::ShownDay(icaltime_from_string("20261210T230000"), berlin)
+                    .IsSameDate(At(2026, 12, 10)));
 }
 
 TEST(RecurrenceException, AddingAnExceptionMovesThePickerToTheNextOccurrence)
