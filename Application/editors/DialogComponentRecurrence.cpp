@@ -373,7 +373,7 @@ void CDialogComponent::RefreshExceptionList()
         moved = moved || exception->m_Original;
     if (moved && m_StoredReference)
         reference = ShownReference();
-    m_Exceptions->Clear();
+    wxArrayString shown;
     for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
     {
         wxDateTime day = exception->m_Date;
@@ -387,10 +387,20 @@ void CDialogComponent::RefreshExceptionList()
             if (exdate)
                 icalproperty_free(exdate);
         }
-        m_Exceptions->Append(day.Format("%x"));
+        shown.Add(day.Format("%x"));
     }
     if (reference)
         icalproperty_free(reference);
+    // The same rows keep the user's selection.
+    if (m_Exceptions->GetCount() == shown.size())
+    {
+        for (unsigned i = 0; i < shown.size(); i++)
+            if (m_Exceptions->GetString(i) != shown[i])
+                m_Exceptions->SetString(i, shown[i]);
+        return;
+    }
+    m_Exceptions->Clear();
+    m_Exceptions->Append(shown);
 }
 
 std::vector<wxDateTime> CDialogComponent::GetExceptionDates() const

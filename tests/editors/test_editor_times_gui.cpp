@@ -306,7 +306,14 @@ TEST_P(EditorTimes, WhenTheStartMovesEveryExcludedOccurrenceStaysExcluded)
             ASSERT_NE(editor, nullptr) << what;
             const std::vector<wxString> listed = ExceptionList(editor);
             if (move.minutes == 30)
+            {
+                // A row chosen in the list stays chosen.
+                wxListBox* list = Field<wxListBox>(editor, C::ID_EXCEPTIONS);
+                list->SetSelection(0);
                 PickTime(editor, C::ID_START_TIME, TimeText(9, 0));
+                EXPECT_TRUE(list->IsSelected(0)) << what;
+                list->Deselect(0);
+            }
             else
             {
                 PickDate(editor, C::ID_START_DATE, editor->GetStart() + wxDateSpan::Day());
