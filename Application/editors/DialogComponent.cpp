@@ -198,6 +198,7 @@ void CDialogComponent::InitializeControls()
 
     if (m_Description)
         m_Description->Bind(wxEVT_KEY_DOWN, &CDialogComponent::OnDescriptionKey, this);
+    BindDateTyping();
     if (m_StartTime && m_EndTime)
     {
         m_StartTime->Bind(wxEVT_KILL_FOCUS, &CDialogComponent::OnKillFocusStartTime, this);

@@ -59,7 +59,8 @@ WX_DECLARE_STRING_HASH_MAP(wxBitmap*, CBitmapMap);
 // written only where the user changed it: an alarm row left alone is the
 // VALARM it was read from, alarms beyond the rows are kept, a stored rule
 // the recurrence page cannot show fully stays until the user changes the
-// recurrence, and exceptions the user did not remove stay.
+// recurrence, and exceptions the user did not remove stay (moved with the
+// start when it moves).
 //
 // Main thread only.
 class CDialogComponent : public wxFrame, public IComponentEditor
@@ -346,6 +347,16 @@ protected:
     void OnEndDateChanged(wxDateEvent& event);
     void OnStartTimeChanged(wxCommandEvent& event);
     void OnEndTimeChanged(wxCommandEvent& event);
+    // Typed dates: what a picker reports while its text is typed waits
+    // until the picker is left (or the item saved); a year no editor takes
+    // is refused with a message. False when a typed date was refused.
+    void OnDateText(wxCommandEvent& event);
+    void OnLeaveDate(wxFocusEvent& event);
+    bool DateTyped(wxObject* picker);
+    bool CommitTypedDates();
+    bool AcceptDate(wxDatePickerCtrl* picker, const wxDateTime& last);
+    bool ApplyStartDate();
+    bool ApplyEndDate();
     void OnKillFocusStartTime(wxFocusEvent& event);
     void OnKillFocusEndTime(wxFocusEvent& event);
     void OnLinkDates(wxCommandEvent& event);
@@ -406,6 +417,11 @@ protected:
     // Fills the common fields from a stored item; `date` is the occurrence
     // the editor was opened on, or null.
     void InitializeFromComponent(CalendarComponent* item, const wxDateTime* date);
+    // The day, as the fields show it, of the item's occurrence on `date`
+    // (a day of the store's), or of its next one from now without a date;
+    // `date` itself when no occurrence starts that day, invalid when there
+    // is no next one.
+    wxDateTime OccurrenceDay(CalendarComponent* item, const wxDateTime* date);
 
     // The form in which the item's times are written, taken from DTSTART
     // (else DTEND or DUE) of the stored item when it is read.
@@ -590,6 +606,33 @@ protected:
         icalproperty* m_Original = nullptr;
     };
     std::vector<std::unique_ptr<ExceptionDate>> m_ExceptionDates;
+    struct PropertyFree
+    {
+        void operator()(icalproperty* property) const
+        {
+            if (property)
+                icalproperty_free(property);
+        }
+    };
+    using PropertyPtr = std::unique_ptr<icalproperty, PropertyFree>;
+    // The start (a task's due) as the item held it when it was read or last
+    // saved: exceptions that named its occurrences move when it moves.
+    PropertyPtr m_StoredReference;
+    // What the last item built was given: its start and, for each listed
+    // exception in order, the EXDATE written (when they were written anew).
+    PropertyPtr m_WrittenReference;
+    std::vector<PropertyPtr> m_WrittenExceptions;
+    // The day the recurrence page was last prepared for.
+    wxDateTime m_PreparedDay;
+    // The date picker whose text the user types now, and the dates typed
+    // but not yet taken.
+    wxDatePickerCtrl* m_TypingDate = nullptr;
+    enum
+    {
+        TYPED_START = 1,
+        TYPED_END = 2,
+    };
+    int m_TypedDates = 0;
     // The page shows the stored rule whole (a single RRULE, no RDATE, no
     // part the page cannot show); the user changed a recurrence control;
     // the user added or removed an exception.
@@ -617,12 +660,25 @@ private:
     void FillLocations();
     void SelectInitialCalendar();
     void CreateAttachmentLink();
+    void BindDateTyping();
     // Rows the chosen calendars cannot take go; their alarms are kept.
     void DropAlarmRows(bool keepOne);
     void UpdateAlarmControls(int flags, bool ignoreAlarms, bool google);
     icalproperty* RecurrenceReference(icalcomponent* component) const;
     RecurrenceRules::Anchor AnchorOf(icalcomponent* component, const wxDateTime& anchor, bool allDay) const;
     RecurrenceRules::Page ReadRecurrencePage() const;
+    // The zone whose clock the fields show (null: the machine's own).
+    icaltimezone* DisplayZone() const;
+    // The start (a task's due) as the fields would write it now; owned by
+    // the caller, null without one.
+    icalproperty* ShownReference();
+    // The EXDATE an exception becomes for a start written as `reference`;
+    // owned by the caller.
+    icalproperty* ExceptionProperty(const ExceptionDate& exception, icalproperty* reference,
+                                    const RecurrenceRules::Anchor& anchor) const;
+    // The start (a task's due) moved: the page is prepared again for a new
+    // day, and the exceptions show where they go.
+    void RecurrenceAnchorMoved();
     void ShowRecurrencePage(const RecurrenceRules::Page& page);
     void FillRecurrencePage(const RecurrenceRules::Page& page);
     void ShowAttachment(const wxFileName& file);

@@ -20,6 +20,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -149,8 +150,92 @@ void CDialogComponent::SetTimeToControl(wxComboBox* box, const wxDateTime& time)
     }
 }
 
-void CDialogComponent::OnStartDateChanged(wxDateEvent&)
+// A date picker that takes typed text reports every date its text makes
+// on the way ("12/23/2" is the year 2): a typed date counts once it is
+// finished, when the picker is left or the item saved.
+void CDialogComponent::BindDateTyping()
 {
+    for (wxDatePickerCtrl* picker : {m_StartDate, m_EndDate})
+    {
+        if (!picker)
+            continue;
+        Bind(wxEVT_TEXT, &CDialogComponent::OnDateText, this, picker->GetId());
+        picker->Bind(wxEVT_KILL_FOCUS, &CDialogComponent::OnLeaveDate, this);
+    }
+}
+
+void CDialogComponent::OnDateText(wxCommandEvent& event)
+{
+    event.Skip();
+    wxDatePickerCtrl* picker = dynamic_cast<wxDatePickerCtrl*>(event.GetEventObject());
+    if (!picker || (picker != m_StartDate && picker != m_EndDate))
+        return;
+    // A day chosen in the picker's calendar also shows as text: only text
+    // the user types is waited for.
+    bool choosing = false;
+    for (wxWindow* child : picker->GetChildren())
+        if (wxComboCtrl* combo = dynamic_cast<wxComboCtrl*>(child))
+            choosing = choosing || combo->IsPopupShown();
+    m_TypingDate = choosing ? nullptr : picker;
+}
+
+bool CDialogComponent::DateTyped(wxObject* picker)
+{
+    if (!picker || picker != m_TypingDate)
+        return false;
+    m_TypingDate = nullptr;
+    if (picker == m_StartDate)
+        m_TypedDates |= TYPED_START;
+    else
+        m_TypedDates |= TYPED_END;
+    return true;
+}
+
+void CDialogComponent::OnLeaveDate(wxFocusEvent& event)
+{
+    event.Skip();
+    if (!IsBeingDeleted())
+        CommitTypedDates();
+}
+
+bool CDialogComponent::CommitTypedDates()
+{
+    const int typed = m_TypedDates;
+    m_TypedDates = 0;
+    m_TypingDate = nullptr;
+    bool accepted = true;
+    if (typed & TYPED_START)
+        accepted = ApplyStartDate() && accepted;
+    if (typed & TYPED_END)
+        accepted = ApplyEndDate() && accepted;
+    return accepted;
+}
+
+bool CDialogComponent::AcceptDate(wxDatePickerCtrl* picker, const wxDateTime& last)
+{
+    const wxDateTime value = GetDateValue(picker);
+    if (!value.IsValid() || EditorRules::IsEditableYear(value.GetYear()))
+        return true;
+    // The picker goes back to the date it had; nothing moved meanwhile.
+    if (last.IsValid())
+        SetDateValue(picker, last);
+    if (ICoreServices* services = GetCoreServices())
+        services->ShowWarning(this, _("The date is not valid."),
+                              wxString::Format(_("Please enter a date between the years %i and %i."),
+                                               EditorRules::c_FirstYear, EditorRules::c_LastYear));
+    return false;
+}
+
+void CDialogComponent::OnStartDateChanged(wxDateEvent& event)
+{
+    if (!DateTyped(event.GetEventObject()))
+        ApplyStartDate();
+}
+
+bool CDialogComponent::ApplyStartDate()
+{
+    if (!AcceptDate(m_StartDate, m_Start))
+        return false;
     m_Changes |= CHANGE_FIELDS;
     if (m_DatesLinked && m_EndDate && m_Start.IsValid() && m_End.IsValid())
     {
@@ -162,13 +247,21 @@ void CDialogComponent::OnStartDateChanged(wxDateEvent&)
     }
     m_Start = GetStart();
     m_End = GetEnd(false);
-    if (!m_IsTodo)
-        InitializeRecurrence(m_Start, false);
+    RecurrenceAnchorMoved();
     UpdateControls();
+    return true;
 }
 
-void CDialogComponent::OnEndDateChanged(wxDateEvent&)
+void CDialogComponent::OnEndDateChanged(wxDateEvent& event)
 {
+    if (!DateTyped(event.GetEventObject()))
+        ApplyEndDate();
+}
+
+bool CDialogComponent::ApplyEndDate()
+{
+    if (!AcceptDate(m_EndDate, m_End))
+        return false;
     m_Changes |= CHANGE_END;
     m_End = GetEnd(false);
     if (m_DatesLinked && m_End.IsValid() && m_Start.IsValid() && m_End < m_Start)
@@ -176,7 +269,10 @@ void CDialogComponent::OnEndDateChanged(wxDateEvent&)
         m_Start = m_End;
         SetStart(m_Start);
     }
+    // The start of an event, the due of a task: what the rule repeats.
+    RecurrenceAnchorMoved();
     UpdateControls();
+    return true;
 }
 
 void CDialogComponent::OnStartTimeChanged(wxCommandEvent&)
@@ -186,6 +282,7 @@ void CDialogComponent::OnStartTimeChanged(wxCommandEvent&)
     if (m_DatesLinked && start.IsValid() && m_Start.IsValid() && m_End.IsValid())
         SetEnd(m_End + (start - m_Start));
     m_Start = start;
+    RecurrenceAnchorMoved();
     UpdateControls();
 }
 
@@ -198,6 +295,7 @@ void CDialogComponent::OnEndTimeChanged(wxCommandEvent&)
         m_Start = m_End;
         SetStart(m_Start);
     }
+    RecurrenceAnchorMoved();
     UpdateControls();
 }
 

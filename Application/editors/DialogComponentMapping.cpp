@@ -75,16 +75,28 @@ void CDialogComponent::RememberShown()
     m_Shown.m_Busy = !m_Busy || m_Busy->IsChecked();
     m_Shown.m_Repeat = m_Repeat && m_Repeat->IsChecked();
     m_ShownAttachment = m_AttachmentFile.GetFullName().empty() ? wxString() : m_AttachmentFile.GetFullPath();
-    // The item now holds what the recurrence page shows.
+    // The item now holds what the recurrence page shows: each exception is
+    // the EXDATE written for it, and the start they follow is the one
+    // written.
     if (m_RuleWritten)
         m_RuleShown = true;
-    if (m_ExceptionsWritten)
-        for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
-            if (exception->m_Original)
-            {
-                icalproperty_free(exception->m_Original);
-                exception->m_Original = nullptr;
-            }
+    if (m_ExceptionsWritten && m_WrittenExceptions.size() == m_ExceptionDates.size())
+        for (size_t i = 0; i < m_ExceptionDates.size(); i++)
+        {
+            if (!m_WrittenExceptions[i])
+                continue;
+            ExceptionDate& exception = *m_ExceptionDates[i];
+            if (exception.m_Original)
+                icalproperty_free(exception.m_Original);
+            exception.m_Original = m_WrittenExceptions[i].release();
+            const wxDateTime day = RecurrenceRules::ShownDay(
+                CTimeConverter::GetPropertyTime(exception.m_Original), DisplayZone());
+            if (day.IsValid())
+                exception.m_Date = day;
+        }
+    m_WrittenExceptions.clear();
+    if (m_WrittenReference)
+        m_StoredReference = std::move(m_WrittenReference);
     m_RuleWritten = false;
     m_ExceptionsWritten = false;
     m_RecurrenceTouched = false;
@@ -94,6 +106,11 @@ void CDialogComponent::RememberShown()
 icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone* zone)
 {
     icalcomponent* component = nullptr;
+    // What the recurrence page writes into this item is told afresh.
+    m_RuleWritten = false;
+    m_ExceptionsWritten = false;
+    m_WrittenReference.reset();
+    m_WrittenExceptions.clear();
     if (m_Uid.empty())
         m_Uid = CUtil::CreateGUID();
     else if (CCalendarManager* store = EditorStore())
@@ -198,7 +215,45 @@ void CDialogComponent::SetBase(icalcomponent* stored)
     m_Base = stored ? CCalendarManager::CloneForCalendar(stored) : nullptr;
 }
 
-void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wxDateTime*)
+wxDateTime CDialogComponent::OccurrenceDay(CalendarComponent* item, const wxDateTime* date)
+{
+    CalendarComponentTimes& times = CCalendarManager::GetTimes(item);
+    const wxDateTime given = date && date->IsValid() ? wxDateTime(*date).ResetTime() : wxDateTime();
+    if (!times.m_HasStart && !times.m_HasEnd)
+        return given;
+    // The store's times are the clock of the item's calendar (else the
+    // machine's); a task's occurrences are named by their due.
+    const wxDateTime start(times.m_HasStart ? times.m_Start : times.m_End);
+    const wxTimeSpan toAnchor =
+        m_IsTodo && times.m_HasStart && times.m_HasEnd ? wxDateTime(times.m_End) - start : wxTimeSpan();
+    wxDateTime occurrence;
+    if (given.IsValid())
+    {
+        // The occurrence shown on the day the editor was opened on.
+        std::vector<wxDateTime> found;
+        bool recurs = false;
+        CCalendarManager::CalculateOwnOccurrences(item, start, given, CTimeConverter::AddLocalDays(given, 1),
+                                                  found, nullptr, nullptr, recurs);
+        if (!recurs || found.empty())
+            return given;
+        occurrence = found.front();
+    }
+    else
+    {
+        const wxDateTime nearest = CCalendarManager::CalculateOwnNearestDate(item, start, CClock::Now());
+        if (nearest.IsValid())
+            occurrence = CCalendarManager::CalculateOwnNextDateFromToday(item, nearest);
+        if (!occurrence.IsValid())
+            return wxInvalidDateTime;
+    }
+    if (times.m_AllDay)
+        return occurrence.ResetTime();
+    const icaltimetype instant = CTimeConverter::IcalTimeFromDateTime(occurrence + toAnchor, false,
+                                                                      CTimeConverter::FindTimeZone(item));
+    return RecurrenceRules::ShownDay(instant, DisplayZone());
+}
+
+void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wxDateTime* date)
 {
     icalcomponent* component = item ? item->m_Component : nullptr;
     if (!component)
@@ -249,6 +304,15 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* item, const wx
             m_Calendar->SetSelection(wxNOT_FOUND);
             m_Calendar->ChangeValue(wxString());
         }
+    }
+
+    // The exceptions picker offers the occurrence the editor was opened on,
+    // else the next one, as the fields show its day.
+    if (m_ExceptionDate)
+    {
+        const wxDateTime day = OccurrenceDay(item, date);
+        if (day.IsValid())
+            SetDateValue(m_ExceptionDate, day);
     }
 
     wxString attachment;

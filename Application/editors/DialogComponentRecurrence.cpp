@@ -5,7 +5,12 @@
 // does not model (BYMONTH, a weekday position of its own, BYSETPOS,
 // hourly rules, several RRULEs, RDATE) stays as it is until the user
 // changes a recurrence control, and exceptions the user did not remove
-// stay as they were written.
+// stay as they were written, unless the start moves: one that named an
+// occurrence moves with it.
+//
+// The page shows days and times as the fields show them, in the item's own
+// zone (or floating, or dates); they are turned into the form of the
+// item's start once, when the item is written.
 #include "DialogComponent.h"
 
 #include "CalendarComponent.h"
@@ -68,6 +73,7 @@ RecurrenceRules::Anchor CDialogComponent::AnchorOf(icalcomponent* component, con
     result.m_Shown = anchor;
     result.m_AllDay = allDay;
     result.m_Written = anchor;
+    result.m_ShownZone = DisplayZone();
     icalproperty* reference = RecurrenceReference(component);
     if (!reference)
         return result;
@@ -81,12 +87,60 @@ RecurrenceRules::Anchor CDialogComponent::AnchorOf(icalcomponent* component, con
     return result;
 }
 
+icaltimezone* CDialogComponent::DisplayZone() const
+{
+    // A new item shows the times of the calendar it goes to.
+    return m_TimeForm == FORM_NEW ? FindCalendarTimezone() : m_ShownZone;
+}
+
+icalproperty* CDialogComponent::ShownReference()
+{
+    const bool allDay = m_AllDay && m_AllDay->IsChecked();
+    const wxDateTime anchor = m_IsTodo ? GetEnd(false) : GetStart();
+    const wxDateTime& shown = m_IsTodo ? m_Shown.m_End : m_Shown.m_Start;
+    if (m_StoredReference && anchor == shown && allDay == m_Shown.m_AllDay)
+        return icalproperty_new_clone(m_StoredReference.get());
+    if (!anchor.IsValid())
+        return nullptr;
+    // Written as a save would write it.
+    const icalproperty_kind kind = m_IsTodo ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY;
+    icalcomponent* scratch = icalcomponent_new(GetItemKind());
+    SetTimeProperty(scratch, kind, anchor, allDay);
+    icalproperty* written = icalcomponent_get_first_property(scratch, kind);
+    icalproperty* reference = written ? icalproperty_new_clone(written) : nullptr;
+    icalcomponent_free(scratch);
+    return reference;
+}
+
+icalproperty* CDialogComponent::ExceptionProperty(const ExceptionDate& exception, icalproperty* reference,
+                                                  const RecurrenceRules::Anchor& anchor) const
+{
+    if (exception.m_Original)
+    {
+        if (!m_StoredReference || !reference)
+            return icalproperty_new_clone(exception.m_Original);
+        return RecurrenceRules::MovedException(
+            exception.m_Original, CTimeConverter::GetPropertyTime(m_StoredReference.get()), reference);
+    }
+    return RecurrenceRules::NewException(reference, exception.m_Date, anchor);
+}
+
+void CDialogComponent::RecurrenceAnchorMoved()
+{
+    const wxDateTime day = GetDateValue(m_IsTodo ? m_EndDate : m_StartDate);
+    if (day.IsValid() && !(m_PreparedDay.IsValid() && day.IsSameDate(m_PreparedDay)))
+        InitializeRecurrence(day, false);
+    RefreshExceptionList();
+}
+
 // ---- the page ----
 
 void CDialogComponent::InitializeRecurrence(const wxDateTime& anchor, bool keepWeekdays)
 {
     if (!m_Repeat || !anchor.IsValid())
         return;
+    m_PreparedDay = anchor;
+    m_PreparedDay.ResetTime();
     m_FillingRecurrence = true;
     for (wxRadioButton* radio : m_Monthly)
         if (radio)
@@ -209,12 +263,16 @@ void CDialogComponent::CreateRecurrence(icalcomponent* item, const wxDateTime& a
     if (!m_Repeat || !item)
         return;
     const bool repeat = m_Repeat->IsChecked();
-    const bool anchorMoved = m_Loaded && (anchor != m_Shown.m_Start || allDay != m_Shown.m_AllDay);
+    const wxDateTime& shownAnchor = m_IsTodo ? m_Shown.m_End : m_Shown.m_Start;
+    const bool anchorMoved = m_Loaded && (anchor != shownAnchor || allDay != m_Shown.m_AllDay);
     const bool rewriteRule = !m_Loaded || m_FreshComponent || m_RecurrenceTouched || (anchorMoved && m_RuleShown);
     const bool rewriteExceptions = rewriteRule || m_ExceptionsTouched || anchorMoved;
     const RecurrenceRules::Anchor written = AnchorOf(item, anchor, allDay);
+    icalproperty* reference = RecurrenceReference(item);
     m_RuleWritten = rewriteRule;
     m_ExceptionsWritten = rewriteExceptions;
+    m_WrittenReference.reset(reference ? icalproperty_new_clone(reference) : nullptr);
+    m_WrittenExceptions.clear();
     if (rewriteRule)
     {
         CUtil::RemoveProperty(item, ICAL_RRULE_PROPERTY);
@@ -229,16 +287,14 @@ void CDialogComponent::CreateRecurrence(icalcomponent* item, const wxDateTime& a
     if (!icalcomponent_get_first_property(item, ICAL_RRULE_PROPERTY) &&
         !icalcomponent_get_first_property(item, ICAL_RDATE_PROPERTY))
         return;
-    icalproperty* reference = RecurrenceReference(item);
+    // Each exception names its occurrence's own start, in the start's value
+    // type and zone: one the user added, the occurrence on its day; one that
+    // was written before, as it was, or moved with the start when it named
+    // one of the start's occurrences.
     for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
     {
-        // An exception as it was written names its occurrence while the
-        // start keeps its time and form; otherwise it is written anew for
-        // the occurrence on its day.
-        icalproperty* exdate = exception->m_Original && !anchorMoved
-                                   ? icalproperty_new_clone(exception->m_Original)
-                                   : RecurrenceRules::NewException(reference, exception->m_Date, anchor,
-                                                                   written.m_AllDay);
+        icalproperty* exdate = ExceptionProperty(*exception, reference, written);
+        m_WrittenExceptions.emplace_back(exdate ? icalproperty_new_clone(exdate) : nullptr);
         if (exdate)
             icalcomponent_add_property(item, exdate);
     }
@@ -266,22 +322,24 @@ void CDialogComponent::ParseRecurrence(CalendarComponent* item, const wxDateTime
     }
     m_RecurrenceTouched = false;
     m_ExceptionsTouched = false;
+    icalproperty* reference = RecurrenceReference(component);
+    m_StoredReference.reset(reference ? icalproperty_new_clone(reference) : nullptr);
 
+    // Every exception is listed as written, on the day the fields' clock
+    // shows it (the start's own zone), and kept as it was unless the user
+    // removes it.
     m_ExceptionDates.clear();
     for (icalproperty* exdate = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); exdate;
          exdate = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
     {
-        const icaltimetype time = CTimeConverter::GetPropertyTime(exdate);
-        if (icaltime_is_null_time(time))
+        const wxDateTime day =
+            RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exdate), DisplayZone());
+        if (!day.IsValid())
             continue;
-        wxDateTime* date = new wxDateTime(CTimeConverter::DateTimeFromIcalTime(time, nullptr));
-        if (!date->IsValid())
-        {
-            delete date;
-            continue;
-        }
-        if (AddExceptionDate(date))
-            m_ExceptionDates.back()->m_Original = icalproperty_new_clone(exdate);
+        std::unique_ptr<ExceptionDate> exception(new ExceptionDate);
+        exception->m_Date = day;
+        exception->m_Original = icalproperty_new_clone(exdate);
+        m_ExceptionDates.push_back(std::move(exception));
     }
     RefreshExceptionList();
 }
@@ -290,8 +348,9 @@ bool CDialogComponent::AddExceptionDate(wxDateTime* date)
 {
     if (!date)
         return false;
+    // The page lists days: a day listed already is not listed twice.
     for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
-        if (exception->m_Date == *date)
+        if (exception->m_Date.IsSameDate(*date))
         {
             delete date;
             return false;
@@ -307,9 +366,41 @@ void CDialogComponent::RefreshExceptionList()
 {
     if (!m_Exceptions)
         return;
-    m_Exceptions->Clear();
+    // An exception read from the item shows where the start's move takes it.
+    icalproperty* reference = nullptr;
+    bool moved = false;
     for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
-        m_Exceptions->Append(exception->m_Date.Format("%x"));
+        moved = moved || exception->m_Original;
+    if (moved && m_StoredReference)
+        reference = ShownReference();
+    wxArrayString shown;
+    for (const std::unique_ptr<ExceptionDate>& exception : m_ExceptionDates)
+    {
+        wxDateTime day = exception->m_Date;
+        if (exception->m_Original && reference)
+        {
+            icalproperty* exdate = ExceptionProperty(*exception, reference, RecurrenceRules::Anchor());
+            const wxDateTime shown =
+                RecurrenceRules::ShownDay(CTimeConverter::GetPropertyTime(exdate), DisplayZone());
+            if (shown.IsValid())
+                day = shown;
+            if (exdate)
+                icalproperty_free(exdate);
+        }
+        shown.Add(day.Format("%x"));
+    }
+    if (reference)
+        icalproperty_free(reference);
+    // The same rows keep the user's selection.
+    if (m_Exceptions->GetCount() == shown.size())
+    {
+        for (unsigned i = 0; i < shown.size(); i++)
+            if (m_Exceptions->GetString(i) != shown[i])
+                m_Exceptions->SetString(i, shown[i]);
+        return;
+    }
+    m_Exceptions->Clear();
+    m_Exceptions->Append(shown);
 }
 
 std::vector<wxDateTime> CDialogComponent::GetExceptionDates() const

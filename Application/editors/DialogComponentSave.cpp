@@ -46,7 +46,7 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
 {
     // A read-only item, or one that ends before it starts, is not saved,
     // however the command came.
-    if (m_ItemReadOnly || m_EndBeforeStart || m_WriteWait.IsWaiting())
+    if (!CommitTypedDates() || m_ItemReadOnly || m_EndBeforeStart || m_WriteWait.IsWaiting())
     {
         EnableMenuItems();
         return;
@@ -166,7 +166,7 @@ void CDialogComponent::OnSave(wxCommandEvent&)
 
 void CDialogComponent::SaveItem(wxCommandEvent& event)
 {
-    if ((m_ItemReadOnly && !m_Uid.empty()) || m_EndBeforeStart)
+    if (!CommitTypedDates() || (m_ItemReadOnly && !m_Uid.empty()) || m_EndBeforeStart)
     {
         m_WriteRefused = true;
         return;
@@ -318,6 +318,8 @@ int CDialogComponent::SaveChanges()
 
 void CDialogComponent::OnClose(wxCloseEvent& event)
 {
+    // A date typed just before closing is a change like any other.
+    CommitTypedDates();
     const int answer = SaveChanges();
     if (answer == 5101 && event.CanVeto())
     {

@@ -281,6 +281,10 @@ void CDialogEvent::AskForYearlyRecurrence(icalcomponent* component)
                                  "you want to make the event repeat every year?"));
     if (answer != 5103)
         return;
+    // What the question sets is the user's choice: the rule is written
+    // like one the user made on the page.
+    m_RecurrenceTouched = true;
+    m_Changes |= CHANGE_FIELDS;
     if (m_Repeat)
         m_Repeat->SetValue(true);
     if (m_Interval)

@@ -91,6 +91,9 @@ CDialogTodo::CDialogTodo(CalendarComponent* item, eTodoListSorting sortKey, cons
                 window->Hide();
         SetDefaultTemplate();
         InitializeFromData(sortKey, groupValue);
+        // A task repeats its due date: the page offers that day's choices
+        // once the due date is set.
+        InitializeRecurrence(GetDateValue(m_EndDate), true);
     }
 
     UpdateControls();

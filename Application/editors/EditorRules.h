@@ -35,6 +35,15 @@ std::vector<int> TimeListMinutes(int step);
 // minute of the day, else the last.
 size_t FirstEntryAfter(const std::vector<int>& minutes, int minuteOfDay);
 
+// The years an editor takes for its dates: a year outside them is a date
+// typed only halfway or by mistake, never one to write.
+const int c_FirstYear = 1900;
+const int c_LastYear = 2200;
+inline bool IsEditableYear(int year)
+{
+    return year >= c_FirstYear && year <= c_LastYear;
+}
+
 // The calendar preselection for an editor opened from a window: `selected`
 // (";"-separated) replaced by the window's included calendars when it has
 // some, less its excluded calendars (by exact name), kept in its order and

@@ -1,6 +1,5 @@
 #include "RecurrenceRules.h"
 
-#include "OccurrenceChange.h"
 #include "TimeConverter.h"
 
 #include <algorithm>
@@ -51,6 +50,76 @@ bool SameEntries(std::vector<short> a, std::vector<short> b)
     return a == b;
 }
 
+// The clock fields of a time read as if they were UTC: seconds that clock
+// arithmetic can add and compare, whatever the zone.
+long long ClockSeconds(icaltimetype time)
+{
+    time.zone = nullptr;
+    if (time.is_date)
+        time.hour = time.minute = time.second = 0;
+    time.is_date = 0;
+    return static_cast<long long>(icaltime_as_timet(time));
+}
+
+// Both times are written in the same way: UTC, the same zone, or floating.
+bool SameFrame(const icaltimetype& a, const icaltimetype& b)
+{
+    if (icaltime_is_utc(a) || icaltime_is_utc(b))
+        return icaltime_is_utc(a) && icaltime_is_utc(b);
+    return a.zone == b.zone;
+}
+
+// A time as the clock of the start's own zone shows it (UTC for a UTC
+// start, the machine's clock for a floating start), without a zone.
+icaltimetype ClockIn(const icaltimetype& time, const icaltimetype& start)
+{
+    icaltimetype clock = time;
+    if (!time.is_date && (time.zone || icaltime_is_utc(time)))
+    {
+        const icaltimetype utc = CTimeConverter::ToUtc(time);
+        if (icaltime_is_utc(start))
+            clock = utc;
+        else if (start.zone)
+            clock = icaltime_convert_to_zone(utc, const_cast<icaltimezone*>(start.zone));
+        else
+        {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+            CTimeConverter::GetLocalFields(CTimeConverter::DateTimeFromIcalTime(utc, nullptr), year, month,
+                                           day, hour, minute, second);
+            clock = CTimeConverter::IcalTimeFromFields(year, month, day, hour, minute, second, nullptr);
+        }
+    }
+    clock.zone = nullptr;
+    return clock;
+}
+
+// A new property of the kind holding the time (its fields as given)
+// written like the reference: a DATE, or with the reference's TZID, as UTC
+// or floating. Without a reference a date-time is written in UTC.
+icalproperty* TimeProperty(icalproperty_kind kind, icalproperty* reference, icaltimetype time)
+{
+    icalproperty* property = icalproperty_new(kind);
+    if (!property)
+        return nullptr;
+    if (time.is_date)
+    {
+        time.hour = time.minute = time.second = 0;
+        time.zone = nullptr;
+        icalproperty_set_value(property, icalvalue_new_date(time));
+        return property;
+    }
+    const icaltimetype form = reference ? CTimeConverter::GetPropertyTime(reference) : icaltime_null_time();
+    icalparameter* tzid =
+        reference ? icalproperty_get_first_parameter(reference, ICAL_TZID_PARAMETER) : nullptr;
+    const bool utc = !reference || icaltime_is_utc(form) || (!tzid && form.zone);
+    time.zone = utc ? icaltimezone_get_utc_timezone() : nullptr;
+    time.is_daylight = 0;
+    icalproperty_set_value(property, icalvalue_new_datetime(time));
+    if (!utc && tzid)
+        icalproperty_add_parameter(property, icalparameter_new_clone(tzid));
+    return property;
+}
+
 const short c_Workdays[] = {ICAL_MONDAY_WEEKDAY, ICAL_TUESDAY_WEEKDAY, ICAL_WEDNESDAY_WEEKDAY, ICAL_THURSDAY_WEEKDAY,
                             ICAL_FRIDAY_WEEKDAY};
 } // namespace
@@ -94,17 +163,23 @@ icalrecurrencetype BuildRule(const Page& page, const Anchor& anchor)
             until.is_date = 1;
         else
         {
-            // The whole last day counts.
+            // The whole last day counts, as the page shows the day.
             until.hour = 23;
             until.minute = 59;
             until.second = 59;
             if (!anchor.m_Floating)
             {
-                wxDateTime local = page.m_Until;
-                local.SetHour(23);
-                local.SetMinute(59);
-                local.SetSecond(59);
-                until = CTimeConverter::ToUtc(CTimeConverter::IcalTimeFromDateTime(local, false, nullptr));
+                if (anchor.m_ShownZone)
+                    until = CTimeConverter::ToUtc(CTimeConverter::IcalTimeFromFields(
+                        until.year, until.month, until.day, 23, 59, 59, anchor.m_ShownZone));
+                else
+                {
+                    wxDateTime local = page.m_Until;
+                    local.SetHour(23);
+                    local.SetMinute(59);
+                    local.SetSecond(59);
+                    until = CTimeConverter::IcalTimeFromDateTime(local, false, nullptr);
+                }
             }
         }
         rule.until = until;
@@ -222,7 +297,7 @@ Page ReadRule(const icalrecurrencetype& rule, const Anchor& anchor)
     else if (!icaltime_is_null_time(rule.until))
     {
         page.m_End = END_UNTIL;
-        wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule.until, nullptr);
+        wxDateTime until = CTimeConverter::DateTimeFromIcalTime(rule.until, anchor.m_ShownZone);
         if (until.IsValid())
             until.ResetTime();
         page.m_Until = until;
@@ -269,18 +344,82 @@ bool PageShowsRule(const icalrecurrencetype& rule, const Anchor& anchor)
     return true;
 }
 
-icalproperty* NewException(icalproperty* start, const wxDateTime& day, const wxDateTime& anchor, bool allDay)
+icalproperty* NewException(icalproperty* start, const wxDateTime& day, const Anchor& anchor)
 {
     if (!day.IsValid())
         return nullptr;
-    wxDateTime occurrence(day.GetDay(), day.GetMonth(), day.GetYear());
-    if (!allDay && anchor.IsValid())
+    icaltimetype time = icaltime_null_time();
+    time.year = day.GetYear();
+    time.month = day.GetMonth() + 1;
+    time.day = day.GetDay();
+    if (anchor.m_AllDay)
     {
-        occurrence.SetHour(anchor.GetHour());
-        occurrence.SetMinute(anchor.GetMinute());
-        occurrence.SetSecond(anchor.GetSecond());
+        time.is_date = 1;
+        return TimeProperty(ICAL_EXDATE_PROPERTY, start, time);
     }
-    return COccurrenceChange::NewTimeProperty(ICAL_EXDATE_PROPERTY, start, occurrence, allDay);
+    // The day the page shows may be another day where the start is written
+    // (a UTC start shown in a zone far from UTC).
+    if (anchor.m_Shown.IsValid() && anchor.m_Written.IsValid())
+        icaltime_adjust(&time, DaysBetween(anchor.m_Shown, anchor.m_Written), 0, 0, 0);
+    const wxDateTime& clock = anchor.m_Written.IsValid() ? anchor.m_Written : anchor.m_Shown;
+    if (clock.IsValid())
+    {
+        time.hour = clock.GetHour();
+        time.minute = clock.GetMinute();
+        time.second = clock.GetSecond();
+    }
+    return TimeProperty(ICAL_EXDATE_PROPERTY, start, time);
+}
+
+bool NamesOccurrence(const icaltimetype& exclusion, const icaltimetype& start)
+{
+    if (icaltime_is_null_time(exclusion) || icaltime_is_null_time(start))
+        return false;
+    if (start.is_date)
+        return exclusion.is_date && icaltime_compare_date_only(exclusion, start) >= 0;
+    if (exclusion.is_date)
+        return false;
+    const icaltimetype clock = ClockIn(exclusion, start);
+    return clock.hour == start.hour && clock.minute == start.minute && clock.second == start.second &&
+           ClockSeconds(clock) >= ClockSeconds(start);
+}
+
+icalproperty* MovedException(icalproperty* exclusion, const icaltimetype& oldStart, icalproperty* newStart)
+{
+    if (!exclusion)
+        return nullptr;
+    const icaltimetype was = CTimeConverter::GetPropertyTime(exclusion);
+    const icaltimetype start = CTimeConverter::GetPropertyTime(newStart);
+    if (icaltime_is_null_time(start) || !NamesOccurrence(was, oldStart))
+        return icalproperty_new_clone(exclusion);
+    const long long delta = ClockSeconds(start) - ClockSeconds(oldStart);
+    if (delta == 0 && start.is_date == oldStart.is_date && SameFrame(start, oldStart))
+        return icalproperty_new_clone(exclusion);
+    // The same clock time before and after: the occurrence keeps its place
+    // relative to the start in the start's own zone, across a change of
+    // daylight saving time as well.
+    icaltimetype moved = ClockIn(was, oldStart);
+    if (moved.is_date)
+    {
+        moved.is_date = 0;
+        moved.hour = moved.minute = moved.second = 0;
+    }
+    icaltime_adjust(&moved, static_cast<int>(delta / 86400), 0, 0, static_cast<int>(delta % 86400));
+    moved.is_date = start.is_date;
+    return TimeProperty(ICAL_EXDATE_PROPERTY, newStart, moved);
+}
+
+wxDateTime ShownDay(const icaltimetype& time, const icaltimezone* shownZone)
+{
+    if (icaltime_is_null_time(time))
+        return wxInvalidDateTime;
+    if (time.is_date)
+        return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(time.day),
+                          static_cast<wxDateTime::Month>(time.month - 1), time.year);
+    wxDateTime day = CTimeConverter::DateTimeFromIcalTime(time, shownZone);
+    if (day.IsValid())
+        day.ResetTime();
+    return day;
 }
 
 wxDateTime NextOccurrence(const icalrecurrencetype& rule, const wxDateTime& day)

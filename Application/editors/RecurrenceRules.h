@@ -45,17 +45,20 @@ struct Page
     wxDateTime m_Until; // the last day, a local date
 };
 
-// The start a rule is anchored at: as the page shows it (a local date-time)
-// and as the item writes it (the same instant's clock time in the zone of
-// the written time, UTC for a UTC time; the same as shown for a floating or
-// an all-day start). Weekdays and the yearly day are the written ones,
-// since the rule is expanded in the written time's zone.
+// The start a rule is anchored at: as the page shows it (the clock time of
+// the zone the editor shows the item in) and as the item writes it (the
+// same instant's clock time in the zone of the written time, UTC for a UTC
+// time; the same as shown for a floating or an all-day start). Weekdays and
+// the yearly day are the written ones, since the rule is expanded in the
+// written time's zone.
 struct Anchor
 {
     wxDateTime m_Shown;
     wxDateTime m_Written;
     bool m_AllDay = false;
     bool m_Floating = false; // a date-time without zone
+    // The zone whose clock the page shows (null: the machine's own).
+    const icaltimezone* m_ShownZone = nullptr;
 };
 
 // The monthly choices an anchor offers, as bits 1 << eMonthly; weekend
@@ -76,10 +79,26 @@ Page ReadRule(const icalrecurrencetype& rule, const Anchor& anchor);
 // give, WKST, BYHOUR and the like, hourly and finer frequencies) is not.
 bool PageShowsRule(const icalrecurrencetype& rule, const Anchor& anchor);
 
-// The new EXDATE for an exception day: the occurrence that starts on that
-// day at the anchor's clock time, written like the item's DTSTART (a DATE
-// for a date start, its TZID, UTC or floating). The caller owns it.
-icalproperty* NewException(icalproperty* start, const wxDateTime& day, const wxDateTime& anchor, bool allDay);
+// The new EXDATE for an exception day as the page shows it: the occurrence
+// that starts on that day, at the start's written clock time, written like
+// the item's start (a DATE for a date start, its TZID, UTC or floating).
+// The caller owns it.
+icalproperty* NewException(icalproperty* start, const wxDateTime& day, const Anchor& anchor);
+
+// Whether an exclusion names an occurrence of a series that starts at
+// `start` (both as CTimeConverter::GetPropertyTime reads them): a date for
+// a date start; for a timed start, a time that the start's own clock shows
+// at the start's time of day, not before the start.
+bool NamesOccurrence(const icaltimetype& exclusion, const icaltimetype& start);
+// An EXDATE of the series after its start moved from `oldStart` to the
+// time of `newStart` (the item's new DTSTART, or DUE of a task): one that
+// named an occurrence of the old start moves with it by the same clock
+// time in the start's zone and is written like the new start; any other
+// stays as it was written. The caller owns the result.
+icalproperty* MovedException(icalproperty* exclusion, const icaltimetype& oldStart, icalproperty* newStart);
+// The day an exclusion (or any date or date-time) falls on as the page
+// shows it, in the clock of `shownZone` (null: the machine's own).
+wxDateTime ShownDay(const icaltimetype& time, const icaltimezone* shownZone);
 
 // The first occurrence after `day` of the rule that starts on `day` (an
 // all-day start); invalid when there is none.

@@ -29,6 +29,8 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -107,6 +109,52 @@ inline std::vector<std::string> DiffNames(const std::vector<std::string>& diff)
     for (const std::string& line : diff)
         names.push_back(line.substr(0, line.find_first_of(":;")));
     return names;
+}
+
+// The lines of an item's property (unfolded), by its name.
+inline std::vector<std::string> Named(const std::vector<std::string>& item, const std::string& name)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : item)
+        if (line.compare(0, name.size(), name) == 0 && (line[name.size()] == ':' || line[name.size()] == ';'))
+            found.push_back(line);
+    return found;
+}
+
+// The facts of one item (tests/data/editors/series_facts.py): its RRULEs,
+// RDATEs and EXDATEs as read, and its first occurrences by dateutil; with a
+// zone, the occurrences and the end also as the clock of that zone shows
+// them.
+inline std::vector<std::string> SeriesFacts(const wxString& path, const std::string& uid, int count = 12,
+                                            const std::string& zone = std::string())
+{
+    std::vector<std::string> lines;
+    const std::string command = "/usr/bin/python3 '" VT_TEST_DATA "/editors/series_facts.py' '" +
+                                std::string(path.utf8_str()) + "' '" + uid + "' " + std::to_string(count) +
+                                (zone.empty() ? std::string() : " '" + zone + "'") + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char buffer[4096];
+    while (fgets(buffer, sizeof(buffer), pipe))
+    {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    pclose(pipe);
+    return lines;
+}
+
+// The facts of one kind ("OCC"), without the kind.
+inline std::vector<std::string> Only(const std::vector<std::string>& facts, const std::string& kind)
+{
+    std::vector<std::string> found;
+    for (const std::string& fact : facts)
+        if (fact.compare(0, kind.size() + 1, kind + "|") == 0)
+            found.push_back(fact.substr(kind.size() + 1));
+    return found;
 }
 
 class EditorFixture : public testing::Test, protected FileCalendarStore
@@ -337,6 +385,44 @@ protected:
         event.SetEventObject(box);
         event.SetInt(value ? 1 : 0);
         box->GetEventHandler()->ProcessEvent(event);
+    }
+    // A choice from a drop-down list, a number set in a spin control, a
+    // radio button chosen: each tells its window as the user's would.
+    static void Select(wxComboBox* box, int entry)
+    {
+        ASSERT_NE(box, nullptr);
+        box->SetSelection(entry);
+        wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(entry);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Select(CDialogComponent* editor, int id, int entry)
+    {
+        Select(Field<wxComboBox>(editor, id), entry);
+    }
+    static void Spin(wxSpinCtrl* spin, int value)
+    {
+        ASSERT_NE(spin, nullptr);
+        spin->SetValue(value);
+        wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+        event.SetEventObject(spin);
+        event.SetPosition(value);
+        spin->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Spin(CDialogComponent* editor, int id, int value)
+    {
+        Spin(Field<wxSpinCtrl>(editor, id), value);
+    }
+    static void Radio(CDialogComponent* editor, int id)
+    {
+        wxRadioButton* radio = Field<wxRadioButton>(editor, id);
+        ASSERT_NE(radio, nullptr) << id;
+        radio->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+        event.SetEventObject(radio);
+        event.SetInt(1);
+        radio->GetEventHandler()->ProcessEvent(event);
     }
     static void Choose(CDialogComponent* editor, int id, int selection)
     {

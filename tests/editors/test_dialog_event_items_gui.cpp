@@ -28,37 +28,6 @@ std::string Narrow(const wxString& text)
     return std::string(text.utf8_str());
 }
 
-// The facts of one item (tests/data/editors/series_facts.py): its RRULEs,
-// RDATEs and EXDATEs as read, and its first occurrences by dateutil.
-std::vector<std::string> SeriesFacts(const wxString& path, const std::string& uid, int count = 12)
-{
-    std::vector<std::string> lines;
-    const std::string command = "/usr/bin/python3 '" VT_TEST_DATA "/editors/series_facts.py' '" +
-                                std::string(path.utf8_str()) + "' '" + uid + "' " + std::to_string(count) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char buffer[4096];
-    while (fgets(buffer, sizeof(buffer), pipe))
-    {
-        std::string line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        lines.push_back(line);
-    }
-    pclose(pipe);
-    return lines;
-}
-
-std::vector<std::string> Only(const std::vector<std::string>& facts, const std::string& kind)
-{
-    std::vector<std::string> found;
-    for (const std::string& fact : facts)
-        if (fact.compare(0, kind.size() + 1, kind + "|") == 0)
-            found.push_back(fact.substr(kind.size() + 1));
-    return found;
-}
-
 // The VALARM blocks of an item's lines, each joined with "\n".
 std::vector<std::string> Alarms(const std::vector<std::string>& item)
 {
@@ -79,15 +48,6 @@ std::vector<std::string> Alarms(const std::vector<std::string>& item)
         }
     }
     return alarms;
-}
-
-std::vector<std::string> Named(const std::vector<std::string>& item, const std::string& name)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : item)
-        if (line.compare(0, name.size(), name) == 0 && (line[name.size()] == ':' || line[name.size()] == ';'))
-            found.push_back(line);
-    return found;
 }
 
 const std::vector<std::string> c_SummaryAndStamps = {"+DTSTAMP", "+LAST-MODIFIED", "+SUMMARY", "-DTSTAMP",
@@ -192,23 +152,6 @@ protected:
         const std::string before = File(calendar);
         Press(editor, C::ID_OK);
         return FileChanged(calendar, before);
-    }
-    // A spin control set as the user sets it.
-    static void Spin(wxSpinCtrl* spin, int value)
-    {
-        spin->SetValue(value);
-        wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
-        event.SetEventObject(spin);
-        event.SetPosition(value);
-        spin->GetEventHandler()->ProcessEvent(event);
-    }
-    static void Select(wxComboBox* box, int selection)
-    {
-        box->SetSelection(selection);
-        wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
-        event.SetEventObject(box);
-        event.SetInt(selection);
-        box->GetEventHandler()->ProcessEvent(event);
     }
     static void Click(wxWindow* button)
     {

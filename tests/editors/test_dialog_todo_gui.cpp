@@ -55,16 +55,6 @@ protected:
         Press(editor, C::ID_OK);
         return FileChanged(calendar, before);
     }
-    static void Select(CDialogComponent* editor, int id, int entry)
-    {
-        wxComboBox* box = Field<wxComboBox>(editor, id);
-        ASSERT_NE(box, nullptr) << id;
-        box->SetSelection(entry);
-        wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
-        event.SetEventObject(box);
-        event.SetInt(entry);
-        box->GetEventHandler()->ProcessEvent(event);
-    }
     static int Selected(CDialogComponent* editor, int id)
     {
         wxComboBox* box = Field<wxComboBox>(editor, id);

@@ -296,6 +296,16 @@ TEST(RecurrenceRule, TheEndOfATimedRuleIsTheLastDaysEndInUtcOrFloating)
     anchor.m_Written = anchor.m_Shown;
     anchor.m_Floating = true;
     EXPECT_EQ(Built(BuildRule(page, anchor)), Canonical("FREQ=DAILY;UNTIL=20260630T235959"));
+
+    // A start shown in its own zone ends at the end of that zone's day,
+    // whatever the machine's zone, and is read back on that day.
+    icaltimezone* sydney = CTimeConverter::FindTimeZone("Australia/Sydney", false);
+    ASSERT_NE(sydney, nullptr);
+    anchor.m_Floating = false;
+    anchor.m_ShownZone = sydney;
+    const icalrecurrencetype rule = BuildRule(page, anchor);
+    EXPECT_EQ(Built(rule), Canonical("FREQ=DAILY;UNTIL=20260630T135959Z"));
+    EXPECT_TRUE(ReadRule(rule, anchor).m_Until.IsSameDate(At(2026, 6, 30)));
 }
 
 TEST(RecurrenceRule, WeekdaysOfAUtcStartThatLiesOnTheDayBeforeAreShiftedBothWays)
@@ -392,35 +402,140 @@ TEST(RecurrenceMonthly, TheAnchorDateDecidesWhichChoicesAreOffered)
         EXPECT_EQ(MonthlyChoices(c.day, Weekend), c.choices) << c.name;
 }
 
-TEST(RecurrenceException, NewExceptionsTakeTheStartsValueTypeZoneAndTime)
+std::string PropertyText(icalproperty* property)
 {
-    ScopedTimeZone zone("Europe/Berlin");
+    if (!property)
+        return std::string();
+    std::string text = icalproperty_as_ical_string(property);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+TEST(RecurrenceException, NewExceptionsNameTheOccurrenceOfTheShownDayInTheStartsOwnForm)
+{
+    // The machine's zone plays no part: the page shows the start's own
+    // clock (a UTC start the clock of the zone the editor shows it in).
+    for (const char* machine : {"UTC", "Pacific/Auckland", "America/Los_Angeles"})
+    {
+        ScopedTimeZone zone(machine);
+        const struct
+        {
+            const char* start;
+            wxDateTime shown;   // the start as the fields show it
+            wxDateTime written; // its clock as DTSTART holds it
+            bool allDay;
+            wxDateTime day; // the exception day the page lists
+            const char* exdate;
+        } cases[] = {
+            {"DTSTART;VALUE=DATE:20260312", At(2026, 3, 12), At(2026, 3, 12), true, At(2026, 3, 19),
+             "EXDATE;VALUE=DATE:20260319"},
+            {"DTSTART:20260312T130000Z", At(2026, 3, 12, 14, 0), At(2026, 3, 12, 13, 0), false,
+             At(2026, 3, 19), "EXDATE:20260319T130000Z"},
+            {"DTSTART:20260312T140000", At(2026, 3, 12, 14, 0), At(2026, 3, 12, 14, 0), false,
+             At(2026, 3, 19), "EXDATE:20260319T140000"},
+            {"DTSTART;TZID=Europe/Berlin:20261203T083000", At(2026, 12, 3, 8, 30), At(2026, 12, 3, 8, 30),
+             false, At(2026, 12, 31), "EXDATE;TZID=Europe/Berlin:20261231T083000"},
+            {"DTSTART;TZID=America/New_York:20260312T090000", At(2026, 3, 12, 9, 0), At(2026, 3, 12, 9, 0),
+             false, At(2026, 3, 19), "EXDATE;TZID=America/New_York:20260319T090000"},
+            // Shown on Friday 10:30 in Auckland, written Thursday 21:30 UTC.
+            {"DTSTART:20260604T223000Z", At(2026, 6, 5, 10, 30), At(2026, 6, 4, 22, 30), false,
+             At(2026, 6, 12), "EXDATE:20260611T223000Z"},
+        };
+        for (const auto& c : cases)
+        {
+            Component event(std::string("BEGIN:VEVENT\r\nUID:x\r\n") + c.start + "\r\nEND:VEVENT\r\n");
+            icalproperty* start = icalcomponent_get_first_property(event.m_Comp, ICAL_DTSTART_PROPERTY);
+            ASSERT_NE(start, nullptr) << c.start;
+            RecurrenceRules::Anchor anchor;
+            anchor.m_Shown = c.shown;
+            anchor.m_Written = c.written;
+            anchor.m_AllDay = c.allDay;
+            icalproperty* exdate = RecurrenceRules::NewException(start, c.day, anchor);
+            EXPECT_EQ(PropertyText(exdate), c.exdate) << c.start << " on " << machine;
+            if (exdate)
+                icalproperty_free(exdate);
+        }
+    }
+}
+
+TEST(RecurrenceException, ExceptionsThatNamedAnOccurrenceMoveWithTheStartOthersStayAsWritten)
+{
+    ScopedTimeZone zone("Pacific/Auckland");
     const struct
     {
-        const char* start;
-        bool allDay;
+        const char* oldStart;
+        const char* newStart;
         const char* exdate;
+        const char* moved;
     } cases[] = {
-        {"DTSTART;VALUE=DATE:20260312", true, "EXDATE;VALUE=DATE:20260319"},
-        {"DTSTART:20260312T130000Z", false, "EXDATE:20260319T130000Z"},
-        {"DTSTART:20260312T140000", false, "EXDATE:20260319T140000"},
-        {"DTSTART;TZID=America/New_York:20260312T090000", false, "EXDATE;TZID=America/New_York:20260319T090000"},
+        // Half an hour later in the start's own zone, across a change of
+        // daylight saving time between the start and the exception.
+        {"DTSTART;TZID=Europe/Berlin:20261015T083000", "DTSTART;TZID=Europe/Berlin:20261015T090000",
+         "EXDATE;TZID=Europe/Berlin:20261119T083000", "EXDATE;TZID=Europe/Berlin:20261119T090000"},
+        // An exclusion in UTC that names 08:30 in Berlin is written like the
+        // new start.
+        {"DTSTART;TZID=Europe/Berlin:20260615T083000", "DTSTART;TZID=Europe/Berlin:20260615T090000",
+         "EXDATE:20260701T063000Z", "EXDATE;TZID=Europe/Berlin:20260701T090000"},
+        // One day later: the exclusion moves a day.
+        {"DTSTART;TZID=Europe/Berlin:20261015T083000", "DTSTART;TZID=Europe/Berlin:20261016T083000",
+         "EXDATE;TZID=Europe/Berlin:20261203T083000", "EXDATE;TZID=Europe/Berlin:20261204T083000"},
+        // Names no occurrence (another time, or before the start): kept.
+        {"DTSTART;TZID=Europe/Berlin:20261015T083000", "DTSTART;TZID=Europe/Berlin:20261015T090000",
+         "EXDATE:20260701T063000Z", "EXDATE:20260701T063000Z"},
+        {"DTSTART;TZID=Europe/Berlin:20261015T083000", "DTSTART;TZID=Europe/Berlin:20261015T090000",
+         "EXDATE;TZID=Europe/Berlin:20261210T070000", "EXDATE;TZID=Europe/Berlin:20261210T070000"},
+        {"DTSTART;TZID=Europe/Berlin:20261015T083000", "DTSTART;TZID=Europe/Berlin:20261015T090000",
+         "EXDATE;TZID=Europe/Berlin:20261008T083000", "EXDATE;TZID=Europe/Berlin:20261008T083000"},
+        // The start unchanged: the exclusion as it was written.
+        {"DTSTART;TZID=Europe/Berlin:20260615T083000", "DTSTART;TZID=Europe/Berlin:20260615T083000",
+         "EXDATE:20260701T063000Z", "EXDATE:20260701T063000Z"},
+        // In UTC the day before the day Sydney's clock shows.
+        {"DTSTART;TZID=Australia/Sydney:20260924T083000", "DTSTART;TZID=Australia/Sydney:20260924T091500",
+         "EXDATE:20261231T213000Z", "EXDATE;TZID=Australia/Sydney:20270101T091500"},
+        // UTC and floating series.
+        {"DTSTART:20260604T223000Z", "DTSTART:20260604T233000Z", "EXDATE:20260618T223000Z",
+         "EXDATE:20260618T233000Z"},
+        {"DTSTART:20261001T083000", "DTSTART:20261001T090000", "EXDATE:20261015T083000",
+         "EXDATE:20261015T090000"},
+        // Dates move by days; a timed series made all-day and back.
+        {"DTSTART;VALUE=DATE:20260604", "DTSTART;VALUE=DATE:20260605", "EXDATE;VALUE=DATE:20260618",
+         "EXDATE;VALUE=DATE:20260619"},
+        {"DTSTART;TZID=Europe/Berlin:20260604T083000", "DTSTART;VALUE=DATE:20260604",
+         "EXDATE;TZID=Europe/Berlin:20260618T083000", "EXDATE;VALUE=DATE:20260618"},
+        {"DTSTART;VALUE=DATE:20260604", "DTSTART:20260605T091500Z", "EXDATE;VALUE=DATE:20260618",
+         "EXDATE:20260619T091500Z"},
     };
     for (const auto& c : cases)
     {
-        Component event(std::string("BEGIN:VEVENT\r\nUID:x\r\n") + c.start + "\r\nEND:VEVENT\r\n");
-        icalproperty* start = icalcomponent_get_first_property(event.m_Comp, ICAL_DTSTART_PROPERTY);
-        ASSERT_NE(start, nullptr);
-        // The page shows the start in local time: 14:00 in Berlin.
-        icalproperty* exdate =
-            RecurrenceRules::NewException(start, At(2026, 3, 19), At(2026, 3, 12, 14, 0), c.allDay);
-        ASSERT_NE(exdate, nullptr) << c.start;
-        std::string text = icalproperty_as_ical_string(exdate);
-        icalproperty_free(exdate);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        EXPECT_EQ(text, c.exdate) << c.start;
+        Component event(std::string("BEGIN:VEVENT\r\nUID:x\r\n") + c.oldStart + "\r\n" + c.exdate +
+                        "\r\nEND:VEVENT\r\n");
+        Component moved(std::string("BEGIN:VEVENT\r\nUID:x\r\n") + c.newStart + "\r\nEND:VEVENT\r\n");
+        icalproperty* oldStart = icalcomponent_get_first_property(event.m_Comp, ICAL_DTSTART_PROPERTY);
+        icalproperty* exdate = icalcomponent_get_first_property(event.m_Comp, ICAL_EXDATE_PROPERTY);
+        icalproperty* newStart = icalcomponent_get_first_property(moved.m_Comp, ICAL_DTSTART_PROPERTY);
+        ASSERT_TRUE(oldStart && exdate && newStart) << c.exdate;
+        icalproperty* result =
+            RecurrenceRules::MovedException(exdate, CTimeConverter::GetPropertyTime(oldStart), newStart);
+        EXPECT_EQ(PropertyText(result), c.moved) << c.oldStart << " -> " << c.newStart << " " << c.exdate;
+        if (result)
+            icalproperty_free(result);
     }
+}
+
+TEST(RecurrenceException, AnExceptionIsListedOnTheDayTheFieldsClockShows)
+{
+    ScopedTimeZone zone("Pacific/Auckland");
+    icaltimezone* berlin = CTimeConverter::FindTimeZone("Europe/Berlin", false);
+    ASSERT_NE(berlin, nullptr);
+    // 20:00 in Berlin is the next morning in Auckland.
+    const icaltimetype evening = CTimeConverter::IcalTimeFromFields(2026, 12, 10, 20, 0, 0, berlin);
+    EXPECT_TRUE(RecurrenceRules::ShownDay(evening, berlin).IsSameDate(At(2026, 12, 10)));
+    EXPECT_TRUE(RecurrenceRules::ShownDay(evening, nullptr).IsSameDate(At(2026, 12, 11)));
+    EXPECT_TRUE(
+        RecurrenceRules::ShownDay(icaltime_from_string("20261210"), berlin).IsSameDate(At(2026, 12, 10)));
+    EXPECT_TRUE(RecurrenceRules::ShownDay(icaltime_from_string("20261210T230000"), berlin)
+                    .IsSameDate(At(2026, 12, 10)));
 }
 
 TEST(RecurrenceException, AddingAnExceptionMovesThePickerToTheNextOccurrence)

@@ -6,15 +6,22 @@ what the editor tests compare, one fact a line:
 - "OCC|when" for the first occurrences (at most the number given as the
   third argument, default 12) of the item's RRULEs and RDATEs less its
   EXDATEs, expanded by dateutil's rrule, each in UTC as YYYYMMDDTHHMMSSZ
-  (a date as YYYYMMDD).
+  (a date as YYYYMMDD);
+- with a zone name as fourth argument, "CLK|when" for the same occurrences
+  as the clock of that zone shows them (YYYYMMDDTHHMMSS; a floating
+  occurrence as written, a date as YYYYMMDD), and "END|when" for DTEND
+  (DUE of a task with DTSTART) in the same way.
 
-Usage: series_facts.py FILE UID [COUNT]
+A task without DTSTART is expanded from its DUE.
+
+Usage: series_facts.py FILE UID [COUNT [ZONE]]
 """
 import datetime
 import sys
 
 import icalendar
 from dateutil import rrule, tz
+from icalendar.windows_to_olson import WINDOWS_TO_OLSON
 
 
 def utc(value):
@@ -32,7 +39,8 @@ def steady(value, params):
     if not isinstance(value, datetime.datetime) or value.tzinfo is None:
         return value
     name = str(params.get("TZID", "")) if params is not None else ""
-    zone = tz.gettz(name) if name else None
+    # Outlook names zones as Windows does ("W. Europe Standard Time").
+    zone = tz.gettz(WINDOWS_TO_OLSON.get(name, name)) if name else None
     if zone is None:
         return value
     return value.astimezone(zone)
@@ -48,12 +56,14 @@ def values(component, name):
 def main():
     path, uid = sys.argv[1], sys.argv[2]
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 12
+    shown = tz.gettz(sys.argv[4]) if len(sys.argv) > 4 else None
     with open(path, "rb") as handle:
         calendar = icalendar.Calendar.from_ical(handle.read())
     for component in calendar.walk("VEVENT") + calendar.walk("VTODO"):
         if str(component.get("UID")) != uid or component.get("RECURRENCE-ID") is not None:
             continue
-        start = steady(component.decoded("DTSTART"), component.get("DTSTART").params)
+        anchor = "DTSTART" if component.get("DTSTART") is not None else "DUE"
+        start = steady(component.decoded(anchor), component.get(anchor).params)
         floating = isinstance(start, datetime.datetime) and start.tzinfo is None
         dated = not isinstance(start, datetime.datetime)
         if dated:
@@ -80,6 +90,26 @@ def main():
             if index >= count:
                 break
             print("OCC|" + (utc(when.date()) if dated else utc(when)))
+        if shown is not None:
+            for name in ("DTEND", "DUE"):
+                if name == anchor or component.get(name) is None:
+                    continue
+                end = steady(component.decoded(name), component.get(name).params)
+                if not isinstance(end, datetime.datetime):
+                    print("END|" + end.strftime("%Y%m%d"))
+                elif end.tzinfo is None:
+                    print("END|" + end.strftime("%Y%m%dT%H%M%S"))
+                else:
+                    print("END|" + end.astimezone(shown).strftime("%Y%m%dT%H%M%S"))
+            for index, when in enumerate(series):
+                if index >= count:
+                    break
+                if dated:
+                    print("CLK|" + when.strftime("%Y%m%d"))
+                elif floating:
+                    print("CLK|" + when.strftime("%Y%m%dT%H%M%S"))
+                else:
+                    print("CLK|" + when.astimezone(shown).strftime("%Y%m%dT%H%M%S"))
 
 
 if __name__ == "__main__":
