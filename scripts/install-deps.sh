@@ -10,6 +10,11 @@ packages=(
   libsecret-1-dev libgtk-3-dev libexpat1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-liberation tzdata patch dos2unix zip unzip
+  # What a desktop brings and a bare system lacks: GTK's theme draws its
+  # check marks and bullets from SVG assets (the SVG pixbuf loader and the
+  # MIME database find them), and the dialogs use the theme's icons and the
+  # default sans font.
+  librsvg2-common shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
   python3 python3-dateutil python3-icalendar python3-pil
   x11-apps x11-utils xdotool imagemagick xcompmgr gettext picom openbox dbus
   locales faketime
