@@ -35,6 +35,24 @@ testing::AssertionResult Near(const wxImage& image, int x, int y, const wxColour
     return testing::AssertionFailure() << "(" << x << "," << y << ") is " << r << "," << g << "," << b;
 }
 
+// A box drawn over an area: most of the area has the box's colour. The
+// box's text, whose size depends on the machine's fonts, takes some of it,
+// never most of it; an area without the box has none of its colour.
+testing::AssertionResult Covered(const wxImage& image, const wxRect& area, const wxColour& expected)
+{
+    int hits = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            hits += std::abs(image.GetRed(x, y) - expected.Red()) <= 2 &&
+                    std::abs(image.GetGreen(x, y) - expected.Green()) <= 2 &&
+                    std::abs(image.GetBlue(x, y) - expected.Blue()) <= 2;
+    const int all = area.width * area.height;
+    if (hits * 2 > all)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << hits << " of " << all << " pixels of (" << area.x << "," << area.y << ","
+                                       << area.width << "," << area.height << ") have the colour";
+}
+
 TEST(ScheduleDrawing, BoxesLieOnTheirCellsAndTheTimeLineOnTop)
 {
     ScopedTimeZone zone("Europe/Berlin");
@@ -74,22 +92,22 @@ TEST(ScheduleDrawing, BoxesLieOnTheirCellsAndTheTimeLineOnTop)
     const int gridTop = 40;
     const auto y = [&](int hour, int minute) { return gridTop + (hour - 7) * 30 + minute / 2; };
     // Monday's standup in the first column, the week from Monday.
-    EXPECT_TRUE(Near(image, 60, y(9, 10), wxColour(70, 110, 200)));
+    const wxColour box(70, 110, 200);
+    EXPECT_TRUE(Covered(image, wxRect(45, y(9, 0) + 2, 90, 11), box));
     // Wednesday (today) holds two columns; the current-time line at 10:15
     // lies over the boxes.
-    EXPECT_TRUE(Near(image, 260, y(9, 30), wxColour(70, 110, 200)));
+    EXPECT_TRUE(Covered(image, wxRect(244, y(9, 0) + 3, 42, 30), box));
     EXPECT_TRUE(Near(image, 245, y(10, 15), wxColour(220, 30, 30)));
     // Today's cells and a normal day's even row.
     EXPECT_TRUE(Near(image, 290, y(15, 10), wxColour(255, 245, 220)));
     EXPECT_TRUE(Near(image, 520, y(15, 10), wxColour(235, 235, 235)));
     // Friday's lunch; the headers, today's in its own colour.
-    EXPECT_TRUE(Near(image, 530, y(12, 50), wxColour(70, 110, 200)));
+    EXPECT_TRUE(Covered(image, wxRect(445, y(12, 0) + 3, 90, 24), box));
     EXPECT_TRUE(Near(image, 241, 1, wxColour(90, 70, 40)));
     EXPECT_TRUE(Near(image, 41, 1, wxColour(60, 60, 70)));
     // The conference over Tuesday and Wednesday in the all-day strip.
-    EXPECT_TRUE(Near(image, 225, 36, wxColour(70, 110, 200)));
-    EXPECT_TRUE(Near(image, 335, 30, wxColour(70, 110, 200)));
-    EXPECT_FALSE(Near(image, 345, 30, wxColour(70, 110, 200)));
+    EXPECT_TRUE(Covered(image, wxRect(145, 23, 190, 14), box));
+    EXPECT_FALSE(Covered(image, wxRect(345, 23, 90, 14), box));
 }
 
 // ---- a repaint that puts the last picture in place ----

@@ -251,6 +251,9 @@ protected:
 
 TEST_F(CalendarsPage, WizardAddsAFileCalendarThatTakesEvents)
 {
+    // The event below lies at 09:00 UTC on 10 March and is asked for by its
+    // local day: a zone of its own keeps that day the same on every machine.
+    ScopedTimeZone zone("UTC");
     ASSERT_TRUE(Start());
     CDialogOptions* dialog = OpenCalendarsPage();
     ASSERT_NE(dialog, nullptr);
