@@ -178,6 +178,26 @@ bool CVantorelle::RefreshSettings(bool full)
     if (m_ControlWindow)
         m_ControlWindow->RegisterHotkeys();
     RedrawAll(true, false);
+    // Settings that list windows but hold the place of none of them (made
+    // by hand or by a script, not by a first start) would show every window
+    // at its skin's own place, on top of each other: they are laid out as a
+    // first start lays them out.
+    // Windows told not to keep their places stay at the skin's.
+    if (!m_Started && !m_LayOutFirstRun && m_WindowManager)
+    {
+        bool keeping = false;
+        bool placed = false;
+        for (CWindowContainer* window : m_SkinData->m_Windows)
+        {
+            const wxString skin = window->GetSkinName();
+            const wxString id = window->GetWindowID();
+            if (m_Config->m_SaveWindowPosition.Get(skin, id) == 0)
+                continue;
+            keeping = true;
+            placed = placed || m_WindowManager->HasValue(skin, id);
+        }
+        m_LayOutFirstRun = keeping && !placed;
+    }
     if (m_LayOutFirstRun)
     {
         m_LayOutFirstRun = false;

@@ -4,6 +4,7 @@
 // portable use; a damaged, a read-only or an unwanted settings file.
 #include "AppHarness.h"
 #include "Config.h"
+#include "ControlWindow.h"
 #include "Displays.h"
 #include "SkinData.h"
 #include "WindowContainer.h"
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -91,6 +93,62 @@ TEST(FirstRun, NewFolderGetsCalendarSkinAndWindowsOnTheScreen)
             EXPECT_TRUE(screen.Contains(rect)) << window->GetWindowID();
         }
     }
+}
+
+// Settings made by hand that list the windows of a skin but no places for
+// them: the start lays them out apart from each other as a first start
+// does (not each at its skin's place, on top of each other), and a later
+// start keeps the places a user gave them.
+TEST(FirstRun, HandMadeSettingsWithoutPlacesGetTheFirstStartLayout)
+{
+    Desktop desktop(false);
+    AppHarness harness;
+    ASSERT_TRUE(WriteFile(harness.m_Settings + "Mine.ics",
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle//Test//EN\r\nEND:VCALENDAR\r\n"));
+    std::string ini = "[GlobalSettings]\nFirstRun=0\n[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Mine\n"
+                      "Plugin=iCalendar Format\nEnabled=1\n[iCalendar Format/Mine]\nFilename=" +
+                      std::string((harness.m_Settings + "Mine.ics").utf8_str()) + "\n";
+    const char* names[] = {"Alarm", "Tooltip", "TrayIcon", "Today", "Calendar", "Clock", "Event List", "Schedule", "Todo List"};
+    ini += "[ActiveSkins]\nCount=9\n";
+    for (int i = 0; i < 9; ++i)
+        ini += "[ActiveSkins/Window" + std::to_string(i + 1) + "]\nSkin=Prismatica\nName=" + names[i] + "\n";
+    ASSERT_TRUE(WriteFile(harness.SettingsFile(), ini));
+
+    const auto places = [](std::vector<wxString>& ids)
+    {
+        CVantorelle& app = wxGetApp();
+        std::vector<wxRect> rects;
+        std::vector<CWindowContainer*> windows(app.m_SkinData->m_Windows.begin(), app.m_SkinData->m_Windows.end());
+        app.m_ControlWindow->ShowTodayWindow(false);
+        windows.push_back(app.m_SkinData->m_Today);
+        for (CWindowContainer* window : windows)
+        {
+            const unsigned long xid = window->GetImpl().GetXWindow();
+            EXPECT_TRUE(xprobe::WaitFor([xid] { return xprobe::QueryWindow(xid).mapped; })) << window->GetWindowID();
+            rects.push_back(xprobe::QueryWindow(xid).rect);
+            ids.push_back(window->GetWindowID());
+        }
+        return rects;
+    };
+
+    ASSERT_TRUE(harness.Start());
+    ASSERT_NE(wxGetApp().m_SkinData, nullptr);
+    ASSERT_NE(wxGetApp().m_SkinData->m_Today, nullptr);
+    std::vector<wxString> ids;
+    const std::vector<wxRect> first = places(ids);
+    ASSERT_GE(first.size(), 5u);
+    const wxRect screen = CDisplays::GetMainGeometry();
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_TRUE(screen.Contains(first[i])) << ids[i];
+        for (size_t j = i + 1; j < first.size(); ++j)
+            EXPECT_FALSE(first[i].Intersects(first[j])) << ids[i] << " and " << ids[j] << " overlap";
+    }
+    harness.Stop();
+
+    ASSERT_TRUE(harness.Start());
+    std::vector<wxString> again;
+    EXPECT_EQ(places(again), first);
 }
 
 TEST(FirstRun, ANewUserGetsAnEmptyCalendarPrivateFilesAndAQuietLog)
