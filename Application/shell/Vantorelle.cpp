@@ -164,6 +164,7 @@ void CVantorelle::SetDisplayMonth(const wxDateTime& date)
 
 bool CVantorelle::OnInit()
 {
+    m_StartRefresh = true;
     // Relative paths of the command line belong to the caller's folder.
     m_CallerPath = wxGetCwd();
     m_ProgramPath = CoreFolders::ExecutableFolder();

@@ -316,6 +316,9 @@ public:
     // Set by the first run and a skin reset: the refresh lays the new
     // windows out (LayOutFirstRun) once they exist.
     bool m_LayOutFirstRun = false;
+    // Set by the start-up until its refresh shows the windows: that refresh
+    // lays out windows none of which has a place yet.
+    bool m_StartRefresh = false;
     // Set while RedrawAll moves windows: they do not snap to each other.
     bool m_SnappingSuspended = false;
     bool m_Started = false;

@@ -183,7 +183,7 @@ bool CVantorelle::RefreshSettings(bool full)
     // at its skin's own place, on top of each other: they are laid out as a
     // first start lays them out.
     // Windows told not to keep their places stay at the skin's.
-    if (!m_Started && !m_LayOutFirstRun && m_WindowManager)
+    if (m_StartRefresh && !m_LayOutFirstRun && m_WindowManager)
     {
         bool keeping = false;
         bool placed = false;
@@ -198,6 +198,7 @@ bool CVantorelle::RefreshSettings(bool full)
         }
         m_LayOutFirstRun = keeping && !placed;
     }
+    m_StartRefresh = false;
     if (m_LayOutFirstRun)
     {
         m_LayOutFirstRun = false;

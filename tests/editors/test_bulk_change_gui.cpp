@@ -564,7 +564,7 @@ TEST_F(BulkDialog, TheDialogIsDrawn)
         }));
     xprobe::PumpFor(300);
     const wxRect rect = dialog.GetScreenRect();
-    EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4);
+    EXPECT_EQ(xprobe::UndrawnControls(&dialog, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), std::vector<std::string>{});
     xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS",
                               CWindowImplOSX::IsDarkMode() ? "bulk-change-dark.png" : "bulk-change-light.png");
     dialog.Hide();

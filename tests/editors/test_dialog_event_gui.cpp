@@ -943,8 +943,8 @@ TEST_F(EditorPictures, TheEditorOfANewAndOfAnExistingEventIsDrawn)
         ASSERT_TRUE(ShowOnScreen(editor)) << c.name;
         xprobe::PumpFor(300);
         const wxRect rect = editor->GetScreenRect();
-        // Drawn: the window is not one colour.
-        EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4)
+        // Drawn: every control shows more than the background.
+        EXPECT_EQ(xprobe::UndrawnControls(editor, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), std::vector<std::string>{})
             << c.name;
         xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS",
                                   (std::string("editor-") + c.name + (dark ? "-dark" : "-light") + ".png").c_str());

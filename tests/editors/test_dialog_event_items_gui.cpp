@@ -14,7 +14,6 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/modalhook.h>
-#include <wx/panel.h>
 #include <wx/mstream.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -517,41 +516,6 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
     EXPECT_TRUE(Named(removed, "X-VANTORELLE-THUMBNAIL").empty());
 }
 
-// The controls of a window that the screen shows and that should not be
-// drawn: each leaf control on the screen (a label with text, a field, a
-// button, a list) must hold more than the window's background at its place.
-// Counted per control, a drawn page passes whatever the fonts and the theme
-// make of its size, and a page left undrawn fails whole.
-std::vector<std::string> UndrawnControls(wxWindow* window, const wxColour& background)
-{
-    std::vector<std::string> undrawn;
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (!child->IsShownOnScreen())
-            continue;
-        if (!child->GetChildren().empty())
-        {
-            const std::vector<std::string> inner = UndrawnControls(child, background);
-            undrawn.insert(undrawn.end(), inner.begin(), inner.end());
-            continue;
-        }
-        if (wxDynamicCast(child, wxPanel))
-            continue;
-        // An empty label, and the side bar's filler below its buttons, which
-        // draws the bar's own background only.
-        const bool filler = wxString(child->GetClassInfo()->GetClassName()) == "CHoverButton";
-        if ((filler || wxDynamicCast(child, wxStaticText)) && child->GetLabel().Strip(wxString::both).empty())
-            continue;
-        const wxRect rect = child->GetScreenRect();
-        if (rect.width < 4 || rect.height < 4)
-            continue;
-        if (xprobe::CountDiffering(rect, background) == 0)
-            undrawn.push_back(std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) + " \"" +
-                              std::string(child->GetLabel().utf8_str()) + "\"");
-    }
-    return undrawn;
-}
-
 // Shows the editor and waits until the X server shows it and it is drawn.
 bool ShowOnScreen(wxTopLevelWindow* window)
 {
@@ -590,7 +554,7 @@ TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
         ASSERT_TRUE(ShowOnScreen(editor)) << c.name;
         xprobe::PumpFor(300);
         const wxRect rect = editor->GetScreenRect();
-        EXPECT_EQ(UndrawnControls(editor, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), std::vector<std::string>{})
+        EXPECT_EQ(xprobe::UndrawnControls(editor, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), std::vector<std::string>{})
             << c.name;
         if (std::string(c.name) == "alarm-rows")
             for (AlarmControl* row : editor->GetAlarmRows())

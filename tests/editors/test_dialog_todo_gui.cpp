@@ -471,7 +471,7 @@ TEST_F(TodoEditor, TheEditorOfATaskIsDrawn)
     ASSERT_TRUE(ShowOnScreen(editor));
     xprobe::PumpFor(300);
     const wxRect rect = editor->GetScreenRect();
-    EXPECT_GT(xprobe::CountDiffering(rect, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), rect.width * 4);
+    EXPECT_EQ(xprobe::UndrawnControls(editor, xprobe::ScreenPixel(rect.x + 2, rect.y + 2)), std::vector<std::string>{});
     const bool dark = CWindowImplOSX::IsDarkMode();
     xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS", dark ? "task-editor-dark.png" : "task-editor-light.png");
     Press(editor, C::ID_PAGE_ADDITIONAL);

@@ -8,6 +8,9 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/window.h>
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +160,42 @@ inline int CountDiffering(const wxRect& rect, const wxColour& colour)
                 ++count;
         }
     return count;
+}
+
+// The controls of a window that the screen shows undrawn: each leaf control
+// on the screen (a label with text, a field, a button, a list) must hold
+// more than the window's background at its place. Counted per control, a
+// drawn window passes whatever the fonts and the theme make of its size,
+// and one left undrawn fails whole. Names each undrawn control by its class
+// and label.
+inline std::vector<std::string> UndrawnControls(wxWindow* window, const wxColour& background)
+{
+    std::vector<std::string> undrawn;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (!child->IsShownOnScreen())
+            continue;
+        if (!child->GetChildren().empty())
+        {
+            const std::vector<std::string> inner = UndrawnControls(child, background);
+            undrawn.insert(undrawn.end(), inner.begin(), inner.end());
+            continue;
+        }
+        if (wxDynamicCast(child, wxPanel))
+            continue;
+        // An empty label, and the side bar's filler below its buttons, which
+        // draws the bar's own background only.
+        const bool filler = wxString(child->GetClassInfo()->GetClassName()) == "CHoverButton";
+        if ((filler || wxDynamicCast(child, wxStaticText)) && child->GetLabel().Strip(wxString::both).empty())
+            continue;
+        const wxRect rect = child->GetScreenRect();
+        if (rect.width < 4 || rect.height < 4)
+            continue;
+        if (xprobe::CountDiffering(rect, background) == 0)
+            undrawn.push_back(std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) + " \"" +
+                              std::string(child->GetLabel().utf8_str()) + "\"");
+    }
+    return undrawn;
 }
 
 // How many pixels of the screen's rectangle the test accepts, read from the
