@@ -15,6 +15,8 @@
 #include "iCalendarHandler.h"
 #include "WizardPageCalendarPlugin.h"
 
+#include <algorithm>
+
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -242,9 +244,14 @@ void CWizardPageCalendarCustom::CreateControl(wxFlexGridSizer* grid, int index)
     {
         wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
         control = new wxTextCtrl(this, index, wxEmptyString);
-        row->Add(control, 1, wxALL, 5);
-        row->Add(new wxButton(this, c_BrowseId, "...", wxDefaultPosition, wxSize(30, -1)), 0, wxALL, 5);
-        grid->Add(row, 1, 0, 0);
+        // The field takes the column's width; the button is as wide as its
+        // text needs (a fixed 30 pixels leaves the toolkit no room for the
+        // label itself).
+        row->Add(control, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+        wxButton* browse = new wxButton(this, c_BrowseId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        browse->SetMinSize(wxSize(std::max(30, browse->GetBestSize().GetWidth()), -1));
+        row->Add(browse, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+        grid->Add(row, 1, wxEXPAND, 0);
         break;
     }
     case SETTING_PASSWORD:

@@ -190,6 +190,13 @@ TEST_F(CalendarWizard, FilePageShowsOneFileRowAndNoAction)
     EXPECT_NE(Field(page, 0), nullptr);
     EXPECT_NE(page->FindWindow(5999), nullptr);
     EXPECT_EQ(page->GetActionButton(), nullptr);
+    // The field takes the row's width beside its label, and the browse
+    // button is as wide as its text needs.
+    m_Wizard->Layout();
+    page->Layout();
+    wxWindow* browse = page->FindWindow(5999);
+    EXPECT_GE(browse->GetSize().GetWidth(), browse->GetBestSize().GetWidth());
+    EXPECT_GE(Field(page, 0)->GetSize().GetWidth(), page->GetClientSize().GetWidth() / 2);
 
     // Back and forward with the same type keeps the page and its entries.
     Field(page, 0)->ChangeValue("kept");
