@@ -166,9 +166,14 @@ void CWizardPageCalendarCustom::Build(CCalendarHandler* handler)
     }
     m_Handler->Initialize(GetHandle());
 
+    // The wizard has its size by now: the description wraps to the page's
+    // width, and the rows below take that width, rather than the page
+    // taking the width of its longest line.
     wxSizer* sizer = GetSizer();
-    sizer->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(m_Handler->GetWizardDescription())), 0,
-               wxEXPAND | wxALL, 5);
+    const int width = GetClientSize().GetWidth() > 200 ? GetClientSize().GetWidth() : 450;
+    wxStaticText* description = new wxStaticText(this, wxID_ANY, wxGetTranslation(m_Handler->GetWizardDescription()));
+    description->Wrap(width - 10);
+    sizer->Add(description, 0, wxEXPAND | wxALL, 5);
     m_Grid = new wxFlexGridSizer(2, 0, 0);
     m_Grid->AddGrowableCol(1);
 
@@ -219,7 +224,10 @@ void CWizardPageCalendarCustom::Build(CCalendarHandler* handler)
         m_Grid->Add(m_SignInHint, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     }
     sizer->Add(m_Grid, 0, wxEXPAND, 0);
-    sizer->Fit(this);
+    // A page the wizard has sized keeps that size: fitting it to its
+    // content would leave the file field a few characters wide.
+    if (GetClientSize().GetWidth() <= 200)
+        sizer->Fit(this);
     Layout();
 }
 

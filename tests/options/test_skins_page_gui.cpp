@@ -529,7 +529,7 @@ TEST_F(SkinsPage, PicturesOfThePageAndItsDialogs)
     dialog->OnSkinsSettings(settings);
     wxWindow* window = wxWindow::FindWindowByName("SkinSettings");
     ASSERT_TRUE(window);
-    window->SetSize(wxRect(100, 80, 520, 560));
+    window->Move(100, 40);
     xprobe::PumpFor(600);
     xprobe::SaveScreenIfAsked(window->GetScreenRect(), "VT_SCREENSHOTS", "skin-settings.png");
     window->Close();
