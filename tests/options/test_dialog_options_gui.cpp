@@ -151,6 +151,24 @@ TEST_F(OptionsDialog, GeneralPageOffersWhatTheDesktopOffers)
     }
 }
 
+TEST_F(OptionsDialog, GeneralPageGivesItsControlsTheirRoom)
+{
+    // At the size the dialog opens with, no check box is squeezed below
+    // the width its label needs (the toolkit then cuts the label and
+    // complains about the negative room).
+    Desktop desktop(true, true);
+    CDialogOptions* dialog = new CDialogOptions;
+    dialog->Layout();
+    for (const int id : {1003, 1004, 1005, 1009, 1010, 1011, 1013})
+    {
+        wxWindow* control = dialog->FindWindow(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_GE(control->GetSize().GetWidth(), control->GetBestSize().GetWidth()) << id;
+    }
+    dialog->Destroy();
+    Pump();
+}
+
 TEST_F(OptionsDialog, GeneralPageListsWeekdaysAndLanguages)
 {
     CDialogOptions* dialog = new CDialogOptions;
