@@ -39,6 +39,12 @@ private:
 
 CCategoryManager::CCategoryManager() : m_Settings(100), m_SkinCategories(100) {}
 
+bool CCategoryManager::IsStorableCategory(const wxString& category)
+{
+    return !category.empty() && category != "." && category != ".." && category != c_Removed &&
+           category.Find('/') == wxNOT_FOUND;
+}
+
 CCategoryManager::~CCategoryManager()
 {
     Clear();
@@ -147,6 +153,8 @@ wxString CCategoryManager::GetValue(const wxString& skinName, const wxString& ca
             }
         }
     }
+    if (!IsStorableCategory(category))
+        return fallback;
     RootOnExit root(m_File);
     m_File->SetPath(CategoryPath(skinName, category));
     wxString value;
@@ -156,7 +164,7 @@ wxString CCategoryManager::GetValue(const wxString& skinName, const wxString& ca
 CStringMap CCategoryManager::GetCategoryValues(const wxString& skinName, const wxString& category) const
 {
     CStringMap values;
-    if (!m_File)
+    if (!m_File || !IsStorableCategory(category))
         return values;
     RootOnExit root(m_File);
     if (!m_File->HasGroup(CategoryPath(skinName, category)))
@@ -196,6 +204,12 @@ void CCategoryManager::SetCategoryValues(const wxString& skinName, const wxStrin
 {
     if (!m_File)
         return;
+    if (!IsStorableCategory(category))
+    {
+        // Such a path would land in another group, or empty the skin's.
+        CLog::WarningArgs(L"The category \"%s\" cannot be stored.", static_cast<const wchar_t*>(category.wc_str()));
+        return;
+    }
     RootOnExit root(m_File);
     m_File->SetPath(CategoryPath(skinName, category));
     for (CStringMap::const_iterator it = values.begin(); it != values.end(); ++it)
@@ -228,8 +242,15 @@ void CCategoryManager::SetRemovedCategories(const wxString& skinName, const CStr
         m_File->SetPath("/");
         m_File->DeleteGroup(CategoryPath(skinName, c_Removed));
         m_File->SetPath(CategoryPath(skinName, c_Removed));
+        // Each name is an entry of the group: a "/" would make it a path,
+        // and the file takes no entry name that starts with "!".
         for (CStringSet::const_iterator it = categories.begin(); it != categories.end(); ++it)
-            m_File->Write(*it, wxString("1"));
+        {
+            if (it->empty() || it->Find('/') != wxNOT_FOUND || it->StartsWith("!"))
+                CLog::WarningArgs(L"The category \"%s\" cannot be stored.", static_cast<const wchar_t*>(it->wc_str()));
+            else
+                m_File->Write(*it, wxString("1"));
+        }
     }
     m_File->Flush();
 }

@@ -97,6 +97,13 @@ public:
     CStringSet GetRemovedCategories(const wxString& skinName) const;
     void SetRemovedCategories(const wxString& skinName, const CStringSet& categories);
 
+    // Whether a category's values can have a group of their own in the
+    // file: the file reads "/" as a separator, "." and ".." as steps of a
+    // path and an empty name as the skin's own group, and
+    // "RemovedCategories" is the removed set's group. The store neither
+    // reads nor writes values under any other name.
+    static bool IsStorableCategory(const wxString& category);
+
     // Every category the program offers: the user's list, the categories
     // of the loaded skins' appearances (when ReadSkinCategories is on) and
     // the categories stored for the loaded skins, less every category that

@@ -259,13 +259,35 @@ void CConfig::SaveCalendars(const CCalendarArray& calendars)
                 config->DeleteGroup(plugin + "/" + name);
     }
 
-    config->DeleteGroup("Calendars");
+    // The group is rewritten where it stands: its rows are overwritten in
+    // place and only rows beyond the new count are deleted, so that an
+    // unchanged list leaves the file as it was.
     config->SetPath("Calendars");
     int n = 0;
     for (const CalendarItem* row : calendars)
         if (row)
             ++n;
     config->Write("Count", static_cast<long>(n));
+    {
+        wxArrayString stale;
+        wxString group;
+        long cookie = 0;
+        for (bool more = config->GetFirstGroup(group, cookie); more; more = config->GetNextGroup(group, cookie))
+        {
+            long index = 0;
+            if (!group.StartsWith("Calendar") || !group.Mid(8).ToLong(&index) || index < 1 || index > n)
+                stale.Add(group);
+        }
+        for (const wxString& name : stale)
+            config->DeleteGroup(name);
+        wxArrayString entries;
+        wxString entry;
+        for (bool more = config->GetFirstEntry(entry, cookie); more; more = config->GetNextEntry(entry, cookie))
+            if (entry != "Count")
+                entries.Add(entry);
+        for (const wxString& name : entries)
+            config->DeleteEntry(name, false);
+    }
     n = 0;
     for (const CalendarItem* row : calendars)
     {

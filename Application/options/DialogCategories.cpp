@@ -297,8 +297,11 @@ void CDialogCategories::ScanZip(wxFileName file, const wxRegEx& pattern, const w
 
 void CDialogCategories::SetCategoryValues(CStringMapMap* values, CStringSet* removed)
 {
+    // The options dialog's values of the skin are the file's, with the
+    // edits of earlier category dialogs: a category removed there stays
+    // removed.
     CCategoryManager* manager = Categories();
-    m_Values = manager ? manager->GetAllCategoryValues(m_Skin) : CStringMapMap();
+    m_Values = values ? *values : manager ? manager->GetAllCategoryValues(m_Skin) : CStringMapMap();
     if (removed)
     {
         m_RemovedTarget = removed;
@@ -445,6 +448,9 @@ void CDialogCategories::ShowCategory()
             property->SetHelpString(CUtil::WrapText(wxGetTranslation(setting->description), 80));
             m_Grid->Append(property);
         }
+    // A category whose name the file cannot hold as a group keeps no
+    // values: its row can be removed but not edited.
+    m_Grid->Enable(row < 0 || CCategoryManager::IsStorableCategory(key));
     m_RemoveButton->Enable(row >= 0);
     const CStringMapMap::const_iterator values = m_Values.find(key);
     m_ClearButton->Enable(row >= 0 && values != m_Values.end() && !values->second.empty());
@@ -510,6 +516,10 @@ void CDialogCategories::OnAdd(wxCommandEvent&)
         problem = _("You must give a name for the category.");
     else if (answer.Find('/') != wxNOT_FOUND)
         problem = _("It's not allowed to use the '/'-character in the name.");
+    else if (!CCategoryManager::IsStorableCategory(answer))
+        // The category file would read these names as paths or as its own
+        // group of removed categories.
+        problem = wxString::Format(_("The name \"%s\" is reserved and can't be used for a category."), answer);
     else
         for (long i = 0; i < m_List->GetItemCount() && problem.empty(); ++i)
             if (m_List->GetItemText(i).CmpNoCase(answer) == 0)

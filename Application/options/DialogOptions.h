@@ -187,6 +187,10 @@ public:
     static bool HasItemRecursive(const CItemArray& items, bool eventList);
     // Writes the record into the settings model (not saved).
     static void WriteSkinSettings(CTreeData* record, const wxString& skin, const wxString& windowId);
+    // Writes a variable of the window (an empty id: a global variable)
+    // only when its value differs from the one stored, or from the
+    // declared one when none is.
+    static void WriteChangedVariable(const wxString& skin, const wxString& windowId, const Variable& variable);
     // Opens the settings dialog of a record (or, without one, of the global
     // variables alone), modeless; null when a dialog of that title was open
     // and has been raised instead.

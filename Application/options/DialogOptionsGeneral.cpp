@@ -383,7 +383,9 @@ void CDialogOptions::ApplyGeneral()
         c.m_EventsInTray.m_Value = m_EventsInTray->GetValue();
     if (m_SmartWindows)
         c.m_SmartWindows.Set(all, all, m_SmartWindows->GetValue());
-    if (m_ClickThrough)
+    // Controls this desktop cannot use are disabled and show a stand-in
+    // (unticked, 255): the stored values stay for a desktop that can.
+    if (m_ClickThrough && m_ClickThrough->IsEnabled())
         c.m_ClickThrough.Set(all, all, m_ClickThrough->GetValue());
     if (m_LockWindows)
         c.m_LockWindows.Set(all, all, m_LockWindows->GetValue());
@@ -399,11 +401,11 @@ void CDialogOptions::ApplyGeneral()
         if (selected >= 0 && static_cast<size_t>(selected) < m_LanguageIds.size())
             c.SetLanguage(m_LanguageIds[selected]);
     }
-    if (m_TransparencyNormal)
+    if (m_TransparencyNormal && m_TransparencyNormal->IsEnabled())
         c.m_TransparencyNormal.Set(all, all, m_TransparencyNormal->GetValue());
-    if (m_TransparencyMouseOver)
+    if (m_TransparencyMouseOver && m_TransparencyMouseOver->IsEnabled())
         c.m_TransparencyMouseOver.Set(all, all, m_TransparencyMouseOver->GetValue());
-    if (m_TransparencyApplyToAll)
+    if (m_TransparencyApplyToAll && m_TransparencyApplyToAll->IsEnabled())
         c.m_TransparencyApplyToAll.Set(all, all, m_TransparencyApplyToAll->GetValue());
     if (m_FontScale)
         c.m_FontScale.Set(all, all, m_FontScale->GetValue());

@@ -40,6 +40,40 @@ namespace
 const char* const c_Special[] = {"Alarm", "Today", "Tooltip", "TrayIcon"};
 const int c_SpecialSupport[] = {SKIN_SUPPORT_ALARM, SKIN_SUPPORT_TODAY, SKIN_SUPPORT_TOOLTIP, SKIN_SUPPORT_BOTH};
 const char* const c_Categories[] = {"Alarm", "Today", "Tooltip", "TrayIcon", "Windows"};
+
+// Two sets of category values hold the same values; a category without
+// values counts as absent, as the file keeps nothing of it.
+bool SameCategoryValues(const CStringMapMap& a, const CStringMapMap& b)
+{
+    const auto contained = [](const CStringMapMap& part, const CStringMapMap& whole) {
+        for (const auto& category : part)
+        {
+            if (category.second.empty())
+                continue;
+            const CStringMapMap::const_iterator other = whole.find(category.first);
+            if (other == whole.end() || other->second.size() != category.second.size())
+                return false;
+            for (const auto& value : category.second)
+            {
+                const CStringMap::const_iterator found = other->second.find(value.first);
+                if (found == other->second.end() || found->second != value.second)
+                    return false;
+            }
+        }
+        return true;
+    };
+    return contained(a, b) && contained(b, a);
+}
+
+bool SameNames(const CStringSet& a, const CStringSet& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const wxString& name : a)
+        if (b.find(name) == b.end())
+            return false;
+    return true;
+}
 const int c_WindowsNode = 4;
 
 enum eIcons
@@ -200,27 +234,48 @@ void CDialogOptions::WriteSkinSettings(CTreeData* record, const wxString& skin, 
     if (!record || !config)
         return;
     CConfig& c = *config;
-    c.m_WindowScale.Set(skin, windowId, record->m_WindowScale);
-    c.m_WindowVisible.Set(skin, windowId, record->m_WindowVisible);
-    c.m_GrowUpwards.Set(skin, windowId, record->m_GrowUpwards);
+    // Only what differs from what the window reads now is written: a value
+    // the user left alone adds no override of the window and changes no
+    // default.
+    auto set = [&skin, &windowId](auto& setting, const auto& value) {
+        if (setting.Get(skin, windowId) != value)
+            setting.Set(skin, windowId, value);
+    };
+    set(c.m_WindowScale, record->m_WindowScale);
+    set(c.m_WindowVisible, record->m_WindowVisible);
+    set(c.m_GrowUpwards, record->m_GrowUpwards);
     if (record->m_WindowPosition != 0)
-        c.m_WindowPosition.Set(skin, windowId, record->m_WindowPosition - 1);
+    {
+        if (!c.m_WindowPosition.HasValue(skin, windowId) ||
+            c.m_WindowPosition.Get(skin, windowId) != record->m_WindowPosition - 1)
+            c.m_WindowPosition.Set(skin, windowId, record->m_WindowPosition - 1);
+    }
     else
         c.m_WindowPosition.Clear(skin, windowId);
     if (record->m_ClickThrough != 0)
-        c.m_ClickThrough.Set(skin, windowId, record->m_ClickThrough == 1);
+    {
+        if (!c.m_ClickThrough.HasValue(skin, windowId) ||
+            c.m_ClickThrough.Get(skin, windowId) != (record->m_ClickThrough == 1))
+            c.m_ClickThrough.Set(skin, windowId, record->m_ClickThrough == 1);
+    }
     else
         c.m_ClickThrough.Clear(skin, windowId);
-    // The list flags become the defaults as well, so that windows without
-    // overrides of their own follow the last window the user set.
+    // A changed list flag becomes the default as well, so that windows
+    // without overrides of their own follow the last window the user set.
     auto both = [&skin, &windowId](CConfigSetting<bool>& setting, bool value) {
+        if (setting.Get(skin, windowId) == value)
+            return;
         setting.Set(wxEmptyString, wxEmptyString, value);
         setting.Set(skin, windowId, value);
     };
     if (record->m_HasTodoList)
     {
-        c.SetTodoListSorting(skin, windowId, static_cast<eTodoListSorting>(record->m_TodoListSorting), true);
-        c.SetTodoListSorting(skin, windowId, static_cast<eTodoListSorting>(record->m_TodoListSorting2), false);
+        for (const bool primary : {true, false})
+        {
+            const int sorting = primary ? record->m_TodoListSorting : record->m_TodoListSorting2;
+            if (c.GetTodoListSorting(skin, windowId, primary) != sorting)
+                c.SetTodoListSorting(skin, windowId, static_cast<eTodoListSorting>(sorting), primary);
+        }
         both(c.m_TodoListReversePrimarySorting, record->m_TodoListReversePrimarySorting);
         both(c.m_TodoListReverseSecondarySorting, record->m_TodoListReverseSecondarySorting);
         both(c.m_TodoListEmptyAtTop, record->m_TodoListEmptyAtTop);
@@ -237,15 +292,36 @@ void CDialogOptions::WriteSkinSettings(CTreeData* record, const wxString& skin, 
     }
     for (const Variable* variable : record->m_Variables)
         if (variable)
-            c.WriteVariable(skin, windowId, variable->name, variable->value);
+            WriteChangedVariable(skin, windowId, *variable);
+    const CStringMap actions = GetActions(skin, windowId);
     for (const auto& action : record->m_Actions)
-        c.WriteVariable(skin, windowId, action.first, action.second);
-    if (!record->m_TrayIconElement.empty())
+    {
+        const CStringMap::const_iterator current = actions.find(action.first);
+        if (current == actions.end() || current->second != action.second)
+            c.WriteVariable(skin, windowId, action.first, action.second);
+    }
+    if (!record->m_TrayIconElement.empty() && c.m_TrayIconElement.Get(skin, wxEmptyString) != record->m_TrayIconElement)
         c.m_TrayIconElement.Set(skin, wxEmptyString, record->m_TrayIconElement);
-    c.m_IncludedCalendars.Set(skin, windowId, CUtil::CreateStrings(record->m_IncludedCalendars, ';'));
-    c.m_ExcludedCalendars.Set(skin, windowId, CUtil::CreateStrings(record->m_ExcludedCalendars, ';'));
-    c.m_IncludedCategories.Set(skin, windowId, CUtil::CreateStrings(record->m_IncludedCategories, ';'));
-    c.m_ExcludedCategories.Set(skin, windowId, CUtil::CreateStrings(record->m_ExcludedCategories, ';'));
+    auto setList = [&skin, &windowId](CConfigSetting<wxString>& setting, const wxArrayString& list) {
+        if (Split(setting.Get(skin, windowId)) != list)
+            setting.Set(skin, windowId, CUtil::CreateStrings(list, ';'));
+    };
+    setList(c.m_IncludedCalendars, record->m_IncludedCalendars);
+    setList(c.m_ExcludedCalendars, record->m_ExcludedCalendars);
+    setList(c.m_IncludedCategories, record->m_IncludedCategories);
+    setList(c.m_ExcludedCategories, record->m_ExcludedCategories);
+}
+
+void CDialogOptions::WriteChangedVariable(const wxString& skin, const wxString& windowId, const Variable& variable)
+{
+    CConfig* config = GetCoreConfig();
+    if (!config)
+        return;
+    // The value the dialogs showed: the stored one, else the declared one.
+    const wxString stored = config->ReadVariable(skin, windowId, variable.name);
+    if (variable.value == (stored.empty() ? variable.defaultValue : stored))
+        return;
+    config->WriteVariable(skin, windowId, variable.name, variable.value);
 }
 
 namespace
@@ -312,7 +388,7 @@ void WriteGlobalVariables(const CDialogSkinSettings& dialog)
     if (CConfig* config = GetCoreConfig())
         for (const Variable* variable : dialog.m_GlobalVariables)
             if (variable)
-                config->WriteVariable(variable->skin, wxEmptyString, variable->name, variable->value);
+                CDialogOptions::WriteChangedVariable(variable->skin, wxEmptyString, *variable);
 }
 } // namespace
 
@@ -368,13 +444,20 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
     {
         wxWindow* parent = placeholder->GetParent();
         wxSizer* sizer = placeholder->GetContainingSizer();
+        // The view takes the placeholder's own place in the layout, between
+        // the trees and the button row.
+        size_t position = 0;
         if (sizer)
+        {
+            while (position < sizer->GetItemCount() && sizer->GetItem(position)->GetWindow() != placeholder)
+                ++position;
             sizer->Detach(placeholder);
+        }
         placeholder->Destroy();
         m_SkinDetails = new CHtmlWindow(parent, 1404, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO,
                                         "HtmlWindow");
         if (sizer)
-            sizer->Insert(2, m_SkinDetails, 1, wxEXPAND | wxALL, 5);
+            sizer->Insert(std::min(position, sizer->GetItemCount()), m_SkinDetails, 1, wxEXPAND | wxALL, 5);
     }
 
     // The descriptions of the installed skins, which the page shows and the
@@ -984,6 +1067,12 @@ void CDialogOptions::ApplySkins()
     CConfig* config = GetCoreConfig();
     if (!config)
         return;
+    // In simple mode the stored list is the one the page selected its skin
+    // from: while the mode and that skin stay, the list stays as stored.
+    const bool wasAdvanced = config->m_AdvancedSkin.m_Value;
+    const wxString storedSkin = config->m_ActiveSkins.empty() || !config->m_ActiveSkins[0]
+                                    ? wxString()
+                                    : config->m_ActiveSkins[0]->Skin;
     config->m_AdvancedSkin.m_Value = m_AdvancedMode;
     CSkinConfigArray active;
     auto add = [&active](const wxString& skin, const wxString& window) {
@@ -1006,11 +1095,23 @@ void CDialogOptions::ApplySkins()
                         continue;
                     const wxString window = record->GetWindowId();
                     add(record->m_Skin, window);
-                    record->m_IncludedCalendars = RemoveDeletedCalendars(record->m_IncludedCalendars);
-                    record->m_ExcludedCalendars = RemoveDeletedCalendars(record->m_ExcludedCalendars);
+                    // A filter keeps its order unless a calendar in it went.
+                    for (wxArrayString* filter : {&record->m_IncludedCalendars, &record->m_ExcludedCalendars})
+                    {
+                        const wxArrayString kept = RemoveDeletedCalendars(*filter);
+                        if (kept.size() != filter->size())
+                            *filter = kept;
+                    }
                     WriteSkinSettings(record, record->m_Skin, window);
                 }
             }
+    }
+    else if (Selected(m_AvailableTree).IsOk() && !wasAdvanced && !storedSkin.empty() &&
+             m_AvailableTree->GetItemText(Selected(m_AvailableTree)) == storedSkin)
+    {
+        for (const SkinConfig* entry : config->m_ActiveSkins)
+            if (entry)
+                add(entry->Skin, entry->Name);
     }
     else if (Selected(m_AvailableTree).IsOk())
     {
@@ -1026,16 +1127,43 @@ void CDialogOptions::ApplySkins()
                 add(skin, window);
         }
     }
-    config->SaveActiveSkins(active);
+    // The store rewrites the whole group at the file's end: an unchanged
+    // list is left where and as it is. The page lists the windows by kind,
+    // so the same windows in another order are the same list.
+    std::vector<wxString> before, after;
+    for (const SkinConfig* entry : config->m_ActiveSkins)
+        if (entry)
+            before.push_back(entry->Skin + "\n" + entry->Name);
+    for (const SkinConfig* entry : active)
+        after.push_back(entry->Skin + "\n" + entry->Name);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    const bool same = before == after;
+    if (!same)
+        config->SaveActiveSkins(active);
     for (SkinConfig* entry : active)
         delete entry;
 
     ICategoryServices* categories = GetCategoryServices();
     if (CCategoryManager* manager = categories ? categories->GetCategoryManager() : nullptr)
     {
+        // Only a skin whose categories changed is written: the store
+        // rewrites a skin's whole group, in an order of its own. Writing
+        // the values drops the removed set, so it is written after them.
         for (const auto& entry : m_CategoryValues)
-            manager->SetAllCategoryValues(entry.first, entry.second);
+        {
+            const CStringSetMap::const_iterator removed = m_RemovedCategories.find(entry.first);
+            const bool valuesChanged = !SameCategoryValues(entry.second, manager->GetAllCategoryValues(entry.first));
+            const bool removedChanged = removed != m_RemovedCategories.end() &&
+                                        !SameNames(removed->second, manager->GetRemovedCategories(entry.first));
+            if (valuesChanged)
+                manager->SetAllCategoryValues(entry.first, entry.second);
+            if (removed != m_RemovedCategories.end() && (valuesChanged || removedChanged))
+                manager->SetRemovedCategories(entry.first, removed->second);
+        }
         for (const auto& entry : m_RemovedCategories)
-            manager->SetRemovedCategories(entry.first, entry.second);
+            if (m_CategoryValues.find(entry.first) == m_CategoryValues.end() &&
+                !SameNames(entry.second, manager->GetRemovedCategories(entry.first)))
+                manager->SetRemovedCategories(entry.first, entry.second);
     }
 }

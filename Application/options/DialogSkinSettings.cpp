@@ -12,6 +12,7 @@
 #include "WindowImplOSX.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
@@ -171,8 +172,16 @@ CDialogSkinSettings::CDialogSkinSettings(wxWindow* parent, const wxString& capti
     sizer->Add(buttons, 0, wxALIGN_CENTER | wxALL, 10);
     SetSizer(sizer);
 
-    CUtil::PlaceDialog(this, "Dialog", "SkinSettings", 0, wxSize(500, 400), false);
+    // Tall enough for the window settings of a window with lists (some
+    // two dozen rows) and a few variables, within the screen.
+    const wxRect display = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                         ? 0u
+                                         : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                               .GetClientArea();
+    CUtil::PlaceDialog(this, "Dialog", "SkinSettings", 0,
+                       wxSize(520, std::max(400, std::min(760, display.height - 80))), false);
     splitter->SetSashPosition(GetClientSize().GetHeight() / 2 - 30);
+    m_Splitter = splitter;
 }
 
 CDialogSkinSettings::~CDialogSkinSettings()
@@ -239,6 +248,22 @@ void CDialogSkinSettings::Initialize(const wxString& skin, const wxString& windo
         grid->Refresh();
     }
     Layout();
+    // The two panes share the height by the rows they show, so that the
+    // window settings are not squeezed below a few variables.
+    if (m_Splitter && m_SettingsGrid->IsShown())
+    {
+        auto rows = [](wxPropertyGrid* grid) {
+            int count = 0;
+            for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+                ++count;
+            return count;
+        };
+        const int top = rows(m_VariablesGrid) + 2, bottom = rows(m_SettingsGrid) + 2;
+        const int height = m_Splitter->GetClientSize().GetHeight();
+        const double share = std::max(0.2, std::min(0.6, static_cast<double>(top) / (top + bottom)));
+        if (height > 0)
+            m_Splitter->SetSashPosition(static_cast<int>(height * share));
+    }
 }
 
 void CDialogSkinSettings::CreateWindowProperties()
@@ -394,7 +419,9 @@ void CDialogSkinSettings::CreateVariableProperties(CVariableArray& variables, bo
         const wxString label = (prefix ? variable->skin + "::" : wxString()) + wxGetTranslation(display);
         const wxString name = GetVariablePropertyName(variable, prefix);
         wxPGProperty* property = nullptr;
-        if (!variable->values.empty())
+        if (IsPlainBooleanVariable(*variable))
+            property = new wxBoolProperty(label, name, IsVariableOn(variable->value));
+        else if (!variable->values.empty())
         {
             const std::vector<Choice> choices = ParseChoices(variable->values);
             wxArrayString labels;
@@ -423,7 +450,7 @@ void CDialogSkinSettings::CreateVariableProperties(CVariableArray& variables, bo
             }
         }
         else if (variable->type.CmpNoCase("boolean") == 0)
-            property = new wxBoolProperty(label, name, variable->value == "1" || variable->value == "true");
+            property = new wxBoolProperty(label, name, IsVariableOn(variable->value));
         else if (variable->type.CmpNoCase("folder") == 0 || variable->type.CmpNoCase("file") == 0)
         {
             property = variable->type.CmpNoCase("folder") == 0 ? new wxFolderProperty(label, name, variable->value)
@@ -434,6 +461,7 @@ void CDialogSkinSettings::CreateVariableProperties(CVariableArray& variables, bo
             property = new wxStringProperty(label, name, variable->value);
         property->SetHelpString(CUtil::WrapText(wxGetTranslation(variable->description), 80));
         m_VariablesGrid->Append(property);
+        m_ShownVariableValues[name] = property->IsValueUnspecified() ? wxVariant() : property->GetValue();
     }
 }
 
@@ -445,6 +473,14 @@ void CDialogSkinSettings::ResolveVariableValues(CVariableArray& variables, bool 
         wxPGProperty* property = m_VariablesGrid->GetPropertyByName(name);
         if (!property)
             continue;
+        const std::map<wxString, wxVariant>::const_iterator shown = m_ShownVariableValues.find(name);
+        if (shown != m_ShownVariableValues.end())
+        {
+            const bool unchanged = property->IsValueUnspecified() ? shown->second.IsNull()
+                                                                  : !shown->second.IsNull() && property->GetValue() == shown->second;
+            if (unchanged)
+                continue;
+        }
         const std::vector<Choice> choices = ParseChoices(variable->values);
         wxString value;
         // Each kind of row reads back in its own way, so that a text that
@@ -452,7 +488,11 @@ void CDialogSkinSettings::ResolveVariableValues(CVariableArray& variables, bool 
         if (property->IsValueUnspecified())
             value.clear();
         else if (dynamic_cast<wxBoolProperty*>(property))
-            value = property->GetValue().GetBool() ? "1" : "0";
+        {
+            // A boolean with a choice list keeps the spelling of its list.
+            const bool on = property->GetValue().GetBool();
+            value = variable->values.empty() ? wxString(on ? "1" : "0") : BooleanVariableText(*variable, on);
+        }
         else if (dynamic_cast<wxMultiChoiceProperty*>(property))
         {
             wxArrayString stored;

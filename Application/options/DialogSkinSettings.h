@@ -4,10 +4,14 @@
 #include "Util.h"
 
 #include <wx/dialog.h>
+#include <wx/variant.h>
+
+#include <map>
 
 class wxActivateEvent;
 class wxPropertyGrid;
 class wxStaticText;
+class wxSplitterWindow;
 
 // The modeless dialog that edits one skin window: its overridable
 // per-window settings, the skin's global variables and the window's own
@@ -35,7 +39,9 @@ public:
     // One row per variable under the category appended last; the prefix
     // ("skin::") keeps the global variables of several skins apart.
     void CreateVariableProperties(CVariableArray& variables, bool prefix);
-    // Reads the rows back into the variables' values.
+    // Reads the rows the user changed back into the variables' values; a
+    // variable whose row still shows what it showed when built keeps its
+    // value, also one that no choice offers or that is spelt otherwise.
     void ResolveVariableValues(CVariableArray& variables, bool prefix);
     // The row name of a variable.
     static wxString GetVariablePropertyName(const Variable* variable, bool prefix);
@@ -81,6 +87,11 @@ private:
     wxPropertyGrid* m_VariablesGrid = nullptr;
     wxStaticText* m_SingleWindowText = nullptr;
     wxStaticText* m_NoSettingsText = nullptr;
+    wxSplitterWindow* m_Splitter = nullptr;
+    // Row name -> the value a variable row showed when it was built (null:
+    // nothing chosen). A row still showing it was not changed, and its
+    // variable keeps the value it came with.
+    std::map<wxString, wxVariant> m_ShownVariableValues;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -15,6 +15,8 @@
 #include "iCalendarHandler.h"
 #include "WizardPageCalendarPlugin.h"
 
+#include <algorithm>
+
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -164,9 +166,14 @@ void CWizardPageCalendarCustom::Build(CCalendarHandler* handler)
     }
     m_Handler->Initialize(GetHandle());
 
+    // The wizard has its size by now: the description wraps to the page's
+    // width, and the rows below take that width, rather than the page
+    // taking the width of its longest line.
     wxSizer* sizer = GetSizer();
-    sizer->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(m_Handler->GetWizardDescription())), 0,
-               wxEXPAND | wxALL, 5);
+    const int width = GetClientSize().GetWidth() > 200 ? GetClientSize().GetWidth() : 450;
+    wxStaticText* description = new wxStaticText(this, wxID_ANY, wxGetTranslation(m_Handler->GetWizardDescription()));
+    description->Wrap(width - 10);
+    sizer->Add(description, 0, wxEXPAND | wxALL, 5);
     m_Grid = new wxFlexGridSizer(2, 0, 0);
     m_Grid->AddGrowableCol(1);
 
@@ -217,7 +224,10 @@ void CWizardPageCalendarCustom::Build(CCalendarHandler* handler)
         m_Grid->Add(m_SignInHint, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     }
     sizer->Add(m_Grid, 0, wxEXPAND, 0);
-    sizer->Fit(this);
+    // A page the wizard has sized keeps that size: fitting it to its
+    // content would leave the file field a few characters wide.
+    if (GetClientSize().GetWidth() <= 200)
+        sizer->Fit(this);
     Layout();
 }
 
@@ -242,9 +252,14 @@ void CWizardPageCalendarCustom::CreateControl(wxFlexGridSizer* grid, int index)
     {
         wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
         control = new wxTextCtrl(this, index, wxEmptyString);
-        row->Add(control, 1, wxALL, 5);
-        row->Add(new wxButton(this, c_BrowseId, "...", wxDefaultPosition, wxSize(30, -1)), 0, wxALL, 5);
-        grid->Add(row, 1, 0, 0);
+        // The field takes the column's width; the button is as wide as its
+        // text needs (a fixed 30 pixels leaves the toolkit no room for the
+        // label itself).
+        row->Add(control, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+        wxButton* browse = new wxButton(this, c_BrowseId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        browse->SetMinSize(wxSize(std::max(30, browse->GetBestSize().GetWidth()), -1));
+        row->Add(browse, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+        grid->Add(row, 1, wxEXPAND, 0);
         break;
     }
     case SETTING_PASSWORD:

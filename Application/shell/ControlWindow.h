@@ -284,6 +284,9 @@ private:
     long long m_LastTickAwake = -1;
     long long m_LastResume = -1;
     CDialogMessage* m_MessageDialog = nullptr;
+    // A window's settings were stored while the options dialog was open:
+    // the refresh that applies them runs when that dialog is gone.
+    bool m_RefreshAfterOptions = false;
     // A settings refresh held back by an editor the user went on editing:
     // 0 none, 1 keeping the calendars, 2 full.
     int m_RefreshAfterEditors = 0;

@@ -647,5 +647,25 @@ void CControlWindow::OnUpdateSkinSettings(wxCommandEvent& event)
     if (GetShellDialogs()->StoreSkinSettings(event.GetEventObject()))
         if (CConfig* config = Config())
             config->Save(true);
+    // A refresh closes the open dialogs: an options dialog the user is
+    // working in would lose its edits without a word. The settings are
+    // stored already; the refresh that shows them waits until that dialog
+    // has closed.
+    wxWindow* options = wxWindow::FindWindowByName("Options");
+    if (options && options->IsTopLevel() && !options->IsBeingDeleted())
+    {
+        if (!m_RefreshAfterOptions)
+        {
+            m_RefreshAfterOptions = true;
+            options->Bind(wxEVT_DESTROY, [this, options](wxWindowDestroyEvent& destroyed) {
+                destroyed.Skip();
+                if (destroyed.GetEventObject() != options || !m_RefreshAfterOptions)
+                    return;
+                m_RefreshAfterOptions = false;
+                PostCustomEvent(this, CUSTOM_EVENT_REFRESH_SETTINGS, wxString());
+            });
+        }
+        return;
+    }
     PostCustomEvent(this, CUSTOM_EVENT_REFRESH_SETTINGS, wxString());
 }

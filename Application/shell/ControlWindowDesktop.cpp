@@ -358,7 +358,8 @@ void CControlWindow::ToggleVariable(int id)
                     --k;
                     continue;
                 }
-                const wxString value = variable->value == "true" ? "false" : "true";
+                // The opposite state, spelt as the skin declares its values.
+                const wxString value = BooleanVariableText(*variable, !IsVariableOn(variable->value));
                 CSkin* owner = window->GetSkin();
                 // A window of several instances keeps its value per instance.
                 if (!owner || !owner->SetVariableValue(name, variable->name, value))
@@ -570,7 +571,7 @@ CContextMenu* CControlWindow::CreateWindowsMenu()
             caption.Replace("_", " ");
             const int variableId = ID_VARIABLE_FIRST + variable++;
             Append(submenu, variableId, wxGetTranslation(caption), wxString(), true);
-            submenu->Check(variableId, entry->value == "true" || entry->value == "1");
+            submenu->Check(variableId, IsVariableOn(entry->value));
         }
         DeleteWindowVariables(variables);
         submenu->AppendSeparator();

@@ -11,6 +11,7 @@
 #include <wx/textdlg.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -463,6 +464,16 @@ int CDialogMessage::ToolkitSingleChoice(wxWindow* parent, const wxString& messag
                                 wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
     if (selection >= 0 && selection < static_cast<int>(choices.size()))
         dialog.SetSelection(selection);
+    // The toolkit sizes the list for two rows and a half; a person choosing
+    // among calendars should see at least four, and up to ten, at once.
+    for (wxWindow* child : dialog.GetChildren())
+        if (wxListBox* list = dynamic_cast<wxListBox*>(child))
+        {
+            const int rows = std::max(4, std::min(10, static_cast<int>(choices.size())));
+            const int rowHeight = std::max(list->GetCharHeight() * 2, 24);
+            list->SetMinSize(wxSize(list->GetMinSize().GetWidth(), rows * rowHeight + 4));
+            dialog.GetSizer()->SetSizeHints(&dialog);
+        }
     dialog.Centre();
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }

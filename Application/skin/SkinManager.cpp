@@ -22,7 +22,9 @@
 
 #include <lua.hpp>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -335,6 +337,51 @@ CSkin* CSkinManager::CreateSkin(const wxString& path, const wxString& name)
     return nullptr;
 }
 
+namespace
+{
+// Removes a folder and everything in it without following symbolic links:
+// a link is removed as a link, whatever it points at.
+bool RemoveTree(const std::string& path)
+{
+    DIR* folder = opendir(path.c_str());
+    if (!folder)
+        return false;
+    bool removed = true;
+    while (const dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string child = path + "/" + name;
+        struct stat info;
+        if (lstat(child.c_str(), &info) != 0)
+        {
+            removed = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+            removed = RemoveTree(child) && removed;
+        else if (unlink(child.c_str()) != 0)
+            removed = false;
+    }
+    closedir(folder);
+    return rmdir(path.c_str()) == 0 && removed;
+}
+
+// The real path of a folder, without a trailing separator; empty when it
+// does not exist.
+std::string RealFolder(const wxString& folder)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(static_cast<const char*>(folder.fn_str()), resolved))
+        return std::string();
+    std::string path = resolved;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+} // namespace
+
 bool CSkinManager::DeleteSkin(const wxString& name)
 {
     const int index = m_Names.Index(name, true);
@@ -342,6 +389,22 @@ bool CSkinManager::DeleteSkin(const wxString& name)
         return false;
     CLog::DebugArgs(L"Deleting: %s", W(m_Paths[index]));
     wxLogNull quiet;
+    // A folder skin that the user installed goes with its folder: the
+    // folder of its description, itself a folder (not a link) directly
+    // inside the user's skins folder. Anything else loses only the file.
+    const wxFileName description(m_Paths[index]);
+    const ICoreServices* services = GetCoreServices();
+    const std::string userSkins = services ? RealFolder(services->GetPath(PATH_SKINS_SETTINGS)) : std::string();
+    const wxString folder = description.GetPath();
+    struct stat info;
+    if (!userSkins.empty() && description.GetExt().CmpNoCase("vtskin") != 0 &&
+        lstat(static_cast<const char*>(folder.fn_str()), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        const std::string real = RealFolder(folder);
+        const size_t slash = real.rfind('/');
+        if (!real.empty() && slash != std::string::npos && slash > 0 && real.substr(0, slash) == userSkins)
+            return RemoveTree(real);
+    }
     return wxRemoveFile(m_Paths[index]);
 }
 

@@ -163,6 +163,51 @@ TEST_F(CategoryManagerTest, ValuesPersistPerSkin)
     EXPECT_EQ(third.GetCustomCategories("Dusk").size(), 1u);
 }
 
+TEST_F(CategoryManagerTest, NamesTheFileReadsAsPathsStoreNoValuesElsewhere)
+{
+    // "." and ".." are steps of a path, "RemovedCategories" is the removed
+    // set's group: values under such names would land in the skin's group,
+    // the root or the removed set, or be erased with it.
+    WriteCategories("[Dusk]\ncolor=root-of-skin\n[Dusk/Work]\ncolor=1,2,3\n[Dusk/RemovedCategories]\nOld=1\n"
+                    "[Dusk/50% off]\ncolor=4,5,6\n");
+    m_Manager.ReloadCustomCategories();
+    for (const char* name : {".", "..", "RemovedCategories", "", "a/b"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(CCategoryManager::IsStorableCategory(name));
+        EXPECT_TRUE(m_Manager.GetCategoryValues("Dusk", name).empty());
+        const wxString fallback = "fallback";
+        EXPECT_EQ(m_Manager.GetValue("Dusk", name, "color", &fallback), "fallback");
+    }
+    // Names a user could always store still read back.
+    for (const char* name : {"Work", "50% off", "...", "Dinner.", "!Important"})
+        EXPECT_TRUE(CCategoryManager::IsStorableCategory(name)) << name;
+    EXPECT_EQ(m_Manager.GetValue("Dusk", "50% off", "color", nullptr), "4,5,6");
+
+    CStringMapMap values;
+    values["Work"]["color"] = "7,8,9";
+    for (const char* name : {".", "..", "RemovedCategories"})
+        values[name]["color"] = "0,0,0";
+    m_Manager.SetAllCategoryValues("Dusk", values);
+    CStringSet removed;
+    for (const char* name : {"Old", "..", ".", "RemovedCategories"})
+        removed.insert(name);
+    m_Manager.SetRemovedCategories("Dusk", removed);
+
+    CCategoryManager other;
+    other.ReloadCustomCategories();
+    EXPECT_EQ(other.GetCustomCategories("Dusk"), wxArrayString(1, std::vector<wxString>{"Work"}.data()));
+    EXPECT_EQ(other.GetValue("Dusk", "Work", "color", nullptr), "7,8,9");
+    // Nothing reached the skin's own group or the root.
+    const std::string file = ReadFile(FilePath());
+    EXPECT_EQ(file.find("0,0,0"), std::string::npos) << file;
+    // As entries of the removed set these names are plain names.
+    const CStringSet read = other.GetRemovedCategories("Dusk");
+    EXPECT_EQ(read.size(), 4u);
+    for (const char* name : {"Old", "..", ".", "RemovedCategories"})
+        EXPECT_EQ(read.count(name), 1u) << name;
+}
+
 TEST_F(CategoryManagerTest, FileIsReplacedWholeAndOnlyWhenOpen)
 {
     // Nothing is written while no file is open.

@@ -258,7 +258,7 @@ TEST_F(OptionsInProgram, PicturesOfEveryPage)
     const bool dark = CWindowImplOSX::IsDarkMode();
     CDialogOptions* dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
-    dialog->SetSize(wxSize(760, 700));
+    // At the size it opens with, as a new user sees it.
     dialog->Move(wxPoint(40, 40));
     ASSERT_TRUE(xprobe::WaitFor([dialog] { return dialog->IsShownOnScreen(); }));
     const std::pair<int, const char*> pages[] = {{CDialogOptions::PAGE_GENERAL, "general"},

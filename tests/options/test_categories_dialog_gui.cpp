@@ -271,7 +271,13 @@ TEST_F(CategoriesDialog, AddRemoveAndClear)
     };
     const Refusal refusals[] = {{"", "You must give a name for the category."},
                                 {"a/b", "It's not allowed to use the '/'-character in the name."},
-                                {"work", "A category called \"work\" already exists."}};
+                                {"work", "A category called \"work\" already exists."},
+                                // The category file would read these as paths
+                                // or as its group of removed categories.
+                                {"..", "The name \"..\" is reserved and can't be used for a category."},
+                                {".", "The name \".\" is reserved and can't be used for a category."},
+                                {"RemovedCategories",
+                                 "The name \"RemovedCategories\" is reserved and can't be used for a category."}};
     wxCommandEvent add(wxEVT_BUTTON, 1601);
     for (const Refusal& r : refusals)
     {
@@ -352,4 +358,37 @@ TEST_F(CategoriesDialog, OkCopiesTheWorkingValuesBack)
     EXPECT_EQ(values["Holiday"]["colour"], "200,100,50,255");
     EXPECT_TRUE(Has(removed, "Work"));
     EXPECT_FALSE(values.find("Work") != values.end());
+}
+
+TEST_F(CategoriesDialog, ARemovedCategoryStaysRemovedWhenTheDialogOpensAgain)
+{
+    AddSetting("S", "colour", "color", "", "", "10,20,30,255");
+    ASSERT_TRUE(WriteFile(m_Services.GetPath(PATH_SETTINGS) + "categories.ini",
+                          "[S/Garden]\ncolour=1,2,3,255\n[S/Work]\ncolour=4,5,6,255\n"));
+    m_Categories.ReloadCustomCategories();
+    // The options dialog's maps, loaded from the store as the Skins page
+    // loads them.
+    CStringMapMap values = m_Categories.GetAllCategoryValues("S");
+    CStringSet removed = m_Categories.GetRemovedCategories("S");
+    CDialogCategories* dialog = new CDialogCategories(nullptr, "Categories", "S");
+    dialog->SetCategoryValues(&values, &removed);
+    EXPECT_EQ(Rows(dialog), (std::vector<wxString>{"Garden", "Holiday", "Travel", "Work"}));
+    dialog->SelectItem(0);
+    wxCommandEvent remove(wxEVT_BUTTON, 1602);
+    dialog->OnRemove(remove);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    Pump();
+    EXPECT_EQ(values.count("Garden"), 0u);
+    EXPECT_EQ(removed.count("Garden"), 1u);
+
+    // Opened again in the same options dialog: still removed, and OK
+    // keeps it out of the values.
+    dialog = new CDialogCategories(nullptr, "Categories", "S");
+    dialog->SetCategoryValues(&values, &removed);
+    EXPECT_EQ(Rows(dialog), (std::vector<wxString>{"Holiday", "Travel", "Work"}));
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    Pump();
+    EXPECT_EQ(values.count("Garden"), 0u) << "stored and marked removed at once";
+    EXPECT_EQ(removed.count("Garden"), 1u);
 }

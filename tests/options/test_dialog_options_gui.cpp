@@ -151,6 +151,24 @@ TEST_F(OptionsDialog, GeneralPageOffersWhatTheDesktopOffers)
     }
 }
 
+TEST_F(OptionsDialog, GeneralPageGivesItsControlsTheirRoom)
+{
+    // At the size the dialog opens with, no check box is squeezed below
+    // the width its label needs (the toolkit then cuts the label and
+    // complains about the negative room).
+    Desktop desktop(true, true);
+    CDialogOptions* dialog = new CDialogOptions;
+    dialog->Layout();
+    for (const int id : {1003, 1004, 1005, 1009, 1010, 1011, 1013})
+    {
+        wxWindow* control = dialog->FindWindow(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_GE(control->GetSize().GetWidth(), control->GetBestSize().GetWidth()) << id;
+    }
+    dialog->Destroy();
+    Pump();
+}
+
 TEST_F(OptionsDialog, GeneralPageListsWeekdaysAndLanguages)
 {
     CDialogOptions* dialog = new CDialogOptions;
@@ -337,6 +355,44 @@ TEST_F(OptionsDialog, OkWritesGeneralAndAdvancedAndAsksForTheLightRefresh)
     EXPECT_NE(file.find("SnapDistance=17"), std::string::npos);
     EXPECT_EQ(m_Control.m_Ids, std::vector<int>{CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL});
     EXPECT_EQ(wxWindow::FindWindowByName("Options"), nullptr);
+}
+
+TEST_F(OptionsDialog, ControlsTheDesktopCannotUseKeepTheStoredValues)
+{
+    // Without per-pixel transparency the opacity sliders and click-through
+    // are disabled and show 255 and unticked; OK stores none of that, so
+    // the values are there again when a compositor returns.
+    for (const int transparencyType : {2, 1})
+    {
+        SCOPED_TRACE(transparencyType);
+        Desktop desktop(transparencyType == 2 ? false : true, false);
+        m_Model->m_TransparencyType.Set(wxEmptyString, wxEmptyString, transparencyType);
+        m_Model->m_TransparencyNormal.Set(wxEmptyString, wxEmptyString, 200);
+        m_Model->m_TransparencyMouseOver.Set(wxEmptyString, wxEmptyString, 230);
+        m_Model->m_TransparencyApplyToAll.Set(wxEmptyString, wxEmptyString, true);
+        m_Model->m_ClickThrough.Set(wxEmptyString, wxEmptyString, true);
+        CDialogOptions* dialog = new CDialogOptions;
+        ASSERT_FALSE(Control<wxSlider>(dialog, 1101)->IsEnabled());
+        ASSERT_FALSE(Control<wxCheckBox>(dialog, 1004)->IsEnabled());
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->OnOK(ok);
+        Pump();
+        EXPECT_EQ(m_Model->m_TransparencyNormal.Get(wxEmptyString, wxEmptyString), 200);
+        EXPECT_EQ(m_Model->m_TransparencyMouseOver.Get(wxEmptyString, wxEmptyString), 230);
+        EXPECT_TRUE(m_Model->m_TransparencyApplyToAll.Get(wxEmptyString, wxEmptyString));
+        EXPECT_TRUE(m_Model->m_ClickThrough.Get(wxEmptyString, wxEmptyString));
+    }
+    // Where the controls work, OK stores what they show.
+    Desktop desktop(true, true);
+    m_Model->m_TransparencyType.Set(wxEmptyString, wxEmptyString, 2);
+    CDialogOptions* dialog = new CDialogOptions;
+    Control<wxSlider>(dialog, 1101)->SetValue(180);
+    Control<wxCheckBox>(dialog, 1004)->SetValue(false);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->OnOK(ok);
+    Pump();
+    EXPECT_EQ(m_Model->m_TransparencyNormal.Get(wxEmptyString, wxEmptyString), 180);
+    EXPECT_FALSE(m_Model->m_ClickThrough.Get(wxEmptyString, wxEmptyString));
 }
 
 TEST_F(OptionsDialog, ResetAsksFirstAndNoChangesNothing)

@@ -119,18 +119,31 @@ TEST_F(SkinSettingsDialog, VariableRowsShowAndStoreTheirValues)
     };
     Case cases[] = {
         {MakeVariable("Size", "20", "Small:10;Large:20"), "wxEnumProperty", "Large", wxVariant(0L), "10"},
-        // The whole-entry match is case-sensitive ...
-        {MakeVariable("Side", "right", "Left;Right"), "wxEnumProperty", "", wxVariant(), ""},
+        // The whole-entry match is case-sensitive, so nothing is chosen;
+        // left alone, the row keeps the stored value ...
+        {MakeVariable("Side", "right", "Left;Right"), "wxEnumProperty", "", wxVariant(), "right"},
         // ... the value after the colon is not.
-        {MakeVariable("Side2", "RIGHT", "Left:left;Right:right"), "wxEnumProperty", "Right", wxVariant(), "right"},
+        {MakeVariable("Side2", "RIGHT", "Left:left;Right:right"), "wxEnumProperty", "Right", wxVariant(), "RIGHT"},
+        {MakeVariable("Side3", "RIGHT", "Left:left;Right:right"), "wxEnumProperty", "Right", wxVariant(0L), "left"},
+        // A value no choice offers stays as it is until a choice is made.
+        {MakeVariable("Number", "14", "10;12"), "wxEnumProperty", "", wxVariant(), "14"},
+        {MakeVariable("Number2", "14", "10;12"), "wxEnumProperty", "", wxVariant(1L), "12"},
         {MakeVariable("Format", "%x", "Time:%H:%M;Date:%x"), "wxEnumProperty", "Date", wxVariant(0L), "%H:%M"},
         {MakeVariable("List", "a;c", "a;b;c", "a;b"), "wxMultiChoiceProperty", "\"a\" \"c\"", wxVariant(), "a;c"},
         // A list of label:value entries stores each chosen value.
         {MakeVariable("Pairs", "1;3", "One:1;Two:2;Three:3", "1;2"), "wxMultiChoiceProperty",
          "\"One\" \"Three\"",
          wxVariant(wxArrayString(2, std::vector<wxString>{"Two", "Three"}.data())), "2;3"},
-        {MakeVariable("Flag", "True", "", "", "Boolean"), "wxBoolProperty", "False", wxVariant(), "0"},
-        {MakeVariable("Flag2", "true", "", "", "boolean"), "wxBoolProperty", "True", wxVariant(), "1"},
+        {MakeVariable("Flag", "True", "", "", "Boolean"), "wxBoolProperty", "False", wxVariant(), "True"},
+        {MakeVariable("Flag1", "True", "", "", "Boolean"), "wxBoolProperty", "False", wxVariant(true), "1"},
+        {MakeVariable("Flag2", "true", "", "", "boolean"), "wxBoolProperty", "True", wxVariant(false), "0"},
+        // A boolean whose choices are only its two states is a check box;
+        // the menu's "true" shows ticked and stays "true" when left alone,
+        // and a change is spelt as the choices are.
+        {MakeVariable("Today", "true", "0;1", "0", "boolean"), "wxBoolProperty", "True", wxVariant(), "true"},
+        {MakeVariable("Today2", "true", "0;1", "0", "boolean"), "wxBoolProperty", "True", wxVariant(false), "0"},
+        {MakeVariable("Today3", "1", "Off:false;On:true", "false", "boolean"), "wxBoolProperty", "True",
+         wxVariant(false), "false"},
         // Texts come back as typed, whatever they look like.
         {MakeVariable("Text", "true"), "wxStringProperty", "true", wxVariant(), "true"},
         {MakeVariable("Quoted", "x"), "wxStringProperty", "x", wxVariant("\"a word\""), "\"a word\""},

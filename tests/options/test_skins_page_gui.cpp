@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -87,16 +88,7 @@ protected:
         m_Application.m_Skins = &m_Skins;
         SetShellApplication(&m_Application);
 
-        m_Categories.ReloadCustomCategories();
-        for (const char* name : {"color", "icon"})
-        {
-            CustomCategorySetting* setting = new CustomCategorySetting;
-            setting->name = name;
-            setting->type = wxString(name) == "color" ? "color" : "image";
-            setting->defaultValue = wxString(name) == "color" ? "10,20,30,255" : "";
-            setting->path = "icons/";
-            m_Categories.AddCategorySetting("Packed", setting);
-        }
+        ReloadCategories();
         m_Model->m_DefaultCategories.m_Value = "Work;Holiday";
 
         CSkinConfigArray active;
@@ -114,6 +106,21 @@ protected:
         Pump();
         COpener::SetProcessSink(nullptr);
         SetShellApplication(nullptr);
+    }
+    // The category file read again, and the settings the packed skin
+    // declares for its categories.
+    void ReloadCategories()
+    {
+        m_Categories.ReloadCustomCategories();
+        for (const char* name : {"color", "icon"})
+        {
+            CustomCategorySetting* setting = new CustomCategorySetting;
+            setting->name = name;
+            setting->type = wxString(name) == "color" ? "color" : "image";
+            setting->defaultValue = wxString(name) == "color" ? "10,20,30,255" : "";
+            setting->path = "icons/";
+            m_Categories.AddCategorySetting("Packed", setting);
+        }
     }
     void WritePackage()
     {
@@ -195,6 +202,13 @@ TEST_F(SkinsPage, SimpleAndAdvancedModesFillTheTrees)
     EXPECT_FALSE(dialog->FindWindow(1407)->IsShown());
     // The skin of the stored first active window is selected.
     EXPECT_EQ(available->GetItemText(available->GetSelection()), "Folder Skin");
+    // The description sits between the trees and the button row.
+    dialog->SetSize(wxRect(20, 20, 760, 640));
+    dialog->Layout();
+    wxWindow* details = dialog->GetSkinDetails();
+    ASSERT_TRUE(details);
+    EXPECT_LT(available->GetRect().GetBottom(), details->GetRect().GetTop());
+    EXPECT_LT(details->GetRect().GetBottom(), dialog->FindWindow(1405)->GetRect().GetTop());
     // The active windows as stored, each under its category.
     EXPECT_EQ(Active(dialog), (std::vector<wxString>{"Folder Skin - Tooltip", "Folder Skin - Calendar",
                                                       "Packed - Month.2"}));
@@ -334,7 +348,8 @@ TEST_F(SkinsPage, WindowSettingsEditTheRecordAndOkWritesThem)
     std::vector<wxString> stored;
     for (const SkinConfig* entry : m_Model->m_ActiveSkins)
         stored.push_back(entry->Skin + "::" + entry->Name);
-    EXPECT_EQ(stored, (std::vector<wxString>{"Folder Skin::Tooltip", "Folder Skin::Calendar", "Packed::Month.2"}));
+    // The same windows: the stored list stays as it was.
+    EXPECT_EQ(stored, (std::vector<wxString>{"Folder Skin::Calendar", "Folder Skin::Tooltip", "Packed::Month.2"}));
     EXPECT_EQ(m_Requests, std::vector<int>{CUSTOM_EVENT_REFRESH_SETTINGS_PARTIAL});
 }
 
@@ -514,7 +529,7 @@ TEST_F(SkinsPage, PicturesOfThePageAndItsDialogs)
     dialog->OnSkinsSettings(settings);
     wxWindow* window = wxWindow::FindWindowByName("SkinSettings");
     ASSERT_TRUE(window);
-    window->SetSize(wxRect(100, 80, 520, 560));
+    window->Move(100, 40);
     xprobe::PumpFor(600);
     xprobe::SaveScreenIfAsked(window->GetScreenRect(), "VT_SCREENSHOTS", "skin-settings.png");
     window->Close();
@@ -533,4 +548,134 @@ TEST_F(SkinsPage, PicturesOfThePageAndItsDialogs)
     xprobe::SaveScreenIfAsked(appearance->GetScreenRect(), "VT_SCREENSHOTS", "categories.png");
     appearance->Close();
     dialog->Destroy();
+}
+
+namespace
+{
+// A settings file with the dialog geometry left out: the groups a dialog
+// stores its own position and size in.
+std::string WithoutGeometry(const std::string& file)
+{
+    std::string kept, line;
+    bool geometry = false;
+    for (size_t start = 0; start < file.size();)
+    {
+        size_t end = file.find('\n', start);
+        if (end == std::string::npos)
+            end = file.size();
+        line = file.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line[0] == '[')
+            geometry = line == "[OverriddenSettings/Dialog]" || line.rfind("[OverriddenSettings/Dialog/", 0) == 0;
+        if (!geometry)
+            kept += line + "\n";
+    }
+    return kept;
+}
+} // namespace
+
+// Every page and dialog opened on a settings file of unusual but valid
+// values and confirmed untouched leaves the settings file and the
+// category file as they were, but for the dialogs' own geometry.
+TEST_F(SkinsPage, OkWithoutChangesWritesNothingNew)
+{
+    struct Case
+    {
+        const char* name;
+        bool advanced;                               // the stored mode of the Skins page
+        std::function<void(CDialogOptions*)> touch;  // opens the page or dialog and confirms it
+    };
+    const auto page = [](int id) { return [id](CDialogOptions* dialog) { dialog->SwitchPage(id); }; };
+    const auto confirm = [](wxWindow* window) {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        window->GetEventHandler()->ProcessEvent(ok);
+        PumpEvents();
+    };
+    const Case cases[] = {
+        {"General", false, page(CDialogOptions::PAGE_GENERAL)},
+        {"Calendars", false, page(CDialogOptions::PAGE_CALENDARS)},
+        {"Skins", false, page(CDialogOptions::PAGE_SKINS)},
+        {"Skins, advanced", true, page(CDialogOptions::PAGE_SKINS)},
+        {"Advanced", false, page(CDialogOptions::PAGE_ADVANCED)},
+        {"window settings", true,
+         [&confirm](CDialogOptions* dialog) {
+             wxTreeCtrl* active = dialog->GetActiveTree();
+             Select(active, Find(active, dialog->GetCategoryNode(4), "Folder Skin - Calendar"));
+             wxCommandEvent click(wxEVT_BUTTON, 1407);
+             dialog->OnSkinsSettings(click);
+             wxWindow* settings = wxWindow::FindWindowByName("SkinSettings");
+             ASSERT_TRUE(settings);
+             confirm(settings);
+         }},
+        {"window settings from the window menu", false,
+         [this, &confirm](CDialogOptions*) {
+             CTreeData record;
+             CDialogOptions::FillTreeData(&record, "Folder Skin", "Calendar");
+             std::unique_ptr<SkinInfo> info(m_Skins.GetSkinInfo("Folder Skin"));
+             record.m_Variables = CDialogOptions::GetVariables(info.get(), "Folder Skin", "Calendar", false);
+             const CVariableArray globals = CDialogOptions::GetVariables(info.get(), "Folder Skin", "", false);
+             CDialogSkinSettings* settings =
+                 CDialogOptions::ShowSkinSettings(nullptr, "Folder Skin - Calendar", &record, globals, 0x1F, true);
+             ASSERT_TRUE(settings);
+             settings->Bind(wxEVT_CUSTOM_EVENT,
+                            [](wxCommandEvent& event) {
+                                if (CDialogOptions::StoreSkinSettings(event.GetEventObject()))
+                                    GetCoreConfig()->Save(true);
+                            },
+                            CUSTOM_EVENT_UPDATE_SKIN_SETTINGS);
+             confirm(settings);
+         }},
+        {"categories", false,
+         [&confirm](CDialogOptions* dialog) {
+             wxTreeCtrl* available = dialog->GetAvailableTree();
+             const wxTreeItemId selected = available->GetSelection();
+             Select(available, Find(available, available->GetRootItem(), "Packed"));
+             wxCommandEvent click(wxEVT_BUTTON, 1408);
+             dialog->OnSkinsCategories(click);
+             wxWindow* categories = wxWindow::FindWindowByName("Categories");
+             ASSERT_TRUE(categories);
+             confirm(categories);
+             Select(available, selected);
+         }},
+    };
+    const wxString settingsFile = m_Services.GetPath(PATH_SETTINGS) + "vantorelle2.ini";
+    const wxString categoriesFile = m_Services.GetPath(PATH_SETTINGS) + "categories.ini";
+    // No compositor: the opacity controls are disabled.
+    Desktop desktop(false, false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CConfig& model = *m_Model;
+        model.m_AdvancedSkin.m_Value = c.advanced;
+        model.m_TransparencyNormal.Set(wxEmptyString, wxEmptyString, 200);
+        model.m_TransparencyMouseOver.Set(wxEmptyString, wxEmptyString, 230);
+        model.m_ClickThrough.Set(wxEmptyString, wxEmptyString, true);
+        // A level this desktop does not list.
+        model.m_WindowPosition.Set(wxEmptyString, wxEmptyString, 3);
+        model.m_WindowScale.Set("Folder Skin", "Calendar", 150);
+        model.m_IncludedCalendars.Set("Folder Skin", "Calendar", "[None]");
+        // The window menu's spelling of a boolean, and a value no choice
+        // offers.
+        model.WriteVariable("Folder Skin", "", "Large", "true");
+        model.WriteVariable("Folder Skin", "Calendar", "Days", "14");
+        model.Save(true);
+        ASSERT_TRUE(WriteFile(categoriesFile, "[Packed]\n[Packed/Work]\ncolor=1,2,3,255\n[Packed/Garden]\n"
+                                              "CustomCategory=true\ncolor=4,5,6,255\n"
+                                              "[Packed/RemovedCategories]\nHoliday=1\n"));
+        ReloadCategories();
+        // The groups the program itself keeps in the file.
+        model.SetLanguage(0);
+        model.SaveCalendars(CCalendarArray());
+        model.Save(true);
+        const std::string settingsBefore = WithoutGeometry(ReadFile(settingsFile));
+        const std::string categoriesBefore = ReadFile(categoriesFile);
+
+        CDialogOptions* dialog = new CDialogOptions;
+        c.touch(dialog);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->OnOK(ok);
+        Pump();
+        EXPECT_EQ(WithoutGeometry(ReadFile(settingsFile)), settingsBefore);
+        EXPECT_EQ(ReadFile(categoriesFile), categoriesBefore);
+    }
 }

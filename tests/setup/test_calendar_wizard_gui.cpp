@@ -13,6 +13,7 @@
 #include "WizardPageCalendarCustom.h"
 #include "WizardPageCalendarName.h"
 #include "WizardPageCalendarPlugin.h"
+#include "XServerProbe.h"
 
 #include <wx/animate.h>
 #include <wx/app.h>
@@ -23,6 +24,7 @@
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,13 @@ TEST_F(CalendarWizard, FilePageShowsOneFileRowAndNoAction)
     EXPECT_NE(Field(page, 0), nullptr);
     EXPECT_NE(page->FindWindow(5999), nullptr);
     EXPECT_EQ(page->GetActionButton(), nullptr);
+    // The field takes the row's width beside its label, and the browse
+    // button is as wide as its text needs.
+    m_Wizard->Layout();
+    page->Layout();
+    wxWindow* browse = page->FindWindow(5999);
+    EXPECT_GE(browse->GetSize().GetWidth(), browse->GetBestSize().GetWidth());
+    EXPECT_GE(Field(page, 0)->GetSize().GetWidth(), page->GetClientSize().GetWidth() / 2);
 
     // Back and forward with the same type keeps the page and its entries.
     Field(page, 0)->ChangeValue("kept");
@@ -494,4 +503,47 @@ TEST_F(CalendarWizard, ActionThreadEndsBeforeItsHandlerGoes)
         }
         EXPECT_FALSE(ActionHandler::s_DeletedWhileRunning);
     }
+}
+
+// The wizard's three pages as a person sees them, in the wizard's own
+// modal loop and at its own size. With the variable VT_SCREENSHOTS naming
+// a folder, the pages are saved there to be looked at.
+TEST_F(CalendarWizard, PicturesOfThePages)
+{
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_Wizard->IsModal())
+            m_Wizard->EndModal(wxID_CANCEL);
+    });
+    guard.StartOnce(20000);
+    int fieldWidth = 0, pageWidth = 0, browseWidth = 0, browseBest = 0;
+    bool inside = false;
+    wxTheApp->CallAfter([&]() {
+        xprobe::PumpFor(400);
+        xprobe::SaveScreenIfAsked(m_Wizard->GetScreenRect(), "VT_SCREENSHOTS", "wizard-type.png");
+        m_Wizard->ShowPage(m_Wizard->GetSettingsPage(), true);
+        xprobe::PumpFor(400);
+        CWizardPageCalendarCustom* page = m_Wizard->GetSettingsPage();
+        if (wxWindow* field = page->FindControl(0))
+            fieldWidth = field->GetSize().GetWidth();
+        pageWidth = page->GetClientSize().GetWidth();
+        if (wxWindow* browse = page->FindWindow(5999))
+        {
+            browseWidth = browse->GetSize().GetWidth();
+            browseBest = browse->GetBestSize().GetWidth();
+        }
+        // Everything of the page lies inside the wizard.
+        inside = m_Wizard->GetScreenRect().Contains(page->FindWindow(5999)->GetScreenRect());
+        xprobe::SaveScreenIfAsked(m_Wizard->GetScreenRect(), "VT_SCREENSHOTS", "wizard-file.png");
+        if (wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(page->FindControl(0)))
+            field->ChangeValue(m_Services.GetPath(PATH_SETTINGS) + "new.ics");
+        m_Wizard->ShowPage(m_Wizard->GetNamePage(), true);
+        xprobe::PumpFor(400);
+        xprobe::SaveScreenIfAsked(m_Wizard->GetScreenRect(), "VT_SCREENSHOTS", "wizard-name.png");
+        m_Wizard->EndModal(wxID_CANCEL);
+    });
+    m_Wizard->RunWizard(m_Wizard->GetTypePage());
+    EXPECT_GE(fieldWidth, pageWidth / 2);
+    EXPECT_GE(browseWidth, browseBest);
+    EXPECT_TRUE(inside);
 }

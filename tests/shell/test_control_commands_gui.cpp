@@ -7,6 +7,8 @@
 #include "Log.h"
 #include "SkinManager.h"
 
+#include <wx/dialog.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/evtloop.h>
@@ -446,15 +448,24 @@ TEST_F(ControlCommands, TheWindowsMenuNumbersWindowsAndBooleanVariables)
     Command(901);
     EXPECT_EQ(m_Model->ReadVariable("Dusk", "Cal", "b"), "false");
     EXPECT_EQ(m_Model->ReadVariable("Dusk", "Cal", "a"), "");
-    // 902 is the first boolean of the third window, an instance.
+    // 902 is the first boolean of the third window, an instance; its skin
+    // declares it with "0", so the toggle writes "1".
     Command(902);
-    EXPECT_EQ(m_Model->ReadVariable("Dusk", "List.2", "show_week_numbers"), "true");
+    EXPECT_EQ(m_Model->ReadVariable("Dusk", "List.2", "show_week_numbers"), "1");
+    // "1" is on: it shows checked and the next toggle turns it off.
+    std::unique_ptr<CContextMenu> again(m_Control->CreateWindowsMenu());
+    wxMenu* list2 = Submenu(again.get(), "List.2");
+    ASSERT_NE(list2, nullptr);
+    EXPECT_TRUE(list2->IsChecked(902));
+    again.reset();
+    Command(902);
+    EXPECT_EQ(m_Model->ReadVariable("Dusk", "List.2", "show_week_numbers"), "0");
     Pump();
-    EXPECT_EQ(m_Application.m_Refreshes, (std::vector<bool>{true, true}));
+    EXPECT_EQ(m_Application.m_Refreshes, (std::vector<bool>{true, true, true}));
     // A number beyond the variables only refreshes.
     Command(950);
     Pump();
-    EXPECT_EQ(m_Application.m_Refreshes.size(), 3u);
+    EXPECT_EQ(m_Application.m_Refreshes.size(), 4u);
 }
 
 TEST_F(ControlCommands, WindowSettingsGoThroughTheDialogs)
@@ -464,6 +475,31 @@ TEST_F(ControlCommands, WindowSettingsGoThroughTheDialogs)
     Command(ID_WINDOW_SETTINGS_FIRST + 1); // no such window
     Command(ID_TODAY_SETTINGS);             // no Today window
     EXPECT_EQ(m_Dialogs.m_Calls, std::vector<wxString>{"settings Dusk - Cal Dusk Cal 0x1f"});
+}
+
+TEST_F(ControlCommands, ConfirmedWindowSettingsWaitForAnOpenOptionsDialog)
+{
+    wxCommandEvent confirmed(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_UPDATE_SKIN_SETTINGS);
+    wxDialog settings(nullptr, wxID_ANY, "S - W");
+    confirmed.SetEventObject(&settings);
+    // Without an options dialog the refresh follows at once.
+    m_Control->OnUpdateSkinSettings(confirmed);
+    Pump();
+    EXPECT_EQ(m_Application.m_Refreshes.size(), 1u);
+
+    // An open options dialog is not closed under the user: the settings
+    // are stored, the refresh waits until it has gone, and runs once.
+    wxDialog* options = new wxDialog(nullptr, wxID_ANY, "Options", wxDefaultPosition, wxDefaultSize,
+                                     wxDEFAULT_DIALOG_STYLE, "Options");
+    m_Control->OnUpdateSkinSettings(confirmed);
+    m_Control->OnUpdateSkinSettings(confirmed);
+    Pump();
+    EXPECT_EQ(m_Application.m_Refreshes.size(), 1u);
+    EXPECT_EQ(std::count(m_Dialogs.m_Calls.begin(), m_Dialogs.m_Calls.end(), "store"), 3);
+    options->Destroy();
+    wxTheApp->ProcessIdle(); // the deferred deletion
+    Pump();
+    EXPECT_EQ(m_Application.m_Refreshes.size(), 2u);
 }
 
 TEST_F(ControlCommands, DialogsEditorsAndHelpAreAskedFor)

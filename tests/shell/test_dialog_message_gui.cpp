@@ -3,9 +3,12 @@
 // the answer hook that lets no test wait for a click.
 #include "MessageBoxFixture.h"
 #include "Vantorelle.h"
+#include "XServerProbe.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/frame.h>
 #include <wx/config.h>
 #include <wx/fs_arc.h>
@@ -304,4 +307,52 @@ TEST_F(MessageBoxTest, TextsAreShownAsWritten)
     box->AddMessage(wxICON_WARNING, "Tom & Jerry", "Salt & pepper");
     EXPECT_EQ(box->GetMessageTitle(0), "Tom & Jerry");
     EXPECT_EQ(box->GetMessageText(0), "Salt & pepper");
+}
+
+TEST_F(MessageBoxTest, ChooserShowsAtLeastFourRows)
+{
+    // The chooser of Copy to, Move to and Import: four calendars are all
+    // in view at once, without scrolling.
+    const wxArrayString calendars(4, std::vector<wxString>{"Home", "Work", "Family", "Holidays"}.data());
+    wxListBox* list = nullptr;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (wxDialog* dialog = dynamic_cast<wxDialog*>(window))
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+    });
+    guard.StartOnce(5000);
+    int top = wxNOT_FOUND, bottom = -2;
+    wxTheApp->CallAfter([&list, &top, &bottom]() {
+        for (wxWindow* window : wxTopLevelWindows)
+            for (wxWindow* child : window->GetChildren())
+                if ((list = dynamic_cast<wxListBox*>(child)) != nullptr)
+                {
+                    xprobe::PumpFor(300);
+                    // Where the toolkit has each row: the fourth row ends
+                    // inside the list.
+                    const int height = list->GetClientSize().GetHeight();
+                    top = list->HitTest(wxPoint(10, 2));
+                    int second = -1, fourth = -1;
+                    for (int y = 0; y < height; ++y)
+                    {
+                        const int row = list->HitTest(wxPoint(10, y));
+                        if (row == 1 && second < 0)
+                            second = y;
+                        if (row == 3 && fourth < 0)
+                            fourth = y;
+                    }
+                    // The fourth row's room below its top, less its height.
+                    bottom = second > 0 && fourth > 0 ? height - fourth - second : -1;
+                    xprobe::SaveScreenIfAsked(window->GetScreenRect(), "VT_SCREENSHOTS", "calendar-chooser.png");
+                    if (wxDialog* dialog = dynamic_cast<wxDialog*>(window))
+                        dialog->EndModal(wxID_OK);
+                    return;
+                }
+    });
+    EXPECT_EQ(CDialogMessage::ToolkitSingleChoice(nullptr, "Select the calendar:", "Copy to", calendars, 0), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(top, 0);
+    EXPECT_GE(bottom, 0) << "the fourth row is cut off";
 }

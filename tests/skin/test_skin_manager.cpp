@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -274,20 +276,35 @@ TEST_F(SkinManager, CacheKeepsOtherSkinsAndRefusesNamesThatWouldLeaveTheirGroup)
     EXPECT_FALSE(file.HasGroup("/Blue/Variables"));
 }
 
-TEST_F(SkinManager, DeleteSkinRemovesItsFile)
+TEST_F(SkinManager, DeleteSkinRemovesTheUsersSkinFolderAndNothingOutsideIt)
 {
-    ASSERT_TRUE(
-        WriteSkinFolder(m_Settings + "Dusk", {{"skin.xml", SkinXml("<window id=\"A\"/>")}, {"a.png", "x"}}));
+    // Outside the skins folders: a file that a link in the skin points at.
+    const wxString outside = m_Services.GetPath(PATH_SETTINGS) + "outside/";
+    ASSERT_TRUE(wxFileName::Mkdir(outside, 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteFile(outside + "keep.txt", "mine"));
+    ASSERT_TRUE(WriteSkinFolder(m_Settings + "Dusk", {{"skin.xml", SkinXml("<window id=\"A\"/>")},
+                                                      {"a.png", "x"},
+                                                      {"images/b.png", "y"}}));
+    ASSERT_EQ(symlink(static_cast<const char*>(outside.fn_str()),
+                      static_cast<const char*>((m_Settings + "Dusk/linked").fn_str())),
+              0);
     ASSERT_TRUE(WriteSkinPackage(m_Settings + "Blue.vtskin", {{"skin.xml", SkinXml("<window id=\"A\"/>")}}));
+    // A skin of the program's folder loses only its description.
+    ASSERT_TRUE(
+        WriteSkinFolder(m_Program + "Shipped", {{"skin.xml", SkinXml("<window id=\"A\"/>")}, {"a.png", "x"}}));
     ASSERT_TRUE(m_Manager.RescanSkins());
     EXPECT_TRUE(m_Manager.DeleteSkin("Blue"));
     EXPECT_FALSE(wxFileExists(m_Settings + "Blue.vtskin"));
     EXPECT_TRUE(m_Manager.DeleteSkin("Dusk"));
-    EXPECT_FALSE(wxFileExists(m_Settings + "Dusk/skin.xml"));
-    EXPECT_TRUE(wxFileExists(m_Settings + "Dusk/a.png"));
+    EXPECT_FALSE(wxDirExists(m_Settings + "Dusk"));
+    EXPECT_TRUE(wxDirExists(m_Settings));
+    EXPECT_TRUE(wxFileExists(outside + "keep.txt")) << "a link is removed, not followed";
+    EXPECT_TRUE(m_Manager.DeleteSkin("Shipped"));
+    EXPECT_FALSE(wxFileExists(m_Program + "Shipped/skin.xml"));
+    EXPECT_TRUE(wxFileExists(m_Program + "Shipped/a.png"));
     EXPECT_FALSE(m_Manager.DeleteSkin("Nope"));
     EXPECT_FALSE(m_Manager.DeleteSkin("Blue")) << "already gone";
-    EXPECT_EQ(m_Manager.m_Names.size(), 2u) << "the lists wait for the next scan";
+    EXPECT_EQ(m_Manager.m_Names.size(), 3u) << "the lists wait for the next scan";
     CapturedLog log;
     EXPECT_FALSE(m_Manager.RescanSkins());
 }
