@@ -586,8 +586,18 @@ protected:
     bool CheckOutsideChanges(icalcomponent*& theirs, std::set<std::string>& parts);
 
     // Keeps the fields of a read-only item, or of one from a read-only
-    // calendar, from being edited.
+    // calendar, from being edited. The calendar box of an item that is
+    // only in read-only calendars stays: it names where a copy goes.
     void LockFields();
+    // Gives the fields back to the user (the editor now edits a writable
+    // copy); UpdateControls then applies the calendars' rules again.
+    void UnlockFields();
+    // The item itself cannot be saved, deleted or changed.
+    bool IsLocked() const { return m_ItemReadOnly || m_FromReadOnlyCalendar; }
+    // While Save As New builds the copy: the UID of the item copied.
+    wxString m_CopyOf;
+    // The stored item (else the editor's own copy of it) as a new item.
+    icalcomponent* CopyOfItem(const wxString& uid) const;
 
     // Alarms: the rows, and the item's VALARMs that no row shows (beyond
     // the fifth, or whose rows the chosen calendars did not take), owned.

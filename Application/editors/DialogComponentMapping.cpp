@@ -9,6 +9,7 @@
 #include "CoreServices.h"
 #include "EditorServices.h"
 #include "EditorWidgets.h"
+#include "OccurrenceChange.h"
 #include "TimeConverter.h"
 
 #include <wx/bmpcbox.h>
@@ -111,7 +112,14 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     m_ExceptionsWritten = false;
     m_WrittenReference.reset();
     m_WrittenExceptions.clear();
-    if (m_Uid.empty())
+    // Save As New starts from the whole item (rule, exceptions, alarms,
+    // participants, other programs' properties) under a new UID.
+    const bool copy = m_Uid.empty() && !m_CopyOf.empty();
+    if (copy)
+        component = CopyOfItem(m_CopyOf);
+    if (component)
+        m_Uid = CUtil::GetGUID(component);
+    else if (m_Uid.empty())
         m_Uid = CUtil::CreateGUID();
     else if (CCalendarManager* store = EditorStore())
     {
@@ -152,7 +160,7 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
             CUtil::SetProperty(component, text.m_Kind, FieldText(text.m_Field));
 
     int sequence = 0;
-    if (!fresh && CUtil::GetProperty(component, ICAL_SEQUENCE_PROPERTY, sequence))
+    if (!fresh && !copy && CUtil::GetProperty(component, ICAL_SEQUENCE_PROPERTY, sequence))
     {
         sequence++;
         CUtil::SetProperty(component, ICAL_SEQUENCE_PROPERTY, &sequence);
@@ -193,6 +201,16 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
         CUtil::SetProperty(component, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
     CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     return component;
+}
+
+icalcomponent* CDialogComponent::CopyOfItem(const wxString& uid) const
+{
+    CCalendarManager* store = EditorStore();
+    CalendarComponent* stored = store ? store->GetComponent(uid) : nullptr;
+    if (stored && stored->m_Component)
+        return COccurrenceChange::NewItemFrom(stored->m_Component);
+    // Gone from the store meanwhile: the item as the editor knew it.
+    return m_Base && uid == CUtil::GetGUID(m_Base) ? COccurrenceChange::NewItemFrom(m_Base) : nullptr;
 }
 
 CDialogComponent::CItemCopy::CItemCopy(const CalendarComponent* item)

@@ -490,26 +490,41 @@ TEST_F(EventEditor, AReadOnlyEventIsShownLockedAndNeverWritten)
         const char* calendar;
         const char* info;
         bool calendarShown;
+        // A calendar for a copy can be chosen.
+        bool pickable;
     } cases[] = {
-        {"fixed", "Home", "The event is read-only and the modifications cannot be saved.", true},
-        {"shared", "Shared", "The event is from a read-only calendar.", false},
+        {"fixed", "Home", "The event is read-only and the modifications cannot be saved.", true, false},
+        {"shared", "Shared", "The event is from a read-only calendar.", false, true},
     };
     for (const auto& c : cases)
     {
         const std::string original = File(c.calendar);
+        const std::string home = File("Home");
         CDialogComponent* editor = Open(c.uid);
         ASSERT_NE(editor, nullptr) << c.uid;
         EXPECT_EQ(Narrow(editor->GetInfoText()), c.info);
         EXPECT_FALSE(Field<wxTextCtrl>(editor, C::ID_SUMMARY)->IsEditable()) << c.uid;
         EXPECT_FALSE(editor->GetField(C::ID_START_DATE)->IsEnabled()) << c.uid;
-        EXPECT_FALSE(editor->GetField(C::ID_CALENDAR)->IsEnabled()) << c.uid;
+        EXPECT_EQ(editor->GetField(C::ID_CALENDAR)->IsEnabled(), c.pickable) << c.uid;
         EXPECT_EQ(!editor->GetSelectedCalendars().empty(), c.calendarShown) << c.uid;
+        if (c.pickable)
+        {
+            // A writable calendar chosen is where a copy would go: the item
+            // itself is still not saved there.
+            wxComboBox* calendar = Field<wxComboBox>(editor, C::ID_CALENDAR);
+            Select(calendar, calendar->FindString("Home", true));
+            EXPECT_EQ(editor->GetSelectedCalendars(), "Home");
+            EXPECT_TRUE(MenuEnabled(editor, C::ID_MENU_SAVE_AS_NEW));
+            EXPECT_EQ(editor->GetChangeFlags(), 0);
+        }
         EXPECT_FALSE(Field<wxButton>(editor, C::ID_OK)->IsEnabled()) << c.uid;
         EXPECT_FALSE(Field<wxButton>(editor, C::ID_DELETE)->IsEnabled()) << c.uid;
         EXPECT_FALSE(MenuEnabled(editor, C::ID_MENU_SAVE)) << c.uid;
         Menu(editor, C::ID_MENU_CLOSE_ACCEPT);
+        Menu(editor, C::ID_MENU_SAVE);
         Pump([] { return false; }, 300);
         EXPECT_EQ(File(c.calendar), original) << c.uid;
+        EXPECT_EQ(File("Home"), c.calendar == std::string("Home") ? original : home) << c.uid;
         editor->Destroy();
     }
 }
@@ -969,8 +984,8 @@ TEST_F(EditorPictures, TheEditorOfANewAndOfAnExistingEventIsDrawn)
 
 // An event of a read-only calendar is shown, not edited: the calendar box
 // never names another calendar (a writable one the item is not in). A
-// read-only item names its own calendar; an item that could be copied
-// elsewhere names none until the user picks one.
+// read-only item names its own calendar, locked; an item that could be
+// copied elsewhere names none until the user picks one (for Save As New).
 TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
 {
     std::string readOnly = ForeignEvent();
@@ -981,7 +996,8 @@ TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
     {
         const char* uid;
         const char* shown;
-    } cases[] = {{"foreign-1@example.org", ""}, {"locked-1@example.org", "Shared"}};
+        bool pickable;
+    } cases[] = {{"foreign-1@example.org", "", true}, {"locked-1@example.org", "Shared", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.uid);
@@ -992,7 +1008,8 @@ TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
         ASSERT_NE(calendar, nullptr);
         EXPECT_EQ(calendar->GetValue(), c.shown);
         EXPECT_EQ(editor->GetSelectedCalendars(), c.shown);
-        EXPECT_FALSE(calendar->IsEnabled());
+        EXPECT_EQ(calendar->IsEnabled(), c.pickable);
+        EXPECT_FALSE(MenuEnabled(editor, C::ID_MENU_SAVE));
         editor->Destroy();
         Pump([] { return false; }, 50);
     }
