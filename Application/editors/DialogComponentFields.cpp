@@ -487,13 +487,11 @@ void CDialogComponent::FillCategories(wxStaticText*, wxBitmapComboBox*& box)
 {
     CreateCategoryBitmaps();
     const CStringMap categories = CCategoryManager::GetAllCategories();
+    // The entries are the names as they are: a combo box's list shows its
+    // texts without mnemonics, and the chosen entry is the text written.
     wxArrayString names;
     for (CStringMap::const_iterator it = categories.begin(); it != categories.end(); ++it)
-    {
-        wxString name = it->first;
-        name.Replace("&", "&&");
-        names.Add(name);
-    }
+        names.Add(it->first);
     names.Sort();
 
     if (box && box->GetContainingSizer())

@@ -765,6 +765,46 @@ TEST_F(EventEditor, SensitivityCategoriesAndTheSequenceAreWrittenAsTheUserSetThe
     EXPECT_EQ(File("Home").find("CLASS"), std::string::npos);
 }
 
+// A category with "&" is listed and written as it is named: the list's
+// entry is the category, never a text doubled for a mnemonic.
+TEST_F(EventEditor, ACategoryWithAnAmpersandIsListedAndWrittenAsItIs)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:lab\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Lab\r\nCATEGORIES:R&D\r\nEND:VEVENT\r\n"}},
+            "DefaultCategories=R&D;Work\n");
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day, true);
+    ASSERT_NE(editor, nullptr);
+    wxBitmapComboBox* box = Field<wxBitmapComboBox>(editor, C::ID_CATEGORY);
+    ASSERT_NE(box, nullptr);
+    const int entry = box->FindString("R&D", true);
+    ASSERT_NE(entry, wxNOT_FOUND);
+    EXPECT_EQ(box->FindString("R&&D", true), wxNOT_FOUND);
+    // Chosen from the list as the user does (the box's own selection, then
+    // its event).
+    box->SetSelection(entry);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+    chosen.SetEventObject(box);
+    chosen.SetInt(entry);
+    box->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(Narrow(editor->GetSelectedCategories()), "R&D");
+    Type(editor, C::ID_SUMMARY, "Review");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "CATEGORIES");
+    std::string uid;
+    for (const std::string& fact : facts)
+        if (fact.find("|SUMMARY|Review|") != std::string::npos)
+            uid = fact.substr(0, fact.find('|'));
+    EXPECT_EQ(FactsOf(facts, uid, "CATEGORIES"), std::vector<std::string>{"R&D|"}) << ::testing::PrintToString(facts);
+
+    // A stored item's category is the list's entry.
+    editor = Open("lab");
+    ASSERT_NE(editor, nullptr);
+    box = Field<wxBitmapComboBox>(editor, C::ID_CATEGORY);
+    EXPECT_EQ(box->GetSelection(), box->FindString("R&D", true));
+    EXPECT_EQ(Narrow(editor->GetSelectedCategories()), "R&D");
+}
+
 TEST_F(EventEditor, ChangingOnlyTheCategoryIsAskedAboutOnClosing)
 {
     Install({{"Home", "BEGIN:VEVENT\r\nUID:tag\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
