@@ -594,6 +594,9 @@ protected:
     void UnlockFields();
     // The item itself cannot be saved, deleted or changed.
     bool IsLocked() const { return m_ItemReadOnly || m_FromReadOnlyCalendar; }
+    // A text property set to what the user typed, with the parameters of
+    // the one it replaces (LANGUAGE) but no ALTREP; removed when empty.
+    static void SetChangedText(icalcomponent* component, icalproperty_kind kind, const wxString& text);
     // While Save As New builds the copy: the UID of the item copied.
     wxString m_CopyOf;
     // The stored item (else the editor's own copy of it) as a new item.

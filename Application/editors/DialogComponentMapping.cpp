@@ -104,6 +104,29 @@ void CDialogComponent::RememberShown()
     m_ExceptionsTouched = false;
 }
 
+void CDialogComponent::SetChangedText(icalcomponent* component, icalproperty_kind kind, const wxString& text)
+{
+    // The value changed, not its language or other parameters; an
+    // alternative representation (ALTREP) points at the old text's and
+    // goes with it.
+    std::vector<icalparameter*> kept;
+    if (icalproperty* old = text.empty() ? nullptr : icalcomponent_get_first_property(component, kind))
+        for (icalparameter* parameter = icalproperty_get_first_parameter(old, ICAL_ANY_PARAMETER); parameter;
+             parameter = icalproperty_get_next_parameter(old, ICAL_ANY_PARAMETER))
+            if (icalparameter_isa(parameter) != ICAL_ALTREP_PARAMETER &&
+                icalparameter_isa(parameter) != ICAL_VALUE_PARAMETER)
+                kept.push_back(icalparameter_new_clone(parameter));
+    CUtil::SetProperty(component, kind, text);
+    icalproperty* written = icalcomponent_get_first_property(component, kind);
+    for (icalparameter* parameter : kept)
+    {
+        if (written)
+            icalproperty_add_parameter(written, parameter);
+        else
+            icalparameter_free(parameter);
+    }
+}
+
 icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone* zone)
 {
     icalcomponent* component = nullptr;
@@ -157,7 +180,7 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     };
     for (const auto& text : texts)
         if (text.m_Field && (all || TextChanged(text.m_Field, text.m_Shown)))
-            CUtil::SetProperty(component, text.m_Kind, FieldText(text.m_Field));
+            SetChangedText(component, text.m_Kind, FieldText(text.m_Field));
 
     int sequence = 0;
     if (!fresh && !copy && CUtil::GetProperty(component, ICAL_SEQUENCE_PROPERTY, sequence))

@@ -184,7 +184,8 @@ TEST_F(EventEditor, ChangingOnlyTheSummaryOfAForeignEventChangesOnlyThatAndTheSt
 
     const std::vector<std::string> after = ItemLines(File("Work"), "foreign-1@example.org");
     EXPECT_EQ(SortedDiff(before, after), c_SummaryAndStamps) << ::testing::PrintToString(LineDiff(before, after));
-    EXPECT_NE(std::find(after.begin(), after.end(), "SUMMARY:Planning\\, second round"), after.end())
+    // The new text keeps the language of the one it replaced.
+    EXPECT_NE(std::find(after.begin(), after.end(), "SUMMARY;LANGUAGE=en:Planning\\, second round"), after.end())
         << ::testing::PrintToString(after);
     // The file's own zone stays, and the time in it.
     const std::vector<std::string> facts = IcsFacts(m_Paths["Work"]);
@@ -803,6 +804,48 @@ TEST_F(EventEditor, ACategoryWithAnAmpersandIsListedAndWrittenAsItIs)
     box = Field<wxBitmapComboBox>(editor, C::ID_CATEGORY);
     EXPECT_EQ(box->GetSelection(), box->FindString("R&D", true));
     EXPECT_EQ(Narrow(editor->GetSelectedCategories()), "R&D");
+}
+
+// A changed summary, location or description keeps the language of the
+// text it replaces; an alternative representation (ALTREP) of the old
+// text goes with it. What was not changed keeps both.
+TEST_F(EventEditor, AChangedTextKeepsItsLanguageAndDropsTheOldAlternative)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:talk\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY;LANGUAGE=de;ALTREP=\"cid:summary@example.org\":Vortrag\r\n"
+                      "LOCATION;LANGUAGE=de;ALTREP=\"http://example.org/saal\":Saal 2\r\n"
+                      "DESCRIPTION;LANGUAGE=de;ALTREP=\"cid:text@example.org\":Mit Fragen\r\n"
+                      "END:VEVENT\r\n"}});
+    const struct
+    {
+        int field;
+        const char* name;
+        const char* typed;
+    } cases[] = {
+        {C::ID_SUMMARY, "SUMMARY", "Vortrag (neu)"},
+        {C::ID_LOCATION, "LOCATION", "Saal 3"},
+        {C::ID_DESCRIPTION, "DESCRIPTION", "Ohne Fragen"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before =
+            IcsFacts(m_Paths["Home"], "'SUMMARY;PARAMS' 'LOCATION;PARAMS' 'DESCRIPTION;PARAMS' LOCATION DESCRIPTION");
+        CDialogComponent* editor = Open("talk");
+        ASSERT_NE(editor, nullptr);
+        Type(editor, c.field, c.typed);
+        ASSERT_TRUE(SaveAndWait(editor, "Home"));
+        const std::vector<std::string> after =
+            IcsFacts(m_Paths["Home"], "'SUMMARY;PARAMS' 'LOCATION;PARAMS' 'DESCRIPTION;PARAMS' LOCATION DESCRIPTION");
+        EXPECT_EQ(FactsOf(after, "talk", c.name), std::vector<std::string>{std::string(c.typed) + "|"});
+        EXPECT_EQ(FactsOf(after, "talk", std::string(c.name) + ";PARAMS"), std::vector<std::string>{"LANGUAGE=de|"})
+            << ::testing::PrintToString(after);
+        for (const char* other : {"SUMMARY", "LOCATION", "DESCRIPTION"})
+            if (std::string(other) != c.name)
+                EXPECT_EQ(FactsOf(after, "talk", std::string(other) + ";PARAMS"),
+                          FactsOf(before, "talk", std::string(other) + ";PARAMS"))
+                    << other;
+    }
 }
 
 TEST_F(EventEditor, ChangingOnlyTheCategoryIsAskedAboutOnClosing)
