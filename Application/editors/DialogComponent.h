@@ -662,6 +662,9 @@ protected:
 
     // Writes the attachment where it changed (all: in any case).
     void CreateAttachment(icalcomponent* component, bool all);
+    // Rows that cannot stay (the chosen calendars take fewer alarms, a task
+    // without a due date) go; the alarms they showed are kept.
+    void DropAlarmRows(bool keepOne);
 
 private:
     // The steps of InitializeControls that make controls in code.
@@ -674,8 +677,6 @@ private:
     void SelectInitialCalendar();
     void CreateAttachmentLink();
     void BindDateTyping();
-    // Rows the chosen calendars cannot take go; their alarms are kept.
-    void DropAlarmRows(bool keepOne);
     void UpdateAlarmControls(int flags, bool ignoreAlarms, bool google);
     icalproperty* RecurrenceReference(icalcomponent* component) const;
     RecurrenceRules::Anchor AnchorOf(icalcomponent* component, const wxDateTime& anchor, bool allDay) const;

@@ -444,6 +444,54 @@ TEST_F(TodoEditor, AppliedTemplatesAskFirstAfterAnEdit)
     EXPECT_TRUE(Ticked(editor, C::ID_TODO_DUE));
 }
 
+// A task's alarms fire relative to its due date: without one no row can
+// be added (the command says why), and unticking the due date takes the
+// rows away; a stored task keeps the alarms it had.
+TEST_F(TodoEditor, AlarmRowsNeedADueDate)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:dated\r\nDTSTAMP:20260101T000000Z\r\nDUE:20260312T160000Z\r\n"
+                      "SUMMARY:Dated\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Dated\r\n"
+                      "TRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VTODO\r\n"}});
+    CDialogComponent* editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(Ticked(editor, C::ID_TODO_DUE));
+    EXPECT_FALSE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled());
+    // The command (Ctrl+N sends it too) adds nothing and says why.
+    m_Services.m_Messages.clear();
+    Press(editor, C::ID_ADD_ALARM);
+    EXPECT_TRUE(editor->GetAlarmRows().empty());
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Unable to add new alarm!");
+    EXPECT_EQ(m_Services.m_Messages[0].m_Message,
+              "The due date needs to be specified for the task before it can have alarms.");
+
+    Tick(editor, C::ID_TODO_DUE, true);
+    EXPECT_TRUE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled());
+    Press(editor, C::ID_ADD_ALARM);
+    EXPECT_EQ(editor->GetAlarmRows().size(), 1u);
+    Tick(editor, C::ID_TODO_DUE, false);
+    EXPECT_TRUE(editor->GetAlarmRows().empty());
+    EXPECT_FALSE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled());
+    Type(editor, C::ID_SUMMARY, "Undated");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+    const std::string uid = NewUid(facts, {"dated"});
+    ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, uid, "DUE").empty());
+    EXPECT_TRUE(FactsOf(facts, uid, "VALARM").empty()) << ::testing::PrintToString(facts);
+
+    // A stored task whose due date is taken away keeps its alarm.
+    editor = Open("dated");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAlarmRows().size(), 1u);
+    Tick(editor, C::ID_TODO_DUE, false);
+    EXPECT_TRUE(editor->GetAlarmRows().empty());
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    facts = IcsFacts(m_Paths["Home"], "VALARM");
+    EXPECT_TRUE(FactsOf(facts, "dated", "DUE").empty());
+    EXPECT_EQ(FactsOf(facts, "dated", "VALARM"), std::vector<std::string>{"DISPLAY -PT30M|"});
+}
+
 // ---- pictures ----
 
 bool ShowOnScreen(wxTopLevelWindow* window)
