@@ -599,6 +599,9 @@ protected:
     static void SetChangedText(icalcomponent* component, icalproperty_kind kind, const wxString& text);
     // While Save As New builds the copy: the UID of the item copied.
     wxString m_CopyOf;
+    // A template replaced the alarm rows since the item was read or saved:
+    // the rows are what the item's alarms become.
+    bool m_AlarmsFromTemplate = false;
     // The stored item (else the editor's own copy of it) as a new item.
     icalcomponent* CopyOfItem(const wxString& uid) const;
 

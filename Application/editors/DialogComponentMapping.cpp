@@ -100,6 +100,7 @@ void CDialogComponent::RememberShown()
         m_StoredReference = std::move(m_WrittenReference);
     m_RuleWritten = false;
     m_ExceptionsWritten = false;
+    m_AlarmsFromTemplate = false;
     m_RecurrenceTouched = false;
     m_ExceptionsTouched = false;
 }
