@@ -586,8 +586,24 @@ protected:
     bool CheckOutsideChanges(icalcomponent*& theirs, std::set<std::string>& parts);
 
     // Keeps the fields of a read-only item, or of one from a read-only
-    // calendar, from being edited.
+    // calendar, from being edited. The calendar box of an item that is
+    // only in read-only calendars stays: it names where a copy goes.
     void LockFields();
+    // Gives the fields back to the user (the editor now edits a writable
+    // copy); UpdateControls then applies the calendars' rules again.
+    void UnlockFields();
+    // The item itself cannot be saved, deleted or changed.
+    bool IsLocked() const { return m_ItemReadOnly || m_FromReadOnlyCalendar; }
+    // A text property set to what the user typed, with the parameters of
+    // the one it replaces (LANGUAGE) but no ALTREP; removed when empty.
+    static void SetChangedText(icalcomponent* component, icalproperty_kind kind, const wxString& text);
+    // While Save As New builds the copy: the UID of the item copied.
+    wxString m_CopyOf;
+    // A template replaced the alarm rows since the item was read or saved:
+    // the rows are what the item's alarms become.
+    bool m_AlarmsFromTemplate = false;
+    // The stored item (else the editor's own copy of it) as a new item.
+    icalcomponent* CopyOfItem(const wxString& uid) const;
 
     // Alarms: the rows, and the item's VALARMs that no row shows (beyond
     // the fifth, or whose rows the chosen calendars did not take), owned.
@@ -649,6 +665,9 @@ protected:
 
     // Writes the attachment where it changed (all: in any case).
     void CreateAttachment(icalcomponent* component, bool all);
+    // Rows that cannot stay (the chosen calendars take fewer alarms, a task
+    // without a due date) go; the alarms they showed are kept.
+    void DropAlarmRows(bool keepOne);
 
 private:
     // The steps of InitializeControls that make controls in code.
@@ -661,8 +680,6 @@ private:
     void SelectInitialCalendar();
     void CreateAttachmentLink();
     void BindDateTyping();
-    // Rows the chosen calendars cannot take go; their alarms are kept.
-    void DropAlarmRows(bool keepOne);
     void UpdateAlarmControls(int flags, bool ignoreAlarms, bool google);
     icalproperty* RecurrenceReference(icalcomponent* component) const;
     RecurrenceRules::Anchor AnchorOf(icalcomponent* component, const wxDateTime& anchor, bool allDay) const;

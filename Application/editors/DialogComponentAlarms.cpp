@@ -308,7 +308,7 @@ void CDialogComponent::CreateAlarm(icalcomponent* item, icaltimezone* zone)
     const bool reset = (m_Changes & (CHANGE_ALARMS | CHANGE_TIME)) != 0;
     // Alarms the user did not change stay exactly as they were, the ones
     // the rows do not show too.
-    if (m_Loaded && !m_FreshComponent && !(m_Changes & CHANGE_ALARMS))
+    if (m_Loaded && !m_FreshComponent && !(m_Changes & CHANGE_ALARMS) && !m_AlarmsFromTemplate)
     {
         if (reset)
             ResetAlarmAcknowledgement(item, zone);

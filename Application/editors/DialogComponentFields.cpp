@@ -343,7 +343,10 @@ void CDialogComponent::UpdateControlsHandler(wxCommandEvent&)
 
 void CDialogComponent::OnCalendarChanged(wxCommandEvent&)
 {
-    m_Changes |= CHANGE_CALENDAR;
+    // For an item that cannot be saved the box only names where a copy
+    // goes: nothing to ask about when the editor closes.
+    if (!IsLocked())
+        m_Changes |= CHANGE_CALENDAR;
     UpdateControls();
 }
 
@@ -484,13 +487,11 @@ void CDialogComponent::FillCategories(wxStaticText*, wxBitmapComboBox*& box)
 {
     CreateCategoryBitmaps();
     const CStringMap categories = CCategoryManager::GetAllCategories();
+    // The entries are the names as they are: a combo box's list shows its
+    // texts without mnemonics, and the chosen entry is the text written.
     wxArrayString names;
     for (CStringMap::const_iterator it = categories.begin(); it != categories.end(); ++it)
-    {
-        wxString name = it->first;
-        name.Replace("&", "&&");
-        names.Add(name);
-    }
+        names.Add(it->first);
     names.Sort();
 
     if (box && box->GetContainingSizer())
@@ -660,17 +661,47 @@ void CDialogComponent::LockFields()
          {static_cast<wxWindow*>(m_Sensitivity), static_cast<wxWindow*>(m_StartDate),
           static_cast<wxWindow*>(m_StartTime), static_cast<wxWindow*>(m_EndDate), static_cast<wxWindow*>(m_EndTime),
           static_cast<wxWindow*>(m_AllDay), static_cast<wxWindow*>(m_Busy), static_cast<wxWindow*>(m_Link),
-          static_cast<wxWindow*>(m_Category), static_cast<wxWindow*>(m_Calendar),
-          static_cast<wxWindow*>(m_TodoStart), static_cast<wxWindow*>(m_TodoDue),
+          static_cast<wxWindow*>(m_Category), static_cast<wxWindow*>(m_TodoStart), static_cast<wxWindow*>(m_TodoDue),
           static_cast<wxWindow*>(m_ShowInCalendar), static_cast<wxWindow*>(m_Status),
           static_cast<wxWindow*>(m_Priority), static_cast<wxWindow*>(m_Progress),
           static_cast<wxWindow*>(m_AddAlarm), static_cast<wxWindow*>(m_RemoveAttachment)})
         if (field)
             field->Disable();
+    // The item's own calendar is shown as it is; an item that is only in
+    // read-only calendars may still be copied into a writable one.
+    if (m_Calendar)
+        m_Calendar->Enable(!m_ItemReadOnly);
     for (AlarmControl* row : m_Alarms)
         for (wxWindow* control : {static_cast<wxWindow*>(row->m_RemoveButton), static_cast<wxWindow*>(row->m_Amount),
                                   static_cast<wxWindow*>(row->m_Unit), static_cast<wxWindow*>(row->m_SoundButton),
                                   static_cast<wxWindow*>(row->m_Type)})
             if (control)
                 control->Disable();
+}
+
+void CDialogComponent::UnlockFields()
+{
+    for (wxWindow* field : {static_cast<wxWindow*>(m_Summary), static_cast<wxWindow*>(m_Location),
+                            static_cast<wxWindow*>(m_Url), static_cast<wxWindow*>(m_Description)})
+        if (wxTextEntry* entry = dynamic_cast<wxTextEntry*>(field))
+            entry->SetEditable(true);
+    for (wxWindow* field :
+         {static_cast<wxWindow*>(m_Sensitivity), static_cast<wxWindow*>(m_StartDate),
+          static_cast<wxWindow*>(m_StartTime), static_cast<wxWindow*>(m_EndDate), static_cast<wxWindow*>(m_EndTime),
+          static_cast<wxWindow*>(m_AllDay), static_cast<wxWindow*>(m_Busy), static_cast<wxWindow*>(m_Link),
+          static_cast<wxWindow*>(m_Category), static_cast<wxWindow*>(m_Calendar),
+          static_cast<wxWindow*>(m_TodoStart), static_cast<wxWindow*>(m_TodoDue),
+          static_cast<wxWindow*>(m_ShowInCalendar), static_cast<wxWindow*>(m_Status),
+          static_cast<wxWindow*>(m_Priority), static_cast<wxWindow*>(m_Progress),
+          static_cast<wxWindow*>(m_AddAlarm), static_cast<wxWindow*>(m_RemoveAttachment)})
+        if (field)
+            field->Enable();
+    for (AlarmControl* row : m_Alarms)
+    {
+        for (wxWindow* control : {static_cast<wxWindow*>(row->m_RemoveButton), static_cast<wxWindow*>(row->m_Type)})
+            if (control)
+                control->Enable();
+        if (row->m_Type)
+            EnableAlarmControls(row->m_Type, true);
+    }
 }

@@ -9,6 +9,7 @@
 #include "CoreServices.h"
 #include "EditorServices.h"
 #include "EditorWidgets.h"
+#include "OccurrenceChange.h"
 #include "TimeConverter.h"
 
 #include <wx/bmpcbox.h>
@@ -99,8 +100,32 @@ void CDialogComponent::RememberShown()
         m_StoredReference = std::move(m_WrittenReference);
     m_RuleWritten = false;
     m_ExceptionsWritten = false;
+    m_AlarmsFromTemplate = false;
     m_RecurrenceTouched = false;
     m_ExceptionsTouched = false;
+}
+
+void CDialogComponent::SetChangedText(icalcomponent* component, icalproperty_kind kind, const wxString& text)
+{
+    // The value changed, not its language or other parameters; an
+    // alternative representation (ALTREP) points at the old text's and
+    // goes with it.
+    std::vector<icalparameter*> kept;
+    if (icalproperty* old = text.empty() ? nullptr : icalcomponent_get_first_property(component, kind))
+        for (icalparameter* parameter = icalproperty_get_first_parameter(old, ICAL_ANY_PARAMETER); parameter;
+             parameter = icalproperty_get_next_parameter(old, ICAL_ANY_PARAMETER))
+            if (icalparameter_isa(parameter) != ICAL_ALTREP_PARAMETER &&
+                icalparameter_isa(parameter) != ICAL_VALUE_PARAMETER)
+                kept.push_back(icalparameter_new_clone(parameter));
+    CUtil::SetProperty(component, kind, text);
+    icalproperty* written = icalcomponent_get_first_property(component, kind);
+    for (icalparameter* parameter : kept)
+    {
+        if (written)
+            icalproperty_add_parameter(written, parameter);
+        else
+            icalparameter_free(parameter);
+    }
 }
 
 icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone* zone)
@@ -111,7 +136,14 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     m_ExceptionsWritten = false;
     m_WrittenReference.reset();
     m_WrittenExceptions.clear();
-    if (m_Uid.empty())
+    // Save As New starts from the whole item (rule, exceptions, alarms,
+    // participants, other programs' properties) under a new UID.
+    const bool copy = m_Uid.empty() && !m_CopyOf.empty();
+    if (copy)
+        component = CopyOfItem(m_CopyOf);
+    if (component)
+        m_Uid = CUtil::GetGUID(component);
+    else if (m_Uid.empty())
         m_Uid = CUtil::CreateGUID();
     else if (CCalendarManager* store = EditorStore())
     {
@@ -149,10 +181,10 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     };
     for (const auto& text : texts)
         if (text.m_Field && (all || TextChanged(text.m_Field, text.m_Shown)))
-            CUtil::SetProperty(component, text.m_Kind, FieldText(text.m_Field));
+            SetChangedText(component, text.m_Kind, FieldText(text.m_Field));
 
     int sequence = 0;
-    if (!fresh && CUtil::GetProperty(component, ICAL_SEQUENCE_PROPERTY, sequence))
+    if (!fresh && !copy && CUtil::GetProperty(component, ICAL_SEQUENCE_PROPERTY, sequence))
     {
         sequence++;
         CUtil::SetProperty(component, ICAL_SEQUENCE_PROPERTY, &sequence);
@@ -193,6 +225,16 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
         CUtil::SetProperty(component, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
     CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     return component;
+}
+
+icalcomponent* CDialogComponent::CopyOfItem(const wxString& uid) const
+{
+    CCalendarManager* store = EditorStore();
+    CalendarComponent* stored = store ? store->GetComponent(uid) : nullptr;
+    if (stored && stored->m_Component)
+        return COccurrenceChange::NewItemFrom(stored->m_Component);
+    // Gone from the store meanwhile: the item as the editor knew it.
+    return m_Base && uid == CUtil::GetGUID(m_Base) ? COccurrenceChange::NewItemFrom(m_Base) : nullptr;
 }
 
 CDialogComponent::CItemCopy::CItemCopy(const CalendarComponent* item)

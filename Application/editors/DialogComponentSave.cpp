@@ -46,7 +46,7 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
 {
     // A read-only item, or one that ends before it starts, is not saved,
     // however the command came.
-    if (!CommitTypedDates() || m_ItemReadOnly || m_EndBeforeStart || m_WriteWait.IsWaiting())
+    if (!CommitTypedDates() || IsLocked() || m_EndBeforeStart || m_WriteWait.IsWaiting())
     {
         EnableMenuItems();
         return;
@@ -166,7 +166,7 @@ void CDialogComponent::OnSave(wxCommandEvent&)
 
 void CDialogComponent::SaveItem(wxCommandEvent& event)
 {
-    if (!CommitTypedDates() || (m_ItemReadOnly && !m_Uid.empty()) || m_EndBeforeStart)
+    if (!CommitTypedDates() || (IsLocked() && !m_Uid.empty()) || m_EndBeforeStart)
     {
         m_WriteRefused = true;
         return;
@@ -284,8 +284,34 @@ void CDialogComponent::OnSaveMenu(wxCommandEvent& event)
 
 void CDialogComponent::OnSaveAsNew(wxCommandEvent& event)
 {
+    if (GetSelectedCalendars().empty() || m_EndBeforeStart || m_WriteWait.IsWaiting())
+    {
+        EnableMenuItems();
+        return;
+    }
+    const wxString original = m_Uid;
+    m_CopyOf = original;
     m_Uid.clear();
+    m_WriteRefused = false;
     OnSave(event);
+    m_CopyOf.clear();
+    CCalendarManager* store = EditorStore();
+    const bool stored = !m_Uid.empty() && m_Uid != original && store && store->GetComponent(m_Uid);
+    if (!stored)
+    {
+        // Nothing was copied: the editor stays on the item it showed.
+        m_Uid = original;
+        EnableMenuItems();
+        return;
+    }
+    // The editor now edits the copy, which sits in the calendars chosen;
+    // a copy of an item of a read-only calendar can be changed.
+    if (m_FromReadOnlyCalendar && !m_ItemReadOnly)
+    {
+        m_FromReadOnlyCalendar = false;
+        UnlockFields();
+        UpdateControls();
+    }
     EnableMenuItems();
 }
 
@@ -312,7 +338,7 @@ int CDialogComponent::SaveChanges()
 {
     if (m_Changes == 0)
         return 5104;
-    CSaveQuestion question(this, !GetSelectedCalendars().empty() && !m_ItemReadOnly && !m_EndBeforeStart);
+    CSaveQuestion question(this, !GetSelectedCalendars().empty() && !IsLocked() && !m_EndBeforeStart);
     return question.Ask();
 }
 
@@ -555,7 +581,7 @@ void CDialogComponent::SetEventWritten(bool success, const wxString& calendar, c
 void CDialogComponent::EnableMenuItems()
 {
     const EditorRules::CommandStates states = EditorRules::GetCommandStates(
-        !GetSelectedCalendars().empty(), m_ItemReadOnly, m_EndBeforeStart, m_Saving, m_DeleteAllowed);
+        !GetSelectedCalendars().empty(), IsLocked(), m_EndBeforeStart, m_Saving, m_DeleteAllowed);
     // While the editor waits for its write, nothing is saved or deleted
     // again.
     const bool waiting = m_WriteWait.IsWaiting();

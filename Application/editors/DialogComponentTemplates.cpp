@@ -231,6 +231,14 @@ ComponentTemplate* CDialogComponent::CreateTemplate(const wxString& name)
     record->RepeatEnd = m_EndAfter && m_EndAfter->GetValue() ? 1 : (m_EndBy && m_EndBy->GetValue() ? 2 : 0);
     record->RepeatTimes = m_Count ? m_Count->GetValue() : 1;
     record->DatesLinked = m_DatesLinked;
+    for (const AlarmControl* row : m_Alarms)
+    {
+        record->AlarmTime.Add(row->m_Amount ? row->m_Amount->GetValue() : 0);
+        record->AlarmChoise.Add(row->m_Unit ? std::max(0, row->m_Unit->GetSelection()) : 0);
+        record->AlarmMethod.Add(row->m_Type ? std::max(0, row->m_Type->GetSelection()) : 0);
+        record->AlarmFile.Add(row->m_SoundFile);
+        record->AlarmNoSound.Add(row->m_Silent ? 1 : 0);
+    }
     return record;
 }
 
@@ -288,4 +296,20 @@ void CDialogComponent::SetFromTemplate(const ComponentTemplate* record)
     m_DatesLinked = record->DatesLinked;
     m_Start = GetStart();
     m_End = GetEnd(false);
+
+    // The template's alarms replace the rows. They are added once the
+    // fields above (the calendars, a task's due date) say how many rows
+    // the item can have.
+    RemoveAllAlarms(false);
+    m_AlarmsFromTemplate = true;
+    UpdateControls();
+    const size_t count = record->AlarmTime.size();
+    if (count > 0 && record->AlarmChoise.size() == count && record->AlarmFile.size() == count)
+        for (size_t i = 0; i < count; i++)
+        {
+            const int type = i < record->AlarmMethod.size() ? record->AlarmMethod[i] : 0;
+            const bool silent = i < record->AlarmNoSound.size() && record->AlarmNoSound[i] != 0;
+            CreateNewAlarm(record->AlarmTime[i], record->AlarmChoise[i], static_cast<eAlarmType>(type),
+                           record->AlarmFile[i], silent);
+        }
 }

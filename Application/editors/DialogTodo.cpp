@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "ComponentTemplate.h"
 #include "Config.h"
+#include "CoreServices.h"
 #include "EditorServices.h"
 #include "Log.h"
 #include "TaskFields.h"
@@ -380,6 +381,16 @@ void CDialogTodo::UpdateControls()
 
     CDialogComponent::UpdateControls();
 
+    // Alarms fire relative to the due date: without one there are no rows
+    // to show or add (the stored alarms stay, see CreateComponent).
+    if (!dueDefined)
+    {
+        if (!m_Alarms.empty())
+            DropAlarmRows(false);
+        if (m_AddAlarm)
+            m_AddAlarm->Disable();
+    }
+
     if (restricted(0x100))
         ShowInfoText(_("The selected calendar does not support recurrence."), true, false);
     else if (dueDefined)
@@ -525,6 +536,28 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
         CUtil::SetProperty(component, ICAL_RELATEDTO_PROPERTY, m_ParentUid);
     CUtil::DumpEvent(component);
     return component;
+}
+
+void CDialogTodo::CreateNewAlarm(int amount, int unit, eAlarmType type, const wxString& sound, bool silent)
+{
+    if (IsTicked(m_TodoDue))
+    {
+        CDialogComponent::CreateNewAlarm(amount, unit, type, sound, silent);
+        return;
+    }
+    if (m_ReadingAlarms)
+        return;
+    if (ICoreServices* services = GetCoreServices())
+        services->ShowChoice(nullptr, wxICON_INFORMATION, _("Unable to add new alarm!"),
+                             _("The due date needs to be specified for the task before it can have alarms."),
+                             {{5100, _("&OK")}});
+}
+
+void CDialogTodo::ParseAlarm(icalcomponent* item)
+{
+    m_ReadingAlarms = true;
+    CDialogComponent::ParseAlarm(item);
+    m_ReadingAlarms = false;
 }
 
 void CDialogTodo::OnDueChanged(wxCommandEvent&)

@@ -35,6 +35,10 @@ public:
     void OnSave(wxCommandEvent& event) override;
     void SetFromTemplate(const ComponentTemplate* record) override;
     ComponentTemplate* CreateTemplate(const wxString& name) override;
+    // A task's alarms are relative to its due date: without one no row is
+    // added, and the user is told why.
+    void CreateNewAlarm(int amount, int unit, eAlarmType type, const wxString& sound, bool silent) override;
+    void ParseAlarm(icalcomponent* item) override;
 
     wxString GetParentUid() const { return m_ParentUid; }
 
@@ -70,6 +74,9 @@ private:
     wxString m_ParentUid;
     // The stored task has alarms.
     bool m_HasAlarms = false;
+    // The stored alarms are being read into rows: those of a task without
+    // a due date are kept without rows (the information row says so).
+    bool m_ReadingAlarms = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -40,6 +40,24 @@ icalcomponent* COccurrenceChange::DetachOccurrence(icalcomponent* series)
     return copy;
 }
 
+icalcomponent* COccurrenceChange::NewItemFrom(icalcomponent* item)
+{
+    icalcomponent* copy = CCalendarManager::CloneForCalendar(item);
+    if (!copy)
+        return nullptr;
+    CUtil::SetProperty(copy, ICAL_UID_PROPERTY, CUtil::CreateGUID());
+    for (const char* name : c_SyncProperties)
+        CUtil::RemoveXProperty(copy, name);
+    // An occurrence of another series stands on its own as a copy.
+    CUtil::RemoveProperty(copy, ICAL_RECURRENCEID_PROPERTY);
+    const wxDateTime now = CClock::Now();
+    CUtil::SetProperty(copy, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
+    CUtil::SetProperty(copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
+    if (icalcomponent_get_first_property(copy, ICAL_CREATED_PROPERTY))
+        CUtil::SetProperty(copy, ICAL_CREATED_PROPERTY, &now, false, nullptr);
+    return copy;
+}
+
 icaltimetype COccurrenceChange::TimeLike(icalproperty* reference, const wxDateTime& local, bool allDay)
 {
     if (allDay)

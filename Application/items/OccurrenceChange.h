@@ -22,6 +22,12 @@ public:
     // its own: a new UID, no RRULE, RDATE or EXDATE, none of the online
     // calendars' synchronisation properties. The caller owns it.
     static icalcomponent* DetachOccurrence(icalcomponent* series);
+    // The whole item as a new one: a new UID and new stamps (DTSTAMP,
+    // LAST-MODIFIED, CREATED where it had one), neither RECURRENCE-ID nor
+    // the online calendars' synchronisation properties; rule, exceptions,
+    // alarms, participants and other programs' properties stay. The caller
+    // owns it.
+    static icalcomponent* NewItemFrom(icalcomponent* item);
     // Adds to the series an EXDATE for the occurrence that starts at the
     // local time given.
     static void AddExceptionDate(icalcomponent* series, const wxDateTime& occurrenceStart);

@@ -184,7 +184,8 @@ TEST_F(EventEditor, ChangingOnlyTheSummaryOfAForeignEventChangesOnlyThatAndTheSt
 
     const std::vector<std::string> after = ItemLines(File("Work"), "foreign-1@example.org");
     EXPECT_EQ(SortedDiff(before, after), c_SummaryAndStamps) << ::testing::PrintToString(LineDiff(before, after));
-    EXPECT_NE(std::find(after.begin(), after.end(), "SUMMARY:Planning\\, second round"), after.end())
+    // The new text keeps the language of the one it replaced.
+    EXPECT_NE(std::find(after.begin(), after.end(), "SUMMARY;LANGUAGE=en:Planning\\, second round"), after.end())
         << ::testing::PrintToString(after);
     // The file's own zone stays, and the time in it.
     const std::vector<std::string> facts = IcsFacts(m_Paths["Work"]);
@@ -490,26 +491,41 @@ TEST_F(EventEditor, AReadOnlyEventIsShownLockedAndNeverWritten)
         const char* calendar;
         const char* info;
         bool calendarShown;
+        // A calendar for a copy can be chosen.
+        bool pickable;
     } cases[] = {
-        {"fixed", "Home", "The event is read-only and the modifications cannot be saved.", true},
-        {"shared", "Shared", "The event is from a read-only calendar.", false},
+        {"fixed", "Home", "The event is read-only and the modifications cannot be saved.", true, false},
+        {"shared", "Shared", "The event is from a read-only calendar.", false, true},
     };
     for (const auto& c : cases)
     {
         const std::string original = File(c.calendar);
+        const std::string home = File("Home");
         CDialogComponent* editor = Open(c.uid);
         ASSERT_NE(editor, nullptr) << c.uid;
         EXPECT_EQ(Narrow(editor->GetInfoText()), c.info);
         EXPECT_FALSE(Field<wxTextCtrl>(editor, C::ID_SUMMARY)->IsEditable()) << c.uid;
         EXPECT_FALSE(editor->GetField(C::ID_START_DATE)->IsEnabled()) << c.uid;
-        EXPECT_FALSE(editor->GetField(C::ID_CALENDAR)->IsEnabled()) << c.uid;
+        EXPECT_EQ(editor->GetField(C::ID_CALENDAR)->IsEnabled(), c.pickable) << c.uid;
         EXPECT_EQ(!editor->GetSelectedCalendars().empty(), c.calendarShown) << c.uid;
+        if (c.pickable)
+        {
+            // A writable calendar chosen is where a copy would go: the item
+            // itself is still not saved there.
+            wxComboBox* calendar = Field<wxComboBox>(editor, C::ID_CALENDAR);
+            Select(calendar, calendar->FindString("Home", true));
+            EXPECT_EQ(editor->GetSelectedCalendars(), "Home");
+            EXPECT_TRUE(MenuEnabled(editor, C::ID_MENU_SAVE_AS_NEW));
+            EXPECT_EQ(editor->GetChangeFlags(), 0);
+        }
         EXPECT_FALSE(Field<wxButton>(editor, C::ID_OK)->IsEnabled()) << c.uid;
         EXPECT_FALSE(Field<wxButton>(editor, C::ID_DELETE)->IsEnabled()) << c.uid;
         EXPECT_FALSE(MenuEnabled(editor, C::ID_MENU_SAVE)) << c.uid;
         Menu(editor, C::ID_MENU_CLOSE_ACCEPT);
+        Menu(editor, C::ID_MENU_SAVE);
         Pump([] { return false; }, 300);
         EXPECT_EQ(File(c.calendar), original) << c.uid;
+        EXPECT_EQ(File("Home"), c.calendar == std::string("Home") ? original : home) << c.uid;
         editor->Destroy();
     }
 }
@@ -750,6 +766,88 @@ TEST_F(EventEditor, SensitivityCategoriesAndTheSequenceAreWrittenAsTheUserSetThe
     EXPECT_EQ(File("Home").find("CLASS"), std::string::npos);
 }
 
+// A category with "&" is listed and written as it is named: the list's
+// entry is the category, never a text doubled for a mnemonic.
+TEST_F(EventEditor, ACategoryWithAnAmpersandIsListedAndWrittenAsItIs)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:lab\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Lab\r\nCATEGORIES:R&D\r\nEND:VEVENT\r\n"}},
+            "DefaultCategories=R&D;Work\n");
+    const wxDateTime day = Local(2026, 3, 12);
+    CDialogComponent* editor = Open(wxString(), &day, true);
+    ASSERT_NE(editor, nullptr);
+    wxBitmapComboBox* box = Field<wxBitmapComboBox>(editor, C::ID_CATEGORY);
+    ASSERT_NE(box, nullptr);
+    const int entry = box->FindString("R&D", true);
+    ASSERT_NE(entry, wxNOT_FOUND);
+    EXPECT_EQ(box->FindString("R&&D", true), wxNOT_FOUND);
+    // Chosen from the list as the user does (the box's own selection, then
+    // its event).
+    box->SetSelection(entry);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+    chosen.SetEventObject(box);
+    chosen.SetInt(entry);
+    box->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(Narrow(editor->GetSelectedCategories()), "R&D");
+    Type(editor, C::ID_SUMMARY, "Review");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "CATEGORIES");
+    std::string uid;
+    for (const std::string& fact : facts)
+        if (fact.find("|SUMMARY|Review|") != std::string::npos)
+            uid = fact.substr(0, fact.find('|'));
+    EXPECT_EQ(FactsOf(facts, uid, "CATEGORIES"), std::vector<std::string>{"R&D|"}) << ::testing::PrintToString(facts);
+
+    // A stored item's category is the list's entry.
+    editor = Open("lab");
+    ASSERT_NE(editor, nullptr);
+    box = Field<wxBitmapComboBox>(editor, C::ID_CATEGORY);
+    EXPECT_EQ(box->GetSelection(), box->FindString("R&D", true));
+    EXPECT_EQ(Narrow(editor->GetSelectedCategories()), "R&D");
+}
+
+// A changed summary, location or description keeps the language of the
+// text it replaces; an alternative representation (ALTREP) of the old
+// text goes with it. What was not changed keeps both.
+TEST_F(EventEditor, AChangedTextKeepsItsLanguageAndDropsTheOldAlternative)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:talk\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY;LANGUAGE=de;ALTREP=\"cid:summary@example.org\":Vortrag\r\n"
+                      "LOCATION;LANGUAGE=de;ALTREP=\"http://example.org/saal\":Saal 2\r\n"
+                      "DESCRIPTION;LANGUAGE=de;ALTREP=\"cid:text@example.org\":Mit Fragen\r\n"
+                      "END:VEVENT\r\n"}});
+    const struct
+    {
+        int field;
+        const char* name;
+        const char* typed;
+    } cases[] = {
+        {C::ID_SUMMARY, "SUMMARY", "Vortrag (neu)"},
+        {C::ID_LOCATION, "LOCATION", "Saal 3"},
+        {C::ID_DESCRIPTION, "DESCRIPTION", "Ohne Fragen"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before =
+            IcsFacts(m_Paths["Home"], "'SUMMARY;PARAMS' 'LOCATION;PARAMS' 'DESCRIPTION;PARAMS' LOCATION DESCRIPTION");
+        CDialogComponent* editor = Open("talk");
+        ASSERT_NE(editor, nullptr);
+        Type(editor, c.field, c.typed);
+        ASSERT_TRUE(SaveAndWait(editor, "Home"));
+        const std::vector<std::string> after =
+            IcsFacts(m_Paths["Home"], "'SUMMARY;PARAMS' 'LOCATION;PARAMS' 'DESCRIPTION;PARAMS' LOCATION DESCRIPTION");
+        EXPECT_EQ(FactsOf(after, "talk", c.name), std::vector<std::string>{std::string(c.typed) + "|"});
+        EXPECT_EQ(FactsOf(after, "talk", std::string(c.name) + ";PARAMS"), std::vector<std::string>{"LANGUAGE=de|"})
+            << ::testing::PrintToString(after);
+        for (const char* other : {"SUMMARY", "LOCATION", "DESCRIPTION"})
+            if (std::string(other) != c.name)
+                EXPECT_EQ(FactsOf(after, "talk", std::string(other) + ";PARAMS"),
+                          FactsOf(before, "talk", std::string(other) + ";PARAMS"))
+                    << other;
+    }
+}
+
 TEST_F(EventEditor, ChangingOnlyTheCategoryIsAskedAboutOnClosing)
 {
     Install({{"Home", "BEGIN:VEVENT\r\nUID:tag\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
@@ -969,8 +1067,8 @@ TEST_F(EditorPictures, TheEditorOfANewAndOfAnExistingEventIsDrawn)
 
 // An event of a read-only calendar is shown, not edited: the calendar box
 // never names another calendar (a writable one the item is not in). A
-// read-only item names its own calendar; an item that could be copied
-// elsewhere names none until the user picks one.
+// read-only item names its own calendar, locked; an item that could be
+// copied elsewhere names none until the user picks one (for Save As New).
 TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
 {
     std::string readOnly = ForeignEvent();
@@ -981,7 +1079,8 @@ TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
     {
         const char* uid;
         const char* shown;
-    } cases[] = {{"foreign-1@example.org", ""}, {"locked-1@example.org", "Shared"}};
+        bool pickable;
+    } cases[] = {{"foreign-1@example.org", "", true}, {"locked-1@example.org", "Shared", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.uid);
@@ -992,7 +1091,8 @@ TEST_F(EventEditor, AnEventOfAReadOnlyCalendarNamesNoOtherCalendar)
         ASSERT_NE(calendar, nullptr);
         EXPECT_EQ(calendar->GetValue(), c.shown);
         EXPECT_EQ(editor->GetSelectedCalendars(), c.shown);
-        EXPECT_FALSE(calendar->IsEnabled());
+        EXPECT_EQ(calendar->IsEnabled(), c.pickable);
+        EXPECT_FALSE(MenuEnabled(editor, C::ID_MENU_SAVE));
         editor->Destroy();
         Pump([] { return false; }, 50);
     }

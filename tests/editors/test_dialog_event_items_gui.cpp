@@ -614,3 +614,119 @@ TEST_F(ItemPages, AnInlineAttachmentIsLabelledByItsMediaType)
         ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); }));
     }
 }
+
+namespace
+{
+// A Google series the user was invited to: participants, its organiser,
+// properties of its own, alarms the rows show and one they cannot, two
+// exceptions, a revision number and the stamps of its last change.
+const std::string c_Invited =
+    "BEGIN:VEVENT\r\n"
+    "DTSTART;TZID=Europe/Berlin:20260312T083000\r\n"
+    "DTEND;TZID=Europe/Berlin:20260312T091500\r\n"
+    "RRULE:FREQ=WEEKLY;UNTIL=20260528T063000Z;BYDAY=TH\r\n"
+    "EXDATE;TZID=Europe/Berlin:20260326T083000\r\n"
+    "EXDATE;TZID=Europe/Berlin:20260416T083000\r\n"
+    "DTSTAMP:20260301T120000Z\r\n"
+    "UID:7hq2c9v1k3m5@google.com\r\n"
+    "CREATED:20260220T091500Z\r\n"
+    "LAST-MODIFIED:20260221T101500Z\r\n"
+    "SEQUENCE:3\r\n"
+    "ORGANIZER;CN=Olga Lead:mailto:olga@example.org\r\n"
+    "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;CN=Anna:mailto:anna@example.org\r\n"
+    "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=OPT-PARTICIPANT;PARTSTAT=NEEDS-ACTION;RSVP=TRUE;CN=Ben:mailto:ben@example.org\r\n"
+    "SUMMARY:Stand-up\r\n"
+    "LOCATION:Room 4.12\r\n"
+    "STATUS:CONFIRMED\r\n"
+    "TRANSP:OPAQUE\r\n"
+    "X-GOOGLE-CONFERENCE:https://meet.example.org/abc-defg-hij\r\n"
+    "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Stand-up\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"
+    "BEGIN:VALARM\r\nACTION:EMAIL\r\nSUMMARY:Stand-up\r\nDESCRIPTION:Stand-up\r\n"
+    "ATTENDEE:mailto:anna@example.org\r\nTRIGGER;RELATED=END:PT5M\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\n";
+const std::string c_InvitedUid = "7hq2c9v1k3m5@google.com";
+
+// Only the identity and the stamps of a copy differ from its original.
+const std::vector<std::string> c_IdentityAndStamps = {"+CREATED", "+DTSTAMP", "+LAST-MODIFIED", "+UID",
+                                                       "-CREATED", "-DTSTAMP", "-LAST-MODIFIED", "-UID"};
+
+int EntryOf(CDialogComponent* editor, const wxString& calendar)
+{
+    wxComboBox* box = dynamic_cast<wxComboBox*>(editor->GetField(C::ID_CALENDAR));
+    return box ? box->FindString(calendar, true) : wxNOT_FOUND;
+}
+} // namespace
+
+// Save As New into another calendar writes the whole item, with its rule,
+// exceptions, alarms, participants and other programs' properties, under
+// a new UID with new stamps; the original stays as it was, and the editor
+// goes on with the copy. From the event's own (writable) calendar, and
+// from a read-only one: that item stays locked (nothing but the copy can
+// be saved), and the copy can then be edited.
+class SaveAsNew : public ItemPages
+{
+protected:
+    void CopyIntoHome(bool readOnly)
+    {
+        Install({{"Work", c_Invited}, {"Home", ""}}, "",
+                readOnly ? std::vector<std::string>{"Work"} : std::vector<std::string>{});
+        const std::string work = File("Work");
+        const std::string home = File("Home");
+        const std::vector<std::string> original = ItemLines(work, c_InvitedUid);
+        ASSERT_FALSE(original.empty());
+        const std::vector<std::string> factsBefore = SeriesFacts(m_Paths["Work"], c_InvitedUid, 12, "Europe/Berlin");
+        ASSERT_EQ(Only(factsBefore, "OCC").size(), 10u) << ::testing::PrintToString(factsBefore);
+
+        CDialogComponent* editor = Open(wxString::FromUTF8(c_InvitedUid.c_str()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->IsFromReadOnlyCalendar(), readOnly);
+        wxComboBox* calendar = Field<wxComboBox>(editor, C::ID_CALENDAR);
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_TRUE(calendar->IsEnabled());
+        ASSERT_NE(EntryOf(editor, "Home"), wxNOT_FOUND);
+        Select(calendar, EntryOf(editor, "Home"));
+        EXPECT_EQ(editor->GetSelectedCalendars(), "Home");
+        EXPECT_TRUE(MenuEnabled(editor, C::ID_MENU_SAVE_AS_NEW));
+        // The item itself stays where it is, as it is.
+        EXPECT_EQ(MenuEnabled(editor, C::ID_MENU_SAVE), !readOnly);
+        EXPECT_EQ(editor->GetField(C::ID_OK)->IsEnabled(), !readOnly);
+
+        Menu(editor, C::ID_MENU_SAVE_AS_NEW);
+        ASSERT_TRUE(FileChanged("Home", home));
+        const std::string copy = Narrow(editor->GetComponentUid());
+        EXPECT_NE(copy, c_InvitedUid);
+        EXPECT_EQ(File("Work"), work);
+        const std::vector<std::string> copied = ItemLines(File("Home"), copy);
+        ASSERT_FALSE(copied.empty()) << File("Home");
+        std::vector<std::string> names = DiffNames(LineDiff(original, copied));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c_IdentityAndStamps) << ::testing::PrintToString(LineDiff(original, copied));
+        EXPECT_EQ(Alarms(copied), Alarms(original));
+        // The stamps are the time of the copy.
+        EXPECT_EQ(Named(copied, "DTSTAMP"), std::vector<std::string>{"DTSTAMP:20260310T090500Z"});
+        EXPECT_EQ(Named(copied, "CREATED"), std::vector<std::string>{"CREATED:20260310T090500Z"});
+        // Another program expands the copy to the original's occurrences.
+        EXPECT_EQ(SeriesFacts(m_Paths["Home"], copy, 12, "Europe/Berlin"), factsBefore);
+
+        // Later saves change the copy, which can be edited.
+        EXPECT_FALSE(editor->IsFromReadOnlyCalendar());
+        ASSERT_TRUE(Field<wxTextCtrl>(editor, C::ID_SUMMARY)->IsEditable());
+        const std::string withCopy = File("Home");
+        Type(editor, C::ID_SUMMARY, "Stand-up (copy)");
+        Menu(editor, C::ID_MENU_SAVE);
+        ASSERT_TRUE(FileChanged("Home", withCopy));
+        EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), copy, "SUMMARY"), std::vector<std::string>{"Stand-up (copy)|"});
+        EXPECT_EQ(File("Work"), work);
+    }
+};
+
+TEST_F(SaveAsNew, AnEventOfAWritableCalendarIsCopiedWhole)
+{
+    CopyIntoHome(false);
+}
+
+TEST_F(SaveAsNew, AnEventOfAReadOnlyCalendarIsCopiedWholeIntoAWritableOne)
+{
+    CopyIntoHome(true);
+}

@@ -444,6 +444,126 @@ TEST_F(TodoEditor, AppliedTemplatesAskFirstAfterAnEdit)
     EXPECT_TRUE(Ticked(editor, C::ID_TODO_DUE));
 }
 
+// A task's alarms fire relative to its due date: without one no row can
+// be added (the command says why), and unticking the due date takes the
+// rows away; a stored task keeps the alarms it had.
+TEST_F(TodoEditor, AlarmRowsNeedADueDate)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:dated\r\nDTSTAMP:20260101T000000Z\r\nDUE:20260312T160000Z\r\n"
+                      "SUMMARY:Dated\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Dated\r\n"
+                      "TRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VTODO\r\n"}});
+    CDialogComponent* editor = Open(wxString());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(Ticked(editor, C::ID_TODO_DUE));
+    EXPECT_FALSE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled());
+    // The command (Ctrl+N sends it too) adds nothing and says why.
+    m_Services.m_Messages.clear();
+    Press(editor, C::ID_ADD_ALARM);
+    EXPECT_TRUE(editor->GetAlarmRows().empty());
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Services.m_Messages[0].m_Title, "Unable to add new alarm!");
+    EXPECT_EQ(m_Services.m_Messages[0].m_Message,
+              "The due date needs to be specified for the task before it can have alarms.");
+
+    Tick(editor, C::ID_TODO_DUE, true);
+    EXPECT_TRUE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled());
+    Press(editor, C::ID_ADD_ALARM);
+    EXPECT_EQ(editor->GetAlarmRows().size(), 1u);
+    Tick(editor, C::ID_TODO_DUE, false);
+    EXPECT_TRUE(editor->GetAlarmRows().empty());
+    EXPECT_FALSE(editor->GetField(C::ID_ADD_ALARM)->IsEnabled());
+    Type(editor, C::ID_SUMMARY, "Undated");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+    const std::string uid = NewUid(facts, {"dated"});
+    ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, uid, "DUE").empty());
+    EXPECT_TRUE(FactsOf(facts, uid, "VALARM").empty()) << ::testing::PrintToString(facts);
+
+    // A stored task whose due date is taken away keeps its alarm.
+    editor = Open("dated");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAlarmRows().size(), 1u);
+    Tick(editor, C::ID_TODO_DUE, false);
+    EXPECT_TRUE(editor->GetAlarmRows().empty());
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    facts = IcsFacts(m_Paths["Home"], "VALARM");
+    EXPECT_TRUE(FactsOf(facts, "dated", "DUE").empty());
+    EXPECT_EQ(FactsOf(facts, "dated", "VALARM"), std::vector<std::string>{"DISPLAY -PT30M|"});
+}
+
+// Save as template keeps the alarm rows, and applying the template makes
+// them again: on a new task (with its due date) and in the event editor;
+// the saved items have those alarms.
+TEST_F(TodoEditor, TemplatesKeepTheirAlarms)
+{
+    Install({{"Home", ""}});
+    CDialogMessage::SetTextAnswerHook(
+        [&](const wxString&, const wxString&, wxString& value)
+        {
+            value = m_TextAnswer;
+            return true;
+        });
+    const struct
+    {
+        const char* name;
+        bool task;
+    } cases[] = {{"task", true}, {"event", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxDateTime day = Local(2026, 3, 12);
+        CDialogComponent* editor =
+            c.task ? Open(wxString())
+                   : dynamic_cast<CDialogComponent*>(m_Control->OpenEventDialog(wxString(), &day, true, wxString()));
+        ASSERT_NE(editor, nullptr);
+        if (c.task)
+            Tick(editor, C::ID_TODO_DUE, true);
+        Press(editor, C::ID_ADD_ALARM);
+        Press(editor, C::ID_ADD_ALARM);
+        ASSERT_EQ(editor->GetAlarmRows().size(), 2u);
+        Spin(editor->GetAlarmRows()[1]->m_Amount, 2);
+        Select(editor->GetAlarmRows()[1]->m_Unit, 1);
+        m_TextAnswer = "Reminded";
+        Menu(editor, C::ID_MENU_SAVE_TEMPLATE);
+        const ComponentTemplate* stored =
+            (c.task ? m_Model->m_TodoTemplates : m_Model->m_EventTemplates)["reminded"];
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->AlarmTime.size(), 2u);
+        ASSERT_EQ(stored->AlarmChoise.size(), 2u);
+        ASSERT_EQ(stored->AlarmFile.size(), 2u);
+        EXPECT_EQ(stored->AlarmTime[0], 15);
+        EXPECT_EQ(stored->AlarmChoise[0], 0);
+        EXPECT_EQ(stored->AlarmTime[1], 2);
+        EXPECT_EQ(stored->AlarmChoise[1], 1);
+        editor->Destroy();
+        Pump([] { return false; }, 50);
+
+        // A new item with the template: its alarm rows, written.
+        editor = c.task ? Open(wxString())
+                        : dynamic_cast<CDialogComponent*>(
+                              m_Control->OpenEventDialog(wxString(), &day, true, wxString()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->GetAlarmRows().empty());
+        Menu(editor, C::c_FirstTemplateId);
+        ASSERT_EQ(editor->GetAlarmRows().size(), 2u);
+        EXPECT_EQ(editor->GetAlarmRows()[1]->m_Amount->GetValue(), 2);
+        EXPECT_EQ(editor->GetAlarmRows()[1]->m_Unit->GetSelection(), 1);
+        Type(editor, C::ID_SUMMARY, std::string("With alarms ") + c.name);
+        ASSERT_TRUE(SaveAndWait(editor, "Home"));
+        const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+        std::string uid;
+        for (const std::string& fact : facts)
+            if (fact.find("|SUMMARY|With alarms " + std::string(c.name) + "|") != std::string::npos)
+                uid = fact.substr(0, fact.find('|'));
+        ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
+        EXPECT_EQ(FactsOf(facts, uid, "VALARM"), (std::vector<std::string>{"AUDIO -PT15M|", "AUDIO -PT2H|"}));
+        if (c.task)
+            EXPECT_EQ(FactsOf(facts, uid, "DUE").size(), 1u);
+    }
+    CDialogMessage::SetTextAnswerHook(nullptr);
+}
+
 // ---- pictures ----
 
 bool ShowOnScreen(wxTopLevelWindow* window)

@@ -10,7 +10,10 @@ the properties the shell tests check, as "UID|NAME|value|TZID":
 
 Exceptions (RECURRENCE-ID) are printed under "UID+RECURRENCE-ID". Names
 given after the file are printed as well; the name VALARM prints each alarm
-of an item, in order, as "UID|VALARM|ACTION TRIGGER|".
+of an item, in order, as "UID|VALARM|ACTION TRIGGER|". CATEGORIES prints
+each category of each property. A name followed by ";PARAMS" (quoted for
+the shell) prints the parameters of each such property as
+"UID|NAME;PARAMS|KEY=value,KEY=value|" (sorted by key).
 """
 import datetime
 import sys
@@ -46,12 +49,21 @@ def main():
             uid += "+RECURRENCE-ID"
         print("%s|%s|%s|" % (uid, "KIND", component.name))
         for name in NAMES + tuple(name for name in sys.argv[2:] if name not in NAMES):
+            if name.endswith(";PARAMS"):
+                value = component.get(name[:-len(";PARAMS")])
+                for entry in (value if isinstance(value, list) else [value]) if value is not None else []:
+                    params = ",".join("%s=%s" % (key, entry.params[key]) for key in sorted(entry.params))
+                    print("%s|%s|%s|" % (uid, name, params))
+                continue
             value = component.get(name)
             if value is None:
                 continue
             values = value if isinstance(value, list) else [value]
             for entry in values:
-                if name == "EXDATE":
+                if name == "CATEGORIES":
+                    for category in entry.cats:
+                        print("%s|%s|%s|" % (uid, name, str(category)))
+                elif name == "EXDATE":
                     for date in entry.dts:
                         text, tzid = when(date.dt, entry.params)
                         print("%s|%s|%s|%s" % (uid, name, text, tzid))
