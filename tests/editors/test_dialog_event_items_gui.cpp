@@ -506,14 +506,84 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
     EXPECT_TRUE(wxFileExists(copy));
     wxRemoveFile(copy);
 
-    // Removed: both properties go, and the removal alone is no change.
+    // Removed and closed with the window's close button: the user is asked
+    // first, and Cancel keeps the editor with the removal.
     Click(editor->GetField(C::ID_REMOVE_ATTACHMENT));
     EXPECT_TRUE(editor->GetAttachmentFile().GetFullName().empty());
-    EXPECT_EQ(editor->GetChangeFlags(), 0);
+    EXPECT_NE(editor->GetChangeFlags(), 0);
+    m_Answers = {5101};
+    editor->Close();
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].heading, "Do you want to save the changes?");
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    // Saved: both properties go.
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
     const std::vector<std::string> removed = ItemLines(File("Home"), uid);
     EXPECT_TRUE(Named(removed, "ATTACH").empty()) << ::testing::PrintToString(removed);
     EXPECT_TRUE(Named(removed, "X-VANTORELLE-THUMBNAIL").empty());
+}
+
+TEST_F(ItemPages, AnAttachmentWhoseFileIsGoneIsReportedAndAReplacedPictureLeavesNoThumbnail)
+{
+    const wxString gone = m_Services.m_Root.Path() + "gone.pdf";
+    const wxString picture = m_Services.m_Root.Path() + "old.png";
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:gone\r\nDTSTAMP:20260301T090000Z\r\n"
+                      "DTSTART:20260312T130000Z\r\nDTEND:20260312T140000Z\r\nSUMMARY:Trip\r\n"
+                      "ATTACH:" + Narrow(CUtil::MakeFileURI(gone)) + "\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:pictured\r\nDTSTAMP:20260301T090000Z\r\n"
+                      "DTSTART:20260313T130000Z\r\nDTEND:20260313T140000Z\r\nSUMMARY:Beach\r\n"
+                      "ATTACH:" + Narrow(CUtil::MakeFileURI(picture)) + "\r\n"
+                      "X-VANTORELLE-THUMBNAIL:iVBORw0KGgo=\r\nEND:VEVENT\r\n"}});
+
+    // Opening and saving a copy of a file that is no longer there: the user
+    // is told each time, and nothing is started or written.
+    CDialogComponent* editor = Open("gone");
+    ASSERT_NE(editor, nullptr);
+    std::vector<wxArrayString> started;
+    COpener::SetProcessSink([&](const wxArrayString& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    const struct
+    {
+        int choice;
+        const char* warning;
+    } actions[] = {{1, "Failed to read the attachment."}, {2, "Failed to save the attachment."}};
+    const wxString copy = m_Services.m_Root.Path() + "copy.pdf";
+    for (const auto& action : actions)
+    {
+        static int chosen;
+        chosen = action.choice;
+        C::c_PopupHook = [](wxWindow*, wxMenu&) { return chosen; };
+        m_Services.m_FileConfirmed = true;
+        m_Services.m_FilePath = copy;
+        const size_t messages = m_Services.m_Messages.size();
+        Click(editor->GetField(C::ID_ADD_ATTACHMENT));
+        ASSERT_GT(m_Services.m_Messages.size(), messages) << action.warning;
+        EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "warning");
+        EXPECT_EQ(Narrow(m_Services.m_Messages.back().m_Title), "Operation failed.");
+        EXPECT_EQ(Narrow(m_Services.m_Messages.back().m_Message), action.warning);
+    }
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(wxFileExists(copy));
+    EXPECT_EQ(editor->GetChangeFlags(), 0);
+    editor->Destroy();
+    Pump([] { return false; }, 50);
+
+    // A picture replaced by a document: the old picture's thumbnail goes
+    // with it.
+    const wxString document = m_Services.m_Root.Path() + "notes.txt";
+    ASSERT_TRUE(WriteFile(document, "notes"));
+    editor = Open("pictured");
+    ASSERT_NE(editor, nullptr);
+    Click(editor->GetField(C::ID_REMOVE_ATTACHMENT));
+    m_Services.m_FileConfirmed = true;
+    m_Services.m_FilePath = document;
+    Click(editor->GetField(C::ID_ADD_ATTACHMENT));
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> lines = ItemLines(File("Home"), "pictured");
+    EXPECT_EQ(Named(lines, "ATTACH"), std::vector<std::string>{"ATTACH:" + Narrow(CUtil::MakeFileURI(document))});
+    EXPECT_TRUE(Named(lines, "X-VANTORELLE-THUMBNAIL").empty()) << ::testing::PrintToString(lines);
 }
 
 // Shows the editor and waits until the X server shows it and it is drawn.
