@@ -663,6 +663,8 @@ private:
     void BindDateTyping();
     // Rows the chosen calendars cannot take go; their alarms are kept.
     void DropAlarmRows(bool keepOne);
+    // Turns a row into the read-only text of an alarm it cannot show.
+    void ShowFixedAlarm(AlarmControl* row, const wxString& text);
     void UpdateAlarmControls(int flags, bool ignoreAlarms, bool google);
     icalproperty* RecurrenceReference(icalcomponent* component) const;
     RecurrenceRules::Anchor AnchorOf(icalcomponent* component, const wxDateTime& anchor, bool allDay) const;

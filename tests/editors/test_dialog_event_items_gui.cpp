@@ -204,6 +204,64 @@ TEST_F(ItemPages, AForeignSeriesSavedAfterOnlyTheSummaryKeepsItsRulesExceptionsA
     EXPECT_EQ(factsAfter, factsBefore);
 }
 
+TEST_F(ItemPages, AlarmsTheRowsCannotShowAreReadOnlyTextsAndStayAsWritten)
+{
+    Install({{"Work", c_ForeignSeries}});
+    const std::string uid = "series-1@other.example";
+    const std::vector<std::string> before = Alarms(ItemLines(File("Work"), uid));
+    ASSERT_EQ(before.size(), 6u);
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    const CAlarmControlArray& rows = editor->GetAlarmRows();
+    ASSERT_EQ(rows.size(), 5u);
+    // 07:00 UTC is 08:00 in Berlin, the program's local time.
+    const wxDateTime absolute = Local(2026, 3, 12, 8, 0);
+    const std::string texts[] = {
+        "", "At " + Narrow(CUtil::FormatDate(absolute, false)) + " " + Narrow(CUtil::FormatTime(absolute)) + ".",
+        "5 minutes before the event ends.", "", "1000 hours before the event starts."};
+    for (size_t i = 0; i < rows.size(); i++)
+    {
+        AlarmControl* row = rows[i];
+        if (texts[i].empty())
+        {
+            EXPECT_EQ(row->m_Fixed, nullptr) << i;
+            EXPECT_TRUE(row->m_Amount->IsShown()) << i;
+            continue;
+        }
+        ASSERT_NE(row->m_Fixed, nullptr) << i;
+        EXPECT_EQ(Narrow(row->m_Fixed->GetLabel()), texts[i]) << i;
+        EXPECT_TRUE(row->m_Fixed->IsShown()) << i;
+        // Nothing of it to change but its removal.
+        for (wxWindow* control : {static_cast<wxWindow*>(row->m_Amount), static_cast<wxWindow*>(row->m_Unit),
+                                  static_cast<wxWindow*>(row->m_SoundButton), static_cast<wxWindow*>(row->m_Type)})
+            EXPECT_FALSE(control->IsShown()) << i;
+        EXPECT_TRUE(row->m_RemoveButton->IsShown()) << i;
+    }
+
+    // Another row changed: the alarms of the fixed rows stay as written.
+    Spin(rows[0]->m_Amount, 20);
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    std::vector<std::string> after = Alarms(ItemLines(File("Work"), uid));
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_NE(after[0], before[0]);
+    for (size_t i = 1; i < before.size(); i++)
+        EXPECT_EQ(after[i], before[i]) << i;
+
+    // A fixed row removed takes its alarm along, and only that one.
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 5u);
+    Click(editor->GetAlarmRows()[4]->m_RemoveButton);
+    ASSERT_TRUE(Pump([&] { return editor->GetAlarmRows().size() == 4; }));
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    after = Alarms(ItemLines(File("Work"), uid));
+    ASSERT_EQ(after.size(), 5u);
+    for (const std::string& alarm : after)
+        EXPECT_EQ(alarm.find("PT1000H"), std::string::npos) << alarm;
+    EXPECT_NE(std::find(after.begin(), after.end(), before[1]), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), before[2]), after.end());
+}
+
 TEST_F(ItemPages, ChangingTheIntervalWritesThePagesRuleAndTheOccurrencesItShows)
 {
     Install({{"Work", c_Weekly}});
@@ -628,7 +686,9 @@ TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
             << c.name;
         if (std::string(c.name) == "alarm-rows")
             for (AlarmControl* row : editor->GetAlarmRows())
-                EXPECT_TRUE(row->m_Amount->IsShownOnScreen()) << c.name;
+                // A row of an alarm it cannot hold shows its text instead.
+                EXPECT_TRUE(row->m_Fixed ? row->m_Fixed->IsShownOnScreen() : row->m_Amount->IsShownOnScreen())
+                    << c.name;
         if (std::string(c.name) == "attachment")
         {
             EXPECT_TRUE(editor->GetField(C::ID_ADD_ATTACHMENT)->IsShownOnScreen());
