@@ -170,6 +170,7 @@ public:
     // ---- IComponentEditor ----
     wxString GetComponentUid() const override { return m_Uid; }
     bool IsTodoEditor() const override { return m_IsTodo; }
+    bool IsWaitingForWrite(const wxString& calendar) const override;
     // A calendar's write report: an editor that waits for its save closes
     // when every calendar wrote its item, and stays open with the reason
     // when one did not; every other report is only logged.

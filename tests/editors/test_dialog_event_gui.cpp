@@ -538,6 +538,41 @@ TEST_F(EventEditor, AnEditorThatWaitsStaysOpenWithTheReasonWhenTheCalendarRefuse
     chmod(m_Paths["Home"].fn_str(), 0644);
 }
 
+TEST_F(EventEditor, OnlyTheEditorThatWaitsHearsTheCalendarsReport)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:first\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:First\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:second\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260313T080000Z\r\n"
+                      "SUMMARY:Second\r\nEND:VEVENT\r\n"}});
+    CapturedLog log;
+    // A save that does not wait, with another editor open: the report is
+    // nobody's business, and nothing is logged about a pending list.
+    CDialogComponent* first = Open("first");
+    CDialogComponent* second = Open("second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Type(first, C::ID_SUMMARY, "First, moved");
+    std::string before = File("Home");
+    Menu(first, C::ID_MENU_SAVE);
+    ASSERT_TRUE(FileChanged("Home", before));
+    Pump([] { return false; }, 300);
+    EXPECT_FALSE(log.Contains("pending list")) << Narrow(log.All());
+    EXPECT_FALSE(log.Contains("WARNING")) << Narrow(log.All());
+
+    // The editor that waits hears its report and closes; the other one
+    // hears nothing and stays.
+    m_Model->m_KeepEditorOpenDuringUpdate.m_Value = true;
+    Type(second, C::ID_SUMMARY, "Second, moved");
+    before = File("Home");
+    Press(second, C::ID_OK);
+    EXPECT_TRUE(second->IsWaitingForWrite("Home"));
+    EXPECT_FALSE(first->IsWaitingForWrite("Home"));
+    ASSERT_TRUE(Closed(second));
+    EXPECT_FALSE(first->IsBeingDeleted());
+    EXPECT_FALSE(log.Contains("pending list")) << Narrow(log.All());
+    EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), "second", "SUMMARY"), std::vector<std::string>{"Second, moved|"});
+}
+
 TEST_F(EventEditor, AReportAboutAnotherItemOfTheCalendarDoesNotCloseTheEditor)
 {
     Install({{"Home", "BEGIN:VEVENT\r\nUID:mine\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
