@@ -344,6 +344,9 @@ protected:
     void OnChangePanel(wxCommandEvent& event);
     void OnShow(wxShowEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // The menus of the menu bar that are open: Escape is theirs meanwhile.
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnMenuClose(wxMenuEvent& event);
     void OnStartDateChanged(wxDateEvent& event);
     void OnEndDateChanged(wxDateEvent& event);
     void OnStartTimeChanged(wxCommandEvent& event);
@@ -556,6 +559,8 @@ protected:
     EditorRules::CWriteWait m_WriteWait;
     // The last store flush of a save was refused by a calendar.
     bool m_WriteRefused = false;
+    // Menus of the menu bar open now.
+    int m_OpenMenus = 0;
     // The stored item was read into the fields.
     bool m_Loaded = false;
     // The last CreateComponent made a new component (no stored copy).

@@ -51,6 +51,14 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
         EnableMenuItems();
         return;
     }
+    // A stored item the user did not change is not written again: a new
+    // SEQUENCE and new stamps would tell everyone of a change there was not.
+    if (m_DeleteAllowed && !m_Uid.empty() && m_Changes == 0)
+    {
+        wxCommandEvent close;
+        OnCancel(close);
+        return;
+    }
     if (m_OkButton)
         m_OkButton->Disable();
     if (GetSelectedCalendars().empty())

@@ -454,6 +454,64 @@ TEST_F(EventEditor, ClosingAChangedEditorAsksAndCancelGoesBackToEditing)
     EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), "talk", "SUMMARY"), std::vector<std::string>{"Talk about saving|"});
 }
 
+TEST_F(EventEditor, OkWithNothingChangedWritesNothingAndEscapeInAnOpenMenuClosesOnlyTheMenu)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:talk\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SEQUENCE:3\r\nSUMMARY:Talk\r\nEND:VEVENT\r\n"}});
+    const std::string original = File("Home");
+    // OK on an event the user did not change: the editor closes, and the
+    // file (SEQUENCE and stamps too) stays as it was.
+    CDialogComponent* editor = Open("talk");
+    ASSERT_NE(editor, nullptr);
+    Press(editor, C::ID_OK);
+    ASSERT_TRUE(Closed(editor));
+    Pump([] { return false; }, 500);
+    EXPECT_EQ(File("Home"), original);
+    EXPECT_TRUE(m_Shown.empty());
+
+    // Escape while a menu of the editor is open is the menu's.
+    editor = Open("talk");
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Talk about menus");
+    wxMenu* menu = editor->GetMenuBar()->GetMenu(0);
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, menu);
+    editor->GetEventHandler()->ProcessEvent(opened);
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    editor->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    // Once the menu is closed, Escape asks about the changes again.
+    wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, menu);
+    editor->GetEventHandler()->ProcessEvent(closed);
+    m_Answers = {5101};
+    editor->GetEventHandler()->ProcessEvent(escape);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].heading, "Do you want to save the changes?");
+    EXPECT_FALSE(editor->IsBeingDeleted());
+}
+
+TEST_F(EventEditor, TheZoneNoteShowsAnAmpersandOfTheZonesName)
+{
+    const std::string zone = "(UTC-08:00) Pacific Time (US & Canada)";
+    Install({{"Home", "BEGIN:VTIMEZONE\r\nTZID:" + zone +
+                          "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0700\r\n"
+                          "TZOFFSETTO:-0800\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+                          "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0800\r\n"
+                          "TZOFFSETTO:-0700\r\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n"
+                          "END:VTIMEZONE\r\n"
+                          "BEGIN:VEVENT\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\n"
+                          "DTSTART;TZID=\"" + zone + "\":20260312T090000\r\n"
+                          "DTEND;TZID=\"" + zone + "\":20260312T100000\r\nSUMMARY:Call\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("call");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Text(editor, C::ID_START_TIME), "9:00");
+    wxStaticText* note = dynamic_cast<wxStaticText*>(editor->GetField(C::ID_TIMEZONE));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->IsShown());
+    EXPECT_EQ(Narrow(note->GetLabelText()), zone);
+}
+
 TEST_F(EventEditor, EscapeInTheSaveQuestionMeansCancel)
 {
     for (bool canSave : {true, false})
