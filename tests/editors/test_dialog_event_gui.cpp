@@ -1014,6 +1014,37 @@ class EditorPictures : public EventEditor
 {
 };
 
+// Escape pressed on the X server while the editor's File menu is open:
+// the menu closes and nothing is asked; the next Escape asks.
+TEST_F(EditorPictures, EscapeInTheOpenFileMenuClosesOnlyTheMenu)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:talk\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Talk\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("talk");
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Talk about menus");
+    ASSERT_TRUE(ShowOnScreen(editor));
+    xprobe::PumpFor(300);
+    const wxRect bar = editor->GetMenuBar()->GetScreenRect();
+    ASSERT_FALSE(bar.IsEmpty());
+    bool opened = false;
+    editor->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        opened = true;
+        event.Skip();
+    });
+    xprobe::XDoTool(wxString::Format("mousemove %i %i click 1", bar.x + 15, bar.y + bar.height / 2));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return opened; }, 3000));
+    xprobe::PumpFor(200);
+    m_Answers = {5101};
+    xprobe::XDoTool("key Escape");
+    xprobe::PumpFor(500);
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    xprobe::XDoTool("key Escape");
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !m_Shown.empty(); }, 3000));
+    EXPECT_EQ(m_Shown[0].heading, "Do you want to save the changes?");
+}
+
 TEST_F(EditorPictures, TheEditorOfANewAndOfAnExistingEventIsDrawn)
 {
     // VT_EDITOR_SHOTS names a folder for the pictures; run once more with
