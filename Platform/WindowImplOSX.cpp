@@ -312,6 +312,21 @@ void CWindowImplOSX::SetShapeFromAlpha(const wxBitmap& source, int threshold)
     cairo_region_destroy(region);
 }
 
+void CWindowImplOSX::SetNoFocus()
+{
+    GtkWidget* widget = m_Frame ? static_cast<GtkWidget*>(m_Frame->GetHandle()) : nullptr;
+    if (!widget)
+        return;
+    gtk_window_set_accept_focus(GTK_WINDOW(widget), FALSE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(widget), FALSE);
+}
+
+bool CWindowImplOSX::AcceptsFocus() const
+{
+    GtkWidget* widget = m_Frame ? static_cast<GtkWidget*>(m_Frame->GetHandle()) : nullptr;
+    return widget && gtk_window_get_accept_focus(GTK_WINDOW(widget));
+}
+
 void CWindowImplOSX::KeepAbove(CWindowImplOSX* other)
 {
     if (!m_Frame)

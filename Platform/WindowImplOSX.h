@@ -108,7 +108,12 @@ public:
     // all windows when other is null.
     void KeepAbove(CWindowImplOSX* other);
     void SetMouseOutside() {}
-    void SetNoFocus() {}
+    // The window never takes the keyboard focus: not when it is shown,
+    // raised or clicked (a tooltip over a window the user types in).
+    void SetNoFocus();
+    // Whether the window may take the keyboard focus (false after
+    // SetNoFocus, and without a native window).
+    bool AcceptsFocus() const;
 
     // The native toolkit window, null before Create. For tests and the few
     // callers that need a parent.

@@ -188,7 +188,10 @@ void CConfig::AddTemplate(ComponentTemplate* t, bool isTodo)
 {
     if (!t)
         return;
-    DeleteTemplate(t->Name, isTodo);
+    // A record of the same name is replaced; a new name has none to delete.
+    const CTemplateMap& templates = isTodo ? m_TodoTemplates : m_EventTemplates;
+    if (templates.find(t->Name.Lower()) != templates.end())
+        DeleteTemplate(t->Name, isTodo);
     (isTodo ? m_TodoTemplates : m_EventTemplates)[t->Name.Lower()] = t;
     WriteTemplate(t, isTodo);
 }

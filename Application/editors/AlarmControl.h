@@ -57,6 +57,11 @@ struct AlarmControl
     icalcomponent* m_Original = nullptr;
     // The user changed the row's amount, unit, sound or type.
     bool m_Touched = false;
+    // The text of a row that shows an alarm its amount and unit cannot
+    // (an absolute trigger, one related to the end, an amount beyond the
+    // range): the amount, unit, sound and type are hidden, the alarm stays
+    // as it was written and can only be removed. Null for other rows.
+    wxStaticText* m_Fixed = nullptr;
 };
 
 typedef std::vector<AlarmControl*> CAlarmControlArray;

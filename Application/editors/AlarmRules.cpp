@@ -1,6 +1,9 @@
 #include "AlarmRules.h"
 
+#include "TimeConverter.h"
 #include "Util.h"
+
+#include <wx/intl.h>
 
 #include <algorithm>
 
@@ -83,6 +86,52 @@ Row ReadAlarm(icalcomponent* alarm)
     row.m_Type = TypeFromName(CUtil::GetXProperty(alarm, "X-VANTORELLE-ALARM-TYPE"));
     row.m_Silent = !CUtil::GetXProperty(alarm, "X-VANTORELLE-ALARM-NOSOUND").empty();
     return row;
+}
+
+wxString FixedText(icalcomponent* alarm, bool task)
+{
+    icalproperty* property = alarm ? icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY) : nullptr;
+    if (!property)
+        return wxString();
+    const icaltriggertype trigger = icalproperty_get_trigger(property);
+    if (!icaltime_is_null_time(trigger.time))
+    {
+        // The format has an absolute trigger in UTC.
+        icaltimetype time = trigger.time;
+        if (!time.zone && !time.is_date)
+            time.zone = icaltimezone_get_utc_timezone();
+        const wxDateTime when = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (!when.IsValid())
+            return _("At a time that cannot be read.");
+        return wxString::Format(_("At %s %s."), CUtil::FormatDate(when, false), CUtil::FormatTime(when));
+    }
+    const int seconds = icaldurationtype_as_int(trigger.duration);
+    icalparameter* related = icalproperty_get_first_parameter(property, ICAL_RELATED_PARAMETER);
+    const bool fromEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
+    const Amount shown = FromTrigger(seconds);
+    if (!fromEnd && seconds % 60 == 0 && shown.m_Amount >= -999 && shown.m_Amount <= 999)
+        return wxString();
+
+    const long long length = seconds < 0 ? -static_cast<long long>(seconds) : seconds;
+    // The largest unit that divides the offset.
+    wxString amount;
+    if (length != 0 && length % 86400 == 0)
+        amount = wxString::Format(wxPLURAL("%lld day", "%lld days", length / 86400), length / 86400);
+    else if (length != 0 && length % 3600 == 0)
+        amount = wxString::Format(wxPLURAL("%lld hour", "%lld hours", length / 3600), length / 3600);
+    else if (length % 60 == 0)
+        amount = wxString::Format(wxPLURAL("%lld minute", "%lld minutes", length / 60), length / 60);
+    else
+        amount = wxString::Format(wxPLURAL("%lld second", "%lld seconds", length), length);
+    const bool after = seconds > 0;
+    wxString when;
+    if (task)
+        when = after ? _("after the task is due.") : _("before the task is due.");
+    else if (fromEnd)
+        when = after ? _("after the event ends.") : _("before the event ends.");
+    else
+        when = after ? _("after the event starts.") : _("before the event starts.");
+    return amount + " " + when;
 }
 
 icalcomponent* NewAlarm(int amount, int unit, int type, const wxString& sound, bool silent, bool limitTo28Days)

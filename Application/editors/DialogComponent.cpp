@@ -34,6 +34,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(CDialogComponent, wxFrame)
     EVT_BUTTON(ID_PAGE_GENERAL, CDialogComponent::OnChangePanel)
@@ -107,6 +109,8 @@ wxBEGIN_EVENT_TABLE(CDialogComponent, wxFrame)
     EVT_TEXT(ID_CATEGORY, CDialogComponent::OnFieldChanged)
     EVT_COMBOBOX(ID_CATEGORY, CDialogComponent::OnFieldChanged)
     EVT_CHAR_HOOK(CDialogComponent::OnCharHook)
+    EVT_MENU_OPEN(CDialogComponent::OnMenuOpen)
+    EVT_MENU_CLOSE(CDialogComponent::OnMenuClose)
     EVT_TIMER(ID_TIMER, CDialogComponent::OnTimer)
     EVT_SHOW(CDialogComponent::OnShow)
 wxEND_EVENT_TABLE()
@@ -663,9 +667,22 @@ void CDialogComponent::OnShow(wxShowEvent& event)
     event.Skip();
 }
 
+void CDialogComponent::OnMenuOpen(wxMenuEvent& event)
+{
+    m_OpenMenus++;
+    event.Skip();
+}
+
+void CDialogComponent::OnMenuClose(wxMenuEvent& event)
+{
+    m_OpenMenus = std::max(0, m_OpenMenus - 1);
+    event.Skip();
+}
+
 void CDialogComponent::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_ESCAPE)
+    // Escape in an open menu closes the menu only.
+    if (event.GetKeyCode() != WXK_ESCAPE || m_OpenMenus > 0)
     {
         event.Skip();
         return;

@@ -170,6 +170,7 @@ public:
     // ---- IComponentEditor ----
     wxString GetComponentUid() const override { return m_Uid; }
     bool IsTodoEditor() const override { return m_IsTodo; }
+    bool IsWaitingForWrite(const wxString& calendar) const override;
     // A calendar's write report: an editor that waits for its save closes
     // when every calendar wrote its item, and stays open with the reason
     // when one did not; every other report is only logged.
@@ -343,6 +344,9 @@ protected:
     void OnChangePanel(wxCommandEvent& event);
     void OnShow(wxShowEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // The menus of the menu bar that are open: Escape is theirs meanwhile.
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnMenuClose(wxMenuEvent& event);
     void OnStartDateChanged(wxDateEvent& event);
     void OnEndDateChanged(wxDateEvent& event);
     void OnStartTimeChanged(wxCommandEvent& event);
@@ -555,6 +559,8 @@ protected:
     EditorRules::CWriteWait m_WriteWait;
     // The last store flush of a save was refused by a calendar.
     bool m_WriteRefused = false;
+    // Menus of the menu bar open now.
+    int m_OpenMenus = 0;
     // The stored item was read into the fields.
     bool m_Loaded = false;
     // The last CreateComponent made a new component (no stored copy).
@@ -680,6 +686,8 @@ private:
     void SelectInitialCalendar();
     void CreateAttachmentLink();
     void BindDateTyping();
+    // Turns a row into the read-only text of an alarm it cannot show.
+    void ShowFixedAlarm(AlarmControl* row, const wxString& text);
     void UpdateAlarmControls(int flags, bool ignoreAlarms, bool google);
     icalproperty* RecurrenceReference(icalcomponent* component) const;
     RecurrenceRules::Anchor AnchorOf(icalcomponent* component, const wxDateTime& anchor, bool allDay) const;

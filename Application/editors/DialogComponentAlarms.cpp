@@ -335,10 +335,32 @@ void CDialogComponent::ParseAlarm(icalcomponent* item)
         }
         icalcomponent* copy = icalcomponent_new_clone(alarm);
         if (m_Alarms.size() > before)
+        {
             m_Alarms.back()->m_Original = copy;
+            const wxString fixed = AlarmRules::FixedText(alarm, m_IsTodo);
+            if (!fixed.empty())
+                ShowFixedAlarm(m_Alarms.back(), fixed);
+        }
         else
             m_KeptAlarms.push_back(copy);
     }
+}
+
+void CDialogComponent::ShowFixedAlarm(AlarmControl* row, const wxString& text)
+{
+    wxSizer* line = row && row->m_Amount ? row->m_Amount->GetContainingSizer() : nullptr;
+    if (!line || row->m_Fixed)
+        return;
+    // Only the remove button and the label stay: a value the spin control
+    // or the unit list cannot hold is not offered for changing.
+    for (wxSizerItem* item : line->GetChildren())
+        if (wxWindow* window = item->GetWindow())
+            if (window != row->m_RemoveButton && window != row->m_Label)
+                window->Hide();
+    row->m_Fixed = new wxStaticText(row->m_Amount->GetParent(), wxID_ANY, text);
+    line->Insert(2, row->m_Fixed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    line->Layout();
+    Layout();
 }
 
 void CDialogComponent::UpdateAlarmControls(int flags, bool ignoreAlarms, bool google)
@@ -349,7 +371,7 @@ void CDialogComponent::UpdateAlarmControls(int flags, bool ignoreAlarms, bool go
         DropAlarmRows(true);
     for (AlarmControl* row : m_Alarms)
         if (row->m_Type)
-            row->m_Type->Show(google);
+            row->m_Type->Show(google && !row->m_Fixed);
     if (restricted && (flags & 0x800))
         DropAlarmRows(false);
     if (m_AddAlarm)

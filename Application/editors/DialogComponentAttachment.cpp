@@ -141,6 +141,10 @@ void CDialogComponent::OnAddAttachment(wxCommandEvent&)
 
 void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)
 {
+    // Taking the attachment away is a change the user is asked about when
+    // the editor closes.
+    if (!m_AttachmentFile.GetFullName().empty())
+        m_Changes |= CHANGE_FIELDS;
     ShowAttachment(wxFileName());
     if (m_AttachmentLink)
     {
@@ -172,12 +176,13 @@ void CDialogComponent::CreateAttachment(icalcomponent* component, bool all)
     icalattach* value = icalattach_new_from_url(CUtil::MakeFileURI(path).utf8_str());
     icalcomponent_add_property(component, icalproperty_new_attach(value));
     icalattach_unref(value);
-    if (AttachmentRules::HasThumbnail(m_AttachmentFile.GetExt()))
-    {
-        const wxString thumbnail = LoadScaleAndEncode(m_AttachmentFile);
-        if (!thumbnail.empty())
-            CUtil::SetXProperty(component, "X-VANTORELLE-THUMBNAIL", thumbnail);
-    }
+    const bool picture = AttachmentRules::HasThumbnail(m_AttachmentFile.GetExt());
+    const wxString thumbnail = picture ? LoadScaleAndEncode(m_AttachmentFile) : wxString();
+    if (!thumbnail.empty())
+        CUtil::SetXProperty(component, "X-VANTORELLE-THUMBNAIL", thumbnail);
+    else if (!picture || path != m_ShownAttachment)
+        // The thumbnail of the file this one replaces shows another file.
+        CUtil::RemoveXProperty(component, "X-VANTORELLE-THUMBNAIL");
 }
 
 wxString CDialogComponent::LoadScaleAndEncode(wxFileName file)

@@ -51,6 +51,14 @@ void CDialogComponent::OnOK(wxCommandEvent& event)
         EnableMenuItems();
         return;
     }
+    // A stored item the user did not change is not written again: a new
+    // SEQUENCE and new stamps would tell everyone of a change there was not.
+    if (m_DeleteAllowed && !m_Uid.empty() && m_Changes == 0)
+    {
+        wxCommandEvent close;
+        OnCancel(close);
+        return;
+    }
     if (m_OkButton)
         m_OkButton->Disable();
     if (GetSelectedCalendars().empty())
@@ -532,14 +540,19 @@ void CDialogComponent::OnTimer(wxTimerEvent&)
         sizer->Layout();
 }
 
+bool CDialogComponent::IsWaitingForWrite(const wxString& calendar) const
+{
+    return m_WriteWait.IsWaiting() && m_WriteWait.GetPending().Index(calendar, true) != wxNOT_FOUND;
+}
+
 void CDialogComponent::SetEventWritten(bool success, const wxString& calendar, const wxArrayString& uids,
                                        const wxString& reason)
 {
     CLog::DebugArgs(L"Event was written to calendar %s (status %i).", W(calendar), success ? 1 : 0);
-    if (!m_WriteWait.IsWaiting() || m_WriteWait.GetPending().Index(calendar, true) == wxNOT_FOUND)
+    if (!IsWaitingForWrite(calendar))
     {
-        // Every open editor hears every calendar's reports, also one that
-        // closed without waiting or waits for other calendars.
+        // The control window tells only the editors that wait for the
+        // calendar; a report that reaches another one is only logged.
         CLog::DebugArgs(L"Calendar %s is not in the pending list.", W(calendar));
         return;
     }

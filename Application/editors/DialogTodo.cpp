@@ -147,7 +147,9 @@ void CDialogTodo::ShowTimeZone(CalendarComponent* item, icaltimezone* zone)
     {
         const char* display = icaltimezone_get_display_name(zone);
         const char* tzid = icaltimezone_get_tzid(zone);
-        m_TimeZone->SetLabel(wxString::FromUTF8(display && *display ? display : (tzid ? tzid : "")));
+        // A zone's name may hold "&" ("Pacific Time (US & Canada)"): shown
+        // as it is, not as a mnemonic.
+        m_TimeZone->SetLabelText(wxString::FromUTF8(display && *display ? display : (tzid ? tzid : "")));
     }
     for (wxWindow* window : {static_cast<wxWindow*>(m_TimeZoneCaption), static_cast<wxWindow*>(m_TimeZone)})
         if (window)

@@ -198,10 +198,12 @@ void CControlWindow::OnEventWritten(wxCommandEvent& event)
     const CWriteReportEvent* report = dynamic_cast<const CWriteReportEvent*>(&event);
     const wxArrayString uids = report ? report->GetUids() : wxArrayString();
     const wxString reason = report ? report->GetReason() : wxString();
-    // Editors may close while they hear of the write: walk a copy.
+    // Only the editors that wait for the calendar's report of their save
+    // hear of it; they may close while they do: walk a copy.
     const std::vector<IComponentEditor*> editors = m_Dialogs;
     for (IComponentEditor* editor : editors)
-        if (std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) != m_Dialogs.end())
+        if (std::find(m_Dialogs.begin(), m_Dialogs.end(), editor) != m_Dialogs.end() &&
+            editor->IsWaitingForWrite(event.GetString()))
             editor->SetEventWritten(event.GetExtraLong() != 0, event.GetString(), uids, reason);
     TellWriteReportListeners(event.GetExtraLong() != 0, event.GetString(), uids, reason);
 }

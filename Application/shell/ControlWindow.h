@@ -248,6 +248,9 @@ private:
     // The tray icons: redrawn, the tray tooltip shown, a calendar's status.
     void UpdateTrayIcons();
     void ShowTrayTooltip();
+    // Hides the skin's tooltip (an editor opens over it); the tooltips
+    // stay as enabled as they were.
+    void HideTooltip();
     void SetTrayStatus(int status, const wxString& calendar);
     // The day-navigation commands (147-153).
     void ChangeScheduleDay(wxCommandEvent& event);

@@ -280,6 +280,8 @@ wxTopLevelWindow* RaiseOpenEditor(const wxString& uid, const wchar_t* kind)
 wxTopLevelWindow* CControlWindow::OpenEventDialog(const wxString& uid, const wxDateTime* date, bool dayOnly,
                                                   const wxString& windowReference)
 {
+    // A tooltip left over the editor would hide its fields.
+    HideTooltip();
     if (wxTopLevelWindow* open = RaiseOpenEditor(uid, L"event"))
         return open;
     CCalendarManager* store = Store();
@@ -297,6 +299,7 @@ wxTopLevelWindow* CControlWindow::OpenTodoDialog(const wxString& uid, eTodoListS
                                                  const wxVariant* groupValue, const wxString& windowReference,
                                                  const wxString& parentUid)
 {
+    HideTooltip();
     if (wxTopLevelWindow* open = RaiseOpenEditor(uid, L"task"))
         return open;
     CCalendarManager* store = Store();

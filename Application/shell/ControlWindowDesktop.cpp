@@ -255,6 +255,15 @@ void CControlWindow::UpdateTrayIcons()
             icon->UpdateIcon(true);
 }
 
+void CControlWindow::HideTooltip()
+{
+    SkinData* skins = Skins();
+    if (!skins || !skins->m_Tooltip)
+        return;
+    skins->m_Tooltip->DisableTooltip();
+    skins->m_Tooltip->EnableTooltip(false);
+}
+
 void CControlWindow::ShowTrayTooltip()
 {
     SkinData* skins = Skins();

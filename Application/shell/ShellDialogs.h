@@ -27,6 +27,9 @@ public:
     // The UID of the item the editor edits; empty for a new item.
     virtual wxString GetComponentUid() const = 0;
     virtual bool IsTodoEditor() const = 0;
+    // Whether the editor waits for the calendar's report of its own save;
+    // only such an editor is told of the calendar's writes.
+    virtual bool IsWaitingForWrite(const wxString& calendar) const = 0;
     // A calendar reported a write (success or not); calendar names the
     // calendar that wrote, uids the items of the write (empty when the
     // calendar did not say), reason why it failed (may be empty).

@@ -412,8 +412,11 @@ void CWindowContainer::OnPaintTimer(wxTimerEvent&)
         // Lets items drop their hover states after the pointer left.
         wxMouseEvent move(wxEVT_NULL);
         move.SetPosition(m_Impl.ScreenToClient(wxGetMousePosition()));
-        m_PointerLeft = false;
+        // The flag stays set while the move is handled: a pointer that is
+        // still inside the window's rectangle left it for a window above it
+        // (an editor), and opens no tooltip there.
         OnMouseMove(move);
+        m_PointerLeft = false;
     }
 
     eEventResult result = EVENT_NONE;

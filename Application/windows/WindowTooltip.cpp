@@ -645,6 +645,9 @@ void CWindowTooltip::ShowTooltip(const wxPoint& point)
         m_Background->SetFrame(orientation);
     }
 
+    // Shown over a window the user works in, the tooltip never takes the
+    // keyboard from it.
+    m_Impl.SetNoFocus();
     if (GetTransparencyMode() == TRANSPARENCY_COPY)
     {
         // No fading in this mode: the window shows again once the desktop

@@ -540,9 +540,17 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
 
 bool CiCalendarHandler::SaveAttachment(const wxString& source, const wxString& target)
 {
-    if (source.empty() || !wxFileName::FileExists(source))
+    if (source.empty())
         return true;
     wxFileName from(source);
+    if (!wxFileName::FileExists(source))
+    {
+        // The file the item names is gone: nothing was copied, and the
+        // caller must not take the target for the attachment.
+        from.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        Log(LOG_WARNING, (wxString("Failed to copy ") + from.GetFullPath() + ": the file does not exist").wc_str());
+        return false;
+    }
     wxFileName to(target);
     from.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     to.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);

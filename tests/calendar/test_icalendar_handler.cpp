@@ -360,8 +360,13 @@ TEST_F(ICalendarHandlerTest, SaveAttachmentCopiesUnlessThereIsNothingToCopy)
     ASSERT_TRUE(WriteFile(source, "the plan"));
     // Nothing to copy: true, and no file made.
     EXPECT_TRUE(handler->SaveAttachment("", m_Folder.File("a.txt")));
-    EXPECT_TRUE(handler->SaveAttachment(m_Folder.File("missing.txt"), m_Folder.File("b.txt")));
     EXPECT_TRUE(handler->SaveAttachment(source, m_Folder.Path() + "./plan.txt"));
+    // A file that is gone cannot be copied: false, and the log says so.
+    {
+        CapturedLog gone;
+        EXPECT_FALSE(handler->SaveAttachment(m_Folder.File("missing.txt"), m_Folder.File("b.txt")));
+        EXPECT_TRUE(gone.Contains("does not exist")) << gone.All();
+    }
     EXPECT_FALSE(wxFileName::FileExists(m_Folder.File("a.txt")));
     EXPECT_FALSE(wxFileName::FileExists(m_Folder.File("b.txt")));
     EXPECT_EQ(ReadFile(source), "the plan");

@@ -236,6 +236,8 @@ TEST_F(ConfigTemplates, NamesDifferingInCaseReplaceAndDeleteEachOther)
     ComponentTemplate* replacement = Named("WEEKLY review");
     replacement->Summary = "new";
     m_Model->AddTemplate(replacement, true);
+    // A first save and a replacement have nothing to warn about.
+    EXPECT_EQ(Log().find("No such template"), std::string::npos) << Log();
     ASSERT_EQ(m_Model->m_TodoTemplates.size(), 1u);
     EXPECT_EQ(m_Model->m_TodoTemplates["weekly review"], replacement);
     EXPECT_EQ(m_Model->GetTemplateArray(true), wxArrayString(1, "WEEKLY review"));

@@ -11,10 +11,15 @@
 #include "DialogComponent.h"
 #include "ItemCalendar.h"
 #include "ItemGroup.h"
+#include "ItemGroupItem.h"
+#include "ItemList.h"
 #include "ProgramDialogs.h"
 #include "SkinData.h"
 #include "WindowContainer.h"
+#include "TrayIcon.h"
+#include "WindowAlarm.h"
 #include "WindowImplOSX.h"
+#include "WindowTooltip.h"
 #include "XServerProbe.h"
 
 #include <wx/combobox.h>
@@ -34,6 +39,29 @@ CItemCalendar* FindCalendar(const CItemArray& items)
                 return inner;
     }
     return nullptr;
+}
+
+class TraySink : public ITrayIconSink
+{
+public:
+    void SetIcon(bool, const wxBitmap&, const wxString&) override {}
+    void RemoveIcon(bool) override {}
+};
+
+class SoundSink : public IAlarmSoundSink
+{
+public:
+    bool Play(const wxString&, bool) override { return true; }
+    void Stop() override {}
+};
+
+// The corner of an item's rectangle in its window.
+wxPoint InWindow(CItem* item)
+{
+    wxPoint corner = item->GetRect().GetPosition();
+    for (CItem* parent = item->GetParent(); parent; parent = parent->GetParent())
+        corner += parent->GetRect().GetPosition();
+    return corner;
 }
 
 CDialogComponent* OpenEditor()
@@ -184,4 +212,76 @@ TEST_F(AppEditor, ADayDoubleClickOpensANewEventThatOkWritesToTheCalendarFile)
     const std::string text = ReadFile(file);
     EXPECT_NE(text.find("LOCATION:Main Street 5"), std::string::npos) << text;
     EXPECT_NE(text.find("DESCRIPTION:Bring the card."), std::string::npos) << text;
+}
+
+TEST_F(AppEditor, OpeningAnEditorHidesTheTooltipThatNeverTakesTheKeyboard)
+{
+    xprobe::XDoTool("mousemove 1900 1060");
+    TraySink tray;
+    SoundSink sound;
+    CTrayIcon::SetIconSink(&tray);
+    CWindowAlarm::SetSoundSink(&sound);
+    struct Sinks
+    {
+        ~Sinks()
+        {
+            CTrayIcon::SetIconSink(nullptr);
+            CWindowAlarm::SetSoundSink(nullptr);
+        }
+    } sinks;
+    // The program's first start on a calendar with tomorrow's meeting: the
+    // default skin's event list shows it.
+    const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
+    const auto stamp = [](const wxDateTime& time) { return time.Format("%Y%m%dT%H%M%S").ToStdString(); };
+    ASSERT_TRUE(WriteFile(m_Harness.m_Settings + "Default.ics",
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n"
+                          "BEGIN:VEVENT\r\nUID:work\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Work meeting\r\n"
+                          "DTSTART:" + stamp(tomorrow + wxTimeSpan::Hours(10)) +
+                              "\r\nDTEND:" + stamp(tomorrow + wxTimeSpan::Hours(11)) +
+                              "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    ASSERT_TRUE(m_Harness.Start());
+    CVantorelle& app = wxGetApp();
+    CWindowContainer* list = nullptr;
+    for (CWindowContainer* each : app.m_SkinData->m_Windows)
+        if (each && each->GetWindowID() == "Event List")
+            list = each;
+    ASSERT_NE(list, nullptr);
+    CWindowTooltip* tooltip = app.m_SkinData->m_Tooltip;
+    ASSERT_NE(tooltip, nullptr);
+    CItemList* rows = dynamic_cast<CItemList*>(list->FindItem("events"));
+    ASSERT_NE(rows, nullptr);
+    wxRect row;
+    ASSERT_TRUE(xprobe::WaitFor(
+        [&] {
+            app.RedrawAll(false, false);
+            xprobe::PumpFor(100);
+            for (CItemGroupItem* candidate : rows->GetRows())
+                if (candidate->GetKey() == "work")
+                    row = candidate->GetRect();
+            return !row.IsEmpty();
+        },
+        15000));
+    app.m_ControlWindow->ShowTodayWindow(false);
+    xprobe::PumpFor(300);
+
+    // The pointer rests on the meeting until its tooltip opens.
+    const int scale = CUtil::GetWindowScale(list->GetSkinName(), list->GetWindowID());
+    const wxPoint inside = row.GetPosition() + InWindow(rows) + wxPoint(row.width / 3, row.height / 2);
+    const wxPoint over = xprobe::QueryWindow(list->GetImpl().GetXWindow()).rect.GetPosition() +
+                         wxPoint(inside.x * scale / 100, inside.y * scale / 100);
+    xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x, over.y - 1));
+    xprobe::PumpFor(100);
+    xprobe::XDoTool(wxString::Format("mousemove %i %i", over.x, over.y));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return tooltip->GetImpl().IsShown(); }, 8000));
+    EXPECT_FALSE(tooltip->GetImpl().AcceptsFocus());
+
+    // The meeting's editor opens as a double click opens it: the tooltip
+    // goes, and does not come back while the pointer rests where it was.
+    ASSERT_NE(app.m_ControlWindow->OpenEventDialog("work", nullptr, false, wxString()), nullptr);
+    CDialogComponent* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(tooltip->GetImpl().IsShown());
+    EXPECT_EQ(tooltip->GetCurrentTooltip(), nullptr);
+    xprobe::PumpFor(1500);
+    EXPECT_FALSE(tooltip->GetImpl().IsShown());
 }

@@ -455,6 +455,64 @@ TEST_F(EventEditor, ClosingAChangedEditorAsksAndCancelGoesBackToEditing)
     EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), "talk", "SUMMARY"), std::vector<std::string>{"Talk about saving|"});
 }
 
+TEST_F(EventEditor, OkWithNothingChangedWritesNothingAndEscapeInAnOpenMenuClosesOnlyTheMenu)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:talk\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SEQUENCE:3\r\nSUMMARY:Talk\r\nEND:VEVENT\r\n"}});
+    const std::string original = File("Home");
+    // OK on an event the user did not change: the editor closes, and the
+    // file (SEQUENCE and stamps too) stays as it was.
+    CDialogComponent* editor = Open("talk");
+    ASSERT_NE(editor, nullptr);
+    Press(editor, C::ID_OK);
+    ASSERT_TRUE(Closed(editor));
+    Pump([] { return false; }, 500);
+    EXPECT_EQ(File("Home"), original);
+    EXPECT_TRUE(m_Shown.empty());
+
+    // Escape while a menu of the editor is open is the menu's.
+    editor = Open("talk");
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Talk about menus");
+    wxMenu* menu = editor->GetMenuBar()->GetMenu(0);
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, menu);
+    editor->GetEventHandler()->ProcessEvent(opened);
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    editor->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    // Once the menu is closed, Escape asks about the changes again.
+    wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, menu);
+    editor->GetEventHandler()->ProcessEvent(closed);
+    m_Answers = {5101};
+    editor->GetEventHandler()->ProcessEvent(escape);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].heading, "Do you want to save the changes?");
+    EXPECT_FALSE(editor->IsBeingDeleted());
+}
+
+TEST_F(EventEditor, TheZoneNoteShowsAnAmpersandOfTheZonesName)
+{
+    const std::string zone = "(UTC-08:00) Pacific Time (US & Canada)";
+    Install({{"Home", "BEGIN:VTIMEZONE\r\nTZID:" + zone +
+                          "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0700\r\n"
+                          "TZOFFSETTO:-0800\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+                          "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0800\r\n"
+                          "TZOFFSETTO:-0700\r\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n"
+                          "END:VTIMEZONE\r\n"
+                          "BEGIN:VEVENT\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\n"
+                          "DTSTART;TZID=\"" + zone + "\":20260312T090000\r\n"
+                          "DTEND;TZID=\"" + zone + "\":20260312T100000\r\nSUMMARY:Call\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("call");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Text(editor, C::ID_START_TIME), "9:00");
+    wxStaticText* note = dynamic_cast<wxStaticText*>(editor->GetField(C::ID_TIMEZONE));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->IsShown());
+    EXPECT_EQ(Narrow(note->GetLabelText()), zone);
+}
+
 TEST_F(EventEditor, EscapeInTheSaveQuestionMeansCancel)
 {
     for (bool canSave : {true, false})
@@ -552,6 +610,41 @@ TEST_F(EventEditor, AnEditorThatWaitsStaysOpenWithTheReasonWhenTheCalendarRefuse
     EXPECT_TRUE(editor->GetStatusText().empty());
     EXPECT_EQ(File("Home"), original);
     chmod(m_Paths["Home"].fn_str(), 0644);
+}
+
+TEST_F(EventEditor, OnlyTheEditorThatWaitsHearsTheCalendarsReport)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:first\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:First\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:second\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260313T080000Z\r\n"
+                      "SUMMARY:Second\r\nEND:VEVENT\r\n"}});
+    CapturedLog log;
+    // A save that does not wait, with another editor open: the report is
+    // nobody's business, and nothing is logged about a pending list.
+    CDialogComponent* first = Open("first");
+    CDialogComponent* second = Open("second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Type(first, C::ID_SUMMARY, "First, moved");
+    std::string before = File("Home");
+    Menu(first, C::ID_MENU_SAVE);
+    ASSERT_TRUE(FileChanged("Home", before));
+    Pump([] { return false; }, 300);
+    EXPECT_FALSE(log.Contains("pending list")) << Narrow(log.All());
+    EXPECT_FALSE(log.Contains("WARNING")) << Narrow(log.All());
+
+    // The editor that waits hears its report and closes; the other one
+    // hears nothing and stays.
+    m_Model->m_KeepEditorOpenDuringUpdate.m_Value = true;
+    Type(second, C::ID_SUMMARY, "Second, moved");
+    before = File("Home");
+    Press(second, C::ID_OK);
+    EXPECT_TRUE(second->IsWaitingForWrite("Home"));
+    EXPECT_FALSE(first->IsWaitingForWrite("Home"));
+    ASSERT_TRUE(Closed(second));
+    EXPECT_FALSE(first->IsBeingDeleted());
+    EXPECT_FALSE(log.Contains("pending list")) << Narrow(log.All());
+    EXPECT_EQ(FactsOf(IcsFacts(m_Paths["Home"]), "second", "SUMMARY"), std::vector<std::string>{"Second, moved|"});
 }
 
 TEST_F(EventEditor, AReportAboutAnotherItemOfTheCalendarDoesNotCloseTheEditor)
@@ -1018,6 +1111,37 @@ bool ShowOnScreen(CDialogComponent* editor)
 class EditorPictures : public EventEditor
 {
 };
+
+// Escape pressed on the X server while the editor's File menu is open:
+// the menu closes and nothing is asked; the next Escape asks.
+TEST_F(EditorPictures, EscapeInTheOpenFileMenuClosesOnlyTheMenu)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:talk\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Talk\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("talk");
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Talk about menus");
+    ASSERT_TRUE(ShowOnScreen(editor));
+    xprobe::PumpFor(300);
+    const wxRect bar = editor->GetMenuBar()->GetScreenRect();
+    ASSERT_FALSE(bar.IsEmpty());
+    bool opened = false;
+    editor->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        opened = true;
+        event.Skip();
+    });
+    xprobe::XDoTool(wxString::Format("mousemove %i %i click 1", bar.x + 15, bar.y + bar.height / 2));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return opened; }, 3000));
+    xprobe::PumpFor(200);
+    m_Answers = {5101};
+    xprobe::XDoTool("key Escape");
+    xprobe::PumpFor(500);
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    xprobe::XDoTool("key Escape");
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !m_Shown.empty(); }, 3000));
+    EXPECT_EQ(m_Shown[0].heading, "Do you want to save the changes?");
+}
 
 TEST_F(EditorPictures, TheEditorOfANewAndOfAnExistingEventIsDrawn)
 {

@@ -204,6 +204,64 @@ TEST_F(ItemPages, AForeignSeriesSavedAfterOnlyTheSummaryKeepsItsRulesExceptionsA
     EXPECT_EQ(factsAfter, factsBefore);
 }
 
+TEST_F(ItemPages, AlarmsTheRowsCannotShowAreReadOnlyTextsAndStayAsWritten)
+{
+    Install({{"Work", c_ForeignSeries}});
+    const std::string uid = "series-1@other.example";
+    const std::vector<std::string> before = Alarms(ItemLines(File("Work"), uid));
+    ASSERT_EQ(before.size(), 6u);
+    CDialogComponent* editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    const CAlarmControlArray& rows = editor->GetAlarmRows();
+    ASSERT_EQ(rows.size(), 5u);
+    // 07:00 UTC is 08:00 in Berlin, the program's local time.
+    const wxDateTime absolute = Local(2026, 3, 12, 8, 0);
+    const std::string texts[] = {
+        "", "At " + Narrow(CUtil::FormatDate(absolute, false)) + " " + Narrow(CUtil::FormatTime(absolute)) + ".",
+        "5 minutes before the event ends.", "", "1000 hours before the event starts."};
+    for (size_t i = 0; i < rows.size(); i++)
+    {
+        AlarmControl* row = rows[i];
+        if (texts[i].empty())
+        {
+            EXPECT_EQ(row->m_Fixed, nullptr) << i;
+            EXPECT_TRUE(row->m_Amount->IsShown()) << i;
+            continue;
+        }
+        ASSERT_NE(row->m_Fixed, nullptr) << i;
+        EXPECT_EQ(Narrow(row->m_Fixed->GetLabel()), texts[i]) << i;
+        EXPECT_TRUE(row->m_Fixed->IsShown()) << i;
+        // Nothing of it to change but its removal.
+        for (wxWindow* control : {static_cast<wxWindow*>(row->m_Amount), static_cast<wxWindow*>(row->m_Unit),
+                                  static_cast<wxWindow*>(row->m_SoundButton), static_cast<wxWindow*>(row->m_Type)})
+            EXPECT_FALSE(control->IsShown()) << i;
+        EXPECT_TRUE(row->m_RemoveButton->IsShown()) << i;
+    }
+
+    // Another row changed: the alarms of the fixed rows stay as written.
+    Spin(rows[0]->m_Amount, 20);
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    std::vector<std::string> after = Alarms(ItemLines(File("Work"), uid));
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_NE(after[0], before[0]);
+    for (size_t i = 1; i < before.size(); i++)
+        EXPECT_EQ(after[i], before[i]) << i;
+
+    // A fixed row removed takes its alarm along, and only that one.
+    editor = Open(wxString::FromUTF8(uid.c_str()));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 5u);
+    Click(editor->GetAlarmRows()[4]->m_RemoveButton);
+    ASSERT_TRUE(Pump([&] { return editor->GetAlarmRows().size() == 4; }));
+    ASSERT_TRUE(SaveAndWait(editor, "Work"));
+    after = Alarms(ItemLines(File("Work"), uid));
+    ASSERT_EQ(after.size(), 5u);
+    for (const std::string& alarm : after)
+        EXPECT_EQ(alarm.find("PT1000H"), std::string::npos) << alarm;
+    EXPECT_NE(std::find(after.begin(), after.end(), before[1]), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), before[2]), after.end());
+}
+
 TEST_F(ItemPages, ChangingTheIntervalWritesThePagesRuleAndTheOccurrencesItShows)
 {
     Install({{"Work", c_Weekly}});
@@ -506,14 +564,84 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
     EXPECT_TRUE(wxFileExists(copy));
     wxRemoveFile(copy);
 
-    // Removed: both properties go, and the removal alone is no change.
+    // Removed and closed with the window's close button: the user is asked
+    // first, and Cancel keeps the editor with the removal.
     Click(editor->GetField(C::ID_REMOVE_ATTACHMENT));
     EXPECT_TRUE(editor->GetAttachmentFile().GetFullName().empty());
-    EXPECT_EQ(editor->GetChangeFlags(), 0);
+    EXPECT_NE(editor->GetChangeFlags(), 0);
+    m_Answers = {5101};
+    editor->Close();
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].heading, "Do you want to save the changes?");
+    EXPECT_FALSE(editor->IsBeingDeleted());
+    // Saved: both properties go.
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
     const std::vector<std::string> removed = ItemLines(File("Home"), uid);
     EXPECT_TRUE(Named(removed, "ATTACH").empty()) << ::testing::PrintToString(removed);
     EXPECT_TRUE(Named(removed, "X-VANTORELLE-THUMBNAIL").empty());
+}
+
+TEST_F(ItemPages, AnAttachmentWhoseFileIsGoneIsReportedAndAReplacedPictureLeavesNoThumbnail)
+{
+    const wxString gone = m_Services.m_Root.Path() + "gone.pdf";
+    const wxString picture = m_Services.m_Root.Path() + "old.png";
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:gone\r\nDTSTAMP:20260301T090000Z\r\n"
+                      "DTSTART:20260312T130000Z\r\nDTEND:20260312T140000Z\r\nSUMMARY:Trip\r\n"
+                      "ATTACH:" + Narrow(CUtil::MakeFileURI(gone)) + "\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:pictured\r\nDTSTAMP:20260301T090000Z\r\n"
+                      "DTSTART:20260313T130000Z\r\nDTEND:20260313T140000Z\r\nSUMMARY:Beach\r\n"
+                      "ATTACH:" + Narrow(CUtil::MakeFileURI(picture)) + "\r\n"
+                      "X-VANTORELLE-THUMBNAIL:iVBORw0KGgo=\r\nEND:VEVENT\r\n"}});
+
+    // Opening and saving a copy of a file that is no longer there: the user
+    // is told each time, and nothing is started or written.
+    CDialogComponent* editor = Open("gone");
+    ASSERT_NE(editor, nullptr);
+    std::vector<wxArrayString> started;
+    COpener::SetProcessSink([&](const wxArrayString& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    const struct
+    {
+        int choice;
+        const char* warning;
+    } actions[] = {{1, "Failed to read the attachment."}, {2, "Failed to save the attachment."}};
+    const wxString copy = m_Services.m_Root.Path() + "copy.pdf";
+    for (const auto& action : actions)
+    {
+        static int chosen;
+        chosen = action.choice;
+        C::c_PopupHook = [](wxWindow*, wxMenu&) { return chosen; };
+        m_Services.m_FileConfirmed = true;
+        m_Services.m_FilePath = copy;
+        const size_t messages = m_Services.m_Messages.size();
+        Click(editor->GetField(C::ID_ADD_ATTACHMENT));
+        ASSERT_GT(m_Services.m_Messages.size(), messages) << action.warning;
+        EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "warning");
+        EXPECT_EQ(Narrow(m_Services.m_Messages.back().m_Title), "Operation failed.");
+        EXPECT_EQ(Narrow(m_Services.m_Messages.back().m_Message), action.warning);
+    }
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(wxFileExists(copy));
+    EXPECT_EQ(editor->GetChangeFlags(), 0);
+    editor->Destroy();
+    Pump([] { return false; }, 50);
+
+    // A picture replaced by a document: the old picture's thumbnail goes
+    // with it.
+    const wxString document = m_Services.m_Root.Path() + "notes.txt";
+    ASSERT_TRUE(WriteFile(document, "notes"));
+    editor = Open("pictured");
+    ASSERT_NE(editor, nullptr);
+    Click(editor->GetField(C::ID_REMOVE_ATTACHMENT));
+    m_Services.m_FileConfirmed = true;
+    m_Services.m_FilePath = document;
+    Click(editor->GetField(C::ID_ADD_ATTACHMENT));
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> lines = ItemLines(File("Home"), "pictured");
+    EXPECT_EQ(Named(lines, "ATTACH"), std::vector<std::string>{"ATTACH:" + Narrow(CUtil::MakeFileURI(document))});
+    EXPECT_TRUE(Named(lines, "X-VANTORELLE-THUMBNAIL").empty()) << ::testing::PrintToString(lines);
 }
 
 // Shows the editor and waits until the X server shows it and it is drawn.
@@ -558,7 +686,9 @@ TEST_F(ItemPages, TheAlarmRowsTheRecurrencePageAndTheAttachmentAreDrawn)
             << c.name;
         if (std::string(c.name) == "alarm-rows")
             for (AlarmControl* row : editor->GetAlarmRows())
-                EXPECT_TRUE(row->m_Amount->IsShownOnScreen()) << c.name;
+                // A row of an alarm it cannot hold shows its text instead.
+                EXPECT_TRUE(row->m_Fixed ? row->m_Fixed->IsShownOnScreen() : row->m_Amount->IsShownOnScreen())
+                    << c.name;
         if (std::string(c.name) == "attachment")
         {
             EXPECT_TRUE(editor->GetField(C::ID_ADD_ATTACHMENT)->IsShownOnScreen());

@@ -7,6 +7,7 @@
 #include "RecurrenceRules.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
+#include "Util.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,49 @@ TEST(AlarmValarm, AlarmsOfOtherProgramsReadAsWellAsTheRowCanShowThem)
         EXPECT_EQ(row.m_Type, c.type) << c.alarm;
         EXPECT_EQ(Text(row.m_Sound), c.sound) << c.alarm;
     }
+}
+
+TEST(AlarmValarm, AlarmsTheRowCannotHoldAreToldAsTheyAre)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const struct
+    {
+        const char* trigger;
+        bool task;
+        const char* text; // empty: the row shows it
+    } cases[] = {
+        {"TRIGGER:-PT15M", false, ""},
+        {"TRIGGER:-P2D", true, ""},
+        {"TRIGGER:PT10M", false, ""},
+        {"TRIGGER:-PT999H", false, ""},
+        // The spin control holds -999 to 999 in the row's unit.
+        {"TRIGGER:-PT1000H", false, "1000 hours before the event starts."},
+        {"TRIGGER:PT1000M", false, "1000 minutes after the event starts."},
+        {"TRIGGER:-PT1000H", true, "1000 hours before the task is due."},
+        // The rows write offsets from the start only, in whole minutes.
+        {"TRIGGER;RELATED=END:-PT5M", false, "5 minutes before the event ends."},
+        {"TRIGGER;RELATED=END:PT2H", false, "2 hours after the event ends."},
+        {"TRIGGER;RELATED=END:-P1D", true, "1 day before the task is due."},
+        {"TRIGGER:-PT90S", false, "90 seconds before the event starts."},
+        // An absolute trigger is a moment, shown in local time.
+        {"TRIGGER;VALUE=DATE-TIME:20260312T070000Z", false, "At "},
+    };
+    for (const auto& c : cases)
+    {
+        Component alarm(std::string("BEGIN:VALARM\r\nACTION:AUDIO\r\n") + c.trigger + "\r\nEND:VALARM\r\n");
+        ASSERT_NE(alarm.m_Comp, nullptr) << c.trigger;
+        const std::string text = Text(AlarmRules::FixedText(alarm.m_Comp, c.task));
+        if (std::string(c.text) == "At ")
+        {
+            const wxDateTime local = At(2026, 3, 12, 8, 0);
+            EXPECT_EQ(text, "At " + Text(CUtil::FormatDate(local, false)) + " " + Text(CUtil::FormatTime(local)) + ".");
+        }
+        else
+            EXPECT_EQ(text, c.text) << c.trigger << (c.task ? " (task)" : "");
+    }
+    // Without a trigger there is nothing to tell.
+    Component bare("BEGIN:VALARM\r\nACTION:AUDIO\r\nEND:VALARM\r\n");
+    EXPECT_TRUE(AlarmRules::FixedText(bare.m_Comp, false).empty());
 }
 
 TEST(AlarmLimits, TheChosenCalendarsDecideHowManyRowsThereMayBe)

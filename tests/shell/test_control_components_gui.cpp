@@ -42,12 +42,14 @@ wxDateTime Local(int year, int month, int day, int hour = 0, int minute = 0)
                       static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute));
 }
 
-// An open editor as the control window sees it: it hears of every write.
+// An open editor as the control window sees it: it waits for every
+// calendar's writes, so it hears of each.
 class WriteListener : public IComponentEditor
 {
 public:
     wxString GetComponentUid() const override { return "no-such-item"; }
     bool IsTodoEditor() const override { return false; }
+    bool IsWaitingForWrite(const wxString&) const override { return true; }
     void SetEventWritten(bool success, const wxString& calendar, const wxArrayString&, const wxString&) override
     {
         m_Reports.push_back(std::make_pair(success, calendar));

@@ -46,12 +46,18 @@ protected:
     }
 };
 
-// An open editor: it hears of every calendar write.
+// An open editor: it hears of the writes of the calendars it waits for
+// (all of them unless the test names some).
 class Editor : public IComponentEditor
 {
 public:
     wxString GetComponentUid() const override { return "uid"; }
     bool IsTodoEditor() const override { return false; }
+    bool IsWaitingForWrite(const wxString& calendar) const override
+    {
+        return !m_WaitsFor || m_WaitsFor->Index(calendar, true) != wxNOT_FOUND;
+    }
+    const wxArrayString* m_WaitsFor = nullptr;
     void SetEventWritten(bool success, const wxString& calendar, const wxArrayString& uids,
                          const wxString& reason) override
     {
@@ -299,6 +305,22 @@ TEST_F(ControlWindow, WritesAreToldToTheOpenEditorsByCalendar)
     Pump();
     EXPECT_EQ(first.m_Writes.size(), 2u);
     EXPECT_EQ(second.m_Writes.size(), 3u);
+
+    // An editor that waits for one calendar hears of that one only, and
+    // one that waits for none hears nothing.
+    wxArrayString home;
+    home.Add("Home");
+    const wxArrayString none;
+    second.m_WaitsFor = &home;
+    first.m_WaitsFor = &none;
+    m_Control->AddEditor(&first);
+    Post(CUSTOM_EVENT_EVENT_WRITTEN, "Work", 0, 1);
+    Post(CUSTOM_EVENT_EVENT_WRITTEN, "Home", 0, 1);
+    Pump();
+    EXPECT_EQ(second.m_Writes.back(), "1 Home");
+    EXPECT_EQ(second.m_Writes.size(), 4u);
+    EXPECT_EQ(first.m_Writes.size(), 2u);
+    m_Control->RemoveEditor(&first);
     m_Control->RemoveEditor(&second);
 }
 
