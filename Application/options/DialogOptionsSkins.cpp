@@ -385,10 +385,11 @@ namespace
 // Global variables belong to their skin, never to a window.
 void WriteGlobalVariables(const CDialogSkinSettings& dialog)
 {
-    if (CConfig* config = GetCoreConfig())
-        for (const Variable* variable : dialog.m_GlobalVariables)
-            if (variable)
-                CDialogOptions::WriteChangedVariable(variable->skin, wxEmptyString, *variable);
+    if (!GetCoreConfig())
+        return;
+    for (const Variable* variable : dialog.m_GlobalVariables)
+        if (variable)
+            CDialogOptions::WriteChangedVariable(variable->skin, wxEmptyString, *variable);
 }
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "Config.h"
 #include "ControlWindow.h"
 #include "DialogMessage.h"
+#include "Displays.h"
 #include "LuaBindings.h"
 #include "Log.h"
 #include "Opener.h"
@@ -182,21 +183,27 @@ bool CVantorelle::RefreshSettings(bool full)
     // by hand or by a script, not by a first start) would show every window
     // at its skin's own place, on top of each other: they are laid out as a
     // first start lays them out.
-    // Windows told not to keep their places stay at the skin's.
+    // Windows told not to keep their places stay at the skin's, and so do
+    // windows of which one is larger than the screen (no column layout
+    // keeps such windows in sight).
     if (m_StartRefresh && !m_LayOutFirstRun && m_WindowManager)
     {
+        const wxRect screen = CDisplays::GetMainGeometry();
         bool keeping = false;
         bool placed = false;
+        bool fits = true;
         for (CWindowContainer* window : m_SkinData->m_Windows)
         {
             const wxString skin = window->GetSkinName();
             const wxString id = window->GetWindowID();
+            const wxSize size = window->GetSize();
+            fits = fits && size.x <= screen.width && size.y <= screen.height;
             if (m_Config->m_SaveWindowPosition.Get(skin, id) == 0)
                 continue;
             keeping = true;
             placed = placed || m_WindowManager->HasValue(skin, id);
         }
-        m_LayOutFirstRun = keeping && !placed;
+        m_LayOutFirstRun = keeping && !placed && fits;
     }
     m_StartRefresh = false;
     if (m_LayOutFirstRun)

@@ -41,20 +41,6 @@ CItemCalendar* FindCalendar(const CItemArray& items)
     return nullptr;
 }
 
-class TraySink : public ITrayIconSink
-{
-public:
-    void SetIcon(bool, const wxBitmap&, const wxString&) override {}
-    void RemoveIcon(bool) override {}
-};
-
-class SoundSink : public IAlarmSoundSink
-{
-public:
-    bool Play(const wxString&, bool) override { return true; }
-    void Stop() override {}
-};
-
 // The corner of an item's rectangle in its window.
 wxPoint InWindow(CItem* item)
 {
@@ -217,8 +203,8 @@ TEST_F(AppEditor, ADayDoubleClickOpensANewEventThatOkWritesToTheCalendarFile)
 TEST_F(AppEditor, OpeningAnEditorHidesTheTooltipThatNeverTakesTheKeyboard)
 {
     xprobe::XDoTool("mousemove 1900 1060");
-    TraySink tray;
-    SoundSink sound;
+    QuietTraySink tray;
+    QuietSoundSink sound;
     CTrayIcon::SetIconSink(&tray);
     CWindowAlarm::SetSoundSink(&sound);
     struct Sinks

@@ -7,7 +7,9 @@
 #include "DialogMessage.h"
 #include "Log.h"
 #include "TestSupport.h"
+#include "TrayIcon.h"
 #include "Vantorelle.h"
+#include "WindowAlarm.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -191,4 +193,19 @@ private:
     int m_SavedArgc = 0;
     int m_SavedMask = 0;
     bool m_Running = false;
+};
+
+// A tray and a sound device that take everything and show or play nothing.
+class QuietTraySink : public ITrayIconSink
+{
+public:
+    void SetIcon(bool, const wxBitmap&, const wxString&) override {}
+    void RemoveIcon(bool) override {}
+};
+
+class QuietSoundSink : public IAlarmSoundSink
+{
+public:
+    bool Play(const wxString&, bool) override { return true; }
+    void Stop() override {}
 };

@@ -7,6 +7,7 @@
 #include "ShellApplication.h"
 #include "ShellDialogs.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
@@ -16,7 +17,10 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <map>
 #include <string>
 #include <utility>
@@ -302,4 +306,20 @@ inline std::vector<std::string> FactsOf(const std::vector<std::string>& facts, c
         if (line.compare(0, prefix.size(), prefix) == 0)
             found.push_back(line.substr(prefix.size()));
     return found;
+}
+
+// Handles the events posted to the application until the condition holds;
+// false when it did not within ten seconds.
+inline bool PumpPostedUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;)
+    {
+        wxTheApp->ProcessPendingEvents();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

@@ -40,20 +40,6 @@
 
 namespace
 {
-class TraySink : public ITrayIconSink
-{
-public:
-    void SetIcon(bool, const wxBitmap&, const wxString&) override {}
-    void RemoveIcon(bool) override {}
-};
-
-class SoundSink : public IAlarmSoundSink
-{
-public:
-    bool Play(const wxString&, bool) override { return true; }
-    void Stop() override {}
-};
-
 const char* const c_Header =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle//Default skin use//EN\r\n";
 
@@ -186,8 +172,8 @@ protected:
     }
 
     AppHarness m_Harness;
-    TraySink m_Tray;
-    SoundSink m_Sound;
+    QuietTraySink m_Tray;
+    QuietSoundSink m_Sound;
 };
 
 // The corner of an item's rectangle in its window: its own rectangle's,

@@ -109,21 +109,7 @@ protected:
         ASSERT_NE(m_Store.GetComponent("daily-1"), nullptr);
     }
 
-    // Handles the events posted to the control window until the condition
-    // holds; false when it did not within ten seconds.
-    bool Pump(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;)
-        {
-            wxTheApp->ProcessPendingEvents();
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    bool Pump(const std::function<bool()>& condition) { return PumpPostedUntil(condition); }
 
     // Waits for the next successful write of the calendar.
     bool Written(const wxString& calendar)

@@ -100,19 +100,7 @@ protected:
         CTimeConverter::Clear();
     }
 
-    bool Pump(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;)
-        {
-            wxTheApp->ProcessPendingEvents();
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    bool Pump(const std::function<bool()>& condition) { return PumpPostedUntil(condition); }
 
     // The command the task list's check box posts for the task, carried
     // out; true once the file was written anew.
