@@ -181,12 +181,12 @@ inline std::vector<std::string> UndrawnControls(wxWindow* window, const wxColour
             undrawn.insert(undrawn.end(), inner.begin(), inner.end());
             continue;
         }
-        if (wxDynamicCast(child, wxPanel))
+        if (child->IsKindOf(wxCLASSINFO(wxPanel)))
             continue;
         // An empty label, and the side bar's filler below its buttons, which
         // draws the bar's own background only.
         const bool filler = wxString(child->GetClassInfo()->GetClassName()) == "CHoverButton";
-        if ((filler || wxDynamicCast(child, wxStaticText)) && child->GetLabel().Strip(wxString::both).empty())
+        if ((filler || child->IsKindOf(wxCLASSINFO(wxStaticText))) && child->GetLabel().Strip(wxString::both).empty())
             continue;
         const wxRect rect = child->GetScreenRect();
         if (rect.width < 4 || rect.height < 4)
