@@ -781,6 +781,14 @@ wxImage CImageTools::Blur(int radius, wxImage& image)
     return result;
 }
 
+wxImage CImageTools::FadedCopy(const wxImage& image)
+{
+    wxImage faded = CopyImage(image);
+    if (faded.IsOk())
+        ChangeImage(faded, 0, 0, 0, 0.5, 0);
+    return faded;
+}
+
 wxImage CImageTools::CopyImage(const wxImage& image)
 {
     if (!image.IsOk())

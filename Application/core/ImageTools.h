@@ -75,6 +75,9 @@ public:
     // pass a temporary); the result carries image's alpha plane.
     static wxImage Blur(int radius, wxImage& image);
     static wxImage CopyImage(const wxImage& image);
+    // A copy at half brightness, as a disabled button shows its picture; an
+    // invalid picture for an invalid one.
+    static wxImage FadedCopy(const wxImage& image);
     static wxBitmap CopyDesktop(const wxRect& rect);
     static wxBitmap CreateBitmap(int width, int height, int alpha);
     static wxImage CreateImage(int width, int height, int alpha);

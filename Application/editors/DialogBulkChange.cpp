@@ -194,17 +194,9 @@ void CDialogBulkChange::FillControlLists()
     CDialogComponent::FillTimeLists({m_comboBoxStartTimeHours, m_comboBoxEndTimeHours}, false);
 
     m_AddAlarmImage = CImageTools::LoadImageFromResources("add-alarm.png", false);
-    if (m_AddAlarmImage.IsOk())
-    {
-        m_FadedAddAlarmImage = CImageTools::CopyImage(m_AddAlarmImage);
-        CImageTools::ChangeImage(m_FadedAddAlarmImage, 0, 0, 0, 0.5, 0);
-    }
+    m_FadedAddAlarmImage = CImageTools::FadedCopy(m_AddAlarmImage);
     m_SpeakerImage = CImageTools::LoadImageFromResources("speaker.png", false);
-    if (m_SpeakerImage.IsOk())
-    {
-        m_FadedSpeakerImage = CImageTools::CopyImage(m_SpeakerImage);
-        CImageTools::ChangeImage(m_FadedSpeakerImage, 0, 0, 0, 0.5, 0);
-    }
+    m_FadedSpeakerImage = CImageTools::FadedCopy(m_SpeakerImage);
     m_RemoveImage = CImageTools::LoadImageFromResources("remove.png", false);
     wxPanel* alarms = m_Panels[ROW_ALARMS];
     if (alarms && alarms->GetSizer() && !m_AddAlarm)

@@ -417,17 +417,12 @@ void CDialogComponent::FillLocations()
 void CDialogComponent::LoadImages()
 {
     m_SpeakerImage = CImageTools::LoadImageFromResources("speaker.png", false);
-    if (m_SpeakerImage.IsOk())
-    {
-        m_FadedSpeakerImage = CImageTools::CopyImage(m_SpeakerImage);
-        CImageTools::ChangeImage(m_FadedSpeakerImage, 0, 0, 0, 0.5, 0);
-    }
+    m_FadedSpeakerImage = CImageTools::FadedCopy(m_SpeakerImage);
     // The archive's dark variant ("add-alarm-dark.png") is taken in dark mode.
     m_AddAlarmImage = CImageTools::LoadImageFromResources("add-alarm.png", false);
+    m_FadedAddAlarmImage = CImageTools::FadedCopy(m_AddAlarmImage);
     if (m_AddAlarmImage.IsOk())
     {
-        m_FadedAddAlarmImage = CImageTools::CopyImage(m_AddAlarmImage);
-        CImageTools::ChangeImage(m_FadedAddAlarmImage, 0, 0, 0, 0.5, 0);
         if (m_AddAlarm)
         {
             m_AddAlarm->SetBitmap(wxBitmap(m_AddAlarmImage));

@@ -188,9 +188,7 @@ void SetArrow(wxButton* button, const wxString& entry)
     if (!image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG) || !image.IsOk())
         return;
     button->SetBitmap(wxBitmap(image));
-    wxImage faded = CImageTools::CopyImage(image);
-    CImageTools::ChangeImage(faded, 0, 0, 0, 0.5, 0);
-    button->SetBitmapDisabled(wxBitmap(faded));
+    button->SetBitmapDisabled(wxBitmap(CImageTools::FadedCopy(image)));
 }
 } // namespace
 

@@ -500,10 +500,8 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
         const wxImage image = CImageTools::LoadImageFromResources(arrow.second, false);
         if (!image.IsOk())
             continue;
-        wxImage pale = CImageTools::CopyImage(image);
-        CImageTools::ChangeImage(pale, 0, 0, 0, 0.5, 0);
         arrow.first->SetBitmap(wxBitmap(image));
-        arrow.first->SetBitmapDisabled(wxBitmap(pale));
+        arrow.first->SetBitmapDisabled(wxBitmap(CImageTools::FadedCopy(image)));
         arrow.first->SetLabel(wxEmptyString);
     }
 
