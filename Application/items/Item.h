@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -150,6 +151,17 @@ public:
     // since it last did, so that the next layout and drawing find it read.
     // Only an item laid out before does; nothing is drawn.
     virtual void GatherData() {}
+    // The same in steps, for a main loop that must not wait long: reads
+    // until the time `until` has come (at least one step) and tells whether
+    // it is done; call it again until it is. Anything that needs what the
+    // item shows meanwhile has the item finish at once. An item that reads
+    // in one step does all of it here.
+    virtual bool GatherDataUntil(std::chrono::steady_clock::time_point until)
+    {
+        (void)until;
+        GatherData();
+        return true;
+    }
     // Whether the store's changes (see StoreChanges) may alter what the item
     // shows, asked before the window is laid out again: an item that shows
     // stored items answers from those it shows and those it may show now

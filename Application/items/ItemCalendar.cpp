@@ -137,7 +137,8 @@ void CItemCalendar::Initialize(const wxSize& windowSize)
     DeleteDragItems();
     CCalendarManager* store = Store();
     const GatherInputs key = GatherKey();
-    if (key == m_GatherKey && store == m_GatherStore && store &&
+    // A gather in steps still running is done again whole.
+    if (!m_GatherRunning && key == m_GatherKey && store == m_GatherStore && store &&
         store->GetGeneration() == m_GatherGeneration)
         return;
     Gather();

@@ -14,6 +14,8 @@
 #include <wx/string.h>
 
 #include <array>
+#include <chrono>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -115,6 +117,8 @@ public:
     void Create(bool reExpand) override;
     void Initialize(const wxSize& windowSize) override;
     void GatherData() override { EnsureCurrent(); }
+    // A grid gathers a row of weeks per step.
+    bool GatherDataUntil(std::chrono::steady_clock::time_point until) override;
     // From the days gathered before and, gathered again, after the change.
     bool ShowsChanged(const StoreChanges& changes) override;
     void AddTooltips() override;
@@ -173,7 +177,9 @@ public:
         wxDateTime m_Date;
         wxRect m_Drawn;
     };
-    void EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result);
+    // Only the rows from fromRow up to (not including) toRow.
+    void EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result,
+                      int fromRow = 0, int toRow = INT_MAX);
     void EnumDaysHorizontal(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result);
     void EnumDaysVertical(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result);
     void EnumDaysFree(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result);
@@ -271,6 +277,20 @@ private:
     bool DayCacheHolds(const StoreChanges& changes) const;
     // Fills the day cache and the boxes afresh.
     void Gather();
+    // A gather's first part: the caches emptied, the store and generation
+    // noted. Ends a gather in steps that runs.
+    void StartGather();
+    // What every step of a gather prepares, for the filter that serves its
+    // days, and frees at its end.
+    void BeginGatherStep(const ComponentFilter& filter);
+    void EndGatherStep();
+    // The next rows of a grid's gather in steps, until the time has come
+    // (at least one row).
+    void GatherRows(std::chrono::steady_clock::time_point until);
+    // Whether the store is the one, at the generation, the caches were
+    // filled at.
+    bool GatheredAtStore() const;
+    int GridRows() const { return 6 + m_PreShowCount + m_PostShowCount; }
     // Everything a gather depends on besides the store's generation.
     struct GatherInputs
     {
@@ -292,7 +312,11 @@ private:
         }
     };
     GatherInputs GatherKey();
-    void Invalidate() { m_GatherKey.m_Valid = false; }
+    void Invalidate()
+    {
+        m_GatherKey.m_Valid = false;
+        m_GatherRunning = false;
+    }
 
     // One cell of an enumerator; true when a hit test found it.
     bool DoCell(eItemAction action, const wxDateTime& date, const wxRect& cell, wxBitmap* bitmap,
@@ -364,6 +388,11 @@ private:
     unsigned m_GatherGeneration = 0;
     GatherInputs m_GatherKey;
     const ComponentFilter* m_GatherFilter = nullptr; // set while a gather runs
+    // A grid's gather in steps (GatherDataUntil): the next row and what the
+    // gather depends on, taken at its start.
+    bool m_GatherRunning = false;
+    int m_GatherNextRow = 0;
+    GatherInputs m_RunningKey;
     // While a gather runs: each box template prepared once for it
     // (CItemScheduleEvent::PrepareBox); owned.
     std::unordered_map<const CItem*, CItemScheduleEvent*> m_PreparedBoxes;

@@ -60,7 +60,8 @@ bool CItemCalendar::ShowsChanged(const StoreChanges& changes)
 {
     // Without a gather for what it shows now (first layout, another month,
     // day, size or setting) it cannot tell.
-    if (changes.m_Everything || !m_GatherKey.m_Valid || Store() != m_GatherStore || !(GatherKey() == m_GatherKey))
+    if (changes.m_Everything || m_GatherRunning || !m_GatherKey.m_Valid || Store() != m_GatherStore ||
+        !(GatherKey() == m_GatherKey))
         return true;
     if (DayCacheHolds(changes))
         return true;
@@ -99,8 +100,9 @@ CItemCalendar::GatherInputs CItemCalendar::GatherKey()
     return key;
 }
 
-void CItemCalendar::Gather()
+void CItemCalendar::StartGather()
 {
+    m_GatherRunning = false;
     if (m_DragImage)
         DeleteDragItems();
     DeleteEventBoxes();
@@ -114,29 +116,118 @@ void CItemCalendar::Gather()
     if (store)
         store->ExpectDays(m_Layout == LAYOUT_GRID ? GetFirstDrawnDate()
                                                   : GetDisplayDate(m_MonthOffset, m_AbsoluteMonth));
-    // One filter serves every day of the pass.
-    ComponentFilter filter = MakeFilter();
+}
+
+void CItemCalendar::BeginGatherStep(const ComponentFilter& filter)
+{
     m_GatherFilter = &filter;
     if (CItemArray* templates = GetItems(CALENDAR_EVENTBAR))
         for (const CItem* item : *templates)
             if (const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item))
                 if (CItemScheduleEvent* prepared = box->PrepareBox())
                     m_PreparedBoxes[item] = prepared;
-    EnumResult result;
-    EnumDays(ITEM_ACTION_GATHER, nullptr, nullptr, result);
+}
+
+void CItemCalendar::EndGatherStep()
+{
     m_GatherFilter = nullptr;
     for (auto& prepared : m_PreparedBoxes)
         delete prepared.second;
     m_PreparedBoxes.clear();
 }
 
+void CItemCalendar::Gather()
+{
+    StartGather();
+    // One filter serves every day of the pass.
+    const ComponentFilter filter = MakeFilter();
+    BeginGatherStep(filter);
+    EnumResult result;
+    EnumDays(ITEM_ACTION_GATHER, nullptr, nullptr, result);
+    EndGatherStep();
+}
+
+bool CItemCalendar::GatheredAtStore() const
+{
+    CCalendarManager* store = Store();
+    return store == m_GatherStore && (!store || store->GetGeneration() == m_GatherGeneration);
+}
+
+bool CItemCalendar::GatherDataUntil(std::chrono::steady_clock::time_point until)
+{
+    if (m_GatherRunning && GatheredAtStore())
+    {
+        GatherRows(until);
+        return !m_GatherRunning;
+    }
+    // A gather in steps that the store's change overtook starts again.
+    if (!m_GatherRunning)
+    {
+        AlignEventBoxes();
+        if (!m_GatherKey.m_Valid || GatheredAtStore())
+            return true;
+    }
+    if (m_Layout != LAYOUT_GRID)
+    {
+        Gather();
+        m_GatherKey = GatherKey();
+        return true;
+    }
+    m_RunningKey = GatherKey();
+    StartGather();
+    m_GatherRunning = true;
+    m_GatherNextRow = 0;
+    GatherRows(until);
+    return !m_GatherRunning;
+}
+
+void CItemCalendar::GatherRows(std::chrono::steady_clock::time_point until)
+{
+    // The rows gathered so far stand where the calendar stood then.
+    AlignEventBoxes();
+    const ComponentFilter filter = MakeFilter();
+    BeginGatherStep(filter);
+    const int rows = GridRows();
+    EnumResult result;
+    // A step ends before a row as long as the longest row so far would take
+    // it past the time.
+    auto longest = std::chrono::steady_clock::duration::zero();
+    auto now = std::chrono::steady_clock::now();
+    do
+    {
+        EnumDaysGrid(ITEM_ACTION_GATHER, nullptr, nullptr, result, m_GatherNextRow, m_GatherNextRow + 1);
+        m_GatherNextRow++;
+        const auto before = now;
+        now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - before);
+    } while (m_GatherNextRow < rows && now < until && until - now > longest);
+    EndGatherStep();
+    if (m_GatherNextRow >= rows)
+    {
+        m_GatherRunning = false;
+        m_GatherKey = m_RunningKey;
+    }
+}
+
 bool CItemCalendar::EnsureCurrent()
 {
     AlignEventBoxes();
+    if (m_GatherRunning)
+    {
+        // What is asked for now needs every day: the gather in steps ends
+        // at once.
+        if (GatheredAtStore())
+            GatherRows(std::chrono::steady_clock::time_point::max());
+        else
+        {
+            Gather();
+            m_GatherKey = GatherKey();
+        }
+        return false;
+    }
     if (!m_GatherKey.m_Valid)
         return true;
-    CCalendarManager* store = Store();
-    if (store == m_GatherStore && (!store || store->GetGeneration() == m_GatherGeneration))
+    if (GatheredAtStore())
         return true;
     Gather();
     m_GatherKey = GatherKey();

@@ -253,10 +253,11 @@ int CItemCalendar::WeekNumber(const wxDateTime& date, int weekNumberDelta) const
     return shown.GetWeekOfYear(wxDateTime::Monday_First);
 }
 
-void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result)
+void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxPoint* point, EnumResult& result,
+                                 int fromRow, int toRow)
 {
     const bool hasExDays = m_Appearances.HasAppearance(CALENDAR_EXDAYS);
-    const int dayRows = 6 + m_PreShowCount + m_PostShowCount;
+    const int dayRows = GridRows();
     const GridGeometry g = MakeGrid(m_Rect, m_Appearances.HasAppearance(CALENDAR_WEEKNUMS),
                                     m_Appearances.HasAppearance(CALENDAR_WEEKDAYS), dayRows, m_WeekNumberWidth,
                                     m_WeekdayHeaderHeight);
@@ -310,6 +311,12 @@ void CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* bitmap, const wxP
     wxDateTime date = first;
     for (int r = 0; r < dayRows; r++)
     {
+        if (r < fromRow || r >= toRow)
+        {
+            for (int c = 0; c < 7; c++)
+                CUtil::AddDays(date, 1);
+            continue;
+        }
         const wxDateTime rowFirst = date;
         for (int c = 0; c < 7; c++)
         {

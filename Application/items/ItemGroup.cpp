@@ -134,6 +134,15 @@ void CItemGroup::GatherData()
         child->GatherData();
 }
 
+bool CItemGroup::GatherDataUntil(std::chrono::steady_clock::time_point until)
+{
+    // The children in turn: one that is not done ends the step.
+    for (CItem* child : m_Items)
+        if (!child->GatherDataUntil(until))
+            return false;
+    return true;
+}
+
 bool CItemGroup::ShowsChanged(const StoreChanges& changes)
 {
     for (CItem* child : m_Items)

@@ -28,6 +28,7 @@ public:
     void Initialize(const wxSize& windowSize) override;
     void AddTooltips() override;
     void GatherData() override;
+    bool GatherDataUntil(std::chrono::steady_clock::time_point until) override;
     bool ShowsChanged(const StoreChanges& changes) override;
     void ClearTooltips() override;
     TooltipClient* GetToolTip(const wxPoint& point) override;

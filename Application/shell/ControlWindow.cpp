@@ -21,6 +21,8 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 
+#include <chrono>
+#include <vector>
 
 namespace
 {
@@ -385,23 +387,34 @@ void CControlWindow::ContinueStoreWork()
     MergeAfterWork(*store);
     if (!store->IsWorking())
     {
-        if (m_WindowsBehind == WINDOWS_TO_GATHER)
+        if (m_WindowsBehind == WINDOWS_TO_ANSWER)
         {
             // The days the month calendar will ask for are worked out first,
-            // in steps of their own.
-            if (store->AnswerExpectedDays(c_StoreSliceMs))
-            {
-                ContinueStoreWorkLater();
-                return;
-            }
+            // in steps of their own; the reading starts in a task of its own.
+            if (!store->AnswerExpectedDays(c_StoreSliceMs))
+                m_WindowsBehind = WINDOWS_TO_GATHER;
+            ContinueStoreWorkLater();
+        }
+        else if (m_WindowsBehind == WINDOWS_TO_GATHER)
+        {
+            // The windows read in steps too; each step begins with the
+            // window that has not finished.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(c_StoreSliceMs);
+            bool done = true;
             if (SkinData* skins = application->GetSkinData())
             {
-                for (CWindowContainer* window : skins->m_Windows)
-                    window->GatherData();
+                std::vector<CWindowContainer*> windows = skins->m_Windows;
                 if (skins->m_Today)
-                    skins->m_Today->GatherData();
+                    windows.push_back(skins->m_Today);
+                for (CWindowContainer* window : windows)
+                    if (!window->GatherDataUntil(until) || std::chrono::steady_clock::now() >= until)
+                    {
+                        done = false;
+                        break;
+                    }
             }
-            m_WindowsBehind = WINDOWS_TO_DRAW;
+            if (done)
+                m_WindowsBehind = WINDOWS_TO_DRAW;
             ContinueStoreWorkLater();
         }
         else if (m_WindowsBehind == WINDOWS_TO_DRAW)
@@ -417,7 +430,7 @@ void CControlWindow::ContinueStoreWork()
     if (!written)
         ReportRefused(_("Write error!"), _("A calendar refused to write the changed items."));
     if (changed)
-        m_WindowsBehind = WINDOWS_TO_GATHER;
+        m_WindowsBehind = WINDOWS_TO_ANSWER;
     MergeAfterWork(*store);
     if (store->IsWorking() || m_WindowsBehind != WINDOWS_CURRENT)
         ContinueStoreWorkLater();

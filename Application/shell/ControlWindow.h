@@ -234,6 +234,7 @@ private:
     enum eWindowsBehind
     {
         WINDOWS_CURRENT,
+        WINDOWS_TO_ANSWER,
         WINDOWS_TO_GATHER,
         WINDOWS_TO_DRAW,
     };

@@ -145,6 +145,14 @@ void CWindowContainer::GatherData()
         item->GatherData();
 }
 
+bool CWindowContainer::GatherDataUntil(std::chrono::steady_clock::time_point until)
+{
+    for (CItem* item : m_Items)
+        if (!item->GatherDataUntil(until))
+            return false;
+    return true;
+}
+
 bool CWindowContainer::ShowsChanged(const StoreChanges& changes)
 {
     if (m_Items.empty() || m_Size == wxSize(0, 0))

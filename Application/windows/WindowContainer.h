@@ -10,6 +10,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <vector>
 
 class CItem;
@@ -63,6 +64,9 @@ public:
     // Has the items read again what they show from the calendars that
     // changed, ahead of the next redraw (see CItem::GatherData).
     void GatherData();
+    // The same in steps until the time `until` (see CItem::GatherDataUntil);
+    // true when every item is done.
+    bool GatherDataUntil(std::chrono::steady_clock::time_point until);
     // Whether the store's changes may alter what the window shows (see
     // CItem::ShowsChanged); true for a window not laid out yet.
     bool ShowsChanged(const StoreChanges& changes);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -219,6 +220,90 @@ TEST_F(CalendarBoxes, BoxesCarryTheirEventAndOccurrence)
     ASSERT_EQ(dates.size(), 4u);
     EXPECT_EQ(dates[0], Date(2024, 3, 5, 10));
     EXPECT_EQ(dates[3], Date(2024, 3, 26, 10));
+}
+
+// Gathered in steps (a row of weeks each), a grid ends with the same days
+// and boxes as gathered whole: when nothing comes between the steps, when
+// the store changes between two of them (the gather starts again), and
+// when a drawing needs every day before the steps are done (it finishes
+// them at once).
+TEST_F(CalendarBoxes, AGatherInStepsEndsLikeAWholeOne)
+{
+    using Clock = std::chrono::steady_clock;
+    enum Between
+    {
+        NOTHING,
+        STORE_CHANGES,
+        DRAWING
+    };
+    for (Between between : {NOTHING, STORE_CHANGES, DRAWING})
+    {
+        SCOPED_TRACE(between);
+        f.m_Store.Clear(wxString(), false);
+        // Events across the rows' edges, a series, and one on every day.
+        f.Add(Vevent("long", "Long", "DTSTART;VALUE=DATE:20240229\r\nDTEND;VALUE=DATE:20240312\r\n"));
+        f.Add(Vevent("w", "Weekly", "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\nRRULE:FREQ=WEEKLY\r\n"));
+        f.Add(Vevent("d", "Daily", "DTSTART:20240220T070000\r\nDTEND:20240220T073000\r\nRRULE:FREQ=DAILY\r\n"));
+        f.Add(Vevent("edge", "Edge", "DTSTART:20240317T220000\r\nDTEND:20240318T020000\r\n"));
+        Make("GRID", 700, 6000);
+        Lay();
+        std::unique_ptr<CItemCalendar> whole(new CItemCalendar(&f.m_Skin, &f.m_Window));
+        whole->Set("layout", "GRID");
+        whole->SetItems(CALENDAR_EVENTBAR, CItemArray{BoxTemplate(f)});
+        LayOut(whole.get(), 0, 0, m_Width, m_Height);
+
+        f.Add(Vevent("new", "New", "DTSTART:20240326T090000\r\nDTEND:20240328T090000\r\n"));
+        // A time long past: one row per step. Counted: the steps that leave
+        // rows behind.
+        int steps = 1;
+        EXPECT_FALSE(m_Calendar->GatherDataUntil(Clock::time_point::min()));
+        if (between == STORE_CHANGES)
+            f.Add(Vevent("later", "Later", "DTSTART:20240304T090000\r\nDTEND:20240304T100000\r\n"));
+        if (between == DRAWING)
+        {
+            DrawTexts();
+            EXPECT_TRUE(m_Calendar->GatherDataUntil(Clock::time_point::min()));
+        }
+        else
+        {
+            while (!m_Calendar->GatherDataUntil(Clock::time_point::min()) && steps < 100)
+                steps++;
+            // Six rows of weeks; after the change the first one again.
+            EXPECT_EQ(steps, between == STORE_CHANGES ? 6 : 5);
+        }
+        EXPECT_TRUE(m_Calendar->GatherDataUntil(Clock::time_point::min()));
+        whole->GatherData();
+
+        auto boxes = [](const CItemCalendar& calendar)
+        {
+            std::vector<std::string> list;
+            for (CItem* item : calendar.GetEventBoxes())
+            {
+                const CItemScheduleEvent* box = dynamic_cast<const CItemScheduleEvent*>(item);
+                const wxRect r = item->GetRect();
+                list.push_back(std::string(icalcomponent_get_uid(box->GetComponent()->m_Component)) + " " +
+                               std::string(box->GetDate().FormatISOCombined().utf8_str()) + " " +
+                               std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) +
+                               "," + std::to_string(r.height));
+            }
+            return list;
+        };
+        EXPECT_EQ(boxes(*m_Calendar), boxes(*whole));
+        EXPECT_GE(boxes(*whole).size(), 10u);
+        wxDateTime day = m_Calendar->GetFirstDrawnDate();
+        for (int n = 0; n < 42; n++, day += wxDateSpan::Day())
+        {
+            std::vector<std::string> ours, theirs;
+            for (CalendarComponent* item : m_Calendar->GetComponentsForDay(day))
+                ours.push_back(icalcomponent_get_uid(item->m_Component));
+            for (CalendarComponent* item : whole->GetComponentsForDay(day))
+                theirs.push_back(icalcomponent_get_uid(item->m_Component));
+            EXPECT_EQ(ours, theirs) << day.FormatISODate();
+            // The days of other months are not shown.
+            if (day.GetMonth() == wxDateTime::Mar)
+                EXPECT_FALSE(theirs.empty()) << day.FormatISODate();
+        }
+    }
 }
 
 // ---- the records of a day cell ----
