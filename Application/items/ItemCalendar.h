@@ -205,10 +205,21 @@ public:
     // The category records of the day's items for the day cells, in the
     // order of the items. Each item's are worked out once in a Draw (a
     // series shows on many days of the month) and kept until
-    // ForgetDayCategories.
+    // ForgetDayCategories. A gather in steps works them out ahead, for the
+    // drawing that follows it (PrepareLooks).
     void DayCategories(const CComponentArray& components, const wxString& windowId,
                        std::vector<const CAppearanceItemArray*>& looks);
     void ForgetDayCategories();
+    // After a gather in steps: the category records of the next days, until
+    // the time has come (at least one day).
+    void PrepareLooks(std::chrono::steady_clock::time_point until);
+    // Ends the records worked out ahead: forgotten, and none to come.
+    void ForgetLooks()
+    {
+        m_LooksRunning = false;
+        m_LooksReady = false;
+        ForgetDayCategories();
+    }
     static int SortByLayer(DrawableCalendarItem** a, DrawableCalendarItem** b);
     // The editor's preview of a category: day number n in a cell of the
     // size (an empty category name: the plain events look).
@@ -316,6 +327,7 @@ private:
     {
         m_GatherKey.m_Valid = false;
         m_GatherRunning = false;
+        ForgetLooks();
     }
 
     // One cell of an enumerator; true when a hit test found it.
@@ -373,8 +385,13 @@ private:
     // Every occurrence of the days of m_DayCache on which a series has
     // several (the cells show each item once); their tooltips list each.
     std::unordered_map<int, CDayOccurrenceArray> m_DayOccurrences;
-    // What DayCategories worked out in the running Draw; owned.
+    // What DayCategories worked out in the running Draw, or ahead of the
+    // next one (m_LooksRunning: days still to do from m_LooksNextDay on;
+    // m_LooksReady: every day done); owned.
     std::unordered_map<const CalendarComponent*, CAppearanceItemArray> m_DayCategories;
+    bool m_LooksRunning = false;
+    bool m_LooksReady = false;
+    int m_LooksNextDay = 0;
     CItemImage* m_DragImage = nullptr;
     CItemScheduleEvent* m_DraggedBox = nullptr; // not owned
     bool m_DragMoved = false;

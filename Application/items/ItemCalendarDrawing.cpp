@@ -114,6 +114,41 @@ void CItemCalendar::DayCategories(const CComponentArray& components, const wxStr
     }
 }
 
+void CItemCalendar::PrepareLooks(std::chrono::steady_clock::time_point until)
+{
+    if (m_IgnoreCategories || !m_Skin)
+    {
+        m_LooksRunning = false;
+        m_LooksReady = true;
+        return;
+    }
+    const wxString windowId = WindowId();
+    const int days = GridRows() * 7;
+    wxDateTime day = GetFirstDrawnDate();
+    CUtil::AddDays(day, m_LooksNextDay);
+    std::vector<const CAppearanceItemArray*> looks;
+    // A step ends before a day as long as the longest day so far would take
+    // it past the time.
+    auto longest = std::chrono::steady_clock::duration::zero();
+    auto now = std::chrono::steady_clock::now();
+    do
+    {
+        const CComponentArray components = GetComponentsForDay(day);
+        if (!components.empty())
+            DayCategories(components, windowId, looks);
+        CUtil::AddDays(day, 1);
+        m_LooksNextDay++;
+        const auto before = now;
+        now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - before);
+    } while (m_LooksNextDay < days && now < until && until - now > longest);
+    if (m_LooksNextDay >= days)
+    {
+        m_LooksRunning = false;
+        m_LooksReady = true;
+    }
+}
+
 void CItemCalendar::ForgetDayCategories()
 {
     for (auto& entry : m_DayCategories)

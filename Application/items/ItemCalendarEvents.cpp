@@ -103,6 +103,8 @@ CItemCalendar::GatherInputs CItemCalendar::GatherKey()
 void CItemCalendar::StartGather()
 {
     m_GatherRunning = false;
+    // Looks are kept by record: the records may go with the cache.
+    ForgetLooks();
     if (m_DragImage)
         DeleteDragItems();
     DeleteEventBoxes();
@@ -155,30 +157,41 @@ bool CItemCalendar::GatheredAtStore() const
 
 bool CItemCalendar::GatherDataUntil(std::chrono::steady_clock::time_point until)
 {
-    if (m_GatherRunning && GatheredAtStore())
+    const bool running = m_GatherRunning || m_LooksRunning;
+    // A gather in steps that the store's change overtook starts again.
+    if (!running || !GatheredAtStore())
+    {
+        if (!running)
+        {
+            AlignEventBoxes();
+            if (!m_GatherKey.m_Valid || GatheredAtStore())
+                return true;
+        }
+        if (m_Layout != LAYOUT_GRID)
+        {
+            Gather();
+            m_GatherKey = GatherKey();
+            return true;
+        }
+        m_RunningKey = GatherKey();
+        StartGather();
+        m_GatherRunning = true;
+        m_GatherNextRow = 0;
+    }
+    if (m_GatherRunning)
     {
         GatherRows(until);
-        return !m_GatherRunning;
+        if (m_GatherRunning)
+            return false;
+        // Then the looks of the days' items, for the drawing to come.
+        m_LooksRunning = true;
+        m_LooksNextDay = 0;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
     }
-    // A gather in steps that the store's change overtook starts again.
-    if (!m_GatherRunning)
-    {
-        AlignEventBoxes();
-        if (!m_GatherKey.m_Valid || GatheredAtStore())
-            return true;
-    }
-    if (m_Layout != LAYOUT_GRID)
-    {
-        Gather();
-        m_GatherKey = GatherKey();
-        return true;
-    }
-    m_RunningKey = GatherKey();
-    StartGather();
-    m_GatherRunning = true;
-    m_GatherNextRow = 0;
-    GatherRows(until);
-    return !m_GatherRunning;
+    if (m_LooksRunning)
+        PrepareLooks(until);
+    return !m_LooksRunning;
 }
 
 void CItemCalendar::GatherRows(std::chrono::steady_clock::time_point until)

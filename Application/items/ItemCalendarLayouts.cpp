@@ -62,8 +62,13 @@ wxRect CItemCalendar::Draw(wxBitmap& target)
     EnsureCurrent();
     EnumResult result;
     // The items' looks hold for this drawing only: the items, the skin and
-    // the settings may change before the next.
-    ForgetDayCategories();
+    // the settings may change before the next. Those a gather in steps
+    // worked out just before serve it.
+    const bool ahead = m_LooksReady || m_LooksRunning;
+    m_LooksReady = false;
+    m_LooksRunning = false;
+    if (!ahead)
+        ForgetDayCategories();
     const bool drawn = EnumDays(ITEM_ACTION_DRAW, &target, nullptr, result);
     ForgetDayCategories();
     if (!drawn)

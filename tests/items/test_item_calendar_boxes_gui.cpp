@@ -268,8 +268,8 @@ TEST_F(CalendarBoxes, AGatherInStepsEndsLikeAWholeOne)
         {
             while (!m_Calendar->GatherDataUntil(Clock::time_point::min()) && steps < 100)
                 steps++;
-            // Six rows of weeks; after the change the first one again.
-            EXPECT_EQ(steps, between == STORE_CHANGES ? 6 : 5);
+            // Six rows of weeks, one per step, then the days' looks.
+            EXPECT_GE(steps, between == STORE_CHANGES ? 6 : 5);
         }
         EXPECT_TRUE(m_Calendar->GatherDataUntil(Clock::time_point::min()));
         whole->GatherData();
@@ -451,5 +451,49 @@ TEST_F(CalendarCell, TheEditorsSampleDay)
     // A category that ignores the default look leaves the events look out.
     m_Calendar->DrawSampleDay(&sample, 14, wxSize(18, 16), "Alone");
     EXPECT_EQ(layers("Alone"), (std::vector<wxString>{"font:14", "red:14"}));
+}
+
+// The category looks a gather in steps works out ahead serve the drawing
+// that follows it; a change of the skin's categories that comes with a new
+// layout is drawn, not the looks worked out before.
+TEST_F(CalendarCell, LooksWorkedOutAheadGiveWayToANewLayout)
+{
+    using Clock = std::chrono::steady_clock;
+    f.m_Skin.AddElement(new RecordingFont("red"), true);
+    f.m_Skin.AddElement(new RecordingFont("blue"), true);
+    f.m_Skin.GetCategoryAppearances().AddAppearanceItems("Red", CAppearanceItemArray{FontRecord(2, 0, "red")});
+    f.Add(Vevent("a", "A", "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\n"));
+    Make("GRID", 700, 600, false);
+    m_Calendar->GetAppearances().AddAppearanceItem(CALENDAR_DAYS, FontRecord(0));
+    Lay();
+    auto drawnBy = [&](const char* element)
+    {
+        RecordingFont* font = static_cast<RecordingFont*>(f.m_Skin.GetElement(element));
+        font->m_Drawn.clear();
+        DrawTexts();
+        std::vector<wxString> texts;
+        for (const RecordingFont::Drawn& drawn : font->m_Drawn)
+            texts.push_back(drawn.m_Text);
+        return texts;
+    };
+    auto stepsAfterAChange = [&](const char* uid)
+    {
+        f.Add(Vevent(uid, "Red", "DTSTART:20240306T100000\r\nDTEND:20240306T110000\r\nCATEGORIES:Red\r\n"));
+        int steps = 0;
+        while (!m_Calendar->GatherDataUntil(Clock::time_point::min()) && steps < 200)
+            steps++;
+        EXPECT_LT(steps, 200);
+    };
+    stepsAfterAChange("r1");
+    EXPECT_EQ(drawnBy("red"), std::vector<wxString>{"6"});
+    // Drawn again without a gather: worked out afresh, the same.
+    EXPECT_EQ(drawnBy("red"), std::vector<wxString>{"6"});
+
+    stepsAfterAChange("r2");
+    f.m_Skin.GetCategoryAppearances().OverwriteAppearanceItems("Red", CAppearanceItemArray{FontRecord(2, 0, "blue")});
+    // The window's layout, its items' settings unchanged.
+    m_Calendar->Initialize(wxSize(1000, 1000));
+    EXPECT_EQ(drawnBy("blue"), std::vector<wxString>{"6"});
+    EXPECT_TRUE(drawnBy("red").empty());
 }
 } // namespace
