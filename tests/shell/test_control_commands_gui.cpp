@@ -305,12 +305,16 @@ TEST_F(ControlCommands, TurningCalendarsOffDropsTheirItemsInSlicesWhenTheStoreIs
         EXPECT_FALSE(m_Store.IsWorking());
         if (sliced)
         {
-            // After the last slice, the windows read what they show at one
-            // timer event and are drawn at the next.
-            EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
-            EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_STORE_WORK));
-            Fire(CControlWindow::TIMER_STORE_WORK);
-            Pump();
+            // After the last slice, the days the calendar will ask for are
+            // worked out at one timer event, the windows read what they
+            // show at the next and are drawn at the one after.
+            for (int step = 0; step < 2; step++)
+            {
+                EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
+                EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_STORE_WORK));
+                Fire(CControlWindow::TIMER_STORE_WORK);
+                Pump();
+            }
             EXPECT_EQ(m_Application.m_Redraws.size(), redraws);
             EXPECT_TRUE(m_Control->IsTimerRunning(CControlWindow::TIMER_STORE_WORK));
             Fire(CControlWindow::TIMER_STORE_WORK);
@@ -385,8 +389,8 @@ TEST_F(ControlCommands, EventsPostedDuringAStoreStepAreHandledBeforeTheNextStep)
     wxMilliSleep(5);
     wxTheApp->CallAfter([&notes] { notes.push_back("posted"); });
     runUntil([&] { return m_Application.m_Redraws.size() > redraws; });
-    EXPECT_EQ(notes, (std::vector<std::string>{"step", "posted", "step", "step"}))
-        << "the windows are read at one step and drawn at the next";
+    EXPECT_EQ(notes, (std::vector<std::string>{"step", "posted", "step", "step", "step"}))
+        << "the days are worked out at one step, the windows read at the next and drawn at the one after";
     EXPECT_EQ(m_Application.m_Redraws.size(), redraws + 1);
     m_Store.Clear(wxString(), false);
     m_Store.WaitForFreeing();
