@@ -135,8 +135,6 @@ void CItemCalendar::Initialize(const wxSize& windowSize)
 {
     CItem::Initialize(windowSize);
     DeleteDragItems();
-    // What was worked out ahead holds for the layout it was made in.
-    ForgetLooks();
     CCalendarManager* store = Store();
     const GatherInputs key = GatherKey();
     // A gather in steps still running is done again whole.

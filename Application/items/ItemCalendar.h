@@ -392,6 +392,10 @@ private:
     bool m_LooksRunning = false;
     bool m_LooksReady = false;
     int m_LooksNextDay = 0;
+    // The skin categories' change count the looks were worked out at.
+    unsigned long long m_LooksCategories = 0;
+    // The categories' change count; 0 without a skin.
+    unsigned long long CategoriesChangeCount() const;
     CItemImage* m_DragImage = nullptr;
     CItemScheduleEvent* m_DraggedBox = nullptr; // not owned
     bool m_DragMoved = false;

@@ -114,8 +114,20 @@ void CItemCalendar::DayCategories(const CComponentArray& components, const wxStr
     }
 }
 
+unsigned long long CItemCalendar::CategoriesChangeCount() const
+{
+    return m_Skin ? m_Skin->GetCategoryAppearances().GetChangeCount() : 0;
+}
+
 void CItemCalendar::PrepareLooks(std::chrono::steady_clock::time_point until)
 {
+    // Categories read again meanwhile: the days so far start again.
+    if (m_LooksCategories != CategoriesChangeCount())
+    {
+        ForgetDayCategories();
+        m_LooksNextDay = 0;
+        m_LooksCategories = CategoriesChangeCount();
+    }
     if (m_IgnoreCategories || !m_Skin)
     {
         m_LooksRunning = false;

@@ -186,6 +186,7 @@ bool CItemCalendar::GatherDataUntil(std::chrono::steady_clock::time_point until)
         // Then the looks of the days' items, for the drawing to come.
         m_LooksRunning = true;
         m_LooksNextDay = 0;
+        m_LooksCategories = CategoriesChangeCount();
         if (std::chrono::steady_clock::now() >= until)
             return false;
     }

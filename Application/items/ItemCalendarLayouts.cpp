@@ -64,7 +64,7 @@ wxRect CItemCalendar::Draw(wxBitmap& target)
     // The items' looks hold for this drawing only: the items, the skin and
     // the settings may change before the next. Those a gather in steps
     // worked out just before serve it.
-    const bool ahead = m_LooksReady || m_LooksRunning;
+    const bool ahead = (m_LooksReady || m_LooksRunning) && m_LooksCategories == CategoriesChangeCount();
     m_LooksReady = false;
     m_LooksRunning = false;
     if (!ahead)

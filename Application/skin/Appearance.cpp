@@ -63,6 +63,7 @@ CAppearanceContainer::~CAppearanceContainer()
 
 void CAppearanceContainer::Clear()
 {
+    m_Changes++;
     for (CAppearanceItemArray* list : m_Lists)
     {
         DeleteItems(*list);
@@ -106,6 +107,7 @@ int CAppearanceContainer::GetStringIndex(const wxString& name, bool create)
         return -1;
     const int index = static_cast<int>(m_Names.size());
     m_Names[name] = index;
+    m_Changes++;
     ForgetMatches();
     return index;
 }
@@ -117,6 +119,7 @@ void CAppearanceContainer::AddAppearanceItem(int index, AppearanceItem* item)
         delete item;
         return;
     }
+    m_Changes++;
     while (static_cast<int>(m_Lists.size()) <= index)
         m_Lists.push_back(new CAppearanceItemArray);
     m_Lists[index]->push_back(item);
@@ -153,6 +156,7 @@ void CAppearanceContainer::RemoveAppearanceItems(int index)
 {
     if (index >= 0 && index < static_cast<int>(m_Lists.size()))
         DeleteItems(*m_Lists[index]);
+    m_Changes++;
 }
 
 bool CAppearanceContainer::HasAppearance(int index) const
@@ -192,6 +196,7 @@ void CAppearanceContainer::Set(int index, const wxString& key, const wxString& v
 {
     if (index < 0 || index >= static_cast<int>(m_Lists.size()))
         return;
+    m_Changes++;
     if (m_Lists[index]->size() != 1)
     {
         CLog::Debug(c_NotSingle);

@@ -134,6 +134,10 @@ public:
     // to 40 by recurrence frequency, less its length in days from 2 days.
     static void AdjustPriorities(const CalendarComponent* component, CAppearanceItemArray& list);
     wxArrayString GetAllCategoryNames() const;
+    // Counts the changes of the names and lists (not of records changed
+    // through the pointers GetAppearances hands out): what was worked out
+    // from them holds while the count stays.
+    unsigned long long GetChangeCount() const { return m_Changes; }
 
     // Deletes the records of a list made by combining.
     static void DeleteItems(CAppearanceItemArray& list);
@@ -145,6 +149,7 @@ private:
 
     CAppearanceIndexMap m_Names;
     std::vector<CAppearanceItemArray*> m_Lists;
+    unsigned long long m_Changes = 0;
     // Names FindCategory matched by translation or case (-1: none), under
     // the translations and language they were matched with: a redraw asks
     // for the same few names once for every item it draws. Drawing runs on

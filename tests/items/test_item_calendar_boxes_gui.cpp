@@ -454,8 +454,9 @@ TEST_F(CalendarCell, TheEditorsSampleDay)
 }
 
 // The category looks a gather in steps works out ahead serve the drawing
-// that follows it; a change of the skin's categories that comes with a new
-// layout is drawn, not the looks worked out before.
+// that follows it; when the skin's categories are read again before that
+// drawing (and the window laid out again), the new looks are drawn, not
+// those worked out before.
 TEST_F(CalendarCell, LooksWorkedOutAheadGiveWayToANewLayout)
 {
     using Clock = std::chrono::steady_clock;
