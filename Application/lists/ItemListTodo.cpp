@@ -2,6 +2,7 @@
 // progress bars, the overdue redraw and the list's properties.
 
 #include "ItemListTodo.h"
+#include "ItemListTodoSteps.h"
 
 #include "CalendarManager.h"
 #include "Clock.h"
@@ -234,8 +235,11 @@ struct CItemListTodo::StepBuild
     StepBuild& operator=(const StepBuild&) = delete;
     ~StepBuild()
     {
+        // Until the hierarchy is done, entries attached to a parent are
+        // deleted with it.
         for (SortableTodoItem* entry : m_Entries)
-            delete entry;
+            if (entry && !entry->m_Parent)
+                delete entry;
     }
 
     // What the build is for.
@@ -260,7 +264,12 @@ struct CItemListTodo::StepBuild
     CSortableTodoItemArray m_Entries;
     bool m_EntriesMade = false;
     bool m_Hierarchy = false;
+    bool m_Labelled = false;
     bool m_Organized = false;
+    // Where the hierarchy, the header labels and the sort stand.
+    HierarchyState m_Tree;
+    LabelState m_Labels;
+    SortState m_Sort;
     // A build in steps makes its rows too, apart from the shown ones: the
     // rows so far, where their making stands and the overdue bounds of the
     // rows made.
@@ -524,8 +533,8 @@ bool CItemListTodo::RunSteps(long long deadline)
     StepBuild& build = *m_Step;
     if (!MakeEntries(build, deadline))
         return false;
-    // In steps, the hierarchy and the sort each get a step of their own:
-    // on a large list each is a task of some length.
+    // In steps, the hierarchy and then the labels and the sort begin steps
+    // of their own and take as many as their time asks for.
     const bool stepping = build.m_Stepped && deadline != LLONG_MAX;
     if (stepping && !build.m_EntriesMade)
     {
@@ -536,13 +545,20 @@ bool CItemListTodo::RunSteps(long long deadline)
     {
         if (!build.m_Hierarchy)
         {
-            OrganizeTaskHierarchy(build.m_Entries);
+            if (!OrganizeSome(build.m_Entries, build.m_Tree, deadline))
+                return false;
             build.m_Hierarchy = true;
             if (stepping)
                 return false;
         }
-        CreateHeaderLabels(build.m_Primary, build.m_Entries);
-        SortArray(build.m_Entries);
+        if (!build.m_Labelled)
+        {
+            if (!LabelSome(build.m_Primary, build.m_Entries, build.m_Labels, deadline))
+                return false;
+            build.m_Labelled = true;
+        }
+        if (!SortSome(build.m_Entries, build.m_Sort, deadline))
+            return false;
         build.m_Organized = true;
         // The rows are made in the next step once this one is used up.
         if (build.m_Stepped && deadline != LLONG_MAX && CClock::SteadyMillis() >= deadline)

@@ -199,6 +199,20 @@ public:
     // Attaches sub-tasks to their parents and drops those whose parent is
     // collapsed or not listed; the array keeps top-level entries only.
     void OrganizeTaskHierarchy(CSortableTodoItemArray& entries);
+    // Where a build's hierarchy, header labels and sort stand between two
+    // steps.
+    struct HierarchyState;
+    struct LabelState;
+    struct SortState;
+    // OrganizeTaskHierarchy, CreateHeaderLabels and SortArray from where the
+    // state stands until the clock passes the deadline (after some entries
+    // at least) or all is done; true when it is. Until the hierarchy is
+    // done, the array holds every entry (null for those dropped), those
+    // attached to a parent as well: only entries without a parent are
+    // theirs to delete.
+    bool OrganizeSome(CSortableTodoItemArray& entries, HierarchyState& state, long long deadline);
+    bool LabelSome(eTodoListSorting key, CSortableTodoItemArray& entries, LabelState& state, long long deadline);
+    bool SortSome(CSortableTodoItemArray& entries, SortState& state, long long deadline);
     // The custom position of the task: its own, else the one kept in the
     // settings, else the sum of its UID's characters shifted left by 16.
     static int64_t GetItemPosition(const wxString& uid);

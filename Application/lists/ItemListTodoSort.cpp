@@ -1,6 +1,7 @@
 // The task list's sort values, comparisons, sort and group header labels.
 
 #include "ItemListTodo.h"
+#include "ItemListTodoSteps.h"
 
 #include "CalendarManager.h"
 #include "Clock.h"
@@ -10,6 +11,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <vector>
 #include <wx/longlong.h>
@@ -80,14 +82,8 @@ wxDateTime Midnight(wxDateTime date)
     return date;
 }
 
-// A sort value read once for its key, so that comparing two costs no
-// conversion: what SortVariant reads of it.
-struct ReadValue
-{
-    bool m_Valid = false; // a date (date keys); a text that is not empty
-    long long m_Number = 0; // ticks, rank, custom position or the text's number
-    wxString m_Text;
-};
+// What SortVariant reads of a sort value.
+using ReadValue = TodoSortValue;
 
 ReadValue Read(eTodoListSorting key, const wxVariant& value)
 {
@@ -156,11 +152,13 @@ int CompareRead(eTodoListSorting key, const ReadValue& a, const ReadValue& b, bo
     }
 }
 
-void SortEntries(CSortableTodoItemArray& entries)
+using Sorted = CItemListTodo::SortState::Sorted;
+
+// Whether the entries share their keys and directions (those of one build
+// do): then they are compared by values read once (Sorted), else as
+// SortSortableTodoItem compares them.
+bool SharedKeys(const CSortableTodoItemArray& entries)
 {
-    // Entries that share their keys and directions (those of one build
-    // do) are compared by values read once; others as SortSortableTodoItem
-    // compares them.
     bool shared = true;
     for (const SortableTodoItem* entry : entries)
     {
@@ -170,40 +168,56 @@ void SortEntries(CSortableTodoItemArray& entries)
                  entry->m_ReversePrimary == first->m_ReversePrimary &&
                  entry->m_ReverseSecondary == first->m_ReverseSecondary;
     }
-    if (shared && entries.size() > 1)
-    {
-        const SortableTodoItem* first = entries.front();
-        struct Sorted
+    return shared;
+}
+
+Sorted ReadSorted(const SortableTodoItem* first, SortableTodoItem* entry)
+{
+    return Sorted{entry, Read(first->m_PrimaryKey, entry->m_PrimaryValue),
+                  Read(first->m_SecondaryKey, entry->m_SecondaryValue)};
+}
+
+// Sorts the read values by the keys of the first entry and puts their
+// entries in that order.
+void SortRead(std::vector<Sorted>& sorted, CSortableTodoItemArray& entries)
+{
+    const SortableTodoItem* first = entries.front();
+    // A stable sort keeps the build's order between equal entries.
+    std::stable_sort(sorted.begin(), sorted.end(), [first](const Sorted& a, const Sorted& b) {
+        int result = CompareRead(first->m_PrimaryKey, a.m_Primary, b.m_Primary, first->m_EmptyAtTop);
+        if (first->m_ReversePrimary)
+            result = -result;
+        if (result == 0)
         {
-            SortableTodoItem* m_Entry;
-            ReadValue m_Primary;
-            ReadValue m_Secondary;
-        };
+            result = CompareRead(first->m_SecondaryKey, a.m_Secondary, b.m_Secondary, first->m_EmptyAtTop);
+            if (first->m_ReverseSecondary)
+                result = -result;
+        }
+        return result < 0;
+    });
+    for (size_t i = 0; i < sorted.size(); i++)
+        entries[i] = sorted[i].m_Entry;
+}
+
+void SortMixed(CSortableTodoItemArray& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const SortableTodoItem* a, const SortableTodoItem* b) {
+        return SortSortableTodoItem(a, b) < 0;
+    });
+}
+
+void SortEntries(CSortableTodoItemArray& entries)
+{
+    if (entries.size() > 1 && SharedKeys(entries))
+    {
         std::vector<Sorted> sorted;
         sorted.reserve(entries.size());
         for (SortableTodoItem* entry : entries)
-            sorted.push_back(Sorted{entry, Read(first->m_PrimaryKey, entry->m_PrimaryValue),
-                                    Read(first->m_SecondaryKey, entry->m_SecondaryValue)});
-        // A stable sort keeps the build's order between equal entries.
-        std::stable_sort(sorted.begin(), sorted.end(), [first](const Sorted& a, const Sorted& b) {
-            int result = CompareRead(first->m_PrimaryKey, a.m_Primary, b.m_Primary, first->m_EmptyAtTop);
-            if (first->m_ReversePrimary)
-                result = -result;
-            if (result == 0)
-            {
-                result = CompareRead(first->m_SecondaryKey, a.m_Secondary, b.m_Secondary, first->m_EmptyAtTop);
-                if (first->m_ReverseSecondary)
-                    result = -result;
-            }
-            return result < 0;
-        });
-        for (size_t i = 0; i < sorted.size(); i++)
-            entries[i] = sorted[i].m_Entry;
+            sorted.push_back(ReadSorted(entries.front(), entry));
+        SortRead(sorted, entries);
     }
-    else
-        std::stable_sort(entries.begin(), entries.end(), [](const SortableTodoItem* a, const SortableTodoItem* b) {
-            return SortSortableTodoItem(a, b) < 0;
-        });
+    else if (entries.size() > 1)
+        SortMixed(entries);
     for (SortableTodoItem* entry : entries)
         SortEntries(entry->m_Children);
 }
@@ -333,17 +347,81 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
 
 void CItemListTodo::SortArray(CSortableTodoItemArray& entries)
 {
-    c_Sorts++;
-    SortEntries(entries);
+    SortState state;
+    SortSome(entries, state, LLONG_MAX);
+}
+
+bool CItemListTodo::SortSome(CSortableTodoItemArray& entries, SortState& state, long long deadline)
+{
+    size_t done = 0;
+    if (state.m_Phase == SortState::STARTING)
+    {
+        c_Sorts++;
+        state.m_Next = 0;
+        if (entries.size() > 1 && SharedKeys(entries))
+        {
+            state.m_Sorted.reserve(entries.size());
+            state.m_Phase = SortState::READING;
+        }
+        else
+        {
+            if (entries.size() > 1)
+                SortMixed(entries);
+            state.m_Phase = SortState::CHILDREN;
+        }
+    }
+    if (state.m_Phase == SortState::READING)
+    {
+        // The entries stay in their order until all are read and sorted.
+        for (; state.m_Next < entries.size(); state.m_Next++, done++)
+        {
+            if (StepUsedUp(done, 64, deadline))
+                return false;
+            state.m_Sorted.push_back(ReadSorted(entries.front(), entries[state.m_Next]));
+        }
+        SortRead(state.m_Sorted, entries);
+        state.m_Sorted = {};
+        state.m_Next = 0;
+        state.m_Phase = SortState::CHILDREN;
+    }
+    if (state.m_Phase == SortState::CHILDREN)
+    {
+        // Each top-level entry's sub-tasks, and theirs, at once.
+        for (; state.m_Next < entries.size(); state.m_Next++)
+        {
+            if (StepUsedUp(done, 64, deadline))
+                return false;
+            SortableTodoItem* entry = entries[state.m_Next];
+            done += 1 + entry->m_Children.size();
+            SortEntries(entry->m_Children);
+        }
+        state.m_Phase = SortState::DONE;
+    }
+    return true;
 }
 
 void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemArray& entries)
 {
-    const wxString format = WindowSetting(m_Window, &CConfig::m_TodoListHeaderFormat, wxString());
-    // Entries of one day share the label of the day: each is made once.
-    std::map<long long, wxString> dayLabels;
-    for (SortableTodoItem* entry : entries)
+    LabelState state;
+    LabelSome(key, entries, state, LLONG_MAX);
+}
+
+bool CItemListTodo::LabelSome(eTodoListSorting key, CSortableTodoItemArray& entries, LabelState& state,
+                              long long deadline)
+{
+    if (!state.m_Started)
     {
+        state.m_Started = true;
+        state.m_Format = WindowSetting(m_Window, &CConfig::m_TodoListHeaderFormat, wxString());
+    }
+    const wxString& format = state.m_Format;
+    // Entries of one day share the label of the day: each is made once.
+    std::map<long long, wxString>& dayLabels = state.m_DayLabels;
+    for (size_t done = 0; state.m_Next < entries.size(); done++)
+    {
+        if (StepUsedUp(done, 64, deadline))
+            return false;
+        SortableTodoItem* entry = entries[state.m_Next++];
         const wxVariant& value = entry->m_PrimaryValue;
         switch (key)
         {
@@ -390,4 +468,5 @@ void CItemListTodo::CreateHeaderLabels(eTodoListSorting key, CSortableTodoItemAr
             break;
         }
     }
+    return true;
 }

@@ -1,12 +1,14 @@
 // The task list's hierarchy of sub-tasks and the tasks' custom positions.
 
 #include "ItemListTodo.h"
+#include "ItemListTodoSteps.h"
 
 #include "CalendarManager.h"
 #include "CoreServices.h"
 #include "Log.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,33 +70,57 @@ void CItemListTodo::GatherParentUids(CCalendarManager* store)
     }
 }
 
+CItemListTodo::HierarchyState::~HierarchyState()
+{
+    for (SortableTodoItem* entry : m_Dropped)
+        delete entry;
+}
+
 void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
 {
-    // The slots of every UID, in array order: the first and last slot of
-    // the UID, and each slot's next one of the same UID (none: the size).
+    HierarchyState state;
+    OrganizeSome(entries, state, LLONG_MAX);
+}
+
+bool CItemListTodo::OrganizeSome(CSortableTodoItemArray& entries, HierarchyState& state, long long deadline)
+{
+    // The slots of every UID, in array order.
     const size_t none = entries.size();
-    std::unordered_map<std::wstring_view, std::pair<size_t, size_t>> slotsOfUid;
-    std::vector<size_t> nextSlot(entries.size(), none);
-    slotsOfUid.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); i++)
+    auto& slotsOfUid = state.m_SlotsOfUid;
+    auto& nextSlot = state.m_NextSlot;
+    size_t done = 0;
+    if (state.m_Phase == HierarchyState::INDEXING)
     {
-        if (entries[i])
-            entries[i]->m_Slot = i;
-        if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
+        if (state.m_Next == 0)
         {
-            ReadTask(entries[i]);
-            const auto added = slotsOfUid.emplace(Key(entries[i]->m_Uid), std::make_pair(i, i));
-            if (!added.second)
+            nextSlot.assign(entries.size(), none);
+            slotsOfUid.reserve(entries.size());
+        }
+        for (; state.m_Next < entries.size(); state.m_Next++, done++)
+        {
+            if (StepUsedUp(done, 64, deadline))
+                return false;
+            const size_t i = state.m_Next;
+            if (entries[i])
+                entries[i]->m_Slot = i;
+            if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
             {
-                nextSlot[added.first->second.second] = i;
-                added.first->second.second = i;
+                ReadTask(entries[i]);
+                const auto added = slotsOfUid.emplace(Key(entries[i]->m_Uid), std::make_pair(i, i));
+                if (!added.second)
+                {
+                    nextSlot[added.first->second.second] = i;
+                    added.first->second.second = i;
+                }
             }
         }
+        state.m_Phase = HierarchyState::ATTACHING;
+        state.m_Next = 0;
     }
 
     // Dropped entries are deleted at the end: the map above still holds
     // their UIDs.
-    CSortableTodoItemArray dropped;
+    CSortableTodoItemArray& dropped = state.m_Dropped;
     const auto drop = [&entries, &dropped](SortableTodoItem* entry) {
         ForgetSlots(entry, entries);
         if (SortableTodoItem* parent = entry->m_Parent)
@@ -107,62 +133,73 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
     };
 
     const bool debug = (CLog::c_Mask & LOG_DEBUG) != 0;
-    for (size_t i = 0; i < entries.size(); i++)
+    if (state.m_Phase == HierarchyState::ATTACHING)
     {
-        SortableTodoItem* entry = entries[i];
-        if (!entry || !entry->m_Component || !entry->m_Component->m_Component)
-            continue;
-        const wxString& uid = entry->m_Uid;
-        const wxString& parentUid = entry->m_ParentUid;
+        for (; state.m_Next < entries.size(); state.m_Next++, done++)
+        {
+            if (StepUsedUp(done, 64, deadline))
+                return false;
+            const size_t i = state.m_Next;
+            SortableTodoItem* entry = entries[i];
+            if (!entry || !entry->m_Component || !entry->m_Component->m_Component)
+                continue;
+            const wxString& uid = entry->m_Uid;
+            const wxString& parentUid = entry->m_ParentUid;
 
-        if (parentUid.empty())
-        {
+            if (parentUid.empty())
+            {
+                if (debug)
+                    CLog::DebugArgs(L"Task: %s (%i - %llu) \"%s\" has no parent.", W(uid), static_cast<int>(i),
+                                    static_cast<unsigned long long>(GetItemPosition(uid)), W(entry->m_Text));
+                continue;
+            }
+            if (AreCollapsed(parentUid))
+            {
+                CLog::DebugArgs(L"Task: %s \"%s\" has collapsed parent %s.", W(uid), W(entry->m_Text),
+                                W(parentUid));
+                drop(entry);
+                continue;
+            }
             if (debug)
-                CLog::DebugArgs(L"Task: %s (%i - %llu) \"%s\" has no parent.", W(uid), static_cast<int>(i),
-                                static_cast<unsigned long long>(GetItemPosition(uid)), W(entry->m_Text));
-            continue;
+                CLog::DebugArgs(L"Task: %s (%i - %llu) \"%s\" has parent %s.", W(uid), static_cast<int>(i),
+                                static_cast<unsigned long long>(GetItemPosition(uid)), W(entry->m_Text),
+                                W(parentUid));
+            if (parentUid == uid)
+            {
+                // A task naming itself stays where it is.
+                CLog::DebugArgs(L"Task %s names itself as its parent.", W(uid));
+                continue;
+            }
+            size_t k = entries.size();
+            const auto candidates = slotsOfUid.find(Key(parentUid));
+            if (candidates != slotsOfUid.end())
+                for (size_t slot = candidates->second.first; slot != none; slot = nextSlot[slot])
+                    if (slot != i && entries[slot])
+                    {
+                        k = slot;
+                        break;
+                    }
+            if (k == entries.size())
+            {
+                CLog::DebugArgs(L"The parent for task at %i was not found. It is probably collapsed.",
+                                static_cast<int>(i));
+                drop(entry);
+                continue;
+            }
+            SortableTodoItem* parent = entries[k];
+            if (IsAncestorOrSelf(entry, parent))
+            {
+                // The parent already hangs below this task: the ring is cut
+                // here.
+                CLog::DebugArgs(L"Task %s would be its own ancestor through %s.", W(uid), W(parentUid));
+                continue;
+            }
+            CLog::DebugArgs(L"Task at %i was moved to child of item %i", static_cast<int>(i),
+                            static_cast<int>(k));
+            parent->m_Children.push_back(entry);
+            entry->m_Parent = parent;
         }
-        if (AreCollapsed(parentUid))
-        {
-            CLog::DebugArgs(L"Task: %s \"%s\" has collapsed parent %s.", W(uid), W(entry->m_Text), W(parentUid));
-            drop(entry);
-            continue;
-        }
-        if (debug)
-            CLog::DebugArgs(L"Task: %s (%i - %llu) \"%s\" has parent %s.", W(uid), static_cast<int>(i),
-                            static_cast<unsigned long long>(GetItemPosition(uid)), W(entry->m_Text), W(parentUid));
-        if (parentUid == uid)
-        {
-            // A task naming itself stays where it is.
-            CLog::DebugArgs(L"Task %s names itself as its parent.", W(uid));
-            continue;
-        }
-        size_t k = entries.size();
-        const auto candidates = slotsOfUid.find(Key(parentUid));
-        if (candidates != slotsOfUid.end())
-            for (size_t slot = candidates->second.first; slot != none; slot = nextSlot[slot])
-                if (slot != i && entries[slot])
-                {
-                    k = slot;
-                    break;
-                }
-        if (k == entries.size())
-        {
-            CLog::DebugArgs(L"The parent for task at %i was not found. It is probably collapsed.",
-                            static_cast<int>(i));
-            drop(entry);
-            continue;
-        }
-        SortableTodoItem* parent = entries[k];
-        if (IsAncestorOrSelf(entry, parent))
-        {
-            // The parent already hangs below this task: the ring is cut here.
-            CLog::DebugArgs(L"Task %s would be its own ancestor through %s.", W(uid), W(parentUid));
-            continue;
-        }
-        CLog::DebugArgs(L"Task at %i was moved to child of item %i", static_cast<int>(i), static_cast<int>(k));
-        parent->m_Children.push_back(entry);
-        entry->m_Parent = parent;
+        state.m_Phase = HierarchyState::DONE;
     }
 
     CSortableTodoItemArray topLevel;
@@ -170,8 +207,13 @@ void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
         if (entry && !entry->m_Parent)
             topLevel.push_back(entry);
     entries.swap(topLevel);
+    // The map points at UIDs of the dropped entries.
+    slotsOfUid = {};
+    nextSlot = {};
     for (SortableTodoItem* entry : dropped)
         delete entry;
+    dropped.clear();
+    return true;
 }
 
 int64_t CItemListTodo::GetItemPosition(const wxString& uid)

@@ -1163,6 +1163,86 @@ TEST_F(SteppedTodoList, ALongListIsComparedWithTheShownRowsOverSteps)
     }
 }
 
+// A change between any two steps of a build, whichever part of the build
+// they split (the entries, the hierarchy, the header labels, the sort or
+// the rows), shows once the build ends as a list built at once shows it;
+// a build dropped half-way frees what it made.
+TEST_F(SteppedTodoList, AChangeBetweenAnyTwoStepsShowsAtTheEnd)
+{
+    m_StoreServices.m_Lists.push_back(&m_List);
+    // Fifty parents with three sub-tasks each, one of them a level
+    // deeper, in two categories (a task in both is listed under each).
+    for (int i = 0; i < 200; i++)
+    {
+        const char* categories[] = {"Work", "Home", "Work,Home"};
+        std::string body = std::string("CATEGORIES:") + categories[i % 3] + "\r\n";
+        if (i % 4 != 0)
+            body += "RELATED-TO:t" + std::to_string(i - i % 4 + (i % 4 == 3 ? 1 : 0)) + "\r\n";
+        body += "PRIORITY:" + std::to_string(i % 9) + "\r\n";
+        Task("t" + std::to_string(i), "Task " + std::to_string((i * 17) % 200), body);
+    }
+    Sort(TODO_SORT_CATEGORY, TODO_SORT_PRIORITY);
+    Laid();
+    // Runs the build and the builds it leads to until the list stands.
+    const auto settle = [this] {
+        for (int round = 0; round < 5; round++)
+        {
+            LayOut(&m_List, 400);
+            if (!m_List.IsBuilding())
+                break;
+            Finish();
+        }
+        return Laid();
+    };
+    bool location = true; // as by default
+    const auto begin = [&] {
+        location = !location;
+        Setting(&CConfig::m_TodoListShowLocation, location);
+        Laid();
+    };
+    // The steps of a build from its first layout.
+    begin();
+    ASSERT_TRUE(m_List.IsBuilding());
+    const int steps = Finish();
+    ASSERT_GE(steps, 20);
+    settle();
+    ASSERT_FALSE(m_List.IsBuilding());
+
+    int added = 0;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"sub-tasks collapsed or expanded",
+         [this] {
+             if (m_TodoServices.m_Tasks.AreSubtasksCollapsed("t8"))
+                 m_TodoServices.m_Tasks.ExpandSubtasks("t8");
+             else
+                 m_TodoServices.m_Tasks.CollapseSubtasks("t8");
+         }},
+        {"a new sub-task",
+         [&] {
+             added++;
+             Task("n" + std::to_string(added), "New " + std::to_string(added), "RELATED-TO:t12\r\n");
+         }},
+        {"a redraw", [this] { LayOut(&m_List, 400); }},
+    };
+    for (const auto& entry : changes)
+        for (int step = 0; step <= steps; step++)
+        {
+            SCOPED_TRACE(testing::Message() << entry.name << " after step " << step);
+            begin();
+            ASSERT_TRUE(m_List.IsBuilding());
+            for (int i = 0; i < step && m_List.IsBuilding(); i++)
+                m_List.ContinueBuild();
+            entry.change();
+            const Texts shown = settle();
+            EXPECT_FALSE(m_List.IsBuilding());
+            ASSERT_EQ(shown, AtOnce());
+        }
+}
+
 TEST_F(SteppedTodoList, ABuildThatMakesTheShownRowsAsksForNoLayout)
 {
     ManyTasks();

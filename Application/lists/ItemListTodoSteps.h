@@ -1,0 +1,78 @@
+#pragma once
+// Where the task list's hierarchy, header labels and sort of a build stand
+// between two steps (see CItemListTodo::OrganizeSome, LabelSome and
+// SortSome). Used by the task list's sources only.
+
+#include "ItemListTodo.h"
+
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The hierarchy so far: the slots of every UID in array order (the first
+// and last slot of the UID, and each slot's next one of the same UID), then
+// the entries attached to their parents so far and those dropped.
+struct CItemListTodo::HierarchyState
+{
+    HierarchyState() = default;
+    HierarchyState(const HierarchyState&) = delete;
+    HierarchyState& operator=(const HierarchyState&) = delete;
+    // Deletes the dropped entries (with what hangs below them).
+    ~HierarchyState();
+
+    enum Phase
+    {
+        INDEXING,
+        ATTACHING,
+        DONE
+    };
+    Phase m_Phase = INDEXING;
+    size_t m_Next = 0;
+    // Keys point at the entries' UIDs, which outlive the map.
+    std::unordered_map<std::wstring_view, std::pair<size_t, size_t>> m_SlotsOfUid;
+    std::vector<size_t> m_NextSlot;
+    CSortableTodoItemArray m_Dropped; // owned
+};
+
+// The header labels so far: the next entry, the format and the label of
+// each day made.
+struct CItemListTodo::LabelState
+{
+    bool m_Started = false;
+    size_t m_Next = 0;
+    wxString m_Format;
+    std::map<long long, wxString> m_DayLabels;
+};
+
+// A sort value read once for its key, so that comparing two costs no
+// conversion.
+struct TodoSortValue
+{
+    bool m_Valid = false;   // a date (date keys); a text that is not empty
+    long long m_Number = 0; // ticks, rank, custom position or the text's number
+    wxString m_Text;
+};
+
+// The sort so far: the top-level entries' values read, then the sub-tasks
+// of the next top-level entry to sort.
+struct CItemListTodo::SortState
+{
+    enum Phase
+    {
+        STARTING,
+        READING,
+        CHILDREN,
+        DONE
+    };
+    struct Sorted
+    {
+        SortableTodoItem* m_Entry;
+        TodoSortValue m_Primary;
+        TodoSortValue m_Secondary;
+    };
+    Phase m_Phase = STARTING;
+    size_t m_Next = 0;
+    std::vector<Sorted> m_Sorted;
+};
