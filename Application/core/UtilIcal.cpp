@@ -174,7 +174,8 @@ bool CUtil::GetProperty(icalcomponent* comp, icalproperty_kind kind, wxString& v
     wxString text = ValueText(prop);
     if (text.empty())
         return false;
-    value = text;
+    // Taken over rather than copied: item texts are read by the thousand.
+    value.swap(text);
     return true;
 }
 
@@ -453,12 +454,20 @@ wxString CUtil::ConvertString(const char* text)
 {
     if (!text)
         return wxEmptyString;
-    // Most texts (UIDs above all) are plain ASCII: no decoder needed.
+    // Most texts (UIDs above all) are plain ASCII: no decoder needed. A
+    // short one is widened in place and copied into the result once.
+    wchar_t wide[256];
     const char* end = text;
-    while (*end && !(*end & 0x80))
-        ++end;
+    for (size_t i = 0; *end && !(*end & 0x80); ++end, ++i)
+        if (i < sizeof(wide) / sizeof(wide[0]))
+            wide[i] = static_cast<unsigned char>(*end);
     if (!*end)
+    {
+        const size_t length = static_cast<size_t>(end - text);
+        if (length <= sizeof(wide) / sizeof(wide[0]))
+            return wxString(wide, length);
         return wxString(std::wstring(text, end));
+    }
     const size_t length = strlen(text);
     // Text from calendars that other programs wrote in a legacy code page is
     // read as Windows-1252, never dropped: a title must not show empty.

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CustomEvent.h"
 #include "ImageTools.h"
+#include "RowSorter.h"
 #include "Util.h"
 #include "WindowImplOSX.h"
 
@@ -172,16 +173,7 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
     if (keepSelection)
     {
         SetFilter(filterText);
-        DeselectAll();
-        // A few UIDs are compared as they stand, more looked up.
-        const UidSet many = selected.size() > 8 ? UidSet(selected.begin(), selected.end()) : UidSet();
-        if (!selected.empty())
-            for (size_t i = 0; i < shownRows.size(); i++)
-            {
-                const wxString& uid = shownRows[i]->guid;
-                if (many.empty() ? selected.Index(uid) != wxNOT_FOUND : many.count(uid) != 0)
-                    Select(i, true);
-            }
+        Reselect(selected);
         if (firstVisible < shownRows.size())
             ScrollToRow(firstVisible);
     }
@@ -190,6 +182,61 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
     nextToComplete = 0;
     if (!AreRowsComplete())
         completeTimer.StartOnce(c_CompleteAfterMs);
+}
+
+void CComponentListBox::ShowRows(CListBoxComponentArray& rows, CListBoxComponentArray& shown,
+                                 const wxString& text, bool keepSelection, int sortColumn, bool own)
+{
+    c_SortColumn = sortColumn;
+    size_t firstVisible = 0;
+    wxArrayString selected;
+    if (keepSelection)
+    {
+        firstVisible = GetVisibleRowsBegin();
+        selected = GetSelectedItemGuids();
+    }
+    if (own)
+        ClearItems();
+    allRows.swap(rows);
+    rows.clear();
+    filterText = text.Lower();
+    shownRows.swap(shown);
+    shown.clear();
+    SetItemCount(shownRows.size());
+    if (keepSelection)
+    {
+        Reselect(selected);
+        if (firstVisible < shownRows.size())
+            ScrollToRow(firstVisible);
+    }
+    RefreshAll();
+    nextToComplete = 0;
+    if (!AreRowsComplete())
+        completeTimer.StartOnce(c_CompleteAfterMs);
+}
+
+void CComponentListBox::ShowFiltered(CListBoxComponentArray& shown, const wxString& text)
+{
+    filterText = text.Lower();
+    shownRows.swap(shown);
+    shown.clear();
+    SetItemCount(shownRows.size());
+    RefreshAll();
+}
+
+void CComponentListBox::Reselect(const wxArrayString& selected)
+{
+    DeselectAll();
+    if (selected.empty())
+        return;
+    // A few UIDs are compared as they stand, more looked up.
+    const UidSet many = selected.size() > 8 ? UidSet(selected.begin(), selected.end()) : UidSet();
+    for (size_t i = 0; i < shownRows.size(); i++)
+    {
+        const wxString& uid = shownRows[i]->guid;
+        if (many.empty() ? selected.Index(uid) != wxNOT_FOUND : many.count(uid) != 0)
+            Select(i, true);
+    }
 }
 
 bool CComponentListBox::AreRowsComplete() const
@@ -259,18 +306,29 @@ void CComponentListBox::Remove(const wxArrayString& uids)
             lowest = i;
             break;
         }
-    bool removed = false;
-    for (size_t i = allRows.size(); i-- > 0;)
+    // One pass over the rows, however many go.
+    std::unordered_set<const ListBoxComponent*> dropped;
+    CListBoxComponentArray kept;
+    kept.reserve(allRows.size());
+    for (ListBoxComponent* row : allRows)
     {
-        if (!gone.count(allRows[i]->guid))
-            continue;
-        // The rows that are not removed may point at this one.
-        for (ListBoxComponent* row : allRows)
-            if (row->parent == allRows[i])
+        if (gone.count(row->guid))
+            dropped.insert(row);
+        else
+            kept.push_back(row);
+    }
+    const bool removed = !dropped.empty();
+    if (removed)
+    {
+        // The rows that are not removed may point at these.
+        for (ListBoxComponent* row : kept)
+            if (row->parent && dropped.count(row->parent))
                 row->parent = nullptr;
-        delete allRows[i];
-        allRows.erase(allRows.begin() + static_cast<long>(i));
-        removed = true;
+        shownRows.clear();
+        SetItemCount(0);
+        for (const ListBoxComponent* row : dropped)
+            delete row;
+        allRows.swap(kept);
     }
     // The rows left are filtered as before: the list shows what the search
     // text the manager shows asks for.
@@ -372,116 +430,9 @@ void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
 
 // ---- sorting ----
 
-namespace
-{
-wxString FirstOf(const wxArrayString& list)
-{
-    return list.IsEmpty() ? wxString() : list[0];
-}
-
-// The keys 1, 2, 11 and 12 (and any other outside 3 to 10) sort by a date.
-bool SortsByDate(int key)
-{
-    return key < 3 || key > 10;
-}
-
-
-int64_t DateKey(const wxDateTime& date)
-{
-    return date.IsValid() ? date.GetValue().GetValue() : INT64_MAX;
-}
-
-// Sets the row's sort key for the key (without its sign). Texts are
-// compared in lower case, as CmpNoCase compares them.
-void MakeSortKey(ListBoxComponent* row, int key)
-{
-    switch (key)
-    {
-    case 2:
-        row->sortDate = DateKey(row->end);
-        break;
-    case 3:
-        row->sortText = row->summary.Lower();
-        break;
-    case 4:
-        row->sortText = row->location.Lower();
-        break;
-    case 5:
-        row->sortText = FirstOf(row->calendars).Lower();
-        break;
-    case 6:
-        row->sortText = FirstOf(row->categories).Lower();
-        break;
-    case 7:
-        row->sortText = row->url.Lower();
-        break;
-    case 8:
-        row->sortText = CComponentListBox::GetRecurrenceText(row).Lower();
-        break;
-    case 9:
-        row->sortText = wxString::Format("%i", row->priority);
-        break;
-    case 10:
-        row->sortText = CComponentListBox::GetStatusText(row, false).Lower();
-        break;
-    case 11:
-        row->sortDate = DateKey(row->created);
-        break;
-    case 12:
-        row->sortDate = DateKey(row->modified);
-        break;
-    default:
-        row->sortDate = DateKey(row->start.IsValid() ? row->start : row->end);
-        break;
-    }
-}
-
-// The sort order of two rows whose keys are made for the column (negative:
-// reversed): tree order first, then the key, then (for dates) the summary,
-// then the UID.
-int CompareRows(const ListBoxComponent* a, const ListBoxComponent* b, int column)
-{
-    // Tree order: a row goes right after its parent, and the rows of one
-    // parent are sorted among themselves.
-    for (int steps = 0; a != b && a->parent != b->parent; steps++)
-    {
-        if (a == b->parent)
-            return -1;
-        if (a->parent == b)
-            return 1;
-        const ListBoxComponent* up = a->depth > b->depth ? a->parent : b->parent;
-        // A chain that ends where its depth says it goes on, or goes round,
-        // is compared as it stands.
-        if (!up || steps > c_MaxTreeSteps)
-            break;
-        (a->depth > b->depth ? a : b) = up;
-    }
-    const int key = column < 0 ? -column : column;
-    const bool reversed = column < 0;
-    const ListBoxComponent* x = reversed ? b : a;
-    const ListBoxComponent* y = reversed ? a : b;
-    const bool dates = SortsByDate(key);
-    int result = 0;
-    if (dates)
-        result = x->sortDate == y->sortDate ? 0 : x->sortDate < y->sortDate ? -1 : 1;
-    else
-        result = x->sortText.Cmp(y->sortText);
-    if (result != 0)
-        return result;
-    if (dates)
-    {
-        result = a->summary.CmpNoCase(b->summary);
-        if (result != 0)
-            return result;
-    }
-    return a->guid.CmpNoCase(b->guid);
-}
-} // namespace
-
 bool CComponentListBox::SortsByRest(int column)
 {
-    const int key = column < 0 ? -column : column;
-    return key >= 4 && key <= 12 && key != 8;
+    return CRowSorter::SortsByRest(column);
 }
 
 int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxComponent** second)
@@ -490,54 +441,13 @@ int CComponentListBox::SortListBoxComponent(ListBoxComponent** first, ListBoxCom
     // The rows compared may be ancestors of these: the keys of both chains.
     for (ListBoxComponent* row : {*first, *second})
         for (int steps = 0; row && steps <= c_MaxTreeSteps + 1; steps++, row = row->parent)
-        {
-            if (SortsByRest(key))
-                row->Complete();
-            MakeSortKey(row, key);
-        }
-    return CompareRows(*first, *second, c_SortColumn);
+            CRowSorter::MakeKey(row, key);
+    return CRowSorter::Compare(*first, *second, c_SortColumn);
 }
 
 void CComponentListBox::SortRows(CListBoxComponentArray& rows, int column)
 {
-    const int key = column < 0 ? -column : column;
-    bool linked = false;
-    for (ListBoxComponent* row : rows)
-    {
-        if (SortsByRest(key))
-            row->Complete();
-        MakeSortKey(row, key);
-        linked = linked || row->parent;
-    }
-    if (linked || !SortsByDate(key))
-    {
-        std::sort(rows.begin(), rows.end(), [column](const ListBoxComponent* a, const ListBoxComponent* b)
-                  { return CompareRows(a, b, column) < 0; });
-        return;
-    }
-    // Rows without parents in the order of their dates, then summaries and
-    // UIDs (as CompareRows orders them): sorted as pairs of date and row,
-    // which a long list reads much faster than the rows themselves.
-    struct Entry
-    {
-        int64_t date;
-        ListBoxComponent* row;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(rows.size());
-    for (ListBoxComponent* row : rows)
-        entries.push_back({row->sortDate, row});
-    const bool reversed = column < 0;
-    std::sort(entries.begin(), entries.end(),
-              [reversed](const Entry& a, const Entry& b)
-              {
-                  if (a.date != b.date)
-                      return reversed ? b.date < a.date : a.date < b.date;
-                  const int result = a.row->summary.CmpNoCase(b.row->summary);
-                  return (result != 0 ? result : a.row->guid.CmpNoCase(b.row->guid)) < 0;
-              });
-    for (size_t i = 0; i < rows.size(); i++)
-        rows[i] = entries[i].row;
+    CRowSorter::Sort(rows, column);
 }
 
 // ---- texts ----

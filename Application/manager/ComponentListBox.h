@@ -31,6 +31,17 @@ public:
     // the list starts unselected and unfiltered.
     void SetListItems(CListBoxComponentArray& items, bool keepSelection, int sortColumn);
     void SortList(int sortColumn);
+    // Shows rows sorted and filtered elsewhere (see CManagerBuild): rows in
+    // list order (taken over where own is set, else this list's own rows in
+    // another order) and shown, those of them the filter text lets through,
+    // in that order. keepSelection as for SetListItems.
+    void ShowRows(CListBoxComponentArray& rows, CListBoxComponentArray& shown, const wxString& text,
+                  bool keepSelection, int sortColumn, bool own);
+    // Shows the rows of this list that the filter text lets through (found
+    // elsewhere), as SetFilter shows them.
+    void ShowFiltered(CListBoxComponentArray& shown, const wxString& text);
+    // Every row, in list order.
+    const CListBoxComponentArray& GetAllRows() const { return allRows; }
     void ClearItems();
     void Remove(const wxArrayString& uids);
 
@@ -144,6 +155,8 @@ private:
     }
     void Construct();
     void LoadImages();
+    // Selects the shown rows of the UIDs, and no other.
+    void Reselect(const wxArrayString& selected);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseOver(wxMouseEvent& event);
     void OnMouseDown(wxMouseEvent& event);

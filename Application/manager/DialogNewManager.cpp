@@ -12,7 +12,7 @@
 #include "HoverButton.h"
 #include "PluginHandler.h"
 #include "PluginManager.h"
-#include "RowBuilder.h"
+#include "ManagerBuild.h"
 #include "iCalendarHandler.h"
 #include "ShellApplication.h"
 #include "ShellDialogs.h"
@@ -26,6 +26,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -193,6 +196,7 @@ int CDialogNewManager::c_TestStepRows = 0;
 
 CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER), buildTimer(this, ID_BUILD_TIMER)
 {
+    const long long constructed = CClock::SteadyMillis();
     wxXmlResource::Get()->LoadFrame(this, nullptr, windowName);
     SetName(windowName);
     SetMinSize(wxSize(800, 500));
@@ -248,8 +252,12 @@ CDialogNewManager::CDialogNewManager() : refreshTimer(this, ID_REFRESH_TIMER), b
     instanceMode = config ? config->m_ManagerActiveFilter.m_Value : ID_SHOW_ORIGINAL;
     ToggleToolbutton(instanceMode);
     SetSortButtonTitle();
-    // The window shows before the rows of a large store are made.
-    Rebuild(false, 0);
+    // The window shows first: the rows of a large store are made in the
+    // steps that follow.
+    buildKeeps = false;
+    rebuilds++;
+    StartBuild();
+    StepBuild(constructed);
     if (searchField)
         searchField->SetFocus();
     Layout();
@@ -467,82 +475,134 @@ void CDialogNewManager::UpdateDetails(unsigned long total, unsigned long selecte
 
 void CDialogNewManager::RefreshList(bool keep)
 {
-    Rebuild(keep, c_BuildStepMs);
-}
-
-void CDialogNewManager::Rebuild(bool keep, long long stepMs)
-{
     refreshTimer.Stop();
     refreshWaiting = false;
     rebuilds++;
     // A list begun afresh and not shown yet stays one begun afresh.
-    buildKeeps = building ? buildKeeps && keep : keep;
+    buildKeeps = building && building->GetKind() == CManagerBuild::FULL ? buildKeeps && keep : keep;
     StartBuild();
-    ContinueBuild(stepMs);
+    StepBuild(CClock::SteadyMillis());
+}
+
+wxString CDialogNewManager::FilterText() const
+{
+    if (searchField)
+        return searchField->GetValue();
+    return buildKeeps && listBox ? listBox->GetFilterText() : wxString();
 }
 
 void CDialogNewManager::StartBuild()
 {
     buildTimer.Stop();
+    building.reset();
     const icalcomponent_kind kind = showTasks ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT;
-    // Rows sorted by a field they read only when completed are completed
-    // as they are made, in the steps.
-    const bool whole = CComponentListBox::SortsByRest(GetSortColumn());
+    const size_t run = static_cast<size_t>(std::max(c_TestStepRows, 0));
     switch (instanceMode)
     {
     case ID_SHOW_ORIGINAL:
-        building.reset(new CRowBuilder(kind, false, false, whole));
+        building.reset(new CManagerBuild(kind, false, false, GetSortColumn(), FilterText(), run));
         break;
     case ID_SHOW_CURRENT:
-        building.reset(new CRowBuilder(kind, true, false, whole));
+        building.reset(new CManagerBuild(kind, true, false, GetSortColumn(), FilterText(), run));
         break;
     case ID_SHOW_UPCOMING:
-        building.reset(new CRowBuilder(kind, true, true, whole));
+        building.reset(new CManagerBuild(kind, true, true, GetSortColumn(), FilterText(), run));
         break;
     default:
         // No rows.
-        building.reset(new CRowBuilder(ICAL_NO_COMPONENT, false, false, whole));
+        building.reset(new CManagerBuild(ICAL_NO_COMPONENT, false, false, GetSortColumn(), FilterText(), run));
         break;
     }
 }
 
-void CDialogNewManager::ContinueBuild(long long stepMs)
+void CDialogNewManager::Resort(int column)
+{
+    if (!listBox)
+        return;
+    if (building)
+    {
+        building->SetSortColumn(column);
+        return;
+    }
+    const size_t run = static_cast<size_t>(std::max(c_TestStepRows, 0));
+    building.reset(new CManagerBuild(CManagerBuild::SORT, listBox->GetAllRows(), column, FilterText(), run));
+    buildKeeps = true;
+    StepBuild(CClock::SteadyMillis());
+}
+
+void CDialogNewManager::Refilter(const wxString& text)
+{
+    if (!listBox)
+        return;
+    if (building)
+    {
+        building->SetFilterText(text);
+        return;
+    }
+    building.reset(new CManagerBuild(CManagerBuild::FILTER, listBox->GetAllRows(), GetSortColumn(), text));
+    StepBuild(CClock::SteadyMillis());
+}
+
+void CDialogNewManager::StopListBuild()
+{
+    if (building && building->GetKind() != CManagerBuild::FULL)
+    {
+        buildTimer.Stop();
+        building.reset();
+    }
+}
+
+void CDialogNewManager::ContinueBuild()
+{
+    StepBuild(CClock::SteadyMillis());
+}
+
+void CDialogNewManager::StepBuild(long long taskStart)
 {
     if (!building)
         return;
-    // The store changed between two steps: the items not read yet may be
-    // gone (the store's report of the change asks for a rebuild as well).
+    // The store changed since the rows began to be made: the items not read
+    // yet may be gone, and those read may be out of date.
     if (building->IsOutdated())
         StartBuild();
-    if (!building->IsDone())
+    CStepBudget budget = c_TestStepRows > 0 ? CStepBudget(LLONG_MAX, 0, static_cast<size_t>(c_TestStepRows))
+                                            : CStepBudget(taskStart + c_BuildStepMs, c_BuildStepRows, 0);
+    if (!building->Step(budget))
     {
-        const bool first = building->GetMadeCount() == 0;
-        const bool done = c_TestStepRows > 0 ? building->Make(static_cast<size_t>(c_TestStepRows))
-                                             : building->MakeFor(stepMs, c_BuildStepRows);
-        if (!done || (!first && building->GetItemCount() > static_cast<size_t>(c_ShowWithRows)))
-        {
-            buildTimer.StartOnce(1);
-            return;
-        }
+        buildTimer.StartOnce(1);
+        return;
     }
-    std::unique_ptr<CRowBuilder> made(std::move(building));
-    CListBoxComponentArray rows = made->Take();
+    ShowBuild();
+}
+
+void CDialogNewManager::ShowBuild()
+{
+    buildTimer.Stop();
+    std::unique_ptr<CManagerBuild> made(std::move(building));
     if (listBox)
     {
-        listBox->SetListItems(rows, buildKeeps, GetSortColumn());
-        // Text typed while a list begun afresh was being made.
-        if (!buildKeeps && searchField && !searchField->GetValue().empty())
-            listBox->SetFilter(searchField->GetValue());
+        switch (made->GetKind())
+        {
+        case CManagerBuild::FULL:
+            made->ReleaseRows();
+            listBox->ShowRows(made->GetRows(), made->GetShown(), made->GetFilterText(), buildKeeps,
+                              made->GetSortColumn(), true);
+            break;
+        case CManagerBuild::SORT:
+            listBox->ShowRows(made->GetRows(), made->GetShown(), made->GetFilterText(), true, made->GetSortColumn(),
+                              false);
+            break;
+        case CManagerBuild::FILTER:
+            listBox->ShowFiltered(made->GetShown(), made->GetFilterText());
+            break;
+        }
     }
-    else
-        for (ListBoxComponent* row : rows)
-            delete row;
     UpdateToolbuttonStatus();
 }
 
 void CDialogNewManager::OnBuildTimer(wxTimerEvent&)
 {
-    ContinueBuild(c_BuildStepMs);
+    ContinueBuild();
 }
 
 // ---- handlers ----
@@ -628,6 +688,7 @@ void CDialogNewManager::OnShowToggle(wxCommandEvent& event)
         config->m_ManagerActiveFilter.m_Value = instanceMode;
         config->Save(false);
     }
+    StopListBuild();
     if (listBox)
         listBox->ClearItems();
     if (searchField)
@@ -680,16 +741,14 @@ void CDialogNewManager::OnSortSelected(wxCommandEvent& event)
     const int chosen = column >= 0 ? id - ID_SORT_FIRST : ID_SORT_FIRST - id;
     SetSortColumn(chosen);
     SetSortButtonTitle();
-    if (listBox)
-        listBox->SortList(chosen);
+    Resort(chosen);
 }
 
 void CDialogNewManager::OnSortReverse(wxCommandEvent&)
 {
     const int column = -GetSortColumn();
     SetSortColumn(column);
-    if (listBox)
-        listBox->SortList(column);
+    Resort(column);
 }
 
 void CDialogNewManager::OnSearchText(wxCommandEvent&)
@@ -703,8 +762,7 @@ void CDialogNewManager::OnSearchText(wxCommandEvent&)
         if (clearButton->GetContainingSizer())
             clearButton->GetContainingSizer()->Layout();
     }
-    if (listBox)
-        listBox->SetFilter(text);
+    Refilter(text);
     UpdateToolbuttonStatus();
 }
 
@@ -762,6 +820,13 @@ void CDialogNewManager::OnRefreshTimer(wxTimerEvent&)
 {
     if (!refreshWaiting || !IsShown())
         return;
+    // A build begun since the change was told reads the store as it is now
+    // (one that finds the store changed under it begins again).
+    if (building && building->GetKind() == CManagerBuild::FULL && building->GetStartTime() >= waitingSince)
+    {
+        refreshWaiting = false;
+        return;
+    }
     // A store that keeps changing is shown as it stands now and then.
     if (StoreSettling() && CClock::SteadyMillis() - waitingSince < c_SettleLimitMs)
     {

@@ -12,7 +12,7 @@
 
 class CBitmapPanel;
 struct CalendarHandlerSetting;
-class CRowBuilder;
+class CManagerBuild;
 class CCalendarManager;
 class CComponentListBox;
 class CHoverButton;
@@ -34,16 +34,19 @@ public:
     ~CDialogNewManager() override;
 
     // Rebuilds the rows for the kind and instance mode shown; keep keeps the
-    // selection, scroll position and filter. The rows of a small store are
-    // made at once; those of a large one in steps of c_BuildStepMs between
-    // the main loop's other work, the list showing what it showed before
-    // until all are made (IsBuilding).
+    // selection, scroll position and filter. The rows are made, sorted and
+    // filtered in steps of c_BuildStepMs between the main loop's other work
+    // (a small store's in the first), the list showing what it showed
+    // before until all is done (IsBuilding). So are a new filter text and a
+    // new sort key.
     void RefreshList(bool keep);
     bool IsBuilding() const { return building != nullptr; }
+    // The next step of the work under way (its timer runs it; tests too).
+    void ContinueBuild();
     // A new, complete row for every stored item of the kind; the caller owns
     // them. current moves recurring items to the occurrence nearest at or
     // after now, upcoming to the next one still to come and drops what is
-    // over. (The window makes its rows in steps: CRowBuilder.)
+    // over. (The window makes its rows in steps: CManagerBuild.)
     static CListBoxComponentArray CreateListItems(icalcomponent_kind kind, bool current, bool upcoming);
     // Links task rows to the rows of their parent tasks.
     static void UpdateParentRelations(CListBoxComponentArray& rows);
@@ -73,15 +76,12 @@ public:
 
     // Store changes that arrive closer together than this are rebuilt once.
     static const int c_RefreshDelayMs = 250;
-    // A step of making rows takes about this long, after the rows of at
-    // least c_BuildStepRows items (the step in the window's constructor no
-    // longer): so the rows of that many items are made at once. Up to
-    // c_ShowWithRows rows are sorted and shown in the step that made the
-    // last of them, more in a step of their own.
-    static const int c_BuildStepMs = 40;
+    // The time budget of a step of the list's work, as the program's other
+    // windows keep theirs; a step does the work of at least c_BuildStepRows
+    // rows first (so a small list is done in one).
+    static const int c_BuildStepMs = 20;
     static const int c_BuildStepRows = 2000;
-    static const int c_ShowWithRows = 20000;
-    // Tests: when above 0, a step makes the rows of this many items.
+    // Tests: when above 0, a step does exactly this many rows of work.
     static int c_TestStepRows;
     // While the store is amid a change of several steps (a calendar cleared,
     // read and merged), the rebuild waits for it, but not longer than this.
@@ -106,12 +106,20 @@ private:
     void OnRefreshList(wxCommandEvent& event);
     void OnRefreshTimer(wxTimerEvent& event);
     void OnBuildTimer(wxTimerEvent& event);
-    void Rebuild(bool keep, long long stepMs);
     // Begins making the rows of the kind and mode shown (again).
     void StartBuild();
-    // Makes the next step of rows (see c_BuildStepMs); shows them when all
-    // are made.
-    void ContinueBuild(long long stepMs);
+    // Sorts or filters the list's rows again (a build of that kind), unless
+    // a build is under way: that one takes the new column or text.
+    void Resort(int column);
+    void Refilter(const wxString& text);
+    // The text the list is to be filtered by.
+    wxString FilterText() const;
+    // Stops a build that works on the list's own rows, before they change.
+    void StopListBuild();
+    // A step of the build under way, in a task that began at taskStart
+    // (steady milliseconds); shows the result when it is done.
+    void StepBuild(long long taskStart);
+    void ShowBuild();
     void OnShow(wxShowEvent& event);
     void OnComponentSelected(wxCommandEvent& event);
     void OnComponentDoubleClick(wxCommandEvent& event);
@@ -188,8 +196,8 @@ private:
     long long waitingSince = 0;
     int rebuilds = 0;
 
-    // The rows being made, and whether showing them keeps the selection.
-    std::unique_ptr<CRowBuilder> building;
+    // The work under way, and whether showing its rows keeps the selection.
+    std::unique_ptr<CManagerBuild> building;
     bool buildKeeps = false;
     wxTimer buildTimer;
 

@@ -143,6 +143,7 @@ void CDialogNewManager::OnButtonDelete(wxCommandEvent&)
     if ((!config || config->m_ShowDeleteConfirmations.m_Value) &&
         CDialogMessage::Question(this, _("Vantorelle"), question) != wxID_YES)
         return;
+    StopListBuild();
     listBox->Remove(uids);
     UpdateToolbuttonStatus();
     store->DeleteComponents(uids);

@@ -3,10 +3,12 @@
 #include "DialogNewManager.h"
 
 #include "RowBuilder.h"
+#include "RowLinker.h"
 
 #include "AlarmManager.h"
 #include "CalendarManager.h"
 #include "Clock.h"
+#include "PropertyIndex.h"
 #include "ShellApplication.h"
 #include "TimeConverter.h"
 #include "Util.h"
@@ -27,7 +29,7 @@ wxString Text(icalcomponent* component, icalproperty_kind kind)
 
 int Frequency(icalcomponent* component)
 {
-    icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    icalproperty* rule = CPropertyIndex::First(component, ICAL_RRULE_PROPERTY);
     if (!rule || !icalproperty_get_value(rule))
         return ICAL_NO_RECURRENCE;
     const icalrecurrencetype value = icalproperty_get_rrule(rule);
@@ -88,18 +90,26 @@ bool ReadKeys(ListBoxComponent* row, CalendarComponent* item, bool task, bool cu
               const wxDateTime& now)
 {
     icalcomponent* ical = item->m_Component;
-    row->guid = CUtil::GetGUID(ical);
     // The times as the store read them for its day queries (in the
     // calendar's zone, as CTimeConverter::GetStartAndEndTimes gives them).
     const CalendarComponentTimes& times = CCalendarManager::GetTimes(item);
-    row->start = times.m_HasStart ? wxDateTime(times.m_Start) : wxDateTime(wxInvalidDateTime);
-    row->end = times.m_HasEnd ? wxDateTime(times.m_End) : wxDateTime(wxInvalidDateTime);
+    if (times.m_HasStart)
+        row->start = wxDateTime(times.m_Start);
+    if (times.m_HasEnd)
+        row->end = wxDateTime(times.m_End);
     row->allDay = times.m_AllDay;
-    row->summary = Text(ical, ICAL_SUMMARY_PROPERTY);
-    row->recurrence = Frequency(ical);
-    // Only tasks are linked to their parents.
-    if (task)
-        row->parentGuid = Text(ical, ICAL_RELATEDTO_PROPERTY);
+    {
+        // One walk over the item's properties for the few read here (and
+        // none of them walked on from).
+        const CPropertyIndex index(ical);
+        CUtil::GetProperty(ical, ICAL_UID_PROPERTY, row->guid);
+        CUtil::GetProperty(ical, ICAL_SUMMARY_PROPERTY, row->summary);
+        // Items without a rule (the store knows which) need not be looked at.
+        row->recurrence = times.m_Recurring ? Frequency(ical) : ICAL_NO_RECURRENCE;
+        // Only tasks are linked to their parents.
+        if (task)
+            CUtil::GetProperty(ical, ICAL_RELATEDTO_PROPERTY, row->parentGuid);
+    }
 
     if (current && row->recurrence != ICAL_NO_RECURRENCE && (row->start.IsValid() || row->end.IsValid()))
     {
@@ -295,21 +305,24 @@ bool CRowBuilder::Make(size_t count)
     return IsDone();
 }
 
-bool CRowBuilder::MakeFor(long long milliseconds, size_t atLeast)
+bool CRowBuilder::Step(CStepBudget& budget)
 {
-    const long long until = CClock::SteadyMillis() + milliseconds;
-    Make(atLeast);
-    // The clock is read every few items: a row takes some microseconds.
-    while (!IsDone() && CClock::SteadyMillis() < until)
-        Make(64);
+    // The clock is read every few items: a row takes a microsecond or two.
+    while (!IsDone() && !budget.Over())
+    {
+        const size_t chunk = budget.Chunk(64);
+        const size_t before = m_Done;
+        Make(chunk);
+        budget.Spend(m_Done - before);
+    }
     return IsDone();
 }
 
-CListBoxComponentArray CRowBuilder::Take()
+CListBoxComponentArray CRowBuilder::Take(bool link)
 {
     CListBoxComponentArray rows;
     rows.swap(m_Rows);
-    if (m_Task)
+    if (m_Task && link)
         CDialogNewManager::UpdateParentRelations(rows);
     return rows;
 }
@@ -323,33 +336,7 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind kin
 
 void CDialogNewManager::UpdateParentRelations(CListBoxComponentArray& rows)
 {
-    CListBoxComponentMap byUid(100);
-    for (ListBoxComponent* row : rows)
-        byUid[row->guid] = row;
-    // A parent is linked unless the row is among its ancestors already: a
-    // RELATED-TO cycle (or a task naming itself) leaves the row that would
-    // close it at the top.
-    for (ListBoxComponent* row : rows)
-        row->parent = nullptr;
-    for (ListBoxComponent* row : rows)
-    {
-        if (row->parentGuid.empty())
-            continue;
-        CListBoxComponentMap::iterator found = byUid.find(row->parentGuid);
-        if (found == byUid.end())
-            continue;
-        bool cycle = false;
-        for (ListBoxComponent* up = found->second; up && !cycle; up = up->parent)
-            cycle = up == row;
-        if (!cycle)
-            row->parent = found->second;
-    }
-    // Depth is the number of ancestors, whatever the order of the rows.
-    for (ListBoxComponent* row : rows)
-    {
-        int depth = 0;
-        for (ListBoxComponent* up = row->parent; up; up = up->parent)
-            depth++;
-        row->depth = depth;
-    }
+    CRowLinker linker(rows);
+    CStepBudget whole;
+    linker.Step(whole);
 }

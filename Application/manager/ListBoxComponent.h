@@ -96,6 +96,9 @@ struct ListBoxComponent
     // date's milliseconds (INT64_MAX for none), or a text in lower case.
     int64_t sortDate = 0;
     wxString sortText;
+    // The row's place in the rows as they came to be sorted: the last tie of
+    // the sort order.
+    size_t sortOrder = 0;
 
     // Lower-cased copies of the texts the filter reads, made once when the
     // filter first reads the row (the filter runs on every keystroke).

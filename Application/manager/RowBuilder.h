@@ -2,6 +2,7 @@
 
 #include "ComponentMap.h"
 #include "ListBoxComponent.h"
+#include "StepBudget.h"
 
 #include <wx/datetime.h>
 
@@ -33,12 +34,11 @@ public:
     // Looks at count more items, making the rows of those of the kind;
     // true when all are made.
     bool Make(size_t count);
-    // Looks at least at atLeast more items, then at more until the
-    // milliseconds are over; true when all are made.
-    bool MakeFor(long long milliseconds, size_t atLeast);
-    // The rows made, in the store's order (tasks linked to their parents);
-    // the caller owns them.
-    CListBoxComponentArray Take();
+    // Looks at items until the budget is used up; true when all are made.
+    bool Step(CStepBudget& budget);
+    // The rows made, in the store's order (tasks linked to their parents
+    // unless link is false); the caller owns them.
+    CListBoxComponentArray Take(bool link = true);
 
 private:
     void MakeRow(CalendarComponent* item);
