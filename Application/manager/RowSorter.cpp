@@ -214,20 +214,16 @@ bool CRowSorter::Step(CStepBudget& budget)
             MergeSome(budget);
             break;
         case WRITE:
-        {
-            const size_t end = std::min(count, m_Next + budget.Chunk(c_Chunk * 8));
-            for (size_t i = m_Next; i < end; i++)
+            // At once, however long the list: the rows never hold a part of
+            // the order beside a part of another (which would list a row
+            // twice), and copying pointers takes a fraction of a step.
+            for (size_t i = 0; i < count; i++)
                 m_Rows[i] = m_Entries[i].m_Row;
-            budget.Spend(end - m_Next);
-            m_Next = end;
-            if (m_Next == count)
-            {
-                m_Phase = DONE;
-                m_Entries.clear();
-                m_Entries.shrink_to_fit();
-            }
+            budget.Spend(count);
+            m_Phase = DONE;
+            m_Entries.clear();
+            m_Entries.shrink_to_fit();
             break;
-        }
         case DONE:
             break;
         }
