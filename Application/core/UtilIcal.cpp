@@ -17,6 +17,7 @@
 #include <wx/zstream.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <cstring>
 #include <vector>
@@ -450,33 +451,88 @@ wxString CUtil::GetBriefText(icalcomponent* comp, bool menu, bool clean)
     return text;
 }
 
+namespace
+{
+// Reads text as UTF-8, allowing neither overlong forms nor surrogates nor
+// code points past U+10FFFF; writes each character to out when it is given
+// (room for length characters) and counts them. False at the first byte
+// that breaks the rules.
+bool ReadUtf8(const char* text, size_t length, wchar_t* out, size_t& count)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + length;
+    count = 0;
+    while (p < end)
+    {
+        const unsigned char c = *p;
+        if (c < 0x80)
+        {
+            if (out)
+                out[count] = c;
+            count++;
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned int code;
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            more = 1;
+            code = c & 0x1F;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            more = 2;
+            code = c & 0x0F;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            more = 3;
+            code = c & 0x07;
+        }
+        else
+            return false;
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        if (out)
+            out[count] = static_cast<wchar_t>(code);
+        count++;
+        p += more + 1;
+    }
+    return true;
+}
+} // namespace
+
 wxString CUtil::ConvertString(const char* text)
 {
     if (!text)
         return wxEmptyString;
-    // Most texts (UIDs above all) are plain ASCII: no decoder needed. A
-    // short one is widened in place and copied into the result once.
-    wchar_t wide[256];
-    const char* end = text;
-    for (size_t i = 0; *end && !(*end & 0x80); ++end, ++i)
-        if (i < sizeof(wide) / sizeof(wide[0]))
-            wide[i] = static_cast<unsigned char>(*end);
-    if (!*end)
-    {
-        const size_t length = static_cast<size_t>(end - text);
-        if (length <= sizeof(wide) / sizeof(wide[0]))
-            return wxString(wide, length);
-        return wxString(std::wstring(text, end));
-    }
     const size_t length = strlen(text);
+    // Decoded as it is checked, into the result's one copy: item texts are
+    // read by the thousand. UTF-8 never has more characters than bytes.
+    wchar_t small[256];
+    std::unique_ptr<wchar_t[]> large;
+    wchar_t* wide = small;
+    if (length > sizeof(small) / sizeof(small[0]))
+    {
+        large.reset(new wchar_t[length]);
+        wide = large.get();
+    }
+    size_t count = 0;
+    if (ReadUtf8(text, length, wide, count))
+        return wxString(wide, count);
     // Text from calendars that other programs wrote in a legacy code page is
     // read as Windows-1252, never dropped: a title must not show empty.
-    if (!IsUtf8(text, length))
-        return wxString::FromUTF8(Windows1252ToUtf8(text, length));
-    wxString result = wxString::FromUTF8(text, length);
-    if (result.empty())
-        CLog::Error("Failed to decode the string.");
-    return result;
+    return wxString::FromUTF8(Windows1252ToUtf8(text, length));
 }
 
 namespace
@@ -514,49 +570,8 @@ icalcomponent* CUtil::CloneComponent(icalcomponent* comp)
 
 bool CUtil::IsUtf8(const char* text, size_t length)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + length;
-    while (p < end)
-    {
-        const unsigned char c = *p;
-        if (c < 0x80)
-        {
-            ++p;
-            continue;
-        }
-        int more;
-        unsigned int code;
-        if (c >= 0xC2 && c <= 0xDF)
-        {
-            more = 1;
-            code = c & 0x1F;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            more = 2;
-            code = c & 0x0F;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            more = 3;
-            code = c & 0x07;
-        }
-        else
-            return false;
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i)
-        {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        p += more + 1;
-    }
-    return true;
+    size_t count = 0;
+    return ReadUtf8(text, length, nullptr, count);
 }
 
 std::string CUtil::Windows1252ToUtf8(const char* text, size_t length)
