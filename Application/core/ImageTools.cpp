@@ -11,10 +11,12 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/hashset.h>
+#include <wx/thread.h>
 #include <wx/rawbmp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -1000,6 +1002,51 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
 wxBitmap CImageTools::LoadBitmapFromResources(const wxString& name, bool invertInDarkMode)
 {
     return BitmapFromImage(LoadImageFromResources(name, invertInDarkMode));
+}
+
+namespace
+{
+// The key of a kept picture: what decides how LoadImageFromResources reads
+// it besides its name.
+wxString KeptKey(const wxString& name, bool invertInDarkMode)
+{
+    const ICoreServices* services = GetCoreServices();
+    const wxString archive = services ? services->GetPath(PATH_RESOURCES) + "resources.zrc" : wxString();
+    return wxString::Format("%s|%d|%d|%g|%d|%s|%s", name, invertInDarkMode ? 1 : 0,
+                            CWindowImplOSX::IsDarkMode() ? 1 : 0, CUtil::GetDPIScale(), CUtil::GetLayoutDirection(),
+                            archive, ResourceArchive::Version(archive));
+}
+} // namespace
+
+wxImage CImageTools::LoadKeptImage(const wxString& name, bool invertInDarkMode)
+{
+    if (!wxIsMainThread())
+        return LoadImageFromResources(name, invertInDarkMode);
+    // Pictures that were not found are read again, and reported once.
+    static std::map<wxString, wxImage> kept;
+    const wxString key = KeptKey(name, invertInDarkMode);
+    std::map<wxString, wxImage>::iterator found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    const wxImage image = LoadImageFromResources(name, invertInDarkMode);
+    if (image.IsOk())
+        kept.emplace(key, image);
+    return image;
+}
+
+wxBitmap CImageTools::LoadKeptBitmap(const wxString& name, bool invertInDarkMode)
+{
+    if (!wxIsMainThread())
+        return LoadBitmapFromResources(name, invertInDarkMode);
+    static std::map<wxString, wxBitmap> kept;
+    const wxString key = KeptKey(name, invertInDarkMode);
+    std::map<wxString, wxBitmap>::iterator found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    const wxBitmap bitmap = BitmapFromImage(LoadKeptImage(name, invertInDarkMode));
+    if (bitmap.IsOk())
+        kept.emplace(key, bitmap);
+    return bitmap;
 }
 
 wxBitmap CImageTools::BitmapFromImage(wxImage image)

@@ -88,6 +88,12 @@ public:
     static void RescaleForDPI(wxImage& image);
     static wxImage LoadImageFromResources(const wxString& name, bool invertInDarkMode);
     static wxBitmap LoadBitmapFromResources(const wxString& name, bool invertInDarkMode);
+    // The same, read once for the process and kept for each look the
+    // program can take (dark mode, display scale, layout direction): the
+    // dialogs that are opened again and again show the same pictures. On
+    // the main thread only; elsewhere they are read anew.
+    static wxImage LoadKeptImage(const wxString& name, bool invertInDarkMode);
+    static wxBitmap LoadKeptBitmap(const wxString& name, bool invertInDarkMode);
     // A program bitmap (32 bits, premultiplied) of a picture; an invalid
     // bitmap for an invalid picture.
     static wxBitmap BitmapFromImage(wxImage image);

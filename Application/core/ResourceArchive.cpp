@@ -75,3 +75,13 @@ std::unique_ptr<wxInputStream> ResourceArchive::Open(const wxString& archive, co
     // Read whole: picture handlers seek while they find out the format.
     return std::unique_ptr<wxInputStream>(new wxMemoryInputStream(zip));
 }
+
+wxString ResourceArchive::Version(const wxString& archive)
+{
+    struct stat file;
+    if (stat(archive.fn_str(), &file) != 0)
+        return wxString();
+    return wxString::Format("%lld:%llu:%lld.%09ld", static_cast<long long>(file.st_size),
+                            static_cast<unsigned long long>(file.st_ino), static_cast<long long>(file.st_mtim.tv_sec),
+                            static_cast<long>(file.st_mtim.tv_nsec));
+}

@@ -16,4 +16,8 @@ namespace ResourceArchive
 // "res/icons/add.png") as a stream that can seek; null when the archive or
 // the entry is missing.
 std::unique_ptr<wxInputStream> Open(const wxString& archive, const wxString& entry);
+// A text that changes whenever the archive's file is written again (its
+// size, file and time of change); empty when it is missing. What is kept
+// from an archive is kept under it.
+wxString Version(const wxString& archive);
 } // namespace ResourceArchive

@@ -7,7 +7,9 @@
 
 #include <wx/app.h>
 #include <wx/gdicmn.h>
+#include <wx/thread.h>
 #include <wx/toplevel.h>
+#include <wx/uilocale.h>
 
 #include <algorithm>
 #include <climits>
@@ -148,7 +150,24 @@ double CUtil::GetDPIScale()
 int CUtil::GetLayoutDirection()
 {
     const wxApp* application = dynamic_cast<const wxApp*>(wxAppConsole::GetInstance());
-    return application ? static_cast<int>(application->GetLayoutDirection()) : static_cast<int>(wxLayout_Default);
+    if (!application)
+        return static_cast<int>(wxLayout_Default);
+    if (!wxIsMainThread())
+        return static_cast<int>(application->GetLayoutDirection());
+    // The toolkit finds the direction by looking the language up in its
+    // whole table every time; pictures ask for it one by one. It is kept
+    // for the language in use.
+    static wxString language;
+    static int direction = wxLayout_Default;
+    static bool known = false;
+    const wxString current = wxUILocale::GetCurrent().GetName();
+    if (!known || current != language)
+    {
+        direction = static_cast<int>(application->GetLayoutDirection());
+        language = current;
+        known = true;
+    }
+    return direction;
 }
 
 wxPoint CUtil::MapRectangleToScreen(const wxRect& rect, int minWidth, int minHeight, bool force)

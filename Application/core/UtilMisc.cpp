@@ -15,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/thread.h>
 #include <wx/translation.h>
 #include <wx/uri.h>
 
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -316,6 +318,18 @@ wxBitmap CUtil::ReadIcon(const wxString& name)
 {
     ICoreServices* services = GetCoreServices();
     const wxString archive = services ? services->GetPath(PATH_RESOURCES) + "resources.zrc" : wxString();
+    // Menus show the same icons again and again: each is read once for the
+    // process (for each display scale and each version of the archive), on
+    // the main thread.
+    static std::map<wxString, wxBitmap> kept;
+    const bool keep = wxIsMainThread();
+    const wxString key = wxString::Format("%s|%g|%s|%s", name, GetDPIScale(), archive, ResourceArchive::Version(archive));
+    if (keep)
+    {
+        std::map<wxString, wxBitmap>::iterator found = kept.find(key);
+        if (found != kept.end())
+            return found->second;
+    }
     std::unique_ptr<wxInputStream> file = ResourceArchive::Open(archive, "res/icons/" + name);
     if (!file)
     {
@@ -335,7 +349,10 @@ wxBitmap CUtil::ReadIcon(const wxString& name)
         return wxBitmap();
     }
     CImageTools::RescaleForDPI(image);
-    return wxBitmap(image, 32);
+    const wxBitmap icon(image, 32);
+    if (keep)
+        kept.emplace(key, icon);
+    return icon;
 }
 
 wxChar CUtil::GetFirstChar(const wxString& text)

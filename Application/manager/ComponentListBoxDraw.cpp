@@ -41,13 +41,7 @@ bool SnoozedNow(const ListBoxComponent* row)
 // each appearance): every manager window draws the same ones.
 wxBitmap LoadBitmapFromResources(const char* name)
 {
-    static std::map<wxString, wxBitmap> kept;
-    const wxString key = wxString::Format("%s|%d|%g|%d", name, Dark() ? 1 : 0, CUtil::GetDPIScale(),
-                                          CUtil::GetLayoutDirection());
-    auto found = kept.find(key);
-    if (found == kept.end())
-        found = kept.emplace(key, CImageTools::LoadBitmapFromResources(name, true)).first;
-    return found->second;
+    return CImageTools::LoadKeptBitmap(name, true);
 }
 } // namespace
 

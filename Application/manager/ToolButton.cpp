@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/thread.h>
 #include <wx/stopwatch.h>
 
 #include <cmath>
@@ -33,6 +34,22 @@ double Scale()
 double Limit()
 {
     return 45 * Scale();
+}
+
+// The font of the captions, made once for the process (for each display
+// scale).
+wxFont CaptionFont()
+{
+    static std::map<double, wxFont> fonts;
+    const double scale = Scale();
+    auto found = fonts.find(scale);
+    if (found != fonts.end())
+        return found->second;
+    wxFont font(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString());
+    // Eight pixels make a caption of five-pixel letters here (the toolkit
+    // takes the size for the whole line): ten read as the captions are meant.
+    font.SetPixelSize(wxSize(static_cast<int>(std::lround(5 * scale)), static_cast<int>(std::lround(10 * scale))));
+    return fonts.emplace(scale, font).first->second;
 }
 
 const char* const c_NormalEnding = "-normal.png";
@@ -87,10 +104,7 @@ CToolButton::CToolButton(wxWindow* parent, wxWindowID id, const wxString& name)
     SetOwnForegroundColour(look.colFg);
     SetOwnBackgroundColour(look.colBg);
     LoadBitmap(name);
-    captionFont = wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString());
-    // Eight pixels make a caption of five-pixel letters here (the toolkit
-    // takes the size for the whole line): ten read as the captions are meant.
-    captionFont.SetPixelSize(wxSize(static_cast<int>(std::lround(5 * Scale())), static_cast<int>(std::lround(10 * Scale()))));
+    captionFont = CaptionFont();
     SetInitialSize(DoGetBestSize());
 }
 
@@ -113,10 +127,29 @@ void CToolButton::SetLabel(const wxString& label)
 
 wxString CToolButton::CalculateText(wxSize& size) const
 {
-    wxBitmap bitmap = CImageTools::CreateBitmap(1, 1, 0);
-    wxMemoryDC dc(bitmap);
-    dc.SetFont(captionFont);
-    return AdjustAndCalcTextSize(dc, GetLabel().Upper(), size);
+    // Every button of every manager window measures its caption in the same
+    // font, several times as the window is laid out: each caption is
+    // measured once for the process (for each display scale).
+    static std::map<wxString, std::pair<wxString, wxSize>> measured;
+    const wxString text = GetLabel().Upper();
+    const wxString key = wxString::Format("%s|%g", text, Scale());
+    auto found = measured.find(key);
+    if (found == measured.end() || !wxIsMainThread())
+    {
+        wxBitmap bitmap = CImageTools::CreateBitmap(1, 1, 0);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(captionFont);
+        wxSize made;
+        const wxString shown = AdjustAndCalcTextSize(dc, text, made);
+        if (!wxIsMainThread())
+        {
+            size = made;
+            return shown;
+        }
+        found = measured.emplace(key, std::make_pair(shown, made)).first;
+    }
+    size = found->second.second;
+    return found->second.first;
 }
 
 wxString CToolButton::AdjustAndCalcTextSize(wxDC& dc, const wxString& text, wxSize& size) const

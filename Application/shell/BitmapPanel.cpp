@@ -41,17 +41,17 @@ CBitmapPanel::~CBitmapPanel() = default;
 
 void CBitmapPanel::SetStartImage(const wxString& name)
 {
-    m_StartImage = CImageTools::LoadImageFromResources(name, true);
+    m_StartImage = CImageTools::LoadKeptImage(name, true);
 }
 
 void CBitmapPanel::SetCenterImage(const wxString& name)
 {
-    m_CenterImage = CImageTools::LoadImageFromResources(name, true);
+    m_CenterImage = CImageTools::LoadKeptImage(name, true);
 }
 
 void CBitmapPanel::SetEndImage(const wxString& name)
 {
-    m_EndImage = CImageTools::LoadImageFromResources(name, true);
+    m_EndImage = CImageTools::LoadKeptImage(name, true);
 }
 
 void CBitmapPanel::OnPaint(wxPaintEvent&)

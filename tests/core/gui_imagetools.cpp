@@ -753,6 +753,34 @@ TEST_F(Resources, FailedLoadsAreReportedOncePerName)
     EXPECT_EQ(CountInLog("absent.png"), 1);
 }
 
+TEST_F(Resources, KeptPicturesFollowTheLookAndANewArchive)
+{
+    const wxString archive = m_Services.GetPath(PATH_RESOURCES) + "resources.zrc";
+    EXPECT_EQ(CImageTools::LoadKeptImage("icon.png", true).GetRed(0, 0), 200);
+    CWindowImplOSX::SetDarkModeOverride(1);
+    EXPECT_EQ(CImageTools::LoadKeptImage("icon.png", true).GetRed(0, 0), 1);
+    CWindowImplOSX::SetDarkModeOverride(0);
+    EXPECT_EQ(CImageTools::LoadKeptImage("icon.png", true).GetRed(0, 0), 200);
+    EXPECT_EQ(At(CImageTools::LoadKeptBitmap("plain.png", false), 0, 0), (Px{255, 10, 20, 30}));
+
+    // The archive written again (same size, so only its file and time tell).
+    {
+        wxFFileOutputStream file(archive + ".new");
+        wxZipOutputStream zip(file);
+        zip.PutNextEntry("res/icon.png");
+        const std::string icon = Png(3, 2, 50, 100, 0, 128);
+        zip.Write(icon.data(), icon.size());
+        zip.PutNextEntry("res/plain.png");
+        const std::string plain = Png(2, 1, 90, 20, 30, -1);
+        zip.Write(plain.data(), plain.size());
+        ASSERT_TRUE(zip.Close());
+        file.Close();
+    }
+    ASSERT_TRUE(wxRenameFile(archive + ".new", archive, true));
+    EXPECT_EQ(CImageTools::LoadKeptImage("icon.png", true).GetRed(0, 0), 50);
+    EXPECT_EQ(At(CImageTools::LoadKeptBitmap("plain.png", false), 0, 0), (Px{255, 90, 20, 30}));
+}
+
 TEST(ImageDump, OneLinePerRow)
 {
     TempFolder folder;

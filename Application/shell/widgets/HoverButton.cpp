@@ -29,7 +29,7 @@ const char* const c_TopEnding = "-top.png";
 
 wxImage LoadPicture(const wxString& name, const char* ending, bool invertInDarkMode)
 {
-    return CImageTools::LoadImageFromResources(name + ending, invertInDarkMode);
+    return CImageTools::LoadKeptImage(name + ending, invertInDarkMode);
 }
 
 wxFont LabelFont()
