@@ -9,6 +9,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/listbox.h>
+#include <wx/thread.h>
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -47,9 +48,11 @@ const int c_MaxTreeSteps = 4096;
 
 typedef std::unordered_set<wxString, wxStringHash, wxStringEqual> UidSet;
 
-// Rows taken out of the list are deleted this many at a time, between the
-// main loop's other work.
-const size_t c_RowsDeletedAtOnce = 20000;
+// Rows taken out of the list are deleted at once up to this many, more a
+// part at a time between the main loop's other work, for about this long
+// each time (a row of a long list takes some microseconds to free).
+const size_t c_RowsDeletedAtOnce = 2000;
+const long long c_DeleteForMs = 10;
 // Rows begin to complete themselves this long after the list shows them,
 // for about this long at a time, with this pause in between.
 const int c_CompleteAfterMs = 100;
@@ -125,12 +128,23 @@ void CComponentListBox::Construct()
     hoverTimer.SetOwner(this, 306);
     retireTimer.SetOwner(this, 307);
     completeTimer.SetOwner(this, 308);
-    // The toolkit's font of lists, looked up once: a window without a font
-    // of its own looks it up again (making a list widget of the toolkit)
-    // whenever it is asked for it, by every drawing context it paints with.
-    normalFont = GetFont();
+    // The toolkit's font and colour of lists, looked up once for the process
+    // (for each appearance): a window without its own looks them up again
+    // (making a list widget of the toolkit) whenever it is asked for them,
+    // by every drawing context it paints with, and so does every new list.
+    static wxFont listFont;
+    static wxColour listColour;
+    static int listDark = -1;
+    const int dark = CWindowImplOSX::IsDarkMode() ? 1 : 0;
+    if (listDark != dark || !wxIsMainThread())
+    {
+        listFont = GetFont();
+        listColour = GetForegroundColour();
+        listDark = dark;
+    }
+    normalFont = listFont;
     SetFont(normalFont);
-    SetForegroundColour(GetForegroundColour());
+    SetForegroundColour(listColour);
     titleFont = normalFont;
     titleFont.SetPointSize(static_cast<int>(titleFont.GetPointSize() * 1.1));
     titleFont.SetWeight(wxFONTWEIGHT_BOLD);
@@ -281,8 +295,12 @@ void CComponentListBox::ClearItems()
 
 void CComponentListBox::DeleteRetiredRows()
 {
-    for (size_t count = 0; count < c_RowsDeletedAtOnce && !retiredRows.empty(); count++)
+    const long long until = CClock::SteadyMillis() + c_DeleteForMs;
+    for (size_t count = 0; !retiredRows.empty(); count++)
     {
+        // The clock is read every few rows.
+        if (count % 256 == 255 && CClock::SteadyMillis() >= until)
+            break;
         delete retiredRows.back();
         retiredRows.pop_back();
     }
@@ -368,6 +386,10 @@ wxArrayString CComponentListBox::GetAllItemGuids() const
 
 void CComponentListBox::SetShowDescriptions(bool show)
 {
+    // Nothing to draw again when nothing changes (the window tells its new
+    // list the setting it starts with).
+    if (show == showDescriptions)
+        return;
     showDescriptions = show;
     RefreshAll();
 }

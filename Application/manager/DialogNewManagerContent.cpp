@@ -8,7 +8,6 @@
 #include "AlarmManager.h"
 #include "CalendarManager.h"
 #include "Clock.h"
-#include "PropertyIndex.h"
 #include "ShellApplication.h"
 #include "TimeConverter.h"
 #include "Util.h"
@@ -29,7 +28,7 @@ wxString Text(icalcomponent* component, icalproperty_kind kind)
 
 int Frequency(icalcomponent* component)
 {
-    icalproperty* rule = CPropertyIndex::First(component, ICAL_RRULE_PROPERTY);
+    icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
     if (!rule || !icalproperty_get_value(rule))
         return ICAL_NO_RECURRENCE;
     const icalrecurrencetype value = icalproperty_get_rrule(rule);
@@ -98,18 +97,16 @@ bool ReadKeys(ListBoxComponent* row, CalendarComponent* item, bool task, bool cu
     if (times.m_HasEnd)
         row->end = wxDateTime(times.m_End);
     row->allDay = times.m_AllDay;
-    {
-        // One walk over the item's properties for the few read here (and
-        // none of them walked on from).
-        const CPropertyIndex index(ical);
-        CUtil::GetProperty(ical, ICAL_UID_PROPERTY, row->guid);
-        CUtil::GetProperty(ical, ICAL_SUMMARY_PROPERTY, row->summary);
-        // Items without a rule (the store knows which) need not be looked at.
-        row->recurrence = times.m_Recurring ? Frequency(ical) : ICAL_NO_RECURRENCE;
-        // Only tasks are linked to their parents.
-        if (task)
-            CUtil::GetProperty(ical, ICAL_RELATEDTO_PROPERTY, row->parentGuid);
-    }
+    // Each property is looked for on its own: a walk over all of an item's
+    // properties waits for memory at each, where the store is larger than
+    // the processor's caches.
+    CUtil::GetProperty(ical, ICAL_UID_PROPERTY, row->guid);
+    CUtil::GetProperty(ical, ICAL_SUMMARY_PROPERTY, row->summary);
+    // Items without a rule (the store knows which) need not be looked at.
+    row->recurrence = times.m_Recurring ? Frequency(ical) : ICAL_NO_RECURRENCE;
+    // Only tasks are linked to their parents.
+    if (task)
+        CUtil::GetProperty(ical, ICAL_RELATEDTO_PROPERTY, row->parentGuid);
 
     if (current && row->recurrence != ICAL_NO_RECURRENCE && (row->start.IsValid() || row->end.IsValid()))
     {

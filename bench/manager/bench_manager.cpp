@@ -1,15 +1,19 @@
 // The manager window in the program itself (its application object started
 // as the executable starts it) with a generated calendar of N events loaded
 // (10,000 unless VT_MANAGER_ITEMS names another count), each figure beside
-// libical's parse of the same file:
-//   - opening the manager (command 108) until its first rows are drawn on
-//     the X server; target: under 0.5 of the parse at 10,000 items, and no
-//     main-thread task over 100 ms at 100,000;
+// libical's parse of the same file (per_parse: the figure over the parse's
+// mean):
+//   - opening the manager (command 108) until all its rows are made, shown
+//     and drawn on the X server; target: at most 0.5 of the parse at 10,000
+//     items;
 //   - one keystroke in the search field (the whole list filtered again and
 //     redrawn); target: under 30 ms at 10,000;
 //   - a rebuild after a store change (every row made again from the store,
-//     sorted and filtered, keeping the selection); target: under 0.3 of the
-//     parse.
+//     sorted and filtered, keeping the selection); target: at most 0.3 of
+//     the parse.
+// Each also reports the longest single task of the main loop meanwhile
+// (longest_task_ms; target: at most 50 ms at 100,000 items, so that the
+// window answers throughout).
 // Without a display the program starts itself again under xvfb-run.
 #include "AllocatorTuning.h"
 #include "CalendarManager.h"
@@ -76,19 +80,31 @@ void OpenManager()
 }
 
 // The longest single task of the main loop (the command that opens the
-// manager, one event-loop dispatch, the pending events, or idle handling)
-// until its first rows are drawn.
+// manager, the keystroke, the call that begins a rebuild, one event-loop
+// dispatch, the pending events, or idle handling) in the figure under way.
 double g_LongestTask = 0;
+
+// libical's parse of the calendar (mean seconds), once measured.
+double g_ParseSeconds = 0;
+
+void ReportRatio(benchmark::State& state, double seconds, int count)
+{
+    if (g_ParseSeconds > 0 && count > 0)
+        state.counters["per_parse"] = seconds / count / g_ParseSeconds;
+}
 
 template <typename F>
 void Timed(F&& task)
 {
     const Clock::time_point start = Clock::now();
     task();
-    g_LongestTask = std::max(g_LongestTask, Seconds(start));
+    const double took = Seconds(start);
+    g_LongestTask = std::max(g_LongestTask, took);
 }
 
-void TimedPump()
+// A function of its own (never inlined), so that a profile can take the
+// loop of a figure apart from what comes before and after it.
+__attribute__((noinline)) void TimedPump()
 {
     XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
     while (gtk_events_pending())
@@ -103,18 +119,28 @@ void BM_LibicalParse(benchmark::State& state)
     std::stringstream text;
     text << in.rdbuf();
     const std::string calendar = text.str();
+    double total = 0;
+    int count = 0;
     for (auto _ : state)
     {
+        const Clock::time_point start = Clock::now();
         icalcomponent* parsed = icalparser_parse_string(calendar.c_str());
+        total += Seconds(start);
+        count++;
         benchmark::DoNotOptimize(parsed);
         icalcomponent_free(parsed);
     }
+    // The parse alone, as the manager's figures are compared with it.
+    if (count > 0)
+        g_ParseSeconds = total / count;
 }
 BENCHMARK(BM_LibicalParse)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_OpenManager(benchmark::State& state)
 {
     double longest = 0;
+    double total = 0;
+    int count = 0;
     for (auto _ : state)
     {
         g_LongestTask = 0;
@@ -130,10 +156,14 @@ void BM_OpenManager(benchmark::State& state)
         // shows: drawn means all of them made and shown.
         while (manager->IsBuilding() || !ShownAndDrawn(manager))
             TimedPump();
-        state.SetIterationTime(Seconds(start));
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        count++;
         state.counters["rows"] = static_cast<double>(manager->GetList()->GetShownCount());
         longest = std::max(longest, g_LongestTask);
         state.counters["longest_task_ms"] = longest * 1000;
+        ReportRatio(state, total, count);
         manager->Close(true);
         PumpUntil([] { return Manager() == nullptr; }, 5);
     }
@@ -149,18 +179,22 @@ void BM_FilterKeystroke(benchmark::State& state)
 {
     OpenManager();
     CDialogNewManager* manager = Manager();
-    PumpUntil([&] { return !manager->IsBuilding() && ShownAndDrawn(manager); }, 10);
+    PumpUntil([&] { return !manager->IsBuilding() && ShownAndDrawn(manager); }, 120);
     wxTextCtrl* search = manager->GetSearchField();
     const char* typed[] = {"m", "me", "mee", "meet", "meeti", "meet", "mee", "me", "m", ""};
     size_t next = 0;
+    g_LongestTask = 0;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
-        search->SetValue(typed[next++ % (sizeof(typed) / sizeof(typed[0]))]);
-        while (!ShownAndDrawn(manager))
-            Pump();
+        const char* text = typed[next++ % (sizeof(typed) / sizeof(typed[0]))];
+        Timed([&] { search->SetValue(text); });
+        // A long list is filtered in steps after the keystroke.
+        while (manager->IsBuilding() || !ShownAndDrawn(manager))
+            TimedPump();
         state.SetIterationTime(Seconds(start));
     }
+    state.counters["longest_task_ms"] = g_LongestTask * 1000;
     manager->Close(true);
     PumpUntil([] { return Manager() == nullptr; }, 5);
 }
@@ -175,16 +209,24 @@ void BM_RebuildAfterStoreChange(benchmark::State& state)
 {
     OpenManager();
     CDialogNewManager* manager = Manager();
-    PumpUntil([&] { return !manager->IsBuilding() && ShownAndDrawn(manager); }, 10);
+    PumpUntil([&] { return !manager->IsBuilding() && ShownAndDrawn(manager); }, 120);
     manager->GetList()->Select(3, true);
+    g_LongestTask = 0;
+    double total = 0;
+    int count = 0;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
-        manager->RefreshList(true);
+        Timed([&] { manager->RefreshList(true); });
         while (manager->IsBuilding() || !ShownAndDrawn(manager))
-            Pump();
-        state.SetIterationTime(Seconds(start));
+            TimedPump();
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        count++;
     }
+    state.counters["longest_task_ms"] = g_LongestTask * 1000;
+    ReportRatio(state, total, count);
     manager->Close(true);
     PumpUntil([] { return Manager() == nullptr; }, 5);
 }
