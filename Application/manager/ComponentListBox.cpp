@@ -169,13 +169,7 @@ CComponentListBox::~CComponentListBox()
 void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSelection, int sortColumn)
 {
     c_SortColumn = sortColumn;
-    size_t firstVisible = 0;
-    wxArrayString selected;
-    if (keepSelection)
-    {
-        firstVisible = GetVisibleRowsBegin();
-        selected = GetSelectedItemGuids();
-    }
+    const ViewPlace place = keepSelection ? GetViewPlace() : ViewPlace();
     if (&items != &allRows)
     {
         CListBoxComponentArray taken;
@@ -187,12 +181,30 @@ void CComponentListBox::SetListItems(CListBoxComponentArray& items, bool keepSel
     if (keepSelection)
     {
         SetFilter(filterText);
-        Reselect(selected);
-        if (firstVisible < shownRows.size())
-            ScrollToRow(firstVisible);
+        RestoreViewPlace(place);
     }
     else
         SetFilter(wxString());
+    StartCompleting();
+}
+
+CComponentListBox::ViewPlace CComponentListBox::GetViewPlace() const
+{
+    ViewPlace place;
+    place.m_FirstVisible = GetVisibleRowsBegin();
+    place.m_Selected = GetSelectedItemGuids();
+    return place;
+}
+
+void CComponentListBox::RestoreViewPlace(const ViewPlace& place)
+{
+    Reselect(place.m_Selected);
+    if (place.m_FirstVisible < shownRows.size())
+        ScrollToRow(place.m_FirstVisible);
+}
+
+void CComponentListBox::StartCompleting()
+{
     nextToComplete = 0;
     if (!AreRowsComplete())
         completeTimer.StartOnce(c_CompleteAfterMs);
@@ -202,13 +214,7 @@ void CComponentListBox::ShowRows(CListBoxComponentArray& rows, CListBoxComponent
                                  const wxString& text, bool keepSelection, int sortColumn, bool own)
 {
     c_SortColumn = sortColumn;
-    size_t firstVisible = 0;
-    wxArrayString selected;
-    if (keepSelection)
-    {
-        firstVisible = GetVisibleRowsBegin();
-        selected = GetSelectedItemGuids();
-    }
+    const ViewPlace place = keepSelection ? GetViewPlace() : ViewPlace();
     if (own)
         ClearItems();
     allRows.swap(rows);
@@ -218,15 +224,9 @@ void CComponentListBox::ShowRows(CListBoxComponentArray& rows, CListBoxComponent
     shown.clear();
     SetItemCount(shownRows.size());
     if (keepSelection)
-    {
-        Reselect(selected);
-        if (firstVisible < shownRows.size())
-            ScrollToRow(firstVisible);
-    }
+        RestoreViewPlace(place);
     RefreshAll();
-    nextToComplete = 0;
-    if (!AreRowsComplete())
-        completeTimer.StartOnce(c_CompleteAfterMs);
+    StartCompleting();
 }
 
 void CComponentListBox::ShowFiltered(CListBoxComponentArray& shown, const wxString& text)

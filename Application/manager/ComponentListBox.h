@@ -157,6 +157,17 @@ private:
     void LoadImages();
     // Selects the shown rows of the UIDs, and no other.
     void Reselect(const wxArrayString& selected);
+    // Where the list stood (its first visible row and the selected UIDs),
+    // to stand there again once its rows are new.
+    struct ViewPlace
+    {
+        size_t m_FirstVisible = 0;
+        wxArrayString m_Selected;
+    };
+    ViewPlace GetViewPlace() const;
+    void RestoreViewPlace(const ViewPlace& place);
+    // The new rows complete themselves a little after they show.
+    void StartCompleting();
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseOver(wxMouseEvent& event);
     void OnMouseDown(wxMouseEvent& event);
