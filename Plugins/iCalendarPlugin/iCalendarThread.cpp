@@ -1245,6 +1245,8 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         return true;
     };
 
+    // How many items of a write went into the file.
+    size_t placed = 0;
     if (writing)
     {
         m_Handler->LogArgs(LOG_DEBUG, L"Writing %i components.", static_cast<int>(batch.size()));
@@ -1367,6 +1369,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                 const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(job.component));
                 file.AddComponent(job.calendar, job.text, kind, job.uid, job.recurrence, "");
                 places.PieceAdded(job.calendar);
+                placed++;
                 Remember(job.uid, job.recurrence, job.text, job.component);
                 if (job.changed)
                     Vantorelle_AddComponent(CUtil::CloneComponent(job.component), m_Handler, 18);
@@ -1445,9 +1448,15 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         }
     }
 
-    m_Handler->LogArgs(LOG_DEBUG, L"Writing data to backup file: %s", W(path + "-bak"));
+    // A write of which nothing went into the file leaves the file as it is,
+    // and makes none where another program removed it.
     wxString error;
-    const bool replaced = ReplaceFile(path, file.Join(), error);
+    bool replaced = true;
+    if (!writing || placed)
+    {
+        m_Handler->LogArgs(LOG_DEBUG, L"Writing data to backup file: %s", W(path + "-bak"));
+        replaced = ReplaceFile(path, file.Join(), error);
+    }
     const wxString replaceError = wxString::Format(_("Unable to replace the file \"%s\"."), path) + " (" + error + ")";
     if (replaced)
     {

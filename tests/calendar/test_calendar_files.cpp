@@ -15,6 +15,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -1003,6 +1004,43 @@ TEST_F(CalendarFilesTest, AWriteNeverBringsBackWhatAnotherProgramDeleted)
     ASSERT_TRUE(WriteAndWait(*handler, Event("a", "one, saved again"), &success));
     EXPECT_EQ(success, 1);
     EXPECT_NE(ReadFile(m_Path).find("SUMMARY:one\\, saved again"), std::string::npos);
+}
+
+// A write of which nothing goes into the file because another program
+// deleted the item leaves the file as that program left it: byte for byte,
+// or missing when it removed the whole file.
+TEST_F(CalendarFilesTest, AWriteOfDeletedItemsOnlyLeavesTheFileAsItIs)
+{
+    const struct
+    {
+        const char* what;
+        bool removeFile;
+    } cases[] = {{"the item deleted", false}, {"the file removed", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + Item("b", "two") + "END:VCALENDAR\r\n"));
+        m_Store.Clear();
+        auto handler = Start();
+        ReadAll(*handler, 2);
+        icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("a"));
+        icalcomponent_set_location(edit, "Room 9");
+        const std::string theirs = "BEGIN:VCALENDAR\nPRODID:-//Other//EN\nVERSION:2.0\n"
+                                   "BEGIN:VEVENT\nUID:b\nDTSTAMP:20250101T000000Z\nDTSTART:20250310T100000Z\n"
+                                   "SUMMARY:two\nEND:VEVENT\nEND:VCALENDAR\n";
+        if (c.removeFile)
+            ASSERT_TRUE(wxRemoveFile(m_Path));
+        else
+            ASSERT_TRUE(WriteFile(m_Path, theirs));
+        long success = 1;
+        ASSERT_TRUE(WriteAndWait(*handler, edit, &success));
+        EXPECT_EQ(success, 0);
+        if (c.removeFile)
+            EXPECT_FALSE(wxFileName::FileExists(m_Path));
+        else
+            EXPECT_EQ(ReadFile(m_Path), theirs);
+        EXPECT_FALSE(wxFileName::FileExists(m_Path + "-bak"));
+    }
 }
 
 TEST_F(CalendarFilesTest, LocalFilesNamedInCalendarDataAreNotCopied)
