@@ -101,6 +101,21 @@ protected:
         return reported;
     }
 
+    // Queues a write of a batch (the handler takes copies) and returns the
+    // write reports that came for it, once there are as many as expected.
+    std::vector<TestReceiver::Request> WriteBatch(CiCalendarHandler& handler, const std::vector<icalcomponent*>& items,
+                                                  size_t expected)
+    {
+        const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+        CIcalComponentArray batch(items.begin(), items.end());
+        handler.Write(batch);
+        for (icalcomponent* item : items)
+            icalcomponent_free(item);
+        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= before + expected; });
+        const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
+        return std::vector<TestReceiver::Request>(reports.begin() + before, reports.end());
+    }
+
     void ReadAll(CiCalendarHandler& handler, size_t expected)
     {
         handler.Read();
@@ -858,20 +873,13 @@ TEST_F(CalendarFilesTest, ChangesOfAnotherProgramAreNeverOverwritten)
 
     // Our edit of a is refused with the reason; the edit of b goes in: each
     // is reported for its own item.
-    const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
-    CIcalComponentArray batch{editA, editB};
-    handler->Write(batch);
-    icalcomponent_free(editA);
-    icalcomponent_free(editB);
-    ASSERT_TRUE(
-        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= before + 2; }));
-    const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
-    ASSERT_EQ(reports.size(), before + 2);
-    EXPECT_EQ(reports[before].extraLong, 0);
-    EXPECT_EQ(reports[before].uids, wxArrayString(1, "a"));
-    EXPECT_TRUE(reports[before].reason.Contains("one, edited elsewhere")) << reports[before].reason;
-    EXPECT_EQ(reports[before + 1].extraLong, 1);
-    EXPECT_EQ(reports[before + 1].uids, wxArrayString(1, "b"));
+    const std::vector<TestReceiver::Request> reports = WriteBatch(*handler, {editA, editB}, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].extraLong, 0);
+    EXPECT_EQ(reports[0].uids, wxArrayString(1, "a"));
+    EXPECT_TRUE(reports[0].reason.Contains("one, edited elsewhere")) << reports[0].reason;
+    EXPECT_EQ(reports[1].extraLong, 1);
+    EXPECT_EQ(reports[1].uids, wxArrayString(1, "b"));
     ASSERT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
     EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).back().text.Contains("one, edited elsewhere"));
     std::string after = ReadFile(m_Path);
@@ -961,20 +969,13 @@ TEST_F(CalendarFilesTest, AWriteNeverBringsBackWhatAnotherProgramDeleted)
     ASSERT_TRUE(WriteFile(m_Path, theirs));
     m_Store.Clear();
 
-    const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
-    CIcalComponentArray batch(edits.begin(), edits.end());
-    handler->Write(batch);
-    for (icalcomponent* edit : edits)
-        icalcomponent_free(edit);
-    ASSERT_TRUE(
-        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= before + 2; }));
-    const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
-    ASSERT_EQ(reports.size(), before + 2);
-    EXPECT_EQ(reports[before].extraLong, 0);
-    EXPECT_EQ(wxJoin(reports[before].uids, ','), "a,b");
-    EXPECT_TRUE(reports[before].reason.Contains("removed")) << reports[before].reason;
-    EXPECT_EQ(reports[before + 1].extraLong, 1);
-    EXPECT_EQ(wxJoin(reports[before + 1].uids, ','), "c,d,n");
+    const std::vector<TestReceiver::Request> reports = WriteBatch(*handler, edits, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].extraLong, 0);
+    EXPECT_EQ(wxJoin(reports[0].uids, ','), "a,b");
+    EXPECT_TRUE(reports[0].reason.Contains("removed")) << reports[0].reason;
+    EXPECT_EQ(reports[1].extraLong, 1);
+    EXPECT_EQ(wxJoin(reports[1].uids, ','), "c,d,n");
     ASSERT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
     const wxString message = m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).back().text;
     EXPECT_TRUE(message.Contains("\none\ntwo")) << message;
