@@ -90,6 +90,9 @@ public:
     static wxString ConvertStringArray(const wxString& text);
     // True when the text equals an entry, ignoring case.
     static bool FindFromList(const wxString& text, const wxArrayString& list);
+    // The names of items for a message: one a line, the first twenty and
+    // how many more there are.
+    static wxString ListForUser(const wxArrayString& texts);
 
     // Keywords are written in upper case and read in any case; an unknown one
     // is logged as a warning and read as the default (TOP-LEFT, NONE, NORMAL,

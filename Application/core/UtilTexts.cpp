@@ -2,8 +2,10 @@
 
 #include "Log.h"
 
+#include <wx/intl.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace
@@ -165,6 +167,17 @@ bool CUtil::FindFromList(const wxString& text, const wxArrayString& list)
             return true;
     }
     return false;
+}
+
+wxString CUtil::ListForUser(const wxArrayString& texts)
+{
+    const size_t shown = std::min<size_t>(texts.size(), 20);
+    wxString list;
+    for (size_t i = 0; i < shown; i++)
+        list += (i ? "\n" : "") + texts[i];
+    if (texts.size() > shown)
+        list += "\n" + wxString::Format(_("... and %i more"), static_cast<int>(texts.size() - shown));
+    return list;
 }
 
 wxString CUtil::CreateAlign(eAlign align)

@@ -382,17 +382,6 @@ void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone
     }
 }
 
-wxString ListForUser(const wxArrayString& texts)
-{
-    const size_t shown = std::min<size_t>(texts.size(), 20);
-    wxString list;
-    for (size_t i = 0; i < shown; i++)
-        list += (i ? "\n" : "") + texts[i];
-    if (texts.size() > shown)
-        list += "\n" + wxString::Format(_("... and %i more"), static_cast<int>(texts.size() - shown));
-    return list;
-}
-
 Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& items, const Request& request)
 {
     Result result;
@@ -608,7 +597,7 @@ void CReplacements::OnWriteReport(bool success, const wxString& calendar, const 
         services->NotifyManager();
     if (m_Pending.empty() && !m_Failed.empty())
     {
-        const wxString list = ListForUser(m_Failed);
+        const wxString list = CUtil::ListForUser(m_Failed);
         m_Failed.clear();
         if (ICoreServices* services = GetCoreServices())
             services->ShowWarning(nullptr, _("Some items were not changed"),

@@ -163,10 +163,6 @@ struct Result
     size_t m_Gone = 0;
 };
 
-// The names of items for a message: one a line, the first twenty and how
-// many more there are.
-wxString ListForUser(const wxArrayString& texts);
-
 // Applies the request to every item: the copies go to the store for the
 // item's writable calendars (merged when the caller flushes the store);
 // type changes are left to the replacement list.

@@ -7,6 +7,7 @@
 #include "DialogComponent.h"
 #include "EditorServices.h"
 #include "ImageTools.h"
+#include "Util.h"
 #include "Vantorelle.h"
 
 #include <wx/bmpbuttn.h>
@@ -599,7 +600,7 @@ void CDialogBulkChange::ApplySelectedFields()
     if (!m_Unchanged.empty())
         message = _("These items are in calendars that cannot store the change (read-only, disabled or "
                     "without support for the type), so they were left as they were:") +
-                  "\n\n" + ListForUser(m_Unchanged);
+                  "\n\n" + CUtil::ListForUser(m_Unchanged);
     if (m_Gone)
         message += (message.empty() ? "" : "\n\n") + CItemReference::DescribeGone(m_Gone);
     if (ICoreServices* services = GetCoreServices())

@@ -258,15 +258,198 @@ std::string CCalendarFileText::DerivedUid(std::string_view text)
     return uid;
 }
 
+namespace
+{
+// A 64-bit finaliser that spreads every bit of its input: the digest sums
+// the mixed hashes of lines and components, and the sum of a multiset of
+// well-mixed values does not depend on their order.
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// A hash of bytes, eight at a time, continuing from seed.
+uint64_t HashBytes(const char* data, size_t size, uint64_t seed)
+{
+    const uint64_t k = 0x9ddfea08eb382d69ULL;
+    uint64_t hash = seed ^ (size * k);
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8)
+    {
+        uint64_t word;
+        memcpy(&word, data + at, 8);
+        hash = (hash ^ word) * k;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    for (size_t shift = 0; at < size; at++, shift += 8)
+        tail |= static_cast<uint64_t>(static_cast<unsigned char>(data[at])) << shift;
+    return Mix(hash ^ tail);
+}
+
+// The same of a name, its ASCII letters taken in upper case.
+uint64_t HashName(const char* data, size_t size, uint64_t seed)
+{
+    char upper[64];
+    if (size > sizeof upper)
+    {
+        std::string copy(data, size);
+        for (char& c : copy)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return HashBytes(copy.data(), copy.size(), seed);
+    }
+    for (size_t i = 0; i < size; i++)
+        upper[i] = data[i] >= 'a' && data[i] <= 'z' ? static_cast<char>(data[i] - 'a' + 'A') : data[i];
+    return HashBytes(upper, size, seed);
+}
+
+bool IsName(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); i++)
+        if ((text[i] >= 'a' && text[i] <= 'z' ? text[i] - 'a' + 'A' : text[i]) != upper[i])
+            return false;
+    return true;
+}
+
+// What one unfolded content line adds: a BEGIN or END line opens or closes
+// a component of the name it gives, any other line is a property.
+struct LineDigest
+{
+    enum eKind
+    {
+        PROPERTY,
+        BEGIN,
+        END,
+    } kind = PROPERTY;
+    uint64_t hash = 0;
+};
+
+const uint64_t c_NameSeed = 0x2545f4914f6cdd1dULL;
+const uint64_t c_ParameterSeed = 0x7f4a7c159e3779b9ULL;
+
+LineDigest DigestLine(std::string_view line)
+{
+    LineDigest result;
+    const char* const text = line.data();
+    const size_t size = line.size();
+    size_t at = 0;
+    while (at < size && text[at] != ';' && text[at] != ':')
+        at++;
+    const std::string_view name(text, at);
+    // The parameters, each a hash of its name (in any case) and value,
+    // summed: their order does not count.
+    uint64_t parameters = 0;
+    size_t count = 0;
+    while (at < size && text[at] == ';')
+    {
+        const size_t begin = ++at;
+        size_t equals = 0;
+        bool quoted = false;
+        for (; at < size; at++)
+        {
+            const char c = text[at];
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && (c == ';' || c == ':'))
+                break;
+            else if (c == '=' && !equals && !quoted)
+                equals = at;
+        }
+        const size_t split = equals ? equals : at;
+        parameters += HashBytes(text + split, at - split, HashName(text + begin, split - begin, c_ParameterSeed));
+        count++;
+    }
+    const bool hasValue = at < size;
+    const char* const value = hasValue ? text + at + 1 : text + size;
+    const size_t valueSize = hasValue ? size - at - 1 : 0;
+    if (count == 0 && hasValue && (IsName(name, "BEGIN") || IsName(name, "END")))
+    {
+        result.kind = IsName(name, "BEGIN") ? LineDigest::BEGIN : LineDigest::END;
+        size_t first = 0;
+        size_t last = valueSize;
+        while (first < last && (value[first] == ' ' || value[first] == '\t'))
+            first++;
+        while (last > first && (value[last - 1] == ' ' || value[last - 1] == '\t'))
+            last--;
+        result.hash = HashName(value + first, last - first, c_NameSeed);
+        return result;
+    }
+    // A line without a colon is told from one with an empty value.
+    const uint64_t head = HashName(name.data(), name.size(), hasValue ? c_NameSeed : ~c_NameSeed);
+    result.hash = Mix(HashBytes(value, valueSize, head) + Mix(parameters + count));
+    return result;
+}
+} // namespace
+
 uint64_t CCalendarFileText::Digest(std::string_view text)
 {
-    uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char c : text)
+    // Each component (the item, its alarms, a zone's rules) is the sum of
+    // its lines' and its sub-components' hashes, hashed with its name.
+    struct Frame
     {
-        hash ^= c;
-        hash *= 1099511628211ULL;
+        uint64_t name;
+        uint64_t sum;
+        uint64_t count;
+    };
+    // Components nest a few levels deep; deeper ones than this are taken
+    // as lines of the deepest.
+    const size_t deepest = 16;
+    Frame open[deepest];
+    size_t depth = 1;
+    size_t beyond = 0;
+    open[0] = Frame{0, 0, 0};
+    auto close = [&]
+    {
+        const Frame& frame = open[--depth];
+        Frame& parent = open[depth - 1];
+        parent.sum += Mix(frame.name ^ Mix(frame.sum + Mix(frame.count)));
+        parent.count++;
+    };
+    std::string unfolded;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end)
+    {
+        const char* lineEnd = NextLine(p, end);
+        const char* stop = lineEnd;
+        while (stop > p && (stop[-1] == '\n' || stop[-1] == '\r'))
+            stop--;
+        std::string_view line(p, static_cast<size_t>(stop - p));
+        // Most lines are neither folded nor hold a stray carriage return
+        // and are taken where they are.
+        if (memchr(line.data(), '\n', line.size()) || memchr(line.data(), '\r', line.size()))
+        {
+            unfolded.clear();
+            UnfoldInto(p, lineEnd, unfolded);
+            line = unfolded;
+        }
+        p = lineEnd;
+        if (line.empty())
+            continue;
+        const LineDigest digest = DigestLine(line);
+        if (digest.kind == LineDigest::BEGIN && depth < deepest && !beyond)
+            open[depth++] = Frame{digest.hash, 0, 0};
+        else if (digest.kind == LineDigest::END && depth > 1 && !beyond)
+            close();
+        else
+        {
+            if (digest.kind == LineDigest::BEGIN)
+                beyond++;
+            else if (digest.kind == LineDigest::END && beyond)
+                beyond--;
+            open[depth - 1].sum += Mix(digest.hash + digest.kind);
+            open[depth - 1].count++;
+        }
     }
-    return hash ^ text.size();
+    while (depth > 1)
+        close();
+    return Mix(open[0].sum + Mix(open[0].count));
 }
 
 void CCalendarFileText::AddFault(eFault kind, size_t line, const std::string& name, const std::string& other,

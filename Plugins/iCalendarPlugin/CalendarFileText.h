@@ -253,7 +253,11 @@ public:
     // from the item's bytes, so that the same item gets the same UID on
     // every read. It reaches the file only when the item is written.
     static std::string DerivedUid(std::string_view text);
-    // A digest of an item's bytes, to tell later whether they changed.
+    // A digest of an item's content, to tell later whether it changed: its
+    // properties with their parameters and values and its sub-components,
+    // each in any order. How the lines are folded and end, the case of
+    // names and the order of a property's parameters do not count, so an
+    // item another program saved again unchanged has the same digest.
     static uint64_t Digest(std::string_view text);
 
     std::vector<Item> m_Items;

@@ -1220,7 +1220,33 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         Vantorelle_AddComponent(fileCopy, m_Handler, 18);
         return true;
     };
+    // Items another program removed from the file since this thread last
+    // read or wrote it.
+    wxArrayString deleted;
+    // An item of the batch that the file held then and holds no more was
+    // deleted by another program: it is not written back, and the store
+    // lets it go as a read of the file would. An item the store no longer
+    // holds that the user saves again was forgotten here when the store let
+    // it go, and is written as a new one.
+    auto deletedOutside = [&](icalcomponent* component, const std::string& uid, const std::string& recurrence)
+    {
+        CKnownItems::Known known;
+        if (!m_Known.Find(uid, recurrence, known))
+            return false;
+        const char* summary = icalcomponent_get_summary(component);
+        deleted.Add(summary && *summary ? wxString::FromUTF8(summary) : wxString::FromUTF8(uid.c_str()));
+        failed.Add(wxString::FromUTF8(uid.c_str()));
+        m_Handler->LogArgs(LOG_WARNING,
+                           L"The item %s was removed by another program after it was read: it is not written back.",
+                           W(wxString::FromUTF8(uid.c_str())));
+        m_Known.Erase(uid, recurrence);
+        if (icalcomponent* stub = KeysOnly(uid, recurrence))
+            Vantorelle_AddComponent(stub, m_Handler, c_AddDeletingFromStore);
+        return true;
+    };
 
+    // How many items of a write went into the file.
+    size_t placed = 0;
     if (writing)
     {
         m_Handler->LogArgs(LOG_DEBUG, L"Writing %i components.", static_cast<int>(batch.size()));
@@ -1258,7 +1284,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                 if (!keys.insert(job.uid + '\n' + job.recurrence).second)
                     break;
                 CCalendarFileText::Piece* stored = places.Find(job.uid, job.recurrence, job.calendar);
-                if (stored && refuse(*stored))
+                if (stored ? refuse(*stored) : deletedOutside(component, job.uid, job.recurrence))
                 {
                     allOk = false;
                     continue;
@@ -1343,6 +1369,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                 const std::string kind = icalcomponent_kind_to_string(icalcomponent_isa(job.component));
                 file.AddComponent(job.calendar, job.text, kind, job.uid, job.recurrence, "");
                 places.PieceAdded(job.calendar);
+                placed++;
                 Remember(job.uid, job.recurrence, job.text, job.component);
                 if (job.changed)
                     Vantorelle_AddComponent(CUtil::CloneComponent(job.component), m_Handler, 18);
@@ -1421,9 +1448,15 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
         }
     }
 
-    m_Handler->LogArgs(LOG_DEBUG, L"Writing data to backup file: %s", W(path + "-bak"));
+    // A write of which nothing went into the file leaves the file as it is,
+    // and makes none where another program removed it.
     wxString error;
-    const bool replaced = ReplaceFile(path, file.Join(), error);
+    bool replaced = true;
+    if (!writing || placed)
+    {
+        m_Handler->LogArgs(LOG_DEBUG, L"Writing data to backup file: %s", W(path + "-bak"));
+        replaced = ReplaceFile(path, file.Join(), error);
+    }
     const wxString replaceError = wxString::Format(_("Unable to replace the file \"%s\"."), path) + " (" + error + ")";
     if (replaced)
     {
@@ -1433,17 +1466,19 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     else
         PostError(replaceError);
     if (!refused.empty())
-    {
-        wxString list;
-        for (const wxString& item : refused)
-            list += "\n" + item;
         failure = wxString::Format(_("Another program changed these items of the calendar \"%s\" "
                                      "after they were read. Its changes were kept; yours were not "
                                      "written:"),
                                    m_Handler->m_Name) +
-                  list;
+                  "\n" + CUtil::ListForUser(refused);
+    if (!deleted.empty())
+        failure += (failure.empty() ? wxString() : wxString("\n\n")) +
+                   wxString::Format(_("Another program removed these items from the calendar \"%s\" after "
+                                      "they were read. They were left out and not written back:"),
+                                    m_Handler->m_Name) +
+                   "\n" + CUtil::ListForUser(deleted);
+    if (!refused.empty() || !deleted.empty())
         Vantorelle_Message(_("Write error!") + "\n" + failure, 0x204, true);
-    }
 
     m_Handler->LogArgs(LOG_DEBUG, L"Done: %i", static_cast<int>(watch.Time()));
     m_Handler->ResumeMonitor();

@@ -272,6 +272,83 @@ TEST(CalendarFileText, ItemsWithoutUidAreKnownByTheirContent)
     EXPECT_EQ(first.Join(), text);
 }
 
+// An item's digest tells whether its content changed: another program that
+// saves it again unchanged but writes its lines in another order, with
+// other line ends, folding, case of names or order of parameters leaves it
+// as it was; any change of a value, a parameter, a property's place in a
+// sub-component, or a property added or removed changes it.
+TEST(CalendarFileText, TheDigestOfAnItemIsItsContentInAnyOrder)
+{
+    const std::string item = "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20250101T000000Z\r\n"
+                             "DTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME:20250310T100000\r\n"
+                             "SUMMARY:Team meeting\r\nCATEGORIES:Work\r\nCATEGORIES:Team\r\n"
+                             "ATTENDEE;CN=\"Doe; Jane\";ROLE=CHAIR:mailto:jane@example.com\r\n"
+                             "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                             "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+                             "END:VEVENT\r\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool same;
+    } cases[] = {
+        {"the same bytes", item, true},
+        {"lines in another order, alarms swapped",
+         "BEGIN:VEVENT\r\nBEGIN:VALARM\r\nTRIGGER:-PT5M\r\nACTION:AUDIO\r\nEND:VALARM\r\n"
+         "CATEGORIES:Team\r\nSUMMARY:Team meeting\r\nUID:a\r\n"
+         "ATTENDEE;CN=\"Doe; Jane\";ROLE=CHAIR:mailto:jane@example.com\r\n"
+         "DTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME:20250310T100000\r\nCATEGORIES:Work\r\n"
+         "DTSTAMP:20250101T000000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+         "END:VEVENT\r\n",
+         true},
+        {"bare line feeds and other folding",
+         "BEGIN:VEVENT\nUID:a\nDTSTAMP:20250101T000000Z\n"
+         "DTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME:2025031\n 0T100000\nSUMMARY:Team\n\t meeting\n"
+         "CATEGORIES:Work\nCATEGORIES:Team\nATTENDEE;CN=\"Doe; Jane\";ROLE=CHAIR:mailto:jane@exa\n mple.com\n"
+         "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n"
+         "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT5M\nEND:VALARM\nEND:VEVENT\n",
+         true},
+        {"names in lower case, parameters in another order",
+         "begin:vevent\r\nuid:a\r\nDtStamp:20250101T000000Z\r\n"
+         "DTSTART;value=DATE-TIME;TZID=Europe/Berlin:20250310T100000\r\n"
+         "SUMMARY:Team meeting\r\nCATEGORIES:Work\r\nCATEGORIES:Team\r\n"
+         "ATTENDEE;ROLE=CHAIR;CN=\"Doe; Jane\":mailto:jane@example.com\r\n"
+         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+         "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nend:valarm\r\n"
+         "END:VEVENT\r\n",
+         true},
+        {"a value changed", std::string(item).replace(item.find("Team meeting"), 12, "Team Meeting"), false},
+        {"a parameter changed", std::string(item).replace(item.find("Europe/Berlin"), 13, "Europe/Paris"), false},
+        {"a parameter's value in quotes changed",
+         std::string(item).replace(item.find("Doe; Jane"), 9, "Doe; John"), false},
+        {"a property removed", std::string(item).replace(item.find("CATEGORIES:Team\r\n"), 17, ""), false},
+        {"a property twice", std::string(item).insert(item.find("CATEGORIES:Team\r\n"), "CATEGORIES:Team\r\n"),
+         false},
+        {"an alarm's line moved into the item",
+         "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20250101T000000Z\r\n"
+         "DTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME:20250310T100000\r\n"
+         "SUMMARY:Team meeting\r\nCATEGORIES:Work\r\nCATEGORIES:Team\r\n"
+         "ATTENDEE;CN=\"Doe; Jane\";ROLE=CHAIR:mailto:jane@example.com\r\nTRIGGER:-PT15M\r\n"
+         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\n"
+         "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+         "END:VEVENT\r\n",
+         false},
+        {"the triggers of two alarms swapped",
+         std::string(item).replace(item.find("-PT15M"), 6, "-PT5M").replace(item.rfind("-PT5M") - 1, 5, "-PT15M"),
+         false},
+        {"a name joined to its value",
+         std::string(item).replace(item.find("ACTION:DISPLAY"), 14, "ACTIONDISPLAY:"), false},
+        {"a task instead of an event",
+         "BEGIN:VTODO" + item.substr(12, item.size() - 12 - 12) + "END:VTODO\r\n", false},
+    };
+    const uint64_t digest = CCalendarFileText::Digest(item);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CCalendarFileText::Digest(c.text) == digest, c.same) << c.text;
+    }
+}
+
 TEST(CalendarFileText, ZoneNamesCompareWithTheirEscapesUndone)
 {
     const std::string text = std::string(c_Header) +

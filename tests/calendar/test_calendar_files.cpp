@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/arrstr.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -97,6 +99,21 @@ protected:
         if (reported && success)
             *success = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().extraLong;
         return reported;
+    }
+
+    // Queues a write of a batch (the handler takes copies) and returns the
+    // write reports that came for it, once there are as many as expected.
+    std::vector<TestReceiver::Request> WriteBatch(CiCalendarHandler& handler, const std::vector<icalcomponent*>& items,
+                                                  size_t expected)
+    {
+        const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
+        CIcalComponentArray batch(items.begin(), items.end());
+        handler.Write(batch);
+        for (icalcomponent* item : items)
+            icalcomponent_free(item);
+        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= before + expected; });
+        const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
+        return std::vector<TestReceiver::Request>(reports.begin() + before, reports.end());
     }
 
     void ReadAll(CiCalendarHandler& handler, size_t expected)
@@ -856,20 +873,13 @@ TEST_F(CalendarFilesTest, ChangesOfAnotherProgramAreNeverOverwritten)
 
     // Our edit of a is refused with the reason; the edit of b goes in: each
     // is reported for its own item.
-    const size_t before = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size();
-    CIcalComponentArray batch{editA, editB};
-    handler->Write(batch);
-    icalcomponent_free(editA);
-    icalcomponent_free(editB);
-    ASSERT_TRUE(
-        WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).size() >= before + 2; }));
-    const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
-    ASSERT_EQ(reports.size(), before + 2);
-    EXPECT_EQ(reports[before].extraLong, 0);
-    EXPECT_EQ(reports[before].uids, wxArrayString(1, "a"));
-    EXPECT_TRUE(reports[before].reason.Contains("one, edited elsewhere")) << reports[before].reason;
-    EXPECT_EQ(reports[before + 1].extraLong, 1);
-    EXPECT_EQ(reports[before + 1].uids, wxArrayString(1, "b"));
+    const std::vector<TestReceiver::Request> reports = WriteBatch(*handler, {editA, editB}, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].extraLong, 0);
+    EXPECT_EQ(reports[0].uids, wxArrayString(1, "a"));
+    EXPECT_TRUE(reports[0].reason.Contains("one, edited elsewhere")) << reports[0].reason;
+    EXPECT_EQ(reports[1].extraLong, 1);
+    EXPECT_EQ(reports[1].uids, wxArrayString(1, "b"));
     ASSERT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
     EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).back().text.Contains("one, edited elsewhere"));
     std::string after = ReadFile(m_Path);
@@ -922,6 +932,116 @@ TEST_F(CalendarFilesTest, AnOlderCopyPutBackByAnotherProgramGivesWayToAnEdit)
     const std::string after = ReadFile(m_Path);
     EXPECT_NE(after.find("SUMMARY:one\\, edited here"), std::string::npos);
     EXPECT_EQ(after.find("as it was"), std::string::npos);
+}
+
+// Another program saves the file anew: two items deleted, the others
+// unchanged but with their lines in another order, other line ends and
+// other folding, and one item of its own added. A write of the program's
+// edits of all four and of a new item: the deleted ones are not brought
+// back but named to the user and let go by the store, the edits of the
+// others go in, and the new item is added. An item the user saves again
+// once the store let it go is written.
+TEST_F(CalendarFilesTest, AWriteNeverBringsBackWhatAnotherProgramDeleted)
+{
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + Item("b", "two") + Item("c", "three") +
+                                      Item("d", "four", "DESCRIPTION:A description long enough to be folded by "
+                                                        "a writer that folds at seventy-five octets\r\n") +
+                                      "END:VCALENDAR\r\n"));
+    auto handler = Start();
+    ReadAll(*handler, 4);
+    std::vector<icalcomponent*> edits;
+    for (const char* uid : {"a", "b", "c", "d"})
+    {
+        icalcomponent* edit = icalcomponent_new_clone(m_Store.Find(uid));
+        icalcomponent_set_location(edit, "Room 9");
+        edits.push_back(edit);
+    }
+    edits.push_back(Event("n", "new"));
+
+    const std::string theirs = "BEGIN:VCALENDAR\nPRODID:-//Other//EN\nVERSION:2.0\n"
+                               "BEGIN:VEVENT\nSUMMARY:three\nDTSTART:20250310T100000Z\n"
+                               "dtstamp:20250101T000000Z\nUID:c\nEND:VEVENT\n"
+                               "BEGIN:VEVENT\nDESCRIPTION:A description long enough to be folded by a w\n"
+                               " riter that folds at seventy-five octets\nSUMMARY:four\nUID:d\n"
+                               "DTSTART:20250310T100000Z\nDTSTAMP:20250101T000000Z\nEND:VEVENT\n"
+                               "BEGIN:VEVENT\nUID:e\nDTSTAMP:20250101T000000Z\nDTSTART:20250311T100000Z\n"
+                               "SUMMARY:theirs\nEND:VEVENT\nEND:VCALENDAR\n";
+    ASSERT_TRUE(WriteFile(m_Path, theirs));
+    m_Store.Clear();
+
+    const std::vector<TestReceiver::Request> reports = WriteBatch(*handler, edits, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].extraLong, 0);
+    EXPECT_EQ(wxJoin(reports[0].uids, ','), "a,b");
+    EXPECT_TRUE(reports[0].reason.Contains("removed")) << reports[0].reason;
+    EXPECT_EQ(reports[1].extraLong, 1);
+    EXPECT_EQ(wxJoin(reports[1].uids, ','), "c,d,n");
+    ASSERT_FALSE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty());
+    const wxString message = m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).back().text;
+    EXPECT_TRUE(message.Contains("\none\ntwo")) << message;
+    EXPECT_FALSE(message.Contains("three")) << message;
+
+    // Read back by another program: each item's kind, summary and
+    // location, in file order (an edited item goes to the end).
+    const std::string facts = RunCommand("/usr/bin/python3 '" + std::string(wxString(VT_TEST_DATA).utf8_str()) +
+                                         "/shell/ics_facts.py' '" + std::string(m_Path.utf8_str()) +
+                                         "' LOCATION 2>&1");
+    std::string shown;
+    for (const wxString& line : wxSplit(wxString::FromUTF8(facts.c_str()), '\n', 0))
+        if (line.Contains("|KIND|") || line.Contains("|SUMMARY|") || line.Contains("|LOCATION|"))
+            shown += line + "\n";
+    EXPECT_EQ(shown, "e|KIND|VEVENT|\ne|SUMMARY|theirs|\n"
+                     "c|KIND|VEVENT|\nc|SUMMARY|three|\nc|LOCATION|Room 9|\n"
+                     "d|KIND|VEVENT|\nd|SUMMARY|four|\nd|LOCATION|Room 9|\n"
+                     "n|KIND|VEVENT|\nn|SUMMARY|new|\n");
+    // The store lets the deleted items go, as a read of the file would.
+    std::vector<std::pair<std::string, int>> handed;
+    for (size_t i = 0; i < m_Store.m_Items.size(); i++)
+        handed.emplace_back(icalcomponent_get_uid(m_Store.m_Items[i]), m_Store.m_Flags[i]);
+    EXPECT_EQ(handed, (std::vector<std::pair<std::string, int>>{{"a", 0x8004}, {"b", 0x8004}}));
+
+    // Saved again by the user: it is a new item now.
+    long success = 0;
+    ASSERT_TRUE(WriteAndWait(*handler, Event("a", "one, saved again"), &success));
+    EXPECT_EQ(success, 1);
+    EXPECT_NE(ReadFile(m_Path).find("SUMMARY:one\\, saved again"), std::string::npos);
+}
+
+// A write of which nothing goes into the file because another program
+// deleted the item leaves the file as that program left it: byte for byte,
+// or missing when it removed the whole file.
+TEST_F(CalendarFilesTest, AWriteOfDeletedItemsOnlyLeavesTheFileAsItIs)
+{
+    const struct
+    {
+        const char* what;
+        bool removeFile;
+    } cases[] = {{"the item deleted", false}, {"the file removed", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + Item("b", "two") + "END:VCALENDAR\r\n"));
+        m_Store.Clear();
+        auto handler = Start();
+        ReadAll(*handler, 2);
+        icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("a"));
+        icalcomponent_set_location(edit, "Room 9");
+        const std::string theirs = "BEGIN:VCALENDAR\nPRODID:-//Other//EN\nVERSION:2.0\n"
+                                   "BEGIN:VEVENT\nUID:b\nDTSTAMP:20250101T000000Z\nDTSTART:20250310T100000Z\n"
+                                   "SUMMARY:two\nEND:VEVENT\nEND:VCALENDAR\n";
+        if (c.removeFile)
+            ASSERT_TRUE(wxRemoveFile(m_Path));
+        else
+            ASSERT_TRUE(WriteFile(m_Path, theirs));
+        long success = 1;
+        ASSERT_TRUE(WriteAndWait(*handler, edit, &success));
+        EXPECT_EQ(success, 0);
+        if (c.removeFile)
+            EXPECT_FALSE(wxFileName::FileExists(m_Path));
+        else
+            EXPECT_EQ(ReadFile(m_Path), theirs);
+        EXPECT_FALSE(wxFileName::FileExists(m_Path + "-bak"));
+    }
 }
 
 TEST_F(CalendarFilesTest, LocalFilesNamedInCalendarDataAreNotCopied)

@@ -619,6 +619,55 @@ TEST_F(BulkDialog, ItemsAnotherProgramRemovedWhileTheDialogWasOpenAreLeftOut)
         EXPECT_TRUE(FactsOf(facts, "t" + std::to_string(i), "KIND").empty()) << i;
 }
 
+// While the dialog asks whether to go on, another program saves the file
+// anew, as editors save: two of the six events deleted, the other four as
+// they were but with their lines in another order. The program reads the
+// file again only once the dialog is closed, so the change goes to all six.
+// The deleted events are not written back but named to the user, the
+// others get the alarm, and the store lets the deleted ones go.
+TEST_F(BulkDialog, EventsAnotherProgramDeletedWhileTheDialogWasOpenStayDeleted)
+{
+    Install({{"Home", Events("e", 6)}});
+    CDialogBulkChange dialog(nullptr, Items("e", 6), true);
+    TickRow(dialog, ROW_ALARMS);
+    PressAddAlarm(dialog);
+    m_Services.m_QuestionAnswer = 5103;
+    m_Services.m_WhileShown = [this]
+    {
+        std::string theirs;
+        for (int i = 2; i < 6; i++)
+            theirs += "BEGIN:VEVENT\r\nSUMMARY:Event " + std::to_string(i) +
+                      "\r\nDTEND:20260312T090000Z\r\nDTSTART:20260312T080000Z\r\nUID:e" + std::to_string(i) +
+                      "\r\nDTSTAMP:20260101T000000Z\r\nEND:VEVENT\r\n";
+        ASSERT_TRUE(WriteFile(m_Paths["Home"], c_Header + theirs + c_Footer));
+    };
+    PressOk(dialog);
+    EXPECT_TRUE(Warnings().empty());
+    const std::string theirs = File("Home");
+    Flush();
+    ASSERT_TRUE(FileChanged("Home", theirs));
+
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+    for (int i = 0; i < 2; i++)
+        EXPECT_TRUE(FactsOf(facts, "e" + std::to_string(i), "KIND").empty()) << i;
+    for (int i = 2; i < 6; i++)
+        EXPECT_EQ(FactsOf(facts, "e" + std::to_string(i), "VALARM").size(), 1u) << i;
+    // Told once, with the events' names.
+    ASSERT_TRUE(Pump([&] { return m_Control->GetMessageDialog() != nullptr; }));
+    CDialogMessage* box = m_Control->GetMessageDialog();
+    ASSERT_EQ(box->GetMessageCount(), 1u);
+    EXPECT_EQ(box->GetMessageTitle(0), "Write error!");
+    EXPECT_TRUE(box->GetMessageText(0).Contains("removed")) << Narrow(box->GetMessageText(0));
+    EXPECT_TRUE(box->GetMessageText(0).EndsWith("\nEvent 0\nEvent 1")) << Narrow(box->GetMessageText(0));
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            Flush();
+            return !m_Store.GetComponent("e0") && !m_Store.GetComponent("e1");
+        }));
+    EXPECT_NE(m_Store.GetComponent("e5"), nullptr);
+}
+
 // Two alarm rows on 200 events of two calendars, one of which takes a
 // single alarm: every item's own alarms are replaced, each by as many rows
 // as its calendar takes, in the rows' order.

@@ -345,3 +345,46 @@ TEST_F(OutsideChanges, TheItemGoesWhileAQuestionIsOpen)
     EXPECT_TRUE(Unchanged("Home", c_Header + c_Footer));
     EXPECT_EQ(Value(ItemLines(File("Home"), "beta"), "SUMMARY"), "(gone)");
 }
+
+// Another program deleted the item and the program has not read the file
+// again (as while a dialog keeps it busy): OK writes nothing back, the
+// editor that waits for the write stays open with the reason, and the store
+// lets the item go. OK again asks as for any deleted item; "Save again"
+// writes it.
+TEST_F(OutsideChanges, AnItemDeletedBeforeTheProgramNoticedComesBackOnlyWhenSavedAgain)
+{
+    Install({{"Home", Item("VEVENT", "alpha", c_Alpha) + Item("VEVENT", "beta", c_Alpha)}},
+            "KeepEditorOpenDuringUpdate=1\n");
+    CDialogComponent* editor = OpenEvent("alpha");
+    ASSERT_NE(editor, nullptr);
+    Type(editor, C::ID_SUMMARY, "Alpha (mine)");
+    ASSERT_TRUE(WriteFile(m_Paths["Home"], c_Header + Item("VEVENT", "beta", c_Alpha) + c_Footer));
+    Press(editor, C::ID_OK);
+    ASSERT_TRUE(Pump([&] { return !editor->IsWaitingForWrite(); }));
+    EXPECT_TRUE(Open(editor));
+    EXPECT_NE(editor->GetChangeFlags(), 0);
+    EXPECT_TRUE(editor->GetInfoText().Contains("removed")) << editor->GetInfoText().utf8_str();
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_EQ(Value(ItemLines(File("Home"), "alpha"), "SUMMARY"), "(gone)");
+    EXPECT_EQ(Value(ItemLines(File("Home"), "beta"), "SUMMARY"), "Alpha");
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            bool written = true;
+            m_Store.FlushComponents(written);
+            return !m_Store.GetComponent("alpha");
+        }));
+
+    const std::string before = File("Home");
+    m_Answers = {5103};
+    Press(editor, C::ID_OK);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].heading, "The event was deleted by another program.");
+    ASSERT_TRUE(FileChanged("Home", before));
+    ASSERT_TRUE(Pump([&] { return !Open(editor); }));
+    const std::vector<std::string> lines = ItemLines(File("Home"), "alpha");
+    EXPECT_EQ(Value(lines, "SUMMARY"), "Alpha (mine)");
+    EXPECT_EQ(Value(lines, "LOCATION"), "Room 1");
+    EXPECT_EQ(Value(lines, "X-OTHER-APP-ID"), "7");
+    EXPECT_EQ(Value(ItemLines(File("Home"), "beta"), "SUMMARY"), "Alpha");
+}

@@ -192,4 +192,32 @@ TEST_F(CalendarDrag, AReadOnlyCalendarRefusesTheDrop)
     m_Store.GetComponent(items, Date(2024, 3, 5, 12), CCalendarManager::QUERY_EVENTS, nullptr);
     EXPECT_EQ(items.size(), 1u);
 }
+
+// Another program saved the file without the event (the program has not
+// read it again yet) and the user drags the event's box: the drop does not
+// bring the event back; the user is told, and the store lets it go.
+TEST_F(CalendarDrag, AnEventAnotherProgramDeletedIsNotBroughtBackByADrop)
+{
+    const std::string kept =
+        Vevent("k", "Kept", "DTSTART:20240306T100000\r\nDTEND:20240306T110000\r\nDTSTAMP:20240101T000000Z\r\n");
+    Start(Vevent("t", "Talk", "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\nDTSTAMP:20240101T000000Z\r\n") +
+          kept);
+    ASSERT_TRUE(WriteFile(m_Path, c_Header + kept + c_Footer));
+    const std::string theirs = ReadFile(m_Path);
+    // Tuesday 5 March, grabbed by its top strip, dropped on Thursday 7 March.
+    EXPECT_EQ(Drag({wxPoint(150, 105), wxPoint(250, 150), wxPoint(350, 150)}), EVENT_REDRAW_ALL);
+    ASSERT_TRUE(WaitForWrite());
+    const std::vector<TestReceiver::Request> reports = m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].extraLong, 0);
+    EXPECT_EQ(reports[0].uids, wxArrayString(1, "t"));
+    ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty(); }));
+    EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE)[0].text.Contains("\nTalk"));
+    EXPECT_EQ(Count(ReadFile(m_Path), "UID:t\r\n"), 0u);
+    EXPECT_EQ(Python(), "2024-03-06 10:00 Kept\n");
+    bool written = true;
+    m_Store.FlushComponents(written);
+    EXPECT_EQ(m_Store.GetComponent("t"), nullptr);
+    EXPECT_NE(m_Store.GetComponent("k"), nullptr);
+}
 } // namespace
