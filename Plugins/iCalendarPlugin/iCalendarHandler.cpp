@@ -29,6 +29,8 @@ CiCalendarHandler::CiCalendarHandler(wxConfigBase* config, const wchar_t* name, 
     m_Settings[0] = new CalendarHandlerSetting;
     m_Settings[1] = new CalendarHandlerSetting;
     m_Settings[2] = nullptr;
+    // Until the worker has read the file, nobody knows whether it can be.
+    SetStorageState(STORAGE_NOT_READ);
     ReadSettings();
 }
 
@@ -290,17 +292,9 @@ void CiCalendarHandler::SetEnabled(bool enabled)
 
 bool CiCalendarHandler::Write(CIcalComponentArray& components)
 {
-    if (m_ReadOnly)
+    if (RefusesWrites())
     {
-        if (!components.empty())
-        {
-            Log(LOG_WARNING, L"The calendar is read-only; the items were not written.");
-            wxArrayString uids;
-            for (icalcomponent* component : components)
-                uids.Add(GetGuid(component));
-            Vantorelle_ComponentsWritten(false, m_Name, uids,
-                                         wxString::Format(_("The calendar \"%s\" is read-only."), m_Name));
-        }
+        Refuse(components, true);
         return false;
     }
     return CPluginHandler::Write(components);
@@ -308,20 +302,36 @@ bool CiCalendarHandler::Write(CIcalComponentArray& components)
 
 bool CiCalendarHandler::Remove(CIcalComponentArray& components)
 {
-    if (m_ReadOnly)
+    if (RefusesWrites())
     {
-        if (!components.empty())
-        {
-            Log(LOG_WARNING, L"The calendar is read-only; the items were not removed.");
-            wxArrayString uids;
-            for (icalcomponent* component : components)
-                uids.Add(GetGuid(component));
-            Vantorelle_ComponentsWritten(false, m_Name, uids,
-                                         wxString::Format(_("The calendar \"%s\" is read-only."), m_Name));
-        }
+        Refuse(components, false);
         return false;
     }
     return CPluginHandler::Remove(components);
+}
+
+wxString CiCalendarHandler::RefusalReason() const
+{
+    if (m_ReadOnly)
+        return wxString::Format(_("The calendar \"%s\" is read-only."), m_Name);
+    return wxString::Format(_("The calendar \"%s\" cannot be read, and nothing is written to it until it can."),
+                            m_Name);
+}
+
+void CiCalendarHandler::Refuse(const CIcalComponentArray& components, bool writing)
+{
+    if (components.empty())
+        return;
+    if (m_ReadOnly)
+        Log(LOG_WARNING, writing ? L"The calendar is read-only; the items were not written."
+                                 : L"The calendar is read-only; the items were not removed.");
+    else
+        Log(LOG_WARNING, writing ? L"The calendar file cannot be read; the items were not written."
+                                 : L"The calendar file cannot be read; the items were not removed.");
+    wxArrayString uids;
+    for (icalcomponent* component : components)
+        uids.Add(GetGuid(component));
+    Vantorelle_ComponentsWritten(false, m_Name, uids, RefusalReason());
 }
 
 bool CiCalendarHandler::CanImport(const wxString& path)
