@@ -86,6 +86,9 @@ public:
     virtual bool Write(CIcalComponentArray& components);
     virtual bool Remove(CIcalComponentArray& components);
     virtual bool Import(CIcalComponentArray& components, const wxString& path);
+    // Why the last Import read the file only in part, or not at all, in the
+    // user's words; empty when it read the whole file.
+    virtual wxString GetImportProblem();
     virtual bool CanImport(const wxString& path);
     virtual bool Export(const CIcalComponentArray& components, const wxString& path);
     virtual bool SaveAttachment(const wxString& source, const wxString& target);

@@ -378,13 +378,16 @@ bool ReadWholeFile(const wxString& path, std::string& text)
 
 bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& path)
 {
+    m_ImportProblem.clear();
     std::string text;
     if (!ReadWholeFile(path, text))
     {
         LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.",
                 static_cast<const wchar_t*>(path.wc_str()));
+        m_ImportProblem = wxString::Format(_("Unable to open file \"%s\" for reading."), path);
         return false;
     }
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
     // The same cut and reading as the calendar's own file: what the
     // program writes back, it reads the same way.
     CCalendarFileText cut;
@@ -410,10 +413,32 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
     for (const std::string& warning : warnings)
         LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                 static_cast<const wchar_t*>(wxString::FromUTF8(warning.c_str()).wc_str()));
+    // What was not read goes to the user too: a file that is no calendar, or
+    // one cut off or damaged, must not pass for one read whole. A long list
+    // is cut short; the log has all of it.
+    const size_t c_MostFaultsShown = 10;
+    size_t shown = 0;
     for (const CCalendarFileText::Fault& fault : cut.Faults())
+    {
+        const wxString description = CiCalendarThread::DescribeFault(fault);
         LogArgs(fault.structural ? LOG_ERROR : LOG_WARNING, L"%s: %s", static_cast<const wchar_t*>(path.wc_str()),
-                static_cast<const wchar_t*>(CiCalendarThread::DescribeFault(fault).wc_str()));
-    return true;
+                static_cast<const wchar_t*>(description.wc_str()));
+        if (shown++ < c_MostFaultsShown)
+            m_ImportProblem += (m_ImportProblem.empty() ? "" : "\n") + description;
+    }
+    if (shown > c_MostFaultsShown)
+        m_ImportProblem += "\n" + wxString::Format(_("... and %i more."), static_cast<int>(shown - c_MostFaultsShown));
+    if (!components.empty())
+        return true;
+    if (m_ImportProblem.empty())
+        m_ImportProblem = blank ? _("The file is empty.") : _("The file holds no events or tasks.");
+    LogArgs(LOG_ERROR, L"Nothing was imported from \"%s\".", static_cast<const wchar_t*>(path.wc_str()));
+    return false;
+}
+
+wxString CiCalendarHandler::GetImportProblem()
+{
+    return m_ImportProblem;
 }
 
 icalcomponent* CiCalendarHandler::NewCalendar()

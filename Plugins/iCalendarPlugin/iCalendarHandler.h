@@ -45,8 +45,9 @@ public:
     wxString RefusalReason() const;
     bool CanImport(const wxString& path) override;
     // Fills the array with copies (the caller owns them), masters before
-    // their exceptions.
+    // their exceptions. False when it read no event or task.
     bool Import(CIcalComponentArray& components, const wxString& path) override;
+    wxString GetImportProblem() override;
     bool Export(const CIcalComponentArray& components, const wxString& path) override;
     bool SaveAttachment(const wxString& source, const wxString& target) override;
     // After another program changed the file, the worker reads again only
@@ -97,6 +98,8 @@ public:
     std::atomic<bool> m_WholeRead{false};
     CiCalendarThread* m_Thread = nullptr;
     bool m_Initialized = false;
+    // Why the last Import read the file only in part, or not at all.
+    wxString m_ImportProblem;
 
 private:
     void StartWorker();
