@@ -138,6 +138,11 @@ wxArrayInt CCalendarHandler::RunSettingsAction(wxString&)
     return wxArrayInt();
 }
 
+wxString CCalendarHandler::GetImportProblem()
+{
+    return wxEmptyString;
+}
+
 bool CCalendarHandler::IsValidCalendar(int flags, int required)
 {
     return (flags & required) == required;

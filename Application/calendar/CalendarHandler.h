@@ -5,6 +5,7 @@
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <vector>
 
 struct icalcomponent_impl;
@@ -85,6 +86,9 @@ public:
     virtual bool Write(CIcalComponentArray& components);
     virtual bool Remove(CIcalComponentArray& components);
     virtual bool Import(CIcalComponentArray& components, const wxString& path);
+    // Why the last Import read the file only in part, or not at all, in the
+    // user's words; empty when it read the whole file.
+    virtual wxString GetImportProblem();
     virtual bool CanImport(const wxString& path);
     virtual bool Export(const CIcalComponentArray& components, const wxString& path);
     virtual bool SaveAttachment(const wxString& source, const wxString& target);
@@ -120,6 +124,23 @@ public:
     // together rather than one after the other.
     virtual void RequestStop();
 
+    // What the handler last found of its storage. While it cannot be read
+    // the calendar takes nothing new: writing into storage the program does
+    // not understand could destroy what it holds, or put the change where
+    // no reader finds it.
+    enum eStorageState
+    {
+        STORAGE_NOT_READ, // not read yet: what it holds is not known
+        STORAGE_READABLE,
+        STORAGE_UNREADABLE,
+    };
+    // Any thread: the handler's threads set it as they read and write.
+    eStorageState GetStorageState() const { return m_StorageState.load(); }
+    void SetStorageState(eStorageState state) { m_StorageState.store(state); }
+    // Whether the calendar takes no writes now: the user made it read-only,
+    // or its storage could not be read.
+    bool RefusesWrites() const { return m_ReadOnly || GetStorageState() == STORAGE_UNREADABLE; }
+
     wxConfigBase* m_Config; // not owned
     wxString m_Name;
     wxString m_PluginName;
@@ -131,4 +152,9 @@ public:
     // Minutes added to every item the calendar hands to the store.
     int m_TimeOffset = 0;
     wxString m_TimeZone;
+
+private:
+    // A handler that reads nothing of its own storage counts as readable;
+    // one that does starts unread.
+    std::atomic<eStorageState> m_StorageState{STORAGE_READABLE};
 };

@@ -78,7 +78,7 @@ void StampChange(icalcomponent* comp, const icaltimetype& utc)
 // A calendar that may not be written (for the kind of the item).
 bool Refuses(const CCalendarHandler* calendar, bool task)
 {
-    return calendar && (calendar->m_ReadOnly || !(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE));
+    return calendar && (calendar->RefusesWrites() || !(CUtil::GetHandlerFlags(calendar, task) & CAPABILITY_WRITE));
 }
 
 void CallRemove(CCalendarHandler* calendar, icalcomponent* comp)
@@ -913,7 +913,7 @@ bool CCalendarManager::MergePending(CComponentMap& pending, std::vector<PendingE
     for (CHandlerComponentMap::iterator it = batches.begin(); it != batches.end(); ++it)
     {
         CCalendarHandler* calendar = it->first;
-        if (!calendar->m_ReadOnly)
+        if (!calendar->RefusesWrites())
             written = calendar->Write(*it->second) && written;
         delete it->second;
     }
@@ -1064,7 +1064,7 @@ bool CCalendarManager::DeleteComponent(const wxString& uid, CCalendarHandler* ca
     {
         if (calendar && handler != calendar)
             continue;
-        if (!withoutRemove && handler && !handler->m_ReadOnly &&
+        if (!withoutRemove && handler && !handler->RefusesWrites() &&
             (CUtil::GetHandlerFlags(handler, task) & CAPABILITY_WRITE))
         {
             CLog::Debug("Deleting component: " + uid);

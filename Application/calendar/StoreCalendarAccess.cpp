@@ -45,7 +45,7 @@ bool CStoreCalendarAccess::IsEnabled(const CCalendarHandler* calendar) const
 
 bool CStoreCalendarAccess::IsReadOnly(const CCalendarHandler* calendar) const
 {
-    return calendar->m_ReadOnly;
+    return calendar->RefusesWrites();
 }
 
 bool CStoreCalendarAccess::GetPluginFlags(const CCalendarHandler* calendar, int& eventFlags,

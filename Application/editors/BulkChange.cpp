@@ -420,7 +420,7 @@ Result Apply(CCalendarManager* store, const std::vector<CalendarComponent*>& ite
         std::vector<int> targetFlags;
         for (CCalendarHandler* handler : item->m_Calendars)
         {
-            if (!handler || !handler->m_Enabled || handler->m_ReadOnly)
+            if (!handler || !handler->m_Enabled || handler->RefusesWrites())
                 continue;
             if (CUtil::GetHandlerFlags(handler, toTask) & 0x2)
             {

@@ -231,7 +231,7 @@ void CDialogNewManager::CopyOrMove(bool move)
         if (!item || !item->m_Component)
             continue;
         const bool locked =
-            !item->m_Calendars.empty() && ((item->m_Calendars[0] && item->m_Calendars[0]->m_ReadOnly) ||
+            !item->m_Calendars.empty() && ((item->m_Calendars[0] && item->m_Calendars[0]->RefusesWrites()) ||
                                            CUtil::IsReadOnly(item->m_Component, nullptr, true));
         if (locked)
             readOnly.Add(uid);

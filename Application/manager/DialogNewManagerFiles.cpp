@@ -126,7 +126,12 @@ void CDialogNewManager::OnMenuImport(wxCommandEvent& event)
             application->RedrawAll(false, false);
     }
     else
-        CDialogMessage::Error(this, _("Vantorelle"), _("Import failed!"));
+    {
+        // The reader's reason, when it gave one: the file may be no calendar
+        // at all (a web page, an address card, a picture).
+        const wxString problem = importHandlers[n]->GetImportProblem();
+        CDialogMessage::Error(this, _("Vantorelle"), _("Import failed!") + (problem.empty() ? "" : "\n" + problem));
+    }
 }
 
 wxArrayString CDialogNewManager::ExportUids() const

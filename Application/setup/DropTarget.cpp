@@ -265,6 +265,8 @@ bool ImportCalendarFile(const wxFileName& file, bool quiet)
     const wxString path = file.GetFullPath();
     IStoreServices* store = GetStoreServices();
     CPluginManager* plugins = store ? store->GetPluginManager() : nullptr;
+    // Why a reader that took the file on read nothing of it.
+    wxString problem;
     if (plugins)
         for (const wxString& name : plugins->GetPluginNames())
         {
@@ -272,11 +274,20 @@ bool ImportCalendarFile(const wxFileName& file, bool quiet)
             if (!((plugins->GetPluginEventSupportFlags(name) | plugins->GetPluginTaskSupportFlags(name)) & importBit))
                 continue;
             std::unique_ptr<CCalendarHandler> handler(plugins->CreateCalendarHandler(name, wxString()));
-            if (handler && handler->CanImport(path) && CDropTarget::Import(handler.get(), path, nullptr, quiet))
+            if (!handler || !handler->CanImport(path))
+                continue;
+            if (CDropTarget::Import(handler.get(), path, nullptr, quiet))
                 return true;
+            if (problem.empty())
+                problem = handler->GetImportProblem();
         }
-    CSetupMessages::Error(nullptr, wxString::Format(_("Unknown file \"%s\"."), path),
-                          _("The file cannot be imported into Vantorelle."));
+    if (!problem.empty())
+        CSetupMessages::Error(nullptr, _("Import failed!"),
+                              wxString::Format(_("Nothing could be read from the file \"%s\":"), path) + "\n" +
+                                  problem);
+    else
+        CSetupMessages::Error(nullptr, wxString::Format(_("Unknown file \"%s\"."), path),
+                              _("The file cannot be imported into Vantorelle."));
     return false;
 }
 } // namespace

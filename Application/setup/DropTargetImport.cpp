@@ -59,6 +59,10 @@ bool CDropTarget::Import(CCalendarHandler* handler, const wxString& path, wxWind
             return false;
         }
     }
+    // Items read from a file that was read only in part (cut off, damaged)
+    // are imported, but the user learns what was left behind.
+    const wxString problem = handler->GetImportProblem();
+    const int read = static_cast<int>(items.size());
 
     IShellApplication* application = GetShellApplication();
     CCalendarManager* store = application ? application->GetCalendarManager() : nullptr;
@@ -115,7 +119,16 @@ bool CDropTarget::Import(CCalendarHandler* handler, const wxString& path, wxWind
     bool written = true;
     if (store->FlushComponents(written) && application)
         application->RedrawAll(false, false);
-    if (!quiet && written)
+    if (!problem.empty())
+    {
+        // Not a success, quiet or not: part of the file is missing.
+        wxString message = wxString::Format(_("Only %i items could be read from the file; the rest of it was "
+                                              "cut off or cannot be read:"),
+                                            read) +
+                           "\n" + problem + "\n\n" + wxString::Format(_("%i items were imported."), imported);
+        CSetupMessages::Warning(parent, _("The file was not read whole."), message);
+    }
+    else if (!quiet && written)
     {
         wxString message = wxString::Format(_("Imported %i items successfully."), imported);
         if (!replaced.empty())

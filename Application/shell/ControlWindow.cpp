@@ -192,7 +192,10 @@ void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
     // A worker tells "sync" as it begins a pass and another status as it
     // ends it, once it has handed in everything the pass read.
     if (event.GetInt() != 2)
+    {
         MergeAfterPass();
+        RetryWaitingAdds();
+    }
 }
 
 void CControlWindow::OnEventWritten(wxCommandEvent& event)
@@ -278,6 +281,7 @@ void CControlWindow::Tick()
     const long long lastAdd = store->m_LastAddTime;
     if (lastAdd == 0 || lastAdd < second)
         StartFlush();
+    RetryWaitingAdds();
 
     // A burst of deferred saves is written once the count stops changing.
     if (config)

@@ -11,6 +11,7 @@
 
 #include <libical/ical.h>
 
+#include <utility>
 #include <vector>
 
 class CCalendarManager;
@@ -239,6 +240,14 @@ private:
         WINDOWS_TO_DRAW,
     };
     eWindowsBehind m_WindowsBehind = WINDOWS_CURRENT;
+    // Adds the item of a quick-add request (its text, and after "|-|" the
+    // window whose filter applies) that arrived at the time given (Millis);
+    // one that must wait for its calendar to be read goes to m_WaitingAdds.
+    void QuickAdd(const wxString& request, long long arrived);
+    // The quick adds that wait, tried again: a calendar's read has ended, or
+    // a tick came.
+    void RetryWaitingAdds();
+    std::vector<std::pair<wxString, long long>> m_WaitingAdds;
     // Tells the user, in the message box of event 2002, that a change was
     // refused and not written.
     static void ReportRefused(const wxString& heading, const wxString& reason);

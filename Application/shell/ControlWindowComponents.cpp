@@ -24,6 +24,7 @@
 #include <wx/intl.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -234,7 +235,7 @@ CHandlerArray QuickAddTargets(CCalendarManager* store, bool task, const wxArrayS
     for (const wxString& name : config->m_CalendarNames)
     {
         CCalendarHandler* calendar = store->FindHandler(name);
-        if (!calendar || !calendar->m_Enabled || calendar->m_ReadOnly ||
+        if (!calendar || !calendar->m_Enabled || calendar->RefusesWrites() ||
             !(CUtil::GetHandlerFlags(calendar, task) & (task ? CAPABILITY_TASKS : CAPABILITY_EVENTS)))
             continue;
         if (named.empty())
@@ -576,7 +577,12 @@ icalcomponent* CControlWindow::HandleTaskStatus(CalendarComponent* task, int id,
 
 void CControlWindow::OnAddCommand(wxCommandEvent& event)
 {
-    wxString text = event.GetString();
+    QuickAdd(event.GetString(), CClock::Millis());
+}
+
+void CControlWindow::QuickAdd(const wxString& request, long long arrived)
+{
+    wxString text = request;
     ComponentFilter filter;
     const int separator = text.Find("|-|");
     if (separator != wxNOT_FOUND)
@@ -602,6 +608,21 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
     }
     CCalendarManager* store = Store();
     const CHandlerArray targets = QuickAddTargets(store, IsTask(item), named, filter);
+    // A calendar not read yet (an add handed over at start-up comes before
+    // the calendars are read) may turn out to be one that cannot be read and
+    // takes nothing: the add waits until it is known, for a while.
+    CConfig* config = Config();
+    const long long waitMs = 1000LL * (60 + (config ? config->m_StartupDelaySecs.m_Value : 5));
+    const bool unknown = std::any_of(targets.begin(), targets.end(), [](const CCalendarHandler* calendar)
+                                     { return calendar->GetStorageState() == CCalendarHandler::STORAGE_NOT_READ; });
+    if (unknown && CClock::Millis() - arrived < waitMs)
+    {
+        icalcomponent_free(item);
+        if (m_WaitingAdds.empty())
+            CLog::Debug("The quick add waits until its calendar has been read");
+        m_WaitingAdds.emplace_back(request, arrived);
+        return;
+    }
     if (targets.empty())
     {
         icalcomponent_free(item);
@@ -609,6 +630,16 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
         return;
     }
     store->AddComponent(item, targets, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+}
+
+void CControlWindow::RetryWaitingAdds()
+{
+    if (m_WaitingAdds.empty())
+        return;
+    std::vector<std::pair<wxString, long long>> waiting;
+    waiting.swap(m_WaitingAdds);
+    for (const std::pair<wxString, long long>& add : waiting)
+        QuickAdd(add.first, add.second);
 }
 
 void CControlWindow::OnInstallCommand(wxCommandEvent& event)

@@ -29,6 +29,8 @@ CiCalendarHandler::CiCalendarHandler(wxConfigBase* config, const wchar_t* name, 
     m_Settings[0] = new CalendarHandlerSetting;
     m_Settings[1] = new CalendarHandlerSetting;
     m_Settings[2] = nullptr;
+    // Until the worker has read the file, nobody knows whether it can be.
+    SetStorageState(STORAGE_NOT_READ);
     ReadSettings();
 }
 
@@ -290,17 +292,9 @@ void CiCalendarHandler::SetEnabled(bool enabled)
 
 bool CiCalendarHandler::Write(CIcalComponentArray& components)
 {
-    if (m_ReadOnly)
+    if (RefusesWrites())
     {
-        if (!components.empty())
-        {
-            Log(LOG_WARNING, L"The calendar is read-only; the items were not written.");
-            wxArrayString uids;
-            for (icalcomponent* component : components)
-                uids.Add(GetGuid(component));
-            Vantorelle_ComponentsWritten(false, m_Name, uids,
-                                         wxString::Format(_("The calendar \"%s\" is read-only."), m_Name));
-        }
+        Refuse(components, true);
         return false;
     }
     return CPluginHandler::Write(components);
@@ -308,20 +302,36 @@ bool CiCalendarHandler::Write(CIcalComponentArray& components)
 
 bool CiCalendarHandler::Remove(CIcalComponentArray& components)
 {
-    if (m_ReadOnly)
+    if (RefusesWrites())
     {
-        if (!components.empty())
-        {
-            Log(LOG_WARNING, L"The calendar is read-only; the items were not removed.");
-            wxArrayString uids;
-            for (icalcomponent* component : components)
-                uids.Add(GetGuid(component));
-            Vantorelle_ComponentsWritten(false, m_Name, uids,
-                                         wxString::Format(_("The calendar \"%s\" is read-only."), m_Name));
-        }
+        Refuse(components, false);
         return false;
     }
     return CPluginHandler::Remove(components);
+}
+
+wxString CiCalendarHandler::RefusalReason() const
+{
+    if (m_ReadOnly)
+        return wxString::Format(_("The calendar \"%s\" is read-only."), m_Name);
+    return wxString::Format(_("The calendar \"%s\" cannot be read, and nothing is written to it until it can."),
+                            m_Name);
+}
+
+void CiCalendarHandler::Refuse(const CIcalComponentArray& components, bool writing)
+{
+    if (components.empty())
+        return;
+    if (m_ReadOnly)
+        Log(LOG_WARNING, writing ? L"The calendar is read-only; the items were not written."
+                                 : L"The calendar is read-only; the items were not removed.");
+    else
+        Log(LOG_WARNING, writing ? L"The calendar file cannot be read; the items were not written."
+                                 : L"The calendar file cannot be read; the items were not removed.");
+    wxArrayString uids;
+    for (icalcomponent* component : components)
+        uids.Add(GetGuid(component));
+    Vantorelle_ComponentsWritten(false, m_Name, uids, RefusalReason());
 }
 
 bool CiCalendarHandler::CanImport(const wxString& path)
@@ -368,13 +378,16 @@ bool ReadWholeFile(const wxString& path, std::string& text)
 
 bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& path)
 {
+    m_ImportProblem.clear();
     std::string text;
     if (!ReadWholeFile(path, text))
     {
         LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.",
                 static_cast<const wchar_t*>(path.wc_str()));
+        m_ImportProblem = wxString::Format(_("Unable to open file \"%s\" for reading."), path);
         return false;
     }
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
     // The same cut and reading as the calendar's own file: what the
     // program writes back, it reads the same way.
     CCalendarFileText cut;
@@ -400,10 +413,32 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
     for (const std::string& warning : warnings)
         LogArgs(LOG_WARNING, L"An invalid date was left out of the item %s",
                 static_cast<const wchar_t*>(wxString::FromUTF8(warning.c_str()).wc_str()));
+    // What was not read goes to the user too: a file that is no calendar, or
+    // one cut off or damaged, must not pass for one read whole. A long list
+    // is cut short; the log has all of it.
+    const size_t c_MostFaultsShown = 10;
+    size_t shown = 0;
     for (const CCalendarFileText::Fault& fault : cut.Faults())
+    {
+        const wxString description = CiCalendarThread::DescribeFault(fault);
         LogArgs(fault.structural ? LOG_ERROR : LOG_WARNING, L"%s: %s", static_cast<const wchar_t*>(path.wc_str()),
-                static_cast<const wchar_t*>(CiCalendarThread::DescribeFault(fault).wc_str()));
-    return true;
+                static_cast<const wchar_t*>(description.wc_str()));
+        if (shown++ < c_MostFaultsShown)
+            m_ImportProblem += (m_ImportProblem.empty() ? "" : "\n") + description;
+    }
+    if (shown > c_MostFaultsShown)
+        m_ImportProblem += "\n" + wxString::Format(_("... and %i more."), static_cast<int>(shown - c_MostFaultsShown));
+    if (!components.empty())
+        return true;
+    if (m_ImportProblem.empty())
+        m_ImportProblem = blank ? _("The file is empty.") : _("The file holds no events or tasks.");
+    LogArgs(LOG_ERROR, L"Nothing was imported from \"%s\".", static_cast<const wchar_t*>(path.wc_str()));
+    return false;
+}
+
+wxString CiCalendarHandler::GetImportProblem()
+{
+    return m_ImportProblem;
 }
 
 icalcomponent* CiCalendarHandler::NewCalendar()

@@ -36,14 +36,18 @@ public:
     // calendar.
     void Initialize(void* data) override;
     void SetEnabled(bool enabled) override;
-    // A read-only calendar refuses writes and removals (and tells the
-    // editors so); otherwise they are queued.
+    // A read-only calendar, or one whose file could not be read, refuses
+    // writes and removals (and tells the editors so); otherwise they are
+    // queued.
     bool Write(CIcalComponentArray& components) override;
     bool Remove(CIcalComponentArray& components) override;
+    // Why the calendar refuses writes now, as the user reads it.
+    wxString RefusalReason() const;
     bool CanImport(const wxString& path) override;
     // Fills the array with copies (the caller owns them), masters before
-    // their exceptions.
+    // their exceptions. False when it read no event or task.
     bool Import(CIcalComponentArray& components, const wxString& path) override;
+    wxString GetImportProblem() override;
     bool Export(const CIcalComponentArray& components, const wxString& path) override;
     bool SaveAttachment(const wxString& source, const wxString& target) override;
     // After another program changed the file, the worker reads again only
@@ -94,9 +98,14 @@ public:
     std::atomic<bool> m_WholeRead{false};
     CiCalendarThread* m_Thread = nullptr;
     bool m_Initialized = false;
+    // Why the last Import read the file only in part, or not at all.
+    wxString m_ImportProblem;
 
 private:
     void StartWorker();
+    // Tells the log and whoever waits for the items' write that the
+    // calendar refused them.
+    void Refuse(const CIcalComponentArray& components, bool writing);
     // Guards m_MonitorThread against the worker's pause and resume while the
     // main thread starts or stops the monitor.
     wxMutex m_MonitorMutex;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <unordered_set>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -715,7 +716,59 @@ bool CiCalendarThread::NotOlder(icalcomponent* fileCopy, const CKnownItems::Know
            icaltime_compare(stamp, known.stamp) >= 0;
 }
 
-void CiCalendarThread::ReportFaults(const CCalendarFileText& file, const wxString& path)
+bool CiCalendarThread::StateOf(const wxString& path, FileState& state)
+{
+    struct stat info;
+    if (stat(path.fn_str(), &info) != 0)
+        return false;
+    state.size = static_cast<long long>(info.st_size);
+    state.seconds = static_cast<long long>(info.st_mtim.tv_sec);
+    state.nanoseconds = info.st_mtim.tv_nsec;
+    return true;
+}
+
+namespace
+{
+// The state of each file whose faults the user was last told of.
+std::mutex& ToldMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<std::string, CiCalendarThread::FileState>& Told()
+{
+    static std::unordered_map<std::string, CiCalendarThread::FileState> told;
+    return told;
+}
+} // namespace
+
+bool CiCalendarThread::FirstToldOf(const wxString& path, const FileState& state)
+{
+    std::lock_guard<std::mutex> lock(ToldMutex());
+    const std::string key(path.utf8_str());
+    const auto found = Told().find(key);
+    if (found != Told().end() && found->second == state)
+        return false;
+    Told()[key] = state;
+    return true;
+}
+
+void CiCalendarThread::ForgetTold(const wxString& path)
+{
+    std::lock_guard<std::mutex> lock(ToldMutex());
+    Told().erase(std::string(path.utf8_str()));
+}
+
+void CiCalendarThread::ToldOfNewState(const wxString& path, const FileState& state)
+{
+    std::lock_guard<std::mutex> lock(ToldMutex());
+    const auto found = Told().find(std::string(path.utf8_str()));
+    if (found != Told().end())
+        found->second = state;
+}
+
+void CiCalendarThread::ReportFaults(const CCalendarFileText& file, const wxString& path, const FileState& state)
 {
     wxString faults;
     bool structural = false;
@@ -726,18 +779,56 @@ void CiCalendarThread::ReportFaults(const CCalendarFileText& file, const wxStrin
         faults += "\n" + text;
         structural = structural || fault.structural;
     }
-    if (faults.empty() || faults == m_ReportedFaults)
+    if (faults.empty())
     {
-        m_ReportedFaults = faults;
+        ForgetTold(path);
         return;
     }
-    m_ReportedFaults = faults;
+    // A file read again while it stays as it is (a reload, a settings
+    // refresh, a write that waits for it) has nothing new to tell.
+    if (!FirstToldOf(path, state))
+        return;
     wxString message =
         structural ? wxString::Format(_("The calendar \"%s\" cannot be read as iCalendar, and nothing is written "
                                         "to it until it can:"),
                                       m_Handler->m_Name)
                    : wxString::Format(_("Some items of the calendar \"%s\" cannot be read:"), m_Handler->m_Name);
     Vantorelle_Message(_("Read error!") + "\n" + message + faults, 0x204, true);
+}
+
+unsigned int CiCalendarThread::RefuseUnreadable(const CIcalComponentArray& components, bool writing,
+                                                const wxArrayString& uids)
+{
+    m_Handler->SetStorageState(CCalendarHandler::STORAGE_UNREADABLE);
+    // The items by their summaries (their UIDs when they have none): one a
+    // line for the user, quoted in one line for the log.
+    wxString list;
+    wxString logged;
+    for (icalcomponent* component : components)
+    {
+        if (!component)
+            continue;
+        const char* summary = icalcomponent_get_summary(component);
+        const wxString name = wxString::FromUTF8(summary && *summary ? summary : UidOf(component).c_str());
+        list += "\n" + name;
+        logged += " \"" + name + "\"";
+    }
+    // Also when nobody sees the message any more (the program quits): the
+    // log names what was not saved.
+    m_Handler->LogArgs(LOG_ERROR,
+                       writing ? L"The calendar file cannot be read; these items were not written:%s"
+                               : L"The calendar file cannot be read; these items were not removed:%s",
+                       W(logged));
+    const wxString reason =
+        wxString::Format(_("The calendar \"%s\" cannot be read, and nothing is written to it until it can."),
+                         m_Handler->m_Name);
+    Vantorelle_Message(_("Write error!") + "\n" + reason + "\n" +
+                           (writing ? _("These changes were not saved:") : _("These items were not deleted:")) + list,
+                       0x204, true);
+    Vantorelle_ComponentsWritten(false, m_Handler->m_Name, uids, reason);
+    // The store shows the change already; what the file holds comes back.
+    m_Handler->AskForWholeRead();
+    return OPERATION_FAILED;
 }
 
 namespace
@@ -844,13 +935,24 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool re
     const wxString path = GetCalendarPath();
     if (!wxFileName::FileExists(path))
     {
+        // The first write makes it.
+        m_Handler->SetStorageState(CCalendarHandler::STORAGE_READABLE);
+        ForgetTold(path);
         m_Handler->LogArgs(LOG_WARNING, L"The file \"%s\" does not exist.", W(path));
         return OPERATION_FAILED;
     }
+    // Taken before the bytes: a change while they are read is a new state.
+    FileState state;
+    StateOf(path, state);
     CFileBytes bytes;
     if (!bytes.Read(std::string(path.fn_str())))
     {
+        m_Handler->SetStorageState(CCalendarHandler::STORAGE_UNREADABLE);
         m_Handler->LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.", W(path));
+        if (FirstToldOf(path, state))
+            Vantorelle_Message(_("Read error!") + "\n" +
+                                   wxString::Format(_("Unable to open file \"%s\" for reading."), path),
+                               0x204, true);
         return OPERATION_FAILED;
     }
     const std::string_view text = bytes.View();
@@ -861,6 +963,10 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool re
     // writer cuts the file anew.
     CCalendarFileText file;
     file.Parse(text, 0, 0, false);
+    // A file the writer would refuse takes nothing new for as long as it
+    // stays so.
+    m_Handler->SetStorageState(file.IsWritable() ? CCalendarHandler::STORAGE_READABLE
+                                                 : CCalendarHandler::STORAGE_UNREADABLE);
 
     // Read again after another program changed the file, the store holds
     // what this thread handed it last time: only the series that changed
@@ -1017,7 +1123,7 @@ unsigned int CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool re
     handIn();
     std::vector<icalcomponent*>().swap(run);
     std::vector<std::pair<icalcomponent*, icalcomponent_kind>>().swap(handed);
-    ReportFaults(file, path);
+    ReportFaults(file, path, state);
     m_HasRead = true;
 
     if (inPlace)
@@ -1164,10 +1270,9 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     std::string original;
     if (exists && !ReadWholeFile(nativePath, original))
     {
-        PostError(message);
+        m_Handler->LogArgs(LOG_ERROR, L"Unable to open file \"%s\" for reading.", W(path));
         m_Handler->ResumeMonitor();
-        report(uids, false, message);
-        return OPERATION_RETRY;
+        return RefuseUnreadable(components, writing, uids);
     }
     if (!exists && !writing)
     {
@@ -1182,13 +1287,14 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     if (!file.Parse(std::move(original)))
     {
         // The file cannot be cut safely: writing into it would put the
-        // change where a reader finds something else. It stays as it is and
-        // the change waits until the file reads clean again.
-        ReportFaults(file, path);
+        // change where a reader finds something else. It stays as it is,
+        // and so does the calendar until the file reads clean again.
+        FileState state;
+        StateOf(path, state);
+        ReportFaults(file, path, state);
         m_Handler->LogArgs(LOG_ERROR, L"The calendar file \"%s\" is damaged and was not written.", W(path));
         m_Handler->ResumeMonitor();
-        report(uids, false, wxString::Format(_("The calendar file \"%s\" is damaged and was not written."), path));
-        return OPERATION_RETRY;
+        return RefuseUnreadable(components, writing, uids);
     }
     CCalendarItemText items;
     // Items another program changed since this thread knew them.
@@ -1462,6 +1568,10 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     {
         m_Handler->Log(LOG_DEBUG, L"All is ok");
         m_FailureShown = false;
+        m_Handler->SetStorageState(CCalendarHandler::STORAGE_READABLE);
+        FileState state;
+        if (StateOf(path, state))
+            ToldOfNewState(path, state);
     }
     else
         PostError(replaceError);

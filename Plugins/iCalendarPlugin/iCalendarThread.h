@@ -141,6 +141,21 @@ public:
     // known; the caller frees it.
     static icalcomponent* ZoneDefinition(const std::string& tzid);
 
+    // A file's size and modification time: what tells one state of a
+    // file from another, as the file monitor tells them apart.
+    struct FileState
+    {
+        long long size = -1;
+        long long seconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const FileState& other) const
+        {
+            return size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+        }
+    };
+    // False when the file cannot be looked at.
+    static bool StateOf(const wxString& path, FileState& state);
+
 protected:
     ExitCode Entry() override;
 
@@ -167,9 +182,25 @@ private:
     // read whole instead.
     bool PlanReread(const CCalendarFileText& file, std::unordered_set<std::string>& touched,
                     std::vector<std::pair<std::string, std::string>>& removed) const;
-    // Logs the faults of a read or write and tells the user once about
-    // faults not told before.
-    void ReportFaults(const CCalendarFileText& file, const wxString& path);
+    // Logs the faults of a read or write of the file in that state, and
+    // tells the user of them once per state of the file: again only when
+    // the file changed and still does not read clean.
+    void ReportFaults(const CCalendarFileText& file, const wxString& path, const FileState& state);
+    // Tells the user the message unless the user was told of the file in
+    // that state already. The memory is the process's: a settings refresh
+    // makes the calendars' handlers and threads anew.
+    static bool FirstToldOf(const wxString& path, const FileState& state);
+    // The file reads clean (or is gone): its next fault is news again.
+    static void ForgetTold(const wxString& path);
+    // The program itself changed a file whose faults the user was told of
+    // (the damaged items it keeps as they are): that is no news either.
+    static void ToldOfNewState(const wxString& path, const FileState& state);
+    // A change the file cannot take as it cannot be read: the user learns
+    // which items were not saved, the editors waiting for them that they
+    // failed, and the store is read anew from the file, so that it shows
+    // what the file holds.
+    unsigned int RefuseUnreadable(const CIcalComponentArray& components, bool writing,
+                                  const wxArrayString& uids);
     unsigned int ChangeFile(const CIcalComponentArray& components, eChange change);
     // Posts "Write error!" and the text to the user.
     void PostError(const wxString& text);
@@ -184,7 +215,4 @@ private:
     CKnownItems m_Known;
     // Whether a read handed the store what m_Known describes.
     bool m_HasRead = false;
-    // The faults last told to the user, so that a reread does not tell
-    // them again.
-    wxString m_ReportedFaults;
 };

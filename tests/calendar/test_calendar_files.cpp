@@ -654,14 +654,17 @@ TEST_F(CalendarFilesTest, FilesThatAreNoCleanICalendarAreReportedAndNeverWritten
         {"a calendar begin with a parameter",
          "BEGIN;X-A=1:VCALENDAR\r\nVERSION:2.0\r\n" + Item("a", "one") + "END:VCALENDAR\r\n", 1},
     };
+    std::unique_ptr<CiCalendarHandler> handler;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFile(m_Path, c.bytes));
+        handler.reset();
         m_Store.Clear();
         m_Receiver.Process();
         m_Receiver.Clear();
-        auto handler = Start();
+        handler = Start();
+        EXPECT_EQ(handler->GetStorageState(), CCalendarHandler::STORAGE_NOT_READ);
         handler->Read();
         ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).empty(); }));
         EXPECT_EQ(m_Store.Count(), c.readable);
@@ -671,22 +674,108 @@ TEST_F(CalendarFilesTest, FilesThatAreNoCleanICalendarAreReportedAndNeverWritten
         EXPECT_GT(message.Freq('\n'), 1u) << message;
 
         // Writing would add a UTF-8 calendar to bytes that are something
-        // else: refused, the file left as it is, the edit kept for later.
+        // else: the calendar takes nothing while it cannot be read. The
+        // write is refused at once and said so; nothing waits in a queue to
+        // be dropped when the program quits.
+        EXPECT_EQ(handler->GetStorageState(), CCalendarHandler::STORAGE_UNREADABLE);
+        EXPECT_TRUE(handler->RefusesWrites());
         long success = 1;
         ASSERT_TRUE(WriteAndWait(*handler, Event("new-1", "added"), &success));
         EXPECT_EQ(success, 0);
+        EXPECT_TRUE(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).back().reason.Contains("cannot be read"));
+        EXPECT_EQ(handler->GetOperationCount(true), 0u);
         EXPECT_EQ(ReadFile(m_Path), c.bytes);
-        EXPECT_EQ(handler->GetOperationCount(true), 1u);
-        handler.reset();
     }
 
-    // Once the file reads clean again, the kept edit goes in.
+    // Once the file reads clean again, the calendar takes writes again.
     ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + "END:VCALENDAR\r\n"));
-    m_Store.Clear();
-    auto handler = Start();
+    handler->Read();
+    ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !handler->RefusesWrites(); }));
     ASSERT_TRUE(WriteAndWait(*handler, Event("new-1", "added")));
     handler.reset();
     EXPECT_NE(ReadFile(m_Path).find("SUMMARY:added"), std::string::npos);
+}
+
+TEST_F(CalendarFilesTest, AChangeThatMeetsAFileThatCannotBeReadIsRefusedToldAndTheFileReadAgain)
+{
+    // A change handed over before the file was read (an item added while
+    // the program starts): the writer finds the file cut off.
+    const std::string cut = c_Head + Item("a", "one") + "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:half";
+    struct Case
+    {
+        bool writing;
+        const char* said; // what the user is told of the item
+    };
+    for (const Case& c : {Case{true, "were not saved"}, Case{false, "were not deleted"}})
+    {
+        SCOPED_TRACE(c.writing ? "write" : "remove");
+        ASSERT_TRUE(WriteFile(m_Path, cut));
+        m_Receiver.Clear();
+        auto handler = Start();
+        ASSERT_FALSE(handler->RefusesWrites());
+        CIcalComponentArray batch{Event("a", "Call Anna")};
+        if (c.writing)
+            handler->Write(batch);
+        else
+            handler->Remove(batch);
+        icalcomponent_free(batch[0]);
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return !m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN).empty(); }));
+        EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN)[0].extraLong, 0);
+        EXPECT_EQ(m_Receiver.Of(CUSTOM_EVENT_EVENT_WRITTEN)[0].uids, wxArrayString(1, "a"));
+        // The user hears which item was not saved, not only that the file
+        // is damaged.
+        bool named = false;
+        for (const TestReceiver::Request& shown : m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE))
+            named = named || (shown.text.Contains(c.said) && shown.text.Contains("Call Anna"));
+        EXPECT_TRUE(named);
+        // Nothing is kept to be dropped at quit; the store is read anew from
+        // the file, so that it shows what the file holds.
+        EXPECT_EQ(handler->GetOperationCount(true), 0u);
+        EXPECT_TRUE(handler->RefusesWrites());
+        ASSERT_EQ(m_Receiver.Of(CUSTOM_EVENT_RELOAD_COMPONENTS).size(), 1u);
+        EXPECT_FALSE(handler->Reread());
+        EXPECT_EQ(ReadFile(m_Path), cut);
+    }
+}
+
+TEST_F(CalendarFilesTest, TheReadErrorIsToldOncePerStateOfTheFile)
+{
+    const std::string page = "<!DOCTYPE html>\n<html><body>Session expired</body></html>\n";
+    ASSERT_TRUE(WriteFile(m_Path, page));
+    auto boxes = [&] { return m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE).size(); };
+    // A read of the calendar, to its end.
+    auto read = [&](CiCalendarHandler& handler)
+    {
+        const size_t passes = m_Receiver.Of(CUSTOM_EVENT_UPDATE_STATUS).size();
+        handler.Read();
+        // The worker tells "sync" and then the end of its pass.
+        ASSERT_TRUE(WaitFor(m_Receiver, [&] { return m_Receiver.Of(CUSTOM_EVENT_UPDATE_STATUS).size() >= passes + 2; }));
+    };
+    auto handler = Start();
+    read(*handler);
+    EXPECT_EQ(boxes(), 1u);
+    // Read again as it stays: by the same handler, and by a new one as a
+    // settings refresh makes them.
+    read(*handler);
+    handler = Start();
+    read(*handler);
+    EXPECT_EQ(boxes(), 1u);
+
+    // Changed, and still no calendar: told again, once.
+    ASSERT_TRUE(WriteFile(m_Path, page + "<!-- retried -->\n"));
+    read(*handler);
+    read(*handler);
+    EXPECT_EQ(boxes(), 2u);
+
+    // Clean, then damaged as it was at first: that is news again.
+    ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one") + "END:VCALENDAR\r\n"));
+    read(*handler);
+    EXPECT_EQ(boxes(), 2u);
+    ASSERT_TRUE(WriteFile(m_Path, page));
+    read(*handler);
+    EXPECT_EQ(boxes(), 3u);
+    for (const TestReceiver::Request& shown : m_Receiver.Of(CUSTOM_EVENT_SHOW_MESSAGE))
+        EXPECT_TRUE(shown.text.StartsWith("Read error!")) << shown.text;
 }
 
 TEST_F(CalendarFilesTest, ANulByteDamagesOnlyTheItemThatHoldsIt)

@@ -189,6 +189,38 @@ TEST_F(ManagerCommands, DeleteKeepsReadOnlyItemsAndSaysHowMany)
     EXPECT_EQ(m_Shown[0].text, "The selected item is read only and cannot be deleted.");
 }
 
+TEST_F(ManagerCommands, ACalendarWhoseFileCannotBeReadIsNoTargetAndKeepsItsItems)
+{
+    // Another program left Work's file cut off in its last task.
+    const std::string whole = File("Work");
+    const std::string cut = whole.substr(0, whole.rfind("END:VTODO"));
+    ASSERT_TRUE(WriteFile(m_Paths["Work"], cut));
+    CCalendarHandler* work = m_Store.FindHandler("Work");
+    ASSERT_TRUE(work->Read());
+    ASSERT_TRUE(Pump([&] { return work->RefusesWrites(); }));
+
+    // Not offered for a copy.
+    SelectOnly({"dentist"});
+    m_Services.m_SingleChoiceAnswer = -1;
+    MenuCommand(m_Manager, 1011);
+    ASSERT_FALSE(m_Services.m_Messages.empty());
+    EXPECT_EQ(m_Services.m_Messages.back().m_Choices, wxArrayString(1, "Home"));
+
+    // Its items stay where they are.
+    m_Model->m_ShowDeleteConfirmations.m_Value = false;
+    ShowTasks();
+    SelectOnly({"ping"});
+    m_Shown.clear();
+    MenuCommand(m_Manager, 1006);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    // The task goes with the one it is related to.
+    EXPECT_EQ(m_Shown[0].text, "There were 2 read only items which were not deleted.");
+    EXPECT_NE(RowOf("ping"), -1);
+    EXPECT_NE(RowOf("pong"), -1);
+    xprobe::PumpFor(1500);
+    EXPECT_EQ(File("Work"), cut);
+}
+
 TEST_F(ManagerCommands, CopyAndMoveBothWays)
 {
     // The candidates: calendars that can be written and store events.

@@ -182,6 +182,23 @@ TEST_F(ManagerFiles, AnExportedFileImportsIntoAnEmptyCalendar)
     EXPECT_EQ(imported, expected);
 }
 
+TEST_F(ManagerFiles, AnAddressCardChosenForImportIsAFailureThatSaysWhy)
+{
+    const wxString card = m_Services.m_Root.File("anna.ics");
+    ASSERT_TRUE(WriteFile(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nEND:VCARD\r\n"));
+    const std::string before = File("Empty");
+    Answer(card);
+    m_Shown.clear();
+    MenuCommand(m_Manager, 2000);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0].heading, "Vantorelle");
+    const wxString message = m_Shown[0].text;
+    EXPECT_TRUE(message.StartsWith("Import failed!\n")) << message;
+    EXPECT_TRUE(message.Contains("holds no calendar")) << message;
+    EXPECT_EQ(m_Store.m_Components.size(), 3u);
+    EXPECT_EQ(File("Empty"), before);
+}
+
 TEST_F(ManagerFiles, BackupAndRestoreFromTheMenu)
 {
     const wxString archive = m_Services.m_Root.File("backups/Vantorelle2 backup 2026-03-10.zip");

@@ -179,3 +179,109 @@ TEST_F(Import, AQuietImportSaysNothingButAFileNoPluginReadsIsStillAnError)
     ASSERT_EQ(m_Core.m_Messages.size(), 1u);
     EXPECT_EQ(m_Core.m_Messages[0].m_Title, "Unknown file \"" + text + "\".");
 }
+
+namespace
+{
+// Bytes as another program might leave them under a calendar's name.
+std::string Utf16(const std::string& text)
+{
+    std::string wide("\xFF\xFE", 2);
+    for (char c : text)
+        wide += std::string(1, c) + std::string(1, '\0');
+    return wide;
+}
+} // namespace
+
+TEST_F(Import, AFileThatYieldsNoItemIsAFailureWithTheReadersReason)
+{
+    Start({{"Work", false, true}});
+    const wxString work = m_Core.m_Root.Path() + "Work.ics";
+    const std::string before = ReadFile(work);
+    struct Case
+    {
+        const char* m_What;
+        std::string m_Bytes;
+        const char* m_Reason; // part of the message
+    };
+    const Case cases[] = {
+        {"an address card", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nTEL:+49 30 1234\r\nEND:VCARD\r\n",
+         "holds no calendar"},
+        {"a web page", "<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body></body></html>\n",
+         "holds no calendar"},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), "holds no calendar"},
+        {"UTF-16 text", Utf16(c_Header + Event("wide", "Wide") + c_Footer), "UTF-16"},
+        {"an empty file", "", "The file is empty."},
+        {"a damaged calendar", c_Header + "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:one\r\nEND:VEVEN\r\n" + c_Footer,
+         "END:VEVEN"},
+        {"a calendar without items", c_Header + c_Footer, "holds no events or tasks"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_What);
+        m_Core.m_Messages.clear();
+        const wxString file = m_Core.m_Root.Path() + "incoming.ics";
+        ASSERT_TRUE(WriteFile(file, c.m_Bytes));
+        EXPECT_FALSE(CDropTarget::Install(wxFileName(file), wxFileName(), false));
+        ASSERT_EQ(m_Core.m_Messages.size(), 1u);
+        EXPECT_EQ(m_Core.m_Messages[0].m_Kind, "error");
+        EXPECT_EQ(m_Core.m_Messages[0].m_Title, "Import failed!");
+        EXPECT_TRUE(m_Core.m_Messages[0].m_Message.Contains(c.m_Reason)) << m_Core.m_Messages[0].m_Message;
+        EXPECT_EQ(m_Store.m_Components.size(), 0u);
+    }
+    // Nothing reached the calendar.
+    EXPECT_EQ(ReadFile(work), before);
+}
+
+TEST_F(Import, AFileCutOffImportsWhatWasReadAndSaysTheRestIsMissing)
+{
+    Start({{"Work", false, true}});
+    // An export that ended inside its third event.
+    const std::string cut = c_Header + Event("cut-1", "One") + Event("cut-2", "Two") +
+                            "BEGIN:VEVENT\r\nUID:cut-3\r\nDTSTART:20260310T090000Z\r\nSUMM";
+    const wxString file = m_Core.m_Root.Path() + "incoming.ics";
+    ASSERT_TRUE(WriteFile(file, cut));
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(file), wxFileName(), true));
+    // Quiet or not, this is no success to be silent about.
+    ASSERT_EQ(m_Core.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Core.m_Messages[0].m_Kind, "warning");
+    const wxString message = m_Core.m_Messages[0].m_Message;
+    EXPECT_TRUE(message.Contains("Only 2 items could be read")) << message;
+    EXPECT_TRUE(message.Contains("cut off")) << message;
+    EXPECT_FALSE(message.Contains("successfully")) << message;
+
+    const wxString work = m_Core.m_Root.Path() + "Work.ics";
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(work).find("cut-2") != std::string::npos; }));
+    const std::vector<std::string> facts = IcsFacts(work);
+    EXPECT_EQ(FactsOf(facts, "cut-1", "SUMMARY"), std::vector<std::string>{"One|"});
+    EXPECT_EQ(FactsOf(facts, "cut-2", "SUMMARY"), std::vector<std::string>{"Two|"});
+    EXPECT_TRUE(FactsOf(facts, "cut-3", "UID").empty());
+}
+
+TEST_F(Import, ACalendarWhoseFileCannotBeReadIsNotOffered)
+{
+    // Work's file is a web page saved under its name; Home is fine.
+    const wxString work = m_Core.m_Root.Path() + "Work.ics";
+    const wxString home = m_Core.m_Root.Path() + "Home.ics";
+    const std::string page = "<!DOCTYPE html>\n<html><body>Session expired</body></html>\n";
+    ASSERT_TRUE(WriteFile(work, page));
+    ASSERT_TRUE(WriteFile(home, c_Header + c_Footer));
+    ASSERT_TRUE(InstallCalendars(m_Core, {{"Work", work}, {"Home", home}}));
+    m_Application.m_Store = &m_Store;
+    for (const char* name : {"Work", "Home"})
+        ASSERT_TRUE(m_Store.FindHandler(name)->Read());
+    ASSERT_TRUE(WaitFor([&] {
+        return m_Store.FindHandler("Work")->GetStorageState() != CCalendarHandler::STORAGE_NOT_READ &&
+               m_Store.FindHandler("Home")->GetStorageState() != CCalendarHandler::STORAGE_NOT_READ;
+    }));
+    m_Core.m_Messages.clear();
+
+    // One calendar left to choose from: no question.
+    EXPECT_TRUE(ImportFile(Event("imported-1", "One")));
+    ASSERT_FALSE(m_Core.m_Messages.empty());
+    for (const auto& shown : m_Core.m_Messages)
+        EXPECT_NE(shown.m_Kind, "single choice");
+    EXPECT_EQ(CalendarsOf("imported-1"), std::vector<wxString>{"Home"});
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(home).find("imported-1") != std::string::npos; }));
+    EXPECT_EQ(FactsOf(IcsFacts(home), "imported-1", "SUMMARY"), std::vector<std::string>{"One|"});
+    EXPECT_EQ(ReadFile(work), page);
+}

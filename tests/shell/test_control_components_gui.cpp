@@ -10,6 +10,7 @@
 #include "CommandIds.h"
 #include "ControlWindow.h"
 #include "CustomEvent.h"
+#include "DialogMessage.h"
 #include "ShellDialogs.h"
 #include "ShellTestSupport.h"
 #include "TaskManager.h"
@@ -560,6 +561,118 @@ TEST_F(ComponentCommands, QuickAddReportsTextsAndCalendarsItCannotUse)
     EXPECT_EQ(m_Services.m_Messages[1].m_Title, "Create Error!");
     EXPECT_EQ(m_Services.m_Messages[1].m_Message, "Unable to select the target calendar for the item.");
     EXPECT_EQ(Pending(), 0u);
+}
+
+namespace
+{
+const char* const c_Page = "<!DOCTYPE html>\n<html><body>Session expired</body></html>\n";
+
+// Everything the program's non-modal message box shows.
+wxString ShownMessages(CControlWindow& control)
+{
+    wxString all;
+    if (CDialogMessage* box = control.GetMessageDialog())
+        for (size_t i = 0; i < box->GetMessageCount(); i++)
+            all += box->GetMessageTitle(i) + "\n" + box->GetMessageText(i) + "\n";
+    return all;
+}
+
+bool HoldsSummary(const wxString& path, const std::string& summary)
+{
+    for (const std::string& line : IcsFacts(path))
+        if (line.find("|SUMMARY|" + summary + "|") != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(ComponentCommands, QuickAddPassesOverACalendarWhoseFileCannotBeRead)
+{
+    // Work, the first calendar, now holds a web page saved under its name.
+    ASSERT_TRUE(WriteFile(m_Work, c_Page));
+    CCalendarHandler* work = m_Store.FindHandler("Work");
+    ASSERT_TRUE(work->Read());
+    ASSERT_TRUE(Pump([&] { return work->RefusesWrites(); }));
+
+    wxCommandEvent event(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_QUICK_ADD);
+    event.SetString("Call Anna tomorrow 15:00");
+    m_Control->OnAddCommand(event);
+    bool written = true;
+    m_Store.FlushComponents(written);
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(Written("Home"));
+    EXPECT_TRUE(HoldsSummary(m_Home, "Call Anna"));
+    EXPECT_EQ(ReadFile(m_Work), c_Page);
+
+    // With no calendar left that takes it, the user is told at once.
+    m_Store.FindHandler("Home")->m_ReadOnly = true;
+    event.SetString("Call Bob tomorrow 16:00");
+    m_Control->OnAddCommand(event);
+    ASSERT_FALSE(m_Services.m_Messages.empty());
+    EXPECT_EQ(m_Services.m_Messages.back().m_Title, "Create Error!");
+    EXPECT_EQ(Pending(), 0u);
+}
+
+TEST_F(ComponentCommands, ChangesToACalendarWhoseFileIsCutOffAreRefusedAndSaid)
+{
+    // Another program left Work's file cut off in its last item: what it
+    // still holds is shown, but nothing is written into it.
+    const std::string whole = ReadFile(m_Work);
+    const std::string cut = whole.substr(0, whole.rfind("END:VEVENT"));
+    ASSERT_TRUE(WriteFile(m_Work, cut));
+    CCalendarHandler* work = m_Store.FindHandler("Work");
+    ASSERT_TRUE(work->Read());
+    ASSERT_TRUE(Pump([&] { return work->RefusesWrites(); }));
+    CalendarComponent* item = m_Store.GetComponent("daily-1");
+    ASSERT_NE(item, nullptr);
+    const std::string summary = icalcomponent_get_summary(item->m_Component);
+
+    icalcomponent* edited = icalcomponent_new_clone(item->m_Component);
+    icalcomponent_set_summary(edited, "Edited");
+    m_Store.AddComponent(edited, item->m_Calendars, CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+    bool written = true;
+    m_Store.FlushComponents(written);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(std::string(icalcomponent_get_summary(m_Store.GetComponent("daily-1")->m_Component)), summary);
+    EXPECT_EQ(ReadFile(m_Work), cut);
+}
+
+TEST_F(ComponentCommands, AQuickAddWaitsUntilItsCalendarHasBeenRead)
+{
+    // As at start-up: an add handed over before the calendars were read,
+    // and Work's file turns out to be a web page.
+    ASSERT_TRUE(WriteFile(m_Work, c_Page));
+    for (const char* name : {"Work", "Home"})
+        m_Store.FindHandler(name)->SetStorageState(CCalendarHandler::STORAGE_NOT_READ);
+    wxCommandEvent event(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_QUICK_ADD);
+    event.SetString("Call Anna tomorrow 15:00");
+    m_Control->OnAddCommand(event);
+    EXPECT_EQ(Pending(), 0u);
+
+    for (const char* name : {"Work", "Home"})
+        ASSERT_TRUE(m_Store.FindHandler(name)->Read());
+    ASSERT_TRUE(Written("Home"));
+    EXPECT_TRUE(HoldsSummary(m_Home, "Call Anna"));
+    EXPECT_EQ(ReadFile(m_Work), c_Page);
+    EXPECT_TRUE(m_Services.m_Messages.empty());
+
+    // A calendar that is never read does not hold an add for ever: after the
+    // wait it goes there, and the writer that meets the page says what was
+    // not saved.
+    m_Store.FindHandler("Work")->SetStorageState(CCalendarHandler::STORAGE_NOT_READ);
+    event.SetString("Call Bob tomorrow 16:00");
+    m_Control->OnAddCommand(event);
+    EXPECT_EQ(Pending(), 0u);
+    CClock::Advance(120000);
+    wxCommandEvent status(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_UPDATE_STATUS);
+    status.SetString("Home");
+    status.SetInt(0);
+    m_Control->OnUpdateStatus(status);
+    bool written = true;
+    m_Store.FlushComponents(written);
+    ASSERT_TRUE(Pump([&] { return ShownMessages(*m_Control).Contains("Call Bob"); }));
+    EXPECT_TRUE(ShownMessages(*m_Control).Contains("were not saved"));
+    EXPECT_EQ(ReadFile(m_Work), c_Page);
 }
 
 // The same commands while the desktop shows New York time: the occurrence
