@@ -272,8 +272,28 @@ void CDialogComponent::InitializeControls()
 void CDialogComponent::FitMinimumSize()
 {
     Layout();
-    const wxSize fitted = GetBestSize();
+    // The window's own best size is that of the page it shows; the others
+    // share its column and borders, so each needs as much more as its
+    // content is larger.
+    wxSize fitted = GetBestSize();
+    wxWindow* const pages[] = {m_CommonPanel, m_AdditionalPanel, m_RecurrencePanel};
+    wxWindow* shown = nullptr;
+    for (wxWindow* page : pages)
+        if (page && page->IsShown())
+            shown = page;
+    const wxSize own = shown ? shown->GetBestSize() : wxSize(0, 0);
+    const wxSize window = fitted;
+    for (wxWindow* page : pages)
+        if (shown && page && page != shown)
+        {
+            const wxSize other = page->GetBestSize();
+            fitted.x = std::max(fitted.x, window.x + other.x - own.x);
+            fitted.y = std::max(fitted.y, window.y + other.y - own.y);
+        }
     SetMinSize(wxSize(std::max(570, fitted.GetWidth()), std::max(400, fitted.GetHeight())));
+    const wxSize size = GetSize();
+    if (size.x < GetMinSize().x || size.y < GetMinSize().y)
+        SetSize(wxSize(std::max(size.x, GetMinSize().x), std::max(size.y, GetMinSize().y)));
 }
 
 void CDialogComponent::CreateSideBar()

@@ -464,8 +464,9 @@ protected:
     // time of the zone the editor shows the item in.
     void SetTimeProperty(icalcomponent* component, icalproperty_kind kind, const wxDateTime& time,
                          bool allDay) const;
-    // Makes the window at least as large as its fields need (the toolkit's
-    // controls here are larger than the layout's minimum allows for).
+    // Makes the window at least as large as the fields of every page need
+    // (the toolkit's controls here are larger than the layout's minimum
+    // allows for), and grows it when it is smaller.
     void FitMinimumSize();
     // The text of a field (text control, combo box); empty without one.
     static wxString FieldText(wxWindow* field);
