@@ -591,7 +591,7 @@ void CDialogComponent::UpdateControls()
         info = m_WriteFailure;
     else if (m_DescriptionLocked)
         info = _("The original description is in HTML and cannot be edited.");
-    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value && info.empty())
+    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value)
     {
         info = _("Tip: You can customize the editor from Options->Advanced->Customize event/task editor fields.");
         showClose = true;

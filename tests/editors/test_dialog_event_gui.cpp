@@ -709,6 +709,23 @@ TEST_F(EventEditor, WithoutACalendarThatTakesEventsTheUserIsToldToMakeOne)
                                                               "saved."));
 }
 
+// The customization tip stands in the information row in place of the
+// note about the alarm; once the user closed the tip, the note is shown.
+TEST_F(EventEditor, TheCustomizationTipTakesThePlaceOfTheAlarmNote)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:alarmed\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "DTSTART:20260312T080000Z\r\nDTEND:20260312T090000Z\r\nSUMMARY:Alarmed\r\n"
+                      "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("alarmed");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 1u);
+    EXPECT_EQ(Narrow(editor->GetInfoText()),
+              "Tip: You can customize the editor from Options->Advanced->Customize event/task editor fields.");
+    Press(editor, C::ID_INFO_CLOSE);
+    EXPECT_EQ(Narrow(editor->GetInfoText()), "The alarm won't be shown since skin doesn't have an alarm window.");
+    EXPECT_FALSE(m_Model->m_ShowCustomizeTip.m_Value);
+}
+
 TEST_F(EventEditor, AWindowsCalendarFilterChoosesTheCalendarByExactName)
 {
     Install({{"Workshop", ""}, {"Work", ""}, {"Family", ""}, {"shop", ""}}, "SelectedCalendars=Work;Workshop\n");
