@@ -126,16 +126,11 @@ CControlWindow* ControlWindowOf()
     ICoreServices* services = GetCoreServices();
     return services ? dynamic_cast<CControlWindow*>(services->GetControlWindow()) : nullptr;
 }
-
-// The number of open editors: the shared category pictures are made for
-// the first and freed with the last.
-int g_OpenEditors = 0;
 } // namespace
 
 CDialogComponent::CDialogComponent(const wxString& windowId)
     : m_WindowId(windowId), m_CategoryNames(100)
 {
-    g_OpenEditors++;
     if (CControlWindow* control = ControlWindowOf())
         control->AddEditor(this);
 }
@@ -153,8 +148,6 @@ CDialogComponent::~CDialogComponent()
         icalcomponent_free(alarm);
     m_KeptAlarms.clear();
     SetBase(nullptr);
-    if (--g_OpenEditors == 0)
-        ClearCategoryBitmaps();
 }
 
 wxGridBagSizer* CDialogComponent::FindGrid(wxWindow* page)

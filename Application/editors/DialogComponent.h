@@ -223,6 +223,9 @@ public:
     // of its own (a new item, or an all-day item made timed).
     icaltimezone* FindCalendarTimezone() const;
     static void FillCategories(wxStaticText* label, wxBitmapComboBox*& box);
+    // The category pictures live from one settings refresh to the next: the
+    // refresh frees them and makes them anew once its skins are loaded (no
+    // month calendar among them: none), the program's end frees them.
     static void CreateCategoryBitmaps();
     static void ClearCategoryBitmaps();
     // Never null.

@@ -485,7 +485,7 @@ wxBitmap* CDialogComponent::GetCategoryBitmap(const wxString& name)
 
 void CDialogComponent::FillCategories(wxStaticText*, wxBitmapComboBox*& box)
 {
-    CreateCategoryBitmaps();
+    // The pictures are those the last settings refresh made.
     const CStringMap categories = CCategoryManager::GetAllCategories();
     // The entries are the names as they are: a combo box's list shows its
     // texts without mnemonics, and the chosen entry is the text written.
