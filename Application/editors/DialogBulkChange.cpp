@@ -378,6 +378,9 @@ void CDialogBulkChange::RefreshScrollView()
     SetMinSize(wxSize(std::max(GetMinSize().GetWidth(), width), GetMinSize().GetHeight()));
     SetSize(wxSize(std::max(size.GetWidth(), width), size.GetHeight()));
     Layout();
+    // Rows that grew (alarm rows, the task rows) show as well, as far as
+    // the screen allows.
+    ShowAllRows();
     Refresh();
 }
 

@@ -794,14 +794,18 @@ TEST_F(BulkDialog, OpensShowingEveryRowWithinTheScreen)
         EXPECT_TRUE(c.work.Contains(dialog.GetRect()))
             << c.name << ": " << dialog.GetRect().x << "," << dialog.GetRect().y << " "
             << dialog.GetRect().width << "x" << dialog.GetRect().height;
-        std::vector<int> cut;
-        for (int row = 0; row < ROW_COUNT; row++)
+        auto cutRows = [&]
         {
-            wxCheckBox* box = dialog.GetTickBox(row);
-            ASSERT_NE(box, nullptr) << row;
-            if (box->IsShown() && !(ShownWhole(scroll, box) && ShownWhole(scroll, dialog.GetPanel(row))))
-                cut.push_back(row);
-        }
+            std::vector<int> cut;
+            for (int row = 0; row < ROW_COUNT; row++)
+            {
+                wxCheckBox* box = dialog.GetTickBox(row);
+                if (box && box->IsShown() && !(ShownWhole(scroll, box) && ShownWhole(scroll, dialog.GetPanel(row))))
+                    cut.push_back(row);
+            }
+            return cut;
+        };
+        const std::vector<int> cut = cutRows();
         if (c.scrolls)
         {
             EXPECT_FALSE(cut.empty()) << c.name;
@@ -812,7 +816,18 @@ TEST_F(BulkDialog, OpensShowingEveryRowWithinTheScreen)
             EXPECT_TRUE(ShownWhole(scroll, dialog.GetTickBox(ROW_RECURRENCE))) << c.name;
         }
         else
+        {
             EXPECT_EQ(cut, std::vector<int>{}) << c.name;
+            // Rows that come later show too: those of tasks, alarm rows.
+            TickRow(dialog, ROW_TYPE);
+            ChooseIn(dialog, "m_choiceType", 1);
+            TickRow(dialog, ROW_ALARMS);
+            PressAddAlarm(dialog);
+            PressAddAlarm(dialog);
+            xprobe::PumpFor(200);
+            EXPECT_EQ(cutRows(), std::vector<int>{}) << c.name;
+            EXPECT_TRUE(c.work.Contains(dialog.GetRect())) << c.name;
+        }
         dialog.Hide();
         m_Model->SetDialogPosition("Dialog", "BulkChange", wxPoint(-1, -1));
         m_Model->SetDialogSize("Dialog", "BulkChange", wxSize(-1, -1));
