@@ -3,6 +3,7 @@
 #include "BackupHelper.h"
 #include "DialogAbout.h"
 #include "DialogBulkChange.h"
+#include "DialogComponent.h"
 #include "DialogDayRange.h"
 #include "DialogCustomize.h"
 #include "DialogDebugWindow.h"
@@ -143,6 +144,16 @@ int CProgramDialogs::ChangeFields(wxWindow* parent, const std::vector<CalendarCo
 {
     CDialogBulkChange dialog(parent, items, events);
     return dialog.ShowModal();
+}
+
+void CProgramDialogs::ReleaseCategoryPictures()
+{
+    CDialogComponent::ClearCategoryBitmaps();
+}
+
+void CProgramDialogs::MakeCategoryPictures()
+{
+    CDialogComponent::CreateCategoryBitmaps();
 }
 
 bool CProgramDialogs::AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to)

@@ -37,6 +37,9 @@ public:
     int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) override;
     // The day-range dialog; it starts a year before and after today.
     bool AskDayRange(wxWindow* parent, wxDateTime& from, wxDateTime& to) override;
+    // The editors' category pictures.
+    void ReleaseCategoryPictures() override;
+    void MakeCategoryPictures() override;
 
     // ---- manager, options, About and the debug window ----
     wxTopLevelWindow* CreateDialog(eDialog kind) override;

@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "DialogComponent.h"
+#include "Displays.h"
 #include "EditorServices.h"
 #include "ImageTools.h"
 #include "Util.h"
@@ -79,6 +80,7 @@ CDialogBulkChange::CDialogBulkChange(wxWindow* parent, const std::vector<Calenda
     if (wxScrolledWindow* scroll = dynamic_cast<wxScrolledWindow*>(FindWindowByName("m_scrolledWindow", this)))
     {
         scroll->SetScrollbars(0, 5, 0, 5);
+        m_Scroll = scroll;
         m_FieldSizer = scroll->GetSizer();
     }
     m_CategoryNames = CCategoryManager::GetAllCategories();
@@ -99,7 +101,11 @@ CDialogBulkChange::CDialogBulkChange(wxWindow* parent, const std::vector<Calenda
     Bind(wxEVT_BUTTON, &CDialogBulkChange::OnOK, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CDialogBulkChange::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &CDialogBulkChange::OnClose, this);
-    CUtil::PlaceDialog(this, "Dialog", "BulkChange", 0, wxSize(500, 500), false);
+    // Opens showing every row: the scroll area alone would ask for no more
+    // height than its smallest.
+    const wxSize rows = GetAllRowsSize();
+    CUtil::PlaceDialog(this, "Dialog", "BulkChange", 0, wxSize(std::max(500, rows.x), std::max(500, rows.y)), false);
+    ShowAllRows();
 }
 
 CDialogBulkChange::~CDialogBulkChange()
@@ -373,7 +379,43 @@ void CDialogBulkChange::RefreshScrollView()
     SetMinSize(wxSize(std::max(GetMinSize().GetWidth(), width), GetMinSize().GetHeight()));
     SetSize(wxSize(std::max(size.GetWidth(), width), size.GetHeight()));
     Layout();
+    // Rows that grew (alarm rows, the task rows) show as well, as far as
+    // the screen allows.
+    ShowAllRows();
     Refresh();
+}
+
+wxSize CDialogBulkChange::GetAllRowsSize() const
+{
+    wxSize size = GetSize();
+    if (!m_Scroll || !m_FieldSizer)
+        return size;
+    const wxSize rows = m_FieldSizer->GetMinSize();
+    const wxSize shown = m_Scroll->GetClientSize();
+    size.IncBy(std::max(0, rows.x - shown.x), std::max(0, rows.y - shown.y));
+    return size;
+}
+
+void CDialogBulkChange::ShowAllRows()
+{
+    const wxSize rows = GetAllRowsSize();
+    wxRect rect = GetRect();
+    rect.width = std::max(rect.width, rows.x);
+    rect.height = std::max(rect.height, rows.y);
+    // Within the work area of the display it opens on; where that is too
+    // small the rows scroll.
+    const std::vector<wxRect> areas = CDisplays::GetClientAreas();
+    if (!areas.empty())
+    {
+        const int found = CDisplays::GetFromPoint(GetRect().GetPosition() + wxPoint(GetSize().x / 2, GetSize().y / 2));
+        const wxRect& area = areas[found >= 0 && found < static_cast<int>(areas.size()) ? found : 0];
+        rect.width = std::min(rect.width, area.width);
+        rect.height = std::min(rect.height, area.height);
+        rect.x = std::max(area.x, std::min(rect.x, area.GetRight() + 1 - rect.width));
+        rect.y = std::max(area.y, std::min(rect.y, area.GetBottom() + 1 - rect.height));
+    }
+    SetSize(rect);
+    Layout();
 }
 
 // ---- handlers ----
@@ -432,14 +474,23 @@ void CDialogBulkChange::OnRemoveAlarm(wxCommandEvent& event)
     wxPanel* alarms = m_Panels[ROW_ALARMS];
     if (!alarms || !alarms->GetSizer())
         return;
-    for (AlarmControl* row : m_AlarmRows)
-        if (event.GetEventObject() == row->m_RemoveButton)
+    AlarmControl* row = nullptr;
+    for (AlarmControl* each : m_AlarmRows)
+        if (event.GetEventObject() == each->m_RemoveButton)
+            row = each;
+    if (!row)
+        return;
+    // The button that sent the click is destroyed after its handler ends.
+    row->m_RemoveButton->Disable();
+    CallAfter(
+        [this, row]
         {
-            CDialogComponent::RemoveAlarm(alarms, m_AlarmRows, row, true);
-            break;
-        }
-    UpdateControls();
-    RefreshScrollView();
+            if (std::find(m_AlarmRows.begin(), m_AlarmRows.end(), row) == m_AlarmRows.end())
+                return;
+            CDialogComponent::RemoveAlarm(m_Panels[ROW_ALARMS], m_AlarmRows, row, true);
+            UpdateControls();
+            RefreshScrollView();
+        });
 }
 
 void CDialogBulkChange::OnAlarmSound(wxCommandEvent& event)

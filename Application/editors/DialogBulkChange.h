@@ -81,6 +81,11 @@ private:
     void SetControlVisibility(bool events);
     void DisableUnsupportedFields(bool events);
     void RefreshScrollView();
+    // The size at which the scroll area shows every row without scrolling.
+    wxSize GetAllRowsSize() const;
+    // Grows the dialog to show every row, within the work area of its
+    // display.
+    void ShowAllRows();
     bool IsTargetTask() const;
     void ApplySelectedFields();
     void RemoveAllAlarms();
@@ -101,6 +106,7 @@ private:
     CStringMap m_CategoryNames;
     std::vector<CCalendarHandler*> m_Calendars;
     std::vector<CItemReference> m_Items;
+    wxScrolledWindow* m_Scroll = nullptr;
     wxSizer* m_FieldSizer = nullptr;
     wxCheckBox* m_TickBoxes[c_Rows] = {};
     wxPanel* m_Panels[c_Rows] = {};

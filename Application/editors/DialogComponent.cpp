@@ -126,16 +126,11 @@ CControlWindow* ControlWindowOf()
     ICoreServices* services = GetCoreServices();
     return services ? dynamic_cast<CControlWindow*>(services->GetControlWindow()) : nullptr;
 }
-
-// The number of open editors: the shared category pictures are made for
-// the first and freed with the last.
-int g_OpenEditors = 0;
 } // namespace
 
 CDialogComponent::CDialogComponent(const wxString& windowId)
     : m_WindowId(windowId), m_CategoryNames(100)
 {
-    g_OpenEditors++;
     if (CControlWindow* control = ControlWindowOf())
         control->AddEditor(this);
 }
@@ -153,8 +148,6 @@ CDialogComponent::~CDialogComponent()
         icalcomponent_free(alarm);
     m_KeptAlarms.clear();
     SetBase(nullptr);
-    if (--g_OpenEditors == 0)
-        ClearCategoryBitmaps();
 }
 
 wxGridBagSizer* CDialogComponent::FindGrid(wxWindow* page)
@@ -272,8 +265,28 @@ void CDialogComponent::InitializeControls()
 void CDialogComponent::FitMinimumSize()
 {
     Layout();
-    const wxSize fitted = GetBestSize();
+    // The window's own best size is that of the page it shows; the others
+    // share its column and borders, so each needs as much more as its
+    // content is larger.
+    wxSize fitted = GetBestSize();
+    wxWindow* const pages[] = {m_CommonPanel, m_AdditionalPanel, m_RecurrencePanel};
+    wxWindow* shown = nullptr;
+    for (wxWindow* page : pages)
+        if (page && page->IsShown())
+            shown = page;
+    const wxSize own = shown ? shown->GetBestSize() : wxSize(0, 0);
+    const wxSize window = fitted;
+    for (wxWindow* page : pages)
+        if (shown && page && page != shown)
+        {
+            const wxSize other = page->GetBestSize();
+            fitted.x = std::max(fitted.x, window.x + other.x - own.x);
+            fitted.y = std::max(fitted.y, window.y + other.y - own.y);
+        }
     SetMinSize(wxSize(std::max(570, fitted.GetWidth()), std::max(400, fitted.GetHeight())));
+    const wxSize size = GetSize();
+    if (size.x < GetMinSize().x || size.y < GetMinSize().y)
+        SetSize(wxSize(std::max(size.x, GetMinSize().x), std::max(size.y, GetMinSize().y)));
 }
 
 void CDialogComponent::CreateSideBar()

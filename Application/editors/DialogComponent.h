@@ -223,6 +223,9 @@ public:
     // of its own (a new item, or an all-day item made timed).
     icaltimezone* FindCalendarTimezone() const;
     static void FillCategories(wxStaticText* label, wxBitmapComboBox*& box);
+    // The category pictures live from one settings refresh to the next: the
+    // refresh frees them and makes them anew once its skins are loaded (no
+    // month calendar among them: none), the program's end frees them.
     static void CreateCategoryBitmaps();
     static void ClearCategoryBitmaps();
     // Never null.
@@ -464,8 +467,9 @@ protected:
     // time of the zone the editor shows the item in.
     void SetTimeProperty(icalcomponent* component, icalproperty_kind kind, const wxDateTime& time,
                          bool allDay) const;
-    // Makes the window at least as large as its fields need (the toolkit's
-    // controls here are larger than the layout's minimum allows for).
+    // Makes the window at least as large as the fields of every page need
+    // (the toolkit's controls here are larger than the layout's minimum
+    // allows for), and grows it when it is smaller.
     void FitMinimumSize();
     // The text of a field (text control, combo box); empty without one.
     static wxString FieldText(wxWindow* field);

@@ -258,7 +258,8 @@ void CDialogComponent::CreateNewAlarm(int amount, int unit, eAlarmType type, con
     row->m_Unit->Bind(wxEVT_COMBOBOX, &CDialogComponent::OnEditAlarm, this);
     m_Alarms.push_back(row);
     UpdateControls();
-    Layout();
+    // The row may be wider than its page was.
+    FitMinimumSize();
     row->m_Amount->SetFocus();
 }
 

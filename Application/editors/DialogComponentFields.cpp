@@ -485,7 +485,7 @@ wxBitmap* CDialogComponent::GetCategoryBitmap(const wxString& name)
 
 void CDialogComponent::FillCategories(wxStaticText*, wxBitmapComboBox*& box)
 {
-    CreateCategoryBitmaps();
+    // The pictures are those the last settings refresh made.
     const CStringMap categories = CCategoryManager::GetAllCategories();
     // The entries are the names as they are: a combo box's list shows its
     // texts without mnemonics, and the chosen entry is the text written.
@@ -591,7 +591,7 @@ void CDialogComponent::UpdateControls()
         info = m_WriteFailure;
     else if (m_DescriptionLocked)
         info = _("The original description is in HTML and cannot be edited.");
-    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value && info.empty())
+    else if (CConfig* config = EditorConfig(); config && config->m_ShowCustomizeTip.m_Value)
     {
         info = _("Tip: You can customize the editor from Options->Advanced->Customize event/task editor fields.");
         showClose = true;

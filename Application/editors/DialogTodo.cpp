@@ -382,6 +382,10 @@ void CDialogTodo::UpdateControls()
     }
 
     CDialogComponent::UpdateControls();
+    // A task repeats its due date: without one the frame's recurrence
+    // rules leave the repeat box as the due date has it.
+    if (m_Repeat && !dueDefined)
+        m_Repeat->Disable();
 
     // Alarms fire relative to the due date: without one there are no rows
     // to show or add (the stored alarms stay, see CreateComponent).
@@ -507,6 +511,15 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
         }
     }
 
+    // A task that is not completed keeps no completion date once its due
+    // date or time was changed; a completed one keeps the day it was
+    // completed (below). Leaving the due time box without changing it
+    // changes nothing.
+    const int status = m_Status ? m_Status->GetSelection() : 0;
+    const bool dueMoved = dueDefined != m_TodoShown.m_DueDefined || (dueDefined && due != m_Shown.m_End);
+    if ((m_Changes & CHANGE_END) && dueMoved && status != 3)
+        CUtil::RemoveProperty(component, ICAL_COMPLETED_PROPERTY);
+
     const int priority = m_Priority ? m_Priority->GetSelection() : 0;
     if (m_Priority && (all || priority != m_TodoShown.m_Priority))
     {
@@ -517,7 +530,6 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
     // The status, and with it the completion date and the progress, are
     // written only when the user changed them: a completed task keeps the
     // day it was completed.
-    const int status = m_Status ? m_Status->GetSelection() : 0;
     const bool progressChanged = status == 2 && m_Progress && m_Progress->GetValue() != m_TodoShown.m_Progress;
     if (m_Status && (all || status != m_TodoShown.m_Status || progressChanged))
     {

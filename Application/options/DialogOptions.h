@@ -199,6 +199,9 @@ public:
     // A confirmed settings dialog of a live window into the settings model
     // (not saved); false when the object is no settings dialog.
     static bool StoreSkinSettings(wxObject* dialog);
+    // The settings of a window of the Skins page were changed elsewhere
+    // while this dialog was open: its record takes them.
+    void TakeWindowSettings(const wxString& skin, const wxString& windowId);
 
     // ---- the Skins page ----
 
@@ -253,6 +256,14 @@ private:
     wxPanel* CreateSkinsPanel();
     wxPanel* CreateAdvancedPanel();
     wxWindow* CreateSearch(wxPanel* parent);
+    // What a record holds, as values to compare.
+    static WindowValues ValuesOf(const CTreeData& record);
+    // What the settings hold now for the window, variables included.
+    WindowValues ReadWindowValues(const wxString& skin, const wxString& windowId);
+    // A record of the active windows takes what changed in the settings
+    // since the dialog read it: every such change when it is the later
+    // one (nowWins), else those of values the user left alone here.
+    void TakeChangedSettings(CTreeData* record, bool nowWins);
     // Writes the General page into the model (OK).
     void ApplyGeneral();
     // Writes the calendar rows and hands each handler its settings (OK).

@@ -405,9 +405,112 @@ bool CDialogOptions::StoreSkinSettings(wxObject* object)
         CTreeData record;
         CopyWindowValues(*dialog, record, false);
         WriteSkinSettings(&record, dialog->m_Skin, dialog->m_WindowID);
+        // An options dialog open meanwhile takes the change, so that its OK
+        // does not write its older values over it.
+        wxWindow* open = wxWindow::FindWindowByName("Options");
+        if (CDialogOptions* options = dynamic_cast<CDialogOptions*>(open))
+            if (!options->IsBeingDeleted())
+                options->TakeWindowSettings(dialog->m_Skin, dialog->m_WindowID);
     }
     WriteGlobalVariables(*dialog);
     return true;
+}
+
+WindowValues CDialogOptions::ValuesOf(const CTreeData& record)
+{
+    WindowValues values;
+    static_cast<WindowSettingsBlock&>(values) = record;
+    values.m_WindowId = record.GetWindowId();
+    for (const Variable* variable : record.m_Variables)
+        if (variable)
+            values.m_Variables[variable->name] = variable->value;
+    values.m_Actions = record.m_Actions;
+    values.m_TrayIconElement = record.m_TrayIconElement;
+    values.m_IncludedCalendars = record.m_IncludedCalendars;
+    values.m_ExcludedCalendars = record.m_ExcludedCalendars;
+    values.m_IncludedCategories = record.m_IncludedCategories;
+    values.m_ExcludedCategories = record.m_ExcludedCategories;
+    return values;
+}
+
+WindowValues CDialogOptions::ReadWindowValues(const wxString& skin, const wxString& windowId)
+{
+    CTreeData record;
+    FillTreeData(&record, skin, windowId);
+    const CSkinInfoMap::const_iterator info = m_SkinInfos.find(skin);
+    record.m_Variables = GetVariables(info != m_SkinInfos.end() ? info->second : nullptr, skin, windowId, false);
+    const WindowValues values = ValuesOf(record);
+    DeleteWindowVariables(record.m_Variables);
+    return values;
+}
+
+namespace
+{
+// One value of a record: when the settings changed it since they were
+// read, the record takes the new value unless it holds one of the user's
+// own (or always, when the change elsewhere is the later one).
+template <class T>
+void Take(T& mine, T& read, const T& now, bool nowWins)
+{
+    if (now == read)
+        return;
+    if (nowWins || mine == read)
+        mine = now;
+    read = now;
+}
+} // namespace
+
+void CDialogOptions::TakeChangedSettings(CTreeData* record, bool nowWins)
+{
+    // A record read for another window id (renumbered since) or made in
+    // the dialog is written whole.
+    if (!record || !record->m_Read || record->m_Read->m_WindowId != record->GetWindowId())
+        return;
+    WindowValues& read = *record->m_Read;
+    WindowValues now = ReadWindowValues(record->m_Skin, read.m_WindowId);
+    for (int WindowSettingsBlock::*number :
+         {&WindowSettingsBlock::m_WindowScale, &WindowSettingsBlock::m_WindowPosition,
+          &WindowSettingsBlock::m_ClickThrough, &WindowSettingsBlock::m_TodoListSorting,
+          &WindowSettingsBlock::m_TodoListSorting2})
+        Take(record->*number, read.*number, now.*number, nowWins);
+    for (bool WindowSettingsBlock::*flag :
+         {&WindowSettingsBlock::m_WindowVisible, &WindowSettingsBlock::m_GrowUpwards,
+          &WindowSettingsBlock::m_EventListHideDismissed, &WindowSettingsBlock::m_EventListHidePastEvents,
+          &WindowSettingsBlock::m_EventListReverseSorting, &WindowSettingsBlock::m_EventListShowEmptyDays,
+          &WindowSettingsBlock::m_TodoListReversePrimarySorting,
+          &WindowSettingsBlock::m_TodoListReverseSecondarySorting, &WindowSettingsBlock::m_TodoListEmptyAtTop,
+          &WindowSettingsBlock::m_TodoListHideCompleted, &WindowSettingsBlock::m_TodoListHideCanceled,
+          &WindowSettingsBlock::m_TodoListHideComing})
+        Take(record->*flag, read.*flag, now.*flag, nowWins);
+    for (Variable* variable : record->m_Variables)
+        if (variable)
+            Take(variable->value, read.m_Variables[variable->name], now.m_Variables[variable->name], nowWins);
+    for (const auto& action : now.m_Actions)
+        Take(record->m_Actions[action.first], read.m_Actions[action.first], action.second, nowWins);
+    Take(record->m_TrayIconElement, read.m_TrayIconElement, now.m_TrayIconElement, nowWins);
+    Take(record->m_IncludedCalendars, read.m_IncludedCalendars, now.m_IncludedCalendars, nowWins);
+    Take(record->m_ExcludedCalendars, read.m_ExcludedCalendars, now.m_ExcludedCalendars, nowWins);
+    Take(record->m_IncludedCategories, read.m_IncludedCategories, now.m_IncludedCategories, nowWins);
+    Take(record->m_ExcludedCategories, read.m_ExcludedCategories, now.m_ExcludedCategories, nowWins);
+}
+
+void CDialogOptions::TakeWindowSettings(const wxString& skin, const wxString& windowId)
+{
+    if (!m_ActiveTree)
+        return;
+    for (const wxTreeItemId& node : m_CategoryNodes)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m_ActiveTree->GetFirstChild(node, cookie); child.IsOk();
+             child = m_ActiveTree->GetNextChild(node, cookie))
+        {
+            CTreeData* record = dynamic_cast<CTreeData*>(m_ActiveTree->GetItemData(child));
+            if (!record || record->m_Skin != skin || record->GetWindowId() != windowId)
+                continue;
+            TakeChangedSettings(record, true);
+            m_ActiveTree->SetItemImage(child, GetWindowIconId(record));
+        }
+    }
 }
 
 // ---- the Skins page ----
@@ -529,6 +632,7 @@ wxPanel* CDialogOptions::CreateSkinsPanel()
                 if (info != m_SkinInfos.end() && info->second)
                     record->m_TrayIconElements = info->second->trayIconElements;
                 record->m_Variables = GetVariables(entry->Skin, entry->Name, false);
+                record->m_Read = std::make_shared<WindowValues>(ValuesOf(*record));
                 const int node = special >= 0 ? special : c_WindowsNode;
                 m_ActiveTree->AppendItem(m_CategoryNodes[node], entry->Skin + " - " + shown,
                                          special >= 0 ? ICON_ALARM + special : GetWindowIconId(record), -1,
@@ -1094,6 +1198,7 @@ void CDialogOptions::ApplySkins()
                         continue;
                     const wxString window = record->GetWindowId();
                     add(record->m_Skin, window);
+                    TakeChangedSettings(record, false);
                     // A filter keeps its order unless a calendar in it went.
                     for (wxArrayString* filter : {&record->m_IncludedCalendars, &record->m_ExcludedCalendars})
                     {

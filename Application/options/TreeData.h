@@ -6,6 +6,7 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include <memory>
 #include <vector>
 
 struct Variable;
@@ -55,6 +56,22 @@ enum eSkinSettingsPages
     SKIN_PAGES_SPECIAL = 0x1, // alarm and tooltip windows
 };
 
+// The values of one window's settings as the options dialog read them,
+// kept beside its record: the dialog's OK writes only what the user
+// changed there, so that what changed meanwhile elsewhere (the window's own
+// settings dialog, its menu, a script) is not written over.
+struct WindowValues : WindowSettingsBlock
+{
+    wxString m_WindowId;  // the window id they were read for
+    CStringMap m_Variables; // name -> value
+    CStringMap m_Actions;
+    wxString m_TrayIconElement;
+    wxArrayString m_IncludedCalendars;
+    wxArrayString m_ExcludedCalendars;
+    wxArrayString m_IncludedCategories;
+    wxArrayString m_ExcludedCategories;
+};
+
 // Everything one skin window has of its own: the per-window settings, the
 // skin's variables for it, and for the tray icon its mouse actions and
 // element. Attached to the window's item in the options dialog's window
@@ -82,4 +99,8 @@ public:
     wxArrayString m_ExcludedCalendars;
     wxArrayString m_IncludedCategories;
     wxArrayString m_ExcludedCategories;
+    // What the settings held when the options dialog read the record; null
+    // for a record made since (a window activated there), which is written
+    // whole.
+    std::shared_ptr<WindowValues> m_Read;
 };

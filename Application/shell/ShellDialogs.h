@@ -143,6 +143,11 @@ public:
     // OK (the changed copies then wait in the store: the caller flushes
     // it), another id otherwise.
     virtual int ChangeFields(wxWindow* parent, const std::vector<CalendarComponent*>& items, bool events) = 0;
+    // The editors' category pictures: freed and made anew by every settings
+    // refresh once its skins are loaded, freed at the program's end.
+    // Without the editors there are none.
+    virtual void ReleaseCategoryPictures() {}
+    virtual void MakeCategoryPictures() {}
 
     // ---- the manager's commands ----
     // The day-range dialog, modal over the parent, starting at from and to;

@@ -457,6 +457,7 @@ int CVantorelle::OnExit()
         m_Config->SetExiting(true);
     }
     CloseAllDialogs();
+    GetShellDialogs()->ReleaseCategoryPictures();
     if (m_ControlWindow)
         m_ControlWindow->HandleLuaEvent(1003, CStringMap());
     CTimeConverter::Clear();

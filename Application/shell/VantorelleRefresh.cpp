@@ -178,7 +178,11 @@ bool CVantorelle::RefreshSettings(bool full)
 
     if (m_ControlWindow)
         m_ControlWindow->RegisterHotkeys();
+    // The editors' category pictures are drawn by the month calendar of the
+    // skins just loaded, in their categories' looks.
+    GetShellDialogs()->ReleaseCategoryPictures();
     RedrawAll(true, false);
+    GetShellDialogs()->MakeCategoryPictures();
     // Settings that list windows but hold the place of none of them (made
     // by hand or by a script, not by a first start) would show every window
     // at its skin's own place, on top of each other: they are laid out as a

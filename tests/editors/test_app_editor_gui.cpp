@@ -271,3 +271,40 @@ TEST_F(AppEditor, OpeningAnEditorHidesTheTooltipThatNeverTakesTheKeyboard)
     xprobe::PumpFor(1500);
     EXPECT_FALSE(tooltip->GetImpl().IsShown());
 }
+
+// The editors' category pictures are drawn by every settings refresh once
+// its skins are loaded, for the categories there are then, before any
+// editor opens; the program's end frees them.
+TEST_F(AppEditor, EveryRefreshDrawsTheCategoryPicturesAnew)
+{
+    ASSERT_TRUE(WriteFile(m_Harness.SettingsFile(),
+                          "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\nStartupDelaySecs=0\n"
+                          "ReadSkinCategories=0\nDefaultCategories=Garden;Work\n"
+                          "[ActiveSkins]\nCount=1\n[ActiveSkins/Window1]\nSkin=Prismatica\nName=Calendar\n"));
+    ASSERT_TRUE(m_Harness.Start());
+    ASSERT_NE(CItemCalendar::c_CalendarItem, nullptr);
+    const CBitmapMap& pictures = *CDialogComponent::c_CategoryBitmaps;
+    auto drawn = [&pictures](const char* name)
+    {
+        const CBitmapMap::const_iterator found = pictures.find(name);
+        return found != pictures.end() && found->second && found->second->IsOk() &&
+               found->second->GetSize() == wxSize(18, 16);
+    };
+    EXPECT_TRUE(drawn("Garden"));
+    EXPECT_TRUE(drawn("Work"));
+    EXPECT_FALSE(drawn("Travel"));
+    EXPECT_TRUE(CDialogComponent::c_DefaultCategoryBitmap.IsOk());
+
+    // A category added: the next refresh draws it too.
+    CVantorelle& app = wxGetApp();
+    app.m_Config->m_DefaultCategories.m_Value = "Garden;Work;Travel";
+    app.m_Config->Save(true);
+    ASSERT_TRUE(app.RefreshSettings(false));
+    m_Harness.Pump();
+    EXPECT_TRUE(drawn("Garden"));
+    EXPECT_TRUE(drawn("Travel"));
+
+    m_Harness.Stop();
+    EXPECT_TRUE(pictures.empty());
+    EXPECT_FALSE(CDialogComponent::c_DefaultCategoryBitmap.IsOk());
+}

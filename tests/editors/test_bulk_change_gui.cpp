@@ -4,6 +4,7 @@
 #include "BulkChange.h"
 #include "CalendarAccess.h"
 #include "DialogBulkChange.h"
+#include "Displays.h"
 #include "EditorTestSupport.h"
 #include "PluginManager.h"
 #include "WindowImplOSX.h"
@@ -706,7 +707,7 @@ TEST_F(BulkDialog, TheAlarmRowsReplaceTheItemsAlarmsWithinEachCalendarsLimit)
         wxCommandEvent remove(wxEVT_BUTTON, rows[2]->m_RemoveButton->GetId());
         remove.SetEventObject(rows[2]->m_RemoveButton);
         rows[2]->m_RemoveButton->GetEventHandler()->ProcessEvent(remove);
-        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_TRUE(Pump([&] { return rows.size() == 2u; }));
         PressOk(dialog);
         EXPECT_EQ(dialog.GetUnchanged().size(), 0u);
     }
@@ -784,5 +785,133 @@ TEST_F(BulkDialog, TheSpinControlsAreNotCut)
         EXPECT_GE(spin->GetSize().GetWidth(), spin->GetBestSize().GetWidth()) << name;
     }
     dialog.Hide();
+}
+} // namespace
+
+namespace
+{
+// The screen the dialog opens on, for as long as the object lives.
+struct FixedScreen
+{
+    FixedScreen(const wxRect& geometry, const wxRect& work)
+    {
+        const std::vector<CDisplays::Area> areas = {{geometry, work}};
+        CDisplays::SetAreas(&areas);
+    }
+    ~FixedScreen() { CDisplays::SetAreas(nullptr); }
+};
+
+// Whether a window inside the scroll area shows whole without scrolling.
+bool ShownWhole(wxScrolledWindow* scroll, wxWindow* window)
+{
+    const wxRect rect = window->GetRect();
+    return rect.GetTop() >= 0 && rect.GetBottom() < scroll->GetClientSize().GetHeight() &&
+           rect.GetRight() < scroll->GetClientSize().GetWidth();
+}
+
+// Opened for three events, the dialog shows every row at once where the
+// screen has room for them, also when a shorter size was stored; where the
+// screen is too small it fits the screen's work area and its rows scroll.
+TEST_F(BulkDialog, OpensShowingEveryRowWithinTheScreen)
+{
+    Install({{"Home", Events("e", 3)}});
+    const struct
+    {
+        const char* name;
+        wxRect screen;
+        wxRect work;
+        bool stored;
+        bool scrolls;
+    } cases[] = {
+        {"large", wxRect(0, 0, 1920, 1080), wxRect(0, 0, 1920, 1040), false, false},
+        {"large, a short size stored", wxRect(0, 0, 1920, 1080), wxRect(0, 0, 1920, 1040), true, false},
+        {"small", wxRect(0, 0, 1024, 600), wxRect(0, 30, 1024, 570), false, true},
+    };
+    for (const auto& c : cases)
+    {
+        FixedScreen screen(c.screen, c.work);
+        if (c.stored)
+        {
+            m_Model->SetDialogPosition("Dialog", "BulkChange", wxPoint(300, 200));
+            m_Model->SetDialogSize("Dialog", "BulkChange", wxSize(600, 500));
+        }
+        CDialogBulkChange dialog(nullptr, Items("e", 3), true);
+        dialog.Show();
+        xprobe::PumpFor(200);
+        wxScrolledWindow* scroll = Named<wxScrolledWindow>(dialog, "m_scrolledWindow");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(c.work.Contains(dialog.GetRect()))
+            << c.name << ": " << dialog.GetRect().x << "," << dialog.GetRect().y << " "
+            << dialog.GetRect().width << "x" << dialog.GetRect().height;
+        auto cutRows = [&]
+        {
+            std::vector<int> cut;
+            for (int row = 0; row < ROW_COUNT; row++)
+            {
+                wxCheckBox* box = dialog.GetTickBox(row);
+                if (box && box->IsShown() && !(ShownWhole(scroll, box) && ShownWhole(scroll, dialog.GetPanel(row))))
+                    cut.push_back(row);
+            }
+            return cut;
+        };
+        const std::vector<int> cut = cutRows();
+        if (c.scrolls)
+        {
+            EXPECT_FALSE(cut.empty()) << c.name;
+            EXPECT_GT(scroll->GetVirtualSize().GetHeight(), scroll->GetClientSize().GetHeight()) << c.name;
+            // The last row is reached by scrolling.
+            scroll->Scroll(0, scroll->GetVirtualSize().GetHeight());
+            xprobe::PumpFor(100);
+            EXPECT_TRUE(ShownWhole(scroll, dialog.GetTickBox(ROW_RECURRENCE))) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(cut, std::vector<int>{}) << c.name;
+            // Rows that come later show too: those of tasks, alarm rows.
+            TickRow(dialog, ROW_TYPE);
+            ChooseIn(dialog, "m_choiceType", 1);
+            TickRow(dialog, ROW_ALARMS);
+            PressAddAlarm(dialog);
+            PressAddAlarm(dialog);
+            xprobe::PumpFor(200);
+            EXPECT_EQ(cutRows(), std::vector<int>{}) << c.name;
+            EXPECT_TRUE(c.work.Contains(dialog.GetRect())) << c.name;
+        }
+        dialog.Hide();
+        m_Model->SetDialogPosition("Dialog", "BulkChange", wxPoint(-1, -1));
+        m_Model->SetDialogSize("Dialog", "BulkChange", wxSize(-1, -1));
+    }
+}
+
+// A row's remove button is still there when its click handler returns:
+// the row goes right after, as in the item editor.
+TEST_F(BulkDialog, ARowsRemoveButtonOutlivesItsOwnClick)
+{
+    Install({{"Home", Tasks("t", 2)}});
+    CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+    TickRow(dialog, ROW_ALARMS);
+    PressAddAlarm(dialog);
+    PressAddAlarm(dialog);
+    const CAlarmControlArray& rows = dialog.GetAlarmRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const AlarmControl* kept = rows[1];
+    wxButton* button = rows[0]->m_RemoveButton;
+    bool destroyed = false;
+    button->Bind(wxEVT_DESTROY,
+                 [&](wxWindowDestroyEvent& event)
+                 {
+                     if (event.GetEventObject() == button)
+                         destroyed = true;
+                     event.Skip();
+                 });
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(button->IsEnabled());
+    ASSERT_TRUE(Pump([&] { return rows.size() == 1u; }));
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(rows[0], kept);
 }
 } // namespace

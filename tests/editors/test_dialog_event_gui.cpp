@@ -709,6 +709,23 @@ TEST_F(EventEditor, WithoutACalendarThatTakesEventsTheUserIsToldToMakeOne)
                                                               "saved."));
 }
 
+// The customization tip stands in the information row in place of the
+// note about the alarm; once the user closed the tip, the note is shown.
+TEST_F(EventEditor, TheCustomizationTipTakesThePlaceOfTheAlarmNote)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:alarmed\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "DTSTART:20260312T080000Z\r\nDTEND:20260312T090000Z\r\nSUMMARY:Alarmed\r\n"
+                      "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"}});
+    CDialogComponent* editor = Open("alarmed");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 1u);
+    EXPECT_EQ(Narrow(editor->GetInfoText()),
+              "Tip: You can customize the editor from Options->Advanced->Customize event/task editor fields.");
+    Press(editor, C::ID_INFO_CLOSE);
+    EXPECT_EQ(Narrow(editor->GetInfoText()), "The alarm won't be shown since skin doesn't have an alarm window.");
+    EXPECT_FALSE(m_Model->m_ShowCustomizeTip.m_Value);
+}
+
 TEST_F(EventEditor, AWindowsCalendarFilterChoosesTheCalendarByExactName)
 {
     Install({{"Workshop", ""}, {"Work", ""}, {"Family", ""}, {"shop", ""}}, "SelectedCalendars=Work;Workshop\n");
@@ -1111,6 +1128,80 @@ bool ShowOnScreen(CDialogComponent* editor)
 class EditorPictures : public EventEditor
 {
 };
+
+// The shown controls of a page that do not lie wholly inside the editor's
+// client area, named by their ids.
+std::vector<std::string> OutsideTheEditor(CDialogComponent* editor, wxWindow* page)
+{
+    std::vector<std::string> outside;
+    const wxRect client(editor->GetClientSize());
+    std::function<void(wxWindow*)> walk = [&](wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (!child->IsShown() || child->IsTopLevel())
+                continue;
+            wxPoint corner = child->GetPosition();
+            for (wxWindow* parent = child->GetParent(); parent && parent != editor; parent = parent->GetParent())
+                corner += parent->GetPosition();
+            if (!client.Contains(wxRect(corner, child->GetSize())))
+                outside.push_back(std::to_string(child->GetId()) + " " +
+                                  std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()));
+            walk(child);
+        }
+    };
+    walk(page);
+    return outside;
+}
+
+// Every page fits the editor: the additional page with an alarm row on
+// it, at the window's opening and after the user added a row there.
+TEST_F(EditorPictures, EveryPageFitsTheEditor)
+{
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:alarmed\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "DTEND:20260312T090000Z\r\nSUMMARY:Alarmed\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\n"
+                      "TRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+                      "BEGIN:VTODO\r\nUID:chore\r\nDTSTAMP:20260101T000000Z\r\nDUE:20260312T160000Z\r\n"
+                      "SUMMARY:Chore\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                      "END:VTODO\r\n"}},
+            "ShowCustomizeTip=0\n");
+    const struct
+    {
+        const char* uid;
+        bool task;
+    } cases[] = {{"alarmed", false}, {"chore", true}};
+    for (const auto& c : cases)
+    {
+        CDialogComponent* editor =
+            c.task ? dynamic_cast<CDialogComponent*>(m_Control->OpenTodoDialog(c.uid, TODO_SORT_ALPHABETICAL, nullptr,
+                                                                               wxString(), wxString()))
+                   : Open(c.uid);
+        ASSERT_NE(editor, nullptr) << c.uid;
+        ASSERT_EQ(editor->GetAlarmRows().size(), 1u) << c.uid;
+        ASSERT_TRUE(ShowOnScreen(editor)) << c.uid;
+        const int pages[] = {C::ID_PAGE_GENERAL, C::ID_PAGE_ADDITIONAL, C::ID_PAGE_RECURRENCE};
+        for (int button : pages)
+        {
+            Press(editor, button);
+            xprobe::PumpFor(200);
+            wxWindow* page = nullptr;
+            for (wxWindow* child : editor->GetChildren())
+                if (dynamic_cast<wxPanel*>(child) && child->IsShown() && child->GetName().EndsWith("Panel"))
+                    page = child;
+            ASSERT_NE(page, nullptr) << c.uid << " " << button;
+            EXPECT_EQ(OutsideTheEditor(editor, page), std::vector<std::string>{}) << c.uid << " " << button;
+        }
+        // A row more, added on the page the alarms are on.
+        Press(editor, C::ID_PAGE_ADDITIONAL);
+        Press(editor, C::ID_ADD_ALARM + C::c_Additional);
+        xprobe::PumpFor(200);
+        ASSERT_EQ(editor->GetAlarmRows().size(), 2u) << c.uid;
+        EXPECT_EQ(OutsideTheEditor(editor, editor->GetAlarmRows()[1]->m_Amount->GetParent()), std::vector<std::string>{})
+            << c.uid;
+        editor->Destroy();
+        Pump([] { return false; }, 50);
+    }
+}
 
 // Escape pressed on the X server while the editor's File menu is open:
 // the menu closes and nothing is asked; the next Escape asks.

@@ -599,4 +599,91 @@ TEST_F(TodoEditor, TheEditorOfATaskIsDrawn)
     xprobe::SaveScreenIfAsked(rect, "VT_EDITOR_SHOTS",
                               dark ? "task-editor-additional-dark.png" : "task-editor-additional-light.png");
 }
+// ---- the due date ----
+
+// Without a due date a task cannot repeat: the repeat box stays off through
+// every update of the window, and a click on it changes nothing.
+TEST_F(TodoEditor, WithoutADueDateTheRepeatBoxStaysOff)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:undated\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260312T080000Z\r\n"
+                      "SUMMARY:Undated\r\nEND:VTODO\r\n"}},
+            "ShowCustomizeTip=0\n");
+    CDialogComponent* editor = Open("undated");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(Ticked(editor, C::ID_TODO_DUE));
+    wxCheckBox* repeat = Field<wxCheckBox>(editor, C::ID_REPEAT);
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_FALSE(repeat->IsEnabled());
+
+    // A click on the box, on the recurrence page.
+    ASSERT_TRUE(ShowOnScreen(editor));
+    Press(editor, C::ID_PAGE_RECURRENCE);
+    xprobe::PumpFor(300);
+    ASSERT_EQ(editor->GetChangeFlags(), 0);
+    const wxRect box = repeat->GetScreenRect();
+    ASSERT_TRUE(xprobe::XDoTool(wxString::Format("mousemove %d %d click 1", box.x + 8, box.y + box.height / 2)));
+    xprobe::PumpFor(300);
+    EXPECT_FALSE(repeat->IsChecked());
+    EXPECT_EQ(editor->GetChangeFlags(), 0);
+
+    // Updates the window makes for other fields.
+    Select(editor, C::ID_STATUS, 2);
+    EXPECT_FALSE(repeat->IsEnabled());
+    wxCommandEvent calendar(wxEVT_COMBOBOX, C::ID_CALENDAR);
+    calendar.SetEventObject(editor->GetField(C::ID_CALENDAR));
+    editor->GetEventHandler()->ProcessEvent(calendar);
+    EXPECT_FALSE(repeat->IsEnabled());
+
+    // With a due date it can be ticked; without one again it is off.
+    Tick(editor, C::ID_TODO_DUE, true);
+    EXPECT_TRUE(repeat->IsEnabled());
+    Tick(editor, C::ID_REPEAT, true);
+    Tick(editor, C::ID_TODO_DUE, false);
+    EXPECT_FALSE(repeat->IsEnabled());
+    EXPECT_FALSE(repeat->IsChecked());
+}
+
+// A task that is not completed loses a completion date it carries once its
+// due date or time was changed; choosing the due time it had, or changing
+// another field, keeps it.
+TEST_F(TodoEditor, AChangedDueTakesTheCompletionDateOfATaskThatIsNotCompleted)
+{
+    const struct
+    {
+        const char* uid;
+        std::function<void(CDialogComponent*)> edit;
+        bool kept;
+    } cases[] = {
+        {"due-date", [](CDialogComponent* e) { PickDate(e, C::ID_END_DATE, Local(2026, 3, 13)); }, false},
+        {"due-time", [](CDialogComponent* e) { PickTime(e, C::ID_END_TIME, "18:00"); }, false},
+        {"summary", [](CDialogComponent* e) { Type(e, C::ID_SUMMARY, "Water the garden"); }, true},
+        {"same-due-time",
+         [](CDialogComponent* e)
+         {
+             PickTime(e, C::ID_END_TIME, "17:00");
+             Type(e, C::ID_SUMMARY, "Water the garden");
+         },
+         true},
+    };
+    std::string tasks;
+    for (const auto& c : cases)
+        tasks += std::string("BEGIN:VTODO\r\nUID:") + c.uid +
+                 "\r\nDTSTAMP:20260101T000000Z\r\nDUE;TZID=Europe/Berlin:20260312T170000\r\n"
+                 "SUMMARY:Water the plants\r\nSTATUS:NEEDS-ACTION\r\nCOMPLETED:20260305T101500Z\r\nEND:VTODO\r\n";
+    Install({{"Home", tasks}});
+    for (const auto& c : cases)
+    {
+        CDialogComponent* editor = Open(c.uid);
+        ASSERT_NE(editor, nullptr) << c.uid;
+        EXPECT_EQ(Selected(editor, C::ID_STATUS), 1) << c.uid;
+        c.edit(editor);
+        ASSERT_TRUE(SaveAndWait(editor, "Home")) << c.uid;
+        const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], c_Extra);
+        EXPECT_EQ(FactsOf(facts, c.uid, "COMPLETED"),
+                  c.kept ? std::vector<std::string>{"UTC:20260305T101500|"} : std::vector<std::string>{})
+            << c.uid;
+        EXPECT_EQ(FactsOf(facts, c.uid, "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"}) << c.uid;
+        ASSERT_TRUE(Pump([&] { return OpenEditors().empty(); })) << c.uid;
+    }
+}
 } // namespace

@@ -23,6 +23,7 @@
 #include <wx/checkbox.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include <lauxlib.h>
 
@@ -279,4 +280,73 @@ TEST_F(OptionsInProgram, PicturesOfEveryPage)
         const wxString name = wxString::Format("options-%s%s.png", page.second, dark ? "-dark" : "");
         xprobe::SaveScreenIfAsked(dialog->GetScreenRect(), "VT_SCREENSHOTS", name.utf8_str());
     }
+}
+
+namespace
+{
+// The record of the Skins page for a window of the active list.
+CTreeData* ActiveRecord(CDialogOptions* dialog, const wxString& skin, const wxString& id)
+{
+    wxTreeCtrl* tree = dialog->GetActiveTree();
+    for (int node = 0; node < 5; ++node)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(dialog->GetCategoryNode(node), cookie); child.IsOk();
+             child = tree->GetNextChild(dialog->GetCategoryNode(node), cookie))
+            if (CTreeData* record = dynamic_cast<CTreeData*>(tree->GetItemData(child)))
+                if (record->m_Skin == skin && record->GetWindowId() == id)
+                    return record;
+    }
+    return nullptr;
+}
+} // namespace
+
+// With the Skins page in advanced mode, what changes a window's settings
+// while the options dialog is open (the window's "More settings...", its
+// show/hide menu) stays when the dialog's OK is pressed later; where the
+// user changed the same setting in the dialog first, the later change
+// stays; what the user changed only in the dialog is written.
+TEST_F(OptionsInProgram, WindowSettingsChangedWhileTheDialogIsOpenStay)
+{
+    ASSERT_TRUE(m_Harness.Start());
+    CVantorelle& app = wxGetApp();
+    ASSERT_NE(app.m_SkinData, nullptr);
+    ASSERT_GE(app.m_SkinData->m_Windows.size(), 2u);
+    const wxString skin = app.m_SkinData->m_Windows[0]->GetSkinName();
+    const wxString first = app.m_SkinData->m_Windows[0]->GetWindowID();
+    const wxString second = app.m_SkinData->m_Windows[1]->GetWindowID();
+    ASSERT_EQ(app.m_SkinData->m_Windows[1]->GetSkinName(), skin);
+    ASSERT_TRUE(app.m_Config->m_WindowVisible.Get(skin, second));
+    app.m_Config->m_AdvancedSkin.m_Value = true;
+    CDialogOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->IsAdvancedMode());
+
+    // In the dialog, as the window's settings dialog there hands them back.
+    CTreeData* record = ActiveRecord(options, skin, first);
+    ASSERT_NE(record, nullptr);
+    record->m_WindowScale = 80;
+    record->m_GrowUpwards = true;
+
+    // Then the window's own settings dialog: the scale once more, later.
+    wxCommandEvent settings(wxEVT_MENU, ID_WINDOW_SETTINGS_FIRST);
+    app.m_ControlWindow->OnCommand(settings);
+    CDialogSkinSettings* dialog = dynamic_cast<CDialogSkinSettings*>(wxWindow::FindWindowByName("SkinSettings"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->m_WindowID, first);
+    dialog->GetSettingsGrid()->SetPropertyValue("Scale", 90L);
+    wxCommandEvent confirm(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(confirm);
+    // And the other window hidden from its menu.
+    wxCommandEvent hide(wxEVT_MENU, ID_WINDOW_VISIBLE_FIRST + 1);
+    app.m_ControlWindow->OnCommand(hide);
+    ASSERT_FALSE(app.m_Config->m_WindowVisible.Get(skin, second));
+
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    options->OnOK(ok);
+    m_Harness.Pump(10);
+    EXPECT_EQ(OpenDialogs(), 0);
+    EXPECT_EQ(app.m_Config->m_WindowScale.Get(skin, first), 90);
+    EXPECT_TRUE(app.m_Config->m_GrowUpwards.Get(skin, first));
+    EXPECT_FALSE(app.m_Config->m_WindowVisible.Get(skin, second));
 }
