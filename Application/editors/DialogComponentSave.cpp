@@ -4,6 +4,7 @@
 // the commands.
 #include "DialogComponent.h"
 
+#include "AlarmManager.h"
 #include "BitmapPanel.h"
 #include "CalendarComponent.h"
 #include "CalendarManager.h"
@@ -38,6 +39,18 @@ const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
 }
+
+// A stored task whose saved copy takes it back from completed: the alarms
+// its completion dismissed ring again where they are still ahead.
+void TakeBackCompletion(CCalendarManager* store, icalcomponent* component)
+{
+    IShellApplication* application = GetShellApplication();
+    CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
+    CalendarComponent* stored = store && component ? store->GetComponent(CUtil::GetGUID(component)) : nullptr;
+    if (alarms && stored)
+        alarms->TakeBackCompletion(stored, component);
+}
+
 } // namespace
 
 // ---- OK, save, store ----
@@ -194,6 +207,9 @@ void CDialogComponent::SaveItem(wxCommandEvent& event)
         EditConflict::TakeParts(component, theirs, taken);
         icalcomponent_free(theirs);
     }
+    // A save that changes alarms or times resets every acknowledgement.
+    if (component && m_IsTodo && !(m_Changes & (CHANGE_ALARMS | CHANGE_TIME)))
+        TakeBackCompletion(EditorStore(), component);
     if (component)
         AddComponent(component);
     if (!m_WriteRefused)

@@ -297,6 +297,32 @@ TEST_F(TodoEditor, AlarmsOfATaskWithoutADueDateAreKept)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TRIGGER;VALUE=DATE-TIME:20260312T073000Z"), lines.end());
 }
 
+// A task the task list's box completed (its first alarm dismissed with it)
+// and that the editor takes back: the dismissal goes with the completion,
+// so that its alarm, still ahead at 10:15, rings.
+TEST_F(TodoEditor, ATaskTakenBackRingsAgain)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:Call the garage\r\n"
+                      "STATUS:COMPLETED\r\nCOMPLETED:20260310T090000Z\r\nDUE;TZID=Europe/Berlin:20260310T103000\r\n"
+                      "X-VANTORELLE-LASTALARMACK:20260310T091501Z\r\nX-MOZ-LASTACK:20260310T091501Z\r\n"
+                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Call\r\nTRIGGER;RELATED=END:-PT15M\r\n"
+                      "END:VALARM\r\nEND:VTODO\r\n"}});
+    ASSERT_FALSE(m_Store.GetComponent("call")->m_Alarms[0]->m_AlarmTime.IsValid());
+    CDialogComponent* editor = Open("call");
+    ASSERT_NE(editor, nullptr);
+    // The row shows the alarm the file has, counted from the due time.
+    ASSERT_EQ(editor->GetAlarmRows().size(), 1u);
+    EXPECT_EQ(editor->GetAlarmRows()[0]->m_Fixed, nullptr);
+    Select(editor, C::ID_STATUS, 1);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "X-MOZ-LASTACK VALARM");
+    EXPECT_EQ(FactsOf(facts, "call", "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+    EXPECT_TRUE(FactsOf(facts, "call", "X-VANTORELLE-LASTALARMACK").empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, "call", "X-MOZ-LASTACK").empty());
+    EXPECT_EQ(FactsOf(facts, "call", "VALARM"), std::vector<std::string>{"DISPLAY -PT15M RELATED=END|"});
+    EXPECT_EQ(m_Store.GetComponent("call")->m_Alarms[0]->m_AlarmTime, Local(2026, 3, 10, 10, 15));
+}
+
 TEST_F(TodoEditor, TheControlsFollowTheDefinedDatesAndTheStatus)
 {
     Install({{"Home", ""}});
