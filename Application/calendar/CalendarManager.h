@@ -125,6 +125,9 @@ public:
     void DeleteFromCalendars(const std::vector<std::pair<wxString, CCalendarHandler*>>& items);
     // Afterwards uids holds the UIDs that stayed.
     bool DeleteComponents(wxArrayString& uids);
+    // The stored recurrence exceptions (overridden occurrences) of the
+    // series with this UID, in no particular order.
+    CComponentArray GetExceptions(const wxString& seriesUid) const;
     static bool IsMovable(icalcomponent* component);
     void MoveToNextDay(const wxString& uid);
 
