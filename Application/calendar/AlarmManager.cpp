@@ -61,6 +61,24 @@ wxString Uid(icalcomponent* component)
     return CUtil::GetGUID(component).Trim(true);
 }
 
+bool IsDone(icalproperty_status status)
+{
+    return status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED;
+}
+
+// Dismissals travel as whole seconds (in the item's text and in the file).
+bool SameSecond(const wxDateTime& a, const wxDateTime& b)
+{
+    if (!a.IsValid() || !b.IsValid())
+        return false;
+    auto seconds = [](const wxDateTime& time)
+    {
+        const long long ms = time.GetValue().GetValue();
+        return ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
+    };
+    return seconds(a) == seconds(b);
+}
+
 } // namespace
 
 CAlarmManager::CAlarmManager() : m_DismissTimes(100), m_SnoozeTimes(100) {}
@@ -158,6 +176,77 @@ void CAlarmManager::SetAlarmDismissTime(const wxDateTime& time, icalcomponent* c
     const wxDateTime now = CClock::Now();
     CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     SetAlarmTime(time, Uid(component), m_DismissTimes, c_DismissGroup);
+}
+
+wxDateTime CAlarmManager::CompletionDismissTime(const CalendarComponent* task, icalcomponent* changed,
+                                                icaltimezone* zone)
+{
+    const wxDateTime now = CClock::Now();
+    if (!task || !changed)
+        return now;
+    const wxDateTime due = CCalendarManager::CalculateDueTime(changed, zone);
+    if (!due.IsValid())
+        return now;
+    int offset = 0;
+    bool first = true;
+    for (const CalendarComponentAlarm* alarm : task->m_Alarms)
+    {
+        if (alarm && (first || alarm->m_Offset < offset))
+        {
+            offset = alarm->m_Offset;
+            first = false;
+        }
+    }
+    // Just after the first alarm of a one-off task; just before the first
+    // alarm of a recurring task's next occurrence, which is to ring.
+    const long long seconds = static_cast<long long>(offset) + (CCalendarManager::HasRecurrence(changed) ? -1 : 1);
+    const wxDateTime sum = due + wxTimeSpan::Seconds(seconds);
+    return sum.IsValid() ? sum : now;
+}
+
+void CAlarmManager::SetCompletionDismissTime(const wxDateTime& time, CalendarComponent* task,
+                                             icalcomponent* changed, icaltimezone* zone)
+{
+    if (!changed)
+        return;
+    if (task && task->m_Component)
+    {
+        const wxString uid = Uid(task->m_Component);
+        const wxDateTime current = GetAlarmDismissTime(task);
+        Completion completion{time, current};
+        // Completed again (cancelled after completed): what it had before
+        // the first completion is what a take-back restores.
+        auto known = m_Completions.find(uid);
+        if (known != m_Completions.end() && SameSecond(known->second.m_Set, current))
+            completion.m_Before = known->second.m_Before;
+        m_Completions[uid] = completion;
+    }
+    SetAlarmDismissTime(time, changed, zone);
+}
+
+bool CAlarmManager::TakeBackCompletion(CalendarComponent* task, icalcomponent* changed)
+{
+    if (!task || !task->m_Component || !changed || icalcomponent_isa(task->m_Component) != ICAL_VTODO_COMPONENT ||
+        CCalendarManager::HasRecurrence(task->m_Component))
+        return false;
+    icalproperty* status = icalcomponent_get_first_property(changed, ICAL_STATUS_PROPERTY);
+    if (!IsDone(CCalendarManager::GetComponentStatus(task)) || (status && IsDone(icalproperty_get_status(status))))
+        return false;
+    const wxDateTime current = GetAlarmDismissTime(task);
+    if (!current.IsValid())
+        return false;
+    icaltimezone* zone = CTimeConverter::FindTimeZone(task);
+    const wxString uid = Uid(task->m_Component);
+    wxDateTime restored;
+    auto known = m_Completions.find(uid);
+    if (known != m_Completions.end() && SameSecond(known->second.m_Set, current))
+        restored = known->second.m_Before;
+    else if (!SameSecond(CompletionDismissTime(task, task->m_Component, zone), current))
+        return false;
+    if (known != m_Completions.end())
+        m_Completions.erase(known);
+    SetAlarmDismissTime(restored, changed, zone);
+    return true;
 }
 
 void CAlarmManager::CollectAlarms(const std::vector<CalendarComponent*>& items, CAlarmManager* state,

@@ -5,6 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <unordered_map>
 #include <vector>
 
 struct CalendarComponent;
@@ -48,6 +49,23 @@ public:
     // caller hands the changed item back to the store.
     void SetAlarmDismissTime(const wxDateTime& time, icalcomponent* component, icaltimezone* zone);
 
+    // Completing a task dismisses its alarms up to its (next) due time: the
+    // time the first of them is dismissed by, for the task's changed copy
+    // (its due time worked out in `zone`); now when it has no due time.
+    static wxDateTime CompletionDismissTime(const CalendarComponent* task, icalcomponent* changed,
+                                            icaltimezone* zone);
+    // Sets that dismissal on the changed copy of a stored task as
+    // SetAlarmDismissTime does, and remembers the one the task had before,
+    // which taking the completion back restores.
+    void SetCompletionDismissTime(const wxDateTime& time, CalendarComponent* task, icalcomponent* changed,
+                                  icaltimezone* zone);
+    // A one-off task that was completed or cancelled and whose changed copy
+    // is open again: the dismissal its completion set goes, so that an
+    // alarm still ahead rings; the dismissal it had before completion comes
+    // back where it is known. A dismissal made after the completion stays.
+    // True when the copy's dismissal changed.
+    bool TakeBackCompletion(CalendarComponent* task, icalcomponent* changed);
+
     wxDateTime GetAlarmSnoozeTime(const wxString& uid);
     void SetAlarmSnoozeTime(const wxDateTime& time, const wxString& uid);
 
@@ -65,6 +83,16 @@ public:
 
 private:
     void ReadGroup(const wxString& group, CDateTimeMap& map);
+
+    // Per UID, the dismissal a completion set and the one the task had
+    // before it. In memory only: after a restart a completion's dismissal is
+    // still known by its time, and taking it back removes it.
+    struct Completion
+    {
+        wxDateTime m_Set;
+        wxDateTime m_Before;
+    };
+    std::unordered_map<wxString, Completion, wxStringHash, wxStringEqual> m_Completions;
 
     CDateTimeMap m_DismissTimes;
     CDateTimeMap m_SnoozeTimes;

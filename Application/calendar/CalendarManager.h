@@ -125,6 +125,9 @@ public:
     void DeleteFromCalendars(const std::vector<std::pair<wxString, CCalendarHandler*>>& items);
     // Afterwards uids holds the UIDs that stayed.
     bool DeleteComponents(wxArrayString& uids);
+    // The stored recurrence exceptions (overridden occurrences) of the
+    // series with this UID, in no particular order.
+    CComponentArray GetExceptions(const wxString& seriesUid) const;
     static bool IsMovable(icalcomponent* component);
     void MoveToNextDay(const wxString& uid);
 
@@ -279,6 +282,10 @@ public:
     // Appends every stored item with a pending alarm.
     void GetAlarmed(std::vector<CalendarComponent*>& alarmed) const;
     static wxDateTime GetNextAlarmTime(CalendarComponent* component, int offset);
+    // The relative trigger of an alarm the program writes: `seconds` from an
+    // event's start, or from a task's due time (RELATED=END: without it a
+    // trigger counts from DTSTART, as other programs read it).
+    static icalproperty* NewAlarmTrigger(int seconds, bool task);
     // While one is alive, the alarms worked out on its thread count from the
     // moment the outermost one was made: a merge reads the clock once, not
     // once for every alarm.

@@ -306,6 +306,17 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* component, int 
     return occurrence + wxTimeSpan::Seconds(offset);
 }
 
+icalproperty* CCalendarManager::NewAlarmTrigger(int seconds, bool task)
+{
+    icaltriggertype trigger;
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(seconds);
+    icalproperty* property = icalproperty_new_trigger(trigger);
+    if (task)
+        icalproperty_add_parameter(property, icalparameter_new_related(ICAL_RELATED_END));
+    return property;
+}
+
 icalproperty_status CCalendarManager::GetComponentStatus(CalendarComponent* component)
 {
     if (!component || !component->m_Component)

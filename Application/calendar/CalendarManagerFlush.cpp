@@ -1198,6 +1198,21 @@ bool CCalendarManager::DeleteComponents(wxArrayString& uids)
     return result;
 }
 
+CComponentArray CCalendarManager::GetExceptions(const wxString& seriesUid) const
+{
+    CComponentArray exceptions;
+    CExceptionMap::const_iterator series = m_Exceptions.find(seriesUid);
+    if (series == m_Exceptions.end())
+        return exceptions;
+    for (const wxString& uid : series->second)
+    {
+        CComponentMap::const_iterator found = m_Components.find(uid);
+        if (uid != seriesUid && found != m_Components.end() && found->second && found->second->m_Component)
+            exceptions.push_back(found->second);
+    }
+    return exceptions;
+}
+
 bool CCalendarManager::IsMovable(icalcomponent* component)
 {
     if (!component || HasRecurrence(component))

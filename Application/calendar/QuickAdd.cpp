@@ -1,5 +1,6 @@
 #include "QuickAdd.h"
 
+#include "CalendarManager.h"
 #include "Clock.h"
 #include "Config.h"
 #include "CoreServices.h"
@@ -679,9 +680,9 @@ const ComponentTemplate* CQuickAdd::FindTemplate(bool isEvent)
 
 namespace
 {
-// A relative trigger before the start; null when the offset does not fit
-// the trigger's seconds.
-icalcomponent* MakeAlarm(const ComponentTemplate& preset, size_t index)
+// A relative trigger before an event's start or a task's due time; null
+// when the offset does not fit the trigger's seconds.
+icalcomponent* MakeAlarm(const ComponentTemplate& preset, size_t index, bool isEvent)
 {
     const int choice = preset.AlarmChoise[index];
     const long long unit = choice == 1 ? 3600 : choice == 2 ? 86400 : 60;
@@ -694,10 +695,7 @@ icalcomponent* MakeAlarm(const ComponentTemplate& preset, size_t index)
     }
     icalcomponent* alarm = icalcomponent_new_valarm();
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_AUDIO));
-    icaltriggertype trigger;
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(static_cast<int>(seconds));
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    icalcomponent_add_property(alarm, CCalendarManager::NewAlarmTrigger(static_cast<int>(seconds), !isEvent));
     if (!preset.AlarmFile[index].empty())
         CUtil::SetProperty(alarm, ICAL_ATTACH_PROPERTY, preset.AlarmFile[index]);
     if (index < preset.AlarmNoSound.size() && preset.AlarmNoSound[index] != 0)
@@ -826,7 +824,7 @@ void CQuickAdd::ApplyTemplate(icalcomponent* comp, const ComponentTemplate& pres
     {
         for (size_t i = 0; i < alarms; ++i)
         {
-            if (icalcomponent* alarm = MakeAlarm(preset, i))
+            if (icalcomponent* alarm = MakeAlarm(preset, i, isEvent))
                 icalcomponent_add_component(comp, alarm);
         }
     }

@@ -1,5 +1,6 @@
 #include "AlarmRules.h"
 
+#include "CalendarManager.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
@@ -88,7 +89,7 @@ Row ReadAlarm(icalcomponent* alarm)
     return row;
 }
 
-wxString FixedText(icalcomponent* alarm, bool task)
+wxString FixedText(icalcomponent* alarm, bool task, bool taskHasStart)
 {
     icalproperty* property = alarm ? icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY) : nullptr;
     if (!property)
@@ -108,8 +109,10 @@ wxString FixedText(icalcomponent* alarm, bool task)
     const int seconds = icaldurationtype_as_int(trigger.duration);
     icalparameter* related = icalproperty_get_first_parameter(property, ICAL_RELATED_PARAMETER);
     const bool fromEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
+    // A row counts from an event's start or a task's due time.
+    const bool otherEnd = task ? !fromEnd && taskHasStart : fromEnd;
     const Amount shown = FromTrigger(seconds);
-    if (!fromEnd && seconds % 60 == 0 && shown.m_Amount >= -999 && shown.m_Amount <= 999)
+    if (!otherEnd && seconds % 60 == 0 && shown.m_Amount >= -999 && shown.m_Amount <= 999)
         return wxString();
 
     const long long length = seconds < 0 ? -static_cast<long long>(seconds) : seconds;
@@ -125,7 +128,9 @@ wxString FixedText(icalcomponent* alarm, bool task)
         amount = wxString::Format(wxPLURAL("%lld second", "%lld seconds", length), length);
     const bool after = seconds > 0;
     wxString when;
-    if (task)
+    if (task && otherEnd)
+        when = after ? _("after the task starts.") : _("before the task starts.");
+    else if (task)
         when = after ? _("after the task is due.") : _("before the task is due.");
     else if (fromEnd)
         when = after ? _("after the event ends.") : _("before the event ends.");
@@ -134,14 +139,13 @@ wxString FixedText(icalcomponent* alarm, bool task)
     return amount + " " + when;
 }
 
-icalcomponent* NewAlarm(int amount, int unit, int type, const wxString& sound, bool silent, bool limitTo28Days)
+icalcomponent* NewAlarm(int amount, int unit, int type, const wxString& sound, bool silent, bool limitTo28Days,
+                        bool task)
 {
     icalcomponent* alarm = icalcomponent_new_valarm();
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_AUDIO));
-    icaltriggertype trigger;
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(ToTrigger(amount, unit, limitTo28Days));
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    icalcomponent_add_property(alarm,
+                               CCalendarManager::NewAlarmTrigger(ToTrigger(amount, unit, limitTo28Days), task));
     if (!sound.empty())
     {
         icalattach* value = icalattach_new_from_url(sound.utf8_str());

@@ -52,14 +52,18 @@ struct Row
 Row ReadAlarm(icalcomponent* alarm);
 // What an alarm says when a row cannot show it as it is, for a row the
 // user reads but does not change: an absolute trigger ("At" its date and
-// time in local time), a trigger related to the end, one in seconds, or an
-// amount beyond the row's range in its unit (-PT1000H). Empty when a row
-// shows the alarm as it is (or it has no trigger at all).
-wxString FixedText(icalcomponent* alarm, bool task);
+// time in local time), a trigger counted from the other end than the row's
+// (an event's end; a task's start, which a task's trigger without RELATED
+// names when the task has a DTSTART), one in seconds, or an amount beyond
+// the row's range in its unit (-PT1000H). Empty when a row shows the alarm
+// as it is (or it has no trigger at all).
+wxString FixedText(icalcomponent* alarm, bool task, bool taskHasStart = false);
 
 // A new VALARM (the caller owns it) for a row: ACTION AUDIO, the relative
-// trigger, the sound file as ATTACH, the silent mark and the type.
-icalcomponent* NewAlarm(int amount, int unit, int type, const wxString& sound, bool silent, bool limitTo28Days);
+// trigger (for a task from its due time), the sound file as ATTACH, the
+// silent mark and the type.
+icalcomponent* NewAlarm(int amount, int unit, int type, const wxString& sound, bool silent, bool limitTo28Days,
+                        bool task);
 
 // The number of rows the chosen calendars allow, from the capability flags
 // of the chosen calendars that have a handler, in their order: one; five

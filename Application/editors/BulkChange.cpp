@@ -344,7 +344,7 @@ void ApplyFields(icalcomponent* copy, const Request& request, icaltimezone* zone
             const Request::Alarm& alarm = request.m_Alarms[i];
             icalcomponent_add_component(copy, AlarmRules::NewAlarm(alarm.m_Amount, alarm.m_Unit, alarm.m_Type,
                                                                    alarm.m_Sound, alarm.m_Silent,
-                                                                   request.m_AlarmsWithin28Days));
+                                                                   request.m_AlarmsWithin28Days, task));
         }
     }
     if (rows[ROW_CATEGORIES])

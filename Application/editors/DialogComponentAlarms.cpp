@@ -216,6 +216,7 @@ void CDialogComponent::CreateAlarms(icalcomponent* item, CAlarmControlArray& row
     }
     if (resetAcknowledgement)
         ResetAlarmAcknowledgement(item, zone);
+    const bool task = icalcomponent_isa(item) == ICAL_VTODO_COMPONENT;
     for (AlarmControl* row : rows)
     {
         // A row the user left alone is the alarm it was read from.
@@ -227,8 +228,8 @@ void CDialogComponent::CreateAlarms(icalcomponent* item, CAlarmControlArray& row
         const int amount = row->m_Amount ? row->m_Amount->GetValue() : 0;
         const int unit = row->m_Unit ? row->m_Unit->GetSelection() : AlarmRules::UNIT_MINUTES;
         const int type = row->m_Type ? row->m_Type->GetSelection() : ALARMTYPE_ALERT;
-        icalcomponent_add_component(
-            item, AlarmRules::NewAlarm(amount, unit, type, row->m_SoundFile, row->m_Silent, limitTo28Days));
+        icalcomponent_add_component(item, AlarmRules::NewAlarm(amount, unit, type, row->m_SoundFile, row->m_Silent,
+                                                               limitTo28Days, task));
     }
 }
 
@@ -338,7 +339,8 @@ void CDialogComponent::ParseAlarm(icalcomponent* item)
         if (m_Alarms.size() > before)
         {
             m_Alarms.back()->m_Original = copy;
-            const wxString fixed = AlarmRules::FixedText(alarm, m_IsTodo);
+            const wxString fixed = AlarmRules::FixedText(
+                alarm, m_IsTodo, icalcomponent_get_first_property(item, ICAL_DTSTART_PROPERTY) != nullptr);
             if (!fixed.empty())
                 ShowFixedAlarm(m_Alarms.back(), fixed);
         }

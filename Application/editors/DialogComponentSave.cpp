@@ -4,6 +4,7 @@
 // the commands.
 #include "DialogComponent.h"
 
+#include "AlarmManager.h"
 #include "BitmapPanel.h"
 #include "CalendarComponent.h"
 #include "CalendarManager.h"
@@ -13,10 +14,12 @@
 #include "EditorServices.h"
 #include "CustomEvent.h"
 #include "Log.h"
+#include "OccurrenceChange.h"
 #include "PluginManager.h"
 #include "SaveQuestion.h"
 #include "ShellApplication.h"
 #include "StoreServices.h"
+#include "TimeConverter.h"
 #include "WindowImplOSX.h"
 #include "iCalendarHandler.h"
 
@@ -30,13 +33,69 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
 const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
+}
+
+// A stored task whose saved copy takes it back from completed: the alarms
+// its completion dismissed ring again where they are still ahead.
+void TakeBackCompletion(CCalendarManager* store, icalcomponent* component)
+{
+    IShellApplication* application = GetShellApplication();
+    CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
+    CalendarComponent* stored = store && component ? store->GetComponent(CUtil::GetGUID(component)) : nullptr;
+    if (alarms && stored)
+        alarms->TakeBackCompletion(stored, component);
+}
+
+// The overridden occurrences of a series, copied for the stored copy of the
+// series under its UID and into its calendars. An override whose occurrence
+// the copy does not have (its times or rule differ) stays behind.
+void CopyExceptions(CCalendarManager* store, const wxString& series, const wxString& copy)
+{
+    CalendarComponent* copied = store ? store->GetComponent(copy) : nullptr;
+    if (!copied || !copied->m_Component)
+        return;
+    const CComponentArray exceptions = store->GetExceptions(series);
+    if (exceptions.empty())
+        return;
+    wxDateTime start, end;
+    bool allDay = false;
+    CTimeConverter::GetStartAndEndTimes(copied, start, end, allDay, false);
+    // A task without a start counts its occurrences by their due times.
+    const wxDateTime anchor = start.IsValid() ? start : end;
+    icaltimezone* zone = CTimeConverter::FindTimeZone(copied);
+    bool added = false;
+    for (CalendarComponent* exception : exceptions)
+    {
+        icalproperty* id = icalcomponent_get_first_property(exception->m_Component, ICAL_RECURRENCEID_PROPERTY);
+        const wxDateTime when =
+            id ? CTimeConverter::DateTimeFromIcalTime(CTimeConverter::GetPropertyTime(id), zone) : wxDateTime();
+        std::vector<wxDateTime> occurrences;
+        bool recurs = false;
+        if (!when.IsValid() || !anchor.IsValid())
+            continue;
+        CCalendarManager::CalculateOwnOccurrences(copied, anchor, when, when + wxTimeSpan::Milliseconds(1),
+                                                  occurrences, nullptr, nullptr, recurs);
+        if (std::find(occurrences.begin(), occurrences.end(), when) == occurrences.end())
+            continue;
+        if (icalcomponent* occurrence = COccurrenceChange::CopyUnder(exception->m_Component, copy))
+        {
+            store->AddComponent(occurrence, copied->m_Calendars,
+                                CCalendarManager::ADD_WRITE | CCalendarManager::ADD_OVERWRITE);
+            added = true;
+        }
+    }
+    bool written = true;
+    if (added)
+        store->FlushComponents(written);
 }
 } // namespace
 
@@ -194,6 +253,9 @@ void CDialogComponent::SaveItem(wxCommandEvent& event)
         EditConflict::TakeParts(component, theirs, taken);
         icalcomponent_free(theirs);
     }
+    // A save that changes alarms or times resets every acknowledgement.
+    if (component && m_IsTodo && !(m_Changes & (CHANGE_ALARMS | CHANGE_TIME)))
+        TakeBackCompletion(EditorStore(), component);
     if (component)
         AddComponent(component);
     if (!m_WriteRefused)
@@ -312,6 +374,8 @@ void CDialogComponent::OnSaveAsNew(wxCommandEvent& event)
         EnableMenuItems();
         return;
     }
+    // The copy shows the series' changed occurrences as the series does.
+    CopyExceptions(store, original, m_Uid);
     // The editor now edits the copy, which sits in the calendars chosen;
     // a copy of an item of a read-only calendar can be changed.
     if (m_FromReadOnlyCalendar && !m_ItemReadOnly)

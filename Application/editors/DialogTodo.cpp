@@ -58,6 +58,22 @@ bool IsGooglePlugin(const wxString& plugin)
 {
     return plugin == "Google Calendar" || plugin == "Google Calendar (v3)";
 }
+
+// A task's relative trigger without RELATED counts from its DTSTART once it
+// has one: the alarms of a task that gets a start keep counting from its
+// due time.
+void KeepAlarmsOnDue(icalcomponent* task)
+{
+    for (icalcomponent* alarm = icalcomponent_get_first_component(task, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(task, ICAL_VALARM_COMPONENT))
+    {
+        icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger || icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER) ||
+            !icaltime_is_null_time(icalproperty_get_trigger(trigger).time))
+            continue;
+        icalproperty_add_parameter(trigger, icalparameter_new_related(ICAL_RELATED_END));
+    }
+}
 } // namespace
 
 // ---- construction ----
@@ -470,6 +486,8 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
             SetTimeProperty(component, ICAL_DTSTART_PROPERTY, start, allDay);
         else
             CUtil::RemoveProperty(component, ICAL_DTSTART_PROPERTY);
+        if (startDefined && !m_TodoShown.m_StartDefined && !all)
+            KeepAlarmsOnDue(component);
     }
 
     const bool dueDefined = IsTicked(m_TodoDue);

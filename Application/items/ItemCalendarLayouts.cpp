@@ -95,8 +95,10 @@ void CItemCalendar::AddTooltips()
         CItemScheduleEvent* box = dynamic_cast<CItemScheduleEvent*>(item);
         if (!box || !box->GetComponent())
             continue;
-        CComponentArray components(1, box->GetComponent());
-        TooltipClient* record = services->CreateTooltip(components, m_Window, box->GetRect(), box->GetDate());
+        // The occurrence the box stands for, with its own times.
+        TooltipClient* record = services->CreateOccurrenceTooltip(
+            CDayOccurrenceArray{DayOccurrence{box->GetComponent(), box->GetOccurrence(), 0}}, m_Window,
+            box->GetRect(), box->GetDate());
         if (record)
             m_Tooltips.push_back(record);
     }

@@ -42,14 +42,21 @@ icalcomponent* COccurrenceChange::DetachOccurrence(icalcomponent* series)
 
 icalcomponent* COccurrenceChange::NewItemFrom(icalcomponent* item)
 {
+    icalcomponent* copy = CopyUnder(item, CUtil::CreateGUID());
+    // An occurrence of another series stands on its own as a copy.
+    if (copy)
+        CUtil::RemoveProperty(copy, ICAL_RECURRENCEID_PROPERTY);
+    return copy;
+}
+
+icalcomponent* COccurrenceChange::CopyUnder(icalcomponent* item, const wxString& uid)
+{
     icalcomponent* copy = CCalendarManager::CloneForCalendar(item);
     if (!copy)
         return nullptr;
-    CUtil::SetProperty(copy, ICAL_UID_PROPERTY, CUtil::CreateGUID());
+    CUtil::SetProperty(copy, ICAL_UID_PROPERTY, uid);
     for (const char* name : c_SyncProperties)
         CUtil::RemoveXProperty(copy, name);
-    // An occurrence of another series stands on its own as a copy.
-    CUtil::RemoveProperty(copy, ICAL_RECURRENCEID_PROPERTY);
     const wxDateTime now = CClock::Now();
     CUtil::SetProperty(copy, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
     CUtil::SetProperty(copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);

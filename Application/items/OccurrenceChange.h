@@ -28,6 +28,9 @@ public:
     // alarms, participants and other programs' properties stay. The caller
     // owns it.
     static icalcomponent* NewItemFrom(icalcomponent* item);
+    // The same under the UID given, RECURRENCE-ID kept: an overridden
+    // occurrence of a series for the copy of the series. The caller owns it.
+    static icalcomponent* CopyUnder(icalcomponent* item, const wxString& uid);
     // Adds to the series an EXDATE for the occurrence that starts at the
     // local time given.
     static void AddExceptionDate(icalcomponent* series, const wxDateTime& occurrenceStart);

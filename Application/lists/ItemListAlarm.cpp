@@ -107,6 +107,14 @@ wxString CItemListAlarm::CreateItemText(CalendarComponent* component, const wxDa
     wxDateTime end;
     bool allDay = false;
     CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+    // An event shows the alarmed occurrence's own times: in a zone with
+    // daylight saving a later occurrence's clock time is not DTSTART's.
+    if (icalcomponent_isa(ical) == ICAL_VEVENT_COMPONENT && occurrence.IsValid() && start.IsValid())
+    {
+        if (end.IsValid())
+            end = occurrence + (end - start);
+        start = occurrence;
+    }
     if (!start.IsValid())
         start = end;
 
@@ -207,7 +215,8 @@ void CItemListAlarm::Create(bool reExpand)
             row->SetText(text);
             row->SetKey(uid);
             row->SetDate(now);
-            AddGroupItem(row, component);
+            // Its tooltip shows the alarmed occurrence.
+            AddGroupItem(row, component, record.m_Time);
         }
     }
 

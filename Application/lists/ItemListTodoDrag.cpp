@@ -8,6 +8,7 @@
 #include "ElementBitmap.h"
 #include "ItemGroupScroll.h"
 #include "ItemServices.h"
+#include "ListServices.h"
 #include "Log.h"
 #include "OccurrenceChange.h"
 #include "PluginManager.h"
@@ -480,6 +481,8 @@ void CItemListTodo::UpdateItemGroup(icalcomponent* clone, CalendarComponent* tas
             CCalendarManager::SetComponentStatus(
                 clone, newRank >= 1 && newRank <= 3 ? statuses[newRank] : ICAL_STATUS_NEEDSACTION, 0, wxDateTime(),
                 zone);
+            if (IListServices* services = GetListServices())
+                services->TakeBackCompletion(task, clone);
         }
         else
         {

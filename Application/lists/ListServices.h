@@ -8,6 +8,8 @@
 
 class IWindowKey;
 struct CalendarComponent;
+struct icalcomponent_impl;
+typedef struct icalcomponent_impl icalcomponent;
 
 // What the lists need of the loaded skin set's alarm window and of the
 // alarm state that IItemServices and IStoreServices do not give. The
@@ -31,6 +33,14 @@ public:
     // texts now (its AlarmShowDueToEvent is off or it lists more than 10
     // items).
     virtual bool HidesAlarmDueText(const IWindowKey* window) const { return false; }
+    // A stored task whose changed copy takes it back from completed: the
+    // dismissal its completion set leaves the copy, so that its alarms still
+    // ahead ring (CAlarmManager::TakeBackCompletion).
+    virtual void TakeBackCompletion(CalendarComponent* task, icalcomponent* changed)
+    {
+        (void)task;
+        (void)changed;
+    }
 };
 
 inline IListServices* GetListServices()

@@ -520,6 +520,8 @@ icalcomponent* CControlWindow::HandleTaskStatus(CalendarComponent* task, int id,
 
     icalcomponent* clone = CUtil::CloneComponent(task->m_Component);
     icaltimezone* zone = CTimeConverter::FindTimeZone(task);
+    IShellApplication* application = GetShellApplication();
+    CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
     const bool done = id >= ID_STATUS_COMPLETED && id <= ID_STATUS_CANCELLED;
     if (!done)
     {
@@ -535,6 +537,9 @@ icalcomponent* CControlWindow::HandleTaskStatus(CalendarComponent* task, int id,
             percent = 0;
         }
         CCalendarManager::SetComponentStatus(clone, status, percent, wxInvalidDateTime, zone);
+        // Taken back, its alarms still ahead ring again.
+        if (alarms)
+            alarms->TakeBackCompletion(task, clone);
     }
     else
     {
@@ -542,31 +547,11 @@ icalcomponent* CControlWindow::HandleTaskStatus(CalendarComponent* task, int id,
         const wxDateTime completed = id == ID_STATUS_COMPLETED_NOW ? CClock::Now() : wxDateTime(wxInvalidDateTime);
         CCalendarManager::SetComponentStatus(clone, status, 0, completed, zone);
 
-        // Its alarms are dismissed up to the task's (next) due time.
-        const wxDateTime due = CCalendarManager::CalculateDueTime(clone, zone);
-        int offset = 0;
-        bool first = true;
-        for (const CalendarComponentAlarm* alarm : task->m_Alarms)
-        {
-            if (first || alarm->m_Offset < offset)
-                offset = alarm->m_Offset;
-            first = false;
-        }
-        wxDateTime dismiss = CClock::Now();
-        if (due.IsValid())
-        {
-            const long long seconds = static_cast<long long>(offset) +
-                                      (CCalendarManager::HasRecurrence(clone) ? -1 : 1);
-            const wxDateTime sum = due + wxTimeSpan::Seconds(seconds);
-            if (sum.IsValid())
-                dismiss = sum;
-        }
-        IShellApplication* application = GetShellApplication();
-        CAlarmManager* alarms = application ? application->GetAlarmManager() : nullptr;
         // A task without alarms (none of its own, none its calendars give
         // it) gets no acknowledgement stamp: there is nothing to dismiss.
         if (alarms && !task->m_Alarms.empty())
-            alarms->SetAlarmDismissTime(dismiss, clone, zone);
+            alarms->SetCompletionDismissTime(CAlarmManager::CompletionDismissTime(task, clone, zone), task, clone,
+                                             zone);
         DismissFromAlarmWindow(CUtil::GetGUID(task->m_Component));
     }
     SetLastModified(clone);

@@ -253,6 +253,7 @@ public:
     wxArrayString GetAlarmGUIDs() const override;
     wxArrayString GetVisibleAlarmGUIDs() const override;
     wxDateTime GetAlarmSnoozeTime(const wxString& uid) override;
+    void TakeBackCompletion(CalendarComponent* task, icalcomponent* changed) override;
     wxString GetWindowTitle() const override;
     bool IsRedrawingAll() const override { return m_SnappingSuspended; }
 

@@ -187,6 +187,12 @@ wxDateTime CVantorelle::GetAlarmSnoozeTime(const wxString& uid)
     return m_AlarmManager ? m_AlarmManager->GetAlarmSnoozeTime(uid) : wxInvalidDateTime;
 }
 
+void CVantorelle::TakeBackCompletion(CalendarComponent* task, icalcomponent* changed)
+{
+    if (m_AlarmManager)
+        m_AlarmManager->TakeBackCompletion(task, changed);
+}
+
 ItemMenuContext* CVantorelle::GetMenuContext()
 {
     return m_ControlWindow ? static_cast<ItemMenuContext*>(m_ControlWindow) : nullptr;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -36,6 +37,21 @@ T Value(CConfigValue<T> CConfig::*value, const T& fallback)
 {
     CConfig* config = GetCoreConfig();
     return config ? (config->*value).m_Value : fallback;
+}
+
+// The start of a stored series' first occurrence that touches the day of
+// `date`, anchored at the series' start; invalid for an item that does not
+// recur or has none that day.
+wxDateTime OccurrenceOfDay(CalendarComponent* component, const wxDateTime& start, const wxDateTime& date)
+{
+    if (!date.IsValid() || !CCalendarManager::HasRecurrence(component->m_Component))
+        return wxInvalidDateTime;
+    const wxDateTime day = date.GetDateOnly();
+    std::vector<wxDateTime> occurrences;
+    bool recurs = false;
+    CCalendarManager::CalculateOwnOccurrences(component, start, day, day + wxDateSpan::Day(), occurrences, nullptr,
+                                              nullptr, recurs);
+    return occurrences.empty() ? wxInvalidDateTime : occurrences.front();
 }
 
 // Appends a part that starts a line of its own.
@@ -311,13 +327,18 @@ TooltipClient* CWindowTooltip::CreateTooltip(const CDayOccurrenceArray& occurren
         wxDateTime end;
         bool allDay = false;
         CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
-        // An event's occurrence shows its own times.
-        const bool ownOccurrence = isEvent && occurrence.m_Start.IsValid() && start.IsValid();
+        // An event's occurrence shows its own times; without one named, a
+        // series shows its occurrence of the day, as the lists do: in a zone
+        // with daylight saving its clock time is not DTSTART's moved by days.
+        wxDateTime own = occurrence.m_Start;
+        if (isEvent && !own.IsValid() && start.IsValid())
+            own = OccurrenceOfDay(component, start, date);
+        const bool ownOccurrence = isEvent && own.IsValid() && start.IsValid();
         if (ownOccurrence)
         {
             if (end.IsValid())
-                end = occurrence.m_Start + (end - start);
-            start = occurrence.m_Start;
+                end = own + (end - start);
+            start = own;
         }
         wxString summary;
         wxString description;

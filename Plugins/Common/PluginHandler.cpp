@@ -8,9 +8,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
+
+namespace
+{
+// The RECURRENCE-ID line of an overridden occurrence, empty for anything
+// else: a series and its overrides share their UID.
+std::string RecurrenceLine(icalcomponent* component)
+{
+    icalproperty* property =
+        component ? icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) : nullptr;
+    char* text = property ? icalproperty_as_ical_string_r(property) : nullptr;
+    const std::string line = text ? text : "";
+    free(text);
+    return line;
+}
+} // namespace
 
 AsyncOperation::AsyncOperation(ASYNC_OPERATION_TYPE operationType, const CIcalComponentArray& batch)
     : type(operationType), components(batch)
@@ -101,18 +118,20 @@ void CPluginHandler::CreateOperation(bool online, ASYNC_OPERATION_TYPE type,
     // own, so an older single-item operation of the same item is dropped,
     // whatever its kind. Batches of several items and reads stay, and the
     // offline queue keeps everything. An item without UID identifies
-    // nothing: it never replaces another item's operation.
+    // nothing: it never replaces another item's operation. An overridden
+    // occurrence is an item of its own beside its series.
     if (online && components.size() == 1)
     {
         const wxString uid = GetGuid(components[0]);
         if (!uid.empty())
         {
+            const std::string recurrence = RecurrenceLine(components[0]);
             for (auto it = queue.begin(); it != queue.end(); ++it)
             {
                 AsyncOperation* queued = *it;
                 if (queued->components.size() != 1)
                     continue;
-                if (GetGuid(queued->components[0]) == uid)
+                if (GetGuid(queued->components[0]) == uid && RecurrenceLine(queued->components[0]) == recurrence)
                 {
                     LogArgs(LOG_DEBUG, L"Component \"%s\" is already in the operation queue. Removing it...",
                             static_cast<const wchar_t*>(uid.wc_str()));

@@ -5,6 +5,7 @@
 #include "CalendarAccess.h"
 #include "CalendarHandler.h"
 #include "CalendarManager.h"
+#include "Clock.h"
 #include "Config.h"
 #include "TestSupport.h"
 #include "TimeConverter.h"
@@ -314,4 +315,96 @@ TEST_F(AlarmManager, FailedWriteKeepsTheOldFileAndTheMemory)
     wxFileName::Rmdir(m_Path);
 }
 
+// Completing a one-off task dismisses its first alarm; taking it back (any
+// open status) undoes that dismissal and no other: the dismissal the task
+// had before comes back, one the user made after the completion stays, and
+// after a restart (the earlier one no longer known) the completion's own
+// dismissal still goes, so that an alarm still ahead rings. The task is due
+// at 10:30 in Berlin with alarms 45 and 15 minutes before; it is 10:00.
+TEST_F(AlarmManager, TakingBackACompletionUndoesItsDismissalOnly)
+{
+    ScopedClock clock(Local(2026, 3, 10, 10));
+    const std::string task = "UID:t\r\nDUE;TZID=Europe/Berlin:20260310T103000\r\n";
+    const std::string recurring = task + "RRULE:FREQ=DAILY\r\n";
+    const std::string dismissedBefore = task + "X-VANTORELLE-LASTALARMACK:20260310T085000Z\r\n";
+    const wxDateTime stamp = Local(2026, 3, 10, 9, 45) + wxTimeSpan::Seconds(1);
+    const struct Case
+    {
+        const char* name;
+        std::string lines;
+        std::vector<icalproperty_status> done; // the completions, in order
+        bool restart;                          // a new manager takes it back
+        wxDateTime dismissedAfter;             // the user dismissed after completing
+        const char* written;                   // X-VANTORELLE-LASTALARMACK afterwards
+    } cases[] = {
+        {"never dismissed", task, {ICAL_STATUS_COMPLETED}, false, wxDateTime(), ""},
+        {"cancelled", task, {ICAL_STATUS_CANCELLED}, false, wxDateTime(), ""},
+        {"dismissed before", dismissedBefore, {ICAL_STATUS_COMPLETED}, false, wxDateTime(), "20260310T085000Z"},
+        {"completed, then cancelled", dismissedBefore, {ICAL_STATUS_COMPLETED, ICAL_STATUS_CANCELLED}, false,
+         wxDateTime(), "20260310T085000Z"},
+        {"after a restart", dismissedBefore, {ICAL_STATUS_COMPLETED}, true, wxDateTime(), ""},
+        {"dismissed since", task, {ICAL_STATUS_COMPLETED}, false, Local(2026, 3, 10, 9, 55), "20260310T095500"},
+        {"recurring", recurring, {ICAL_STATUS_COMPLETED}, false, wxDateTime(), "recurring"},
+    };
+    icaltimezone* berlin = CTimeConverter::FindTimeZone("Europe/Berlin", false);
+    ASSERT_NE(berlin, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxRemoveFile(m_Path);
+        std::unique_ptr<CAlarmManager> manager = std::make_unique<CAlarmManager>();
+        manager->ReloadAlarms();
+        CalendarComponent* stored = Item(c.lines, "VTODO");
+        for (int offset : {-2700, -900})
+        {
+            stored->m_Alarms.push_back(new CalendarComponentAlarm);
+            stored->m_Alarms.back()->m_Offset = offset;
+        }
+        for (icalproperty_status status : c.done)
+        {
+            icalcomponent* changed = icalcomponent_new_clone(stored->m_Component);
+            CCalendarManager::SetComponentStatus(changed, status, 0, wxDateTime(), berlin);
+            manager->SetCompletionDismissTime(CAlarmManager::CompletionDismissTime(stored, changed, berlin), stored,
+                                              changed, berlin);
+            icalcomponent_free(stored->m_Component);
+            stored->m_Component = changed;
+        }
+        if (c.lines != recurring)
+        {
+            EXPECT_EQ(manager->GetAlarmDismissTime(stored), stamp);
+        }
+        if (c.dismissedAfter.IsValid())
+            manager->SetAlarmDismissTime(c.dismissedAfter, stored->m_Component, berlin);
+        if (c.restart)
+        {
+            manager = std::make_unique<CAlarmManager>();
+            manager->ReloadAlarms();
+        }
+
+        icalcomponent* back = icalcomponent_new_clone(stored->m_Component);
+        CCalendarManager::SetComponentStatus(back, ICAL_STATUS_NEEDSACTION, 0, wxDateTime(), berlin);
+        const bool changed = manager->TakeBackCompletion(stored, back);
+        const std::string written = XText(back, "X-VANTORELLE-LASTALARMACK");
+        icalcomponent_free(stored->m_Component);
+        stored->m_Component = back;
+        if (c.lines == recurring)
+        {
+            // A recurring task opens again by itself; nothing is taken back.
+            EXPECT_FALSE(changed);
+            continue;
+        }
+        EXPECT_EQ(changed, !c.dismissedAfter.IsValid());
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(XText(back, "X-MOZ-LASTACK"), c.written);
+        // So does the file, and the time they give is the one expected.
+        const wxDateTime expected = *c.written ? (c.dismissedAfter.IsValid() ? c.dismissedAfter
+                                                                              : Local(2026, 3, 10, 9, 50))
+                                               : wxDateTime();
+        EXPECT_EQ(manager->GetAlarmDismissTime(stored), expected);
+        CAlarmManager reread;
+        reread.ReloadAlarms();
+        CalendarComponent* bare = Item("UID:t\r\n", "VTODO");
+        EXPECT_EQ(reread.GetAlarmDismissTime(bare), expected) << ReadFile(m_Path);
+    }
+}
 } // namespace

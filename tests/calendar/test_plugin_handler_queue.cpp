@@ -128,6 +128,37 @@ TEST(PluginHandlerQueue, LaterSingleItemOperationsReplaceEarlierOnes)
     }
 }
 
+// A series and its overridden occurrences share their UID: a write of an
+// override leaves the queued write of the series (and of other overrides)
+// alone, and replaces only an older write of the same override.
+TEST(PluginHandlerQueue, AnOverriddenOccurrenceIsAnItemOfItsOwn)
+{
+    auto occurrence = [](const char* when, const char* summary)
+    {
+        icalcomponent* component = MakeEvent("A", summary);
+        icalcomponent_add_property(component,
+                                   icalproperty_new_recurrenceid(icaltime_from_string(when)));
+        return component;
+    };
+    CPluginHandler handler(nullptr, L"Home", L"iCalendar Format");
+    std::vector<CIcalComponentArray> writes = {{MakeEvent("A", "series")},
+                                               {occurrence("20260316T100000Z", "first")},
+                                               {occurrence("20260323T100000Z", "second")},
+                                               {occurrence("20260316T100000Z", "first again")}};
+    for (CIcalComponentArray& write : writes)
+    {
+        EXPECT_TRUE(handler.Write(write));
+        FreeBatch(write);
+    }
+    std::vector<std::string> queued;
+    while (AsyncOperation* operation = handler.GetOperation(true, false))
+    {
+        queued.push_back(icalcomponent_get_summary(operation->components[0]));
+        delete operation;
+    }
+    EXPECT_EQ(queued, (std::vector<std::string>{"series", "second", "first again"}));
+}
+
 TEST(PluginHandlerQueue, ReplacementIsLoggedWithTheCalendarAndUid)
 {
     MemoryLog log;

@@ -641,6 +641,36 @@ TEST_F(QuickAddTemplates, EachKindUsesItsOwnTemplate)
     EXPECT_EQ(Value(task.m_Comp, ICAL_SUMMARY_PROPERTY), "task template");
 }
 
+// The template's alarms are before an event's start and before a task's
+// due time: the task's trigger says RELATED=END, which other programs need
+// to count it from there.
+TEST_F(QuickAddTemplates, ATasksAlarmsCountFromItsDueTime)
+{
+    for (bool isEvent : {true, false})
+    {
+        ComponentTemplate* preset = AddTemplate(isEvent);
+        preset->AlarmTime = Ints({15});
+        preset->AlarmChoise = Ints({0});
+        preset->AlarmFile = Texts({""});
+    }
+    wxDateTime today;
+    const struct
+    {
+        const char* text;
+        const char* trigger;
+    } cases[] = {{"tomorrow", "TRIGGER:-PT15M"}, {"task tomorrow", "TRIGGER;RELATED=END:-PT15M"}};
+    for (const auto& c : cases)
+    {
+        Item item(Parse(c.text, today));
+        ASSERT_NE(item.m_Comp, nullptr) << c.text;
+        const std::vector<icalcomponent*> alarms = Alarms(item.m_Comp);
+        ASSERT_EQ(alarms.size(), 1u) << c.text;
+        const std::string written =
+            icalproperty_as_ical_string(icalcomponent_get_first_property(alarms[0], ICAL_TRIGGER_PROPERTY));
+        EXPECT_EQ(written.substr(0, written.find_first_of("\r\n")), c.trigger) << c.text;
+    }
+}
+
 TEST_F(QuickAddTemplates, TaskTakesPriorityStatusAndDisplay)
 {
     ComponentTemplate* preset = AddTemplate(false);

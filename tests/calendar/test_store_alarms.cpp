@@ -67,6 +67,65 @@ TEST(StoreAlarms, OwnAndDefaultAlarmsRelativeToStartAndEnd)
     EXPECT_EQ(item->m_NextAlarmOccurrence, start);
 }
 
+// What a relative trigger counts from: an event's start, or its end with
+// RELATED=END (also across a change of the clocks); a task's due time with
+// RELATED=END, the form the program writes; a task's trigger without
+// RELATED (or with RELATED=START) from its DTSTART when it has one, as RFC
+// 5545 reads it, and from its due time when it has none.
+TEST(StoreAlarms, TriggersCountFromTheEndTheirRelationNames)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    // A Friday; the clocks go forward on Sunday 29 March.
+    ScopedClock clock(wxDateTime(27, wxDateTime::Mar, 2026, 12, 0));
+    const std::string starts = "DTSTART;TZID=Europe/Berlin:20260330T090000\n";
+    const std::string due = "DUE;TZID=Europe/Berlin:20260330T170000\n";
+    auto alarm = [](const std::string& trigger)
+    { return "BEGIN:VALARM\nACTION:DISPLAY\n" + trigger + "\nEND:VALARM\n"; };
+    const wxDateTime start(30, wxDateTime::Mar, 2026, 9, 0);
+    const wxDateTime end(30, wxDateTime::Mar, 2026, 17, 0);
+    const struct Case
+    {
+        const char* name;
+        std::string text;
+        wxDateTime expected;
+    } cases[] = {
+        {"task, due", "BEGIN:VTODO\nUID:t\n" + starts + due + alarm("TRIGGER;RELATED=END:-PT15M") + "END:VTODO\n",
+         end - wxTimeSpan::Minutes(15)},
+        {"task, start", "BEGIN:VTODO\nUID:t\n" + starts + due + alarm("TRIGGER:-PT15M") + "END:VTODO\n",
+         start - wxTimeSpan::Minutes(15)},
+        {"task, named start",
+         "BEGIN:VTODO\nUID:t\n" + starts + due + alarm("TRIGGER;RELATED=START:PT1H") + "END:VTODO\n",
+         start + wxTimeSpan::Hours(1)},
+        {"task without start", "BEGIN:VTODO\nUID:t\n" + due + alarm("TRIGGER:-PT15M") + "END:VTODO\n",
+         end - wxTimeSpan::Minutes(15)},
+        {"task without start, due", "BEGIN:VTODO\nUID:t\n" + due + alarm("TRIGGER;RELATED=END:-PT1H") + "END:VTODO\n",
+         end - wxTimeSpan::Hours(1)},
+        {"event, end",
+         Event("t", "t", starts + "DURATION:PT8H\n" + alarm("TRIGGER;RELATED=END:-PT15M")),
+         end - wxTimeSpan::Minutes(15)},
+        // Weekly from Monday 2 March, 10:00 to 11:00 in Berlin: the next
+        // occurrence (30 March) lies after the change of the clocks.
+        {"weekly event, end",
+         Event("t", "t",
+               "DTSTART;TZID=Europe/Berlin:20260302T100000\nDTEND;TZID=Europe/Berlin:20260302T110000\n"
+               "RRULE:FREQ=WEEKLY\n" + alarm("TRIGGER;RELATED=END:-PT5M")),
+         wxDateTime(30, wxDateTime::Mar, 2026, 10, 55)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        // Every alarm until now is dismissed.
+        f.m_Services.m_Dismissed["t"] = CClock::Now();
+        f.Add(c.text, {f.m_A});
+        f.Flush();
+        CalendarComponent* item = f.Stored("t");
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->m_Alarms.size(), 1u);
+        EXPECT_EQ(Text(item->m_Alarms[0]->m_AlarmTime), Text(c.expected));
+    }
+}
+
 TEST(StoreAlarms, AbsoluteTriggerFiresAtItsStatedTime)
 {
     ScopedTimeZone zone("Europe/Berlin");

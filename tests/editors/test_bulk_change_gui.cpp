@@ -728,6 +728,32 @@ TEST_F(BulkDialog, TheAlarmRowsReplaceTheItemsAlarmsWithinEachCalendarsLimit)
     }
 }
 
+// A task's alarm row counts from its due time: the trigger says so, for
+// the task that also has a start as for the one without.
+TEST_F(BulkDialog, ATasksAlarmRowIsWrittenFromItsDueTime)
+{
+    Install({{"Home", Task(0, "DUE:20260313T170000Z\r\n") +
+                          "BEGIN:VTODO\r\nUID:t1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Task 1\r\n"
+                          "DUE:20260314T170000Z\r\nEND:VTODO\r\n"}});
+    m_Services.m_QuestionAnswer = 5103;
+    {
+        CDialogBulkChange dialog(nullptr, Items("t", 2), false);
+        TickRow(dialog, ROW_ALARMS);
+        PressAddAlarm(dialog);
+        const CAlarmControlArray& rows = dialog.GetAlarmRows();
+        ASSERT_EQ(rows.size(), 1u);
+        rows[0]->m_Amount->SetValue(2);
+        rows[0]->m_Unit->SetSelection(1);
+        PressOk(dialog);
+    }
+    const std::string home = File("Home");
+    Flush();
+    ASSERT_TRUE(FileChanged("Home", home));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+    for (const char* uid : {"t0", "t1"})
+        EXPECT_EQ(FactsOf(facts, uid, "VALARM"), std::vector<std::string>{"AUDIO -PT2H RELATED=END|"}) << uid;
+}
+
 // Ticked with no row, the alarm row takes every alarm away, and says so.
 TEST_F(BulkDialog, TheAlarmRowWithoutRowsRemovesTheAlarms)
 {

@@ -860,3 +860,72 @@ TEST_F(SaveAsNew, AnEventOfAReadOnlyCalendarIsCopiedWholeIntoAWritableOne)
 {
     CopyIntoHome(true);
 }
+
+namespace
+{
+// A weekly review whose second occurrence was moved to the next day, 14:00,
+// and renamed.
+const std::string c_MovedSeries =
+    "BEGIN:VEVENT\r\nUID:moved-series\r\nDTSTAMP:20260301T120000Z\r\nSUMMARY:Review\r\n"
+    "DTSTART;TZID=Europe/Berlin:20260309T100000\r\nDTEND;TZID=Europe/Berlin:20260309T110000\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=6\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:moved-series\r\nDTSTAMP:20260301T120000Z\r\nSUMMARY:Review (moved)\r\n"
+    "RECURRENCE-ID;TZID=Europe/Berlin:20260316T100000\r\n"
+    "DTSTART;TZID=Europe/Berlin:20260317T140000\r\nDTEND;TZID=Europe/Berlin:20260317T150000\r\nEND:VEVENT\r\n";
+
+// The summaries of a day's items that belong to the series with the UID.
+std::vector<std::string> DayOfSeries(CCalendarManager& store, const wxDateTime& day, const std::string& uid)
+{
+    CComponentArray items;
+    store.GetComponent(items, day, CCalendarManager::QUERY_EVENTS, nullptr);
+    std::vector<std::string> found;
+    for (CalendarComponent* item : items)
+    {
+        const wxString own = CUtil::GetGUID(item->m_Component);
+        const wxString series = CCalendarManager::MasterUidOf(item->m_Component);
+        if ((series.empty() ? own : series) == wxString::FromUTF8(uid.c_str()))
+            found.push_back(icalcomponent_get_summary(item->m_Component));
+    }
+    return found;
+}
+} // namespace
+
+// Save As New of a series with a changed occurrence: the copy takes the
+// change with it, under the copy's UID, so that the copy shows that
+// occurrence where the original does, in this program and in others.
+TEST_F(SaveAsNew, ASeriesTakesItsChangedOccurrencesWithIt)
+{
+    Install({{"Work", c_MovedSeries}, {"Home", ""}});
+    const std::string work = File("Work");
+    CDialogComponent* editor = Open("moved-series");
+    ASSERT_NE(editor, nullptr);
+    Select(Field<wxComboBox>(editor, C::ID_CALENDAR), EntryOf(editor, "Home"));
+    ASSERT_TRUE(MenuEnabled(editor, C::ID_MENU_SAVE_AS_NEW));
+    Menu(editor, C::ID_MENU_SAVE_AS_NEW);
+    const std::string copy = Narrow(editor->GetComponentUid());
+    ASSERT_NE(copy, "moved-series");
+    const std::string changed = copy + "+RECURRENCE-ID";
+    std::vector<std::string> facts;
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            facts = IcsFacts(m_Paths["Home"], "RECURRENCE-ID");
+            return !FactsOf(facts, changed, "DTSTART").empty() && !FactsOf(facts, copy, "DTSTART").empty();
+        }))
+        << ::testing::PrintToString(facts);
+    EXPECT_EQ(FactsOf(facts, changed, "RECURRENCE-ID"), std::vector<std::string>{"20260316T100000|Europe/Berlin"});
+    EXPECT_EQ(FactsOf(facts, changed, "DTSTART"), std::vector<std::string>{"20260317T140000|Europe/Berlin"});
+    EXPECT_EQ(FactsOf(facts, changed, "SUMMARY"), std::vector<std::string>{"Review (moved)|"});
+    EXPECT_EQ(FactsOf(facts, copy, "RRULE"), std::vector<std::string>{"COUNT=6;FREQ=WEEKLY|"});
+    EXPECT_EQ(File("Work"), work);
+
+    // Read again, the copy shows the moved occurrence as the original does.
+    Reload();
+    for (const std::string& uid : {std::string("moved-series"), copy})
+    {
+        SCOPED_TRACE(uid);
+        EXPECT_TRUE(DayOfSeries(m_Store, Local(2026, 3, 16, 12), uid).empty());
+        EXPECT_EQ(DayOfSeries(m_Store, Local(2026, 3, 17, 12), uid), std::vector<std::string>{"Review (moved)"});
+        EXPECT_EQ(DayOfSeries(m_Store, Local(2026, 3, 23, 12), uid), std::vector<std::string>{"Review"});
+    }
+}

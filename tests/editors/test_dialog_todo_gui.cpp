@@ -297,6 +297,78 @@ TEST_F(TodoEditor, AlarmsOfATaskWithoutADueDateAreKept)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TRIGGER;VALUE=DATE-TIME:20260312T073000Z"), lines.end());
 }
 
+// A task the task list's box completed (its first alarm dismissed with it)
+// and that the editor takes back: the dismissal goes with the completion,
+// so that its alarm, still ahead at 10:15, rings.
+TEST_F(TodoEditor, ATaskTakenBackRingsAgain)
+{
+    Install({{"Home", "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:Call the garage\r\n"
+                      "STATUS:COMPLETED\r\nCOMPLETED:20260310T090000Z\r\nDUE;TZID=Europe/Berlin:20260310T103000\r\n"
+                      "X-VANTORELLE-LASTALARMACK:20260310T091501Z\r\nX-MOZ-LASTACK:20260310T091501Z\r\n"
+                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Call\r\nTRIGGER;RELATED=END:-PT15M\r\n"
+                      "END:VALARM\r\nEND:VTODO\r\n"}});
+    ASSERT_FALSE(m_Store.GetComponent("call")->m_Alarms[0]->m_AlarmTime.IsValid());
+    CDialogComponent* editor = Open("call");
+    ASSERT_NE(editor, nullptr);
+    // The row shows the alarm the file has, counted from the due time.
+    ASSERT_EQ(editor->GetAlarmRows().size(), 1u);
+    EXPECT_EQ(editor->GetAlarmRows()[0]->m_Fixed, nullptr);
+    Select(editor, C::ID_STATUS, 1);
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    const std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "X-MOZ-LASTACK VALARM");
+    EXPECT_EQ(FactsOf(facts, "call", "STATUS"), std::vector<std::string>{"NEEDS-ACTION|"});
+    EXPECT_TRUE(FactsOf(facts, "call", "X-VANTORELLE-LASTALARMACK").empty()) << ::testing::PrintToString(facts);
+    EXPECT_TRUE(FactsOf(facts, "call", "X-MOZ-LASTACK").empty());
+    EXPECT_EQ(FactsOf(facts, "call", "VALARM"), std::vector<std::string>{"DISPLAY -PT15M RELATED=END|"});
+    EXPECT_EQ(m_Store.GetComponent("call")->m_Alarms[0]->m_AlarmTime, Local(2026, 3, 10, 10, 15));
+}
+
+// A task's alarm from before the program wrote RELATED (15 minutes before
+// the due time, without it): it shows as a row before the due time, stays
+// as it was while the task has no start, and keeps counting from the due
+// time when the task gets one. In a task with a start the same trigger
+// counts from the start and is told so.
+TEST_F(TodoEditor, ATaskAlarmKeepsItsMeaningWhenTheTaskGetsAStart)
+{
+    const std::string alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Call\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+    Install({{"Home", "BEGIN:VTODO\r\nUID:due\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:Due only\r\n"
+                      "DUE;TZID=Europe/Berlin:20260312T170000\r\n" + alarm + "END:VTODO\r\n"
+                      "BEGIN:VTODO\r\nUID:both\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:Both\r\n"
+                      "DTSTART;TZID=Europe/Berlin:20260312T090000\r\nDUE;TZID=Europe/Berlin:20260312T170000\r\n" +
+                      alarm + "END:VTODO\r\n"}});
+    CDialogComponent* editor = Open("both");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 1u);
+    ASSERT_NE(editor->GetAlarmRows()[0]->m_Fixed, nullptr);
+    EXPECT_EQ(Narrow(editor->GetAlarmRows()[0]->m_Fixed->GetLabel()), "15 minutes before the task starts.");
+    editor->Destroy();
+
+    editor = Open("due");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarmRows().size(), 1u);
+    EXPECT_EQ(editor->GetAlarmRows()[0]->m_Fixed, nullptr);
+    Type(editor, C::ID_SUMMARY, "Due, renamed");
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    std::vector<std::string> facts = IcsFacts(m_Paths["Home"], "VALARM");
+    EXPECT_EQ(FactsOf(facts, "due", "VALARM"), std::vector<std::string>{"DISPLAY -PT15M|"});
+    ASSERT_TRUE(Pump([&] { return OpenEditors().size() == 0; }));
+
+    editor = Open("due");
+    ASSERT_NE(editor, nullptr);
+    Tick(editor, C::ID_TODO_START, true);
+    PickDate(editor, C::ID_START_DATE, Local(2026, 3, 11));
+    Type(editor, C::ID_START_TIME, "09:00");
+    // The due date moved with the start; it goes back.
+    PickDate(editor, C::ID_END_DATE, Local(2026, 3, 12));
+    ASSERT_TRUE(SaveAndWait(editor, "Home"));
+    facts = IcsFacts(m_Paths["Home"], "VALARM");
+    EXPECT_EQ(FactsOf(facts, "due", "DUE"), std::vector<std::string>{"20260312T170000|Europe/Berlin"});
+    EXPECT_EQ(FactsOf(facts, "due", "DTSTART"), std::vector<std::string>{"20260311T090000|Europe/Berlin"})
+        << ::testing::PrintToString(facts);
+    EXPECT_EQ(FactsOf(facts, "due", "VALARM"), std::vector<std::string>{"DISPLAY -PT15M RELATED=END|"});
+    EXPECT_EQ(m_Store.GetComponent("due")->m_Alarms[0]->m_AlarmTime, Local(2026, 3, 12, 16, 45));
+}
+
 TEST_F(TodoEditor, TheControlsFollowTheDefinedDatesAndTheStatus)
 {
     Install({{"Home", ""}});
@@ -494,7 +566,7 @@ TEST_F(TodoEditor, AlarmRowsNeedADueDate)
 
 // Save as template keeps the alarm rows, and applying the template makes
 // them again: on a new task (with its due date) and in the event editor;
-// the saved items have those alarms.
+// the saved items have those alarms, a task's counted from its due time.
 TEST_F(TodoEditor, TemplatesKeepTheirAlarms)
 {
     Install({{"Home", ""}});
@@ -557,7 +629,10 @@ TEST_F(TodoEditor, TemplatesKeepTheirAlarms)
             if (fact.find("|SUMMARY|With alarms " + std::string(c.name) + "|") != std::string::npos)
                 uid = fact.substr(0, fact.find('|'));
         ASSERT_FALSE(uid.empty()) << ::testing::PrintToString(facts);
-        EXPECT_EQ(FactsOf(facts, uid, "VALARM"), (std::vector<std::string>{"AUDIO -PT15M|", "AUDIO -PT2H|"}));
+        // A task's alarms count from its due time, and say so.
+        const std::string related = c.task ? " RELATED=END" : "";
+        EXPECT_EQ(FactsOf(facts, uid, "VALARM"),
+                  (std::vector<std::string>{"AUDIO -PT15M" + related + "|", "AUDIO -PT2H" + related + "|"}));
         if (c.task)
             EXPECT_EQ(FactsOf(facts, uid, "DUE").size(), 1u);
     }

@@ -149,7 +149,7 @@ TEST(AlarmValarm, EveryKindOfRowIsReadBackAsItWasWritten)
     for (const auto& c : cases)
     {
         icalcomponent* alarm = AlarmRules::NewAlarm(c.amount, c.unit, c.type, wxString::FromUTF8(c.sound), c.silent,
-                                                    false);
+                                                    false, false);
         const std::string text = icalcomponent_as_ical_string(alarm);
         icalcomponent_free(alarm);
         EXPECT_NE(text.find("ACTION:AUDIO"), std::string::npos) << text;
@@ -202,36 +202,45 @@ TEST(AlarmValarm, AlarmsTheRowCannotHoldAreToldAsTheyAre)
     {
         const char* trigger;
         bool task;
+        bool taskStarts; // the task has a DTSTART
         const char* text; // empty: the row shows it
     } cases[] = {
-        {"TRIGGER:-PT15M", false, ""},
-        {"TRIGGER:-P2D", true, ""},
-        {"TRIGGER:PT10M", false, ""},
-        {"TRIGGER:-PT999H", false, ""},
+        {"TRIGGER:-PT15M", false, false, ""},
+        {"TRIGGER:-P2D", true, false, ""},
+        {"TRIGGER:PT10M", false, false, ""},
+        {"TRIGGER:-PT999H", false, false, ""},
         // The spin control holds -999 to 999 in the row's unit.
-        {"TRIGGER:-PT1000H", false, "1000 hours before the event starts."},
-        {"TRIGGER:PT1000M", false, "1000 minutes after the event starts."},
-        {"TRIGGER:-PT1000H", true, "1000 hours before the task is due."},
-        // The rows write offsets from the start only, in whole minutes.
-        {"TRIGGER;RELATED=END:-PT5M", false, "5 minutes before the event ends."},
-        {"TRIGGER;RELATED=END:PT2H", false, "2 hours after the event ends."},
-        {"TRIGGER;RELATED=END:-P1D", true, "1 day before the task is due."},
-        {"TRIGGER:-PT90S", false, "90 seconds before the event starts."},
+        {"TRIGGER:-PT1000H", false, false, "1000 hours before the event starts."},
+        {"TRIGGER:PT1000M", false, false, "1000 minutes after the event starts."},
+        {"TRIGGER:-PT1000H", true, false, "1000 hours before the task is due."},
+        // A row counts from an event's start, or from a task's due time:
+        // the form a task's row writes, with or without a start.
+        {"TRIGGER;RELATED=END:-PT5M", false, false, "5 minutes before the event ends."},
+        {"TRIGGER;RELATED=END:PT2H", false, false, "2 hours after the event ends."},
+        {"TRIGGER;RELATED=END:-P1D", true, false, ""},
+        {"TRIGGER;RELATED=END:-PT15M", true, true, ""},
+        {"TRIGGER;RELATED=END:-PT90S", true, true, "90 seconds before the task is due."},
+        // Without RELATED a task's trigger counts from its start when it has
+        // one, from its due time when not.
+        {"TRIGGER:-PT15M", true, true, "15 minutes before the task starts."},
+        {"TRIGGER;RELATED=START:PT1H", true, true, "1 hour after the task starts."},
+        {"TRIGGER;RELATED=START:-PT1H", true, false, ""},
+        {"TRIGGER:-PT90S", false, false, "90 seconds before the event starts."},
         // An absolute trigger is a moment, shown in local time.
-        {"TRIGGER;VALUE=DATE-TIME:20260312T070000Z", false, "At "},
+        {"TRIGGER;VALUE=DATE-TIME:20260312T070000Z", false, false, "At "},
     };
     for (const auto& c : cases)
     {
         Component alarm(std::string("BEGIN:VALARM\r\nACTION:AUDIO\r\n") + c.trigger + "\r\nEND:VALARM\r\n");
         ASSERT_NE(alarm.m_Comp, nullptr) << c.trigger;
-        const std::string text = Text(AlarmRules::FixedText(alarm.m_Comp, c.task));
+        const std::string text = Text(AlarmRules::FixedText(alarm.m_Comp, c.task, c.taskStarts));
         if (std::string(c.text) == "At ")
         {
             const wxDateTime local = At(2026, 3, 12, 8, 0);
             EXPECT_EQ(text, "At " + Text(CUtil::FormatDate(local, false)) + " " + Text(CUtil::FormatTime(local)) + ".");
         }
         else
-            EXPECT_EQ(text, c.text) << c.trigger << (c.task ? " (task)" : "");
+            EXPECT_EQ(text, c.text) << c.trigger << (c.task ? " (task)" : "") << (c.taskStarts ? " (start)" : "");
     }
     // Without a trigger there is nothing to tell.
     Component bare("BEGIN:VALARM\r\nACTION:AUDIO\r\nEND:VALARM\r\n");

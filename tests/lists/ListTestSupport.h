@@ -8,6 +8,7 @@
 
 #include "../items/ItemTestSupport.h"
 
+#include "AlarmManager.h"
 #include "CalendarManager.h"
 #include "Clock.h"
 #include "Config.h"
@@ -144,10 +145,18 @@ public:
         return found == m_Snoozed.end() ? wxDateTime() : found->second;
     }
 
+    // A completion taken back goes to this alarm state, when there is one.
+    void TakeBackCompletion(CalendarComponent* task, icalcomponent* changed) override
+    {
+        if (m_State)
+            m_State->TakeBackCompletion(task, changed);
+    }
+
     bool m_HasAlarmWindow = false;
     wxArrayString m_Alarms;
     wxArrayString m_Visible;
     std::map<wxString, wxDateTime> m_Snoozed;
+    CAlarmManager* m_State = nullptr;
 };
 
 // A calendar that keeps nothing of what it is asked to write.

@@ -215,6 +215,25 @@ TEST_F(AlarmList, TextsFollowTheWindowsSettings)
     }
 }
 
+// A weekly series kept in Berlin whose alarmed occurrence lies in winter,
+// on a machine in UTC: the row shows that occurrence's own times (an hour
+// later than the first one's, in October), and its tooltip names the
+// occurrence.
+TEST_F(AlarmList, AnOccurrenceOfASeriesShowsItsOwnClockTime)
+{
+    ScopedTimeZone utc("UTC");
+    ScopedClock clock(Day(2026, 12, 24, 8));
+    m_Services.m_HasTooltipWindow = true;
+    // Last week's alarm was dismissed.
+    m_StoreServices.m_Dismissed["weekly"] = Day(2026, 12, 17, 12);
+    Event("weekly", "Weekly", "20261001T100000", "20261001T110000", "RRULE:FREQ=WEEKLY\r\n");
+    EXPECT_EQ(Build(), (Texts{"Today (Due in 1 hour)", "09:00 - 10:00 Weekly"}));
+    m_List.AddTooltips();
+    ASSERT_EQ(m_List.GetTooltips().size(), 1u);
+    ASSERT_EQ(m_List.GetTooltips()[0]->m_Texts.size(), 1u);
+    EXPECT_EQ(m_List.GetTooltips()[0]->m_Texts[0]->m_Text, "2026-12-24 09:00");
+}
+
 TEST_F(AlarmList, MissingAndEmptyItemsGiveNoRows)
 {
     Event("kept", "Kept", "20260610T103000", "20260610T113000");

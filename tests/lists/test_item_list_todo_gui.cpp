@@ -1788,6 +1788,8 @@ protected:
     ScopedClock m_Clock{Day(2026, 6, 10, 9)};
     FakeCoreServices m_Core;
     TestReceiver m_Receiver;
+    CAlarmManager m_AlarmState;
+    AlarmTestServices m_Lists;
     CCalendarHandler* m_Handler = nullptr;
     TodoServices m_Services;
     ListTestWindow m_Window;
@@ -1885,6 +1887,41 @@ TEST_F(TodoFileDrop, EveryGroupKindIntoAWritableAndAReadOnlyCalendar)
             m_Core.m_Messages.clear();
             m_Receiver.Clear();
         }
+    }
+}
+
+// A completed task dragged back into "Needs Action" (tasks by status): the
+// dismissal its completion set (the first alarm of the task due at 10:30,
+// at 10:15) goes, so that the alarm, still ahead, rings; "b" was dismissed
+// after its first alarm by the user and keeps it.
+TEST_F(TodoFileDrop, ATaskDraggedBackFromCompletedRingsAgain)
+{
+    auto task = [](const char* uid, const char* status, const char* dismissed)
+    {
+        return std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\nSUMMARY:" + uid + "\r\nSTATUS:" + status +
+               "\r\nDUE;TZID=Europe/Berlin:20260610T103000\r\nX-VANTORELLE-LASTALARMACK:" + dismissed +
+               "\r\nX-MOZ-LASTACK:" + dismissed +
+               "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\nEND:VTODO\r\n";
+    };
+    const std::string open = "BEGIN:VTODO\r\nUID:o\r\nSUMMARY:o\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n";
+    for (const char* uid : {"a", "b"})
+    {
+        SCOPED_TRACE(uid);
+        Start(task("a", "COMPLETED", "20260610T081501Z") + task("b", "COMPLETED", "20260610T081700Z") + open);
+        m_Lists.m_State = &m_AlarmState;
+        Sort(4, 8);
+        m_List->Create(false);
+        EXPECT_EQ(Drop(RowOf(uid), RowOf("o")), EVENT_REDRAW_ALL);
+        ASSERT_TRUE(WaitForWrite());
+        const std::string facts = Facts();
+        const std::string prefix = std::string(uid) + "|";
+        EXPECT_NE(facts.find(prefix + "STATUS|NEEDS-ACTION\n"), std::string::npos) << facts;
+        const bool taken = std::string(uid) == "a";
+        EXPECT_EQ(facts.find(prefix + "X-VANTORELLE-LASTALARMACK|") == std::string::npos, taken) << facts;
+        EXPECT_EQ(facts.find(prefix + "X-MOZ-LASTACK|") == std::string::npos, taken) << facts;
+        m_List.reset();
+        RemoveCalendars(m_Core);
+        m_Receiver.Clear();
     }
 }
 

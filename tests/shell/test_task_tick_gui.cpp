@@ -76,9 +76,10 @@ protected:
         m_Clock = std::make_unique<ScopedClock>(wxDateTime(10, wxDateTime::Mar, 2026, 10, 0));
         CTimeConverter::Initialize();
         m_Path = m_Services.m_Root.Path() + "kde.ics";
-        m_Original = ReadFile(wxString(VT_TEST_DATA) + "/shell/kde-tasks.ics");
+        m_Original = ReadFile(wxString(VT_TEST_DATA) + "/shell/" + Fixture());
         ASSERT_TRUE(WriteFile(m_Path, m_Original));
         ASSERT_TRUE(InstallCalendars(m_Services, {{"KDE", m_Path}}));
+        m_Alarms.ReloadAlarms();
         m_Application.m_Store = &m_Store;
         m_Application.m_Alarms = &m_Alarms;
         m_Application.m_Tasks = &m_Tasks;
@@ -89,8 +90,12 @@ protected:
         ASSERT_TRUE(Pump([&] { return Arrived() >= 2; }));
         bool written = true;
         m_Store.FlushComponents(written);
-        ASSERT_NE(m_Store.GetComponent(c_Child), nullptr);
+        ASSERT_NE(m_Store.GetComponent(First()), nullptr);
     }
+
+    // The calendar file (of two tasks) in tests/data/shell, and a task of it.
+    virtual const char* Fixture() const { return "kde-tasks.ics"; }
+    virtual const char* First() const { return c_Child; }
 
     void TearDown() override
     {
@@ -176,4 +181,65 @@ TEST_F(TaskTick, AProgressBecomesAHundredWhenDoneAndGoesWhenTakenBack)
     EXPECT_EQ(FactsOf(facts, c_Parent, "STATUS"), std::vector<std::string>{"CANCELLED|"});
     EXPECT_TRUE(FactsOf(facts, c_Parent, "COMPLETED").empty()) << ::testing::PrintToString(facts);
     EXPECT_TRUE(FactsOf(facts, c_Parent, "PERCENT-COMPLETE").empty());
+}
+
+namespace
+{
+// Two tasks with alarms, due at 10:30 and 11:00 on the day (it is 10:00):
+// "call" rings at 10:15, "dentist" rang at 09:45 and was dismissed at 09:50.
+class AlarmedTaskTick : public TaskTick
+{
+protected:
+    const char* Fixture() const override { return "alarmed-tasks.ics"; }
+    const char* First() const override { return "call"; }
+
+    // The alarm state file's entry for the UID.
+    std::string StateEntry(const std::string& uid)
+    {
+        const std::string text = ReadFile(m_Services.GetPath(PATH_SETTINGS) + "alarms.ini");
+        const size_t at = text.find("\n" + uid + "=");
+        return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    }
+    wxDateTime NextAlarm(const wxString& uid)
+    {
+        CalendarComponent* task = m_Store.GetComponent(uid);
+        return task && !task->m_Alarms.empty() ? task->m_Alarms[0]->m_AlarmTime : wxDateTime();
+    }
+};
+} // namespace
+
+// Ticked, a task's alarm is dismissed (in the file, for other programs too,
+// and in the alarm state); taken back, the dismissal goes and the alarm still
+// ahead rings again, while the dismissal a task had before its completion
+// comes back. By the check box's command and by the task menu's "Needs
+// Action", "In Progress" and "None".
+TEST_F(AlarmedTaskTick, TakenBackATaskRingsAgainWhereItsAlarmIsStillAhead)
+{
+    const std::string extra = "X-MOZ-LASTACK";
+    ASSERT_EQ(NextAlarm("call"), wxDateTime(10, wxDateTime::Mar, 2026, 10, 15));
+    ASSERT_FALSE(NextAlarm("dentist").IsValid());
+    for (int back : {int(ID_STATUS_NEEDS_ACTION), ID_STATUS_IN_PROGRESS + 3, int(ID_STATUS_NONE)})
+    {
+        SCOPED_TRACE(back);
+        for (const char* uid : {"call", "dentist"})
+            ASSERT_TRUE(Click(ID_STATUS_COMPLETED, uid));
+        std::vector<std::string> facts = IcsFacts(m_Path, extra);
+        EXPECT_EQ(FactsOf(facts, "call", "X-VANTORELLE-LASTALARMACK"), std::vector<std::string>{"20260310T091501Z|"});
+        EXPECT_EQ(FactsOf(facts, "call", "X-MOZ-LASTACK"), std::vector<std::string>{"20260310T091501Z|"});
+        EXPECT_EQ(FactsOf(facts, "dentist", "X-VANTORELLE-LASTALARMACK"), std::vector<std::string>{"20260310T084501Z|"});
+        EXPECT_NE(StateEntry("call"), "");
+        EXPECT_FALSE(NextAlarm("call").IsValid());
+
+        for (const char* uid : {"call", "dentist"})
+            ASSERT_TRUE(Click(back, uid));
+        facts = IcsFacts(m_Path, extra);
+        EXPECT_TRUE(FactsOf(facts, "call", "X-VANTORELLE-LASTALARMACK").empty()) << ::testing::PrintToString(facts);
+        EXPECT_TRUE(FactsOf(facts, "call", "X-MOZ-LASTACK").empty());
+        EXPECT_EQ(StateEntry("call"), "");
+        EXPECT_EQ(NextAlarm("call"), wxDateTime(10, wxDateTime::Mar, 2026, 10, 15));
+        // The dentist's alarm stays dismissed as it was before.
+        EXPECT_EQ(FactsOf(facts, "dentist", "X-VANTORELLE-LASTALARMACK"), std::vector<std::string>{"20260310T085000Z|"});
+        EXPECT_EQ(FactsOf(facts, "dentist", "X-MOZ-LASTACK"), std::vector<std::string>{"20260310T085000Z|"});
+        EXPECT_FALSE(NextAlarm("dentist").IsValid());
+    }
 }

@@ -100,6 +100,42 @@ TEST_F(TooltipRecords, EveryOccurrenceOfTheDayWithItsOwnTimes)
     EXPECT_EQ(headers, (std::vector<wxString>{"09:00 - 09:30 Twice", "17:00 - 17:30 Twice", "20:00 - 21:00 Dated"}));
 }
 
+// A weekly series kept in Berlin, seen on a machine in UTC: a day's entry
+// shows that day's occurrence at its own clock time (an hour later in UTC
+// once Berlin's summer time is over), whether the item names its
+// occurrence (the lists, a free month) or only the day (a month's cell, a
+// day bar).
+TEST_F(TooltipRecords, EachOccurrenceOfASeriesInAZoneWithDaylightSavingAtItsOwnTime)
+{
+    ScopedTimeZone utc("UTC");
+    Event("weekly", "SUMMARY:Weekly\r\nDTSTART;TZID=Europe/Berlin:20261001T100000\r\n"
+                    "DTEND;TZID=Europe/Berlin:20261001T110000\r\nRRULE:FREQ=WEEKLY\r\n");
+    const struct
+    {
+        int month;
+        int day;
+        const char* header;
+    } cases[] = {
+        {10, 1, "08:00 - 09:00 Weekly"},
+        {10, 22, "08:00 - 09:00 Weekly"},
+        {10, 29, "09:00 - 10:00 Weekly"},
+        {12, 24, "09:00 - 10:00 Weekly"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%i.%i.", c.day, c.month));
+        for (int hour : {0, 12, 23})
+            EXPECT_EQ(Record({"weekly"}, Day(2026, c.month, c.day, hour))->m_Texts[0]->m_Header, c.header) << hour;
+        CDayOccurrenceArray occurrences;
+        m_Store.GetOccurrences(occurrences, Day(2026, c.month, c.day, 12), CCalendarManager::QUERY_EVENTS, nullptr);
+        std::unique_ptr<TooltipClient> named(
+            m_Tooltip.CreateTooltip(occurrences, &m_Window, wxRect(), Day(2026, c.month, c.day)));
+        ASSERT_NE(named, nullptr);
+        ASSERT_EQ(named->m_Texts.size(), 1u);
+        EXPECT_EQ(named->m_Texts[0]->m_Header, c.header);
+    }
+}
+
 TEST_F(TooltipRecords, LocationAndCalendarFollowTheListSettings)
 {
     Event("e", "SUMMARY:Meeting\r\nLOCATION:Room 4\r\nDTSTART;VALUE=DATE:20260610\r\n");

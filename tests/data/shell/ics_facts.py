@@ -10,7 +10,8 @@ the properties the shell tests check, as "UID|NAME|value|TZID":
 
 Exceptions (RECURRENCE-ID) are printed under "UID+RECURRENCE-ID". Names
 given after the file are printed as well; the name VALARM prints each alarm
-of an item, in order, as "UID|VALARM|ACTION TRIGGER|". CATEGORIES prints
+of an item, in order, as "UID|VALARM|ACTION TRIGGER|", with " RELATED=..."
+after the trigger where it names the end it counts from. CATEGORIES prints
 each category of each property. A name followed by ";PARAMS" (quoted for
 the shell) prints the parameters of each such property as
 "UID|NAME;PARAMS|KEY=value,KEY=value|" (sorted by key).
@@ -82,8 +83,10 @@ def main():
                 if alarm.name != "VALARM":
                     continue
                 trigger = alarm.get("TRIGGER")
-                print("%s|VALARM|%s %s|" % (uid, alarm.get("ACTION"),
-                                            trigger.to_ical().decode() if trigger is not None else ""))
+                related = trigger.params.get("RELATED") if trigger is not None else None
+                print("%s|VALARM|%s %s%s|" % (uid, alarm.get("ACTION"),
+                                              trigger.to_ical().decode() if trigger is not None else "",
+                                              " RELATED=%s" % related if related else ""))
 
 
 if __name__ == "__main__":
