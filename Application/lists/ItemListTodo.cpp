@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "Skin.h"
 #include "TaskManager.h"
+#include "TaskQuery.h"
 #include "TimeConverter.h"
 
 #include <wx/intl.h>
@@ -244,12 +245,15 @@ struct CItemListTodo::StepBuild
 
     // What the build is for.
     BuildInputs m_Inputs;
-    // The tasks the query found and the next to make an entry of.
+    // The store's query while it runs; then the tasks it found and the
+    // next to make an entry of.
+    std::unique_ptr<CTaskQuery> m_Query;
     CComponentArray m_Tasks;
     size_t m_NextTask = 0;
     // What every entry is made with.
     wxDateTime m_Now;
     wxDateTime m_Today;
+    int m_ComingDays = 0;
     eTodoListSorting m_Primary = TODO_SORT_ALPHABETICAL;
     eTodoListSorting m_Secondary = TODO_SORT_ALPHABETICAL;
     bool m_HideCompleted = false;
@@ -358,40 +362,16 @@ void CItemListTodo::StartBuild(const BuildInputs& inputs)
     m_Step.reset(new StepBuild);
     StepBuild& build = *m_Step;
     build.m_Inputs = inputs;
-    CCalendarManager* store = GetStore();
-    CComponentArray& tasks = build.m_Tasks;
-    if (store)
+    // The store's query runs in the build's first steps.
+    if (CCalendarManager* store = GetStore())
     {
         const ComponentFilter filter = ReadFilter(m_Window);
         c_TaskQueries++;
-        store->GetComponent(tasks, wxDateTime(), 1, &filter);
+        build.m_Query.reset(new CTaskQuery(store, &filter));
     }
-
-    const wxDateTime now = CClock::Now();
-    const wxDateTime today = CClock::Today();
-    build.m_Now = now;
-    build.m_Today = today;
-    const int comingDays = WindowSetting(m_Window, &CConfig::m_TodoListShowComingTasks, 0);
-    if (comingDays > 0)
-    {
-        const wxDateTime limit = today + wxDateSpan::Days(comingDays);
-        CComponentArray kept;
-        for (CalendarComponent* task : tasks)
-        {
-            const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, now);
-            bool keep = false;
-            if (start.IsValid())
-                keep = start.IsEarlierThan(limit);
-            else
-            {
-                const wxDateTime due = DueTime(task);
-                keep = !due.IsValid() || due.IsEarlierThan(limit);
-            }
-            if (keep)
-                kept.push_back(task);
-        }
-        tasks.swap(kept);
-    }
+    build.m_Now = CClock::Now();
+    build.m_Today = CClock::Today();
+    build.m_ComingDays = WindowSetting(m_Window, &CConfig::m_TodoListShowComingTasks, 0);
 
     build.m_Primary = GetSorting(true);
     build.m_Secondary = GetSorting(false);
@@ -405,6 +385,39 @@ void CItemListTodo::StartBuild(const BuildInputs& inputs)
     build.m_ReverseSecondary = WindowSetting(m_Window, &CConfig::m_TodoListReverseSecondarySorting, false);
     build.m_EmptyAtTop = WindowSetting(m_Window, &CConfig::m_TodoListEmptyAtTop, false);
     build.m_TextSettings = ReadTextSettings();
+}
+
+bool CItemListTodo::QueryTasks(StepBuild& build, long long deadline)
+{
+    if (!build.m_Query)
+        return true;
+    if (!build.m_Query->Continue(deadline))
+        return false;
+    CComponentArray& tasks = build.m_Tasks;
+    tasks.swap(build.m_Query->GetResult());
+    build.m_Query.reset();
+    const int comingDays = build.m_ComingDays;
+    if (comingDays > 0)
+    {
+        const wxDateTime limit = build.m_Today + wxDateSpan::Days(comingDays);
+        CComponentArray kept;
+        for (CalendarComponent* task : tasks)
+        {
+            const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, build.m_Now);
+            bool keep = false;
+            if (start.IsValid())
+                keep = start.IsEarlierThan(limit);
+            else
+            {
+                const wxDateTime due = DueTime(task);
+                keep = !due.IsValid() || due.IsEarlierThan(limit);
+            }
+            if (keep)
+                kept.push_back(task);
+        }
+        tasks.swap(kept);
+    }
+    return true;
 }
 
 bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
@@ -531,7 +544,7 @@ bool CItemListTodo::RunSteps(long long deadline)
     if (!m_Step)
         return true;
     StepBuild& build = *m_Step;
-    if (!MakeEntries(build, deadline))
+    if (!QueryTasks(build, deadline) || !MakeEntries(build, deadline))
         return false;
     // In steps, the hierarchy and then the labels and the sort begin steps
     // of their own and take as many as their time asks for.

@@ -371,9 +371,13 @@ protected:
         wxString m_Label;
         bool m_AnyTask = false;
     };
-    // A new build for the inputs: the store's tasks for the window and the
-    // settings the entries are made with.
+    // A new build for the inputs: the store's query of the window's tasks
+    // begun and the settings the entries are made with.
     void StartBuild(const BuildInputs& inputs);
+    // Runs the store's query until the clock passes the deadline (after some
+    // work at least) or it is done; then leaves the tasks that the window's
+    // coming days keep. True when done.
+    bool QueryTasks(StepBuild& build, long long deadline);
     // Makes the entries of the build's tasks until the clock passes the
     // deadline (after some tasks at least) or all are made; true when all
     // are.
