@@ -16,7 +16,8 @@ timezones.png      the zone layers: 600 x 300 each (the map at a third of
                    smaller of its offsets on 15 January and 15 July 2024)
                    holds it, in a translucent highlight colour (alpha above
                    10), with a stronger edge where the layer's area ends. Sea
-                   belongs to no layer.
+                   belongs to no layer. The program reads it cut apart into
+                   zones/ (make-zone-layers.py, run at the end).
 
 Sources:
 - Coastlines: GSHHG (Global Self-consistent, Hierarchical, High-resolution
@@ -237,6 +238,9 @@ def main():
     image, offsets = draw_layers(cover)
     image.save(os.path.join(RES, "timezones.png"), optimize=True)
     print("%d layers: %s" % (len(offsets), " ".join("%+g" % (offset / 3600) for offset in offsets)))
+    # The program reads the layers cut apart.
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-zone-layers.py")],
+                   check=True)
 
 
 if __name__ == "__main__":
