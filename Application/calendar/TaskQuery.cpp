@@ -221,3 +221,8 @@ unsigned CTaskQuery::GetSteps() const
 {
     return m_State->m_Steps;
 }
+
+unsigned CTaskQuery::GetZone() const
+{
+    return m_State->m_Zone;
+}

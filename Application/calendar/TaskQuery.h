@@ -34,6 +34,9 @@ public:
     unsigned GetRestarts() const;
     // The steps made so far.
     unsigned GetSteps() const;
+    // A number that changes with the process's time zone: the one the
+    // tasks were read for (local times read of them hold for it).
+    unsigned GetZone() const;
 
 private:
     struct State;
