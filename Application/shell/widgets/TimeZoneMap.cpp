@@ -96,11 +96,10 @@ void CTimeZoneMap::LoadPictures()
     if (c_WorldMap.IsOk())
         return;
     wxBusyCursor busy;
-    const wxImage map = CImageTools::LoadImageFromResources("worldmap.png", true);
-    c_WorldMap = CImageTools::BitmapFromImage(map);
-    if (map.IsOk())
-        c_WorldMapSmall = CImageTools::BitmapFromImage(
-            map.Scale(map.GetWidth() / 3, map.GetHeight() / 3, wxIMAGE_QUALITY_BOX_AVERAGE));
+    c_WorldMap = CImageTools::LoadBitmapFromResources("worldmap.png", true);
+    // The map zoomed out comes scaled with the resources: scaling it here
+    // took a quarter of the first opening.
+    c_WorldMapSmall = CImageTools::LoadBitmapFromResources("worldmap-small.png", true);
     c_City = CImageTools::LoadBitmapFromResources("target.png", true);
     c_LayerBitmaps.clear();
 }
