@@ -8,6 +8,10 @@ worldmap.png       1800 x 900, the world in the projection the selector
                    to the left with wrap-around, H/pi pixels per unit of the
                    Miller ordinate. Opaque.
 worldmap-dark.png  the same in the colours of the dark appearance.
+worldmap-small.png, worldmap-small-dark.png
+                   the maps at a third of their size (each pixel the mean
+                   of a 3 x 3 block), shown zoomed out; made here so that
+                   the selector's first opening does not scale the map.
 timezones.png      the zone layers: 600 x 300 each (the map at a third of
                    its size), stacked top to bottom. One layer per standard
                    UTC offset, in ascending order. A land pixel belongs to
@@ -16,7 +20,8 @@ timezones.png      the zone layers: 600 x 300 each (the map at a third of
                    smaller of its offsets on 15 January and 15 July 2024)
                    holds it, in a translucent highlight colour (alpha above
                    10), with a stronger edge where the layer's area ends. Sea
-                   belongs to no layer.
+                   belongs to no layer. The program reads it cut apart into
+                   zones/ (make-zone-layers.py, run at the end).
 
 Sources:
 - Coastlines: GSHHG (Global Self-consistent, Hierarchical, High-resolution
@@ -230,13 +235,24 @@ def draw_layers(cover):
     return image, offsets
 
 
+def save_small_maps():
+    for name in LOOKS:
+        with Image.open(os.path.join(RES, name)) as world:
+            small = world.convert("RGB").reduce(3)
+        small.save(os.path.join(RES, name.replace("worldmap", "worldmap-small")), optimize=True)
+
+
 def main():
     cover = coverage(land_grid())
     for name, look in LOOKS.items():
         draw_map(cover, look).save(os.path.join(RES, name), optimize=True)
+    save_small_maps()
     image, offsets = draw_layers(cover)
     image.save(os.path.join(RES, "timezones.png"), optimize=True)
     print("%d layers: %s" % (len(offsets), " ".join("%+g" % (offset / 3600) for offset in offsets)))
+    # The program reads the layers cut apart.
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-zone-layers.py")],
+                   check=True)
 
 
 if __name__ == "__main__":

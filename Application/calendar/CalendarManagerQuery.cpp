@@ -2,8 +2,11 @@
 
 #include "Config.h"
 #include "CoreServices.h"
+#include "DayQueryOrder.h"
 #include "Log.h"
 #include "PropertyIndex.h"
+#include "RecordPlaces.h"
+#include "TaskQuery.h"
 #include "StoreServices.h"
 #include "TimeConverter.h"
 #include "Util.h"
@@ -19,6 +22,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+
+using DayQueryOrder::CompareSortEntries;
+using DayQueryOrder::SortEntry;
+using DayQueryOrder::SortText;
 
 namespace
 {
@@ -40,18 +47,6 @@ bool g_ZoneFixed = false;
 // The translation of the hidden mark, while a day query runs and once an
 // item of it needed the mark: the catalogue does not change during a query.
 const wxString* g_QueryHiddenMark = nullptr;
-
-struct ZoneFixedScope
-{
-    ZoneFixedScope() : m_Outer(g_ZoneFixed), m_OuterMark(g_QueryHiddenMark) { g_ZoneFixed = true; }
-    ~ZoneFixedScope()
-    {
-        g_ZoneFixed = m_Outer;
-        g_QueryHiddenMark = m_OuterMark;
-    }
-    bool m_Outer;
-    const wxString* m_OuterMark;
-};
 
 const wxString& HiddenMarkTranslation(const wxString& mark)
 {
@@ -303,87 +298,6 @@ CalendarComponentTimes& ReadNewTimes(CalendarComponent* component, unsigned gene
     return times;
 }
 
-// The brief text in lower case, read when two items first tie.
-const wxString& SortText(CalendarComponent* component)
-{
-    CalendarComponentTimes& times = ReadTimes(component);
-    if (!times.m_HasSortText)
-    {
-        times.m_HasSortText = true;
-        if (component->m_Component)
-            times.m_SortText = CUtil::GetBriefText(component->m_Component, false, true).Lower();
-    }
-    return times.m_SortText;
-}
-
-// What the result order reads of an item.
-struct SortEntry
-{
-    explicit SortEntry(CalendarComponent* item) : m_Item(item)
-    {
-        const CalendarComponentTimes& times = ReadTimes(item);
-        m_HasKey = times.m_HasSortKey;
-        m_Recurring = times.m_Recurring;
-        m_Minutes = static_cast<int16_t>(times.m_SortMinutes);
-        m_Prefix = times.m_SortPrefix;
-        m_Key = times.m_SortKey.GetValue();
-        if (times.m_HasSortText)
-            m_Text = &static_cast<const wxString&>(times.m_SortText);
-    }
-    // The text for ties, read from the item the first time a tie needs it.
-    const wxString& Text() const
-    {
-        if (!m_Text)
-            m_Text = &SortText(m_Item);
-        return *m_Text;
-    }
-    // In 32 bytes: the sort moves entries about as much as it compares them.
-    CalendarComponent* m_Item;
-    int64_t m_Key;
-    mutable const wxString* m_Text = nullptr;
-    uint32_t m_Prefix; // see SortPrefix
-    int16_t m_Minutes; // of the day, below 1440
-    bool m_HasKey;
-    bool m_Recurring;
-};
-
-// The brief texts of two entries whose times and prefixes tie.
-int CompareSortTexts(const SortEntry& first, const SortEntry& second)
-{
-    // Records with equal texts share one.
-    const wxString& firstText = first.Text();
-    const wxString& secondText = second.Text();
-    if (&firstText == &secondText)
-        return 0;
-    return firstText.compare(secondText);
-}
-
-// The sort compares each entry many times: what it mostly reads stays in
-// the sort's loop.
-inline int CompareSortEntries(const SortEntry& first, const SortEntry& second)
-{
-    if (first.m_HasKey && second.m_HasKey)
-    {
-        if (first.m_Recurring || second.m_Recurring)
-        {
-            int difference = first.m_Minutes - second.m_Minutes;
-            if (difference != 0)
-                return difference;
-        }
-        else if (first.m_Key != second.m_Key)
-            return first.m_Key < second.m_Key ? -1 : 1;
-    }
-    else if (first.m_HasKey)
-        return 1;
-    else if (second.m_HasKey)
-        return -1;
-    // The brief texts ignoring case, kept in lower case with the times; most
-    // differ in their first two characters.
-    if (first.m_Prefix != second.m_Prefix && first.m_Prefix != 0 && second.m_Prefix != 0)
-        return first.m_Prefix < second.m_Prefix ? -1 : 1;
-    return CompareSortTexts(first, second);
-}
-
 // Keeps the occurrences of the series in a new range around the days from
 // needFrom (the earliest start that can still touch the first day) to
 // `before` (the last day's end): some days before and many after, so that
@@ -559,56 +473,6 @@ void SortDayItems(CComponentArray& items)
         items[i] = entries[i].m_Item;
 }
 
-// Numbers kept by record, for the few thousand records of one day: a table
-// of open addressing, at most half full, that keeps its room from one use
-// to the next. Records lie 64 bytes apart at least.
-class CRecordPlaces
-{
-public:
-    // Empties it for up to `count` records.
-    void Reset(size_t count)
-    {
-        size_t slots = 16;
-        m_Bits = 4;
-        while (slots < 2 * count)
-        {
-            slots *= 2;
-            m_Bits++;
-        }
-        m_Slots.assign(slots, Slot{nullptr, 0});
-    }
-    // The record is not there yet.
-    void Add(const CalendarComponent* record, uint32_t number)
-    {
-        size_t at = SlotOf(record);
-        while (m_Slots[at].m_Record)
-            at = (at + 1) & (m_Slots.size() - 1);
-        m_Slots[at] = Slot{record, number};
-    }
-    // The record is there.
-    uint32_t Find(const CalendarComponent* record) const
-    {
-        size_t at = SlotOf(record);
-        while (m_Slots[at].m_Record != record)
-            at = (at + 1) & (m_Slots.size() - 1);
-        return m_Slots[at].m_Number;
-    }
-
-private:
-    struct Slot
-    {
-        const CalendarComponent* m_Record;
-        uint32_t m_Number;
-    };
-    size_t SlotOf(const CalendarComponent* record) const
-    {
-        return static_cast<size_t>(((reinterpret_cast<uintptr_t>(record) >> 6) * 0x9E3779B97F4A7C15ull) >>
-                                   (64 - m_Bits));
-    }
-    std::vector<Slot> m_Slots;
-    unsigned m_Bits = 4;
-};
-
 // The local midnights that begin the (valid) day and the next, as the
 // toolkit's ResetTime gives them, without its readings of the clock (a DATE
 // converts to its local midnight), and the day's place in its year (1 for
@@ -626,6 +490,23 @@ void DayBounds(const wxDateTime& day, wxDateTime& dayStart, wxDateTime& dayEnd, 
     dayEnd = LocalMidnight(nextYear, nextMonth, nextDay);
 }
 } // namespace
+
+unsigned DayQueryOrder::CheckedZone()
+{
+    CheckZone();
+    return g_Generation.load(std::memory_order_relaxed);
+}
+
+DayQueryOrder::CQueryScope::CQueryScope() : m_OuterFixed(g_ZoneFixed), m_OuterMark(g_QueryHiddenMark)
+{
+    g_ZoneFixed = true;
+}
+
+DayQueryOrder::CQueryScope::~CQueryScope()
+{
+    g_ZoneFixed = m_OuterFixed;
+    g_QueryHiddenMark = m_OuterMark;
+}
 
 CalendarComponentTimes& CCalendarManager::GetTimes(CalendarComponent* component)
 {
@@ -823,12 +704,21 @@ bool CCalendarManager::QueryDay(CComponentArray& result, const wxDateTime& day, 
                                 const ComponentFilter* filter, std::vector<DayAnswer::Found>* more)
 {
     CheckZone();
-    ZoneFixedScope zoneFixed;
+    DayQueryOrder::CQueryScope zoneFixed;
     wxDateTime dayStart, dayEnd;
     int dayOfYear = 0;
     if (day.IsValid())
         DayBounds(day, dayStart, dayEnd, dayOfYear);
 
+    // Every task: the same query the task list makes in steps, at once, so
+    // that both give the same order whatever ties the sort meets.
+    if (!day.IsValid() && (kinds & QUERY_ALL_TASKS) && result.empty())
+    {
+        CTaskQuery query(this, filter);
+        query.Continue(LLONG_MAX);
+        result.swap(query.GetResult());
+        return !result.empty();
+    }
     if (kinds & (QUERY_ALL_TASKS | QUERY_CALENDAR_TASKS))
     {
         CConfig* config = GetCoreConfig();
@@ -914,6 +804,7 @@ bool CCalendarManager::QueryDay(CComponentArray& result, const wxDateTime& day, 
         SortDayItems(result);
     return !result.empty();
 }
+
 
 void CCalendarManager::FindDayEvents(CComponentArray& result, const wxDateTime& dayStart,
                                      const wxDateTime& dayEnd, int dayOfYear, const ComponentFilter* filter,
@@ -1192,7 +1083,7 @@ bool CCalendarManager::AnswerExpectedDays(double budgetMs)
     // changes; a few months of them are kept.
     if (m_DayAnswers.size() > 4 * c_AnsweredDays)
         m_DayAnswers.clear();
-    ZoneFixedScope zoneFixed;
+    DayQueryOrder::CQueryScope zoneFixed;
     const auto started = std::chrono::steady_clock::now();
     double before = 0;
     double longest = 0;

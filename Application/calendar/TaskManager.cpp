@@ -51,6 +51,10 @@ void CTaskManager::ReloadTaskStates()
 
 bool CTaskManager::AreSubtasksCollapsed(const wxString& uid) const
 {
+    // A task list asks this of most of its tasks at every build, while few
+    // (mostly none) are collapsed.
+    if (m_Collapsed.empty())
+        return false;
     CBooleanMap::const_iterator it = m_Collapsed.find(uid);
     return it != m_Collapsed.end() && it->second;
 }

@@ -10,8 +10,11 @@
 #include "ItemServices.h"
 #include "ItemSettings.h"
 #include "Log.h"
+#include "PropertyIndex.h"
+#include "RecordPlaces.h"
 #include "Skin.h"
 #include "TaskManager.h"
+#include "TaskQuery.h"
 #include "TimeConverter.h"
 
 #include <wx/intl.h>
@@ -29,6 +32,9 @@ const wchar_t* W(const wxString& text)
 {
     return text.wc_str();
 }
+
+// How many tasks on a build asks for the memory of the task it reads.
+const size_t c_TasksAhead = 4;
 
 // The group prefixes of Set and Get, in the order they are compared.
 const ListGroupPrefix c_GroupPrefixes[] = {
@@ -244,12 +250,22 @@ struct CItemListTodo::StepBuild
 
     // What the build is for.
     BuildInputs m_Inputs;
-    // The tasks the query found and the next to make an entry of.
+    // The store's query while it runs; then the tasks it found and the
+    // next to make an entry of.
+    std::unique_ptr<CTaskQuery> m_Query;
     CComponentArray m_Tasks;
+    // The zone the query read the tasks for.
+    unsigned m_Zone = 0;
+    // Over the same store, its records unchanged, in the same zone, the
+    // entries shown hold what the last build read of each task: their
+    // places there by task (m_Known, numbers into m_KnownEntries).
+    CRecordPlaces m_Known;
+    std::vector<const SortableTodoItem*> m_KnownEntries;
     size_t m_NextTask = 0;
     // What every entry is made with.
     wxDateTime m_Now;
     wxDateTime m_Today;
+    int m_ComingDays = 0;
     eTodoListSorting m_Primary = TODO_SORT_ALPHABETICAL;
     eTodoListSorting m_Secondary = TODO_SORT_ALPHABETICAL;
     bool m_HideCompleted = false;
@@ -358,40 +374,16 @@ void CItemListTodo::StartBuild(const BuildInputs& inputs)
     m_Step.reset(new StepBuild);
     StepBuild& build = *m_Step;
     build.m_Inputs = inputs;
-    CCalendarManager* store = GetStore();
-    CComponentArray& tasks = build.m_Tasks;
-    if (store)
+    // The store's query runs in the build's first steps.
+    if (CCalendarManager* store = GetStore())
     {
         const ComponentFilter filter = ReadFilter(m_Window);
         c_TaskQueries++;
-        store->GetComponent(tasks, wxDateTime(), 1, &filter);
+        build.m_Query.reset(new CTaskQuery(store, &filter));
     }
-
-    const wxDateTime now = CClock::Now();
-    const wxDateTime today = CClock::Today();
-    build.m_Now = now;
-    build.m_Today = today;
-    const int comingDays = WindowSetting(m_Window, &CConfig::m_TodoListShowComingTasks, 0);
-    if (comingDays > 0)
-    {
-        const wxDateTime limit = today + wxDateSpan::Days(comingDays);
-        CComponentArray kept;
-        for (CalendarComponent* task : tasks)
-        {
-            const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, now);
-            bool keep = false;
-            if (start.IsValid())
-                keep = start.IsEarlierThan(limit);
-            else
-            {
-                const wxDateTime due = DueTime(task);
-                keep = !due.IsValid() || due.IsEarlierThan(limit);
-            }
-            if (keep)
-                kept.push_back(task);
-        }
-        tasks.swap(kept);
-    }
+    build.m_Now = CClock::Now();
+    build.m_Today = CClock::Today();
+    build.m_ComingDays = WindowSetting(m_Window, &CConfig::m_TodoListShowComingTasks, 0);
 
     build.m_Primary = GetSorting(true);
     build.m_Secondary = GetSorting(false);
@@ -407,6 +399,88 @@ void CItemListTodo::StartBuild(const BuildInputs& inputs)
     build.m_TextSettings = ReadTextSettings();
 }
 
+bool CItemListTodo::QueryTasks(StepBuild& build, long long deadline)
+{
+    if (!build.m_Query)
+        return true;
+    if (!build.m_Query->Continue(deadline))
+        return false;
+    CComponentArray& tasks = build.m_Tasks;
+    tasks.swap(build.m_Query->GetResult());
+    build.m_Zone = build.m_Query->GetZone();
+    build.m_Query.reset();
+    if (m_HasBuilt && m_Built.m_Store == build.m_Inputs.m_Store &&
+        m_Built.m_Generation == build.m_Inputs.m_Generation && m_BuiltZone == build.m_Zone)
+        KnowShownTasks(build);
+    const int comingDays = build.m_ComingDays;
+    if (comingDays > 0)
+    {
+        const wxDateTime limit = build.m_Today + wxDateSpan::Days(comingDays);
+        CComponentArray kept;
+        for (CalendarComponent* task : tasks)
+        {
+            const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, build.m_Now);
+            bool keep = false;
+            if (start.IsValid())
+                keep = start.IsEarlierThan(limit);
+            else
+            {
+                const wxDateTime due = DueTime(task);
+                keep = !due.IsValid() || due.IsEarlierThan(limit);
+            }
+            if (keep)
+                kept.push_back(task);
+        }
+        tasks.swap(kept);
+    }
+    return true;
+}
+
+void CItemListTodo::KnowShownTasks(StepBuild& build) const
+{
+    std::vector<const SortableTodoItem*>& known = build.m_KnownEntries;
+    // Sub-tasks hang below their parents.
+    std::vector<const SortableTodoItem*> walk(m_Entries.begin(), m_Entries.end());
+    while (!walk.empty())
+    {
+        const SortableTodoItem* entry = walk.back();
+        walk.pop_back();
+        walk.insert(walk.end(), entry->m_Children.begin(), entry->m_Children.end());
+        if (entry->m_TaskRead && entry->m_Component)
+            known.push_back(entry);
+    }
+    build.m_Known.Reset(known.size());
+    size_t kept = 0;
+    for (const SortableTodoItem* entry : known)
+    {
+        uint32_t place = 0;
+        // A task listed under several categories has an entry for each.
+        if (build.m_Known.Lookup(entry->m_Component, place))
+            continue;
+        build.m_Known.Add(entry->m_Component, static_cast<uint32_t>(kept));
+        known[kept++] = entry;
+    }
+    known.resize(kept);
+}
+
+void CItemListTodo::ReadTaskOnce(StepBuild& build, SortableTodoItem* entry)
+{
+    uint32_t place = 0;
+    if (!build.m_Known.Lookup(entry->m_Component, place))
+    {
+        ReadTask(entry);
+        return;
+    }
+    const SortableTodoItem* known = build.m_KnownEntries[place];
+    entry->m_TaskRead = true;
+    entry->m_Uid = known->m_Uid;
+    entry->m_ParentUid = known->m_ParentUid;
+    entry->m_Status = known->m_Status;
+    entry->m_Priority = known->m_Priority;
+    entry->m_Due = known->m_Due;
+    entry->m_Url = known->m_Url;
+}
+
 bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
 {
     const eTodoListSorting primary = build.m_Primary;
@@ -418,13 +492,20 @@ bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
         if (StepUsedUp(made, 16, deadline))
             return false;
         made++;
+        // The tasks come in the query's order, far from their order in
+        // memory: those a few places on are asked for ahead.
+        const size_t ahead = build.m_NextTask + c_TasksAhead;
+        if (ahead < build.m_Tasks.size() && build.m_Tasks[ahead])
+            CCalendarManager::PrefetchItem(build.m_Tasks[ahead]->m_Component);
         CalendarComponent* task = build.m_Tasks[build.m_NextTask++];
         if (!task || !task->m_Component)
             continue;
+        // One walk over the task's properties serves everything below.
+        CPropertyIndex index(task->m_Component);
         // The task's properties are read once, for the tests below too.
         std::unique_ptr<SortableTodoItem> read(new SortableTodoItem);
         read->m_Component = task;
-        ReadTask(read.get());
+        ReadTaskOnce(build, read.get());
         const icalproperty_status status = read->m_Status;
         if (build.m_HideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
@@ -531,7 +612,7 @@ bool CItemListTodo::RunSteps(long long deadline)
     if (!m_Step)
         return true;
     StepBuild& build = *m_Step;
-    if (!MakeEntries(build, deadline))
+    if (!QueryTasks(build, deadline) || !MakeEntries(build, deadline))
         return false;
     // In steps, the hierarchy and then the labels and the sort begin steps
     // of their own and take as many as their time asks for.
@@ -634,6 +715,7 @@ void CItemListTodo::TakeBuild(bool reExpand)
 
     m_AnyTask = anyTask;
     m_Built = build->m_Inputs;
+    m_BuiltZone = build->m_Zone;
     m_HasBuilt = true;
     CItemList::Create(reExpand);
 }
@@ -652,6 +734,7 @@ void CItemListTodo::AdoptBuild()
     m_AnyTask = build->m_RowState.m_AnyTask;
     m_SmartHideStatus = m_AnyTask && m_Visible ? 2 : 1;
     m_Built = build->m_Inputs;
+    m_BuiltZone = build->m_Zone;
     m_HasBuilt = true;
     m_Leftovers.push_back(std::move(build));
     FreeInSteps();
@@ -698,7 +781,7 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     const wxString& uid = entry->m_Uid;
 
     int variant = 1;
-    if (m_ParentUids.count(uid.ToStdWstring()))
+    if (m_ParentUids.count(std::wstring_view(uid.wc_str(), uid.length())))
         variant = AreCollapsed(uid) ? 2 : 3;
 
     // The row's look is set below.

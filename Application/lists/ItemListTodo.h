@@ -13,10 +13,12 @@
 #include <libical/ical.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -216,6 +218,8 @@ public:
     // The custom position of the task: its own, else the one kept in the
     // settings, else the sum of its UID's characters shifted left by 16.
     static int64_t GetItemPosition(const wxString& uid);
+    // The same for a stored task with that UID, without looking it up.
+    static int64_t GetItemPosition(const CalendarComponent* task, const wxString& uid);
     // Writes the position and the UID of the task before it (removed when
     // empty).
     static void SetItemPosition(icalcomponent* component, int64_t position, const wxString& previousUid);
@@ -338,13 +342,17 @@ protected:
     // (invalid: none).
     bool m_HasBuilt = false;
     BuildInputs m_Built;
+    // The time zone the last build's tasks were read for (CTaskQuery).
+    unsigned m_BuiltZone = 0;
     bool m_AnyTask = false;
     wxDateTime m_LatestOverdue;
     wxDateTime m_EarliestNotOverdue;
     wxDateTime m_LastOverdueRedraw;
     // The UIDs that some stored task names as its parent, gathered once per
-    // build (asking the store per row would walk every task per row).
-    std::unordered_set<std::wstring> m_ParentUids;
+    // build (asking the store per row would walk every task per row); each
+    // row's UID is looked for as it is, without a copy.
+    std::deque<std::wstring> m_ParentUidTexts;
+    std::unordered_set<std::wstring_view> m_ParentUids;
     // Gathers m_ParentUids from the store's tasks, unless the store and its
     // generation are those of the last gathering (generation 0: none yet).
     void GatherParentUids(CCalendarManager* store);
@@ -371,9 +379,18 @@ protected:
         wxString m_Label;
         bool m_AnyTask = false;
     };
-    // A new build for the inputs: the store's tasks for the window and the
-    // settings the entries are made with.
+    // A new build for the inputs: the store's query of the window's tasks
+    // begun and the settings the entries are made with.
     void StartBuild(const BuildInputs& inputs);
+    // Runs the store's query until the clock passes the deadline (after some
+    // work at least) or it is done; then leaves the tasks that the window's
+    // coming days keep. True when done.
+    bool QueryTasks(StepBuild& build, long long deadline);
+    // Notes the tasks the entries shown have read, for a build over the
+    // store as they read it.
+    void KnowShownTasks(StepBuild& build) const;
+    // ReadTask, or what the entries shown read of the same task.
+    static void ReadTaskOnce(StepBuild& build, SortableTodoItem* entry);
     // Makes the entries of the build's tasks until the clock passes the
     // deadline (after some tasks at least) or all are made; true when all
     // are.

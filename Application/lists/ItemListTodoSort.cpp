@@ -337,7 +337,8 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     case TODO_SORT_CUSTOM:
     {
         wxString position;
-        AppendNumber(position, static_cast<long long>(GetItemPosition(entry->m_Uid)));
+        // The entry's own task: a build reads every task as stored.
+        AppendNumber(position, static_cast<long long>(GetItemPosition(task, entry->m_Uid)));
         return wxVariant(position);
     }
     default:

@@ -57,6 +57,7 @@ void CItemListTodo::GatherParentUids(CCalendarManager* store)
     if (generation != 0 && store == m_ParentUidsStore && generation == m_ParentUidsGeneration)
         return;
     m_ParentUids.clear();
+    m_ParentUidTexts.clear();
     m_ParentUidsStore = store;
     m_ParentUidsGeneration = generation;
     if (!store)
@@ -66,7 +67,14 @@ void CItemListTodo::GatherParentUids(CCalendarManager* store)
         wxString parent;
         if (task && task->m_Component && CUtil::GetProperty(task->m_Component, ICAL_RELATEDTO_PROPERTY, parent) &&
             !parent.empty())
-            m_ParentUids.insert(parent.ToStdWstring());
+        {
+            const std::wstring_view key(parent.wc_str(), parent.length());
+            if (!m_ParentUids.count(key))
+            {
+                m_ParentUidTexts.push_back(parent.ToStdWstring());
+                m_ParentUids.insert(m_ParentUidTexts.back());
+            }
+        }
     }
 }
 
@@ -219,8 +227,12 @@ bool CItemListTodo::OrganizeSome(CSortableTodoItemArray& entries, HierarchyState
 int64_t CItemListTodo::GetItemPosition(const wxString& uid)
 {
     CCalendarManager* store = GetStore();
-    CalendarComponent* task = store && !uid.empty() ? store->GetComponent(uid) : nullptr;
-    if (!task || !task->m_Component)
+    return GetItemPosition(store && !uid.empty() ? store->GetComponent(uid) : nullptr, uid);
+}
+
+int64_t CItemListTodo::GetItemPosition(const CalendarComponent* task, const wxString& uid)
+{
+    if (!task || !task->m_Component || uid.empty())
         return 0;
     wxLongLong_t position = 0;
     if (CUtil::GetXProperty(task->m_Component, c_PositionProperty).ToLongLong(&position) && position != 0)

@@ -114,7 +114,8 @@ bool CAppearanceContainer::GetVisualCategory(const CalendarComponent* component,
 bool CAppearanceContainer::GetCategory(const CalendarComponent* component, CAppearanceItemArray& result,
                                        int mask, const wxString& windowId) const
 {
-    if (!component || !component->m_Component)
+    // A skin without category looks has none for any item.
+    if (!component || !component->m_Component || m_Names.empty())
         return false;
     // What the store read of the item tells whether it has categories at
     // all, without a walk over its properties.

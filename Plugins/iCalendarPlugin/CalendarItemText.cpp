@@ -36,6 +36,27 @@ bool HasParameter(icalproperty* property, const char* wanted)
     return false;
 }
 
+// Whether Clean would change the component: mostly it would not.
+bool NeedsCleaning(icalcomponent* component)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        if (icalproperty_isa(p) == ICAL_XLICERROR_PROPERTY)
+            return true;
+        // The store's mark is one of the program's own parameters.
+        for (icalparameter* q = icalproperty_get_first_parameter(p, ICAL_X_PARAMETER); q;
+             q = icalproperty_get_next_parameter(p, ICAL_X_PARAMETER))
+            if (IsOwnParameter(q))
+                return true;
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        if (NeedsCleaning(c))
+            return true;
+    return false;
+}
+
 void Clean(icalcomponent* component)
 {
     std::vector<icalproperty*> dropped;
@@ -247,9 +268,9 @@ std::string CCalendarItemText::PropertyLine(icalproperty* property)
     char* text = icalproperty_as_ical_string_r(property);
     if (!text)
         return std::string();
-    const std::string raw(text);
+    std::string line = CCalendarFileText::Unfold(text, text + strlen(text));
     icalmemory_free_buffer(text);
-    return CCalendarFileText::Unfold(raw.data(), raw.data() + raw.size());
+    return line;
 }
 
 icalcomponent* CCalendarItemText::CleanCopy(icalcomponent* component)
@@ -547,6 +568,10 @@ std::vector<std::string> CCalendarItemText::ReadLineProperties(const std::string
 
 std::string CCalendarItemText::Merge(const std::string& raw, icalcomponent* edited, const CCalendarFileText& file)
 {
+    // An edit that holds nothing to clean is compared as it is: a copy
+    // renders as the original does.
+    if (!NeedsCleaning(edited))
+        return MergeBlock(raw, edited, file, true);
     icalcomponent* copy = CleanCopy(edited);
     std::string text = MergeBlock(raw, copy, file, true);
     icalcomponent_free(copy);

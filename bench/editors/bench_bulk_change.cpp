@@ -4,6 +4,8 @@
 // file written by the calendar's worker), beside the iCalendar library
 // parsing the same file. The file comes from the shared generator; the
 // calendar is the built-in file calendar behind the real store.
+// Counters: "parse_ms" libical's parse of the same file, timed in the same
+// run, and "x_parse" a round as a share of it.
 // VT_BULK_ITEMS changes the number of items (for a profiler's shorter run);
 // VT_BENCH_TRACE prints where each round's time went.
 #include "../../tests/calendar/FileCalendarStore.h"
@@ -16,6 +18,7 @@
 
 #include <wx/app.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,12 +138,27 @@ void BulkChangeOneField(benchmark::State& state)
 {
     // Made and stopped here: its worker must be gone before the toolkit
     // is cleaned up, which would otherwise wait for it forever.
+    // The parse is timed first, its best of three, before the calendar's
+    // threads and items share the machine and the heap with it.
+    double parse = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double once = bench::ParseMilliseconds(bench::CalendarText(Items()));
+        parse = i == 0 ? once : std::min(parse, once);
+    }
     Calendar calendar;
     int round = 0;
+    double changes = 0;
     for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
         if (!calendar.Change(++round))
             state.SkipWithError("the calendar did not report the write");
+        changes += bench::Since(start);
+    }
     state.counters["items"] = static_cast<double>(calendar.Count());
+    state.counters["parse_ms"] = parse;
+    state.counters["x_parse"] = parse > 0 && round > 0 ? changes / round / parse : 0;
 }
 } // namespace
 

@@ -1,10 +1,13 @@
 // Opening the time-zone popup. The first opening in a process loads the world
-// map and the pin, lists the zones' offsets and places the cities; later
-// openings find the pictures and the list made and place the cities again.
-// The zone layers are read right after the first popup is up (ZoneLayers).
-// Target: the first opening under 150 ms in a Release build.
+// map, the pin and the index of the zone layers, lists the zones' offsets
+// and places the cities; later openings find the pictures and the list made
+// and place the cities again. A zone layer's own picture is read when the
+// mouse first lies over it (ZoneLayer). Target: the first opening under
+// 150 ms in a Release build.
+#include "ChoiceSizing.h"
 #include "CoreServices.h"
 #include "DialogTimeZoneSelector.h"
+#include "ImageTools.h"
 #include "TimeConverter.h"
 #include "TimeZoneMap.h"
 
@@ -136,12 +139,24 @@ void Pictures(benchmark::State& state)
 }
 BENCHMARK(Pictures)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The zone layers, read once the first popup is up.
+// The index of the zone layers, read with the first map.
 void ZoneLayers(benchmark::State& state)
 {
     LoadAfterRelease(state, CTimeZoneMap::LoadZoneLayers);
 }
 BENCHMARK(ZoneLayers)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The picture of one zone layer, read when the mouse first lies over it.
+void ZoneLayer(benchmark::State& state)
+{
+    Services();
+    for (auto _ : state)
+    {
+        wxImage layer = CImageTools::LoadImageFromResources("zones/layer-14.png", true);
+        benchmark::DoNotOptimize(CImageTools::BitmapFromImage(layer).IsOk());
+    }
+}
+BENCHMARK(ZoneLayer)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void ChoiceList(benchmark::State& state)
 {
@@ -178,7 +193,8 @@ BENCHMARK(CityList)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 namespace
 {
-// The list alone: a choice control of every entry, shown in a window.
+// The list alone: a choice control of every entry, sized by the entry it
+// shows as the popup's is, shown in a window.
 void ListControl(benchmark::State& state)
 {
     Services();
@@ -186,7 +202,9 @@ void ListControl(benchmark::State& state)
     for (auto _ : state)
     {
         wxDialog* dialog = new wxDialog(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-        wxChoice* list = new wxChoice(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices);
+        wxChoice* list = new wxChoice(dialog, wxID_ANY);
+        CChoiceSizing::SizeByShownEntry(list);
+        list->Append(choices);
         list->SetSelection(0);
         dialog->Fit();
         dialog->Show();

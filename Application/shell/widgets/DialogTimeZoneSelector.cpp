@@ -1,5 +1,6 @@
 #include "DialogTimeZoneSelector.h"
 
+#include "ChoiceSizing.h"
 #include "CustomEvent.h"
 #include "Log.h"
 #include "TimeConverter.h"
@@ -154,8 +155,12 @@ CDialogTimeZoneSelector::CDialogTimeZoneSelector(wxWindow* parent, wxPGProperty*
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     m_Map = new CTimeZoneMap(this, wxID_ANY);
     sizer->Add(m_Map, 0, wxALL, 5);
-    const wxArrayString& choices = GetChoices();
-    m_List = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices);
+    m_Entries = GetChoices();
+    // The list is as wide as the map: measuring its hundreds of entries for
+    // a width of its own would be most of the popup's opening.
+    m_List = new wxChoice(this, wxID_ANY);
+    CChoiceSizing::SizeByShownEntry(m_List);
+    m_List->Append(m_Entries);
     sizer->Add(m_List, 0, wxEXPAND | wxALL, 5);
     m_List->SetSelection(0);
     SetSizerAndFit(sizer);
@@ -226,8 +231,8 @@ int CDialogTimeZoneSelector::FindString(const wxString& prefix) const
 {
     if (!m_List)
         return -1;
-    for (unsigned int i = 0; i < m_List->GetCount(); ++i)
-        if (m_List->GetString(i).StartsWith(prefix))
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (m_Entries[i].StartsWith(prefix))
             return static_cast<int>(i);
     return -1;
 }

@@ -64,6 +64,9 @@ private:
 
     CTimeZoneMap* m_Map = nullptr;
     wxChoice* m_List = nullptr;
+    // The list's entries, as it was filled: asking the list for each of
+    // them costs far more.
+    wxArrayString m_Entries;
     wxPGProperty* m_Property = nullptr;
     bool m_Closing = false;
     // Activated once: only a popup that had the focus can lose it.

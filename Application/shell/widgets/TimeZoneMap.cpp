@@ -30,7 +30,7 @@ wxBEGIN_EVENT_TABLE(CTimeZoneMap, wxControl)
 wxEND_EVENT_TABLE()
 
 wxBitmap CTimeZoneMap::c_WorldMap;
-wxImage CTimeZoneMap::c_TimeZones;
+wxImage CTimeZoneMap::c_ZoneIndex;
 wxBitmap CTimeZoneMap::c_City;
 wxBitmap CTimeZoneMap::c_WorldMapSmall;
 std::map<int, wxBitmap> CTimeZoneMap::c_LayerBitmaps;
@@ -80,10 +80,7 @@ CTimeZoneMap::CTimeZoneMap(wxWindow* parent, int id)
     BuildCities();
     UpdateTargetMap();
     SetInitialSize(DoGetBestSize());
-    // The zone layers serve only the mouse's highlight: the largest picture
-    // by far is read once the popup is up, so that it opens at once.
-    if (!c_TimeZones.IsOk())
-        CallAfter([]() { LoadZoneLayers(); });
+    LoadZoneLayers();
     CLog::DebugArgs(L"Created timezone control in %i ms", static_cast<int>(CClock::SteadyMillis() - started));
 }
 
@@ -99,21 +96,20 @@ void CTimeZoneMap::LoadPictures()
     if (c_WorldMap.IsOk())
         return;
     wxBusyCursor busy;
-    const wxImage map = CImageTools::LoadImageFromResources("worldmap.png", true);
-    c_WorldMap = CImageTools::BitmapFromImage(map);
-    if (map.IsOk())
-        c_WorldMapSmall = CImageTools::BitmapFromImage(
-            map.Scale(map.GetWidth() / 3, map.GetHeight() / 3, wxIMAGE_QUALITY_BOX_AVERAGE));
+    c_WorldMap = CImageTools::LoadBitmapFromResources("worldmap.png", true);
+    // The map zoomed out comes scaled with the resources: scaling it here
+    // took a quarter of the first opening.
+    c_WorldMapSmall = CImageTools::LoadBitmapFromResources("worldmap-small.png", true);
     c_City = CImageTools::LoadBitmapFromResources("target.png", true);
     c_LayerBitmaps.clear();
 }
 
 void CTimeZoneMap::LoadZoneLayers()
 {
-    if (c_TimeZones.IsOk())
+    if (c_ZoneIndex.IsOk())
         return;
-    wxBusyCursor busy;
-    c_TimeZones = CImageTools::LoadImageFromResources("timezones.png", true);
+    // Never inverted: its grey levels are layer numbers.
+    c_ZoneIndex = CImageTools::LoadImageFromResources("zones/index.png", false);
     c_LayerBitmaps.clear();
 }
 
@@ -122,18 +118,17 @@ const wxBitmap& CTimeZoneMap::LayerBitmap(int layer)
     std::map<int, wxBitmap>::iterator found = c_LayerBitmaps.find(layer);
     if (found != c_LayerBitmaps.end())
         return found->second;
-    const int height = GetWorldMapSize().GetHeight() / 3;
-    const wxRect rect(0, layer * height, c_TimeZones.GetWidth(), height);
     wxBitmap bitmap;
-    if (c_TimeZones.IsOk() && wxRect(c_TimeZones.GetSize()).Contains(rect))
-        bitmap = CImageTools::BitmapFromImage(c_TimeZones.GetSubImage(rect));
+    if (layer >= 0 && layer < 255)
+        bitmap = CImageTools::BitmapFromImage(
+            CImageTools::LoadImageFromResources(wxString::Format("zones/layer-%02d.png", layer), true));
     return c_LayerBitmaps[layer] = bitmap;
 }
 
 void CTimeZoneMap::ReleasePictures()
 {
     c_WorldMap = wxNullBitmap;
-    c_TimeZones = wxNullImage;
+    c_ZoneIndex = wxNullImage;
     c_City = wxNullBitmap;
     c_WorldMapSmall = wxNullBitmap;
     c_LayerBitmaps.clear();
@@ -353,23 +348,13 @@ void CTimeZoneMap::OnMouseLeave(wxMouseEvent&)
 
 int CTimeZoneMap::FindLayer(int maskX, int maskY)
 {
-    const wxSize map = GetWorldMapSize();
-    const int layerHeight = map.GetHeight() / 3;
-    const int maskWidth = c_TimeZones.IsOk() ? c_TimeZones.GetWidth() : 0;
-    const int maskHeight = c_TimeZones.IsOk() ? c_TimeZones.GetHeight() : 0;
-    if (layerHeight <= 0 || maskX < 0 || maskX >= maskWidth || maskY < 0 || maskY >= layerHeight ||
-        !c_TimeZones.HasAlpha())
+    if (!c_ZoneIndex.IsOk() || maskX < 0 || maskX >= c_ZoneIndex.GetWidth() || maskY < 0 ||
+        maskY >= c_ZoneIndex.GetHeight())
         return -1;
-    const unsigned char* alpha = c_TimeZones.GetAlpha();
-    for (int layer = 0; layer * layerHeight < maskHeight; ++layer)
-    {
-        const int y = maskY + layer * layerHeight;
-        if (y >= maskHeight)
-            break;
-        if (alpha[static_cast<size_t>(y) * maskWidth + maskX] > c_LayerAlpha)
-            return layer;
-    }
-    return -1;
+    // The index holds, grey in every channel, 1 + the first layer whose
+    // alpha at the point is above 10, or 0.
+    const int level = c_ZoneIndex.GetData()[(static_cast<size_t>(maskY) * c_ZoneIndex.GetWidth() + maskX) * 3];
+    return level - 1;
 }
 
 void CTimeZoneMap::OnMouseMove(wxMouseEvent& event)
@@ -385,7 +370,7 @@ void CTimeZoneMap::OnMouseMove(wxMouseEvent& event)
     {
         const wxPoint mask = m_Zoomed ? wxPoint((position.x + m_ZoomOffsetX) / 3, (position.y + m_ZoomOffsetY) / 3)
                                       : position;
-        const int layer = c_TimeZones.IsOk() && c_TimeZones.GetHeight() > 0 ? FindLayer(mask.x, mask.y) : -1;
+        const int layer = FindLayer(mask.x, mask.y);
         if (layer != m_Hovered || layer < 0)
         {
             const bool changed = layer != m_Hovered;

@@ -30,9 +30,12 @@ struct CityPos
 // city's name) and 2016 (double click: the city's index).
 //
 // Pictures from the resource archive, shared by every map and loaded once:
-// "worldmap.png" (W x H, Miller projection), "timezones.png" (the zone
-// layers, each W/3 x H/3, stacked top to bottom; a pixel with alpha above
-// 10 belongs to the layer's zone) and "target.png" (the pin).
+// "worldmap.png" (W x H, Miller projection) and "target.png" (the pin). The
+// zone layers ("timezones.png": each W/3 x H/3, stacked top to bottom; a
+// pixel with alpha above 10 belongs to the layer's zone) are cut apart when
+// the resources are made (scripts/make-zone-layers.py): "zones/index.png"
+// tells the layer under each point, and each layer is read from
+// "zones/layer-NN.png" when the mouse first lies over it.
 class CTimeZoneMap : public wxControl
 {
 public:
@@ -54,8 +57,8 @@ public:
     static wxPoint ClampZoomOffset(const wxPoint& offset, int width, int height);
     // Loads the shared world map and pin unless the world map is loaded.
     static void LoadPictures();
-    // Loads the shared zone layers unless they are loaded (each map asks
-    // for them once it is made, after the events then pending).
+    // Loads the shared index of the zone layers unless it is loaded (each
+    // map asks for it when it is made).
     static void LoadZoneLayers();
     // Lets the shared pictures go (the toolkit's end; benchmarks).
     static void ReleasePictures();
@@ -108,16 +111,15 @@ private:
 
 public:
     static wxBitmap c_WorldMap;
-    // Kept as the picture: only a hovered layer is ever drawn, and its
-    // bitmap is made when it is first needed.
-    static wxImage c_TimeZones;
+    // Which layer lies under each point of the zone layers (see above).
+    static wxImage c_ZoneIndex;
     static wxBitmap c_City;
 
 private:
     // The world map at a third of its size, made once with a smooth filter:
     // the unzoomed map is drawn from it without scaling on every hover.
     static wxBitmap c_WorldMapSmall;
-    // The layers drawn so far, as program bitmaps, by index.
+    // The layers read so far, as program bitmaps, by index.
     static std::map<int, wxBitmap> c_LayerBitmaps;
     static const wxBitmap& LayerBitmap(int layer);
 

@@ -148,6 +148,61 @@ TEST_F(TimeZoneTest, TheMapPlacesEveryBuiltInZoneInLibicalsOrder)
     }
 }
 
+// The map reads the zone layers cut apart: each layer's picture is that
+// layer of the stacked picture, and the index names, for every point, the
+// first layer whose alpha there is above 10 (0 for none, else 1 + layer).
+TEST_F(TimeZoneTest, TheCutZoneLayersAreTheLayersOfTheStackedPicture)
+{
+    const wxString res = wxString(VT_SOURCE_DIR) + "/Resources/res/";
+    wxImage stack;
+    ASSERT_TRUE(stack.LoadFile(res + "timezones.png", wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(stack.HasAlpha());
+    const int width = stack.GetWidth();
+    const int height = 900 / 3;
+    ASSERT_EQ(stack.GetHeight() % height, 0);
+    const int layers = stack.GetHeight() / height;
+    wxImage index;
+    ASSERT_TRUE(index.LoadFile(res + "zones/index.png", wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(index.GetSize(), wxSize(width, height));
+    std::vector<int> first(static_cast<size_t>(width) * height, -1);
+    for (int layer = 0; layer < layers; ++layer)
+    {
+        SCOPED_TRACE(layer);
+        wxImage cut;
+        ASSERT_TRUE(cut.LoadFile(res + wxString::Format("zones/layer-%02d.png", layer), wxBITMAP_TYPE_PNG));
+        ASSERT_EQ(cut.GetSize(), wxSize(width, height));
+        const wxImage own = stack.GetSubImage(wxRect(0, layer * height, width, height));
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned char alpha = own.GetAlpha(x, y);
+                const unsigned char cutAlpha = cut.HasAlpha() ? cut.GetAlpha(x, y) : 255;
+                if (alpha != cutAlpha || (alpha && (own.GetRed(x, y) != cut.GetRed(x, y) ||
+                                                    own.GetGreen(x, y) != cut.GetGreen(x, y) ||
+                                                    own.GetBlue(x, y) != cut.GetBlue(x, y))))
+                    differing++;
+                int& found = first[static_cast<size_t>(y) * width + x];
+                if (found < 0 && alpha > 10)
+                    found = layer;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+    int wrong = 0;
+    int covered = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int found = first[static_cast<size_t>(y) * width + x];
+            covered += found >= 0 ? 1 : 0;
+            if (index.GetRed(x, y) != found + 1)
+                wrong++;
+        }
+    EXPECT_EQ(wrong, 0);
+    // Land lies in some layer.
+    EXPECT_GT(covered, width * height / 10);
+}
+
 TEST_F(TimeZoneTest, ZoomOffsetsStayWithinTwoThirdsOfTheMap)
 {
     struct Case
