@@ -72,20 +72,20 @@ public:
     int GetSortColumn() const;
 
     // Store changes that arrive closer together than this are rebuilt once.
-    static const int c_RefreshDelayMs = 250;
+    static constexpr int c_RefreshDelayMs = 250;
     // A step of making rows takes about this long, after the rows of at
     // least c_BuildStepRows items (the step in the window's constructor no
     // longer): so the rows of that many items are made at once. Up to
     // c_ShowWithRows rows are sorted and shown in the step that made the
     // last of them, more in a step of their own.
-    static const int c_BuildStepMs = 40;
-    static const int c_BuildStepRows = 2000;
-    static const int c_ShowWithRows = 20000;
+    static constexpr int c_BuildStepMs = 40;
+    static constexpr int c_BuildStepRows = 2000;
+    static constexpr int c_ShowWithRows = 20000;
     // Tests: when above 0, a step makes the rows of this many items.
     static int c_TestStepRows;
     // While the store is amid a change of several steps (a calendar cleared,
     // read and merged), the rebuild waits for it, but not longer than this.
-    static const int c_SettleLimitMs = 5000;
+    static constexpr int c_SettleLimitMs = 5000;
 
 private:
     void CreateMenu();
