@@ -180,6 +180,7 @@ public:
     // range dragged out).
     void SetEnd(const wxDateTime& end) override;
     bool AskToSaveChanges() override;
+    void DropUnsavedChanges() override;
 
     // ---- the editor's own operations, in their order ----
     // Builds the item from the fields and stores it (the subclasses; this

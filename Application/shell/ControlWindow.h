@@ -180,6 +180,9 @@ public:
     // Lets every open editor ask about its unsaved changes; false when the
     // user chose to go on editing in one of them.
     bool AskEditorsToSave();
+    // Nobody can be asked (the program ends from outside): every open
+    // editor drops its unsaved changes.
+    void DropEditorChanges();
 
     // ---- scripts ----
     // The script-side registries: timers, program-event handlers, running
