@@ -9,7 +9,9 @@
 #   scripts/test-sanitized.sh [ctest arguments]
 #
 # BUILD_DIR names the build folder (build-sanitize), JOBS the parallel
-# compiles and tests (3).
+# compiles and tests (3), OPT the optimisation flag (-O1; -O2 is what a
+# release build uses: give such a build a folder of its own, e.g.
+# BUILD_DIR=build-sanitize-o2 OPT=-O2).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 2
@@ -21,11 +23,18 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
+opt="${OPT:--O1}"
+
 start=$(date +%s)
+# Configured every time, so that the folder builds with the flags asked for
+# now (a configure that changes nothing rebuilds nothing).
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -g1" \
     -DVT_SANITIZE=ON >/dev/null || exit 2
+else
+  cmake -S . -B "$build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -g1" -DVT_SANITIZE=ON >/dev/null || exit 2
 fi
 cmake --build "$build" -j "$jobs" || exit 2
 built=$(date +%s)

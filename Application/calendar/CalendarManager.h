@@ -52,7 +52,7 @@ public:
         QUERY_EVENTS = 2,
         QUERY_CALENDAR_TASKS = 4,
     };
-    static const int c_DayBuckets = 366;
+    static constexpr int c_DayBuckets = 366;
 
     CCalendarManager();
     ~CCalendarManager();
@@ -88,7 +88,7 @@ public:
     StoreChanges TakeChanges();
     // Past this many records the windows would look through more than they
     // redraw: the changes count as a change of everything.
-    static const size_t c_NamedChanges = 512;
+    static constexpr size_t c_NamedChanges = 512;
 
     // ---- adding, merging and flushing (CalendarManagerFlush.cpp) ----
 
@@ -683,7 +683,7 @@ private:
     }
     // A bit for the hash of every UID that has been a master of exceptions:
     // most items are none, and this tells so without a look-up.
-    static const size_t c_MasterFilterWords = 64;
+    static constexpr size_t c_MasterFilterWords = 64;
     uint64_t m_MasterFilter[c_MasterFilterWords] = {};
     bool MayBeMaster(size_t hash) const
     {

@@ -136,7 +136,7 @@ public:
     }
 
 private:
-    static const size_t c_Lists = 9;
+    static constexpr size_t c_Lists = 9;
     static const size_t c_ListOffsets[c_Lists];
     static const int c_ListSizes[c_Lists];
 

@@ -102,7 +102,7 @@ private:
     friend struct CComponentMapEntry;
     // The top bit of m_Length: the bytes lie in a block of their own (a key
     // made outside a map, longer than m_Bytes), its address in m_Bytes.
-    static const uint32_t c_Apart = 0x80000000u;
+    static constexpr uint32_t c_Apart = 0x80000000u;
     // In a map's entry the bytes run on from m_Bytes to the end of the
     // entry's block, however many there are.
     struct InPlace

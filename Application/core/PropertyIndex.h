@@ -31,7 +31,7 @@ public:
 private:
     icalproperty* Find(icalproperty_kind kind, bool& known) const;
 
-    static const int c_Entries = 24;
+    static constexpr int c_Entries = 24;
     icalcomponent* m_Component;
     icalproperty_kind m_Kinds[c_Entries];
     icalproperty* m_Properties[c_Entries];

@@ -26,9 +26,9 @@ class CZipCheck
 {
 public:
     // One entry's uncompressed size, the sum of all, and the entry count.
-    static const uint64_t c_MaxEntrySize = 64u * 1024u * 1024u;
-    static const uint64_t c_MaxTotalSize = 512u * 1024u * 1024u;
-    static const unsigned c_MaxEntries = 20000;
+    static constexpr uint64_t c_MaxEntrySize = 64u * 1024u * 1024u;
+    static constexpr uint64_t c_MaxTotalSize = 512u * 1024u * 1024u;
+    static constexpr unsigned c_MaxEntries = 20000;
 
     // How much an archive may hold. The defaults suit what the program
     // reads into memory (skins); an archive that is only unpacked to disk,

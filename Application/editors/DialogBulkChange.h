@@ -72,7 +72,7 @@ public:
     wxString GetSelectedCategories() const;
 
 private:
-    static const int c_Rows = BulkChange::ROW_COUNT;
+    static constexpr int c_Rows = BulkChange::ROW_COUNT;
 
     void FindAllControls();
     void FillControlLists();

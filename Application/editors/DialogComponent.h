@@ -147,9 +147,9 @@ public:
         ID_OK = 5100,
         ID_CANCEL = 5101,
     };
-    static const int c_Additional = 1000;
+    static constexpr int c_Additional = 1000;
     // The width at which the information rows wrap their text.
-    static const int c_InfoWidth = 460;
+    static constexpr int c_InfoWidth = 460;
 
     // Change flags: what the user changed since the item was read or saved.
     enum
@@ -180,6 +180,7 @@ public:
     // range dragged out).
     void SetEnd(const wxDateTime& end) override;
     bool AskToSaveChanges() override;
+    void DropUnsavedChanges() override;
 
     // ---- the editor's own operations, in their order ----
     // Builds the item from the fields and stores it (the subclasses; this
@@ -322,8 +323,8 @@ public:
     void OnDeleteTemplate(wxCommandEvent& event);
     void OnSetTemplate(wxCommandEvent& event);
     void OnTemplate(wxCommandEvent& event);
-    static const int c_FirstTemplateId = 700;
-    static const int c_LastTemplateId = 799;
+    static constexpr int c_FirstTemplateId = 700;
+    static constexpr int c_LastTemplateId = 799;
 
     // ---- what tests and the window's users read ----
     int GetChangeFlags() const { return m_Changes; }

@@ -466,6 +466,18 @@ bool CDialogComponent::AskToSaveChanges()
     return true;
 }
 
+void CDialogComponent::DropUnsavedChanges()
+{
+    if (m_Changes == 0 && m_TypedDates == 0)
+        return;
+    const wxString summary = m_Summary ? m_Summary->GetValue() : wxString();
+    CLog::MessageArgs(L"Quitting: the unsaved changes of the %s \"%s\" were not saved.", m_IsTodo ? L"task" : L"event",
+                      static_cast<const wchar_t*>(summary.wc_str()));
+    m_Changes = 0;
+    m_TypedDates = 0;
+    m_TypingDate = nullptr;
+}
+
 void CDialogComponent::CloseWindow()
 {
     if (IsBeingDeleted())

@@ -267,7 +267,7 @@ public:
     CContextMenu* GetContextMenu(const wxPoint& point, wxString& text, bool always);
     // A day menu lists at most this many entries of each kind, so that the
     // edit ids (200 + i) never reach the delete ids (300 + i).
-    static const int c_MaxMenuItems = 100;
+    static constexpr int c_MaxMenuItems = 100;
 
 private:
     // The window's per-window settings; the built-in value without a window

@@ -12,7 +12,7 @@ class CItemGroupCopy : public CItemGroup
 {
 public:
     // Counts above this are cut to it, with a warning.
-    static const int c_MaxCount = 1000;
+    static constexpr int c_MaxCount = 1000;
     // Items one copy group makes, the copy groups inside it included (a
     // copy of a template that holds other items counts them all); the
     // copies beyond are not made, with a warning.

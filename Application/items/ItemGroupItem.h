@@ -26,7 +26,7 @@ class CItemGroupItem : public CItemGroup
 {
 public:
     // Room kept free on the right of the text for the link button.
-    static const unsigned c_LinkButtonWidth = 16;
+    static constexpr unsigned c_LinkButtonWidth = 16;
 
     CItemGroupItem(CSkin* skin, IItemWindow* window, uint64_t groupIndex);
     // Copies the texts, the picture (shared), the sizes, the fitted lines

@@ -73,7 +73,7 @@ class CItemList : public CItem
 {
 public:
     // The pixels a row moves right per indent level, unless set.
-    static const int c_DefaultIndentStep = 10;
+    static constexpr int c_DefaultIndentStep = 10;
 
     CItemList(CSkin* skin, IItemWindow* window);
     // Copies the item part, text height, indent step, fit width, empty

@@ -37,7 +37,7 @@ public:
         GROUP_COUNT = 3,
     };
     // The largest position a script may write.
-    static const int c_MaxEntries = 10000;
+    static constexpr int c_MaxEntries = 10000;
 
     CItemListGeneral(CSkin* skin, IItemWindow* window);
     // Copies the list base, the progress image, the multiline flag and

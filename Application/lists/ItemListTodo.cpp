@@ -242,10 +242,15 @@ struct CItemListTodo::StepBuild
     ~StepBuild()
     {
         // Until the hierarchy is done, entries attached to a parent are
-        // deleted with it.
+        // deleted with it. The roots are all found before any is deleted:
+        // deleting one frees its children, whose parents are not to be read
+        // after that.
+        CSortableTodoItemArray roots;
         for (SortableTodoItem* entry : m_Entries)
             if (entry && !entry->m_Parent)
-                delete entry;
+                roots.push_back(entry);
+        for (SortableTodoItem* root : roots)
+            delete root;
     }
 
     // What the build is for.

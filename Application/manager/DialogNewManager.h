@@ -75,18 +75,18 @@ public:
     int GetSortColumn() const;
 
     // Store changes that arrive closer together than this are rebuilt once.
-    static const int c_RefreshDelayMs = 250;
+    static constexpr int c_RefreshDelayMs = 250;
     // The time budget of a step of the list's work, as the program's other
     // windows keep theirs; a step does the work of at least c_BuildStepRows
     // rows first (so a small list is done in one; on a busy machine a row of
     // a large store can take some tens of microseconds).
-    static const int c_BuildStepMs = 20;
-    static const int c_BuildStepRows = 500;
+    static constexpr int c_BuildStepMs = 20;
+    static constexpr int c_BuildStepRows = 500;
     // Tests: when above 0, a step does exactly this many rows of work.
     static int c_TestStepRows;
     // While the store is amid a change of several steps (a calendar cleared,
     // read and merged), the rebuild waits for it, but not longer than this.
-    static const int c_SettleLimitMs = 5000;
+    static constexpr int c_SettleLimitMs = 5000;
 
 private:
     void CreateMenu();

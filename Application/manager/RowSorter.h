@@ -38,7 +38,7 @@ public:
     // completed.
     static bool SortsByRest(int column);
 
-    static const size_t c_Run = 512;
+    static constexpr size_t c_Run = 512;
 
 private:
     enum Phase

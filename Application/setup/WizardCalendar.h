@@ -17,7 +17,7 @@ class CWizardCalendar : public wxWizard
 {
 public:
     // Window id 1208: the options dialog knows the wizard's end by it.
-    static const int c_WindowId = 1208;
+    static constexpr int c_WindowId = 1208;
 
     explicit CWizardCalendar(wxWindow* parent);
     ~CWizardCalendar() override;

@@ -167,8 +167,8 @@ public:
     static CDownloadThread* StartUpdateCheckThread(wxEvtHandler* target, bool forced);
     // How long a check waits for the server to accept the connection, and
     // for the whole answer.
-    static const long c_CheckConnectTimeoutSecs = 8;
-    static const long c_CheckTotalTimeoutSecs = 15;
+    static constexpr long c_CheckConnectTimeoutSecs = 8;
+    static constexpr long c_CheckTotalTimeoutSecs = 15;
     // Tells the user about a newer version (verbose: also that there is none).
     static void CompareVantorelleVersion(const wxString& version, wxWindow* parent, bool verbose);
     // Whether the version text names a newer program than this one; trimmed
@@ -181,6 +181,9 @@ public:
     // Lets every open editor ask about its unsaved changes; false when the
     // user chose to go on editing in one of them.
     bool AskEditorsToSave();
+    // Nobody can be asked (the program ends from outside): every open
+    // editor drops its unsaved changes.
+    void DropEditorChanges();
 
     // ---- scripts ----
     // The script-side registries: timers, program-event handlers, running
@@ -231,7 +234,7 @@ private:
     // alone would hold them back until the last step.
     void ContinueStoreWorkLater();
     bool m_StoreWorkAfterIdle = false;
-    static const int c_StoreSliceMs = 20;
+    static constexpr int c_StoreSliceMs = 20;
     enum eWindowsBehind
     {
         WINDOWS_CURRENT,

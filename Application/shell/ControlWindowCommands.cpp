@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 #include "CoreServices.h"
 #include "CustomEvent.h"
+#include "DialogMessage.h"
 #include "ItemReference.h"
 #include "Log.h"
 #include "Opener.h"
@@ -103,8 +104,11 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
     case ID_EXIT:
     case wxID_EXIT:
         // Unsaved changes of an open editor are asked about first; Cancel
-        // there keeps the program running.
-        if (!AskEditorsToSave())
+        // there keeps the program running. A quit from outside (a signal,
+        // the end of the session) asks nobody: they are dropped.
+        if (CDialogMessage::IsUnattended())
+            DropEditorChanges();
+        else if (!AskEditorsToSave())
             return;
         Hide();
         CLog::Debug("Exiting the application");

@@ -346,6 +346,12 @@ bool CControlWindow::AskEditorsToSave()
     return true;
 }
 
+void CControlWindow::DropEditorChanges()
+{
+    for (IComponentEditor* editor : m_Dialogs)
+        editor->DropUnsavedChanges();
+}
+
 // ---- deleting ----
 
 void CControlWindow::DeleteWithSubTasks(CalendarComponent* item)

@@ -3,6 +3,7 @@
 #include "Config.h"
 #include "CoreServices.h"
 #include "ImageTools.h"
+#include "Log.h"
 #include "Util.h"
 #include "Vantorelle.h"
 
@@ -23,6 +24,7 @@
 bool CDialogMessage::c_RememberPositions = true;
 int CDialogMessage::c_Instances = 0;
 int CDialogMessage::c_MaxInstance = 0;
+bool CDialogMessage::c_Unattended = false;
 CDialogMessage::AnswerHook CDialogMessage::c_AnswerHook;
 CDialogMessage::ToolkitAnswerHook CDialogMessage::c_ToolkitAnswerHook;
 CDialogMessage::ChoiceAnswerHook CDialogMessage::c_ChoiceAnswerHook;
@@ -317,6 +319,16 @@ int CDialogMessage::ShowModal()
 
     if (m_Skip)
         return wxID_OK;
+    if (c_Unattended)
+    {
+        const int answer = UnattendedButton();
+        wxString label;
+        if (wxWindow* button = FindWindow(answer))
+            label = button->GetLabel();
+        const wxString title = GetMessageCount() ? GetMessageTitle(0) : GetTitle();
+        LogUnattended(title, wxStripMenuCodes(label));
+        return answer;
+    }
     if (c_AnswerHook)
         return c_AnswerHook(*this);
     return wxDialog::ShowModal();
@@ -448,8 +460,47 @@ int CDialogMessage::Information2(wxWindow* parent, const wxString& title, const 
     return RunBox(parent, wxICON_INFORMATION, title, message, {{wxID_OK, "&OK"}, {wxID_CANCEL, "&Cancel"}});
 }
 
+int CDialogMessage::UnattendedButton() const
+{
+    const wxArrayInt ids = GetButtonIds();
+    for (int wanted : {wxID_CANCEL, wxID_NO, wxID_OK})
+        for (int id : ids)
+            if (id == wanted)
+                return id;
+    for (int id : ids)
+        if (wxWindow* button = FindWindow(id); button && button->IsEnabled())
+            return id;
+    return wxID_CANCEL;
+}
+
+int CDialogMessage::AnswerUnattended(const wxString& question, long style, bool ids)
+{
+    if (style & wxCANCEL)
+    {
+        LogUnattended(question, "Cancel");
+        return ids ? wxID_CANCEL : wxCANCEL;
+    }
+    if (style & wxNO)
+    {
+        LogUnattended(question, "No");
+        return ids ? wxID_NO : wxNO;
+    }
+    LogUnattended(question, "OK");
+    return ids ? wxID_OK : wxOK;
+}
+
+void CDialogMessage::LogUnattended(const wxString& question, const wxString& answer)
+{
+    wxString text = question;
+    text.Replace("\n", " ");
+    CLog::MessageArgs(L"Not asked, as the program is ending: \"%s\" (taken as %s).",
+                      static_cast<const wchar_t*>(text.wc_str()), static_cast<const wchar_t*>(answer.wc_str()));
+}
+
 int CDialogMessage::ToolkitMessageBox(const wxString& text, const wxString& caption, long style)
 {
+    if (c_Unattended)
+        return AnswerUnattended(text, style, false);
     if (c_ToolkitAnswerHook)
         return c_ToolkitAnswerHook(text, caption, style);
     return wxMessageBox(text, caption, style);
@@ -458,6 +509,11 @@ int CDialogMessage::ToolkitMessageBox(const wxString& text, const wxString& capt
 int CDialogMessage::ToolkitSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                                         const wxArrayString& choices, int selection)
 {
+    if (c_Unattended)
+    {
+        LogUnattended(message, "Cancel");
+        return -1;
+    }
     if (c_ChoiceAnswerHook)
         return c_ChoiceAnswerHook(message, caption, choices);
     wxSingleChoiceDialog dialog(parent, message, caption, choices, nullptr,
@@ -481,6 +537,11 @@ int CDialogMessage::ToolkitSingleChoice(wxWindow* parent, const wxString& messag
 bool CDialogMessage::ToolkitTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
                                       wxString& value)
 {
+    if (c_Unattended)
+    {
+        LogUnattended(message, "Cancel");
+        return false;
+    }
     if (c_TextAnswerHook)
         return c_TextAnswerHook(message, caption, value);
     wxTextEntryDialog dialog(parent, message, caption, value);

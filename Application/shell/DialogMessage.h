@@ -69,6 +69,18 @@ public:
     static bool ToolkitTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
                                  wxString& value);
 
+    // Nobody is there to answer (the program was asked to end from outside):
+    // from then on no box, prompt or file dialog is shown; each gets at once
+    // the answer that changes nothing (Cancel, else No, else OK), which is
+    // logged. Above every answer hook.
+    static void SetUnattended(bool unattended) { c_Unattended = unattended; }
+    static bool IsUnattended() { return c_Unattended; }
+    // That answer to a toolkit box of the style, logged with its question:
+    // wxCANCEL, wxNO or wxOK, or the matching wxID_ value with ids set.
+    static int AnswerUnattended(const wxString& question, long style, bool ids);
+    // Logs a question that was not asked and what it was answered.
+    static void LogUnattended(const wxString& question, const wxString& answer);
+
     // Answers a modal box in place of the user.
     typedef std::function<int(CDialogMessage& box)> AnswerHook;
     static void SetAnswerHook(AnswerHook hook) { c_AnswerHook = std::move(hook); }
@@ -130,6 +142,11 @@ private:
     bool m_Settling = false;
     bool m_Mapped = false;
 
+    // The answer of an unattended box: its Cancel, No or OK button, else
+    // its first enabled one.
+    int UnattendedButton() const;
+
+    static bool c_Unattended;
     static AnswerHook c_AnswerHook;
     static ToolkitAnswerHook c_ToolkitAnswerHook;
     static ChoiceAnswerHook c_ChoiceAnswerHook;

@@ -60,7 +60,7 @@ public:
     static bool AreRequestsOpen();
 
     // Longest message taken (bytes).
-    static const size_t c_MaxMessageSize = 64 * 1024;
+    static constexpr size_t c_MaxMessageSize = 64 * 1024;
     // Longest topic or item name taken (bytes).
     static constexpr size_t c_MaxNameSize = 1024;
 

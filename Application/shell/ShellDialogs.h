@@ -41,6 +41,10 @@ public:
     // unsaved changes asks the user whether to save them, and saves them
     // when told to. False when the user chose to go on editing (Cancel).
     virtual bool AskToSaveChanges() = 0;
+    // The program ends from outside (a signal, the end of the desktop
+    // session) and nobody can be asked: unsaved changes are not written;
+    // the editor forgets them and logs that it did.
+    virtual void DropUnsavedChanges() = 0;
 };
 
 // Hears every calendar's write reports, as the open editors do; for work

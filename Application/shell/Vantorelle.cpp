@@ -15,6 +15,7 @@
 #include "Log.h"
 #include "LogFile.h"
 #include "LuaSupport.h"
+#include "ModalLoops.h"
 #include "PasswordManager.h"
 #include "PluginManager.h"
 #include "RuntimeFolder.h"
@@ -171,6 +172,7 @@ bool CVantorelle::OnInit()
     m_DataPath = FindDataFolder(m_ProgramPath);
     wxSetWorkingDirectory(m_ProgramPath);
     m_QuitFromOutside = false;
+    CDialogMessage::SetUnattended(false);
     InstallQuitHandlers();
     // The handlers (and the wake listener) stay only when the program runs.
     struct QuitHandlers
@@ -527,6 +529,7 @@ int CVantorelle::OnExit()
     m_SingleInstanceChecker = nullptr;
     RegisterServices(false);
     RemoveQuitHandlers();
+    CDialogMessage::SetUnattended(false);
     return wxApp::OnExit();
 }
 
@@ -565,20 +568,38 @@ void CVantorelle::QuitFromOutside(const wxString& reason)
     if (m_QuitFromOutside)
         return;
     m_QuitFromOutside = true;
+    // Nobody may be there to answer: no question holds the quit, and what
+    // the user did not confirm is not written.
+    CDialogMessage::SetUnattended(true);
+    if (m_ControlWindow)
+        m_ControlWindow->DropEditorChanges();
     if (IsBusy() || !m_Started || !m_ControlWindow)
     {
-        // A question or dialog that waits for an answer is closed; the quit
-        // follows once the refresh or the modal loop is over (or, during
-        // the start-up, once the main loop runs).
-        CloseAllDialogs();
+        // A question, dialog or menu that waits for an answer is closed, one
+        // loop after the other; the quit follows once the refresh or the
+        // modal loops are over (or, during the start-up, once the main loop
+        // runs).
+        EndModalLoops();
         m_QueuedExit = true;
         wxWakeUpIdle();
         return;
     }
     // As the Exit command, behind what is queued already (a command a
-    // second start handed over just before), so that it is carried out.
+    // second start handed over just before), so that it is carried out;
+    // it asks nothing now.
     wxCommandEvent exit(wxEVT_MENU, ID_EXIT);
     m_ControlWindow->GetEventHandler()->AddPendingEvent(exit);
+}
+
+void CVantorelle::EndModalLoops()
+{
+    const wxString ended = CModalLoops::EndInnermost();
+    if (ended.empty())
+        return;
+    CLog::MessageArgs(L"Quitting: \"%s\" was closed without an answer.", W(ended));
+    // The loop below runs again once this one has returned: the next idle
+    // time ends it in turn.
+    wxWakeUpIdle();
 }
 
 void CVantorelle::CloseAllDialogs()
@@ -670,6 +691,13 @@ void CVantorelle::RunQueuedRequests()
 {
     if (IsBusy())
         return;
+    if (m_QueuedRefresh && m_QueuedExit && m_QuitFromOutside)
+    {
+        // The program ends: the settings the refresh would apply are saved
+        // already, and it would only hold the quit up.
+        CLog::Debug("The settings refresh that waited is dropped: the program ends.");
+        m_QueuedRefresh = 0;
+    }
     if (m_QueuedRefresh)
     {
         const bool full = m_QueuedRefresh == 2;
@@ -685,6 +713,14 @@ void CVantorelle::RunQueuedRequests()
 
 void CVantorelle::OnIdle(wxIdleEvent& event)
 {
+    // Asked to end from outside: the modal loops still open end one after
+    // the other, as control comes back to each, and one opened since (before
+    // it learned that nobody answers) does not hold the quit either.
+    if (m_QuitFromOutside && IsBusy())
+    {
+        EndModalLoops();
+        event.RequestMore();
+    }
     if (!IsBusy())
     {
         DeleteRetiredSkinData();
@@ -792,6 +828,11 @@ int CVantorelle::ShowSingleChoice(wxWindow* parent, const wxString& message, con
 
 bool CVantorelle::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
 {
+    if (CDialogMessage::IsUnattended())
+    {
+        CDialogMessage::LogUnattended("a file dialog", "Cancel");
+        return false;
+    }
     wxFileDialog dialog(parent);
     dialog.SetWindowStyle(style);
     dialog.SetWildcard(wildcard);

@@ -167,6 +167,10 @@ public:
     // session): an orderly quit, queued writes carried out, whatever is
     // open. Dialogs waiting for an answer are closed.
     void QuitFromOutside(const wxString& reason);
+    // Ends the innermost modal loop open above the main loop (a dialog, a
+    // question, a menu) as Cancel would, and logs what it ended; the next
+    // idle time ends the one below.
+    void EndModalLoops();
 
     // ---- ICoreServices (message boxes through CDialogMessage) ----
     long long GetStartTime() const override { return m_StartTime; }

@@ -110,8 +110,8 @@ public:
     }
 
 private:
-    static const size_t c_MappedBytes = 4 << 20;
-    static const size_t c_HugePage = 2 << 20;
+    static constexpr size_t c_MappedBytes = 4 << 20;
+    static constexpr size_t c_HugePage = 2 << 20;
 
     bool ReadMapped(int fd)
     {

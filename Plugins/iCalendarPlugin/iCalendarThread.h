@@ -67,7 +67,7 @@ private:
         uint32_t keyAt; // in m_Keys: the UID, a line feed, the RECURRENCE-ID
         uint32_t keyLength; // with c_Erased set when the entry is erased
     };
-    static const uint32_t c_Erased = 0x80000000u;
+    static constexpr uint32_t c_Erased = 0x80000000u;
     static uint64_t HashOf(std::string_view uid, std::string_view recurrenceId);
     uint64_t HashOf(const Entry& entry) const;
     static bool Fits(size_t items, size_t slots) { return items * 10 <= slots * 7; }

@@ -26,6 +26,8 @@
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
 
+#include <csignal>
+
 namespace
 {
 CItemCalendar* FindCalendar(const CItemArray& items)
@@ -307,4 +309,59 @@ TEST_F(AppEditor, EveryRefreshDrawsTheCategoryPicturesAnew)
     m_Harness.Stop();
     EXPECT_TRUE(pictures.empty());
     EXPECT_FALSE(CDialogComponent::c_DefaultCategoryBitmap.IsOk());
+}
+
+TEST_F(AppEditor, ASignalWritesWhatWasConfirmedAndDropsAnEditorsUnsavedChangesWithoutAsking)
+{
+    const wxString file = m_Harness.m_Settings + "Home.ics";
+    ASSERT_TRUE(WriteFile(m_Harness.SettingsFile(),
+                          "[GlobalSettings]\nFirstRun=0\nCheckHiddenWindows=0\nShowCustomizeTip=0\n"
+                          "StartupDelaySecs=0\n[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\n"
+                          "Plugin=iCalendar Format\nEnabled=1\n[iCalendar Format/Home]\nFilename=" +
+                              std::string(file.utf8_str()) + "\nMonitor=0\n"));
+    ASSERT_TRUE(WriteFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorelle tests//EN\r\n"
+                                "BEGIN:VEVENT\r\nUID:dentist\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Dentist\r\n"
+                                "DTSTART:20300312T090000Z\r\nDTEND:20300312T100000Z\r\nEND:VEVENT\r\n"
+                                "BEGIN:VEVENT\r\nUID:meeting\r\nDTSTAMP:20300101T000000Z\r\nSUMMARY:Team meeting\r\n"
+                                "DTSTART:20300313T090000Z\r\nDTEND:20300313T100000Z\r\nEND:VEVENT\r\n"
+                                "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(m_Harness.Start());
+    CVantorelle& app = wxGetApp();
+    ASSERT_TRUE(xprobe::WaitFor(
+        [&] {
+            return app.m_CalendarManager->GetComponent("dentist") && app.m_CalendarManager->GetComponent("meeting");
+        },
+        10000))
+        << m_Harness.LogText();
+    const auto edit = [&](const wxString& uid, const wxString& summary) {
+        CDialogComponent* editor = dynamic_cast<CDialogComponent*>(
+            app.m_ControlWindow->OpenEventDialog(uid, nullptr, false, wxString()));
+        if (editor)
+            dynamic_cast<wxTextCtrl*>(editor->GetField(CDialogComponent::ID_SUMMARY))->SetValue(summary);
+        return editor;
+    };
+    // One change the user confirmed with OK, one still in an open editor.
+    CDialogComponent* confirmed = edit("meeting", "Team meeting at ten");
+    ASSERT_NE(confirmed, nullptr);
+    wxCommandEvent ok(wxEVT_BUTTON, CDialogComponent::ID_OK);
+    confirmed->GetEventHandler()->ProcessEvent(ok);
+    CDialogComponent* open = edit("dentist", "Dentist at nine");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->GetChangeFlags(), 0);
+    const size_t shown = m_Harness.m_Shown.size();
+
+    raise(SIGTERM);
+    EXPECT_TRUE(xprobe::WaitFor([&] { return m_Harness.LogText().Contains("Exiting the application"); }, 5000))
+        << m_Harness.LogText();
+    // Nobody was asked anything.
+    EXPECT_EQ(m_Harness.m_Shown.size(), shown);
+    const wxString log = m_Harness.LogText();
+    EXPECT_TRUE(log.Contains("Quitting: signal 15"));
+    EXPECT_TRUE(log.Contains("Quitting: the unsaved changes of the event \"Dentist at nine\" were not saved."))
+        << log;
+    m_Harness.Stop();
+
+    const std::vector<std::string> facts = IcsFacts(file);
+    EXPECT_EQ(FactsOf(facts, "meeting", "SUMMARY"), std::vector<std::string>{"Team meeting at ten|"});
+    EXPECT_EQ(FactsOf(facts, "dentist", "SUMMARY"), std::vector<std::string>{"Dentist|"});
 }

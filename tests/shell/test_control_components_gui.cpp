@@ -57,6 +57,7 @@ public:
     }
     void SetEnd(const wxDateTime&) override {}
     bool AskToSaveChanges() override { return true; }
+    void DropUnsavedChanges() override {}
     std::vector<std::pair<bool, wxString>> m_Reports;
 };
 

@@ -72,8 +72,10 @@ public:
         ++m_Asked;
         return m_GoOn;
     }
+    void DropUnsavedChanges() override { ++m_Dropped; }
     std::vector<wxString> m_Writes;
     int m_Asked = 0;
+    int m_Dropped = 0;
     bool m_GoOn = true;
 };
 
@@ -360,6 +362,23 @@ TEST_F(ControlWindow, QuitAndARefreshAskTheEditorsFirst)
     m_Control->OnCommand(quit);
     EXPECT_EQ(m_Application.m_Exits, 1);
     EXPECT_EQ(editor.m_Asked, 3);
+    m_Control->RemoveEditor(&editor);
+}
+
+TEST_F(ControlWindow, AQuitFromOutsideAsksNoEditorAndDropsItsChanges)
+{
+    // An editor whose user would go on editing, were they asked; but the
+    // quit came from outside and nobody is there.
+    Editor editor;
+    editor.m_GoOn = false;
+    m_Control->AddEditor(&editor);
+    CDialogMessage::SetUnattended(true);
+    wxCommandEvent quit(wxEVT_MENU, ID_EXIT);
+    m_Control->OnCommand(quit);
+    CDialogMessage::SetUnattended(false);
+    EXPECT_EQ(editor.m_Asked, 0);
+    EXPECT_EQ(editor.m_Dropped, 1);
+    EXPECT_EQ(m_Application.m_Exits, 1);
     m_Control->RemoveEditor(&editor);
 }
 

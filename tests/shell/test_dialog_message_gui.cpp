@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -355,4 +356,56 @@ TEST_F(MessageBoxTest, ChooserShowsAtLeastFourRows)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(top, 0);
     EXPECT_GE(bottom, 0) << "the fourth row is cut off";
+}
+
+TEST_F(MessageBoxTest, NobodyToAnswerEachBoxTakesTheAnswerThatChangesNothing)
+{
+    // A hook that would say yes to everything: an unattended program asks
+    // neither it nor the user.
+    int hooked = 0;
+    CDialogMessage::SetAnswerHook([&hooked](CDialogMessage& box) {
+        ++hooked;
+        return box.GetButtonIds().front();
+    });
+    CDialogMessage::SetToolkitAnswerHook([&hooked](const wxString&, const wxString&, long) {
+        ++hooked;
+        return wxYES;
+    });
+    CDialogMessage::SetUnattended(true);
+    const auto shown = [](long style, const wxString& text) {
+        CDialogMessage* box = CDialogMessage::Create(nullptr, style, text);
+        const int answer = box->ShowModal();
+        box->Destroy();
+        return answer;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<int()> ask;
+        int answer;
+    };
+    const Case cases[] = {
+        {"a question", [] { return CDialogMessage::Question(nullptr, "Q", "Delete it?"); }, wxID_NO},
+        {"OK or Cancel", [] { return CDialogMessage::Information2(nullptr, "I", "Go on?"); }, wxID_CANCEL},
+        {"a note", [&] { return shown(wxOK, "Note"); }, wxID_OK},
+        {"yes, no or cancel", [&] { return shown(wxYES_NO | wxCANCEL, "Save?"); }, wxID_CANCEL},
+        {"the toolkit's box", [] { return CDialogMessage::ToolkitMessageBox("Sure?", "T", wxYES_NO); }, wxNO},
+        {"a text prompt",
+         [] {
+             wxString value = "typed";
+             return CDialogMessage::ToolkitTextEntry(nullptr, "Name?", "T", value) ? 1 : 0;
+         },
+         0},
+        {"a choice",
+         [] { return CDialogMessage::ToolkitSingleChoice(nullptr, "Which?", "T", wxArrayString(1, "one"), 0); },
+         -1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(test.ask(), test.answer);
+    }
+    CDialogMessage::SetUnattended(false);
+    CDialogMessage::SetToolkitAnswerHook(nullptr);
+    EXPECT_EQ(hooked, 0);
 }

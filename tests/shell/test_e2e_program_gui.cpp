@@ -348,3 +348,74 @@ TEST(EndToEnd, AQuickAddHandedOverJustBeforeATermSignalIsInTheFile)
         << ReadFile(settings + "Default.ics") << folders.Log();
     EXPECT_NE(ReadFile(log).find("Quitting: signal 15"), std::string::npos);
 }
+
+TEST(EndToEnd, ASignalEndsTheProgramInSecondsWhateverWaitsForAnAnswer)
+{
+    // What is open when the session ends (SIGTERM): an editor holding
+    // changes the user did not confirm, or a script's question. Either way
+    // the program asks nothing, writes what was confirmed (a quick add
+    // handed over just before) and drops the rest.
+    struct Case
+    {
+        const char* what;
+        std::string execute;
+        // The window it opens, and what is typed into it.
+        std::string window;
+        std::string typed;
+        // What the log says of what was dropped.
+        std::string dropped;
+    };
+    const Case cases[] = {
+        {"an editor with unsaved changes", "Vantorelle_OpenDialog('Event', 'e2e-1@vantorelle.test')",
+         "Event .:. ", " moved", "the unsaved changes of the event \"Event 1 moved\" were not saved."},
+        {"a script's question", "Vantorelle_Message('Shall I?', 10)", "^Vantorelle$", "",
+         "Quitting: \"Vantorelle\" was closed without an answer."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ProgramFolders folders("settings");
+        const wxString& settings = folders.settings;
+        const std::vector<std::string>& env = folders.env;
+        ASSERT_TRUE(WriteFile(settings + "Default.ics", SmallCalendar()));
+        const std::string before = ReadFile(settings + "Default.ics");
+        const std::vector<std::string> config = {"--config", Narrow(settings)};
+        const wxString log = settings + "vantorelle2.log";
+
+        std::vector<std::string> arguments = config;
+        arguments.push_back("--debug");
+        const pid_t first = Spawn(arguments, env);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(WaitUntil([&log] { return ReadFile(log).find("Read 3 VEVENTs") != std::string::npos; }, 30))
+            << folders.Log();
+
+        arguments = config;
+        arguments.insert(arguments.end(), {"--execute", test.execute});
+        EXPECT_EQ(WaitForExit(Spawn(arguments, env), 20), 0);
+        std::vector<unsigned long> windows;
+        EXPECT_TRUE(WaitUntil([&] { return !(windows = WindowsNamed(test.window)).empty(); }, 10)) << folders.Log();
+        if (!windows.empty() && !test.typed.empty())
+        {
+            // Without a window manager nobody gives the new window the focus.
+            EXPECT_TRUE(xprobe::XDoTool(wxString::Format("windowfocus --sync %lu", windows.front())));
+            EXPECT_TRUE(xprobe::XDoTool("key End"));
+            EXPECT_TRUE(xprobe::XDoTool(wxString::Format("type --delay 20 '%s'", test.typed)));
+        }
+        arguments = config;
+        arguments.insert(arguments.end(), {"--add", "Dentist tomorrow 10:00"});
+        EXPECT_EQ(WaitForExit(Spawn(arguments, env), 20), 0);
+        EXPECT_TRUE(
+            WaitUntil([&log] { return ReadFile(log).find("Executing: Dentist tomorrow") != std::string::npos; }, 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        kill(first, SIGTERM);
+        EXPECT_EQ(EndOf(first, 10), 0) << folders.Log();
+        const std::string calendar = ReadFile(settings + "Default.ics");
+        EXPECT_NE(calendar.find("SUMMARY:Dentist"), std::string::npos) << calendar << folders.Log();
+        EXPECT_EQ(calendar.find("moved"), std::string::npos) << calendar;
+        const std::string text = ReadFile(log);
+        EXPECT_NE(text.find("Quitting: signal 15"), std::string::npos);
+        EXPECT_NE(text.find(test.dropped), std::string::npos) << text;
+        EXPECT_NE(before, calendar);
+    }
+}

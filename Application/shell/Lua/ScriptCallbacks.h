@@ -59,10 +59,10 @@ class CScriptCallbacks
 {
 public:
     // Command ids of script menu items.
-    static const int c_FirstMenuID = 10000;
-    static const int c_LastMenuID = 19999;
+    static constexpr int c_FirstMenuID = 10000;
+    static constexpr int c_LastMenuID = 19999;
     // The custom event by which a script download reports its end.
-    static const int c_DownloadedEvent = 2007;
+    static constexpr int c_DownloadedEvent = 2007;
 
     // owner: the control window, which owns the timers and receives the
     // download events. The script state and the skins are the script

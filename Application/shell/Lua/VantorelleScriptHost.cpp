@@ -1,6 +1,7 @@
 #include "VantorelleScriptHost.h"
 
 #include "ControlWindow.h"
+#include "DialogMessage.h"
 #include "Vantorelle.h"
 
 #include <wx/filedlg.h>
@@ -77,6 +78,8 @@ void CVantorelleScriptHost::ResetMenuDateAndGroup()
 
 int CVantorelleScriptHost::ShowMessageDialog(const wxString& text, long style)
 {
+    if (CDialogMessage::IsUnattended())
+        return CDialogMessage::AnswerUnattended(text, style, true);
     wxMessageDialog dialog(Control(), text, "Vantorelle", style);
     return dialog.ShowModal();
 }
