@@ -180,7 +180,6 @@ public:
     // returned as Cancel.
     int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
                    const std::vector<std::pair<int, wxString>>& buttons) override;
-    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
     int ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                          const wxArrayString& choices, int selection) override;
 
