@@ -412,7 +412,8 @@ wxRect ShownTooltip()
 // The details tooltip is of the place the pointer rests on: moved to
 // another row, the old details go at once (they do not stay over the new
 // row) and the new row's come after the pause, beside it; a window that
-// comes up over the list takes them away, and none come back under it.
+// comes up over the list takes them away, and none come back under it. A
+// side bar button's tooltip goes with the manager.
 TEST_F(ManagerCommands, TheDetailsTooltipGoesWhereThePointerGoes)
 {
     CComponentListBox* list = m_Manager->GetList();
@@ -459,6 +460,15 @@ TEST_F(ManagerCommands, TheDetailsTooltipGoesWhereThePointerGoes)
     EXPECT_EQ(tip(), "");
     cover->Destroy();
     xprobe::Pump();
+
+    // The side bar's "Events" button: its tooltip goes when the manager
+    // closes under it.
+    wxWindow* events = m_Manager->FindWindow(100);
+    ASSERT_NE(events, nullptr);
+    moveTo(events->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !ShownTooltip().IsEmpty(); }, 5000));
+    m_Manager->Close();
+    EXPECT_TRUE(xprobe::WaitFor([&] { return ShownTooltip().IsEmpty(); }, 1000));
 }
 
 // A copy writes the target alone: the item did not change, and the file of
