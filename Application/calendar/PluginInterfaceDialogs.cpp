@@ -117,7 +117,9 @@ extern "C" wxString* Vantorelle_ShowFileDialog(wxWindow* parent, long style, con
         {
             ICoreServices* services = GetCoreServices();
             wxString path;
-            if (services && services->ShowFileDialog(parent, style, pattern, path))
+            // The toolkit's own prompt, no folder or file: the style decides
+            // whether it opens or saves.
+            if (services && services->ShowFileDialog(parent, {wxString(), style, wxString(), wxString(), pattern}, path))
                 chosen = new wxString((style & wxFD_MULTIPLE) ? wxString() : path);
         });
     if (!ran)

@@ -1,6 +1,7 @@
 #include "CoreServices.h"
 
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/fontdata.h>
 #include <wx/fontdlg.h>
@@ -89,6 +90,77 @@ wxString CoreFolders::DefaultSettingsFolder()
         wxFileName::Mkdir(folder, 0700);
     }
     return WithSeparator(folder);
+}
+
+namespace
+{
+ICoreServices::FileDialogHook& FileHook()
+{
+    static ICoreServices::FileDialogHook hook;
+    return hook;
+}
+} // namespace
+
+void ICoreServices::SetFileDialogHook(FileDialogHook hook)
+{
+    FileHook() = std::move(hook);
+}
+
+const ICoreServices::FileDialogHook& ICoreServices::GetFileDialogHook()
+{
+    return FileHook();
+}
+
+bool ICoreServices::ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path)
+{
+    return RunFileDialog(parent, request, path, [parent](const FileDialogRequest& asked, wxString& chosen)
+                         { return AskToolkit(parent, asked, chosen); });
+}
+
+bool ICoreServices::RunFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path,
+                                  const std::function<bool(const FileDialogRequest&, wxString&)>& ask)
+{
+    FileDialogRequest asked = request;
+    // The program runs in its own folder, where a dialog without a folder
+    // would start.
+    if (asked.m_Folder.empty() || !wxFileName(asked.m_Folder).IsAbsolute() || !wxFileName::DirExists(asked.m_Folder))
+        asked.m_Folder = wxGetHomeDir();
+    const bool multiple = (asked.m_Style & wxFD_MULTIPLE) != 0;
+    const bool confirm = (asked.m_Style & wxFD_SAVE) && (asked.m_Style & wxFD_OVERWRITE_PROMPT) && !multiple;
+    for (;;)
+    {
+        wxString chosen;
+        if (!ask(asked, chosen))
+            return false;
+        if (confirm && wxFileName::FileExists(chosen) &&
+            ShowQuestion(parent, _("Do you want to overwrite the file?"),
+                         _("The file already exists:") + "\n" + chosen) != wxID_YES)
+        {
+            // Back to choosing, where the user was.
+            const wxFileName name(chosen);
+            asked.m_Folder = name.GetPath();
+            asked.m_File = name.GetFullName();
+            continue;
+        }
+        path = multiple ? wxString() : chosen;
+        return true;
+    }
+}
+
+bool ICoreServices::AskToolkit(wxWindow* parent, const FileDialogRequest& request, wxString& path)
+{
+    // wxGTK makes an open or a save dialog by the style given here; a style
+    // set later changes nothing. Its own overwrite question would come
+    // before the program's.
+    const long style = request.m_Style & ~static_cast<long>(wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(parent, request.m_Title.empty() ? wxString(wxFileSelectorPromptStr) : request.m_Title,
+                        request.m_Folder, request.m_File, request.m_Wildcard, style);
+    if (FileHook())
+        return FileHook()(dialog, path);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = (style & wxFD_MULTIPLE) ? wxString() : dialog.GetPath();
+    return true;
 }
 
 bool ICoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path)

@@ -3,8 +3,10 @@
 #include "Registered.h"
 
 #include <wx/arrstr.h>
+#include <wx/filedlg.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,24 @@ struct CoreFolders
     static wxString DefaultSettingsFolder();
 };
 
+// What a file dialog is asked to be. wxGTK decides whether a dialog opens or
+// saves when it makes the dialog, so all of it is given at once.
+struct FileDialogRequest
+{
+    // The dialog's title; empty: the toolkit's own prompt.
+    wxString m_Title;
+    // The toolkit's style bits: wxFD_OPEN or wxFD_SAVE, with
+    // wxFD_FILE_MUST_EXIST, wxFD_OVERWRITE_PROMPT, wxFD_MULTIPLE.
+    long m_Style = wxFD_OPEN;
+    // The folder it starts in; empty, or a folder that is not there: the
+    // user's home (never the working folder, which is the program's own).
+    wxString m_Folder;
+    // The file name it proposes (a name, no folder).
+    wxString m_File;
+    // The toolkit's wildcard text; empty: no filter.
+    wxString m_Wildcard;
+};
+
 // What the lower libraries need of the application object. The application
 // implements it and registers itself at start-up; tests register a fake.
 class ICoreServices
@@ -92,13 +112,14 @@ public:
     // Shown modally; closing the box otherwise answers 5101.
     virtual int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
                            const std::vector<std::pair<int, wxString>>& buttons) = 0;
-    // A modal file dialog with the toolkit's file-dialog style bits and
-    // wildcard (empty: every file), starting in `path` when it names a
-    // folder (ending with its separator) or proposing the file it names.
-    // True when the user confirmed; then
-    // `path` holds the chosen file, except with wxFD_MULTIPLE, where it stays
-    // empty.
-    virtual bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) = 0;
+    // A modal file dialog as the request describes it (see
+    // FileDialogRequest). A save dialog that asks before overwriting asks
+    // with the program's own question (ShowQuestion) when the chosen file
+    // exists; No brings the dialog back in the chosen folder. True when the
+    // user confirmed; then `path` holds the chosen file, except with
+    // wxFD_MULTIPLE, where it stays empty. The toolkit's dialog unless a
+    // test answers (SetFileDialogHook).
+    virtual bool ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path);
     // A modal folder chooser with the title, starting in `path`. True when
     // the user confirmed; then `path` holds the chosen folder. The toolkit's
     // chooser unless a test answers.
@@ -118,6 +139,24 @@ public:
     // selected first. The index chosen, or -1 when the user cancelled.
     virtual int ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                                  const wxArrayString& choices, int selection) = 0;
+
+    // Answers the toolkit's file dialogs in place of the user: it gets each
+    // dialog as made, before it would be shown, and returns true with the
+    // chosen path or false for Cancel. Tests set it; null: the user answers.
+    typedef std::function<bool(wxFileDialog& dialog, wxString& path)> FileDialogHook;
+    static void SetFileDialogHook(FileDialogHook hook);
+    static const FileDialogHook& GetFileDialogHook();
+
+protected:
+    // What every file dialog does around asking: the start folder, the
+    // overwrite question and asking again after a No. `ask` shows one
+    // dialog for the request (true with the chosen path).
+    bool RunFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path,
+                       const std::function<bool(const FileDialogRequest& request, wxString& path)>& ask);
+    // The toolkit's dialog for the request, made with its style and title
+    // (the program asks about overwriting itself); shown unless the hook
+    // answers.
+    static bool AskToolkit(wxWindow* parent, const FileDialogRequest& request, wxString& path);
 };
 
 inline ICoreServices* GetCoreServices()

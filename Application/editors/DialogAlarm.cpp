@@ -105,10 +105,13 @@ void CDialogAlarm::OnCustomBrowse(wxCommandEvent&)
 {
     CConfig* config = EditorConfig();
     ICoreServices* services = GetCoreServices();
-    wxString path = config ? config->GetDefaultPath("AlarmFile") : wxString();
-    if (!path.empty() && !path.EndsWith(wxFILE_SEP_PATH))
-        path += wxFILE_SEP_PATH;
-    if (services && services->ShowFileDialog(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST, _("All files (*.*)|*.*"), path))
+    // The toolkit's own prompt.
+    wxString path;
+    if (services && services->ShowFileDialog(this,
+                                             {wxString(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                                              config ? config->GetDefaultPath("AlarmFile") : wxString(), wxString(),
+                                              _("All files (*.*)|*.*")},
+                                             path))
     {
         if (m_File)
             m_File->ChangeValue(path);

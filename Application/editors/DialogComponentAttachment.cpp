@@ -76,9 +76,12 @@ void CDialogComponent::OnAddAttachment(wxCommandEvent&)
     ICoreServices* services = GetCoreServices();
     if (m_AttachmentFile.GetFullName().empty())
     {
-        wxString path = FolderWithSeparator(config ? config->GetDefaultPath("Attachment") : wxString());
-        if (services &&
-            services->ShowFileDialog(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST, _("All files (*.*)|*.*"), path))
+        wxString path;
+        if (services && services->ShowFileDialog(this,
+                                                 {_("Choose a file"), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                                                  config ? config->GetDefaultPath("Attachment") : wxString(),
+                                                  wxString(), _("All files (*.*)|*.*")},
+                                                 path))
         {
             ShowAttachment(wxFileName(path));
             if (m_AttachmentLink)
@@ -127,9 +130,12 @@ void CDialogComponent::OnAddAttachment(wxCommandEvent&)
     }
     if (chosen != 2)
         return;
-    wxString path = FolderWithSeparator(config ? config->GetDefaultPath("Attachment") : wxString()) + name;
-    if (services &&
-        services->ShowFileDialog(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("All files (*.*)|*.*"), path))
+    wxString path;
+    if (services && services->ShowFileDialog(this,
+                                             {_("Save to a file"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                                              config ? config->GetDefaultPath("Attachment") : wxString(), name,
+                                              _("All files (*.*)|*.*")},
+                                             path))
     {
         if (!handler->SaveAttachment(m_AttachmentFile.GetFullPath(), path))
             Warn(this, _("Failed to save the attachment."));

@@ -562,8 +562,10 @@ void CDialogComponent::SaveToFile(icalcomponent* component)
     name.Replace("/", "_");
     name.Replace("\\", "_");
     name.Replace("..", "_");
-    wxString path = name + ".ics";
-    if (!services->ShowFileDialog(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("iCalendar files (*.ics)|*.ics"),
+    wxString path;
+    if (!services->ShowFileDialog(this,
+                                  {_("Choose a file"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxString(), name + ".ics",
+                                   _("iCalendar files (*.ics)|*.ics")},
                                   path))
         return;
     IStoreServices* storeServices = GetStoreServices();

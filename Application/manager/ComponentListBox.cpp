@@ -24,6 +24,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CComponentListBox, wxVListBox);
 wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
     EVT_KEY_DOWN(CComponentListBox::OnKeyDown)
     EVT_MOTION(CComponentListBox::OnMouseOver)
+    EVT_LEAVE_WINDOW(CComponentListBox::OnMouseLeave)
     EVT_LEFT_DOWN(CComponentListBox::OnMouseDown)
     EVT_RIGHT_DOWN(CComponentListBox::OnMouseDown)
     EVT_MENU_RANGE(1131, 1500, CComponentListBox::OnMenu)

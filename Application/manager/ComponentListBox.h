@@ -170,9 +170,12 @@ private:
     void StartCompleting();
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseOver(wxMouseEvent& event);
+    void OnMouseLeave(wxMouseEvent& event);
     void OnMouseDown(wxMouseEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // No details tooltip, and none remembered.
+    void ClearTooltip();
     void OnRetireTimer(wxTimerEvent& event);
     void OnCompleteTimer(wxTimerEvent& event);
     // Deletes a part of the rows taken out of the list (see ClearItems).
@@ -212,6 +215,9 @@ private:
     wxPoint hoverPoint;
     int menuRow = -1;
     wxTimer hoverTimer;
+    // The row and column whose details the tooltip shows (-1: none).
+    int tooltipRow = -1;
+    int tooltipColumn = -1;
     wxTimer retireTimer;
     // Completes the rows a part at a time after the list shows them, so
     // that the first filter or sort by another key need not read them all.

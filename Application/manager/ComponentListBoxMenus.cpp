@@ -176,12 +176,17 @@ void CComponentListBox::OnMouseOver(wxMouseEvent& event)
 
     wxPoint point;
     const int row = RowUnderMouse(point);
+    const int column = row < 0 ? COLUMN_NONE : GetColumnAt(static_cast<size_t>(row), point.x);
+    // The details shown are those of the place the pointer left: they go,
+    // and the timer brings those of the new place.
+    if ((row != tooltipRow || column != tooltipColumn) && tooltipRow >= 0)
+        ClearTooltip();
     if (row < 0)
     {
         SetCursor(wxCursor(wxCURSOR_ARROW));
         return;
     }
-    switch (GetColumnAt(static_cast<size_t>(row), point.x))
+    switch (column)
     {
     case COLUMN_CATEGORIES:
     case COLUMN_STATUS:
@@ -199,6 +204,23 @@ void CComponentListBox::OnMouseOver(wxMouseEvent& event)
     default:
         SetCursor(wxCursor(wxCURSOR_ARROW));
     }
+}
+
+void CComponentListBox::OnMouseLeave(wxMouseEvent& event)
+{
+    // Gone to another window, or one came up over the list (an editor, a
+    // message): no details are shown for a place the pointer is not at.
+    hoverTimer.Stop();
+    ClearTooltip();
+    event.Skip();
+}
+
+void CComponentListBox::ClearTooltip()
+{
+    tooltipRow = -1;
+    tooltipColumn = -1;
+    if (GetToolTip())
+        UnsetToolTip();
 }
 
 void CComponentListBox::OnMouseDown(wxMouseEvent& event)
@@ -374,7 +396,11 @@ void CComponentListBox::OnTimer(wxTimerEvent&)
     const int row = RowUnderMouse(point);
     const wxString text = row < 0 ? wxString() : GetDetailsText(static_cast<size_t>(row), point.x);
     if (text.empty())
-        UnsetToolTip();
-    else
-        SetToolTip(text);
+    {
+        ClearTooltip();
+        return;
+    }
+    SetToolTip(text);
+    tooltipRow = row;
+    tooltipColumn = GetColumnAt(static_cast<size_t>(row), point.x);
 }

@@ -45,12 +45,11 @@ CCalendarManager* Store()
     return application ? application->GetCalendarManager() : nullptr;
 }
 
-// A file dialog through the program's services (tests answer it), started
-// at path when that is not empty.
-bool ChooseFile(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
+// A file dialog through the program's services (tests answer it).
+bool ChooseFile(wxWindow* parent, const FileDialogRequest& request, wxString& path)
 {
     ICoreServices* services = GetCoreServices();
-    return services && services->ShowFileDialog(parent, style, wildcard, path);
+    return services && services->ShowFileDialog(parent, request, path);
 }
 
 // Sets a flag for the life of the object.
@@ -116,8 +115,10 @@ void CDialogNewManager::OnMenuImport(wxCommandEvent& event)
         return;
     CFlag working(busy, true);
     wxString path;
-    if (!ChooseFile(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
-                    wxGetTranslation(importHandlers[n]->GetImportString()), path))
+    if (!ChooseFile(this,
+                    {_("Choose a file"), wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxString(), wxString(),
+                     wxGetTranslation(importHandlers[n]->GetImportString())},
+                    path))
         return;
     if (GetShellDialogs()->ImportFile(importHandlers[n], path, this, false))
     {
@@ -193,8 +194,10 @@ void CDialogNewManager::OnMenuExport(wxCommandEvent& event)
 
     CFlag working(busy, true);
     wxString path;
-    if (!ChooseFile(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                    wxGetTranslation(handler->GetExportString()), path))
+    if (!ChooseFile(this,
+                    {_("Choose a file"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxString(), wxString(),
+                     wxGetTranslation(handler->GetExportString())},
+                    path))
         return;
     size_t gone = 0;
     const CIcalComponentArray components = CollectForExport(uids, gone);
@@ -224,9 +227,11 @@ void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
 {
     CFlag working(busy, true);
     CConfig* config = GetCoreConfig();
-    wxString path = (config ? config->m_PreviousBackupPath.m_Value : wxString()) +
-                    CClock::Now().Format("Vantorelle2 backup %Y-%m-%d.zip");
-    if (!ChooseFile(this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, _("Archive (*.zip)|*.zip"),
+    wxString path;
+    if (!ChooseFile(this,
+                    {_("Choose the backup path"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                     config ? config->m_PreviousBackupPath.m_Value : wxString(),
+                     CClock::Now().Format("Vantorelle2 backup %Y-%m-%d.zip"), _("Archive (*.zip)|*.zip")},
                     path))
         return;
     if (config)
@@ -261,8 +266,11 @@ void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
     CFlag positions(CDialogMessage::c_RememberPositions, false);
     CFlag working(busy, true);
     CConfig* config = GetCoreConfig();
-    wxString path = config ? config->m_PreviousBackupPath.m_Value : wxString();
-    if (!ChooseFile(this, wxFD_OPEN | wxFD_FILE_MUST_EXIST, _("Archive (*.zip)|*.zip"),
+    wxString path;
+    if (!ChooseFile(this,
+                    {_("Choose the backup path"), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                     config ? config->m_PreviousBackupPath.m_Value : wxString(), wxString(),
+                     _("Archive (*.zip)|*.zip")},
                     path))
         return;
     if (config)

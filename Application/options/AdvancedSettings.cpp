@@ -414,7 +414,7 @@ void CAdvancedSettings::FillAdvancedSettings(wxPropertyGrid* grid)
     AddInt(grid, _("Max alarm window width"), c.m_MaxAlarmWidth);
     AddInt(grid, _("Hide from alarm after days"), c.m_HideFromAlarmAfterDays);
     AddInt(grid, _("Default alarm time (mins)"), c.m_DefaultAlarmTime);
-    Append(grid, new wxFileProperty(_("Default alarm file"), wxPG_LABEL, c.m_DefaultAlarmFile.m_Value),
+    Append(grid, new CFileProperty(_("Default alarm file"), wxPG_LABEL, c.m_DefaultAlarmFile.m_Value),
            KIND_GLOBAL_TEXT, &c.m_DefaultAlarmFile);
     AddInt(grid, _("Loop the alarm sound (secs)"), c.m_LoopAlarmTime);
     AddText(grid, _("Snooze times (mins)"), c.m_SnoozeTimes);

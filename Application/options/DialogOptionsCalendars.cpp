@@ -104,7 +104,7 @@ wxPGProperty* SettingProperty(const CalendarHandlerSetting* setting)
         return new wxStringProperty(label, label, setting->textValue);
     case SETTING_FILE:
     {
-        wxPGProperty* property = new wxFileProperty(label, label, setting->textValue);
+        wxPGProperty* property = new CFileProperty(label, label, setting->textValue);
         property->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
         return property;
     }
@@ -506,8 +506,13 @@ bool CDialogOptions::ChooseDuplicateFile(CalendarItem* source, const wxString& n
         proposal.SetExt("ics");
         for (;;)
         {
-            wxString path = proposal.GetFullPath();
-            if (!services->ShowFileDialog(this, wxFD_SAVE, _("iCalendar files (*.ics)|*.ics"), path))
+            // An existing file is taken as it is, not written over: no
+            // overwrite question.
+            wxString path;
+            if (!services->ShowFileDialog(this,
+                                          {wxString(), wxFD_SAVE, proposal.GetPath(), proposal.GetFullName(),
+                                           _("iCalendar files (*.ics)|*.ics")},
+                                          path))
                 return false;
             const wxString chosen = AbsoluteCalendarFile(path);
             // Two calendars never share one file: their writes would undo

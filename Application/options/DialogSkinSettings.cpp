@@ -453,8 +453,10 @@ void CDialogSkinSettings::CreateVariableProperties(CVariableArray& variables, bo
             property = new wxBoolProperty(label, name, IsVariableOn(variable->value));
         else if (variable->type.CmpNoCase("folder") == 0 || variable->type.CmpNoCase("file") == 0)
         {
-            property = variable->type.CmpNoCase("folder") == 0 ? new wxFolderProperty(label, name, variable->value)
-                                                                : new wxFileProperty(label, name, variable->value);
+            if (variable->type.CmpNoCase("folder") == 0)
+                property = new wxFolderProperty(label, name, variable->value);
+            else
+                property = new CFileProperty(label, name, variable->value);
             property->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
         }
         else

@@ -306,15 +306,12 @@ void CWizardPageCalendarCustom::OnBrowse(wxCommandEvent&)
     CConfig* config = services ? services->GetConfig() : nullptr;
     if (!services)
         return;
-    // A folder ending with its separator starts the dialog there.
+    // The toolkit's own prompt and wildcard.
     wxString path;
-    if (config)
-    {
-        path = config->GetDefaultPath("CalendarFile");
-        if (!path.empty() && !wxFileName::IsPathSeparator(path.Last()))
-            path += wxFileName::GetPathSeparator();
-    }
-    if (!services->ShowFileDialog(this, wxFD_OPEN, wxEmptyString, path))
+    if (!services->ShowFileDialog(this,
+                                  {wxString(), wxFD_OPEN, config ? config->GetDefaultPath("CalendarFile") : wxString(),
+                                   wxString(), wxFileSelectorDefaultWildcardStr},
+                                  path))
         return;
     for (wxWindow* control : m_Controls)
     {

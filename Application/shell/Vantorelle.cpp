@@ -826,29 +826,12 @@ int CVantorelle::ShowSingleChoice(wxWindow* parent, const wxString& message, con
     return CDialogMessage::ToolkitSingleChoice(parent, message, caption, choices, selection);
 }
 
-bool CVantorelle::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
+bool CVantorelle::ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path)
 {
     if (CDialogMessage::IsUnattended())
     {
         CDialogMessage::LogUnattended("a file dialog", "Cancel");
         return false;
     }
-    wxFileDialog dialog(parent);
-    dialog.SetWindowStyle(style);
-    dialog.SetWildcard(wildcard);
-    // A folder (ending with its separator) to start in, or a file to
-    // propose.
-    if (!path.empty())
-    {
-        if (wxFileName::IsPathSeparator(path.Last()))
-            dialog.SetDirectory(path);
-        else
-            dialog.SetPath(path);
-    }
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    // With several files the toolkit has no single path to give.
-    if (!(style & wxFD_MULTIPLE))
-        path = dialog.GetPath();
-    return true;
+    return ICoreServices::ShowFileDialog(parent, request, path);
 }

@@ -184,9 +184,10 @@ public:
     // returned as Cancel.
     int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
                    const std::vector<std::pair<int, wxString>>& buttons) override;
-    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
     int ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                          const wxArrayString& choices, int selection) override;
+    // Nobody to answer (the program is ending): Cancel, without a dialog.
+    bool ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path) override;
 
     // ---- IStoreServices ----
     CPluginManager* GetPluginManager() const override { return m_PluginManager; }

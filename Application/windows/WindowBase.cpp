@@ -274,6 +274,7 @@ void CWindowBase::HideWindow(bool atOnce)
     const wchar_t* id = m_WindowID.wc_str();
     if (m_State == WINDOW_STATE_HIDDEN && !m_Impl.IsShown())
         return;
+    WillHide();
     if (atOnce)
     {
         m_State = WINDOW_STATE_HIDDEN;

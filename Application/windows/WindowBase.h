@@ -165,6 +165,9 @@ public:
     bool IsClickThroughTimerRunning() const { return m_ClickThroughTimer.IsRunning(); }
 
 protected:
+    // The window is about to leave the screen (hidden, with or without a
+    // fade); what shows for it goes with it.
+    virtual void WillHide() {}
     // Reads a per-window setting of this window.
     template <class T>
     T Setting(CConfigSetting<T> CConfig::*setting, const T& fallback) const

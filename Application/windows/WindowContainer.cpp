@@ -405,6 +405,7 @@ void CWindowContainer::RedrawContents(bool rebuildTooltips)
         }
         if (hide)
         {
+            WillHide();
             m_Impl.Show(false);
             m_State = WINDOW_STATE_SMART_HIDDEN;
         }

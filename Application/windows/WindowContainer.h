@@ -211,6 +211,8 @@ public:
     static void SetHeldModifiers(int modifiers) { c_HeldModifiers = modifiers; }
 
 protected:
+    // The tooltip shown for this window goes with it.
+    void WillHide() override;
     // Size events from SetSize (id 0) and from scripts (id 1).
     void OnSize(wxSizeEvent& event);
     // Resolves "#WINDOW#", "#ID#" and "#SKIN#" arguments of a start-up action.

@@ -346,10 +346,17 @@ void CWindowContainer::OnMouseLeave(wxMouseEvent& event)
     m_PointerLeft = true;
     SkinData* skins = Skins();
     if (skins && skins->m_Tooltip)
-        skins->m_Tooltip->StopTooltipTimer();
+        skins->m_Tooltip->PointerLeft(this);
     SetCursor(wxCURSOR_ARROW, true);
     ApplyCursor();
     CWindowBase::OnMouseLeave(event);
+}
+
+void CWindowContainer::WillHide()
+{
+    SkinData* skins = Skins();
+    if (skins && skins->m_Tooltip && skins->m_Tooltip != this)
+        skins->m_Tooltip->WindowHidden(this);
 }
 
 void CWindowContainer::OnMouseMove(wxMouseEvent& event)

@@ -750,6 +750,27 @@ void CWindowTooltip::StopTooltipTimer()
     m_Current = nullptr;
 }
 
+void CWindowTooltip::PointerLeft(CWindowContainer* window)
+{
+    if (m_OpenTimer.IsRunning())
+    {
+        StopTooltipTimer();
+        return;
+    }
+    if (!m_Current || RecordWindow(m_Current) != window || GetRect().Contains(GetMouseState().GetPosition()))
+        return;
+    Close(false);
+    CLog::Debug("Tooltip closed because the mouse left the window.");
+}
+
+void CWindowTooltip::WindowHidden(const CWindowContainer* window)
+{
+    if (!m_Current || RecordWindow(m_Current) != window)
+        return;
+    Close(true);
+    CLog::Debug("Tooltip closed with its window.");
+}
+
 void CWindowTooltip::OnTimer(wxTimerEvent& event)
 {
     const wxMouseState state = GetMouseState();
@@ -783,7 +804,9 @@ void CWindowTooltip::OnTimer(wxTimerEvent& event)
         return;
     }
     CWindowContainer* window = RecordWindow(m_Current);
-    const bool overRecordWindow = window && window->GetRect().Contains(pointer);
+    // A window that left the screen is not under the pointer, whatever its
+    // rectangle.
+    const bool overRecordWindow = window && window->GetImpl().IsShown() && window->GetRect().Contains(pointer);
     if (!overRecordWindow && !GetRect().Contains(pointer))
     {
         Close(false);

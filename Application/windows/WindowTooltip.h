@@ -101,6 +101,14 @@ public:
     void EnableTooltip(bool reset);
     // Only while the open timer runs: stops it and forgets the record.
     void StopTooltipTimer();
+    // The pointer left a skin window: a tooltip waiting to open stops
+    // (StopTooltipTimer); one shown for that window closes, unless the
+    // pointer went onto the tooltip itself. A window that came up over the
+    // skin window (an editor) takes the pointer from it this way.
+    void PointerLeft(CWindowContainer* window);
+    // A skin window leaves the screen: its tooltip, shown or waiting, goes
+    // at once.
+    void WindowHidden(const CWindowContainer* window);
 
     TooltipClient* GetCurrentTooltip() const { return m_Current; }
     TooltipClient* GetTrayTooltip() const { return m_TrayRecord; }

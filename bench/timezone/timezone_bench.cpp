@@ -44,7 +44,7 @@ public:
     {
         return 5101;
     }
-    bool ShowFileDialog(wxWindow*, long, const wxString&, wxString&) override { return false; }
+    bool ShowFileDialog(wxWindow*, const FileDialogRequest&, wxString&) override { return false; }
     int ShowSingleChoice(wxWindow*, const wxString&, const wxString&, const wxArrayString&, int) override
     {
         return -1;

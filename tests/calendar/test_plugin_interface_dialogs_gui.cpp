@@ -12,9 +12,11 @@
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +41,10 @@ public:
         m_ShownOnMain.push_back(wxThread::IsMain());
         return FakeCoreServices::ShowMessage(parent, style, text);
     }
-    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override
+    bool ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path) override
     {
         m_ShownOnMain.push_back(wxThread::IsMain());
-        return FakeCoreServices::ShowFileDialog(parent, style, wildcard, path);
+        return FakeCoreServices::ShowFileDialog(parent, request, path);
     }
     std::vector<bool> m_ShownOnMain;
 };
@@ -223,6 +225,8 @@ TEST(PluginMessage, AWorkerIsNeverLeftWaitingForAWindowThatIsGone)
     EXPECT_TRUE(services.m_Messages.empty());
 }
 
+// The style decides whether the toolkit makes an open or a save dialog;
+// the toolkit's own prompt, the user's home, the wildcard given.
 TEST(PluginFileDialog, ChosenPathCancelAndSeveralFiles)
 {
     struct Case
@@ -232,13 +236,15 @@ TEST(PluginFileDialog, ChosenPathCancelAndSeveralFiles)
         bool confirmed;
         const char* expected; // null: no string
         const char* shownWildcard;
-    } cases[] = {
-        {wxFD_OPEN, L"Calendar files (*.ics)|*.ics", true, "/home/u/work.ics",
-         "Calendar files (*.ics)|*.ics"},
-        {wxFD_OPEN, nullptr, true, "/home/u/work.ics", ""},
-        {wxFD_SAVE | wxFD_OVERWRITE_PROMPT, L"*.ics", true, "/home/u/work.ics", "*.ics"},
-        {wxFD_OPEN | wxFD_MULTIPLE, L"*.ics", true, "", "*.ics"},
-        {wxFD_OPEN, L"*.ics", false, nullptr, "*.ics"},
+        bool save;
+    };
+    const Case cases[] = {
+        {wxFD_OPEN, L"Calendar files (*.ics)|*.ics", true, "/home/u/work.ics", "Calendar files (*.ics)|*.ics",
+         false},
+        {wxFD_OPEN, nullptr, true, "/home/u/work.ics", "", false},
+        {wxFD_SAVE | wxFD_OVERWRITE_PROMPT, L"*.ics", true, "/home/u/work.ics", "*.ics", true},
+        {wxFD_OPEN | wxFD_MULTIPLE, L"*.ics", true, "", "*.ics", false},
+        {wxFD_OPEN, L"*.ics", false, nullptr, "*.ics", false},
     };
     for (const Case& c : cases)
     {
@@ -258,7 +264,7 @@ TEST(PluginFileDialog, ChosenPathCancelAndSeveralFiles)
         else
             EXPECT_FALSE(chosen);
         ASSERT_EQ(services.m_Messages.size(), 1u);
-        EXPECT_EQ(services.m_Messages[0].m_Kind, "file");
+        EXPECT_TRUE(IsFileDialog(services.m_Messages[0], wxFileSelectorPromptStr, c.save, wxGetHomeDir()));
         EXPECT_EQ(services.m_Messages[0].m_Style, c.style);
         EXPECT_EQ(services.m_Messages[0].m_Message, c.shownWildcard);
         EXPECT_EQ(services.m_Messages[0].m_Parent, parent);

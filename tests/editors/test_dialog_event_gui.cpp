@@ -373,15 +373,36 @@ TEST_F(EventEditor, SaveToFileWritesACopyAndLeavesTheCalendar)
     const wxString target = m_Services.m_Root.Path() + "copy.ics";
     m_Services.m_FileConfirmed = true;
     m_Services.m_FilePath = target;
+    m_Services.m_Messages.clear();
     Menu(editor, C::ID_MENU_SAVE_TO_FILE);
-    ASSERT_FALSE(m_Services.m_Messages.empty());
-    EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "file");
-    EXPECT_TRUE(m_Services.m_Messages.back().m_Message.Contains("*.ics"));
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    // A save dialog, in the user's home, proposing the item's name.
+    const FakeCoreServices::ShownMessage& dialog = m_Services.m_Messages[0];
+    EXPECT_TRUE(IsFileDialog(dialog, "Choose a file", true, wxGetHomeDir()));
+    EXPECT_EQ(dialog.m_File, "Concert_Opera.ics");
+    EXPECT_EQ(dialog.m_Message, "iCalendar files (*.ics)|*.ics");
+    EXPECT_EQ(dialog.m_Parent, editor);
     const std::vector<std::string> facts = IcsFacts(target);
     EXPECT_EQ(FactsOf(facts, "concert", "SUMMARY"), std::vector<std::string>{"Concert/Opera|"});
     Pump([] { return false; }, 300);
     EXPECT_EQ(File("Home"), original);
     EXPECT_TRUE(editor->IsShown());
+
+    // Once more onto the same file: asked first, and No leaves the copy.
+    const std::string copy = ReadFile(target);
+    Type(editor, C::ID_SUMMARY, "Concert changed");
+    m_Services.m_Messages.clear();
+    m_Services.m_QuestionAnswer = 5104;
+    Menu(editor, C::ID_MENU_SAVE_TO_FILE);
+    ASSERT_EQ(m_Services.m_Messages.size(), 3u);
+    EXPECT_EQ(m_Services.m_Messages[1].m_Kind, "question");
+    EXPECT_EQ(m_Services.m_Messages[1].m_Parent, editor);
+    EXPECT_EQ(m_Services.m_Messages[2].m_File, "copy.ics");
+    EXPECT_EQ(ReadFile(target), copy);
+    // Yes writes it.
+    m_Services.m_QuestionAnswer = 5103;
+    Menu(editor, C::ID_MENU_SAVE_TO_FILE);
+    EXPECT_EQ(FactsOf(IcsFacts(target), "concert", "SUMMARY"), std::vector<std::string>{"Concert changed|"});
 }
 
 TEST_F(EventEditor, DeleteAsksFirstAndRemovesTheEvent)

@@ -457,12 +457,21 @@ TEST_F(ItemPages, TheSoundChooserPlaysWavFilesRefusesOthersAndBrowsesThroughTheF
     chooser.SetChoice(ALARMCHOICE_CUSTOM);
     EXPECT_TRUE(browse->IsEnabled());
     EXPECT_FALSE(preview->IsEnabled());
+    // An open dialog with the toolkit's prompt, in the folder last used for
+    // sounds.
+    const wxString sounds = m_Services.m_Root.Path() + "sounds";
+    ASSERT_TRUE(wxFileName::Mkdir(sounds, 0700));
+    m_Model->SetDefaultPath("AlarmFile", sounds);
     m_Services.m_FileConfirmed = true;
     m_Services.m_FilePath = "/music/Bell.WAV";
+    m_Services.m_Messages.clear();
     Click(browse);
     EXPECT_EQ(Narrow(chooser.GetCustomFile()), "/music/Bell.WAV");
-    ASSERT_FALSE(m_Services.m_Messages.empty());
-    EXPECT_EQ(m_Services.m_Messages.back().m_Kind, "file");
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    const FakeCoreServices::ShownMessage& dialog = m_Services.m_Messages[0];
+    EXPECT_TRUE(IsFileDialog(dialog, wxFileSelectorPromptStr, false, sounds));
+    EXPECT_EQ(dialog.m_Message, "All files (*.*)|*.*");
+    EXPECT_EQ(dialog.m_Parent, &chooser);
     EXPECT_EQ(Narrow(m_Model->GetDefaultPath("AlarmFile")), "/music");
     EXPECT_TRUE(preview->IsEnabled());
     Click(preview);
@@ -519,9 +528,18 @@ TEST_F(ItemPages, AnAttachedPictureGetsItsThumbnailOpensFromTheRuntimeFolderAndC
     Type(editor, C::ID_SUMMARY, "Holiday");
     m_Services.m_FileConfirmed = true;
     m_Services.m_FilePath = path;
+    const wxString pictures = m_Services.m_Root.Path() + "pictures";
+    ASSERT_TRUE(wxFileName::Mkdir(pictures, 0700));
+    m_Model->SetDefaultPath("Attachment", pictures);
+    m_Services.m_Messages.clear();
     wxWindow* link = editor->GetField(C::ID_ADD_ATTACHMENT);
     ASSERT_NE(link, nullptr);
     Click(link);
+    // An open dialog in the folder last used for attachments.
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    EXPECT_TRUE(IsFileDialog(m_Services.m_Messages[0], "Choose a file", false, pictures));
+    EXPECT_EQ(m_Services.m_Messages[0].m_Message, "All files (*.*)|*.*");
+    EXPECT_EQ(Narrow(m_Model->GetDefaultPath("Attachment")), Narrow(m_Services.m_Root.Path().BeforeLast('/')));
     EXPECT_EQ(Narrow(editor->GetAttachmentFile().GetFullPath()), Narrow(path));
     EXPECT_TRUE(editor->GetField(C::ID_REMOVE_ATTACHMENT)->IsShown());
     ASSERT_TRUE(SaveAndWait(editor, "Home"));
@@ -642,6 +660,45 @@ TEST_F(ItemPages, AnAttachmentWhoseFileIsGoneIsReportedAndAReplacedPictureLeaves
     const std::vector<std::string> lines = ItemLines(File("Home"), "pictured");
     EXPECT_EQ(Named(lines, "ATTACH"), std::vector<std::string>{"ATTACH:" + Narrow(CUtil::MakeFileURI(document))});
     EXPECT_TRUE(Named(lines, "X-VANTORELLE-THUMBNAIL").empty()) << ::testing::PrintToString(lines);
+}
+
+// Saving a copy of a stored attachment: a save dialog titled "Save to a
+// file" in the folder last used for attachments, proposing the file's shown
+// name; onto a file that is there already it asks, and No leaves that file
+// as it was.
+TEST_F(ItemPages, SavingAnAttachmentAsksBeforeItReplacesAFile)
+{
+    const wxString stored = m_Services.m_Root.Path() + "report.pdf~2";
+    ASSERT_TRUE(WriteFile(stored, "the report"));
+    Install({{"Home", "BEGIN:VEVENT\r\nUID:report\r\nDTSTAMP:20260301T090000Z\r\n"
+                      "DTSTART:20260312T130000Z\r\nDTEND:20260312T140000Z\r\nSUMMARY:Report\r\n"
+                      "ATTACH:" + Narrow(CUtil::MakeFileURI(stored)) + "\r\nEND:VEVENT\r\n"}});
+    const wxString folder = m_Services.m_Root.Path() + "saved";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    m_Model->SetDefaultPath("Attachment", folder);
+    const wxString target = folder + "/report.pdf";
+    ASSERT_TRUE(WriteFile(target, "a file of the user's own"));
+    CDialogComponent* editor = Open("report");
+    ASSERT_NE(editor, nullptr);
+    C::c_PopupHook = [](wxWindow*, wxMenu&) { return 2; };
+    m_Services.m_FileConfirmed = true;
+    m_Services.m_FilePath = target;
+    m_Services.m_QuestionAnswer = 5104;
+    m_Services.m_Messages.clear();
+    Click(editor->GetField(C::ID_ADD_ATTACHMENT));
+    ASSERT_EQ(m_Services.m_Messages.size(), 3u);
+    const FakeCoreServices::ShownMessage& dialog = m_Services.m_Messages[0];
+    EXPECT_TRUE(IsFileDialog(dialog, "Save to a file", true, folder));
+    EXPECT_EQ(dialog.m_File, "report.pdf");
+    EXPECT_EQ(dialog.m_Message, "All files (*.*)|*.*");
+    EXPECT_EQ(m_Services.m_Messages[1].m_Kind, "question");
+    EXPECT_EQ(m_Services.m_Messages[2].m_Kind, "file");
+    EXPECT_EQ(ReadFile(target), "a file of the user's own");
+
+    m_Services.m_QuestionAnswer = 5103;
+    Click(editor->GetField(C::ID_ADD_ATTACHMENT));
+    EXPECT_EQ(ReadFile(target), "the report");
+    EXPECT_EQ(editor->GetChangeFlags(), 0);
 }
 
 // Shows the editor and waits until the X server shows it and it is drawn.

@@ -7,6 +7,10 @@
 #include "PendingMoves.h"
 #include "XServerProbe.h"
 
+#include <wx/frame.h>
+#include <wx/tooltip.h>
+
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 namespace
@@ -415,6 +419,88 @@ TEST_F(ManagerCommands, TheDetailsTooltipShowsTheTexts)
               "Duration: 10 minutes\nNext alarm: " +
                   CUtil::FormatDate(Local(2026, 3, 11, 8, 50), false) + " " +
                   CUtil::FormatTime(Local(2026, 3, 11, 8, 50)));
+}
+
+// Where GTK shows a tooltip now, as the X server has it; empty when none is
+// on the screen.
+wxRect ShownTooltip()
+{
+    wxRect shown;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* entry = windows; entry; entry = entry->next)
+    {
+        GtkWindow* window = GTK_WINDOW(entry->data);
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+        if (gtk_window_get_type_hint(window) != GDK_WINDOW_TYPE_HINT_TOOLTIP || !native)
+            continue;
+        const xprobe::WindowState state = xprobe::QueryWindow(GDK_WINDOW_XID(native));
+        if (state.mapped)
+            shown = state.rect;
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+// The details tooltip is of the place the pointer rests on: moved to
+// another row, the old details go at once (they do not stay over the new
+// row) and the new row's come after the pause, beside it; a window that
+// comes up over the list takes them away, and none come back under it. A
+// side bar button's tooltip goes with the manager.
+TEST_F(ManagerCommands, TheDetailsTooltipGoesWhereThePointerGoes)
+{
+    CComponentListBox* list = m_Manager->GetList();
+    m_Manager->Move(60, 60);
+    m_Manager->Raise();
+    ASSERT_TRUE(xprobe::WaitFor(
+        [&] { return xprobe::QueryWindow(GDK_WINDOW_XID(gtk_widget_get_window(m_Manager->GetHandle()))).mapped; }));
+    xprobe::PumpFor(200);
+    const auto pointAt = [&](const std::string& uid)
+    {
+        const wxRect row = list->GetItemRect(static_cast<size_t>(RowOf(uid)));
+        return list->ClientToScreen(wxPoint(row.x + 20, row.y + row.height / 2));
+    };
+    const auto moveTo = [](const wxPoint& point)
+    {
+        xprobe::XDoTool(wxString::Format("mousemove %d %d", point.x, point.y));
+        xprobe::XDoTool(wxString::Format("mousemove %d %d", point.x + 1, point.y + 1));
+        xprobe::PumpFor(150);
+    };
+    const auto tip = [&] { return list->GetToolTip() ? list->GetToolTip()->GetTip() : wxString(); };
+
+    const wxPoint dentist = pointAt("dentist");
+    moveTo(dentist);
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !ShownTooltip().IsEmpty(); }, 5000));
+    EXPECT_TRUE(tip().StartsWith("Dentist (Main street)")) << tip();
+
+    // Two rows further: the dentist's details are gone from the screen.
+    const wxPoint holiday = pointAt("holiday");
+    ASSERT_GT(std::abs(holiday.y - dentist.y), 50);
+    moveTo(holiday);
+    EXPECT_TRUE(ShownTooltip().IsEmpty()) << ShownTooltip().y;
+    EXPECT_EQ(tip(), "");
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !ShownTooltip().IsEmpty(); }, 5000));
+    EXPECT_TRUE(tip().StartsWith("Holiday")) << tip();
+    EXPECT_LT(std::abs(ShownTooltip().y - holiday.y), 60) << ShownTooltip().y << " " << holiday.y;
+
+    // A window comes up over the list, under the pointer.
+    wxFrame* cover = new wxFrame(nullptr, wxID_ANY, "over the list", holiday - wxPoint(100, 100), wxSize(300, 300));
+    cover->Show();
+    ASSERT_TRUE(xprobe::WaitFor(
+        [&] { return xprobe::QueryWindow(GDK_WINDOW_XID(gtk_widget_get_window(cover->GetHandle()))).mapped; }));
+    xprobe::PumpFor(2000);
+    EXPECT_TRUE(ShownTooltip().IsEmpty());
+    EXPECT_EQ(tip(), "");
+    cover->Destroy();
+    xprobe::Pump();
+
+    // The side bar's "Events" button: its tooltip goes when the manager
+    // closes under it.
+    wxWindow* events = m_Manager->FindWindow(100);
+    ASSERT_NE(events, nullptr);
+    moveTo(events->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    ASSERT_TRUE(xprobe::WaitFor([&] { return !ShownTooltip().IsEmpty(); }, 5000));
+    m_Manager->Close();
+    EXPECT_TRUE(xprobe::WaitFor([&] { return ShownTooltip().IsEmpty(); }, 1000));
 }
 
 // A copy writes the target alone: the item did not change, and the file of

@@ -172,6 +172,8 @@ TEST_F(ManagerBackup, ABackupOnAFullDiskTellsTheUserAndKeepsTheLastGoodArchive)
     ASSERT_FALSE(good.empty());
 
     const rlim_t size = good.size();
+    // Each backup writes over the last one, which the user allows.
+    m_Services.m_QuestionAnswer = 5103;
     for (rlim_t limit : {rlim_t(300), rlim_t(900), size / 4, size / 2, size - 10, size * 3})
     {
         SCOPED_TRACE(testing::Message() << "limit " << limit);

@@ -100,6 +100,76 @@ protected:
 };
 } // namespace
 
+// Each file command's dialog as the toolkit makes it: whether it opens or
+// saves, its title, the folder and name it starts with and its file types.
+// Export and Backup ask before they write over a file; a No leaves it as it
+// was and brings the dialog back, here cancelled.
+TEST_F(ManagerFiles, EachFileCommandAsksWithItsOwnDialog)
+{
+    const wxString folder = m_Services.m_Root.File("backups/");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    m_Model->m_PreviousBackupPath.m_Value = folder;
+    const wxString home = wxGetHomeDir();
+    struct Case
+    {
+        int command;
+        const char* title;
+        bool save;
+        wxString folder;
+        const char* file;
+        const char* wildcard;
+    };
+    const Case cases[] = {
+        {2000, "Choose a file", false, home, "", "iCalendar files (*.ics)|*.ics|vCalendar files (*.vcs)|*.vcs"},
+        {3000, "Choose a file", true, home, "", "iCalendar files (*.ics)|*.ics"},
+        {2008, "Choose the backup path", true, folder, "Vantorelle2 backup 2026-03-10.zip", "Archive (*.zip)|*.zip"},
+        {2009, "Choose the backup path", false, folder, "", "Archive (*.zip)|*.zip"},
+    };
+    const wxString existing = folder + "kept.zip";
+    const std::string bytes = "an archive from before\r\n";
+    ASSERT_TRUE(WriteFile(existing, bytes));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        m_Services.m_Messages.clear();
+        m_Services.m_FileConfirmed = false;
+        m_Shown.clear();
+        MenuCommand(m_Manager, c.command);
+        ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+        const FakeCoreServices::ShownMessage& dialog = m_Services.m_Messages[0];
+        EXPECT_TRUE(IsFileDialog(dialog, c.title, c.save, c.folder));
+        EXPECT_EQ(dialog.m_File, c.file);
+        EXPECT_EQ(dialog.m_Message, c.wildcard);
+        EXPECT_EQ(dialog.m_Parent, m_Manager);
+        EXPECT_EQ((dialog.m_Style & wxFD_FILE_MUST_EXIST) != 0, !c.save);
+        EXPECT_TRUE(m_Shown.empty());
+
+        if (!c.save)
+            continue;
+        // Onto the existing file: asked, No, then the dialog again where
+        // the user was, cancelled.
+        m_Services.m_Messages.clear();
+        m_Services.m_QuestionAnswer = 5104;
+        Answer(existing);
+        MenuCommand(m_Manager, c.command);
+        ASSERT_EQ(m_Services.m_Messages.size(), 3u);
+        EXPECT_EQ(m_Services.m_Messages[1].m_Kind, "question");
+        EXPECT_EQ(m_Services.m_Messages[1].m_Parent, m_Manager);
+        EXPECT_EQ(m_Services.m_Messages[2].m_Kind, "file");
+        EXPECT_EQ(m_Services.m_Messages[2].m_File, "kept.zip");
+        EXPECT_EQ(ReadFile(existing), bytes);
+        EXPECT_TRUE(m_Shown.empty());
+        EXPECT_EQ(ManagerCount(), 1);
+    }
+    // Yes writes over it.
+    m_Services.m_QuestionAnswer = 5103;
+    Answer(existing);
+    MenuCommand(m_Manager, 2008);
+    EXPECT_NE(ReadFile(existing), bytes);
+    ASSERT_FALSE(m_Shown.empty());
+    EXPECT_EQ(m_Shown.back().heading, "Backup was successful.");
+}
+
 TEST_F(ManagerFiles, ExportWritesTheItemsWithTheirZones)
 {
     // Every row, whatever the filter hides.

@@ -93,9 +93,9 @@ public:
     {
         return m_Program->ShowSingleChoice(parent, message, caption, choices, selection);
     }
-    bool ShowFileDialog(wxWindow*, long, const wxString&, wxString& path) override
+    bool ShowFileDialog(wxWindow*, const FileDialogRequest& request, wxString& path) override
     {
-        m_Offered.push_back(path);
+        m_Offered.push_back(wxFileName(request.m_Folder, request.m_File).GetFullPath());
         if (m_Files.empty())
             return false;
         path = m_Files.front();

@@ -5,6 +5,7 @@
 #include "AppHarness.h"
 #include "BackupHelper.h"
 #include "Clock.h"
+#include "Config.h"
 #include "CalendarManager.h"
 #include "ControlWindow.h"
 #include "PluginInterface.h"
@@ -161,6 +162,50 @@ TEST_F(AppSetup, ASecondStartHandsItsImportOver)
     // Handing the commands over is the second start's success.
     EXPECT_EQ(status, 0);
     EXPECT_NE(Store()->GetComponent("handed-1"), nullptr);
+}
+
+// A script's backup without a target asks where, in the running program:
+// a save dialog titled "Choose the backup path" in the folder of the last
+// backup, proposing the day's name. An archive that is there is asked
+// about first: No leaves it as it was and shows the dialog again (here
+// cancelled); Yes writes the new archive over it.
+TEST_F(AppSetup, AScriptsBackupAsksWhereAndBeforeItReplacesAnArchive)
+{
+    ASSERT_TRUE(WriteFile(m_App.m_Settings + "Default.ics", Calendar(Event("kept-1", "Before"))));
+    ASSERT_TRUE(m_App.Start());
+    const ScopedClock clock(wxDateTime(3, wxDateTime::May, 2024, 10, 30));
+    const wxString folder = m_App.m_Root.File("archives");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    wxGetApp().m_Config->m_PreviousBackupPath.m_Value = folder;
+    const wxString archive = folder + "/kept.zip";
+    const std::string before = "an archive from before";
+    ASSERT_TRUE(WriteFile(archive, before));
+    lua_State* state = wxGetApp().m_LuaState;
+    ASSERT_NE(state, nullptr);
+
+    m_App.m_FileAnswers = {archive};
+    m_App.m_Answers = {wxID_NO};
+    ASSERT_EQ(luaL_dostring(state, "Vantorelle_Backup('')"), 0);
+    ASSERT_EQ(m_App.m_FileDialogs.size(), 2u);
+    const MadeFileDialog& dialog = m_App.m_FileDialogs[0];
+    EXPECT_TRUE(dialog.m_Save);
+    EXPECT_EQ(dialog.m_Title, "Choose the backup path");
+    EXPECT_EQ(wxFileName::DirName(dialog.m_Folder).GetPath(), folder);
+    EXPECT_EQ(dialog.m_File, "Vantorelle2 backup 2024-05-03.zip");
+    EXPECT_EQ(dialog.m_Wildcard, "Archive (*.zip)|*.zip");
+    ASSERT_EQ(m_App.m_Shown.size(), 1u);
+    EXPECT_EQ(m_App.m_Shown[0].heading, "Do you want to overwrite the file?");
+    EXPECT_EQ(m_App.m_Shown[0].text, "The file already exists:\n" + archive);
+    EXPECT_EQ(m_App.m_Shown[0].buttons, (std::vector<int>{wxID_YES, wxID_NO}));
+    EXPECT_EQ(m_App.m_FileDialogs[1].m_File, "kept.zip");
+    EXPECT_EQ(ReadFile(archive), before);
+
+    m_App.m_FileAnswers = {archive};
+    m_App.m_Answers = {wxID_YES};
+    ASSERT_EQ(luaL_dostring(state, "Vantorelle_Backup('')"), 0);
+    EXPECT_EQ(m_App.m_FileDialogs.size(), 3u);
+    EXPECT_NE(ReadFile(archive), before);
+    EXPECT_NE(ReadFile(archive).find("Default.ics"), std::string::npos);
 }
 
 TEST_F(AppSetup, ARestoreBringsAChangedCalendarBackAndReloads)

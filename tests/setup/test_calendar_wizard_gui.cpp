@@ -390,12 +390,22 @@ TEST_F(CalendarWizard, NamePageProposesAndChecksTheName)
 TEST_F(CalendarWizard, BrowseFillsTheFileFieldAndRemembersTheFolder)
 {
     CWizardPageCalendarCustom* page = EnterSettings();
+    const wxString folder = m_Services.m_Root.Path() + "calendars";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    m_Model->SetDefaultPath("CalendarFile", folder);
     m_Services.m_FileConfirmed = true;
     m_Services.m_FilePath = m_Services.m_Root.Path() + "chosen/cal.ics";
+    m_Services.m_Messages.clear();
     wxCommandEvent browse(wxEVT_BUTTON, 5999);
     page->OnBrowse(browse);
     EXPECT_EQ(Field(page, 0)->GetValue(), m_Services.m_FilePath);
     EXPECT_EQ(m_Model->GetDefaultPath("CalendarFile"), m_Services.m_Root.Path() + "chosen");
+    // An open dialog with the toolkit's prompt and file types, over the
+    // page, in the folder last used for calendar files.
+    ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+    const FakeCoreServices::ShownMessage& dialog = m_Services.m_Messages[0];
+    EXPECT_TRUE(IsFileDialog(dialog, wxFileSelectorPromptStr, false, folder));
+    EXPECT_EQ(dialog.m_Parent, page);
 }
 
 TEST_F(CalendarWizard, ActionRunsOnItsThreadAndReportsBack)

@@ -61,6 +61,16 @@ public:
                 m_Toolkit.push_back(message);
                 return m_ChoiceAnswer;
             });
+        ICoreServices::SetFileDialogHook(
+            [this](wxFileDialog& dialog, wxString& path)
+            {
+                m_FileDialogs.push_back(ReadFileDialog(dialog));
+                if (m_FileAnswers.empty())
+                    return false;
+                path = m_FileAnswers.front();
+                m_FileAnswers.pop_front();
+                return true;
+            });
     }
 
     ~AppHarness()
@@ -69,6 +79,7 @@ public:
         CDialogMessage::SetAnswerHook(nullptr);
         CDialogMessage::SetToolkitAnswerHook(nullptr);
         CDialogMessage::SetChoiceAnswerHook(nullptr);
+        ICoreServices::SetFileDialogHook(nullptr);
         for (const auto& saved : m_Environment)
         {
             if (saved.second.first)
@@ -161,6 +172,10 @@ public:
     // The index a single-choice list answers with (its message goes to
     // m_Toolkit); -1 is Cancel.
     int m_ChoiceAnswer = -1;
+    // The program's file dialogs as the toolkit made them, and the paths
+    // they answer with, in order; when none is left a dialog is cancelled.
+    std::vector<MadeFileDialog> m_FileDialogs;
+    std::deque<wxString> m_FileAnswers;
 
 private:
     int Answer(CDialogMessage& box)

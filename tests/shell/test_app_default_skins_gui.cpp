@@ -115,11 +115,9 @@ std::string TodayCalendar()
 // How many colours the screen shows in the rectangle. An unpainted window,
 // or the bare root window's weave, shows one or two; a skin window with
 // pictures, gradients and smoothed text shows many.
-int ScreenColours(const wxRect& rect)
+int ScreenColours(wxRect rect)
 {
-    Display* display = xprobe::XDisplay();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                              AllPlanes, ZPixmap);
+    XImage* image = xprobe::GrabScreen(rect);
     if (!image)
         return 0;
     std::set<unsigned long> colours;

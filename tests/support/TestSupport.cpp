@@ -3,8 +3,12 @@
 #include "Clock.h"
 #include "TimeConverter.h"
 
-#include <wx/filename.h>
+#include <wx/app.h>
 #include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +60,42 @@ ScopedTimeZone::~ScopedTimeZone()
     CTimeConverter::LocalZoneChanged();
 }
 
+namespace
+{
+FakeCoreServices::ShownMessage Record(const wxString& kind, const wxString& title, const wxString& message, long style,
+                                      wxWindow* parent,
+                                      const std::vector<std::pair<int, wxString>>& buttons = {},
+                                      const wxArrayString& choices = wxArrayString())
+{
+    FakeCoreServices::ShownMessage shown;
+    shown.m_Kind = kind;
+    shown.m_Title = title;
+    shown.m_Message = message;
+    shown.m_Style = style;
+    shown.m_Parent = parent;
+    shown.m_Buttons = buttons;
+    shown.m_Choices = choices;
+    return shown;
+}
+} // namespace
+
+MadeFileDialog ReadFileDialog(wxFileDialog& dialog)
+{
+    MadeFileDialog made;
+    GtkWidget* widget = dialog.GetHandle();
+    made.m_Save = gtk_file_chooser_get_action(GTK_FILE_CHOOSER(widget)) == GTK_FILE_CHOOSER_ACTION_SAVE;
+    made.m_ToolkitAsksToReplace = gtk_file_chooser_get_do_overwrite_confirmation(GTK_FILE_CHOOSER(widget));
+    made.m_Title = wxString::FromUTF8(gtk_window_get_title(GTK_WINDOW(widget)));
+    made.m_Style = dialog.GetWindowStyle();
+    // GTK loads a folder after the dialog shows; until then the toolkit
+    // keeps what it was given.
+    made.m_Folder = dialog.GetDirectory();
+    if (!dialog.HasFlag(wxFD_MULTIPLE))
+        made.m_File = dialog.GetFilename();
+    made.m_Wildcard = dialog.GetWildcard();
+    return made;
+}
+
 FakeCoreServices::FakeCoreServices()
 {
     m_Folders.m_Program = m_Root.Path() + "program/";
@@ -84,28 +124,28 @@ void FakeCoreServices::RunWhileShown()
 
 int FakeCoreServices::ShowQuestion(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"question", title, message, 0, parent, {}, {}});
+    m_Messages.push_back(Record("question", title, message, 0, parent));
     RunWhileShown();
     return m_QuestionAnswer;
 }
 
 int FakeCoreServices::ShowError(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"error", title, message, 0, parent, {}, {}});
+    m_Messages.push_back(Record("error", title, message, 0, parent));
     RunWhileShown();
     return 5100;
 }
 
 int FakeCoreServices::ShowWarning(wxWindow* parent, const wxString& title, const wxString& message)
 {
-    m_Messages.push_back({"warning", title, message, 0, parent, {}, {}});
+    m_Messages.push_back(Record("warning", title, message, 0, parent));
     RunWhileShown();
     return 5100;
 }
 
 int FakeCoreServices::ShowMessage(wxWindow* parent, long style, const wxString& text)
 {
-    m_Messages.push_back({"message", wxString(), text, style, parent, {}, {}});
+    m_Messages.push_back(Record("message", wxString(), text, style, parent));
     RunWhileShown();
     return m_MessageAnswer;
 }
@@ -113,24 +153,59 @@ int FakeCoreServices::ShowMessage(wxWindow* parent, long style, const wxString& 
 int FakeCoreServices::ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading,
                                  const wxString& message, const std::vector<std::pair<int, wxString>>& buttons)
 {
-    m_Messages.push_back({"choice", heading, message, iconStyle, parent, buttons, {}});
+    m_Messages.push_back(Record("choice", heading, message, iconStyle, parent, buttons));
     RunWhileShown();
     return m_ChoiceAnswer;
 }
 
-bool FakeCoreServices::ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path)
+bool FakeCoreServices::ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path)
 {
-    m_Messages.push_back({"file", wxString(), wildcard, style, parent, {}, {}});
-    RunWhileShown();
-    if (!m_FileConfirmed)
-        return false;
-    path = m_FilePath;
-    return true;
+    bool first = true;
+    const auto answer = [&](wxString& chosen)
+    {
+        RunWhileShown();
+        const bool confirmed = first && m_FileConfirmed;
+        first = false;
+        if (confirmed)
+            chosen = m_FilePath;
+        return confirmed;
+    };
+    return RunFileDialog(
+        parent, request, path,
+        [&](const FileDialogRequest& asked, wxString& chosen)
+        {
+            ShownMessage shown = Record("file", asked.m_Title, asked.m_Wildcard, asked.m_Style, parent);
+            shown.m_Folder = asked.m_Folder;
+            shown.m_File = asked.m_File;
+            shown.m_Save = (asked.m_Style & wxFD_SAVE) != 0;
+            if (!wxTheApp || !wxTheApp->IsGUI())
+            {
+                m_Messages.push_back(shown);
+                return answer(chosen);
+            }
+            // The dialog the program makes, read back before it would show.
+            const FileDialogHook previous = GetFileDialogHook();
+            SetFileDialogHook(
+                [&](wxFileDialog& dialog, wxString& hooked)
+                {
+                    const MadeFileDialog made = ReadFileDialog(dialog);
+                    shown.m_Title = made.m_Title;
+                    shown.m_Save = made.m_Save;
+                    shown.m_Folder = made.m_Folder;
+                    shown.m_File = made.m_File;
+                    shown.m_Message = made.m_Wildcard;
+                    m_Messages.push_back(shown);
+                    return answer(hooked);
+                });
+            const bool answered = AskToolkit(parent, asked, chosen);
+            SetFileDialogHook(previous);
+            return answered;
+        });
 }
 
 bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path)
 {
-    m_Messages.push_back({"folder", title, path, 0, parent, {}, {}});
+    m_Messages.push_back(Record("folder", title, path, 0, parent));
     RunWhileShown();
     if (!m_FileConfirmed)
         return false;
@@ -141,7 +216,7 @@ bool FakeCoreServices::ShowDirDialog(wxWindow* parent, const wxString& title, wx
 bool FakeCoreServices::ShowTextEntry(wxWindow* parent, const wxString& message, const wxString& caption,
                                      wxString& text)
 {
-    m_Messages.push_back({"text", caption, message, 0, parent, {}, wxArrayString(1, &text)});
+    m_Messages.push_back(Record("text", caption, message, 0, parent, {}, wxArrayString(1, &text)));
     RunWhileShown();
     if (m_TextAnswers.empty())
         return false;
@@ -152,7 +227,7 @@ bool FakeCoreServices::ShowTextEntry(wxWindow* parent, const wxString& message, 
 
 bool FakeCoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
 {
-    m_Messages.push_back({"font", wxString(), faceName, 0, parent, {}, {}});
+    m_Messages.push_back(Record("font", wxString(), faceName, 0, parent));
     RunWhileShown();
     if (!m_FontConfirmed)
         return false;
@@ -163,10 +238,24 @@ bool FakeCoreServices::ShowFontDialog(wxWindow* parent, wxString& faceName)
 int FakeCoreServices::ShowSingleChoice(wxWindow* parent, const wxString& message, const wxString& caption,
                                        const wxArrayString& choices, int selection)
 {
-    ShownMessage shown{"single choice", caption, message, selection, parent, {}, choices};
+    ShownMessage shown = Record("single choice", caption, message, selection, parent, {}, choices);
     m_Messages.push_back(shown);
     RunWhileShown();
     return m_SingleChoiceAnswer;
+}
+
+testing::AssertionResult IsFileDialog(const FakeCoreServices::ShownMessage& shown, const wxString& title, bool save,
+                                      const wxString& folder)
+{
+    const wxString shownFolder = wxFileName::DirName(shown.m_Folder).GetPath();
+    const wxString wantedFolder = wxFileName::DirName(folder).GetPath();
+    if (shown.m_Kind == "file" && shown.m_Title == title && shown.m_Save == save && shownFolder == wantedFolder)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "a " << shown.m_Kind.utf8_str() << " \"" << shown.m_Title.utf8_str()
+                                       << "\" that " << (shown.m_Save ? "saves" : "opens") << ", in "
+                                       << shownFolder.utf8_str() << "; wanted a file dialog \"" << title.utf8_str()
+                                       << "\" that " << (save ? "saves" : "opens") << ", in "
+                                       << wantedFolder.utf8_str();
 }
 
 bool WriteFile(const wxString& path, const std::string& bytes)

@@ -42,6 +42,24 @@ private:
     bool m_HadPrevious = false;
 };
 
+class wxFileDialog;
+
+// A file dialog as the toolkit made it, read before it would be shown:
+// whether it saves, whether GTK would ask before overwriting and its title
+// as GTK has them; the style bits, start folder, file name and wildcard as
+// the toolkit was given them.
+struct MadeFileDialog
+{
+    bool m_Save = false;
+    bool m_ToolkitAsksToReplace = false;
+    wxString m_Title;
+    long m_Style = 0;
+    wxString m_Folder;
+    wxString m_File;
+    wxString m_Wildcard;
+};
+MadeFileDialog ReadFileDialog(wxFileDialog& dialog);
+
 // Application services for tests: all folders point into one temporary
 // folder; the settings model and control window are whatever the test sets.
 class FakeCoreServices : public ICoreServices
@@ -66,9 +84,16 @@ public:
     // m_ChoiceAnswer.
     int ShowChoice(wxWindow* parent, long iconStyle, const wxString& heading, const wxString& message,
                    const std::vector<std::pair<int, wxString>>& buttons) override;
-    // Recorded with kind "file" (the wildcard in m_Message, the style in
-    // m_Style); confirmed with m_FilePath when m_FileConfirmed.
-    bool ShowFileDialog(wxWindow* parent, long style, const wxString& wildcard, wxString& path) override;
+    // Each dialog recorded with kind "file": the title in m_Title, the
+    // wildcard in m_Message, the style asked for in m_Style, the start
+    // folder and file name in m_Folder and m_File, and whether it saves in
+    // m_Save. With the full toolkit (the GUI tests) the program's own
+    // toolkit dialog is made and these are read back from it (the title and
+    // whether it saves from GTK itself); without it they are the request's.
+    // The first dialog of a call is confirmed with m_FilePath when
+    // m_FileConfirmed; one shown again after the user declined to replace a
+    // file is cancelled. The overwrite question is a question box (above).
+    bool ShowFileDialog(wxWindow* parent, const FileDialogRequest& request, wxString& path) override;
     // Recorded with kind "folder" (the title in m_Title, the start folder in
     // m_Message); confirmed with m_FilePath when m_FileConfirmed.
     bool ShowDirDialog(wxWindow* parent, const wxString& title, wxString& path) override;
@@ -95,6 +120,10 @@ public:
         wxWindow* m_Parent = nullptr;
         std::vector<std::pair<int, wxString>> m_Buttons;
         wxArrayString m_Choices;
+        // File dialogs only.
+        wxString m_Folder;
+        wxString m_File;
+        bool m_Save = false;
     };
     std::vector<ShownMessage> m_Messages;
     // The button a question box answers with (5103 Yes, 5104 No).
@@ -125,6 +154,12 @@ public:
     CConfig* m_Config = nullptr;
     wxEvtHandler* m_ControlWindow = nullptr;
 };
+
+// A recorded file dialog with that title, saving or opening, starting in
+// the folder (with or without its separator); the failure names what
+// differs.
+testing::AssertionResult IsFileDialog(const FakeCoreServices::ShownMessage& shown, const wxString& title, bool save,
+                                      const wxString& folder);
 
 // Writes a whole file (bytes as given); returns false on failure.
 bool WriteFile(const wxString& path, const std::string& bytes);

@@ -101,11 +101,34 @@ inline WindowState QueryWindow(unsigned long xid)
     return state;
 }
 
-// The pixel the screen shows at a root position (what a person sees).
-inline wxColour ScreenPixel(int x, int y)
+// The screen: the root window's rectangle.
+inline wxRect ScreenArea()
 {
     Display* display = XDisplay();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    const int screen = DefaultScreen(display);
+    return wxRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+}
+
+// What the screen shows of the rectangle: X refuses to read past the root
+// window's edges (BadMatch), so only the part on the screen is read, and a
+// window partly off a small display is read where a person sees it. `rect`
+// becomes that part; null when no part of it is on the screen.
+inline XImage* GrabScreen(wxRect& rect)
+{
+    rect.Intersect(ScreenArea());
+    if (rect.IsEmpty())
+        return nullptr;
+    Display* display = XDisplay();
+    return XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height, AllPlanes,
+                     ZPixmap);
+}
+
+// The pixel the screen shows at a root position (what a person sees); an
+// invalid colour off the screen.
+inline wxColour ScreenPixel(int x, int y)
+{
+    wxRect rect(x, y, 1, 1);
+    XImage* image = GrabScreen(rect);
     if (!image)
         return wxColour();
     const unsigned long pixel = XGetPixel(image, 0, 0);
@@ -124,13 +147,11 @@ inline wxColour ScreenPixel(int x, int y)
     return colour;
 }
 
-// Writes what the screen shows in the rectangle to a PNG file (for a
-// person to look at).
-inline bool SaveScreen(const wxRect& rect, const wxString& path)
+// Writes what the screen shows of the rectangle (its part on the screen)
+// to a PNG file (for a person to look at).
+inline bool SaveScreen(wxRect rect, const wxString& path)
 {
-    Display* display = XDisplay();
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height, AllPlanes, ZPixmap);
+    XImage* image = GrabScreen(rect);
     if (!image)
         return false;
     wxImage picture(rect.width, rect.height);
@@ -145,10 +166,11 @@ inline bool SaveScreen(const wxRect& rect, const wxString& path)
     return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
-// How many pixels of the rectangle (every second one in each direction)
-// differ clearly from the colour on the screen.
-inline int CountDiffering(const wxRect& rect, const wxColour& colour)
+// How many pixels of the rectangle's part on the screen (every second one
+// in each direction) differ clearly from the colour on the screen.
+inline int CountDiffering(wxRect rect, const wxColour& colour)
 {
+    rect.Intersect(ScreenArea());
     int count = 0;
     for (int y = rect.y; y < rect.GetBottom(); y += 2)
         for (int x = rect.x; x < rect.GetRight(); x += 2)
@@ -188,7 +210,8 @@ inline std::vector<std::string> UndrawnControls(wxWindow* window, const wxColour
         const bool filler = wxString(child->GetClassInfo()->GetClassName()) == "CHoverButton";
         if ((filler || child->IsKindOf(wxCLASSINFO(wxStaticText))) && child->GetLabel().Strip(wxString::both).empty())
             continue;
-        const wxRect rect = child->GetScreenRect();
+        // What a person can see of it.
+        const wxRect rect = child->GetScreenRect().Intersect(ScreenArea());
         if (rect.width < 4 || rect.height < 4)
             continue;
         if (xprobe::CountDiffering(rect, background) == 0)
@@ -198,13 +221,11 @@ inline std::vector<std::string> UndrawnControls(wxWindow* window, const wxColour
     return undrawn;
 }
 
-// How many pixels of the screen's rectangle the test accepts, read from the
-// server at once.
-inline int CountScreenPixels(const wxRect& rect, const std::function<bool(int red, int green, int blue)>& accept)
+// How many pixels of the rectangle's part on the screen the test accepts,
+// read from the server at once.
+inline int CountScreenPixels(wxRect rect, const std::function<bool(int red, int green, int blue)>& accept)
 {
-    Display* display = XDisplay();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                              AllPlanes, ZPixmap);
+    XImage* image = GrabScreen(rect);
     if (!image)
         return 0;
     int count = 0;
@@ -235,16 +256,21 @@ inline OwnPixels CompareWithScreen(const wxImage& drawn, const wxRect& rect)
     OwnPixels result;
     if (!drawn.IsOk() || rect.IsEmpty())
         return result;
-    Display* display = XDisplay();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                              AllPlanes, ZPixmap);
+    // Only the part on the screen; (dx, dy) is where it starts in the
+    // drawing.
+    wxRect shown = rect;
+    XImage* image = GrabScreen(shown);
     if (!image)
         return result;
-    const int width = std::min(rect.width, drawn.GetWidth());
-    const int height = std::min(rect.height, drawn.GetHeight());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    const int dx = shown.x - rect.x;
+    const int dy = shown.y - rect.y;
+    const int width = std::min(shown.width, drawn.GetWidth() - dx);
+    const int height = std::min(shown.height, drawn.GetHeight() - dy);
+    for (int sy = 0; sy < height; ++sy)
+        for (int sx = 0; sx < width; ++sx)
         {
+            const int x = sx + dx;
+            const int y = sy + dy;
             if (drawn.HasAlpha() && drawn.GetAlpha(x, y) != 255)
                 continue;
             const int r = drawn.GetRed(x, y);
@@ -252,7 +278,7 @@ inline OwnPixels CompareWithScreen(const wxImage& drawn, const wxRect& rect)
             const int b = drawn.GetBlue(x, y);
             if (r == 0 && g == 0 && b == 0)
                 continue;
-            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned long pixel = XGetPixel(image, sx, sy);
             const int sr = static_cast<int>((pixel & image->red_mask) >> 16);
             const int sg = static_cast<int>((pixel & image->green_mask) >> 8);
             const int sb = static_cast<int>(pixel & image->blue_mask);

@@ -227,6 +227,58 @@ TEST_F(TooltipWindow, OpensAfterTheDelayAndSwitchesAtOnceWhileShown)
     EXPECT_EQ(m_Tooltip->GetCurrentTooltip(), nullptr);
 }
 
+// A tooltip shown for a skin window goes with it: when the window hides,
+// and when the pointer leaves it for anything but the tooltip itself (a
+// window that came up over it: an editor, a message). It stays while the
+// pointer moves onto the tooltip.
+TEST_F(TooltipWindow, AShownTooltipGoesWithItsWindowAndThePointer)
+{
+    CWindowContainer owner("Notes", &m_Skin);
+    owner.Create();
+    owner.SetSize(wxSize(100, 100));
+    owner.Move(wxPoint(300, 300));
+    owner.ShowWindow(false);
+    ASSERT_EQ(owner.GetRect(), wxRect(300, 300, 100, 100));
+    RecordItem* item = new RecordItem(&m_Skin, &owner);
+    owner.AddItem(item);
+    TooltipClient* record = item->AddRecord(wxRect(0, 0, 50, 50), "First");
+    m_Services.m_Config.m_TooltipShowDelay.m_Value = 20;
+    const auto show = [&]
+    {
+        m_Tooltip->m_Mouse.SetPosition(wxPoint(310, 310));
+        m_Tooltip->MouseMove(&owner, Motion(wxPoint(10, 10)));
+        return xprobe::WaitFor([this] { return m_Tooltip->GetState() == WINDOW_STATE_SHOWN; });
+    };
+    const auto closed = [&] { return !m_Tooltip->GetCurrentTooltip() && !m_Tooltip->GetImpl().IsShown(); };
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+
+    // Onto the tooltip: it stays.
+    ASSERT_TRUE(show());
+    EXPECT_EQ(m_Tooltip->GetCurrentTooltip(), record);
+    m_Tooltip->m_Mouse.SetPosition(m_Tooltip->GetRect().GetPosition() + wxPoint(2, 2));
+    owner.ProcessEvent(leave);
+    EXPECT_EQ(m_Tooltip->GetCurrentTooltip(), record);
+    EXPECT_TRUE(m_Tooltip->IsCheckTimerRunning());
+
+    // Elsewhere, though still inside the window's rectangle (a window above
+    // took the pointer): it goes.
+    m_Tooltip->m_Mouse.SetPosition(wxPoint(390, 390));
+    ASSERT_FALSE(m_Tooltip->GetRect().Contains(wxPoint(390, 390)));
+    owner.ProcessEvent(leave);
+    EXPECT_TRUE(xprobe::WaitFor(closed));
+    EXPECT_FALSE(m_Tooltip->IsCheckTimerRunning());
+
+    // The window hides while the pointer rests on the record: the tooltip
+    // goes at once, and the check timer would not keep it either.
+    ASSERT_TRUE(show());
+    owner.HideWindow(false);
+    EXPECT_TRUE(closed());
+    owner.ShowWindow(false);
+    ASSERT_TRUE(show());
+    owner.GetImpl().Show(false);
+    EXPECT_TRUE(xprobe::WaitFor(closed));
+}
+
 TEST_F(TooltipWindow, AScaledWindowLooksUpItsRecordsInSkinPoints)
 {
     // The records lie in the skin's own points; the pointer moves over the

@@ -1,10 +1,10 @@
 #include "VantorelleScriptHost.h"
 
 #include "ControlWindow.h"
+#include "CoreServices.h"
 #include "DialogMessage.h"
 #include "Vantorelle.h"
 
-#include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sound.h>
@@ -110,11 +110,8 @@ void CVantorelleScriptHost::StopSounds()
 bool CVantorelleScriptHost::ShowFileDialog(const wxString& title, const wxString& folder, const wxString& file,
                                            const wxString& wildcard, long style, wxString& path)
 {
-    wxFileDialog dialog(nullptr, title, folder, file, wildcard, style);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    path = dialog.GetPath();
-    return true;
+    ICoreServices* services = GetCoreServices();
+    return services && services->ShowFileDialog(nullptr, {title, style, folder, file, wildcard}, path);
 }
 
 void CVantorelleScriptHost::ReloadConfig()

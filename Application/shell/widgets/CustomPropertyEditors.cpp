@@ -6,8 +6,36 @@
 #include "ShellDialogs.h"
 
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/fontenum.h>
 #include <wx/propgrid/propgrid.h>
+
+// ---- file ----
+
+CFileProperty::CFileProperty(const wxString& label, const wxString& name, const wxString& value)
+    : wxFileProperty(label, name, value)
+{
+}
+
+bool CFileProperty::DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value)
+{
+    // The text the row's editor holds; the row's value when it has none.
+    const wxFileName current(value.IsNull() ? GetValue().GetString() : value.GetString());
+    wxString folder = m_initialPath;
+    if (folder.empty())
+        folder = current.GetPath();
+    if (folder.empty())
+        folder = m_basePath;
+    const FileDialogRequest request{m_dlgTitle.empty() ? _("Choose a file") : m_dlgTitle,
+                                    m_dlgStyle ? m_dlgStyle : static_cast<long>(wxFD_OPEN), folder,
+                                    current.GetFullName(), m_wildcard};
+    ICoreServices* services = GetCoreServices();
+    wxString path;
+    if (!services || !services->ShowFileDialog(grid ? grid->GetPanel() : nullptr, request, path))
+        return false;
+    value = path;
+    return true;
+}
 
 // ---- folder ----
 

@@ -8,6 +8,23 @@
 #include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
 
+// A file path, the grid library's file row, whose button opens the
+// program's file dialog (through the application's services, which tests
+// answer): titled by the attribute "DialogTitle" (default "Choose a file"),
+// starting in the attribute "InitialPath", else the value's folder, else
+// the user's home, proposing the value's file name, with the row's dialog
+// style and wildcard. Cancel leaves the value. It keeps the class
+// information of the grid library's row.
+class CFileProperty : public wxFileProperty
+{
+public:
+    CFileProperty(const wxString& label = wxPG_LABEL, const wxString& name = wxPG_LABEL,
+                  const wxString& value = wxEmptyString);
+
+protected:
+    bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override;
+};
+
 // A folder path; the button opens a folder chooser titled by the attribute
 // "DialogTitle" (default "Choose a directory") and starting in the attribute
 // "InitialPath" (default: the value). Cancel leaves the value.

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
 #include <wx/fontenum.h>
 #include <wx/frame.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <memory>
 
@@ -93,6 +95,55 @@ TEST_F(PropertyEditors, AFolderRowsButtonTakesTheChosenFolderAndCancelLeavesIt)
     ASSERT_TRUE(ClickAt(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
     ASSERT_TRUE(xprobe::WaitFor([folder] { return folder->GetValue().GetString() == "/srv/sounds"; }));
     EXPECT_EQ(m_Services.m_Messages.size(), 2u);
+}
+
+// A file row's button opens the program's file dialog: an open dialog in
+// the value's folder proposing its name; a value without a folder of its own
+// starts in the user's home, never in the program's working folder.
+TEST_F(PropertyEditors, AFileRowAsksWithTheProgramsFileDialog)
+{
+    const wxString folder = m_Services.m_Root.Path() + "sounds";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    wxPGProperty* file = m_Grid->Append(new CFileProperty("Alarm", "AlarmFile", folder + "/bell.wav"));
+    wxPGProperty* relative = m_Grid->Append(new CFileProperty("Default", "DefaultFile", "resources/alarm.wav"));
+    ASSERT_TRUE(ShowAndWait(m_Frame));
+    // The grid library's file row, for every reader of the grid.
+    EXPECT_EQ(wxString(file->GetClassInfo()->GetClassName()), "wxFileProperty");
+
+    const wxString home = wxFileName::DirName(wxGetHomeDir()).GetPath();
+    struct Case
+    {
+        wxPGProperty* row;
+        wxString folder;
+        const char* file;
+    };
+    const Case cases[] = {{file, folder, "bell.wav"}, {relative, home, "alarm.wav"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        m_Services.m_Messages.clear();
+        m_Services.m_FileConfirmed = false;
+        const wxString before = c.row->GetValue().GetString();
+        // Only the chosen row shows its button.
+        m_Grid->SelectProperty(c.row, false);
+        EXPECT_FALSE(PressButton(c.row));
+        ASSERT_EQ(m_Services.m_Messages.size(), 1u);
+        const FakeCoreServices::ShownMessage& dialog = m_Services.m_Messages[0];
+        EXPECT_TRUE(IsFileDialog(dialog, "Choose a file", false, c.folder));
+        EXPECT_EQ(dialog.m_File, c.file);
+        EXPECT_EQ(dialog.m_Parent, m_Grid);
+        EXPECT_EQ(c.row->GetValue().GetString(), before);
+    }
+
+    // A confirmed choice is handed to the grid; the row's own title wins.
+    m_Services.m_FileConfirmed = true;
+    m_Services.m_FilePath = folder + "/gong.wav";
+    m_Grid->SelectProperty(file, false);
+    EXPECT_TRUE(PressButton(file));
+    file->SetAttribute("DialogTitle", "The alarm's sound");
+    m_Services.m_FileConfirmed = false;
+    EXPECT_FALSE(PressButton(file));
+    EXPECT_EQ(m_Services.m_Messages.back().m_Title, "The alarm's sound");
 }
 
 TEST_F(PropertyEditors, FontFacesAreListedOncePerProcessAndAnUnknownFaceJoinsTheList)
