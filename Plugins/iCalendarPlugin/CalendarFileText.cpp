@@ -162,8 +162,19 @@ std::string CCalendarFileText::NameOf(const std::string& line)
 {
     // The library reads a name with blanks before its ':' or ';' ("UID  :x")
     // as the name itself, so the cut does too.
-    const size_t stop = line.find_first_of(";:");
-    return Upper(Trim(line.substr(0, stop == std::string::npos ? line.size() : stop)));
+    // Cut and raised in place: it is asked for every line written back.
+    size_t e = line.find_first_of(";:");
+    if (e == std::string::npos)
+        e = line.size();
+    size_t b = 0;
+    while (b < e && isspace(static_cast<unsigned char>(line[b])))
+        ++b;
+    while (e > b && isspace(static_cast<unsigned char>(line[e - 1])))
+        --e;
+    std::string name(line, b, e - b);
+    for (char& c : name)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 bool CCalendarFileText::HasParameters(const std::string& line)
