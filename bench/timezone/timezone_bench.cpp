@@ -77,11 +77,12 @@ void ForgetEverything()
 }
 
 // Opens a popup over a parent as the grid row's button does, shows it and
-// lets the toolkit draw it once; closes it afterwards (not timed).
-void OpenOnce(benchmark::State& state, wxFrame* parent)
+// lets the toolkit draw it once; closes it afterwards (not timed). A zone
+// on the map opens it zoomed in around the zone; an empty one, zoomed out.
+void OpenOnce(benchmark::State& state, wxFrame* parent, const char* zone = "Europe/Helsinki")
 {
     CDialogTimeZoneSelector* popup = new CDialogTimeZoneSelector(parent, nullptr);
-    popup->SetTimeZone("Europe/Helsinki");
+    popup->SetTimeZone(zone);
     popup->Show();
     popup->Update();
     state.PauseTiming();
@@ -105,6 +106,23 @@ void FirstOpening(benchmark::State& state)
     wxTheApp->ProcessIdle();
 }
 BENCHMARK(FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first opening of a row without a zone: the map opens zoomed out.
+void FirstOpeningZoomedOut(benchmark::State& state)
+{
+    Services();
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ForgetEverything();
+        state.ResumeTiming();
+        OpenOnce(state, parent, "");
+    }
+    parent->Destroy();
+    wxTheApp->ProcessIdle();
+}
+BENCHMARK(FirstOpeningZoomedOut)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void SecondOpening(benchmark::State& state)
 {
