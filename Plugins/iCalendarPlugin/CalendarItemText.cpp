@@ -126,28 +126,6 @@ void DropEmptyUids(icalcomponent* component)
     }
 }
 
-// Whether the line's name (NameOf) is `upper`, without making it.
-bool NameIs(const std::string& line, const char* upper)
-{
-    size_t e = line.find_first_of(";:");
-    if (e == std::string::npos)
-        e = line.size();
-    size_t b = 0;
-    while (b < e && isspace(static_cast<unsigned char>(line[b])))
-        ++b;
-    while (e > b && isspace(static_cast<unsigned char>(line[e - 1])))
-        --e;
-    const size_t length = strlen(upper);
-    if (e - b != length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        if (toupper(static_cast<unsigned char>(line[b + i])) != static_cast<unsigned char>(upper[i]))
-            return false;
-    }
-    return true;
-}
-
 // Whether PrepareLine could change an unfolded UTF-8 line: only when the
 // line's name (NameOf) has the length of RDATE or EXDATE.
 bool MayPrepare(const char* begin, const char* end)
@@ -740,8 +718,9 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         raw,
         [&](const char* b, const char* e, const std::string& unfolded)
         {
-            const bool end = NameIs(unfolded, "END");
-            const bool begin = !end && NameIs(unfolded, "BEGIN");
+            const std::string_view name = CCalendarFileText::NameIn(unfolded);
+            const bool end = CCalendarFileText::SameName(name, "END");
+            const bool begin = CCalendarFileText::SameName(name, "BEGIN");
             if (depth == 0)
             {
                 beginLine.assign(b, e);
@@ -912,7 +891,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     // An item whose text holds no UID the library reads has the one Read
     // derived for it: not a change by itself.
     const bool derivedUid = item && std::none_of(entries.begin(), entries.end(), [](const Entry& entry)
-                                                 { return !entry.child && entry.represented && NameIs(entry.unfolded, "UID"); });
+                                                 { return !entry.child && entry.represented && CCalendarFileText::NameIs(entry.unfolded, "UID"); });
     // An item the edit left as it was keeps its bytes.
     bool same = std::all_of(entries.begin(), entries.end(),
                             [](const Entry& entry) { return !entry.represented || entry.kept; });

@@ -91,7 +91,8 @@ void OpenOnce(benchmark::State& state, wxFrame* parent, const char* zone = "Euro
     state.ResumeTiming();
 }
 
-void FirstOpening(benchmark::State& state)
+// First openings over a parent, each after everything was forgotten.
+void FirstOpenings(benchmark::State& state, const char* zone)
 {
     Services();
     wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
@@ -100,27 +101,22 @@ void FirstOpening(benchmark::State& state)
         state.PauseTiming();
         ForgetEverything();
         state.ResumeTiming();
-        OpenOnce(state, parent);
+        OpenOnce(state, parent, zone);
     }
     parent->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+void FirstOpening(benchmark::State& state)
+{
+    FirstOpenings(state, "Europe/Helsinki");
 }
 BENCHMARK(FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The first opening of a row without a zone: the map opens zoomed out.
 void FirstOpeningZoomedOut(benchmark::State& state)
 {
-    Services();
-    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        ForgetEverything();
-        state.ResumeTiming();
-        OpenOnce(state, parent, "");
-    }
-    parent->Destroy();
-    wxTheApp->ProcessIdle();
+    FirstOpenings(state, "");
 }
 BENCHMARK(FirstOpeningZoomedOut)->Unit(benchmark::kMillisecond)->Iterations(10);
 

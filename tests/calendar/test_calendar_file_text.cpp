@@ -62,6 +62,22 @@ std::vector<std::string> Lines(const std::string& text)
                                    { lines.push_back(line); });
     return lines;
 }
+
+// The unfolded lines of `before` that `after` no longer holds, and what
+// `after` holds besides (left in `after`).
+std::vector<std::string> RemovedLines(const std::string& before, std::vector<std::string>& after)
+{
+    std::vector<std::string> removed;
+    for (const std::string& line : Lines(before))
+    {
+        auto found = std::find(after.begin(), after.end(), line);
+        if (found == after.end())
+            removed.push_back(line);
+        else
+            after.erase(found);
+    }
+    return removed;
+}
 } // namespace
 
 TEST(CalendarFileText, DamagedFilesAreReadAsFarAsTheyGoButNotWritable)
@@ -1041,6 +1057,16 @@ std::string LibraryLine(icalproperty* property)
     icalmemory_free_buffer(text);
     return line;
 }
+
+// The one item of a file that holds only it, read.
+icalcomponent* ReadAlone(const std::string& raw, CCalendarFileText& file, CCalendarItemText& items)
+{
+    EXPECT_TRUE(file.Parse(std::string(c_Header) + raw + "END:VCALENDAR\r\n"));
+    std::vector<std::string> warnings;
+    return file.m_Calendars.empty() || file.m_Calendars[0].pieces.size() < 4
+               ? nullptr
+               : items.Read(file.m_Calendars[0].pieces[3], warnings);
+}
 } // namespace
 
 TEST(CalendarItemText, PropertiesAreWrittenAsTheLibraryWritesThem)
@@ -1243,10 +1269,8 @@ TEST(CalendarItemText, AnEditIsFoundWhereverItLies)
     {
         SCOPED_TRACE(c.name);
         CCalendarFileText file;
-        ASSERT_TRUE(file.Parse(std::string(c_Header) + raw + "END:VCALENDAR\r\n"));
         CCalendarItemText items;
-        std::vector<std::string> warnings;
-        icalcomponent* read = items.Read(file.m_Calendars[0].pieces[3], warnings);
+        icalcomponent* read = ReadAlone(raw, file, items);
         ASSERT_NE(read, nullptr);
         c.edit(read);
         const std::string merged = items.Merge(raw, read, file);
@@ -1261,16 +1285,7 @@ TEST(CalendarItemText, AnEditIsFoundWhereverItLies)
             continue;
         }
         std::vector<std::string> after = Lines(merged);
-        std::vector<std::string> removed;
-        for (const std::string& line : Lines(raw))
-        {
-            auto found = std::find(after.begin(), after.end(), line);
-            if (found == after.end())
-                removed.push_back(line);
-            else
-                after.erase(found);
-        }
-        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(RemovedLines(raw, after), c.removed);
         EXPECT_EQ(after, added);
         // The lines the edit left keep their bytes, the folded one too.
         if (c.changed != ICAL_SUMMARY_PROPERTY)
