@@ -765,18 +765,20 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         icalcomponent* child = nullptr;
         bool used = false;
     };
+    // The indexes by text point into the parts' own texts: they are made
+    // once the parts no longer move.
+    using Index = std::unordered_map<std::string_view, std::vector<size_t>>;
     std::vector<Part> properties;
-    std::unordered_map<std::string, std::vector<size_t>> byLine;
     for (icalproperty* p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY))
     {
-        Part part;
-        part.line = PropertyLine(p);
-        byLine[part.line].push_back(properties.size());
-        properties.push_back(std::move(part));
+        properties.emplace_back();
+        properties.back().line = PropertyLine(p);
     }
+    Index byLine;
+    for (size_t i = 0; i < properties.size(); i++)
+        byLine[properties[i].line].push_back(i);
     std::vector<Part> children;
-    std::unordered_map<std::string, std::vector<size_t>> byText;
     for (icalcomponent* c = icalcomponent_get_first_component(edited, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(edited, ICAL_ANY_COMPONENT))
     {
@@ -785,9 +787,11 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         part.line = ComponentLines(c);
         // Named as its BEGIN line names it (an X- component too).
         part.name = CCalendarFileText::ComponentNameOf(part.line.substr(0, part.line.find('\n')));
-        byText[part.line].push_back(children.size());
         children.push_back(std::move(part));
     }
+    Index byText;
+    for (size_t i = 0; i < children.size(); i++)
+        byText[children[i].line].push_back(i);
     // A property's name is asked for only where an edit is written or a
     // UID may be missing; a sub-component's is known from the start.
     auto nameOf = [](Part& part) -> const std::string&
@@ -797,7 +801,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         return part.name;
     };
     // Takes one unused part for each of the texts, or none if any is missing.
-    auto take = [](std::vector<Part>& parts, std::unordered_map<std::string, std::vector<size_t>>& index,
+    auto take = [](std::vector<Part>& parts, Index& index,
                    const std::vector<std::string>& texts)
     {
         std::vector<size_t> chosen;
