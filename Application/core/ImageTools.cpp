@@ -946,13 +946,49 @@ void CImageTools::AddRectangle(const wxRect& rect, const wxColour& colour, wxBit
     }
 }
 
+namespace
+{
+wxSize ScaledForDPI(int width, int height)
+{
+    const double scale = CUtil::GetDPIScale();
+    return wxSize(static_cast<int>(width * scale), static_cast<int>(height * scale));
+}
+} // namespace
+
 void CImageTools::RescaleForDPI(wxImage& image)
 {
     const double scale = CUtil::GetDPIScale();
     if (scale == 1.0 || !image.IsOk())
         return;
-    image.Rescale(static_cast<int>(image.GetWidth() * scale), static_cast<int>(image.GetHeight() * scale),
-                  wxIMAGE_QUALITY_BICUBIC);
+    const wxSize size = ScaledForDPI(image.GetWidth(), image.GetHeight());
+    image.Rescale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_BICUBIC);
+}
+
+wxSize CImageTools::ResourceImageSize(const wxString& name)
+{
+    const ICoreServices* services = GetCoreServices();
+    if (!services)
+        return wxSize(0, 0);
+    const wxString archive = services->GetPath(PATH_RESOURCES) + "resources.zrc";
+    const wxString prefix = "res/";
+    std::unique_ptr<wxInputStream> stream;
+    const int dot = name.Find('.', true);
+    if (CWindowImplOSX::IsDarkMode() && dot != wxNOT_FOUND)
+        stream = ResourceArchive::Open(archive, prefix + name.Left(dot) + "-dark." + name.Mid(dot + 1));
+    if (!stream)
+        stream = ResourceArchive::Open(archive, prefix + name);
+    // The signature, the header's length and name, its width and height.
+    unsigned char head[24];
+    if (!stream || !stream->ReadAll(head, sizeof head))
+        return wxSize(0, 0);
+    static const unsigned char c_Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (memcmp(head, c_Signature, sizeof c_Signature) != 0 || memcmp(head + 12, "IHDR", 4) != 0)
+        return wxSize(0, 0);
+    auto number = [&head](int at)
+    { return static_cast<int>((head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]); };
+    if (number(16) <= 0 || number(20) <= 0)
+        return wxSize(0, 0);
+    return ScaledForDPI(number(16), number(20));
 }
 
 wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInDarkMode)

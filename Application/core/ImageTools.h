@@ -88,6 +88,9 @@ public:
     static void RescaleForDPI(wxImage& image);
     static wxImage LoadImageFromResources(const wxString& name, bool invertInDarkMode);
     static wxBitmap LoadBitmapFromResources(const wxString& name, bool invertInDarkMode);
+    // The size LoadImageFromResources gives a PNG picture, read from its
+    // header without decoding it; 0 x 0 when it is missing or no PNG.
+    static wxSize ResourceImageSize(const wxString& name);
     // The same, read once for the process and kept for each look the
     // program can take (dark mode, display scale, layout direction): the
     // dialogs that are opened again and again show the same pictures. On

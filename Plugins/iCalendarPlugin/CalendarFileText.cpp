@@ -160,10 +160,43 @@ void CCalendarFileText::UnfoldInto(const char* begin, const char* end, std::stri
 
 std::string CCalendarFileText::NameOf(const std::string& line)
 {
+    // Raised in place: it is asked for every line written back.
+    std::string name(NameIn(line));
+    for (char& c : name)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::string_view CCalendarFileText::NameIn(const std::string& line)
+{
     // The library reads a name with blanks before its ':' or ';' ("UID  :x")
     // as the name itself, so the cut does too.
-    const size_t stop = line.find_first_of(";:");
-    return Upper(Trim(line.substr(0, stop == std::string::npos ? line.size() : stop)));
+    size_t e = line.find_first_of(";:");
+    if (e == std::string::npos)
+        e = line.size();
+    size_t b = 0;
+    while (b < e && isspace(static_cast<unsigned char>(line[b])))
+        ++b;
+    while (e > b && isspace(static_cast<unsigned char>(line[e - 1])))
+        --e;
+    return std::string_view(line.data() + b, e - b);
+}
+
+bool CCalendarFileText::NameIs(const std::string& line, std::string_view upper)
+{
+    return SameName(NameIn(line), upper);
+}
+
+bool CCalendarFileText::SameName(std::string_view name, std::string_view upper)
+{
+    if (name.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        if (toupper(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(upper[i]))
+            return false;
+    }
+    return true;
 }
 
 bool CCalendarFileText::HasParameters(const std::string& line)

@@ -233,6 +233,12 @@ public:
     static void UnfoldInto(const char* begin, const char* end, std::string& line);
     // The upper-case name of a content line: up to the first ";" or ":".
     static std::string NameOf(const std::string& line);
+    // The same name as the line writes it (blanks around it left out).
+    static std::string_view NameIn(const std::string& line);
+    // Whether NameOf(line) is `upper`, without making it.
+    static bool NameIs(const std::string& line, std::string_view upper);
+    // Whether a name NameIn gave is `upper` in any case.
+    static bool SameName(std::string_view name, std::string_view upper);
     // Whether the line has parameters (a ";" before the first ":").
     static bool HasParameters(const std::string& line);
     // The value of a content line: after the first ":" outside quoted

@@ -141,6 +141,130 @@ bool MayPrepare(const char* begin, const char* end)
     return length == 5 || length == 6;
 }
 
+// Text the library writes as it is: UTF-8 without control characters and
+// without the characters it escapes or quotes (and a few more, to be safe).
+bool IsPlain(const char* text)
+{
+    if (!text || !*text)
+        return false;
+    size_t length = 0;
+    for (const char* c = text; *c; ++c, ++length)
+    {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7f || u == '\\' || u == ';' || u == ',' || u == '"' || u == ':' || u == '^')
+            return false;
+    }
+    return CUtil::IsUtf8(text, length);
+}
+
+// A zone's name the library writes as it is in a TZID parameter.
+bool IsPlainZoneName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    for (const char* c = name; *c; ++c)
+    {
+        if (!isalnum(static_cast<unsigned char>(*c)) && !strchr("/_-+.", *c))
+            return false;
+    }
+    return true;
+}
+
+void AppendDigits(std::string& line, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i)
+    {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    line.append(digits, static_cast<size_t>(width));
+}
+
+// The property as the library writes it (unfolded), for the plainest forms
+// of the properties every item has: a date-time with at most a TZID
+// parameter, a text or a number without parameters. False for all else,
+// which is left to the library. Writing a whole item back compares all its
+// properties, and the library's writer takes most of that time in its
+// buffers and its formatting of dates.
+bool QuickLine(icalproperty* property, std::string& line)
+{
+    const char* name = nullptr;
+    icalvalue_kind valueKind = ICAL_NO_VALUE;
+    switch (icalproperty_isa(property))
+    {
+    case ICAL_DTSTART_PROPERTY: name = "DTSTART"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_DTEND_PROPERTY: name = "DTEND"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_DUE_PROPERTY: name = "DUE"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_DTSTAMP_PROPERTY: name = "DTSTAMP"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_LASTMODIFIED_PROPERTY: name = "LAST-MODIFIED"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_CREATED_PROPERTY: name = "CREATED"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_RECURRENCEID_PROPERTY: name = "RECURRENCE-ID"; valueKind = ICAL_DATETIME_VALUE; break;
+    case ICAL_SUMMARY_PROPERTY: name = "SUMMARY"; valueKind = ICAL_TEXT_VALUE; break;
+    case ICAL_DESCRIPTION_PROPERTY: name = "DESCRIPTION"; valueKind = ICAL_TEXT_VALUE; break;
+    case ICAL_LOCATION_PROPERTY: name = "LOCATION"; valueKind = ICAL_TEXT_VALUE; break;
+    case ICAL_UID_PROPERTY: name = "UID"; valueKind = ICAL_TEXT_VALUE; break;
+    case ICAL_CATEGORIES_PROPERTY: name = "CATEGORIES"; valueKind = ICAL_TEXT_VALUE; break;
+    case ICAL_SEQUENCE_PROPERTY: name = "SEQUENCE"; valueKind = ICAL_INTEGER_VALUE; break;
+    case ICAL_PRIORITY_PROPERTY: name = "PRIORITY"; valueKind = ICAL_INTEGER_VALUE; break;
+    default: return false;
+    }
+    icalvalue* value = icalproperty_get_value(property);
+    if (!value || icalvalue_isa(value) != valueKind)
+        return false;
+    const char* zone = nullptr;
+    if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_ANY_PARAMETER))
+    {
+        // One parameter at most: a plain TZID on a date-time.
+        if (valueKind != ICAL_DATETIME_VALUE || icalparameter_isa(parameter) != ICAL_TZID_PARAMETER ||
+            icalproperty_get_next_parameter(property, ICAL_ANY_PARAMETER))
+            return false;
+        zone = icalparameter_get_tzid(parameter);
+        if (!IsPlainZoneName(zone))
+            return false;
+    }
+    line.clear();
+    line += name;
+    if (zone)
+    {
+        line += ";TZID=";
+        line += zone;
+    }
+    line += ':';
+    switch (valueKind)
+    {
+    case ICAL_DATETIME_VALUE:
+    {
+        const icaltimetype time = icalvalue_get_datetime(value);
+        if (time.is_date || time.year < 0 || time.year > 9999 || time.month < 1 || time.month > 12 ||
+            time.day < 1 || time.day > 31 || time.hour < 0 || time.hour > 23 || time.minute < 0 ||
+            time.minute > 59 || time.second < 0 || time.second > 60)
+            return false;
+        AppendDigits(line, time.year, 4);
+        AppendDigits(line, time.month, 2);
+        AppendDigits(line, time.day, 2);
+        line += 'T';
+        AppendDigits(line, time.hour, 2);
+        AppendDigits(line, time.minute, 2);
+        AppendDigits(line, time.second, 2);
+        if (icaltime_is_utc(time))
+            line += 'Z';
+        return true;
+    }
+    case ICAL_TEXT_VALUE:
+    {
+        const char* text = icalvalue_get_text(value);
+        if (!IsPlain(text))
+            return false;
+        line += text;
+        return true;
+    }
+    default:
+        line += std::to_string(icalvalue_get_integer(value));
+        return true;
+    }
+}
+
 // A component as the library writes it, its lines unfolded, parse errors
 // left out.
 std::string ComponentLines(icalcomponent* component)
@@ -265,10 +389,13 @@ icaltimetype CCalendarItemText::StampOf(icalcomponent* component)
 
 std::string CCalendarItemText::PropertyLine(icalproperty* property)
 {
+    std::string line;
+    if (QuickLine(property, line))
+        return line;
     char* text = icalproperty_as_ical_string_r(property);
     if (!text)
         return std::string();
-    std::string line = CCalendarFileText::Unfold(text, text + strlen(text));
+    line = CCalendarFileText::Unfold(text, text + strlen(text));
     icalmemory_free_buffer(text);
     return line;
 }
@@ -591,7 +718,9 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         raw,
         [&](const char* b, const char* e, const std::string& unfolded)
         {
-            const std::string name = CCalendarFileText::NameOf(unfolded);
+            const std::string_view name = CCalendarFileText::NameIn(unfolded);
+            const bool end = CCalendarFileText::SameName(name, "END");
+            const bool begin = CCalendarFileText::SameName(name, "BEGIN");
             if (depth == 0)
             {
                 beginLine.assign(b, e);
@@ -599,18 +728,18 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
                 depth = 1;
                 return;
             }
-            if (depth == 1 && name == "END")
+            if (depth == 1 && end)
             {
                 endLine.assign(b, e);
                 depth = 0;
                 return;
             }
-            if (depth == 1 && name != "BEGIN")
+            if (depth == 1 && !begin)
             {
+                // Its name is read when it is needed (see nameOfEntry).
                 Entry entry;
                 entry.raw.assign(b, e);
                 entry.unfolded = unfolded;
-                entry.name = name;
                 entries.push_back(std::move(entry));
                 return;
             }
@@ -622,9 +751,9 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
                 entries.push_back(std::move(entry));
             }
             entries.back().raw.append(b, e);
-            if (name == "BEGIN")
+            if (begin)
                 ++depth;
-            else if (name == "END")
+            else if (end)
                 --depth;
         });
 
@@ -636,19 +765,20 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         icalcomponent* child = nullptr;
         bool used = false;
     };
+    // The indexes by text point into the parts' own texts: they are made
+    // once the parts no longer move.
+    using Index = std::unordered_map<std::string_view, std::vector<size_t>>;
     std::vector<Part> properties;
-    std::unordered_map<std::string, std::vector<size_t>> byLine;
     for (icalproperty* p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY))
     {
-        Part part;
-        part.line = PropertyLine(p);
-        part.name = CCalendarFileText::NameOf(part.line);
-        byLine[part.line].push_back(properties.size());
-        properties.push_back(std::move(part));
+        properties.emplace_back();
+        properties.back().line = PropertyLine(p);
     }
+    Index byLine;
+    for (size_t i = 0; i < properties.size(); i++)
+        byLine[properties[i].line].push_back(i);
     std::vector<Part> children;
-    std::unordered_map<std::string, std::vector<size_t>> byText;
     for (icalcomponent* c = icalcomponent_get_first_component(edited, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(edited, ICAL_ANY_COMPONENT))
     {
@@ -657,11 +787,21 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         part.line = ComponentLines(c);
         // Named as its BEGIN line names it (an X- component too).
         part.name = CCalendarFileText::ComponentNameOf(part.line.substr(0, part.line.find('\n')));
-        byText[part.line].push_back(children.size());
         children.push_back(std::move(part));
     }
+    Index byText;
+    for (size_t i = 0; i < children.size(); i++)
+        byText[children[i].line].push_back(i);
+    // A property's name is asked for only where an edit is written or a
+    // UID may be missing; a sub-component's is known from the start.
+    auto nameOf = [](Part& part) -> const std::string&
+    {
+        if (part.name.empty())
+            part.name = CCalendarFileText::NameOf(part.line);
+        return part.name;
+    };
     // Takes one unused part for each of the texts, or none if any is missing.
-    auto take = [](std::vector<Part>& parts, std::unordered_map<std::string, std::vector<size_t>>& index,
+    auto take = [](std::vector<Part>& parts, Index& index,
                    const std::vector<std::string>& texts)
     {
         std::vector<size_t> chosen;
@@ -755,12 +895,12 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     // An item whose text holds no UID the library reads has the one Read
     // derived for it: not a change by itself.
     const bool derivedUid = item && std::none_of(entries.begin(), entries.end(), [](const Entry& entry)
-                                                 { return !entry.child && entry.represented && entry.name == "UID"; });
+                                                 { return !entry.child && entry.represented && CCalendarFileText::NameIs(entry.unfolded, "UID"); });
     // An item the edit left as it was keeps its bytes.
     bool same = std::all_of(entries.begin(), entries.end(),
                             [](const Entry& entry) { return !entry.represented || entry.kept; });
-    same = same && std::all_of(properties.begin(), properties.end(), [derivedUid](const Part& part)
-                               { return part.used || (derivedUid && part.name == "UID"); });
+    same = same && std::all_of(properties.begin(), properties.end(), [derivedUid, &nameOf](Part& part)
+                               { return part.used || (derivedUid && nameOf(part) == "UID"); });
     same = same && std::all_of(children.begin(), children.end(), [](const Part& part) { return part.used; });
     if (same)
         return raw;
@@ -782,21 +922,27 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         return text;
     };
 
+    auto nameOfEntry = [](Entry& entry) -> const std::string&
+    {
+        if (entry.name.empty())
+            entry.name = CCalendarFileText::NameOf(entry.unfolded);
+        return entry.name;
+    };
     std::string out = beginLine;
     std::vector<std::string> written; // names whose new lines stand where the old ones stood
     bool childrenBegun = false;
-    for (const Entry& entry : entries)
+    for (Entry& entry : entries)
     {
         if (!entry.child)
         {
             if (!entry.represented || entry.kept)
                 out += keep(entry);
-            else if (std::find(written.begin(), written.end(), entry.name) == written.end())
+            else if (std::find(written.begin(), written.end(), nameOfEntry(entry)) == written.end())
             {
                 written.push_back(entry.name);
                 for (Part& part : properties)
                 {
-                    if (!part.used && part.name == entry.name)
+                    if (!part.used && nameOf(part) == entry.name)
                     {
                         out += file.FormatLine(part.line);
                         part.used = true;

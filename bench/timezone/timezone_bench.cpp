@@ -77,11 +77,12 @@ void ForgetEverything()
 }
 
 // Opens a popup over a parent as the grid row's button does, shows it and
-// lets the toolkit draw it once; closes it afterwards (not timed).
-void OpenOnce(benchmark::State& state, wxFrame* parent)
+// lets the toolkit draw it once; closes it afterwards (not timed). A zone
+// on the map opens it zoomed in around the zone; an empty one, zoomed out.
+void OpenOnce(benchmark::State& state, wxFrame* parent, const char* zone = "Europe/Helsinki")
 {
     CDialogTimeZoneSelector* popup = new CDialogTimeZoneSelector(parent, nullptr);
-    popup->SetTimeZone("Europe/Helsinki");
+    popup->SetTimeZone(zone);
     popup->Show();
     popup->Update();
     state.PauseTiming();
@@ -90,7 +91,8 @@ void OpenOnce(benchmark::State& state, wxFrame* parent)
     state.ResumeTiming();
 }
 
-void FirstOpening(benchmark::State& state)
+// First openings over a parent, each after everything was forgotten.
+void FirstOpenings(benchmark::State& state, const char* zone)
 {
     Services();
     wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
@@ -99,12 +101,24 @@ void FirstOpening(benchmark::State& state)
         state.PauseTiming();
         ForgetEverything();
         state.ResumeTiming();
-        OpenOnce(state, parent);
+        OpenOnce(state, parent, zone);
     }
     parent->Destroy();
     wxTheApp->ProcessIdle();
 }
+
+void FirstOpening(benchmark::State& state)
+{
+    FirstOpenings(state, "Europe/Helsinki");
+}
 BENCHMARK(FirstOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first opening of a row without a zone: the map opens zoomed out.
+void FirstOpeningZoomedOut(benchmark::State& state)
+{
+    FirstOpenings(state, "");
+}
+BENCHMARK(FirstOpeningZoomedOut)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void SecondOpening(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,22 @@ std::vector<std::string> Lines(const std::string& text)
     CCalendarFileText::ForEachLine(text, [&lines](const char*, const char*, const std::string& line)
                                    { lines.push_back(line); });
     return lines;
+}
+
+// The unfolded lines of `before` that `after` no longer holds, and what
+// `after` holds besides (left in `after`).
+std::vector<std::string> RemovedLines(const std::string& before, std::vector<std::string>& after)
+{
+    std::vector<std::string> removed;
+    for (const std::string& line : Lines(before))
+    {
+        auto found = std::find(after.begin(), after.end(), line);
+        if (found == after.end())
+            removed.push_back(line);
+        else
+            after.erase(found);
+    }
+    return removed;
 }
 } // namespace
 
@@ -1027,5 +1044,253 @@ TEST(CalendarItemText, AReadStoppedOnSeveralThreadsHandsOutItemsInTheirOrder)
         while (at < whole.items.size() && whole.items[at] != item)
             at++;
         ASSERT_LT(at, whole.items.size()) << item;
+    }
+}
+
+namespace
+{
+// A property as the iCalendar library writes it, unfolded, without line end.
+std::string LibraryLine(icalproperty* property)
+{
+    char* text = icalproperty_as_ical_string_r(property);
+    std::string line = text ? CCalendarFileText::Unfold(text, text + strlen(text)) : std::string();
+    icalmemory_free_buffer(text);
+    return line;
+}
+
+// The one item of a file that holds only it, read.
+icalcomponent* ReadAlone(const std::string& raw, CCalendarFileText& file, CCalendarItemText& items)
+{
+    EXPECT_TRUE(file.Parse(std::string(c_Header) + raw + "END:VCALENDAR\r\n"));
+    std::vector<std::string> warnings;
+    return file.m_Calendars.empty() || file.m_Calendars[0].pieces.size() < 4
+               ? nullptr
+               : items.Read(file.m_Calendars[0].pieces[3], warnings);
+}
+} // namespace
+
+TEST(CalendarItemText, PropertiesAreWrittenAsTheLibraryWritesThem)
+{
+    // Read from a file: the plain forms every item has and their neighbours
+    // that only differ in a parameter, a value kind or a character.
+    const char* const lines[] = {
+        "DTSTART:20250310T100000Z",
+        "DTSTART:20250310T100000",
+        "DTSTART;TZID=Europe/Berlin:20250310T100000",
+        "DTSTART;TZID=\"Pacific Time (US & Canada), Tijuana\":20250310T100000",
+        "DTSTART;TZID=Zone with blanks:20250310T100000",
+        "DTSTART;VALUE=DATE:20250310",
+        "DTSTART;TZID=Europe/Berlin;VALUE=DATE:20250310",
+        "DTEND;TZID=Europe/Berlin;X-P=1:20250310T110000",
+        "DTEND;X-P=1:20250310T110000Z",
+        "DUE:20251231T235960Z",
+        "RECURRENCE-ID:20250310T100000Z",
+        "RECURRENCE-ID;RANGE=THISANDFUTURE:20250310T100000Z",
+        "CREATED:20250101T000000Z",
+        "LAST-MODIFIED:20250101T000000Z",
+        "DTSTAMP:20250101T000000Z",
+        "DTSTAMP:20250101",
+        "SUMMARY:Plain words",
+        "SUMMARY:With\\, comma\\; semicolon\\n and a new line",
+        "SUMMARY:Back\\\\slash",
+        "SUMMARY:Only a comma\\, here",
+        "SUMMARY:\"Quoted\"",
+        "SUMMARY:caret^here",
+        "SUMMARY;LANGUAGE=de:Hallo",
+        "SUMMARY:",
+        "DESCRIPTION:Üml äut ✓",
+        "LOCATION:http://example.org/a:b",
+        "UID:abc-1@example.org",
+        "CATEGORIES:Sport",
+        "CATEGORIES:Work,Plans",
+        "CATEGORIES;LANGUAGE=en:Work",
+        "SEQUENCE:3",
+        "SEQUENCE:-1",
+        "SEQUENCE;X-P=1:4",
+        "PRIORITY:0",
+        "PRIORITY:high",
+        "X-SUMMARY:Not a summary",
+        "GEO:37.386;-122.08",
+    };
+    for (const char* line : lines)
+    {
+        SCOPED_TRACE(line);
+        const std::string text = std::string("BEGIN:VEVENT\r\n") + line + "\r\nEND:VEVENT\r\n";
+        icalcomponent* component = icalparser_parse_string(text.c_str());
+        ASSERT_NE(component, nullptr);
+        for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+            EXPECT_EQ(CCalendarItemText::PropertyLine(p), LibraryLine(p));
+        icalcomponent_free(component);
+    }
+
+    // Made by a program: times that carry their zone without a parameter,
+    // values whose text the library escapes, and text that is not UTF-8.
+    icaltimezone* berlin = icaltimezone_get_builtin_timezone("Europe/Berlin");
+    ASSERT_NE(berlin, nullptr);
+    icaltimetype zoned = icaltime_from_string("20250310T100000");
+    zoned.zone = berlin;
+    icaltimetype utc = icaltime_from_string("20250310T090000Z");
+    icaltimetype date = icaltime_from_string("20250310");
+    std::vector<icalproperty*> made = {
+        icalproperty_new_dtstart(zoned),
+        icalproperty_new_dtstart(utc),
+        icalproperty_new_dtstart(date),
+        icalproperty_new_dtend(zoned),
+        icalproperty_new_dtstamp(utc),
+        icalproperty_new_lastmodified(utc),
+        icalproperty_new_summary("Tab\there"),
+        icalproperty_new_summary("Line\nbreak"),
+        icalproperty_new_summary("Semi;colon, comma"),
+        icalproperty_new_summary("Comma, only"),
+        icalproperty_new_summary("Caf\xE9"),
+        icalproperty_new_summary("Control\x01"),
+        icalproperty_new_summary(std::string(200, 'x').c_str()),
+        icalproperty_new_description("Trailing blank "),
+        icalproperty_new_sequence(2147483647),
+        icalproperty_new_priority(9),
+    };
+    icalproperty* withZone = icalproperty_new_dtstart(zoned);
+    icalproperty_add_parameter(withZone, icalparameter_new_tzid("Europe/Berlin"));
+    made.push_back(withZone);
+    icalproperty* utcWithZone = icalproperty_new_dtstart(utc);
+    icalproperty_add_parameter(utcWithZone, icalparameter_new_tzid("Europe/Berlin"));
+    made.push_back(utcWithZone);
+    icalproperty* twoZones = icalproperty_new_dtstart(zoned);
+    icalproperty_add_parameter(twoZones, icalparameter_new_tzid("Europe/Berlin"));
+    icalproperty_add_parameter(twoZones, icalparameter_new_tzid("Europe/Paris"));
+    made.push_back(twoZones);
+    for (icalproperty* p : made)
+    {
+        SCOPED_TRACE(LibraryLine(p));
+        EXPECT_EQ(CCalendarItemText::PropertyLine(p), LibraryLine(p));
+        icalproperty_free(p);
+    }
+}
+
+TEST(CalendarItemText, AnEditIsFoundWhereverItLies)
+{
+    // Folded lines, a zone, a text with escapes: each edit, however small,
+    // rewrites its own line and no other, and an item whose properties only
+    // came back in another order keeps its bytes.
+    const std::string raw = "BEGIN:VEVENT\r\n"
+                            "UID:fold-1\r\n"
+                            "DTSTAMP:20250101T000000Z\r\n"
+                            "DTSTART;TZID=Europe/Berlin:20250310T100000\r\n"
+                            "DTEND;TZID=Europe/Berlin:20250310T110000\r\n"
+                            "SUMMARY:A summary long enough that the program that wrote it folded\r\n"
+                            "  it in two\r\n"
+                            "DESCRIPTION:First\\, then\\nsecond\r\n"
+                            "SEQUENCE:2\r\n"
+                            "PRIORITY:5\r\n"
+                            "END:VEVENT\r\n";
+    const auto first = [](icalcomponent* c, icalproperty_kind kind)
+    { return icalcomponent_get_first_property(c, kind); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(icalcomponent*)> edit;
+        // The lines of the item that the edit changes (read before the
+        // edit) and the property whose new line takes their place.
+        std::vector<std::string> removed;
+        icalproperty_kind changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](icalcomponent*) {}, {}, ICAL_NO_PROPERTY},
+        {"nothing, in another order",
+         [](icalcomponent* c)
+         {
+             std::vector<icalproperty*> all;
+             for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+                  p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY))
+                 all.push_back(p);
+             for (icalproperty* p : all)
+                 icalcomponent_remove_property(c, p);
+             for (auto p = all.rbegin(); p != all.rend(); ++p)
+                 icalcomponent_add_property(c, *p);
+         },
+         {},
+         ICAL_NO_PROPERTY},
+        {"the same text set again",
+         [&](icalcomponent* c)
+         { icalproperty_set_description(first(c, ICAL_DESCRIPTION_PROPERTY), "First, then\nsecond"); },
+         {},
+         ICAL_NO_PROPERTY},
+        {"another zone in place",
+         [&](icalcomponent* c)
+         {
+             icalproperty* p = first(c, ICAL_DTSTART_PROPERTY);
+             icalparameter_set_tzid(icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER), "Europe/London");
+         },
+         {"DTSTART;TZID=Europe/Berlin:20250310T100000"},
+         ICAL_DTSTART_PROPERTY},
+        {"one second later in place",
+         [&](icalcomponent* c)
+         {
+             icalvalue* v = icalproperty_get_value(first(c, ICAL_DTEND_PROPERTY));
+             icaltimetype t = icalvalue_get_datetime(v);
+             t.second = 1;
+             icalvalue_set_datetime(v, t);
+         },
+         {"DTEND;TZID=Europe/Berlin:20250310T110000"},
+         ICAL_DTEND_PROPERTY},
+        {"a date instead of a date-time",
+         [&](icalcomponent* c)
+         {
+             icalproperty* p = first(c, ICAL_DTEND_PROPERTY);
+             icalproperty_set_dtend(p, icaltime_from_string("20250310"));
+         },
+         {"DTEND;TZID=Europe/Berlin:20250310T110000"},
+         ICAL_DTEND_PROPERTY},
+        {"a parameter added",
+         [&](icalcomponent* c)
+         { icalproperty_add_parameter(first(c, ICAL_SEQUENCE_PROPERTY), icalparameter_new_x("1")); },
+         {"SEQUENCE:2"},
+         ICAL_SEQUENCE_PROPERTY},
+        {"the folded text, one letter less",
+         [&](icalcomponent* c)
+         {
+             icalproperty_set_summary(first(c, ICAL_SUMMARY_PROPERTY),
+                                      "A summary long enough that the program that wrote it folded it in tw");
+         },
+         {"SUMMARY:A summary long enough that the program that wrote it folded it in two"},
+         ICAL_SUMMARY_PROPERTY},
+        {"an escaped character",
+         [&](icalcomponent* c)
+         { icalproperty_set_description(first(c, ICAL_DESCRIPTION_PROPERTY), "First; then\nsecond"); },
+         {"DESCRIPTION:First\\, then\\nsecond"},
+         ICAL_DESCRIPTION_PROPERTY},
+        {"a number",
+         [&](icalcomponent* c) { icalproperty_set_priority(first(c, ICAL_PRIORITY_PROPERTY), 15); },
+         {"PRIORITY:5"},
+         ICAL_PRIORITY_PROPERTY},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCalendarFileText file;
+        CCalendarItemText items;
+        icalcomponent* read = ReadAlone(raw, file, items);
+        ASSERT_NE(read, nullptr);
+        c.edit(read);
+        const std::string merged = items.Merge(raw, read, file);
+        std::vector<std::string> added;
+        if (c.changed != ICAL_NO_PROPERTY)
+            added.push_back(LibraryLine(icalcomponent_get_first_property(read, c.changed)));
+        icalcomponent_free(read);
+
+        if (c.removed.empty())
+        {
+            EXPECT_EQ(merged, raw);
+            continue;
+        }
+        std::vector<std::string> after = Lines(merged);
+        EXPECT_EQ(RemovedLines(raw, after), c.removed);
+        EXPECT_EQ(after, added);
+        // The lines the edit left keep their bytes, the folded one too.
+        if (c.changed != ICAL_SUMMARY_PROPERTY)
+        {
+            EXPECT_NE(merged.find("folded\r\n  it in two\r\n"), std::string::npos);
+        }
     }
 }

@@ -33,6 +33,8 @@ wxBitmap CTimeZoneMap::c_WorldMap;
 wxImage CTimeZoneMap::c_ZoneIndex;
 wxBitmap CTimeZoneMap::c_City;
 wxBitmap CTimeZoneMap::c_WorldMapSmall;
+wxSize CTimeZoneMap::c_WorldMapSize;
+bool CTimeZoneMap::c_PicturesLoaded = false;
 std::map<int, wxBitmap> CTimeZoneMap::c_LayerBitmaps;
 
 // Lets the shared pictures go with the toolkit, not after it.
@@ -93,15 +95,29 @@ CTimeZoneMap::~CTimeZoneMap()
 
 void CTimeZoneMap::LoadPictures()
 {
-    if (c_WorldMap.IsOk())
+    if (c_PicturesLoaded)
         return;
+    c_PicturesLoaded = true;
     wxBusyCursor busy;
-    c_WorldMap = CImageTools::LoadBitmapFromResources("worldmap.png", true);
     // The map zoomed out comes scaled with the resources: scaling it here
-    // took a quarter of the first opening.
+    // took a quarter of the first opening. The full map, which took half of
+    // what was left, is read when the map is first zoomed in; its size is
+    // read from its header.
+    c_WorldMapSize = CImageTools::ResourceImageSize("worldmap.png");
     c_WorldMapSmall = CImageTools::LoadBitmapFromResources("worldmap-small.png", true);
     c_City = CImageTools::LoadBitmapFromResources("target.png", true);
     c_LayerBitmaps.clear();
+}
+
+const wxBitmap& CTimeZoneMap::WorldMap()
+{
+    LoadPictures();
+    if (!c_WorldMap.IsOk() && c_WorldMapSize.GetWidth() > 0)
+    {
+        wxBusyCursor busy;
+        c_WorldMap = CImageTools::LoadBitmapFromResources("worldmap.png", true);
+    }
+    return c_WorldMap;
 }
 
 void CTimeZoneMap::LoadZoneLayers()
@@ -131,12 +147,16 @@ void CTimeZoneMap::ReleasePictures()
     c_ZoneIndex = wxNullImage;
     c_City = wxNullBitmap;
     c_WorldMapSmall = wxNullBitmap;
+    c_WorldMapSize = wxSize();
+    c_PicturesLoaded = false;
     c_LayerBitmaps.clear();
 }
 
 wxSize CTimeZoneMap::GetWorldMapSize()
 {
-    return c_WorldMap.IsOk() ? c_WorldMap.GetSize() : wxSize(0, 0);
+    if (c_WorldMap.IsOk())
+        return c_WorldMap.GetSize();
+    return c_WorldMapSize.GetWidth() > 0 && c_WorldMapSize.GetHeight() > 0 ? c_WorldMapSize : wxSize(0, 0);
 }
 
 wxPoint CTimeZoneMap::ProjectCity(double latitude, double longitude, int width, int height, double scale)
@@ -224,11 +244,11 @@ void CTimeZoneMap::UpdateTargetMap()
     const int width = map.GetWidth() / 3;
     const int height = map.GetHeight() / 3;
     m_Display = CImageTools::CreateBitmap(std::max(width, 1), std::max(height, 1), 0);
-    if (!c_WorldMap.IsOk())
+    if (width <= 0 || height <= 0)
         return;
     const wxRect whole(0, 0, width, height);
     if (m_Zoomed)
-        CImageTools::AlphaBlit(c_WorldMap, wxRect(m_ZoomOffsetX, m_ZoomOffsetY, width, height), m_Display, whole, 0,
+        CImageTools::AlphaBlit(WorldMap(), wxRect(m_ZoomOffsetX, m_ZoomOffsetY, width, height), m_Display, whole, 0,
                                CImageTools::MODE_NEAREST);
     else if (c_WorldMapSmall.IsOk())
         CImageTools::AlphaBlit(c_WorldMapSmall, whole, m_Display, whole, 0, CImageTools::MODE_NEAREST);

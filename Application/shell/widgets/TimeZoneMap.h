@@ -30,7 +30,9 @@ struct CityPos
 // city's name) and 2016 (double click: the city's index).
 //
 // Pictures from the resource archive, shared by every map and loaded once:
-// "worldmap.png" (W x H, Miller projection) and "target.png" (the pin). The
+// "worldmap.png" (W x H, Miller projection; read when the map is first
+// zoomed in), "worldmap-small.png" (the same at a third of its size) and
+// "target.png" (the pin). The
 // zone layers ("timezones.png": each W/3 x H/3, stacked top to bottom; a
 // pixel with alpha above 10 belongs to the layer's zone) are cut apart when
 // the resources are made (scripts/make-zone-layers.py): "zones/index.png"
@@ -55,7 +57,8 @@ public:
     static wxPoint ProjectCity(double latitude, double longitude, int width, int height, double scale);
     // A zoom offset kept within 0 ... 2W/3 and 0 ... 2H/3.
     static wxPoint ClampZoomOffset(const wxPoint& offset, int width, int height);
-    // Loads the shared world map and pin unless the world map is loaded.
+    // Loads the shared zoomed-out map and pin, and the full map's size,
+    // unless they are loaded. The full map is read when first shown.
     static void LoadPictures();
     // Loads the shared index of the zone layers unless it is loaded (each
     // map asks for it when it is made).
@@ -119,6 +122,12 @@ private:
     // The world map at a third of its size, made once with a smooth filter:
     // the unzoomed map is drawn from it without scaling on every hover.
     static wxBitmap c_WorldMapSmall;
+    // The full map's size, known before the map is read; whether
+    // LoadPictures has run.
+    static wxSize c_WorldMapSize;
+    static bool c_PicturesLoaded;
+    // The full map, read on its first need.
+    static const wxBitmap& WorldMap();
     // The layers read so far, as program bitmaps, by index.
     static std::map<int, wxBitmap> c_LayerBitmaps;
     static const wxBitmap& LayerBitmap(int layer);

@@ -5,6 +5,7 @@
 #include "CustomEvent.h"
 #include "CustomPropertyEditors.h"
 #include "DialogTimeZoneSelector.h"
+#include "ImageTools.h"
 #include "TimeConverter.h"
 #include "TimeZoneMap.h"
 #include "WidgetTestSupport.h"
@@ -146,6 +147,42 @@ TEST_F(TimeZoneTest, TheMapPlacesEveryBuiltInZoneInLibicalsOrder)
         EXPECT_EQ(wxPoint(city->x, city->y),
                   CTimeZoneMap::ProjectCity(zones[i].m_Latitude, zones[i].m_Longitude, 1800, 900, 1.0));
     }
+}
+
+// The full map is read when it is first shown, zoomed in, not when the map
+// opens zoomed out: its size, which places the cities, is known before.
+TEST_F(TimeZoneTest, TheFullMapIsReadWhenTheMapIsFirstZoomedIn)
+{
+    CTimeZoneMap::ReleasePictures();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "map");
+    CTimeZoneMap* map = new CTimeZoneMap(frame, wxID_ANY);
+    EXPECT_FALSE(CTimeZoneMap::c_WorldMap.IsOk());
+    EXPECT_EQ(CTimeZoneMap::GetWorldMapSize(), wxSize(1800, 900));
+    EXPECT_EQ(CImageTools::ResourceImageSize("worldmap.png"), wxSize(1800, 900));
+    EXPECT_EQ(CImageTools::ResourceImageSize("no-such-picture.png"), wxSize(0, 0));
+    ASSERT_TRUE(map->GetDisplayBitmap().IsOk());
+
+    map->SelectCity("Europe/Helsinki");
+    ASSERT_TRUE(map->IsZoomed());
+    EXPECT_TRUE(CTimeZoneMap::c_WorldMap.IsOk());
+    EXPECT_EQ(CTimeZoneMap::GetWorldMapSize(), wxSize(1800, 900));
+    // What shows zoomed in is the full map at its own scale.
+    const wxImage shown = map->GetDisplayBitmap().ConvertToImage();
+    const wxImage full = WorldMap();
+    const wxPoint offset = map->GetZoomOffset();
+    int far = 0;
+    for (int y = 10; y < shown.GetHeight(); y += 37)
+    {
+        for (int x = 10; x < shown.GetWidth(); x += 41)
+        {
+            const wxColour expected(full.GetRed(x + offset.x, y + offset.y), full.GetGreen(x + offset.x, y + offset.y),
+                                    full.GetBlue(x + offset.x, y + offset.y));
+            if (Distance(expected, shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)) > 30)
+                ++far;
+        }
+    }
+    // The pin covers a few points.
+    EXPECT_LE(far, 3);
 }
 
 // The map reads the zone layers cut apart: each layer's picture is that
