@@ -60,6 +60,20 @@ std::vector<std::string> Months(const char* format)
     return names;
 }
 
+// The time-zone map's layers, numbered as its index picture numbers them
+// (00 to 36).
+std::vector<std::string> ZoneLayers()
+{
+    std::vector<std::string> names;
+    for (int layer = 0; layer <= 36; ++layer)
+    {
+        char name[64];
+        snprintf(name, sizeof(name), "res/zones/layer-%02d.png", layer);
+        names.push_back(name);
+    }
+    return names;
+}
+
 // The pictures of the dialogs' picture buttons with one ending.
 std::vector<std::string> ButtonPictures(const char* ending, bool icons, bool backgrounds)
 {
@@ -87,6 +101,7 @@ const std::vector<Placed> c_Placed = {
     {"icon-question.png", {"res/icon-question.png"}, "message box picture, read by kind from a table"},
     {"icon-information.png", {"res/icon-information.png"}, "message box picture, read by kind from a table"},
     {"date_%d.png", Months("date_%d.png"), "the months menu's icons, one a month"},
+    {"zones/layer-%02d.png", ZoneLayers(), "the time-zone map's layers, one picture a layer"},
     {"Months-English.png", {}, "a sample picture of the source tree (timing self-test)"},
     {"user/main.html", {}, "a page of the help book"},
     {"user/options.html", {}, "a page of the help book, with the anchor of the options page shown"},
@@ -160,7 +175,8 @@ Demands CollectDemands()
                 else if (std::regex_search(statement.text, c_MenuIconCall) &&
                          literal.find('%') == std::string::npos)
                     demands.archive.emplace("res/icons/" + literal, use);
-                else if (std::regex_search(statement.text, c_BuiltInImageCall))
+                else if (std::regex_search(statement.text, c_BuiltInImageCall) &&
+                         literal.find('%') == std::string::npos)
                     demands.archive.emplace("res/" + literal, use);
                 else
                 {
