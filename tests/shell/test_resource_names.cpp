@@ -154,7 +154,7 @@ Demands CollectDemands()
         R"(^[A-Za-z0-9_%./-]+\.(png|gif|jpg|jpeg|ico|bmp|xpm|html|htm|wav)$)");
     static const std::regex c_MenuIconCall(R"(\b(ReadIcon|Append\w*)\s*\()");
     static const std::regex c_BuiltInImageCall(
-        R"(\b(Load(Image|Bitmap)FromResources|Set(Start|Center|End)Image)\s*\()");
+        R"(\b(Load(Image|Bitmap)FromResources|ResourceImageSize|Set(Start|Center|End)Image)\s*\()");
 
     Demands demands;
     const wxString root = VT_SOURCE_DIR "/";
