@@ -6,6 +6,7 @@
 #include "CalendarHandler.h"
 #include "CalendarManager.h"
 #include "Config.h"
+#include "DialogMessage.h"
 #include "WindowImplOSX.h"
 #include "WindowManager.h"
 #include "XServerProbe.h"
@@ -40,6 +41,29 @@ TEST(Shutdown, QuittingWritesTheQueuedWrites)
     harness.Stop();
     const std::string calendar = ReadFile(harness.m_Settings + "Default.ics");
     EXPECT_NE(calendar.find("UID:queued-at-quit@vantorelle.test"), std::string::npos);
+}
+
+// A program that is ending shows no file dialog: it is taken as Cancel and
+// logged; once somebody is there again the dialog is shown.
+TEST(Shutdown, AnEndingProgramShowsNoFileDialog)
+{
+    AppHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.m_FileAnswers.push_back(harness.m_Settings + "export.ics");
+    const FileDialogRequest request{"Choose a file", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, harness.m_Settings,
+                                    "export.ics", "iCalendar files (*.ics)|*.ics"};
+    wxString path;
+    CDialogMessage::SetUnattended(true);
+    EXPECT_FALSE(wxGetApp().ShowFileDialog(nullptr, request, path));
+    CDialogMessage::SetUnattended(false);
+    EXPECT_TRUE(harness.m_FileDialogs.empty());
+    EXPECT_TRUE(path.empty());
+    EXPECT_NE(harness.LogText().Find("Not asked, as the program is ending: \"a file dialog\" (taken as Cancel)."),
+              wxNOT_FOUND);
+
+    EXPECT_TRUE(wxGetApp().ShowFileDialog(nullptr, request, path));
+    EXPECT_EQ(harness.m_FileDialogs.size(), 1u);
+    EXPECT_EQ(path, harness.m_Settings + "export.ics");
 }
 
 TEST(Shutdown, FullRefreshWritesTheQueuedWritesBeforeDroppingTheCalendars)
