@@ -4,10 +4,10 @@
 // and place the cities again. A zone layer's own picture is read when the
 // mouse first lies over it (ZoneLayer). Target: the first opening under
 // 150 ms in a Release build.
-#include "ChoiceSizing.h"
 #include "CoreServices.h"
 #include "DialogTimeZoneSelector.h"
 #include "ImageTools.h"
+#include "LongChoice.h"
 #include "TimeConverter.h"
 #include "TimeZoneMap.h"
 
@@ -207,8 +207,8 @@ BENCHMARK(CityList)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 namespace
 {
-// The list alone: a choice control of every entry, sized by the entry it
-// shows as the popup's is, shown in a window.
+// The list alone, made as the popup makes it (every entry added at once,
+// sized by the entry it shows), shown in a window.
 void ListControl(benchmark::State& state)
 {
     Services();
@@ -216,9 +216,8 @@ void ListControl(benchmark::State& state)
     for (auto _ : state)
     {
         wxDialog* dialog = new wxDialog(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-        wxChoice* list = new wxChoice(dialog, wxID_ANY);
-        CChoiceSizing::SizeByShownEntry(list);
-        list->Append(choices);
+        CLongChoice* list = new CLongChoice(dialog, wxID_ANY);
+        list->AppendAll(choices);
         list->SetSelection(0);
         dialog->Fit();
         dialog->Show();

@@ -1,8 +1,8 @@
 #include "DialogTimeZoneSelector.h"
 
-#include "ChoiceSizing.h"
 #include "CustomEvent.h"
 #include "Log.h"
+#include "LongChoice.h"
 #include "TimeConverter.h"
 #include "TimeZoneMap.h"
 
@@ -157,10 +157,12 @@ CDialogTimeZoneSelector::CDialogTimeZoneSelector(wxWindow* parent, wxPGProperty*
     sizer->Add(m_Map, 0, wxALL, 5);
     m_Entries = GetChoices();
     // The list is as wide as the map: measuring its hundreds of entries for
-    // a width of its own would be most of the popup's opening.
-    m_List = new wxChoice(this, wxID_ANY);
-    CChoiceSizing::SizeByShownEntry(m_List);
-    m_List->Append(m_Entries);
+    // a width of its own would be most of the popup's opening. They go in
+    // at once: one by one, each would have the toolkit look through all
+    // those before it.
+    CLongChoice* list = new CLongChoice(this, wxID_ANY);
+    list->AppendAll(m_Entries);
+    m_List = list;
     sizer->Add(m_List, 0, wxEXPAND | wxALL, 5);
     m_List->SetSelection(0);
     SetSizerAndFit(sizer);
