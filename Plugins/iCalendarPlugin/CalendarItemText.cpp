@@ -141,20 +141,48 @@ bool MayPrepare(const char* begin, const char* end)
     return length == 5 || length == 6;
 }
 
-// Text the library writes as it is: UTF-8 without control characters and
-// without the characters it escapes or quotes (and a few more, to be safe).
-bool IsPlain(const char* text)
+// Appends a text value as the library writes it: a line break as "\\n",
+// and a backslash before each ";", "," and "\\". False, with the line
+// half made, for text the library treats otherwise or may: empty, not
+// UTF-8, control characters other than the line break, quotes and carets,
+// and the separators of a list property (CATEGORIES), which the library
+// writes unescaped.
+bool AppendText(std::string& line, const char* text, bool list)
 {
     if (!text || !*text)
         return false;
-    size_t length = 0;
-    for (const char* c = text; *c; ++c, ++length)
+    const size_t length = strlen(text);
+    if (!CUtil::IsUtf8(text, length))
+        return false;
+    line.reserve(line.size() + length + 8);
+    for (const char* c = text; *c; ++c)
     {
         const unsigned char u = static_cast<unsigned char>(*c);
-        if (u < 0x20 || u == 0x7f || u == '\\' || u == ';' || u == ',' || u == '"' || u == ':' || u == '^')
+        switch (u)
+        {
+        case '\n':
+            line += "\\n";
+            continue;
+        case ',':
+        case ';':
+            if (list)
+                return false;
+            [[fallthrough]];
+        case '\\':
+            line += '\\';
+            line += *c;
+            continue;
+        case '"':
+        case '^':
+        case 0x7f:
             return false;
+        default:
+            if (u < 0x20)
+                return false;
+            line += *c;
+        }
     }
-    return CUtil::IsUtf8(text, length);
+    return true;
 }
 
 // A zone's name the library writes as it is in a TZID parameter.
@@ -183,10 +211,11 @@ void AppendDigits(std::string& line, int value, int width)
 
 // The property as the library writes it (unfolded), for the plainest forms
 // of the properties every item has: a date-time with at most a TZID
-// parameter, a text or a number without parameters. False for all else,
-// which is left to the library. Writing a whole item back compares all its
-// properties, and the library's writer takes most of that time in its
-// buffers and its formatting of dates.
+// parameter, a date with at most its VALUE=DATE parameter, a text or a
+// number without parameters. False for all else, which is left to the
+// library. Writing a whole item back compares all its properties, and the
+// library's writer takes most of that time in its buffers and its
+// formatting of dates and texts.
 bool QuickLine(icalproperty* property, std::string& line)
 {
     const char* name = nullptr;
@@ -210,21 +239,38 @@ bool QuickLine(icalproperty* property, std::string& line)
     default: return false;
     }
     icalvalue* value = icalproperty_get_value(property);
-    if (!value || icalvalue_isa(value) != valueKind)
+    if (!value)
+        return false;
+    // A date where a date-time is the rule: the library names its kind.
+    const bool date = valueKind == ICAL_DATETIME_VALUE && icalvalue_isa(value) == ICAL_DATE_VALUE;
+    if (!date && icalvalue_isa(value) != valueKind)
         return false;
     const char* zone = nullptr;
     if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_ANY_PARAMETER))
     {
-        // One parameter at most: a plain TZID on a date-time.
-        if (valueKind != ICAL_DATETIME_VALUE || icalparameter_isa(parameter) != ICAL_TZID_PARAMETER ||
-            icalproperty_get_next_parameter(property, ICAL_ANY_PARAMETER))
+        if (icalproperty_get_next_parameter(property, ICAL_ANY_PARAMETER))
             return false;
-        zone = icalparameter_get_tzid(parameter);
-        if (!IsPlainZoneName(zone))
-            return false;
+        if (date)
+        {
+            // One parameter at most: the date's own VALUE=DATE.
+            if (icalparameter_isa(parameter) != ICAL_VALUE_PARAMETER ||
+                icalparameter_get_value(parameter) != ICAL_VALUE_DATE)
+                return false;
+        }
+        else
+        {
+            // One parameter at most: a plain TZID on a date-time.
+            if (valueKind != ICAL_DATETIME_VALUE || icalparameter_isa(parameter) != ICAL_TZID_PARAMETER)
+                return false;
+            zone = icalparameter_get_tzid(parameter);
+            if (!IsPlainZoneName(zone))
+                return false;
+        }
     }
     line.clear();
     line += name;
+    if (date)
+        line += ";VALUE=DATE";
     if (zone)
     {
         line += ";TZID=";
@@ -235,14 +281,18 @@ bool QuickLine(icalproperty* property, std::string& line)
     {
     case ICAL_DATETIME_VALUE:
     {
-        const icaltimetype time = icalvalue_get_datetime(value);
-        if (time.is_date || time.year < 0 || time.year > 9999 || time.month < 1 || time.month > 12 ||
-            time.day < 1 || time.day > 31 || time.hour < 0 || time.hour > 23 || time.minute < 0 ||
-            time.minute > 59 || time.second < 0 || time.second > 60)
+        const icaltimetype time = date ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
+        if (time.is_date != (date ? 1 : 0) || time.year < 0 || time.year > 9999 || time.month < 1 ||
+            time.month > 12 || time.day < 1 || time.day > 31)
             return false;
         AppendDigits(line, time.year, 4);
         AppendDigits(line, time.month, 2);
         AppendDigits(line, time.day, 2);
+        if (date)
+            return true;
+        if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+            time.second > 60)
+            return false;
         line += 'T';
         AppendDigits(line, time.hour, 2);
         AppendDigits(line, time.minute, 2);
@@ -252,13 +302,7 @@ bool QuickLine(icalproperty* property, std::string& line)
         return true;
     }
     case ICAL_TEXT_VALUE:
-    {
-        const char* text = icalvalue_get_text(value);
-        if (!IsPlain(text))
-            return false;
-        line += text;
-        return true;
-    }
+        return AppendText(line, icalvalue_get_text(value), icalproperty_isa(property) == ICAL_CATEGORIES_PROPERTY);
     default:
         line += std::to_string(icalvalue_get_integer(value));
         return true;
