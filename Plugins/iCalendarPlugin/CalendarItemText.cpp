@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 namespace
@@ -331,7 +332,7 @@ std::string ComponentLines(icalcomponent* component)
 // One entry of a component's text: a property line or a sub-component.
 struct CCalendarItemText::Entry
 {
-    std::string raw;      // the bytes as the file holds them
+    std::string_view raw; // the bytes as the file holds them
     std::string unfolded; // a property line unfolded, before preparation
     std::string name;     // property name, or the sub-component's name
     bool child = false;
@@ -752,54 +753,66 @@ std::string CCalendarItemText::Merge(const std::string& raw, icalcomponent* edit
 std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent* edited,
                                           const CCalendarFileText& file, bool item)
 {
-    // The block's own BEGIN and END lines, and what lies between them.
-    std::string beginLine;
-    std::string endLine;
+    // The block's own BEGIN and END lines, and what lies between them. The
+    // entries' bytes are views into `raw`.
+    std::string_view beginLine;
+    std::string_view endLine;
     std::string blockName;
     std::vector<Entry> entries;
+    entries.reserve(16);
     int depth = 0;
-    CCalendarFileText::ForEachLine(
-        raw,
-        [&](const char* b, const char* e, const std::string& unfolded)
+    const char* const textEnd = raw.data() + raw.size();
+    for (const char* b = raw.data(); b < textEnd;)
+    {
+        const char* e = CCalendarFileText::NextLine(b, textEnd);
+        std::string unfolded = CCalendarFileText::Unfold(b, e);
+        const std::string_view bytes(b, static_cast<size_t>(e - b));
+        b = e;
+        const std::string_view name = CCalendarFileText::NameIn(unfolded);
+        const bool end = CCalendarFileText::SameName(name, "END");
+        const bool begin = CCalendarFileText::SameName(name, "BEGIN");
+        if (depth == 0)
         {
-            const std::string_view name = CCalendarFileText::NameIn(unfolded);
-            const bool end = CCalendarFileText::SameName(name, "END");
-            const bool begin = CCalendarFileText::SameName(name, "BEGIN");
-            if (depth == 0)
-            {
-                beginLine.assign(b, e);
-                blockName = CCalendarFileText::ComponentNameOf(unfolded);
-                depth = 1;
-                return;
-            }
-            if (depth == 1 && end)
-            {
-                endLine.assign(b, e);
-                depth = 0;
-                return;
-            }
-            if (depth == 1 && !begin)
-            {
-                // Its name is read when it is needed (see nameOfEntry).
-                Entry entry;
-                entry.raw.assign(b, e);
-                entry.unfolded = unfolded;
-                entries.push_back(std::move(entry));
-                return;
-            }
-            if (depth == 1)
-            {
-                Entry entry;
-                entry.child = true;
-                entry.name = CCalendarFileText::ComponentNameOf(unfolded);
-                entries.push_back(std::move(entry));
-            }
-            entries.back().raw.append(b, e);
-            if (begin)
-                ++depth;
-            else if (end)
-                --depth;
-        });
+            beginLine = bytes;
+            blockName = CCalendarFileText::ComponentNameOf(unfolded);
+            depth = 1;
+            continue;
+        }
+        if (depth == 1 && end)
+        {
+            endLine = bytes;
+            depth = 0;
+            continue;
+        }
+        if (depth == 1 && !begin)
+        {
+            // Its name is read when it is needed (see nameOfEntry).
+            Entry entry;
+            entry.raw = bytes;
+            entry.unfolded = std::move(unfolded);
+            entries.push_back(std::move(entry));
+            continue;
+        }
+        if (depth == 1)
+        {
+            // A sub-component's lines follow each other: its bytes run from
+            // its BEGIN line to its END line.
+            Entry entry;
+            entry.child = true;
+            entry.name = CCalendarFileText::ComponentNameOf(unfolded);
+            entry.raw = bytes;
+            entries.push_back(std::move(entry));
+        }
+        else
+        {
+            std::string_view& child = entries.back().raw;
+            child = std::string_view(child.data(), static_cast<size_t>(e - child.data()));
+        }
+        if (begin)
+            ++depth;
+        else if (end)
+            --depth;
+    }
 
     // The edited copy's properties and sub-components, each used once.
     struct Part
@@ -809,19 +822,28 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         icalcomponent* child = nullptr;
         bool used = false;
     };
-    // The indexes by text point into the parts' own texts: they are made
-    // once the parts no longer move.
-    using Index = std::unordered_map<std::string_view, std::vector<size_t>>;
+    // The parts' indexes in the order of their texts, equal texts in the
+    // parts' own order: a text is looked up by halving. An item has a few
+    // parts; a table of them would cost more than it saves.
+    using Index = std::vector<size_t>;
+    auto indexOf = [](const std::vector<Part>& parts)
+    {
+        Index index(parts.size());
+        for (size_t i = 0; i < index.size(); i++)
+            index[i] = i;
+        std::stable_sort(index.begin(), index.end(),
+                         [&parts](size_t a, size_t b) { return parts[a].line < parts[b].line; });
+        return index;
+    };
     std::vector<Part> properties;
+    properties.reserve(16);
     for (icalproperty* p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY))
     {
         properties.emplace_back();
         properties.back().line = PropertyLine(p);
     }
-    Index byLine;
-    for (size_t i = 0; i < properties.size(); i++)
-        byLine[properties[i].line].push_back(i);
+    const Index byLine = indexOf(properties);
     std::vector<Part> children;
     for (icalcomponent* c = icalcomponent_get_first_component(edited, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(edited, ICAL_ANY_COMPONENT))
@@ -833,9 +855,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         part.name = CCalendarFileText::ComponentNameOf(part.line.substr(0, part.line.find('\n')));
         children.push_back(std::move(part));
     }
-    Index byText;
-    for (size_t i = 0; i < children.size(); i++)
-        byText[children[i].line].push_back(i);
+    const Index byText = indexOf(children);
     // A property's name is asked for only where an edit is written or a
     // UID may be missing; a sub-component's is known from the start.
     auto nameOf = [](Part& part) -> const std::string&
@@ -844,29 +864,30 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             part.name = CCalendarFileText::NameOf(part.line);
         return part.name;
     };
+    // The first part with the text that is neither used nor `chosen`;
+    // npos when there is none.
+    auto findUnused = [](const std::vector<Part>& parts, const Index& index, const std::string& text,
+                         const std::vector<size_t>* chosen)
+    {
+        auto at = std::lower_bound(index.begin(), index.end(), text,
+                                   [&parts](size_t i, const std::string& wanted) { return parts[i].line < wanted; });
+        for (; at != index.end() && parts[*at].line == text; ++at)
+        {
+            if (!parts[*at].used && (!chosen || std::find(chosen->begin(), chosen->end(), *at) == chosen->end()))
+                return *at;
+        }
+        return std::string::npos;
+    };
     // Takes one unused part for each of the texts, or none if any is missing.
-    auto take = [](std::vector<Part>& parts, Index& index,
-                   const std::vector<std::string>& texts)
+    auto take = [&findUnused](std::vector<Part>& parts, const Index& index, const std::vector<std::string>& texts)
     {
         std::vector<size_t> chosen;
         for (const std::string& text : texts)
         {
-            auto found = index.find(text);
-            bool ok = false;
-            if (found != index.end())
-            {
-                for (size_t i : found->second)
-                {
-                    if (!parts[i].used && std::find(chosen.begin(), chosen.end(), i) == chosen.end())
-                    {
-                        chosen.push_back(i);
-                        ok = true;
-                        break;
-                    }
-                }
-            }
-            if (!ok)
+            const size_t found = findUnused(parts, index, text, &chosen);
+            if (found == std::string::npos)
                 return false;
+            chosen.push_back(found);
         }
         for (size_t i : chosen)
             parts[i].used = true;
@@ -874,20 +895,13 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     };
 
     // take() for one property line, without a list.
-    auto takeOne = [&properties, &byLine](const std::string& text)
+    auto takeOne = [&properties, &byLine, &findUnused](const std::string& text)
     {
-        auto found = byLine.find(text);
-        if (found == byLine.end())
+        const size_t found = findUnused(properties, byLine, text, nullptr);
+        if (found == std::string::npos)
             return false;
-        for (size_t i : found->second)
-        {
-            if (!properties[i].used)
-            {
-                properties[i].used = true;
-                return true;
-            }
-        }
-        return false;
+        properties[found].used = true;
+        return true;
     };
 
     for (Entry& entry : entries)
@@ -896,7 +910,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         {
             // What the library reads of the sub-component, compared whole.
             std::vector<std::string> lines;
-            CCalendarFileText::ForEachLine(entry.raw,
+            CCalendarFileText::ForEachLine(std::string(entry.raw),
                                            [&](const char*, const char*, const std::string& unfolded)
                                            {
                                                std::string line = unfolded;
@@ -952,6 +966,9 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     // Lines the edit left as they were keep their bytes, whatever their
     // encoding: only what changed is written anew, in UTF-8.
     auto keep = [](const Entry& entry) { return entry.raw; };
+    std::string out;
+    out.reserve(raw.size() + 256);
+    out += beginLine;
     auto remainingProperties = [&]()
     {
         std::string text;
@@ -972,7 +989,6 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             entry.name = CCalendarFileText::NameOf(entry.unfolded);
         return entry.name;
     };
-    std::string out = beginLine;
     std::vector<std::string> written; // names whose new lines stand where the old ones stood
     bool childrenBegun = false;
     for (Entry& entry : entries)
@@ -1012,7 +1028,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             if (!part.used && part.name == entry.name)
             {
                 part.used = true;
-                out += MergeBlock(entry.raw, part.child, file, false);
+                out += MergeBlock(std::string(entry.raw), part.child, file, false);
                 break;
             }
         }
