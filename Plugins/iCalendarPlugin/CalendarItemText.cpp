@@ -156,9 +156,15 @@ bool AppendText(std::string& line, const char* text, bool list)
     if (!CUtil::IsUtf8(text, length))
         return false;
     line.reserve(line.size() + length + 8);
+    // Runs of characters that stay as they are go in at once.
+    const char* run = text;
     for (const char* c = text; *c; ++c)
     {
         const unsigned char u = static_cast<unsigned char>(*c);
+        if (u >= 0x20 && u != 0x7f && u != '\\' && u != ';' && u != ',' && u != '"' && u != '^')
+            continue;
+        line.append(run, c);
+        run = c + 1;
         switch (u)
         {
         case '\n':
@@ -173,16 +179,11 @@ bool AppendText(std::string& line, const char* text, bool list)
             line += '\\';
             line += *c;
             continue;
-        case '"':
-        case '^':
-        case 0x7f:
-            return false;
         default:
-            if (u < 0x20)
-                return false;
-            line += *c;
+            return false;
         }
     }
+    line.append(run, text + length);
     return true;
 }
 
@@ -314,8 +315,9 @@ bool QuickLine(icalproperty* property, std::string& line)
 // left out.
 std::string ComponentLines(icalcomponent* component)
 {
-    icalcomponent* copy = CCalendarItemText::CleanCopy(component);
-    char* text = icalcomponent_as_ical_string_r(copy);
+    // A component with nothing to clean renders as its clean copy would.
+    icalcomponent* copy = NeedsCleaning(component) ? CCalendarItemText::CleanCopy(component) : nullptr;
+    char* text = icalcomponent_as_ical_string_r(copy ? copy : component);
     std::string lines;
     if (text)
     {
@@ -324,7 +326,8 @@ std::string ComponentLines(icalcomponent* component)
         CCalendarFileText::ForEachLine(raw, [&lines](const char*, const char*, const std::string& line)
                                        { lines += line + "\n"; });
     }
-    icalcomponent_free(copy);
+    if (copy)
+        icalcomponent_free(copy);
     return lines;
 }
 } // namespace
@@ -768,9 +771,13 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         std::string unfolded = CCalendarFileText::Unfold(b, e);
         const std::string_view bytes(b, static_cast<size_t>(e - b));
         b = e;
-        const std::string_view name = CCalendarFileText::NameIn(unfolded);
-        const bool end = CCalendarFileText::SameName(name, "END");
-        const bool begin = CCalendarFileText::SameName(name, "BEGIN");
+        // Only a line that starts with a blank, a "B" or an "E" can be a
+        // BEGIN or END line: the others' names are not read here.
+        const unsigned char first = unfolded.empty() ? 0 : static_cast<unsigned char>(unfolded[0]);
+        const bool marker = first == 'B' || first == 'b' || first == 'E' || first == 'e' || isspace(first);
+        const std::string_view name = marker ? CCalendarFileText::NameIn(unfolded) : std::string_view();
+        const bool end = marker && CCalendarFileText::SameName(name, "END");
+        const bool begin = marker && CCalendarFileText::SameName(name, "BEGIN");
         if (depth == 0)
         {
             beginLine = bytes;
