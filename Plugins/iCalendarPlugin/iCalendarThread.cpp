@@ -244,25 +244,41 @@ std::string ZoneText(const std::string& tzid)
 // writer needs of the old copy is in its bytes.
 bool MayHoldAttachment(std::string_view text)
 {
-    std::string flat;
-    flat.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++)
+    // Looked for where it may begin, without a flattened copy of the text:
+    // a fold (a line end and the blank after it) is skipped between letters.
+    static const char c_Name[] = "attach";
+    const size_t size = text.size();
+    auto skipFolds = [&text, size](size_t at)
     {
-        const char c = text[i];
-        if (c == '\r' || c == '\n')
+        for (;;)
         {
-            size_t last = i;
-            if (c == '\r' && last + 1 < text.size() && text[last + 1] == '\n')
-                last++;
-            if (last + 1 < text.size() && (text[last + 1] == ' ' || text[last + 1] == '\t'))
-            {
-                i = last + 1;
-                continue;
-            }
+            size_t next = at;
+            if (next < size && text[next] == '\r')
+                next++;
+            if (next < size && text[next] == '\n' && next == at + (text[at] == '\r' ? 1 : 0))
+                next++;
+            if (next == at || next >= size || (text[next] != ' ' && text[next] != '\t'))
+                return at;
+            at = next + 1;
         }
-        flat += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (size_t i = 0; i < size; i++)
+    {
+        if (text[i] != 'a' && text[i] != 'A')
+            continue;
+        size_t at = i + 1;
+        size_t matched = 1;
+        for (; matched < sizeof(c_Name) - 1; matched++)
+        {
+            at = skipFolds(at);
+            if (at >= size || (text[at] | 0x20) != c_Name[matched])
+                break;
+            at++;
+        }
+        if (matched == sizeof(c_Name) - 1)
+            return true;
     }
-    return flat.find("attach") != std::string::npos;
+    return false;
 }
 
 // Where the items of a cut file are, by their UID and RECURRENCE-ID's key,

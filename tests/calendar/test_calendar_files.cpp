@@ -1100,6 +1100,58 @@ TEST_F(CalendarFilesTest, AWriteNeverBringsBackWhatAnotherProgramDeleted)
 // A write of which nothing goes into the file because another program
 // deleted the item leaves the file as that program left it: byte for byte,
 // or missing when it removed the whole file.
+TEST_F(CalendarFilesTest, AnAttachmentIsFoundHoweverItsLineIsWritten)
+{
+    // The item's old copy names a file of the attachment folder; the edit
+    // drops it, so the file goes. However the line is written and folded
+    // (the name and the folder's name too), the writer finds it.
+    const wxString folder = m_Path + "-attachments";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    const wxString attached = folder + "/plan.txt~a";
+    const std::string value = ":file:" + std::string(attached.utf8_str());
+    struct Case
+    {
+        std::string name;
+        size_t every; // a fold after every so many characters; 0: none
+        const char* fold;
+    };
+    const Case cases[] = {
+        {"ATTACH", 0, ""},
+        {"attach", 0, ""},
+        {"AtTaCh;FMTTYPE=text/plain", 0, ""},
+        {"ATTACH", 1, "\r\n "},
+        {"ATTACH", 2, "\r\n\t"},
+        {"attach", 3, "\n "},
+        {"ATTACH", 5, "\r\n \r\n "},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string whole = c.name + value;
+        std::string line;
+        for (size_t i = 0; i < whole.size(); i++)
+        {
+            if (c.every && i > 0 && i % c.every == 0)
+                line += c.fold;
+            line += whole[i];
+        }
+        line += "\r\n";
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(WriteFile(attached, "the plan"));
+        ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one", line.c_str()) + "END:VCALENDAR\r\n"));
+        m_Store.Clear();
+        auto handler = Start();
+        ReadAll(*handler, 1);
+        icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("a"));
+        ASSERT_NE(icalcomponent_get_first_property(edit, ICAL_ATTACH_PROPERTY), nullptr);
+        CPluginHandler::RemoveProperty(edit, ICAL_ATTACH_PROPERTY);
+        long success = 0;
+        ASSERT_TRUE(WriteAndWait(*handler, edit, &success));
+        EXPECT_EQ(success, 1);
+        EXPECT_FALSE(wxFileName::FileExists(attached));
+        EXPECT_EQ(ReadFile(m_Path).find("plan.txt"), std::string::npos);
+    }
+}
+
 TEST_F(CalendarFilesTest, ALargeBatchFindsWhatAnotherProgramChangedAsASmallOneDoes)
 {
     // A batch this large has its items' old copies told apart on several
