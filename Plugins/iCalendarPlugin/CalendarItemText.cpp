@@ -142,12 +142,12 @@ bool MayPrepare(const char* begin, const char* end)
     return length == 5 || length == 6;
 }
 
-// Appends a text value as the library writes it: a line break as "\\n",
-// and a backslash before each ";", "," and "\\". False, with the line
-// half made, for text the library treats otherwise or may: empty, not
-// UTF-8, control characters other than the line break, quotes and carets,
-// and the separators of a list property (CATEGORIES), which the library
-// writes unescaped.
+// Appends a text value as the library writes it: a line break as a
+// backslash and an "n", and a backslash before each ";", "," and
+// backslash. False, with the line half made, for text the library treats
+// otherwise or may: empty, not UTF-8, control characters other than the
+// line break, quotes and carets, and the separators of a list property
+// (CATEGORIES), which the library writes unescaped.
 bool AppendText(std::string& line, const char* text, bool list)
 {
     if (!text || !*text)

@@ -255,7 +255,7 @@ bool MayHoldAttachment(std::string_view text)
             size_t next = at;
             if (next < size && text[next] == '\r')
                 next++;
-            if (next < size && text[next] == '\n' && next == at + (text[at] == '\r' ? 1 : 0))
+            if (next < size && text[next] == '\n')
                 next++;
             if (next == at || next >= size || (text[next] != ' ' && text[next] != '\t'))
                 return at;
