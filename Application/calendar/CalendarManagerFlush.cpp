@@ -387,6 +387,8 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
 {
     if (timesKept)
         *timesKept = false;
+    // The debug lines are made only when they are logged: a bulk change
+    // merges thousands of items at once.
     if (CLog::c_Mask & LOG_DEBUG)
         CLog::DebugArgs(
             L"Merging component %s \"%s\"", CUtil::GetGUID(first->m_Component).wc_str(),
@@ -412,7 +414,8 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
     if (incoming->m_AddFlags & ADD_OVERWRITE)
     {
         replace();
-        CLog::Debug("The existing component was overwritten with the new component.");
+        if (CLog::c_Mask & LOG_DEBUG)
+            CLog::Debug("The existing component was overwritten with the new component.");
         if (!(incoming->m_AddFlags & ADD_KEEP_CALENDARS))
         {
             for (CCalendarHandler* calendar : first->m_Calendars)
@@ -436,14 +439,16 @@ bool CCalendarManager::MergeComponent(CalendarComponent* first, CalendarComponen
     if (IncomingWins(first->m_Component, incoming->m_Component))
     {
         replace();
-        CLog::Debug("The existing component was replaced with the new one.");
+        if (CLog::c_Mask & LOG_DEBUG)
+            CLog::Debug("The existing component was replaced with the new one.");
         changed = true;
     }
     else
     {
         icalcomponent_free(incoming->m_Component);
         incoming->m_Component = nullptr;
-        CLog::Debug("The new component is older -> do nothing.");
+        if (CLog::c_Mask & LOG_DEBUG)
+            CLog::Debug("The new component is older -> do nothing.");
     }
     bool joined = false;
     for (CCalendarHandler* calendar : incoming->m_Calendars)

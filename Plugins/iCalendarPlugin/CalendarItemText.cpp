@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 namespace
@@ -141,20 +142,49 @@ bool MayPrepare(const char* begin, const char* end)
     return length == 5 || length == 6;
 }
 
-// Text the library writes as it is: UTF-8 without control characters and
-// without the characters it escapes or quotes (and a few more, to be safe).
-bool IsPlain(const char* text)
+// Appends a text value as the library writes it: a line break as a
+// backslash and an "n", and a backslash before each ";", "," and
+// backslash. False, with the line half made, for text the library treats
+// otherwise or may: empty, not UTF-8, control characters other than the
+// line break, quotes and carets, and the separators of a list property
+// (CATEGORIES), which the library writes unescaped.
+bool AppendText(std::string& line, const char* text, bool list)
 {
     if (!text || !*text)
         return false;
-    size_t length = 0;
-    for (const char* c = text; *c; ++c, ++length)
+    const size_t length = strlen(text);
+    if (!CUtil::IsUtf8(text, length))
+        return false;
+    line.reserve(line.size() + length + 8);
+    // Runs of characters that stay as they are go in at once.
+    const char* run = text;
+    for (const char* c = text; *c; ++c)
     {
         const unsigned char u = static_cast<unsigned char>(*c);
-        if (u < 0x20 || u == 0x7f || u == '\\' || u == ';' || u == ',' || u == '"' || u == ':' || u == '^')
+        if (u >= 0x20 && u != 0x7f && u != '\\' && u != ';' && u != ',' && u != '"' && u != '^')
+            continue;
+        line.append(run, c);
+        run = c + 1;
+        switch (u)
+        {
+        case '\n':
+            line += "\\n";
+            continue;
+        case ',':
+        case ';':
+            if (list)
+                return false;
+            [[fallthrough]];
+        case '\\':
+            line += '\\';
+            line += *c;
+            continue;
+        default:
             return false;
+        }
     }
-    return CUtil::IsUtf8(text, length);
+    line.append(run, text + length);
+    return true;
 }
 
 // A zone's name the library writes as it is in a TZID parameter.
@@ -183,10 +213,11 @@ void AppendDigits(std::string& line, int value, int width)
 
 // The property as the library writes it (unfolded), for the plainest forms
 // of the properties every item has: a date-time with at most a TZID
-// parameter, a text or a number without parameters. False for all else,
-// which is left to the library. Writing a whole item back compares all its
-// properties, and the library's writer takes most of that time in its
-// buffers and its formatting of dates.
+// parameter, a date with at most its VALUE=DATE parameter, a text or a
+// number without parameters. False for all else, which is left to the
+// library. Writing a whole item back compares all its properties, and the
+// library's writer takes most of that time in its buffers and its
+// formatting of dates and texts.
 bool QuickLine(icalproperty* property, std::string& line)
 {
     const char* name = nullptr;
@@ -210,21 +241,38 @@ bool QuickLine(icalproperty* property, std::string& line)
     default: return false;
     }
     icalvalue* value = icalproperty_get_value(property);
-    if (!value || icalvalue_isa(value) != valueKind)
+    if (!value)
+        return false;
+    // A date where a date-time is the rule: the library names its kind.
+    const bool date = valueKind == ICAL_DATETIME_VALUE && icalvalue_isa(value) == ICAL_DATE_VALUE;
+    if (!date && icalvalue_isa(value) != valueKind)
         return false;
     const char* zone = nullptr;
     if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_ANY_PARAMETER))
     {
-        // One parameter at most: a plain TZID on a date-time.
-        if (valueKind != ICAL_DATETIME_VALUE || icalparameter_isa(parameter) != ICAL_TZID_PARAMETER ||
-            icalproperty_get_next_parameter(property, ICAL_ANY_PARAMETER))
+        if (icalproperty_get_next_parameter(property, ICAL_ANY_PARAMETER))
             return false;
-        zone = icalparameter_get_tzid(parameter);
-        if (!IsPlainZoneName(zone))
-            return false;
+        if (date)
+        {
+            // One parameter at most: the date's own VALUE=DATE.
+            if (icalparameter_isa(parameter) != ICAL_VALUE_PARAMETER ||
+                icalparameter_get_value(parameter) != ICAL_VALUE_DATE)
+                return false;
+        }
+        else
+        {
+            // One parameter at most: a plain TZID on a date-time.
+            if (valueKind != ICAL_DATETIME_VALUE || icalparameter_isa(parameter) != ICAL_TZID_PARAMETER)
+                return false;
+            zone = icalparameter_get_tzid(parameter);
+            if (!IsPlainZoneName(zone))
+                return false;
+        }
     }
     line.clear();
     line += name;
+    if (date)
+        line += ";VALUE=DATE";
     if (zone)
     {
         line += ";TZID=";
@@ -235,14 +283,18 @@ bool QuickLine(icalproperty* property, std::string& line)
     {
     case ICAL_DATETIME_VALUE:
     {
-        const icaltimetype time = icalvalue_get_datetime(value);
-        if (time.is_date || time.year < 0 || time.year > 9999 || time.month < 1 || time.month > 12 ||
-            time.day < 1 || time.day > 31 || time.hour < 0 || time.hour > 23 || time.minute < 0 ||
-            time.minute > 59 || time.second < 0 || time.second > 60)
+        const icaltimetype time = date ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
+        if (time.is_date != (date ? 1 : 0) || time.year < 0 || time.year > 9999 || time.month < 1 ||
+            time.month > 12 || time.day < 1 || time.day > 31)
             return false;
         AppendDigits(line, time.year, 4);
         AppendDigits(line, time.month, 2);
         AppendDigits(line, time.day, 2);
+        if (date)
+            return true;
+        if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+            time.second > 60)
+            return false;
         line += 'T';
         AppendDigits(line, time.hour, 2);
         AppendDigits(line, time.minute, 2);
@@ -252,13 +304,7 @@ bool QuickLine(icalproperty* property, std::string& line)
         return true;
     }
     case ICAL_TEXT_VALUE:
-    {
-        const char* text = icalvalue_get_text(value);
-        if (!IsPlain(text))
-            return false;
-        line += text;
-        return true;
-    }
+        return AppendText(line, icalvalue_get_text(value), icalproperty_isa(property) == ICAL_CATEGORIES_PROPERTY);
     default:
         line += std::to_string(icalvalue_get_integer(value));
         return true;
@@ -269,8 +315,9 @@ bool QuickLine(icalproperty* property, std::string& line)
 // left out.
 std::string ComponentLines(icalcomponent* component)
 {
-    icalcomponent* copy = CCalendarItemText::CleanCopy(component);
-    char* text = icalcomponent_as_ical_string_r(copy);
+    // A component with nothing to clean renders as its clean copy would.
+    icalcomponent* copy = NeedsCleaning(component) ? CCalendarItemText::CleanCopy(component) : nullptr;
+    char* text = icalcomponent_as_ical_string_r(copy ? copy : component);
     std::string lines;
     if (text)
     {
@@ -279,7 +326,8 @@ std::string ComponentLines(icalcomponent* component)
         CCalendarFileText::ForEachLine(raw, [&lines](const char*, const char*, const std::string& line)
                                        { lines += line + "\n"; });
     }
-    icalcomponent_free(copy);
+    if (copy)
+        icalcomponent_free(copy);
     return lines;
 }
 } // namespace
@@ -287,7 +335,7 @@ std::string ComponentLines(icalcomponent* component)
 // One entry of a component's text: a property line or a sub-component.
 struct CCalendarItemText::Entry
 {
-    std::string raw;      // the bytes as the file holds them
+    std::string_view raw; // the bytes as the file holds them
     std::string unfolded; // a property line unfolded, before preparation
     std::string name;     // property name, or the sub-component's name
     bool child = false;
@@ -708,54 +756,70 @@ std::string CCalendarItemText::Merge(const std::string& raw, icalcomponent* edit
 std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent* edited,
                                           const CCalendarFileText& file, bool item)
 {
-    // The block's own BEGIN and END lines, and what lies between them.
-    std::string beginLine;
-    std::string endLine;
+    // The block's own BEGIN and END lines, and what lies between them. The
+    // entries' bytes are views into `raw`.
+    std::string_view beginLine;
+    std::string_view endLine;
     std::string blockName;
     std::vector<Entry> entries;
+    entries.reserve(16);
     int depth = 0;
-    CCalendarFileText::ForEachLine(
-        raw,
-        [&](const char* b, const char* e, const std::string& unfolded)
+    const char* const textEnd = raw.data() + raw.size();
+    for (const char* b = raw.data(); b < textEnd;)
+    {
+        const char* e = CCalendarFileText::NextLine(b, textEnd);
+        std::string unfolded = CCalendarFileText::Unfold(b, e);
+        const std::string_view bytes(b, static_cast<size_t>(e - b));
+        b = e;
+        // Only a line that starts with a blank, a "B" or an "E" can be a
+        // BEGIN or END line: the others' names are not read here.
+        const unsigned char first = unfolded.empty() ? 0 : static_cast<unsigned char>(unfolded[0]);
+        const bool marker = first == 'B' || first == 'b' || first == 'E' || first == 'e' || isspace(first);
+        const std::string_view name = marker ? CCalendarFileText::NameIn(unfolded) : std::string_view();
+        const bool end = marker && CCalendarFileText::SameName(name, "END");
+        const bool begin = marker && CCalendarFileText::SameName(name, "BEGIN");
+        if (depth == 0)
         {
-            const std::string_view name = CCalendarFileText::NameIn(unfolded);
-            const bool end = CCalendarFileText::SameName(name, "END");
-            const bool begin = CCalendarFileText::SameName(name, "BEGIN");
-            if (depth == 0)
-            {
-                beginLine.assign(b, e);
-                blockName = CCalendarFileText::ComponentNameOf(unfolded);
-                depth = 1;
-                return;
-            }
-            if (depth == 1 && end)
-            {
-                endLine.assign(b, e);
-                depth = 0;
-                return;
-            }
-            if (depth == 1 && !begin)
-            {
-                // Its name is read when it is needed (see nameOfEntry).
-                Entry entry;
-                entry.raw.assign(b, e);
-                entry.unfolded = unfolded;
-                entries.push_back(std::move(entry));
-                return;
-            }
-            if (depth == 1)
-            {
-                Entry entry;
-                entry.child = true;
-                entry.name = CCalendarFileText::ComponentNameOf(unfolded);
-                entries.push_back(std::move(entry));
-            }
-            entries.back().raw.append(b, e);
-            if (begin)
-                ++depth;
-            else if (end)
-                --depth;
-        });
+            beginLine = bytes;
+            blockName = CCalendarFileText::ComponentNameOf(unfolded);
+            depth = 1;
+            continue;
+        }
+        if (depth == 1 && end)
+        {
+            endLine = bytes;
+            depth = 0;
+            continue;
+        }
+        if (depth == 1 && !begin)
+        {
+            // Its name is read when it is needed (see nameOfEntry).
+            Entry entry;
+            entry.raw = bytes;
+            entry.unfolded = std::move(unfolded);
+            entries.push_back(std::move(entry));
+            continue;
+        }
+        if (depth == 1)
+        {
+            // A sub-component's lines follow each other: its bytes run from
+            // its BEGIN line to its END line.
+            Entry entry;
+            entry.child = true;
+            entry.name = CCalendarFileText::ComponentNameOf(unfolded);
+            entry.raw = bytes;
+            entries.push_back(std::move(entry));
+        }
+        else
+        {
+            std::string_view& child = entries.back().raw;
+            child = std::string_view(child.data(), static_cast<size_t>(e - child.data()));
+        }
+        if (begin)
+            ++depth;
+        else if (end)
+            --depth;
+    }
 
     // The edited copy's properties and sub-components, each used once.
     struct Part
@@ -765,19 +829,28 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         icalcomponent* child = nullptr;
         bool used = false;
     };
-    // The indexes by text point into the parts' own texts: they are made
-    // once the parts no longer move.
-    using Index = std::unordered_map<std::string_view, std::vector<size_t>>;
+    // The parts' indexes in the order of their texts, equal texts in the
+    // parts' own order: a text is looked up by halving. An item has a few
+    // parts; a table of them would cost more than it saves.
+    using Index = std::vector<size_t>;
+    auto indexOf = [](const std::vector<Part>& parts)
+    {
+        Index index(parts.size());
+        for (size_t i = 0; i < index.size(); i++)
+            index[i] = i;
+        std::stable_sort(index.begin(), index.end(),
+                         [&parts](size_t a, size_t b) { return parts[a].line < parts[b].line; });
+        return index;
+    };
     std::vector<Part> properties;
+    properties.reserve(16);
     for (icalproperty* p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY))
     {
         properties.emplace_back();
         properties.back().line = PropertyLine(p);
     }
-    Index byLine;
-    for (size_t i = 0; i < properties.size(); i++)
-        byLine[properties[i].line].push_back(i);
+    const Index byLine = indexOf(properties);
     std::vector<Part> children;
     for (icalcomponent* c = icalcomponent_get_first_component(edited, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(edited, ICAL_ANY_COMPONENT))
@@ -789,9 +862,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         part.name = CCalendarFileText::ComponentNameOf(part.line.substr(0, part.line.find('\n')));
         children.push_back(std::move(part));
     }
-    Index byText;
-    for (size_t i = 0; i < children.size(); i++)
-        byText[children[i].line].push_back(i);
+    const Index byText = indexOf(children);
     // A property's name is asked for only where an edit is written or a
     // UID may be missing; a sub-component's is known from the start.
     auto nameOf = [](Part& part) -> const std::string&
@@ -800,29 +871,30 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             part.name = CCalendarFileText::NameOf(part.line);
         return part.name;
     };
+    // The first part with the text that is neither used nor `chosen`;
+    // npos when there is none.
+    auto findUnused = [](const std::vector<Part>& parts, const Index& index, const std::string& text,
+                         const std::vector<size_t>* chosen)
+    {
+        auto at = std::lower_bound(index.begin(), index.end(), text,
+                                   [&parts](size_t i, const std::string& wanted) { return parts[i].line < wanted; });
+        for (; at != index.end() && parts[*at].line == text; ++at)
+        {
+            if (!parts[*at].used && (!chosen || std::find(chosen->begin(), chosen->end(), *at) == chosen->end()))
+                return *at;
+        }
+        return std::string::npos;
+    };
     // Takes one unused part for each of the texts, or none if any is missing.
-    auto take = [](std::vector<Part>& parts, Index& index,
-                   const std::vector<std::string>& texts)
+    auto take = [&findUnused](std::vector<Part>& parts, const Index& index, const std::vector<std::string>& texts)
     {
         std::vector<size_t> chosen;
         for (const std::string& text : texts)
         {
-            auto found = index.find(text);
-            bool ok = false;
-            if (found != index.end())
-            {
-                for (size_t i : found->second)
-                {
-                    if (!parts[i].used && std::find(chosen.begin(), chosen.end(), i) == chosen.end())
-                    {
-                        chosen.push_back(i);
-                        ok = true;
-                        break;
-                    }
-                }
-            }
-            if (!ok)
+            const size_t found = findUnused(parts, index, text, &chosen);
+            if (found == std::string::npos)
                 return false;
+            chosen.push_back(found);
         }
         for (size_t i : chosen)
             parts[i].used = true;
@@ -830,20 +902,13 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     };
 
     // take() for one property line, without a list.
-    auto takeOne = [&properties, &byLine](const std::string& text)
+    auto takeOne = [&properties, &byLine, &findUnused](const std::string& text)
     {
-        auto found = byLine.find(text);
-        if (found == byLine.end())
+        const size_t found = findUnused(properties, byLine, text, nullptr);
+        if (found == std::string::npos)
             return false;
-        for (size_t i : found->second)
-        {
-            if (!properties[i].used)
-            {
-                properties[i].used = true;
-                return true;
-            }
-        }
-        return false;
+        properties[found].used = true;
+        return true;
     };
 
     for (Entry& entry : entries)
@@ -852,7 +917,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
         {
             // What the library reads of the sub-component, compared whole.
             std::vector<std::string> lines;
-            CCalendarFileText::ForEachLine(entry.raw,
+            CCalendarFileText::ForEachLine(std::string(entry.raw),
                                            [&](const char*, const char*, const std::string& unfolded)
                                            {
                                                std::string line = unfolded;
@@ -908,6 +973,9 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
     // Lines the edit left as they were keep their bytes, whatever their
     // encoding: only what changed is written anew, in UTF-8.
     auto keep = [](const Entry& entry) { return entry.raw; };
+    std::string out;
+    out.reserve(raw.size() + 256);
+    out += beginLine;
     auto remainingProperties = [&]()
     {
         std::string text;
@@ -928,7 +996,6 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             entry.name = CCalendarFileText::NameOf(entry.unfolded);
         return entry.name;
     };
-    std::string out = beginLine;
     std::vector<std::string> written; // names whose new lines stand where the old ones stood
     bool childrenBegun = false;
     for (Entry& entry : entries)
@@ -968,7 +1035,7 @@ std::string CCalendarItemText::MergeBlock(const std::string& raw, icalcomponent*
             if (!part.used && part.name == entry.name)
             {
                 part.used = true;
-                out += MergeBlock(entry.raw, part.child, file, false);
+                out += MergeBlock(std::string(entry.raw), part.child, file, false);
                 break;
             }
         }

@@ -244,25 +244,41 @@ std::string ZoneText(const std::string& tzid)
 // writer needs of the old copy is in its bytes.
 bool MayHoldAttachment(std::string_view text)
 {
-    std::string flat;
-    flat.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++)
+    // Looked for where it may begin, without a flattened copy of the text:
+    // a fold (a line end and the blank after it) is skipped between letters.
+    static const char c_Name[] = "attach";
+    const size_t size = text.size();
+    auto skipFolds = [&text, size](size_t at)
     {
-        const char c = text[i];
-        if (c == '\r' || c == '\n')
+        for (;;)
         {
-            size_t last = i;
-            if (c == '\r' && last + 1 < text.size() && text[last + 1] == '\n')
-                last++;
-            if (last + 1 < text.size() && (text[last + 1] == ' ' || text[last + 1] == '\t'))
-            {
-                i = last + 1;
-                continue;
-            }
+            size_t next = at;
+            if (next < size && text[next] == '\r')
+                next++;
+            if (next < size && text[next] == '\n')
+                next++;
+            if (next == at || next >= size || (text[next] != ' ' && text[next] != '\t'))
+                return at;
+            at = next + 1;
         }
-        flat += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (size_t i = 0; i < size; i++)
+    {
+        if (text[i] != 'a' && text[i] != 'A')
+            continue;
+        size_t at = i + 1;
+        size_t matched = 1;
+        for (; matched < sizeof(c_Name) - 1; matched++)
+        {
+            at = skipFolds(at);
+            if (at >= size || (text[at] | 0x20) != c_Name[matched])
+                break;
+            at++;
+        }
+        if (matched == sizeof(c_Name) - 1)
+            return true;
     }
-    return flat.find("attach") != std::string::npos;
+    return false;
 }
 
 // Where the items of a cut file are, by their UID and RECURRENCE-ID's key,
@@ -698,13 +714,25 @@ uint64_t CiCalendarThread::Digest(std::string_view text)
 void CiCalendarThread::Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                                 icalcomponent* component)
 {
-    m_Known.Set(uid, recurrenceId, CKnownItems::Known{Digest(text), CCalendarItemText::StampOf(component)});
+    Remember(uid, recurrenceId, Digest(text), component);
+}
+
+void CiCalendarThread::Remember(std::string_view uid, std::string_view recurrenceId, uint64_t digest,
+                                icalcomponent* component)
+{
+    m_Known.Set(uid, recurrenceId, CKnownItems::Known{digest, CCalendarItemText::StampOf(component)});
 }
 
 bool CiCalendarThread::ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                                       CKnownItems::Known& known) const
 {
     return m_Known.Find(uid, recurrenceId, known) && known.digest != Digest(text);
+}
+
+bool CiCalendarThread::ChangedOutside(std::string_view uid, std::string_view recurrenceId, uint64_t digest,
+                                      CKnownItems::Known& known) const
+{
+    return m_Known.Find(uid, recurrenceId, known) && known.digest != digest;
 }
 
 bool CiCalendarThread::NotOlder(icalcomponent* fileCopy, const CKnownItems::Known& known)
@@ -1301,11 +1329,13 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
     wxArrayString refused;
     // The file's copy of an item when another program changed it: kept,
     // and handed to the store in place of the edit.
-    auto refuse = [&](const CCalendarFileText::Piece& piece)
+    // `digest`: the piece's Digest when it was worked out already.
+    auto refuse = [&](const CCalendarFileText::Piece& piece, const uint64_t* digest)
     {
         // Only bytes other than those this thread knew are read.
         CKnownItems::Known known;
-        if (!ChangedOutside(piece.uid, piece.recurrenceId, piece.Bytes(), known))
+        if (digest ? !ChangedOutside(piece.uid, piece.recurrenceId, *digest, known)
+                   : !ChangedOutside(piece.uid, piece.recurrenceId, piece.Bytes(), known))
             return false;
         std::vector<std::string> warnings;
         icalcomponent* fileCopy = items.Read(piece, warnings);
@@ -1373,7 +1403,21 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             bool merged;
             std::string old;
             std::string text;
+            // Digest of the text.
+            uint64_t digest;
         };
+        // An item of a run and the file's copy of it (null when the file
+        // has none), with that copy's Digest.
+        struct Found
+        {
+            icalcomponent* component;
+            std::string uid;
+            std::string recurrence;
+            int calendar;
+            CCalendarFileText::Piece* stored;
+            uint64_t digest;
+        };
+        std::vector<Found> run;
         std::vector<Job> jobs;
         for (size_t begin = 0; begin < batch.size();)
         {
@@ -1381,16 +1425,36 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             // second copy is merged with what the first one becomes, in a
             // run of its own.
             jobs.clear();
+            run.clear();
             std::unordered_set<std::string> keys;
             size_t end = begin;
             for (; end < batch.size(); end++)
             {
                 icalcomponent* component = batch[end];
-                Job job{component, UidOf(component), RecurrenceKeyOf(component), -1, false, false, {}, {}};
-                if (!keys.insert(job.uid + '\n' + job.recurrence).second)
+                Found found{component, UidOf(component), RecurrenceKeyOf(component), -1, nullptr, 0};
+                if (!keys.insert(found.uid + '\n' + found.recurrence).second)
                     break;
-                CCalendarFileText::Piece* stored = places.Find(job.uid, job.recurrence, job.calendar);
-                if (stored ? refuse(*stored) : deletedOutside(component, job.uid, job.recurrence))
+                found.stored = places.Find(found.uid, found.recurrence, found.calendar);
+                run.push_back(std::move(found));
+            }
+            // The file's copies are told from those this thread knew by
+            // their digests: those of a large batch are worked out on
+            // several threads.
+            std::atomic<size_t> nextDigest{0};
+            RunOnThreads(ThreadsFor(run.size(), 128),
+                         [&](unsigned)
+                         {
+                             for (size_t i = nextDigest++; i < run.size(); i = nextDigest++)
+                                 if (run[i].stored)
+                                     run[i].digest = Digest(run[i].stored->Bytes());
+                         });
+            for (Found& found : run)
+            {
+                icalcomponent* component = found.component;
+                Job job{component, std::move(found.uid), std::move(found.recurrence), found.calendar, false, false,
+                        {}, {}, 0};
+                CCalendarFileText::Piece* stored = found.stored;
+                if (stored ? refuse(*stored, &found.digest) : deletedOutside(component, job.uid, job.recurrence))
                 {
                     allOk = false;
                     continue;
@@ -1444,6 +1508,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                         icalcomponent_free(clean);
                     }
                     std::string().swap(job.old);
+                    job.digest = Digest(job.text);
                 }
             };
             RunOnThreads(ThreadsFor(jobs.size(), 128),
@@ -1476,7 +1541,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
                 file.AddComponent(job.calendar, job.text, kind, job.uid, job.recurrence, "");
                 places.PieceAdded(job.calendar);
                 placed++;
-                Remember(job.uid, job.recurrence, job.text, job.component);
+                Remember(job.uid, job.recurrence, job.digest, job.component);
                 if (job.changed)
                     Vantorelle_AddComponent(CUtil::CloneComponent(job.component), m_Handler, 18);
             }
@@ -1539,7 +1604,7 @@ unsigned int CiCalendarThread::ChangeFile(const CIcalComponentArray& components,
             }
             bool kept = false;
             for (CCalendarFileText::Piece* piece : series)
-                kept = refuse(*piece) || kept;
+                kept = refuse(*piece, nullptr) || kept;
             if (kept)
             {
                 allOk = false;

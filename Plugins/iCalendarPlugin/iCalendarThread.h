@@ -168,9 +168,14 @@ private:
     static uint64_t Digest(std::string_view text);
     void Remember(std::string_view uid, std::string_view recurrenceId, std::string_view text,
                   icalcomponent* component);
+    // The same with the Digest of the text.
+    void Remember(std::string_view uid, std::string_view recurrenceId, uint64_t digest, icalcomponent* component);
     // Whether the file's copy of an item (its bytes) changed since this
     // thread knew it; `known` is then what it knew.
     bool ChangedOutside(std::string_view uid, std::string_view recurrenceId, std::string_view text,
+                        CKnownItems::Known& known) const;
+    // The same with the Digest of the bytes.
+    bool ChangedOutside(std::string_view uid, std::string_view recurrenceId, uint64_t digest,
                         CKnownItems::Known& known) const;
     // Whether such a changed copy is not older than what the thread knew:
     // another program's newer copy, which is kept.

@@ -1111,6 +1111,29 @@ TEST(CalendarItemText, PropertiesAreWrittenAsTheLibraryWritesThem)
         "PRIORITY:high",
         "X-SUMMARY:Not a summary",
         "GEO:37.386;-122.08",
+        "DTEND;VALUE=DATE:20250311",
+        "DUE;VALUE=DATE:20251231",
+        "RECURRENCE-ID;VALUE=DATE:20250310",
+        "LAST-MODIFIED;VALUE=DATE:20250101",
+        "DTSTART;VALUE=DATE-TIME:20250310T100000Z",
+        "DTSTART;VALUE=DATE;X-P=1:20250310",
+        "DTSTART;X-P=1;VALUE=DATE:20250310",
+        "DTSTART;VALUE=DATE:20250230",
+        "DTSTART:20250310",
+        "SUMMARY:Call with Ødegård",
+        "SUMMARY:Colon: here",
+        "SUMMARY:Upper \\N new line",
+        "SUMMARY:Escaped \\t tab",
+        "SUMMARY:A \\\\n that is no line break",
+        "SUMMARY:Ends in a backslash\\\\",
+        "LOCATION:Room 1\\; floor 2",
+        "DESCRIPTION:Two\\nlines\\n\\nand a blank one",
+        "DESCRIPTION:Lorem ipsum dolor sit amet\\, consectetur adipiscing elit — ü\r\n nïcödé text to "
+        "force folding across multi-byte characters: ĀāĒēĪī\r\n ŌōŪū 日本語のテキスト. \\nSecond line.",
+        "CATEGORIES:Work\\,Plans",
+        "CATEGORIES:Semi\\;colon",
+        "CATEGORIES:Back\\\\slash\\nline",
+        "UID:with\\,comma@example.org",
     };
     for (const char* line : lines)
     {
@@ -1149,7 +1172,32 @@ TEST(CalendarItemText, PropertiesAreWrittenAsTheLibraryWritesThem)
         icalproperty_new_description("Trailing blank "),
         icalproperty_new_sequence(2147483647),
         icalproperty_new_priority(9),
+        icalproperty_new_dtend(date),
+        icalproperty_new_due(date),
+        icalproperty_new_recurrenceid(date),
+        icalproperty_new_summary("Back\\slash; semi, comma\nline"),
+        icalproperty_new_summary("CR\r\nLF"),
+        icalproperty_new_summary("Quote \" and caret ^ and colon :"),
+        icalproperty_new_description(("Ünïcödé " + std::string(40, 'x') + " 日本語のテキスト日本語のテキスト日本語のテキスト "
+                                      "Ødegård, ĀāĒēĪīŌōŪū; \\ \n" + std::string(60, 'y') + "ü")
+                                         .c_str()),
+        icalproperty_new_categories("Work,Plans"),
+        icalproperty_new_categories("Semi;colon"),
+        icalproperty_new_categories("Back\\slash\nline"),
+        icalproperty_new_location("Room 1, floor 2; west wing"),
     };
+    for (int length = 60; length < 90; length++)
+    {
+        // Texts whose folds fall at every place of a multi-byte character.
+        made.push_back(icalproperty_new_summary((std::string(static_cast<size_t>(length), 'a') + "日ü€😀 Zoë").c_str()));
+        made.push_back(icalproperty_new_description((std::string(static_cast<size_t>(length), ',') + "\n").c_str()));
+    }
+    icalproperty* dateWithValue = icalproperty_new_dtstart(date);
+    icalproperty_add_parameter(dateWithValue, icalparameter_new_value(ICAL_VALUE_DATE));
+    made.push_back(dateWithValue);
+    icalproperty* dateWithZone = icalproperty_new_dtstart(date);
+    icalproperty_add_parameter(dateWithZone, icalparameter_new_tzid("Europe/Berlin"));
+    made.push_back(dateWithZone);
     icalproperty* withZone = icalproperty_new_dtstart(zoned);
     icalproperty_add_parameter(withZone, icalparameter_new_tzid("Europe/Berlin"));
     made.push_back(withZone);

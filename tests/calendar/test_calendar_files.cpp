@@ -22,6 +22,7 @@
 #include <csignal>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1099,6 +1100,137 @@ TEST_F(CalendarFilesTest, AWriteNeverBringsBackWhatAnotherProgramDeleted)
 // A write of which nothing goes into the file because another program
 // deleted the item leaves the file as that program left it: byte for byte,
 // or missing when it removed the whole file.
+TEST_F(CalendarFilesTest, AnAttachmentIsFoundHoweverItsLineIsWritten)
+{
+    // The item's old copy names a file of the attachment folder; the edit
+    // drops it, so the file goes. However the line is written and folded
+    // (the name and the folder's name too), the writer finds it.
+    const wxString folder = m_Path + "-attachments";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+    const wxString attached = folder + "/plan.txt~a";
+    const std::string value = ":file:" + std::string(attached.utf8_str());
+    struct Case
+    {
+        std::string name;
+        size_t every; // a fold after every so many characters; 0: none
+        const char* fold;
+    };
+    const Case cases[] = {
+        {"ATTACH", 0, ""},
+        {"attach", 0, ""},
+        {"AtTaCh;FMTTYPE=text/plain", 0, ""},
+        {"ATTACH", 1, "\r\n "},
+        {"ATTACH", 2, "\r\n\t"},
+        {"attach", 3, "\n "},
+        {"ATTACH", 5, "\r\n \r\n "},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string whole = c.name + value;
+        std::string line;
+        for (size_t i = 0; i < whole.size(); i++)
+        {
+            if (c.every && i > 0 && i % c.every == 0)
+                line += c.fold;
+            line += whole[i];
+        }
+        line += "\r\n";
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(WriteFile(attached, "the plan"));
+        ASSERT_TRUE(WriteFile(m_Path, c_Head + Item("a", "one", line.c_str()) + "END:VCALENDAR\r\n"));
+        m_Store.Clear();
+        auto handler = Start();
+        ReadAll(*handler, 1);
+        icalcomponent* edit = icalcomponent_new_clone(m_Store.Find("a"));
+        ASSERT_NE(icalcomponent_get_first_property(edit, ICAL_ATTACH_PROPERTY), nullptr);
+        CPluginHandler::RemoveProperty(edit, ICAL_ATTACH_PROPERTY);
+        long success = 0;
+        ASSERT_TRUE(WriteAndWait(*handler, edit, &success));
+        EXPECT_EQ(success, 1);
+        EXPECT_FALSE(wxFileName::FileExists(attached));
+        EXPECT_EQ(ReadFile(m_Path).find("plan.txt"), std::string::npos);
+    }
+}
+
+TEST_F(CalendarFilesTest, ALargeBatchFindsWhatAnotherProgramChangedAsASmallOneDoes)
+{
+    // A batch this large has its items' old copies told apart on several
+    // threads: every item another program changed or removed is found,
+    // wherever it lies in the batch, and what is written is known as ours
+    // at the next write.
+    const size_t count = 600;
+    auto uidOf = [](size_t i) { return "i" + std::to_string(i); };
+    std::string text = c_Head;
+    for (size_t i = 0; i < count; i++)
+        text += Item(uidOf(i).c_str(), "same");
+    ASSERT_TRUE(WriteFile(m_Path, text + "END:VCALENDAR\r\n"));
+    auto handler = Start();
+    ReadAll(*handler, count);
+    auto edits = [&](const char* location)
+    {
+        std::vector<icalcomponent*> edited;
+        for (size_t i = 0; i < count; i++)
+        {
+            icalcomponent* edit = icalcomponent_new_clone(m_Store.Find(uidOf(i).c_str()));
+            icalcomponent_set_location(edit, location);
+            edited.push_back(edit);
+        }
+        return edited;
+    };
+    std::vector<icalcomponent*> first = edits("Room 1");
+
+    // Meanwhile another program changes the first, a middle and the last
+    // item and removes two others.
+    const std::set<size_t> changed = {0, 299, count - 1};
+    const std::set<size_t> removed = {1, 450};
+    std::string theirs = c_Head;
+    for (size_t i = 0; i < count; i++)
+    {
+        if (changed.count(i))
+            theirs += Item(uidOf(i).c_str(), "theirs", "LAST-MODIFIED:20250102T000000Z\r\n");
+        else if (!removed.count(i))
+            theirs += Item(uidOf(i).c_str(), "same");
+    }
+    ASSERT_TRUE(WriteFile(m_Path, theirs + "END:VCALENDAR\r\n"));
+    m_Store.Clear();
+
+    std::vector<TestReceiver::Request> reports = WriteBatch(*handler, first, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].extraLong, 0);
+    EXPECT_EQ(wxJoin(reports[0].uids, ','), "i0,i1,i299,i450,i599");
+    EXPECT_EQ(reports[1].extraLong, 1);
+    EXPECT_EQ(reports[1].uids.size(), count - changed.size() - removed.size());
+    const std::string after = ReadFile(m_Path);
+    for (size_t i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(uidOf(i));
+        const std::string block = BlockWith(after, "UID:" + uidOf(i) + "\r\n");
+        if (removed.count(i))
+            EXPECT_EQ(block, "");
+        else if (changed.count(i))
+            EXPECT_EQ(block + "END:VEVENT\r\n",
+                      Item(uidOf(i).c_str(), "theirs", "LAST-MODIFIED:20250102T000000Z\r\n"));
+        else
+            EXPECT_NE(block.find("LOCATION:Room 1"), std::string::npos) << block;
+    }
+
+    // The next write of the items written finds them as it left them.
+    m_Store.Clear();
+    std::vector<icalcomponent*> second;
+    for (size_t i = 0; i < count; i++)
+    {
+        if (changed.count(i) || removed.count(i))
+            continue;
+        icalcomponent* edit = Event(uidOf(i).c_str(), "same");
+        icalcomponent_set_location(edit, "Room 2");
+        second.push_back(edit);
+    }
+    reports = WriteBatch(*handler, second, 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].extraLong, 1) << reports[0].reason;
+    EXPECT_EQ(Occurrences(ReadFile(m_Path), "LOCATION:Room 2"), second.size());
+}
+
 TEST_F(CalendarFilesTest, AWriteOfDeletedItemsOnlyLeavesTheFileAsItIs)
 {
     const struct
