@@ -60,11 +60,15 @@ CCalendarManager* Store()
 
 // Texts that many rows share, translated or formatted once for all of them
 // (main thread). Emptied whenever the rows are made again, so that a new
-// language shows with the next list.
+// language (or zone) shows with the next list.
 struct SharedTexts
 {
     std::unordered_map<wxString, wxString, wxStringHash, wxStringEqual> categories;
     std::unordered_map<int, wxString> alarms;
+    // A calendar day back from a time (through the clock of the zone, as
+    // wxDateSpan counts): many all-day items end on the same days, and the
+    // count takes a conversion each way.
+    std::unordered_map<wxLongLong_t, wxDateTime> daysBefore;
 
     const wxString& Category(const wxString& name)
     {
@@ -78,6 +82,13 @@ struct SharedTexts
         auto found = alarms.find(minutes);
         if (found == alarms.end())
             found = alarms.emplace(minutes, CUtil::FormatMinutesToString(minutes, false)).first;
+        return found->second;
+    }
+    const wxDateTime& DayBefore(const wxDateTime& time)
+    {
+        auto found = daysBefore.find(time.GetValue().GetValue());
+        if (found == daysBefore.end())
+            found = daysBefore.emplace(time.GetValue().GetValue(), time - wxDateSpan::Day()).first;
         return found->second;
     }
 };
@@ -143,7 +154,7 @@ bool ReadKeys(ListBoxComponent* row, CalendarComponent* item, bool task, bool cu
         !((row->start.IsValid() && row->start > now) || (row->end.IsValid() && row->end > now)))
         return false;
     if (!task && row->allDay && row->end.IsValid())
-        row->end -= wxDateSpan::Day();
+        row->end = g_Texts.DayBefore(row->end);
     return true;
 }
 
