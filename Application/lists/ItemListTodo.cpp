@@ -105,7 +105,9 @@ SortableTodoItem::SortableTodoItem(const SortableTodoItem& other)
       m_DueTime(other.m_DueTime), m_Overdue(other.m_Overdue), m_ReversePrimary(other.m_ReversePrimary),
       m_ReverseSecondary(other.m_ReverseSecondary), m_EmptyAtTop(other.m_EmptyAtTop), m_Parent(other.m_Parent),
       m_Uid(other.m_Uid), m_TaskRead(other.m_TaskRead), m_ParentUid(other.m_ParentUid), m_Status(other.m_Status),
-      m_Priority(other.m_Priority), m_Due(other.m_Due), m_Url(other.m_Url)
+      m_Priority(other.m_Priority), m_Due(other.m_Due), m_Url(other.m_Url), m_PrimaryRead(other.m_PrimaryRead),
+      m_SecondaryRead(other.m_SecondaryRead), m_PrimarySort(other.m_PrimarySort),
+      m_SecondarySort(other.m_SecondarySort)
 {
 }
 
@@ -530,8 +532,8 @@ bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
         entry->m_ReversePrimary = build.m_ReversePrimary;
         entry->m_ReverseSecondary = build.m_ReverseSecondary;
         entry->m_EmptyAtTop = build.m_EmptyAtTop;
-        entry->m_PrimaryValue = GetSortValue(primary, entry);
-        entry->m_SecondaryValue = GetSortValue(secondary, entry);
+        entry->m_PrimaryValue = GetSortValue(primary, entry, entry->m_PrimarySort, entry->m_PrimaryRead);
+        entry->m_SecondaryValue = GetSortValue(secondary, entry, entry->m_SecondarySort, entry->m_SecondaryRead);
 
         // Only these keys give lists of texts.
         const auto listKey = [](eTodoListSorting key) {
@@ -785,8 +787,10 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     entry->m_Overdue = false;
     const wxString& uid = entry->m_Uid;
 
+    // A sub-task hung below the task names it: the store's parents are
+    // looked through only for a task without one listed.
     int variant = 1;
-    if (m_ParentUids.count(std::wstring_view(uid.wc_str(), uid.length())))
+    if (!entry->m_Children.empty() || m_ParentUids.count(std::wstring_view(uid.wc_str(), uid.length())))
         variant = AreCollapsed(uid) ? 2 : 3;
 
     // The row's look is set below.

@@ -27,6 +27,15 @@ class CContextMenu;
 class CItemImage;
 class CTaskManager;
 
+// A sort value read once for its key, so that comparing two costs no
+// conversion.
+struct TodoSortValue
+{
+    bool m_Valid = false;   // a date (date keys); a text that is not empty
+    long long m_Number = 0; // ticks, rank, custom position or the text's number
+    wxString m_Text;
+};
+
 // One task of the task list while it is built. Top-level entries belong to
 // the list's entry array, the others to their parent entry.
 struct SortableTodoItem
@@ -64,6 +73,14 @@ struct SortableTodoItem
     int m_Priority = 0;
     wxDateTime m_Due;
     wxString m_Url;
+    // The sort values of the keys whose values are dates, ranks or custom
+    // positions, as the sort compares them, read when the build made the
+    // values (m_PrimaryRead, m_SecondaryRead); values set otherwise are read
+    // by the sort.
+    bool m_PrimaryRead = false;
+    bool m_SecondaryRead = false;
+    TodoSortValue m_PrimarySort;
+    TodoSortValue m_SecondarySort;
     // Its place in the entries while the hierarchy is made (none: SIZE_MAX);
     // not copied.
     size_t m_Slot = SIZE_MAX;
@@ -187,6 +204,9 @@ public:
     // The entry's sort value under the key; for the entry's primary key it
     // also sets the group value.
     wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry);
+    // The same; for a key whose values are dates, ranks or custom positions
+    // it also gives the value as the sort compares it (read true).
+    wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read);
     // Sorts the array and every entry's children.
     void SortArray(CSortableTodoItemArray& entries);
     // Sets the header label of every entry of the array.
