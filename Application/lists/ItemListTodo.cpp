@@ -282,6 +282,8 @@ struct CItemListTodo::StepBuild
     bool m_ReverseSecondary = false;
     bool m_EmptyAtTop = false;
     TextSettings m_TextSettings;
+    // The date values the entries share.
+    DateValues m_DateValues;
     // The entries so far, as the list keeps them; whether they are in their
     // tree and order.
     CSortableTodoItemArray m_Entries;
@@ -532,8 +534,10 @@ bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
         entry->m_ReversePrimary = build.m_ReversePrimary;
         entry->m_ReverseSecondary = build.m_ReverseSecondary;
         entry->m_EmptyAtTop = build.m_EmptyAtTop;
-        entry->m_PrimaryValue = GetSortValue(primary, entry, entry->m_PrimarySort, entry->m_PrimaryRead);
-        entry->m_SecondaryValue = GetSortValue(secondary, entry, entry->m_SecondarySort, entry->m_SecondaryRead);
+        entry->m_PrimaryValue =
+            GetSortValue(primary, entry, entry->m_PrimarySort, entry->m_PrimaryRead, &build.m_DateValues);
+        entry->m_SecondaryValue =
+            GetSortValue(secondary, entry, entry->m_SecondarySort, entry->m_SecondaryRead, &build.m_DateValues);
 
         // Only these keys give lists of texts.
         const auto listKey = [](eTodoListSorting key) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -204,9 +205,15 @@ public:
     // The entry's sort value under the key; for the entry's primary key it
     // also sets the group value.
     wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry);
+    // The sort value and the group value of each date a build met, by the
+    // date's ticks (invalid: LLONG_MIN): the entries of one date share them
+    // instead of each making its own (and midnight is found once a date).
+    using DateValues = std::unordered_map<long long, std::pair<wxVariant, wxVariant>>;
     // The same; for a key whose values are dates, ranks or custom positions
-    // it also gives the value as the sort compares it (read true).
-    wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read);
+    // it also gives the value as the sort compares it (read true). With
+    // dates, date values come from there and are kept there.
+    wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read,
+                           DateValues* dates = nullptr);
     // Sorts the array and every entry's children.
     void SortArray(CSortableTodoItemArray& entries);
     // Sets the header label of every entry of the array.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <utility>
 #include <vector>
 #include <wx/longlong.h>
 
@@ -300,7 +301,8 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     return GetSortValue(key, entry, sort, read);
 }
 
-wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read)
+wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read,
+                                      DateValues* dates)
 {
     read = false;
     CalendarComponent* task = entry->m_Component;
@@ -328,12 +330,23 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     {
         const wxDateTime date =
             key == TODO_SORT_DUE_DATE ? entry->m_Due : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
-        if (primary)
-            entry->m_GroupValue = wxVariant(Midnight(date));
         read = true;
         sort.m_Valid = date.IsValid();
         sort.m_Number = sort.m_Valid ? date.GetValue().GetValue() : 0;
-        return wxVariant(date);
+        if (!dates)
+        {
+            if (primary)
+                entry->m_GroupValue = wxVariant(Midnight(date));
+            return wxVariant(date);
+        }
+        auto found = dates->find(sort.m_Valid ? sort.m_Number : LLONG_MIN);
+        if (found == dates->end())
+            found = dates->emplace(sort.m_Valid ? sort.m_Number : LLONG_MIN,
+                                   std::make_pair(wxVariant(date), wxVariant(Midnight(date))))
+                        .first;
+        if (primary)
+            entry->m_GroupValue = found->second.second;
+        return found->second.first;
     }
     case TODO_SORT_STATUS:
     case TODO_SORT_PRIORITY:
