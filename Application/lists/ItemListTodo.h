@@ -426,6 +426,25 @@ protected:
     // clock passes the deadline (after some rows at least) or all are made
     // (with the empty row when no task got one); true when all are.
     bool MakeRows(RowState& state, long long deadline);
+    // A build in steps first holds each row it makes against the row shown
+    // in its place: a row the same as that one is not kept (only the item it
+    // stands for is noted), and its object serves the next row of its group.
+    // Only when one differs are the rows made to be kept, from the first.
+    // So a build whose rows are those shown neither copies the templates
+    // nor frees the copies afterwards.
+    struct RowMatch
+    {
+        const std::vector<CItemGroupItem*>* m_Shown = nullptr;
+        size_t m_Next = 0;
+        bool m_Differs = false;
+        // A row object for the next row of each group, by group index.
+        std::vector<CItemGroupItem*>* m_Spare = nullptr;
+    };
+    RowMatch* m_Match = nullptr;
+    // Adds the row and the item it stands for (see RowMatch).
+    void PlaceRow(CItemGroupItem* row, CalendarComponent* component);
+    // The row object kept for the next row of the group, or a new row.
+    CItemGroupItem* MakeGroupRow(unsigned group, const wxString& key);
     // Exchanges the build's entries and overdue bounds with the list's.
     void SwapBuild(StepBuild& build);
     // The complete build becomes the list's, rows and all.
