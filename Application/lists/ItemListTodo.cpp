@@ -740,17 +740,21 @@ void CItemListTodo::TakeBuild(bool reExpand)
 {
     std::unique_ptr<StepBuild> build(std::move(m_Step));
     DropStepBuild();
-    DeleteEntries();
+    const bool stepped = build->m_Stepped;
+    // A build in steps takes the entries and rows shown until now with it,
+    // to be freed in steps: at once they would hold the window up as long
+    // as a step of the build.
+    if (!stepped)
+        DeleteEntries();
     m_LatestOverdue = wxDateTime();
     m_EarliestNotOverdue = wxDateTime();
     SwapBuild(*build);
     m_HasBuilt = false;
     bool anyTask = false;
-    if (build->m_Stepped)
+    if (stepped)
     {
         // The rows made in steps; the shown ones go with the build.
         TakeRows(build->m_Rows);
-        build->m_Rows.Clear();
         anyTask = build->m_RowState.m_AnyTask;
     }
     else
@@ -772,6 +776,11 @@ void CItemListTodo::TakeBuild(bool reExpand)
     m_BuiltZone = build->m_Zone;
     m_HasBuilt = true;
     CItemList::Create(reExpand);
+    if (stepped)
+    {
+        m_Leftovers.push_back(std::move(build));
+        FreeInSteps();
+    }
 }
 
 void CItemListTodo::AdoptBuild()

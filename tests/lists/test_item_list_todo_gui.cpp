@@ -1222,6 +1222,32 @@ TEST_F(SteppedTodoList, RowsHeldAgainstTheShownOnesShowWhereverTheyDiffer)
     }
 }
 
+// A build in steps whose rows differ from those shown takes their place at
+// the layout it asks for; the entries and rows it replaced are freed in
+// steps after that, not within the layout.
+TEST_F(SteppedTodoList, ATakenBuildFreesWhatItReplacedInSteps)
+{
+    ManyTasks();
+    Laid();
+    Task("n", "New", "CATEGORIES:Home\r\n");
+    const Texts expected = AtOnce();
+    Laid();
+    ASSERT_TRUE(m_List.IsBuilding());
+    const int requests = m_Window.m_LayoutRequests;
+    Finish();
+    ASSERT_EQ(m_Window.m_LayoutRequests, requests + 1);
+    EXPECT_FALSE(m_List.IsFreeing());
+    EXPECT_EQ(Laid(), expected);
+    EXPECT_TRUE(m_List.IsFreeing());
+    int steps = 0;
+    for (; m_List.IsFreeing() && steps < 100; steps++)
+        m_List.ContinueBuild();
+    EXPECT_FALSE(m_List.IsFreeing());
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(Laid(), expected);
+    EXPECT_EQ(m_Window.m_LayoutRequests, requests + 1);
+}
+
 // A change between any two steps of a build, whichever part of the build
 // they split (the entries, the hierarchy, the header labels, the sort or
 // the rows), shows once the build ends as a list built at once shows it;
