@@ -1012,6 +1012,14 @@ protected:
         }
     }
 
+    // A change of the store and whether it changes the rows shown.
+    struct ShownChange
+    {
+        const char* name;
+        std::function<void()> change;
+        bool shown;
+    };
+
     const int m_StepMs = CItemList::c_StepMs;
     const size_t m_StepItems = CItemList::c_StepItems;
 };
@@ -1184,12 +1192,7 @@ TEST_F(SteppedTodoList, RowsHeldAgainstTheShownOnesShowWhereverTheyDiffer)
         ASSERT_TRUE(m_Store.DeleteComponent(uid, nullptr, true, true));
         Task(uid, summary, body);
     };
-    const struct
-    {
-        const char* name;
-        std::function<void()> change;
-        bool shown;
-    } changes[] = {
+    const ShownChange changes[] = {
         {"nothing shown changes", [this] { Task("hidden", "Hidden", "STATUS:COMPLETED\r\n"); }, false},
         {"the first task renamed", [&] { Renamed("a000", "Task 000 renamed", "CATEGORIES:Home\r\n"); }, true},
         {"a sub-task renamed", [&] { Renamed("a061", "Task 061 renamed", "CATEGORIES:Work\r\nRELATED-TO:a060\r\n"); },
