@@ -105,7 +105,9 @@ SortableTodoItem::SortableTodoItem(const SortableTodoItem& other)
       m_DueTime(other.m_DueTime), m_Overdue(other.m_Overdue), m_ReversePrimary(other.m_ReversePrimary),
       m_ReverseSecondary(other.m_ReverseSecondary), m_EmptyAtTop(other.m_EmptyAtTop), m_Parent(other.m_Parent),
       m_Uid(other.m_Uid), m_TaskRead(other.m_TaskRead), m_ParentUid(other.m_ParentUid), m_Status(other.m_Status),
-      m_Priority(other.m_Priority), m_Due(other.m_Due), m_Url(other.m_Url)
+      m_Priority(other.m_Priority), m_Due(other.m_Due), m_Url(other.m_Url), m_PrimaryRead(other.m_PrimaryRead),
+      m_SecondaryRead(other.m_SecondaryRead), m_PrimarySort(other.m_PrimarySort),
+      m_SecondarySort(other.m_SecondarySort)
 {
 }
 
@@ -251,6 +253,8 @@ struct CItemListTodo::StepBuild
                 roots.push_back(entry);
         for (SortableTodoItem* root : roots)
             delete root;
+        for (CItemGroupItem* row : m_Spare)
+            delete row;
     }
 
     // What the build is for.
@@ -280,6 +284,8 @@ struct CItemListTodo::StepBuild
     bool m_ReverseSecondary = false;
     bool m_EmptyAtTop = false;
     TextSettings m_TextSettings;
+    // The date values the entries share.
+    DateValues m_DateValues;
     // The entries so far, as the list keeps them; whether they are in their
     // tree and order.
     CSortableTodoItemArray m_Entries;
@@ -298,6 +304,10 @@ struct CItemListTodo::StepBuild
     RowSet m_Rows;
     RowState m_RowState;
     bool m_RowsStarted = false;
+    // While the rows made are held against the rows shown (RowMatch).
+    bool m_Matching = false;
+    RowMatch m_Match;
+    std::vector<CItemGroupItem*> m_Spare; // owned
     bool m_RowsDone = false;
     bool m_Complete = false;
     wxDateTime m_LatestOverdue;
@@ -530,8 +540,10 @@ bool CItemListTodo::MakeEntries(StepBuild& build, long long deadline)
         entry->m_ReversePrimary = build.m_ReversePrimary;
         entry->m_ReverseSecondary = build.m_ReverseSecondary;
         entry->m_EmptyAtTop = build.m_EmptyAtTop;
-        entry->m_PrimaryValue = GetSortValue(primary, entry);
-        entry->m_SecondaryValue = GetSortValue(secondary, entry);
+        entry->m_PrimaryValue =
+            GetSortValue(primary, entry, entry->m_PrimarySort, entry->m_PrimaryRead, &build.m_DateValues);
+        entry->m_SecondaryValue =
+            GetSortValue(secondary, entry, entry->m_SecondarySort, entry->m_SecondaryRead, &build.m_DateValues);
 
         // Only these keys give lists of texts.
         const auto listKey = [](eTodoListSorting key) {
@@ -568,6 +580,9 @@ bool CItemListTodo::MakeRows(RowState& state, long long deadline)
         // Some rows at least per step.
         if (StepUsedUp(made, 16, deadline))
             return false;
+        // Held against the rows shown, the first that differs decides.
+        if (m_Match && m_Match->m_Differs)
+            return true;
         SortableTodoItem* entry = m_Entries[state.m_Next++];
         if (entry->m_Text.empty())
             continue;
@@ -575,14 +590,15 @@ bool CItemListTodo::MakeRows(RowState& state, long long deadline)
         if (entry->m_HeaderLabel.CmpNoCase(state.m_Label) != 0)
         {
             state.m_Label = entry->m_HeaderLabel;
-            if (!m_Rows.empty())
+            // One item (or none) per row so far, kept or matched.
+            if (!m_Components.empty())
                 if (CItemGroupItem* separator = CreateGroupSeparator())
-                    AddGroupItem(separator, nullptr);
+                    PlaceRow(separator, nullptr);
             if (CItemGroupItem* header = CreateGroupItem(GROUP_HEADER, wxEmptyString))
             {
                 header->SetText(state.m_Label);
                 header->SetData(entry->m_GroupValue);
-                AddGroupItem(header, nullptr);
+                PlaceRow(header, nullptr);
             }
         }
         state.m_AnyTask = AddGroupItems(entry, 0) || state.m_AnyTask;
@@ -594,7 +610,7 @@ bool CItemListTodo::MakeRows(RowState& state, long long deadline)
             if (CItemGroupItem* row = CreateGroupItem(GROUP_EMPTY, wxEmptyString))
             {
                 row->SetText(wxGetTranslation(m_EmptyText));
-                AddGroupItem(row, nullptr);
+                PlaceRow(row, nullptr);
             }
     }
     return true;
@@ -659,15 +675,48 @@ bool CItemListTodo::RunSteps(long long deadline)
             build.m_RowsStarted = true;
             GatherParentUids(GetStore());
             ClearBuildLooks();
+            build.m_Matching = true;
+            build.m_Match = RowMatch();
+            build.m_Spare.assign(GROUP_COUNT, nullptr);
         }
-        // The rows are made apart from the shown ones (nothing is reused).
+        // The rows are made apart from the shown ones (nothing is reused),
+        // held against them first.
         SwapBuild(build);
         SwapRows(build.m_Rows);
+        if (build.m_Matching)
+        {
+            build.m_Match.m_Shown = &build.m_Rows.m_Rows;
+            build.m_Match.m_Spare = &build.m_Spare;
+            m_Match = &build.m_Match;
+        }
         const bool done = MakeRows(build.m_RowState, deadline);
+        m_Match = nullptr;
         SwapRows(build.m_Rows);
         SwapBuild(build);
         if (!done)
             return false;
+        if (build.m_Matching)
+        {
+            build.m_Matching = false;
+            for (CItemGroupItem*& row : build.m_Spare)
+            {
+                delete row;
+                row = nullptr;
+            }
+            if (!build.m_Match.m_Differs && build.m_Match.m_Next == m_Rows.size())
+            {
+                // The same rows as shown: they stand, and the window is not
+                // laid out again for the build.
+                ClearBuildLooks();
+                AdoptBuild();
+                return true;
+            }
+            // Made again from the first, to be kept; known to differ.
+            build.m_Rows.Clear();
+            build.m_RowState = RowState();
+            build.m_Rows.m_Compared = true;
+            return RunSteps(deadline);
+        }
         build.m_RowsDone = true;
         ClearBuildLooks();
     }
@@ -691,17 +740,21 @@ void CItemListTodo::TakeBuild(bool reExpand)
 {
     std::unique_ptr<StepBuild> build(std::move(m_Step));
     DropStepBuild();
-    DeleteEntries();
+    const bool stepped = build->m_Stepped;
+    // A build in steps takes the entries and rows shown until now with it,
+    // to be freed in steps: at once they would hold the window up as long
+    // as a step of the build.
+    if (!stepped)
+        DeleteEntries();
     m_LatestOverdue = wxDateTime();
     m_EarliestNotOverdue = wxDateTime();
     SwapBuild(*build);
     m_HasBuilt = false;
     bool anyTask = false;
-    if (build->m_Stepped)
+    if (stepped)
     {
         // The rows made in steps; the shown ones go with the build.
         TakeRows(build->m_Rows);
-        build->m_Rows.Clear();
         anyTask = build->m_RowState.m_AnyTask;
     }
     else
@@ -723,6 +776,11 @@ void CItemListTodo::TakeBuild(bool reExpand)
     m_BuiltZone = build->m_Zone;
     m_HasBuilt = true;
     CItemList::Create(reExpand);
+    if (stepped)
+    {
+        m_Leftovers.push_back(std::move(build));
+        FreeInSteps();
+    }
 }
 
 void CItemListTodo::AdoptBuild()
@@ -768,11 +826,50 @@ bool CItemListTodo::AddGroupItems(SortableTodoItem* entry, int depth)
     CItemGroupItem* row = FillGroupItemData(entry);
     if (!row)
         return false;
-    AddGroupItem(row, entry->m_Component);
     row->SetIndentLevel(depth);
+    PlaceRow(row, entry->m_Component);
     for (SortableTodoItem* child : entry->m_Children)
         AddGroupItems(child, depth + 1);
     return true;
+}
+
+void CItemListTodo::PlaceRow(CItemGroupItem* row, CalendarComponent* component)
+{
+    if (!m_Match)
+    {
+        AddGroupItem(row, component);
+        return;
+    }
+    RowMatch& match = *m_Match;
+    const std::vector<CItemGroupItem*>& shown = *match.m_Shown;
+    if (!match.m_Differs && match.m_Next < shown.size() && SameRow(shown[match.m_Next], row))
+    {
+        match.m_Next++;
+        m_Components.push_back(component);
+        m_Occurrences.push_back(wxDateTime());
+        // A task's row serves the next task of its group.
+        std::vector<CItemGroupItem*>& spare = *match.m_Spare;
+        const uint64_t group = row->GetGroupIndex();
+        if (!row->GetKey().empty() && group < spare.size() && !spare[group])
+        {
+            spare[group] = row;
+            return;
+        }
+    }
+    else
+        match.m_Differs = true;
+    delete row;
+}
+
+CItemGroupItem* CItemListTodo::MakeGroupRow(unsigned group, const wxString& key)
+{
+    if (m_Match && group < m_Match->m_Spare->size())
+        if (CItemGroupItem* row = (*m_Match->m_Spare)[group])
+        {
+            (*m_Match->m_Spare)[group] = nullptr;
+            return row;
+        }
+    return CreateGroupItem(group, key, false);
 }
 
 CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
@@ -785,15 +882,17 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* entry)
     entry->m_Overdue = false;
     const wxString& uid = entry->m_Uid;
 
+    // A sub-task hung below the task names it: the store's parents are
+    // looked through only for a task without one listed.
     int variant = 1;
-    if (m_ParentUids.count(std::wstring_view(uid.wc_str(), uid.length())))
+    if (!entry->m_Children.empty() || m_ParentUids.count(std::wstring_view(uid.wc_str(), uid.length())))
         variant = AreCollapsed(uid) ? 2 : 3;
 
     // The row's look is set below.
     const auto make = [this, &uid, variant](int group) -> CItemGroupItem* {
-        if (CItemGroupItem* row = CreateGroupItem(static_cast<unsigned>(group + variant), uid, false))
+        if (CItemGroupItem* row = MakeGroupRow(static_cast<unsigned>(group + variant), uid))
             return row;
-        return CreateGroupItem(static_cast<unsigned>(group), uid, false);
+        return MakeGroupRow(static_cast<unsigned>(group), uid);
     };
 
     const icalproperty_status status = entry->m_Status;

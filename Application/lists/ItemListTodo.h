@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -26,6 +27,15 @@
 class CContextMenu;
 class CItemImage;
 class CTaskManager;
+
+// A sort value read once for its key, so that comparing two costs no
+// conversion.
+struct TodoSortValue
+{
+    bool m_Valid = false;   // a date (date keys); a text that is not empty
+    long long m_Number = 0; // ticks, rank, custom position or the text's number
+    wxString m_Text;
+};
 
 // One task of the task list while it is built. Top-level entries belong to
 // the list's entry array, the others to their parent entry.
@@ -64,6 +74,14 @@ struct SortableTodoItem
     int m_Priority = 0;
     wxDateTime m_Due;
     wxString m_Url;
+    // The sort values of the keys whose values are dates, ranks or custom
+    // positions, as the sort compares them, read when the build made the
+    // values (m_PrimaryRead, m_SecondaryRead); values set otherwise are read
+    // by the sort.
+    bool m_PrimaryRead = false;
+    bool m_SecondaryRead = false;
+    TodoSortValue m_PrimarySort;
+    TodoSortValue m_SecondarySort;
     // Its place in the entries while the hierarchy is made (none: SIZE_MAX);
     // not copied.
     size_t m_Slot = SIZE_MAX;
@@ -187,6 +205,15 @@ public:
     // The entry's sort value under the key; for the entry's primary key it
     // also sets the group value.
     wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry);
+    // The sort value and the group value of each date a build met, by the
+    // date's ticks (invalid: LLONG_MIN): the entries of one date share them
+    // instead of each making its own (and midnight is found once a date).
+    using DateValues = std::unordered_map<long long, std::pair<wxVariant, wxVariant>>;
+    // The same; for a key whose values are dates, ranks or custom positions
+    // it also gives the value as the sort compares it (read true). With
+    // dates, date values come from there and are kept there.
+    wxVariant GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read,
+                           DateValues* dates = nullptr);
     // Sorts the array and every entry's children.
     void SortArray(CSortableTodoItemArray& entries);
     // Sets the header label of every entry of the array.
@@ -399,6 +426,25 @@ protected:
     // clock passes the deadline (after some rows at least) or all are made
     // (with the empty row when no task got one); true when all are.
     bool MakeRows(RowState& state, long long deadline);
+    // A build in steps first holds each row it makes against the row shown
+    // in its place: a row the same as that one is not kept (only the item it
+    // stands for is noted), and its object serves the next row of its group.
+    // Only when one differs are the rows made to be kept, from the first.
+    // So a build whose rows are those shown neither copies the templates
+    // nor frees the copies afterwards.
+    struct RowMatch
+    {
+        const std::vector<CItemGroupItem*>* m_Shown = nullptr;
+        size_t m_Next = 0;
+        bool m_Differs = false;
+        // A row object for the next row of each group, by group index.
+        std::vector<CItemGroupItem*>* m_Spare = nullptr;
+    };
+    RowMatch* m_Match = nullptr;
+    // Adds the row and the item it stands for (see RowMatch).
+    void PlaceRow(CItemGroupItem* row, CalendarComponent* component);
+    // The row object kept for the next row of the group, or a new row.
+    CItemGroupItem* MakeGroupRow(unsigned group, const wxString& key);
     // Exchanges the build's entries and overdue bounds with the list's.
     void SwapBuild(StepBuild& build);
     // The complete build becomes the list's, rows and all.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <utility>
 #include <vector>
 #include <wx/longlong.h>
 
@@ -80,6 +81,15 @@ wxDateTime Midnight(wxDateTime date)
     if (date.IsValid())
         CUtil::ResetTime(date);
     return date;
+}
+
+// The primary value of a rank key, as the build read it for the sort or from
+// the value.
+long RankOf(const SortableTodoItem* entry, eTodoListSorting key)
+{
+    if (entry->m_PrimaryRead && entry->m_PrimaryKey == key)
+        return static_cast<long>(entry->m_PrimarySort.m_Number);
+    return AsLong(entry->m_PrimaryValue);
 }
 
 // What SortVariant reads of a sort value.
@@ -173,8 +183,13 @@ bool SharedKeys(const CSortableTodoItemArray& entries)
 
 Sorted ReadSorted(const SortableTodoItem* first, SortableTodoItem* entry)
 {
-    return Sorted{entry, Read(first->m_PrimaryKey, entry->m_PrimaryValue),
-                  Read(first->m_SecondaryKey, entry->m_SecondaryValue)};
+    return Sorted{entry,
+                  entry->m_PrimaryRead && entry->m_PrimaryKey == first->m_PrimaryKey
+                      ? entry->m_PrimarySort
+                      : Read(first->m_PrimaryKey, entry->m_PrimaryValue),
+                  entry->m_SecondaryRead && entry->m_SecondaryKey == first->m_SecondaryKey
+                      ? entry->m_SecondarySort
+                      : Read(first->m_SecondaryKey, entry->m_SecondaryValue)};
 }
 
 // Sorts the read values by the keys of the first entry and puts their
@@ -281,6 +296,15 @@ int SortSortableTodoItem(const SortableTodoItem* a, const SortableTodoItem* b)
 
 wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* entry)
 {
+    TodoSortValue sort;
+    bool read = false;
+    return GetSortValue(key, entry, sort, read);
+}
+
+wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* entry, TodoSortValue& sort, bool& read,
+                                      DateValues* dates)
+{
+    read = false;
     CalendarComponent* task = entry->m_Component;
     if (!task || !task->m_Component)
         return wxVariant();
@@ -306,9 +330,23 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     {
         const wxDateTime date =
             key == TODO_SORT_DUE_DATE ? entry->m_Due : CCalendarManager::CalculateTaskStartTime(task, CClock::Now());
+        read = true;
+        sort.m_Valid = date.IsValid();
+        sort.m_Number = sort.m_Valid ? date.GetValue().GetValue() : 0;
+        if (!dates)
+        {
+            if (primary)
+                entry->m_GroupValue = wxVariant(Midnight(date));
+            return wxVariant(date);
+        }
+        auto found = dates->find(sort.m_Valid ? sort.m_Number : LLONG_MIN);
+        if (found == dates->end())
+            found = dates->emplace(sort.m_Valid ? sort.m_Number : LLONG_MIN,
+                                   std::make_pair(wxVariant(date), wxVariant(Midnight(date))))
+                        .first;
         if (primary)
-            entry->m_GroupValue = wxVariant(Midnight(date));
-        return wxVariant(date);
+            entry->m_GroupValue = found->second.second;
+        return found->second.first;
     }
     case TODO_SORT_STATUS:
     case TODO_SORT_PRIORITY:
@@ -316,6 +354,8 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
         const long rank = key == TODO_SORT_STATUS ? StatusRank(entry->m_Status) : PriorityRank(entry->m_Priority);
         if (primary)
             entry->m_GroupValue = wxVariant(rank);
+        read = true;
+        sort.m_Number = rank;
         return wxVariant(rank);
     }
     case TODO_SORT_LOCATION:
@@ -338,7 +378,10 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
     {
         wxString position;
         // The entry's own task: a build reads every task as stored.
-        AppendNumber(position, static_cast<long long>(GetItemPosition(task, entry->m_Uid)));
+        const long long number = static_cast<long long>(GetItemPosition(task, entry->m_Uid));
+        AppendNumber(position, number);
+        read = true;
+        sort.m_Number = number;
         return wxVariant(position);
     }
     default:
@@ -432,14 +475,18 @@ bool CItemListTodo::LabelSome(eTodoListSorting key, CSortableTodoItemArray& entr
         case TODO_SORT_DUE_DATE:
         case TODO_SORT_START_DATE:
         {
-            const wxDateTime date = AsDate(value);
-            if (!date.IsValid())
+            // The date as the build read it for the sort, else from the value.
+            const bool read = entry->m_PrimaryRead && entry->m_PrimaryKey == key;
+            const wxDateTime date = read ? wxDateTime() : AsDate(value);
+            const bool valid = read ? entry->m_PrimarySort.m_Valid : date.IsValid();
+            const long long ticks = read ? entry->m_PrimarySort.m_Number : (valid ? date.GetValue().GetValue() : 0);
+            if (!valid)
                 entry->m_HeaderLabel = key == TODO_SORT_DUE_DATE ? _("No due date") : _("No start date");
             else
             {
-                auto found = dayLabels.find(date.GetValue().GetValue());
+                auto found = dayLabels.find(ticks);
                 if (found == dayLabels.end())
-                    found = dayLabels.emplace(date.GetValue().GetValue(), CreateStringFromDate(date, m_Window, format))
+                    found = dayLabels.emplace(ticks, CreateStringFromDate(wxDateTime(wxLongLong(ticks)), m_Window, format))
                                 .first;
                 entry->m_HeaderLabel = found->second;
             }
@@ -448,14 +495,14 @@ bool CItemListTodo::LabelSome(eTodoListSorting key, CSortableTodoItemArray& entr
         case TODO_SORT_STATUS:
         {
             const wxString labels[] = {_("Needs Action"), _("In Progress"), _("Completed"), _("Cancelled")};
-            const long rank = AsLong(value);
+            const long rank = RankOf(entry, key);
             entry->m_HeaderLabel = rank >= 0 && rank <= 3 ? labels[rank] : _("None");
             break;
         }
         case TODO_SORT_PRIORITY:
         {
             const wxString labels[] = {_("High Priority"), _("Medium Priority"), _("Low Priority")};
-            const long rank = AsLong(value);
+            const long rank = RankOf(entry, key);
             entry->m_HeaderLabel = rank >= 0 && rank <= 2 ? labels[rank] : _("No Priority");
             break;
         }

@@ -7,7 +7,6 @@
 
 #include <map>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,8 +29,23 @@ struct CItemListTodo::HierarchyState
     };
     Phase m_Phase = INDEXING;
     size_t m_Next = 0;
-    // Keys point at the entries' UIDs, which outlive the map.
-    std::unordered_map<std::wstring_view, std::pair<size_t, size_t>> m_SlotsOfUid;
+    // The first and last slot of each UID: a table of open addressing, at
+    // most half full, made with one allocation (a build indexes every task).
+    // Keys point at the entries' UIDs, which outlive the table.
+    struct UidSlots
+    {
+        bool m_Used = false;
+        std::wstring_view m_Uid;
+        size_t m_Hash = 0;
+        size_t m_First = 0;
+        size_t m_Last = 0;
+    };
+    std::vector<UidSlots> m_SlotsOfUid;
+    // The slots of a UID; null when none.
+    UidSlots* Find(std::wstring_view uid, size_t hash);
+    // The slots of a UID; a new one is marked used and its first slot is
+    // SIZE_MAX.
+    UidSlots& Insert(std::wstring_view uid, size_t hash);
     std::vector<size_t> m_NextSlot;
     CSortableTodoItemArray m_Dropped; // owned
 };
@@ -44,15 +58,6 @@ struct CItemListTodo::LabelState
     size_t m_Next = 0;
     wxString m_Format;
     std::map<long long, wxString> m_DayLabels;
-};
-
-// A sort value read once for its key, so that comparing two costs no
-// conversion.
-struct TodoSortValue
-{
-    bool m_Valid = false;   // a date (date keys); a text that is not empty
-    long long m_Number = 0; // ticks, rank, custom position or the text's number
-    wxString m_Text;
 };
 
 // The sort so far: the top-level entries' values read, then the sub-tasks

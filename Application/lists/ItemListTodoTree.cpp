@@ -9,9 +9,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -84,6 +85,30 @@ CItemListTodo::HierarchyState::~HierarchyState()
         delete entry;
 }
 
+CItemListTodo::HierarchyState::UidSlots* CItemListTodo::HierarchyState::Find(std::wstring_view uid, size_t hash)
+{
+    const size_t mask = m_SlotsOfUid.size() - 1;
+    for (size_t at = hash & mask; m_SlotsOfUid[at].m_Used; at = (at + 1) & mask)
+        if (m_SlotsOfUid[at].m_Hash == hash && m_SlotsOfUid[at].m_Uid == uid)
+            return &m_SlotsOfUid[at];
+    return nullptr;
+}
+
+CItemListTodo::HierarchyState::UidSlots& CItemListTodo::HierarchyState::Insert(std::wstring_view uid, size_t hash)
+{
+    const size_t mask = m_SlotsOfUid.size() - 1;
+    size_t at = hash & mask;
+    for (; m_SlotsOfUid[at].m_Used; at = (at + 1) & mask)
+        if (m_SlotsOfUid[at].m_Hash == hash && m_SlotsOfUid[at].m_Uid == uid)
+            return m_SlotsOfUid[at];
+    UidSlots& made = m_SlotsOfUid[at];
+    made.m_Used = true;
+    made.m_Uid = uid;
+    made.m_Hash = hash;
+    made.m_First = SIZE_MAX;
+    return made;
+}
+
 void CItemListTodo::OrganizeTaskHierarchy(CSortableTodoItemArray& entries)
 {
     HierarchyState state;
@@ -94,15 +119,18 @@ bool CItemListTodo::OrganizeSome(CSortableTodoItemArray& entries, HierarchyState
 {
     // The slots of every UID, in array order.
     const size_t none = entries.size();
-    auto& slotsOfUid = state.m_SlotsOfUid;
     auto& nextSlot = state.m_NextSlot;
+    const std::hash<std::wstring_view> hash;
     size_t done = 0;
     if (state.m_Phase == HierarchyState::INDEXING)
     {
         if (state.m_Next == 0)
         {
             nextSlot.assign(entries.size(), none);
-            slotsOfUid.reserve(entries.size());
+            size_t slots = 16;
+            while (slots < 2 * entries.size())
+                slots *= 2;
+            state.m_SlotsOfUid.assign(slots, HierarchyState::UidSlots());
         }
         for (; state.m_Next < entries.size(); state.m_Next++, done++)
         {
@@ -114,12 +142,13 @@ bool CItemListTodo::OrganizeSome(CSortableTodoItemArray& entries, HierarchyState
             if (entries[i] && entries[i]->m_Component && entries[i]->m_Component->m_Component)
             {
                 ReadTask(entries[i]);
-                const auto added = slotsOfUid.emplace(Key(entries[i]->m_Uid), std::make_pair(i, i));
-                if (!added.second)
-                {
-                    nextSlot[added.first->second.second] = i;
-                    added.first->second.second = i;
-                }
+                const std::wstring_view uid = Key(entries[i]->m_Uid);
+                HierarchyState::UidSlots& slots = state.Insert(uid, hash(uid));
+                if (slots.m_First == SIZE_MAX)
+                    slots.m_First = i;
+                else
+                    nextSlot[slots.m_Last] = i;
+                slots.m_Last = i;
             }
         }
         state.m_Phase = HierarchyState::ATTACHING;
@@ -179,9 +208,9 @@ bool CItemListTodo::OrganizeSome(CSortableTodoItemArray& entries, HierarchyState
                 continue;
             }
             size_t k = entries.size();
-            const auto candidates = slotsOfUid.find(Key(parentUid));
-            if (candidates != slotsOfUid.end())
-                for (size_t slot = candidates->second.first; slot != none; slot = nextSlot[slot])
+            const std::wstring_view parentKey = Key(parentUid);
+            if (const HierarchyState::UidSlots* candidates = state.Find(parentKey, hash(parentKey)))
+                for (size_t slot = candidates->m_First; slot != none; slot = nextSlot[slot])
                     if (slot != i && entries[slot])
                     {
                         k = slot;
@@ -215,8 +244,8 @@ bool CItemListTodo::OrganizeSome(CSortableTodoItemArray& entries, HierarchyState
         if (entry && !entry->m_Parent)
             topLevel.push_back(entry);
     entries.swap(topLevel);
-    // The map points at UIDs of the dropped entries.
-    slotsOfUid = {};
+    // The table points at UIDs of the dropped entries.
+    state.m_SlotsOfUid = {};
     nextSlot = {};
     for (SortableTodoItem* entry : dropped)
         delete entry;

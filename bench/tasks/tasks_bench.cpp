@@ -5,8 +5,8 @@
 // build as the window runs it (query, row texts, hierarchy, header labels,
 // sort, rows and their layout) under several primary keys after a change of
 // the window's filter, the sort of the built entries alone, sorting,
-// grouping and hierarchy alone, a rebuild with nothing changed and a
-// repaint with nothing changed. A build after a change runs in steps
+// grouping and hierarchy alone, a build whose rows all differ from those
+// shown, a rebuild with nothing changed and a repaint with nothing changed. A build after a change runs in steps
 // between the main loop's other work (the window lays the list out, the
 // list makes its entries and rows in steps, then asks for the layout that
 // shows them): each is one task of the main thread, and the build's figure
@@ -200,6 +200,29 @@ BENCHMARK(BM_Build)
     ->Args({0, 50000})
     ->Args({2, 50000})
     ->Unit(benchmark::kMillisecond);
+
+// The whole build when every row differs from the shown ones: each run
+// switches the window's due texts on or off. Its rows take the place of
+// those shown; what they replaced is freed in steps after that layout (not
+// counted here). Arguments: the primary key, the number of tasks.
+void BM_BuildAllRowsNew(benchmark::State& state)
+{
+    const int tasks = static_cast<int>(state.range(1));
+    TaskBench bench(tasks, static_cast<int>(state.range(0)), 8);
+    bench.TimedLayOut();
+    bench::StepFigures figures(Text(tasks));
+    bool due = true;
+    figures.Run(state,
+                [&]
+                {
+                    due = !due;
+                    bench.m_Config.m_TodoListShowDueTime.Set("Test", "List", due);
+                    return bench.TimedBuild();
+                });
+    figures.Report(state);
+    bench.ReportTasks(state);
+}
+BENCHMARK(BM_BuildAllRowsNew)->Args({2, 50000})->Unit(benchmark::kMillisecond);
 
 // Sorting the built entries again (by due date, then custom).
 void BM_SortOnly(benchmark::State& state)

@@ -1012,6 +1012,14 @@ protected:
         }
     }
 
+    // A change of the store and whether it changes the rows shown.
+    struct ShownChange
+    {
+        const char* name;
+        std::function<void()> change;
+        bool shown;
+    };
+
     const int m_StepMs = CItemList::c_StepMs;
     const size_t m_StepItems = CItemList::c_StepItems;
 };
@@ -1161,6 +1169,86 @@ TEST_F(SteppedTodoList, ALongListIsComparedWithTheShownRowsOverSteps)
             m_List.ContinueBuild();
         EXPECT_FALSE(m_List.IsBuilding());
     }
+}
+
+// A build in steps holds the rows it makes against the rows shown before it
+// keeps any: a difference in the first row, in the last, a row fewer or a row
+// more at the end, a sub-task's row or a header shows as a list built at
+// once shows it; rows that come out as shown stay the same row objects.
+TEST_F(SteppedTodoList, RowsHeldAgainstTheShownOnesShowWhereverTheyDiffer)
+{
+    for (int i = 0; i < 120; i++)
+    {
+        std::string body = "CATEGORIES:" + std::string(i < 60 ? "Home" : "Work") + "\r\n";
+        if (i % 3 != 0)
+            body += "RELATED-TO:a" + wxString::Format("%03d", i - i % 3).ToStdString() + "\r\n";
+        Task(wxString::Format("a%03d", i).ToStdString(), wxString::Format("Task %03d", i).ToStdString(), body);
+    }
+    Setting(&CConfig::m_TodoListHideCompleted, true);
+    Sort(TODO_SORT_CATEGORY, TODO_SORT_ALPHABETICAL);
+    Laid();
+    // The store keeps the copy it has of a task without a newer stamp.
+    const auto Renamed = [this](const std::string& uid, const std::string& summary, const std::string& body) {
+        ASSERT_TRUE(m_Store.DeleteComponent(uid, nullptr, true, true));
+        Task(uid, summary, body);
+    };
+    const ShownChange changes[] = {
+        {"nothing shown changes", [this] { Task("hidden", "Hidden", "STATUS:COMPLETED\r\n"); }, false},
+        {"the first task renamed", [&] { Renamed("a000", "Task 000 renamed", "CATEGORIES:Home\r\n"); }, true},
+        {"a sub-task renamed", [&] { Renamed("a061", "Task 061 renamed", "CATEGORIES:Work\r\nRELATED-TO:a060\r\n"); },
+         true},
+        {"a new header", [this] { Task("b", "Alone", "CATEGORIES:Errands\r\n"); }, true},
+        {"the last task removed", [this] { ASSERT_TRUE(m_Store.DeleteComponent("a119", nullptr, true, true)); },
+         true},
+        {"a task after the last", [this] { Task("z", "Zzz", "CATEGORIES:Work\r\n"); }, true},
+        {"the last task renamed", [&] { Renamed("z", "Zzzz", "CATEGORIES:Work\r\n"); }, true},
+    };
+    for (const auto& entry : changes)
+    {
+        SCOPED_TRACE(entry.name);
+        const Texts before = Shown(m_List);
+        const std::vector<CItemGroupItem*> rows = m_List.GetRows();
+        entry.change();
+        const int requests = m_Window.m_LayoutRequests;
+        EXPECT_EQ(Laid(), before);
+        ASSERT_TRUE(m_List.IsBuilding());
+        Finish();
+        EXPECT_EQ(m_Window.m_LayoutRequests, requests + (entry.shown ? 1 : 0));
+        const Texts shown = Laid();
+        EXPECT_EQ(shown, AtOnce());
+        EXPECT_EQ(shown != before, entry.shown);
+        if (!entry.shown)
+            EXPECT_EQ(m_List.GetRows(), rows);
+        for (int steps = 0; m_List.IsFreeing() && steps < 1000; steps++)
+            m_List.ContinueBuild();
+        EXPECT_FALSE(m_List.IsBuilding());
+    }
+}
+
+// A build in steps whose rows differ from those shown takes their place at
+// the layout it asks for; the entries and rows it replaced are freed in
+// steps after that, not within the layout.
+TEST_F(SteppedTodoList, ATakenBuildFreesWhatItReplacedInSteps)
+{
+    ManyTasks();
+    Laid();
+    Task("n", "New", "CATEGORIES:Home\r\n");
+    const Texts expected = AtOnce();
+    Laid();
+    ASSERT_TRUE(m_List.IsBuilding());
+    const int requests = m_Window.m_LayoutRequests;
+    Finish();
+    ASSERT_EQ(m_Window.m_LayoutRequests, requests + 1);
+    EXPECT_FALSE(m_List.IsFreeing());
+    EXPECT_EQ(Laid(), expected);
+    EXPECT_TRUE(m_List.IsFreeing());
+    int steps = 0;
+    for (; m_List.IsFreeing() && steps < 100; steps++)
+        m_List.ContinueBuild();
+    EXPECT_FALSE(m_List.IsFreeing());
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(Laid(), expected);
+    EXPECT_EQ(m_Window.m_LayoutRequests, requests + 1);
 }
 
 // A change between any two steps of a build, whichever part of the build
