@@ -953,6 +953,21 @@ wxSize ScaledForDPI(int width, int height)
     const double scale = CUtil::GetDPIScale();
     return wxSize(static_cast<int>(width * scale), static_cast<int>(height * scale));
 }
+
+// The archive the built-in pictures are read from; empty without services.
+wxString ResourcePictures()
+{
+    const ICoreServices* services = GetCoreServices();
+    return services ? services->GetPath(PATH_RESOURCES) + "resources.zrc" : wxString();
+}
+
+// The name of a picture's dark variant ("map.png": "map-dark.png"); empty
+// for a name without an extension.
+wxString DarkVariantOf(const wxString& name)
+{
+    const int dot = name.Find('.', true);
+    return dot == wxNOT_FOUND ? wxString() : name.Left(dot) + "-dark." + name.Mid(dot + 1);
+}
 } // namespace
 
 void CImageTools::RescaleForDPI(wxImage& image)
@@ -966,15 +981,14 @@ void CImageTools::RescaleForDPI(wxImage& image)
 
 wxSize CImageTools::ResourceImageSize(const wxString& name)
 {
-    const ICoreServices* services = GetCoreServices();
-    if (!services)
+    if (!GetCoreServices())
         return wxSize(0, 0);
-    const wxString archive = services->GetPath(PATH_RESOURCES) + "resources.zrc";
+    const wxString archive = ResourcePictures();
     const wxString prefix = "res/";
     std::unique_ptr<wxInputStream> stream;
-    const int dot = name.Find('.', true);
-    if (CWindowImplOSX::IsDarkMode() && dot != wxNOT_FOUND)
-        stream = ResourceArchive::Open(archive, prefix + name.Left(dot) + "-dark." + name.Mid(dot + 1));
+    const wxString darkName = DarkVariantOf(name);
+    if (CWindowImplOSX::IsDarkMode() && !darkName.empty())
+        stream = ResourceArchive::Open(archive, prefix + darkName);
     if (!stream)
         stream = ResourceArchive::Open(archive, prefix + name);
     // The signature, the header's length and name, its width and height.
@@ -993,10 +1007,9 @@ wxSize CImageTools::ResourceImageSize(const wxString& name)
 
 wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInDarkMode)
 {
-    const ICoreServices* services = GetCoreServices();
-    if (!services)
+    if (!GetCoreServices())
         return wxImage();
-    const wxString archive = services->GetPath(PATH_RESOURCES) + "resources.zrc";
+    const wxString archive = ResourcePictures();
     const wxString prefix = "res/";
     const bool dark = CWindowImplOSX::IsDarkMode();
     wxImage image;
@@ -1004,12 +1017,9 @@ wxImage CImageTools::LoadImageFromResources(const wxString& name, bool invertInD
     bool opened = false;
     if (dark)
     {
-        const int dot = name.Find('.', true);
-        if (dot != wxNOT_FOUND)
-        {
-            const wxString darkName = name.Left(dot) + "-dark." + name.Mid(dot + 1);
+        const wxString darkName = DarkVariantOf(name);
+        if (!darkName.empty())
             opened = darkVariant = LoadResource(archive, prefix + darkName, image);
-        }
     }
     if (!opened)
         opened = LoadResource(archive, prefix + name, image);
@@ -1046,8 +1056,7 @@ namespace
 // it besides its name.
 wxString KeptKey(const wxString& name, bool invertInDarkMode)
 {
-    const ICoreServices* services = GetCoreServices();
-    const wxString archive = services ? services->GetPath(PATH_RESOURCES) + "resources.zrc" : wxString();
+    const wxString archive = ResourcePictures();
     return wxString::Format("%s|%d|%d|%g|%d|%s|%s", name, invertInDarkMode ? 1 : 0,
                             CWindowImplOSX::IsDarkMode() ? 1 : 0, CUtil::GetDPIScale(), CUtil::GetLayoutDirection(),
                             archive, ResourceArchive::Version(archive));

@@ -339,11 +339,10 @@ wxVariant CItemListTodo::GetSortValue(eTodoListSorting key, SortableTodoItem* en
                 entry->m_GroupValue = wxVariant(Midnight(date));
             return wxVariant(date);
         }
-        auto found = dates->find(sort.m_Valid ? sort.m_Number : LLONG_MIN);
+        const long long ticks = sort.m_Valid ? sort.m_Number : LLONG_MIN;
+        auto found = dates->find(ticks);
         if (found == dates->end())
-            found = dates->emplace(sort.m_Valid ? sort.m_Number : LLONG_MIN,
-                                   std::make_pair(wxVariant(date), wxVariant(Midnight(date))))
-                        .first;
+            found = dates->emplace(ticks, std::make_pair(wxVariant(date), wxVariant(Midnight(date)))).first;
         if (primary)
             entry->m_GroupValue = found->second.second;
         return found->second.first;

@@ -41,6 +41,8 @@ struct CItemListTodo::HierarchyState
         size_t m_Last = 0;
     };
     std::vector<UidSlots> m_SlotsOfUid;
+    // The slot holding the UID, or the free slot where it would go.
+    UidSlots& Probe(std::wstring_view uid, size_t hash);
     // The slots of a UID; null when none.
     UidSlots* Find(std::wstring_view uid, size_t hash);
     // The slots of a UID; a new one is marked used and its first slot is

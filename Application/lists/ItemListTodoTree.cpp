@@ -85,23 +85,26 @@ CItemListTodo::HierarchyState::~HierarchyState()
         delete entry;
 }
 
-CItemListTodo::HierarchyState::UidSlots* CItemListTodo::HierarchyState::Find(std::wstring_view uid, size_t hash)
+CItemListTodo::HierarchyState::UidSlots& CItemListTodo::HierarchyState::Probe(std::wstring_view uid, size_t hash)
 {
     const size_t mask = m_SlotsOfUid.size() - 1;
-    for (size_t at = hash & mask; m_SlotsOfUid[at].m_Used; at = (at + 1) & mask)
-        if (m_SlotsOfUid[at].m_Hash == hash && m_SlotsOfUid[at].m_Uid == uid)
-            return &m_SlotsOfUid[at];
-    return nullptr;
+    size_t at = hash & mask;
+    while (m_SlotsOfUid[at].m_Used && (m_SlotsOfUid[at].m_Hash != hash || m_SlotsOfUid[at].m_Uid != uid))
+        at = (at + 1) & mask;
+    return m_SlotsOfUid[at];
+}
+
+CItemListTodo::HierarchyState::UidSlots* CItemListTodo::HierarchyState::Find(std::wstring_view uid, size_t hash)
+{
+    UidSlots& found = Probe(uid, hash);
+    return found.m_Used ? &found : nullptr;
 }
 
 CItemListTodo::HierarchyState::UidSlots& CItemListTodo::HierarchyState::Insert(std::wstring_view uid, size_t hash)
 {
-    const size_t mask = m_SlotsOfUid.size() - 1;
-    size_t at = hash & mask;
-    for (; m_SlotsOfUid[at].m_Used; at = (at + 1) & mask)
-        if (m_SlotsOfUid[at].m_Hash == hash && m_SlotsOfUid[at].m_Uid == uid)
-            return m_SlotsOfUid[at];
-    UidSlots& made = m_SlotsOfUid[at];
+    UidSlots& made = Probe(uid, hash);
+    if (made.m_Used)
+        return made;
     made.m_Used = true;
     made.m_Uid = uid;
     made.m_Hash = hash;
